@@ -1,0 +1,41 @@
+# Helpers shared by every folder: one static library per folder, sources found by glob
+# so that adding a file needs no edit of a list.
+
+set(ZEV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# zev_library(<name> DIR <folder> [DEPS <targets>...])
+function(zev_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
+  list(FILTER srcs INCLUDE REGEX "\\.(c|cpp)$")
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${A_DIR}/*.h)
+  if(NOT srcs)
+    # A folder with headers only (or none yet) is an interface library.
+    add_library(${name} INTERFACE ${hdrs})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+endfunction()
+
+# zev_tests(<name> DIR <folder> DEPS <targets>...): one GoogleTest executable from a folder.
+function(zev_tests name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zev_testsupport GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEV_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    TIMEOUT 1200)
+endfunction()
