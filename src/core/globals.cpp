@@ -1,0 +1,24 @@
+#include "core/globals.h"
+
+namespace core {
+namespace {
+Settings g_settings;
+Connections g_connections;
+User g_user;
+RunState g_run;
+} // namespace
+
+Settings &settings() { return g_settings; }
+Connections &connections() { return g_connections; }
+User &user() { return g_user; }
+RunState &runState() { return g_run; }
+
+void resetGlobals()
+{
+    g_settings = Settings{};
+    g_connections = Connections{};
+    g_user = User{};
+    g_run = RunState{};
+}
+
+} // namespace core
