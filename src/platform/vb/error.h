@@ -40,4 +40,9 @@ constexpr long FileNotFound = 53;
 constexpr long InvalidProcedureCall = 5;
 } // namespace err
 
+// VB's own description of a run-time error number ("Type mismatch" for 13 and so on).
+QString errorDescription(long number);
+// Throws vb::Error with the number, VB's description and the source "ZEV".
+[[noreturn]] void raise(long number, const QString &detail = {});
+
 } // namespace vb

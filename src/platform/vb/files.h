@@ -1,0 +1,23 @@
+#pragma once
+// Program and system folders, and Windows paths on Linux.
+#include <QString>
+
+namespace vb {
+
+// The program folder (VB's App.Path): $ZEV_HOME when set, else the executable's folder.
+// No trailing slash.
+QString appPath();
+// The Windows folder, where files named without a folder live: $ZEV_WINDIR when set,
+// else ~/.config/zev; created when missing.
+QString windowsFolder();
+// A Windows path as a Linux path: "\" becomes "/"; a drive ("C:\ZEV\GK.MDB") is resolved
+// against the program folder: <appPath>/ZEV/GK.MDB when that exists (any letter case),
+// else <appPath>/GK.MDB; a UNC path ("\\server\share\x") keeps its folders below the
+// program folder the same way. A relative path is taken relative to the current folder;
+// a bare file name is returned as it is (callers decide where it lives).
+QString mapWindowsPath(const QString &p);
+// The existing file or folder whose path matches `path` component by component without
+// regard to letter case; the (mapped) path unchanged when nothing matches.
+QString findFileNoCase(const QString &path);
+
+} // namespace vb
