@@ -1,0 +1,163 @@
+-- The program's own database (ZEV.MDB, ZEV<n>.MDB for OBOL variant n, and the upgrade file
+-- ZEV.upg): OBOL rows, direct postings, annual plan, allowed period, business indicators and
+-- project cost plans. The period tables Obol_<ddmmyyyy>_<ddmmyyyy> are made by the program.
+--
+-- Types follow the Jet types of the tables as SQLite declared types (VARCHAR(n) COLLATE NOCASE,
+-- LONGTEXT, CURRENCY, DATETIME, BIT, SMALLINT, INTEGER, DOUBLE). Where no size is given,
+-- the sizes are generous and uniform: codes text 15, descriptions text 50, long texts memo
+-- (LONGTEXT), money CURRENCY, shares, quantities and factors DOUBLE; never smaller than what a
+-- window lets the user type or what the program writes.
+-- Indexes are named <table>__<index name of the Jet table>. Tables without a key have none
+-- (rows are addressed by rowid).
+
+-- Allowed date period: one row.
+CREATE TABLE obdobje (
+    Datumod DATETIME,
+    Datumdo DATETIME
+);
+
+-- Cumulative OBOL rows, one set per month ("yyyymm").
+CREATE TABLE OBOL_KUMULATIVNI (
+    ZNESEK CURRENCY,
+    SPO    VARCHAR(1) COLLATE NOCASE,
+    SKONTO VARCHAR(8) COLLATE NOCASE,
+    STRM   VARCHAR(15) COLLATE NOCASE,
+    TIP    VARCHAR(1) COLLATE NOCASE,
+    MESEC  VARCHAR(6) COLLATE NOCASE
+);
+CREATE INDEX "OBOL_KUMULATIVNI__kljuc" ON OBOL_KUMULATIVNI (MESEC, SKONTO, STRM);
+
+-- Direct postings and the rows written by the overhead allocation runs (izvor).
+CREATE TABLE obol (
+    Datum  DATETIME,
+    Strm   VARCHAR(15) COLLATE NOCASE,
+    VS     VARCHAR(15) COLLATE NOCASE,
+    Znesek CURRENCY,
+    Opis   VARCHAR(50) COLLATE NOCASE,
+    PO     VARCHAR(1) COLLATE NOCASE,
+    izvor  VARCHAR(1) COLLATE NOCASE,
+    Konto  VARCHAR(15) COLLATE NOCASE
+);
+
+-- Annual plan: the whole-year amount of a kind for a cost centre.
+CREATE TABLE plan (
+    Strm   VARCHAR(15) COLLATE NOCASE,
+    vsp    VARCHAR(15) COLLATE NOCASE,
+    znesek CURRENCY,
+    opis   VARCHAR(50) COLLATE NOCASE,
+    PO     VARCHAR(1) COLLATE NOCASE
+);
+CREATE INDEX "plan__Strm" ON plan (vsp, Strm);
+
+-- Business indicators: definitions and the last results.
+CREATE TABLE KAZALNIKI (
+    AOP         VARCHAR(15) COLLATE NOCASE,
+    IZVOR       VARCHAR(15) COLLATE NOCASE,
+    OZNAKA      VARCHAR(15) COLLATE NOCASE,
+    OPIS        VARCHAR(50) COLLATE NOCASE,
+    STRM        VARCHAR(15) COLLATE NOCASE,
+    KONTO       VARCHAR(15) COLLATE NOCASE,
+    STRAN       VARCHAR(1) COLLATE NOCASE,
+    PM          VARCHAR(1) COLLATE NOCASE,
+    AKTIVEN     BIT,
+    NADAN       CURRENCY,
+    KUMULATIVNO CURRENCY,
+    PRIMERJAVA  CURRENCY,
+    "INDEX"     DOUBLE,
+    DATUMOD     DATETIME,
+    DATUMDO     DATETIME,
+    DATUMODP    DATETIME,
+    DATUMDOP    DATETIME,
+    AKTUALEN    BIT
+);
+
+-- Project cost plans: one row per project.
+CREATE TABLE stroskovniplan (
+    projekt               VARCHAR(15) COLLATE NOCASE,
+    naziv                 VARCHAR(50) COLLATE NOCASE,
+    aktiven               BIT,
+    prihodki              CURRENCY,
+    material1             CURRENCY,
+    mehanizacija1         CURRENCY,
+    delo                  CURRENCY,
+    podizvajalci1         CURRENCY,
+    drugidirektnistroski  CURRENCY,
+    pripravljalnadela     CURRENCY,
+    rezijagradbisca       CURRENCY,
+    stroskisektorja       CURRENCY,
+    stroskiuprave         CURRENCY,
+    faktor                DOUBLE,
+    fmaterial1            CURRENCY,
+    fmehanizacija1        CURRENCY,
+    fdelo                 CURRENCY,
+    fpodizvajalci1        CURRENCY,
+    fdrugidirektnistroski CURRENCY,
+    fpripravljalnadela    CURRENCY,
+    frezijagradbisca      CURRENCY,
+    fstroskisektorja      CURRENCY,
+    fstroskiuprave        CURRENCY
+);
+CREATE UNIQUE INDEX "stroskovniplan__stroskovniplan" ON stroskovniplan (projekt);
+
+-- Lines of the analytic project plans ("P" plan, "D" actual in dp).
+CREATE TABLE porabamateriala (
+    nalog    VARCHAR(15) COLLATE NOCASE,
+    datum    DATETIME,
+    dp       VARCHAR(1) COLLATE NOCASE,
+    sifra    VARCHAR(15) COLLATE NOCASE,
+    naziv    VARCHAR(50) COLLATE NOCASE,
+    em       VARCHAR(15) COLLATE NOCASE,
+    cena     CURRENCY,
+    kolicina DOUBLE,
+    vrednost CURRENCY
+);
+
+CREATE TABLE porabastoritev (
+    nalog    VARCHAR(15) COLLATE NOCASE,
+    datum    DATETIME,
+    dp       VARCHAR(1) COLLATE NOCASE,
+    sifra    VARCHAR(15) COLLATE NOCASE,
+    naziv    VARCHAR(50) COLLATE NOCASE,
+    Opis     VARCHAR(50) COLLATE NOCASE,
+    dm       VARCHAR(1) COLLATE NOCASE,
+    em       VARCHAR(15) COLLATE NOCASE,
+    cena     CURRENCY,
+    kolicina DOUBLE,
+    vrednost CURRENCY
+);
+
+CREATE TABLE porabadela (
+    nalog    VARCHAR(15) COLLATE NOCASE,
+    datum    DATETIME,
+    dp       VARCHAR(1) COLLATE NOCASE,
+    sifra    VARCHAR(15) COLLATE NOCASE,
+    naziv    VARCHAR(50) COLLATE NOCASE,
+    em       VARCHAR(15) COLLATE NOCASE,
+    cena     CURRENCY,
+    kolicina DOUBLE,
+    vrednost CURRENCY
+);
+
+CREATE TABLE porabamehanizacije (
+    nalog    VARCHAR(15) COLLATE NOCASE,
+    datum    DATETIME,
+    dp       VARCHAR(1) COLLATE NOCASE,
+    sifra    VARCHAR(15) COLLATE NOCASE,
+    naziv    VARCHAR(50) COLLATE NOCASE,
+    em       VARCHAR(15) COLLATE NOCASE,
+    cena     CURRENCY,
+    kolicina DOUBLE,
+    vrednost CURRENCY
+);
+
+CREATE TABLE porabaindirektnih (
+    nalog    VARCHAR(15) COLLATE NOCASE,
+    datum    DATETIME,
+    dp       VARCHAR(1) COLLATE NOCASE,
+    vrsta    VARCHAR(15) COLLATE NOCASE,
+    naziv    VARCHAR(50) COLLATE NOCASE,
+    em       VARCHAR(15) COLLATE NOCASE,
+    cena     CURRENCY,
+    kolicina DOUBLE,
+    vrednost CURRENCY
+);
