@@ -1,0 +1,112 @@
+#pragma once
+// The storage engine behind a Connection. The SQLite backend runs Jet SQL on database files;
+// an ODBC backend (SQL Server) can sit beside it behind the same interface.
+#include "platform/db/rowdata.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace db {
+
+// One row written back by a recordset: an insert, an update or a delete on a base table.
+struct RowWrite {
+    enum Kind { Insert, Update, Delete } kind = Update;
+    QString schema;                 // "main" or an attached alias; empty: main
+    QString table;
+    QStringList setColumns;         // Insert and Update: the columns written
+    std::vector<vb::Variant> setValues;
+    std::vector<int> setTypes;      // ADO types of setColumns (decide how a value is stored)
+    QStringList whereColumns;       // Update and Delete: the row's identity (key, rowid or every column)
+    std::vector<vb::Variant> whereValues;
+    std::vector<int> whereTypes;
+    bool whereIsRowid = false;      // whereColumns holds one entry standing for the rowid
+};
+
+// What a write reports back: for an insert the new row's identity, to re-read it.
+struct RowWriteResult {
+    long long rowid = 0;
+    long affected = 0;
+};
+
+struct CatalogColumnInfo {
+    QString name;
+    int type = adVarWChar;     // ADO type number
+    long definedSize = 0;
+    bool nullable = true;
+    bool autoIncrement = false;
+    QString declaredType;      // as the database holds it
+};
+
+struct CatalogIndexInfo {
+    QString name;              // the Jet name (stored name without the "<table>__" prefix)
+    QString storedName;        // the name in the database
+    bool unique = false;
+    bool primaryKey = false;
+    QStringList columns;       // in index order
+};
+
+struct CatalogTableInfo {
+    QString name;
+    QString type;              // "TABLE", "LINK", "VIEW"
+    bool linked = false;
+    QString linkSourceFile;    // linked tables: the source file as stored in _links
+    QString linkSourceTable;
+};
+
+// Column definition for creating a table (ADOX Columns.Append name, type, size).
+struct NewColumn {
+    QString name;
+    int type = adVarWChar;
+    long definedSize = 0;
+    bool autoIncrement = false;
+    bool nullable = true;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual void close() = 0;
+    virtual bool isSqlite() const = 0;
+
+    // Jet SQL in, rows affected out.
+    virtual long execute(const QString &jetSql) = 0;
+    // Jet SQL in, a result out (every row read).
+    virtual RowData query(const QString &jetSql) = 0;
+    // Every column and row of a table, with the row identity as a hidden column when the table
+    // has no primary key. `orderByIndex` (a stored index name) orders the rows by that index.
+    virtual RowData openTable(const QString &table, const QString &orderByIndex = {}) = 0;
+
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+
+    // Writes rows back, all or nothing (inside the open transaction, or one of its own).
+    virtual std::vector<RowWriteResult> writeRows(const std::vector<RowWrite> &writes) = 0;
+    // Re-reads one row of a table by its rowid (after an insert): values of `columns`.
+    virtual std::vector<vb::Variant> readRow(const QString &schema, const QString &table,
+                                             long long rowid, const QStringList &columns) = 0;
+
+    // Catalogue.
+    virtual std::vector<CatalogTableInfo> tables() = 0;
+    virtual std::vector<CatalogColumnInfo> columns(const QString &table) = 0;
+    virtual std::vector<CatalogIndexInfo> indexes(const QString &table) = 0;
+    virtual void createTable(const QString &table, const std::vector<NewColumn> &columns) = 0;
+    virtual void dropTable(const QString &table) = 0;
+    virtual void createIndex(const QString &table, const CatalogIndexInfo &index) = 0;
+    virtual vb::Variant dateCreated(const QString &table) = 0;
+
+    // Table-direct opens with an index.
+    virtual bool supportsSeek() const = 0;
+
+    virtual void attachDatabase(const QString &alias, const QString &file) = 0;
+    virtual void detachDatabase(const QString &alias) = 0;
+
+    virtual void setCommandTimeout(int seconds) = 0;
+};
+
+} // namespace db

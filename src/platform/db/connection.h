@@ -1,0 +1,130 @@
+#pragma once
+// The ADO Connection stand-in. Opened from a connection string as the settings file gives it:
+//   Provider=Microsoft.Jet.OLEDB.4.0;Data Source=...\X.MDB   -> the file X.MDB opened as SQLite
+//   Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=...  -> the same,
+//       with data shaping (SHAPE queries) enabled
+//   Provider=SQLOLEDB / SQLNCLI, DSN=..., Driver=...  -> SQL Server over ODBC (a backend that
+//       registers itself through setOdbcBackendFactory)
+// Connections are shared objects: one Connection may be held under two names.
+#include "platform/db/ado.h"
+#include "platform/db/backend.h"
+#include "platform/vb/variant.h"
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+class Recordset;
+
+// A connection string split into its keys (case-insensitive keys, values as written).
+struct ConnectionStringParts {
+    enum Kind { Unknown, Jet, SqlServer, Odbc } kind = Unknown;
+    QString provider;         // the provider that opens the data (the inner one under MSDataShape)
+    bool dataShaping = false; // Provider=MSDataShape
+    QString dataSource;       // Data Source (Jet: the file as written)
+    QMap<QString, QString> keys; // every key, upper-cased, with its value
+
+    QString value(const QString &key) const { return keys.value(key.toUpper()); }
+    static ConnectionStringParts parse(const QString &connectionString);
+};
+
+// Opens an ODBC backend for a SQL Server or ODBC connection string; set by the ODBC backend.
+using OdbcBackendFactory = std::function<std::unique_ptr<Backend>(const ConnectionStringParts &, int commandTimeout)>;
+
+// Runs a SHAPE command on a data-shaping connection; set by the data-shaping provider.
+using ShapeProvider = std::function<std::shared_ptr<Recordset>(const std::shared_ptr<class Connection> &, const QString &shapeText)>;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    static std::shared_ptr<Connection> create() { return std::make_shared<Connection>(); }
+
+    // --- ADO members ---
+    // Opens on the given string, or on ConnectionString when it is empty. User and password
+    // are accepted and ignored for files. Throws vb::Error (Slovenian description) when the
+    // connection cannot be opened; opening an open connection raises 3705.
+    void Open(const QString &connectionString = {}, const QString &userId = {},
+              const QString &password = {}, long options = -1);
+    // Closes; a closed connection may be closed again. An open transaction is rolled back.
+    void Close();
+    int State() const; // adStateClosed or adStateOpen
+
+    // Runs one Jet SQL statement (translated for the backend); returns the rows affected.
+    long Execute(const QString &commandText, long options = adCmdText);
+    // Runs a row-returning statement and gives a client-side static recordset on it.
+    std::shared_ptr<Recordset> ExecuteRecordset(const QString &commandText);
+
+    // Transactions: BeginTrans returns the nesting level (1); nested transactions are refused.
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    QString ConnectionString() const { return connectionString_; }
+    void setConnectionString(const QString &s);
+    int CommandTimeout() const { return commandTimeout_; }
+    void setCommandTimeout(int seconds);
+    int ConnectionTimeout() const { return connectionTimeout_; }
+    void setConnectionTimeout(int seconds) { connectionTimeout_ = seconds; }
+    // Share mode; adModeShareExclusive (12) opens the file so that no other connection can.
+    int Mode() const { return mode_; }
+    void setMode(int mode);
+    int CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    QString Provider() const;
+    // The "Data Source Name" property: the data source as written in the connection string.
+    QString DataSourceName() const { return parts_.dataSource; }
+
+    // --- Jet engine stand-ins ---
+    // Jet's cache refresh (JRO RefreshCache): every commit is visible at once here, so this only
+    // checks that the connection is open.
+    void RefreshCache();
+    // Attaches another database file under a schema name (the ledger as "GK", the code lists as
+    // "tolsif"); tables of it are then reached as alias.table. Re-attaching an alias replaces it.
+    void AttachDatabase(const QString &alias, const QString &file);
+    void DetachDatabase(const QString &alias);
+    // Points the attached table `linkName` at another file (and table) and re-attaches it.
+    void Relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable = {});
+
+    // --- the layer's own queries ---
+    bool isOpen() const { return backend_ != nullptr; }
+    bool isDataShaping() const { return parts_.dataShaping; }
+    bool isSqlServer() const { return parts_.kind == ConnectionStringParts::SqlServer; }
+    const ConnectionStringParts &parts() const { return parts_; }
+    // The database file opened (SQLite backend), absolute; empty otherwise.
+    QString databaseFile() const { return databaseFile_; }
+    // Throws 3704 when closed.
+    Backend &backend() const;
+    // The SQLite handle of an open SQLite connection, else nullptr.
+    sqlite3 *sqliteHandle() const;
+
+    static void setOdbcBackendFactory(OdbcBackendFactory factory);
+    static void setShapeProvider(ShapeProvider provider);
+    static const ShapeProvider &shapeProvider();
+
+    // The file a Jet connection string's Data Source names, mapped to this system and found
+    // without regard to letter case; empty when no such file exists.
+    static QString resolveJetFile(const QString &dataSource);
+
+private:
+    QString connectionString_;
+    ConnectionStringParts parts_;
+    QString databaseFile_;
+    std::unique_ptr<Backend> backend_;
+    int commandTimeout_ = 30;
+    int connectionTimeout_ = 15;
+    int mode_ = adModeUnknown;
+    int cursorLocation_ = adUseServer;
+    int transactionLevel_ = 0;
+};
+
+} // namespace db

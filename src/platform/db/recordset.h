@@ -1,0 +1,265 @@
+#pragma once
+// The ADO Recordset stand-in: a client-side static cursor over rows read at open.
+// Rows are shared by clones; each recordset (and each clone) has its own position, filter and
+// sort. Edits are written back to the base table of the edited columns through the table's
+// primary key, its rowid, or (failing both) the row's original values.
+//
+//   auto rs = std::make_shared<db::Recordset>();
+//   rs->setCursorLocation(db::adUseClient);
+//   rs->Open("SELECT * FROM KONTI ORDER BY KONTO", cn, db::adOpenStatic, db::adLockOptimistic);
+//   while (!rs->EOF()) { QString k = rs->Fields("konto").Value().toString(); rs->MoveNext(); }
+#include "platform/db/ado.h"
+#include "platform/db/rowdata.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// <cstdio> may define EOF as a macro; the ADO member of that name must stay usable.
+#ifdef EOF
+#undef EOF
+#endif
+
+namespace db {
+
+class Connection;
+class Recordset;
+class FindCriterion;
+
+namespace detail {
+struct SharedRows;
+}
+
+// The recordset events with ADO's arguments. Setting `status` to adStatusCancel in a Will…
+// event vetoes the operation (the method that caused it then raises error 3712).
+class RecordsetEvents {
+public:
+    virtual ~RecordsetEvents() = default;
+    virtual void WillMove(int reason, int &status, Recordset &rs) {}
+    virtual void MoveComplete(int reason, const vb::Error *error, int &status, Recordset &rs) {}
+    virtual void WillChangeRecord(int reason, long records, int &status, Recordset &rs) {}
+    virtual void RecordChangeComplete(int reason, long records, const vb::Error *error, int &status,
+                                      Recordset &rs) {}
+    virtual void WillChangeField(long fields, int &status, Recordset &rs) {}
+    virtual void FieldChangeComplete(long fields, const vb::Error *error, int &status, Recordset &rs) {}
+};
+
+// One field of the current row (a light handle; valid while its recordset is open).
+class Field {
+public:
+    Field(Recordset *rs, int index) : rs_(rs), index_(index) {}
+
+    QString Name() const;
+    int Type() const;            // ADO type number
+    long DefinedSize() const;
+    long ActualSize() const;
+    long Attributes() const;
+    int Index() const { return index_; }
+    // The value of the current row (the edited value while an edit is in progress).
+    vb::Variant Value() const;
+    // Assigning starts an edit of the current row (EditMode becomes adEditInProgress).
+    void setValue(const vb::Variant &value);
+    // The value as read from the database (or as last written back).
+    vb::Variant OriginalValue() const;
+    vb::Variant UnderlyingValue() const { return OriginalValue(); }
+    const ColumnDef &definition() const;
+
+private:
+    Recordset *rs_;
+    int index_;
+};
+
+class Fields {
+public:
+    explicit Fields(Recordset *rs) : rs_(rs) {}
+    int Count() const;
+    Field Item(int index) const;              // 3265 when out of range
+    Field Item(const QString &name) const;    // any letter case; 3265 when unknown
+    Field operator[](int index) const { return Item(index); }
+    Field operator[](const QString &name) const { return Item(name); }
+    Field operator()(int index) const { return Item(index); }
+    Field operator()(const QString &name) const { return Item(name); }
+    // -1 when there is no field of that name.
+    int indexOf(const QString &name) const;
+
+private:
+    Recordset *rs_;
+};
+
+class Recordset : public vb::Object {
+public:
+    Recordset();
+    ~Recordset() override;
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // A disconnected client recordset on given columns and rows (the data-shaping provider,
+    // computed lists). Edits change the rows in memory only.
+    static std::shared_ptr<Recordset> fromRows(std::vector<ColumnDef> columns,
+                                               std::vector<std::vector<vb::Variant>> rows);
+    static std::shared_ptr<Recordset> fromRowData(RowData data);
+
+    // --- opening and closing ---
+    // source: Jet SQL text, a table name (adCmdTable, adCmdTableDirect, or any text without
+    // blanks), or a SHAPE command on a data-shaping connection. A closed connection raises 3704.
+    void Open(const QString &source, const std::shared_ptr<Connection> &connection,
+              int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
+              long options = adCmdUnspecified);
+    // Opens on Source() and ActiveConnection().
+    void Open();
+    void Close();
+    int State() const;
+    // Reads the rows again with the same source; position to the first row.
+    void Requery(long options = -1);
+    std::shared_ptr<Recordset> Clone(int lockType = adLockUnspecified);
+
+    std::shared_ptr<Connection> ActiveConnection() const { return connection_; }
+    void setActiveConnection(const std::shared_ptr<Connection> &cn) { connection_ = cn; }
+    QString Source() const { return source_; }
+    void setSource(const QString &source) { source_ = source; }
+    int CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(int location) { cursorLocation_ = location; }
+    int CursorType() const { return cursorType_; }
+    void setCursorType(int type) { cursorType_ = type; }
+    int LockType() const { return lockType_; }
+    void setLockType(int type) { lockType_ = type; }
+    long CacheSize() const { return cacheSize_; }
+    void setCacheSize(long n) { cacheSize_ = n; }
+
+    // --- fields ---
+    db::Fields Fields() { return db::Fields(this); }
+    Field Fields(const QString &name) { return db::Fields(this).Item(name); }
+    Field Fields(int index) { return db::Fields(this).Item(index); }
+    Field operator()(const QString &name) { return Fields(name); }
+
+    // --- position ---
+    bool EOF() const;
+    bool BOF() const;
+    long RecordCount() const;     // rows visible under the filter
+    // 1-based position; adPosBOF, adPosEOF or adPosUnknown when there is no current row.
+    long AbsolutePosition() const;
+    void setAbsolutePosition(long position);
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    // Moves `records` rows from the current row, or from `start` (a bookmark, or
+    // adBookmarkFirst / adBookmarkLast).
+    void Move(long records, const vb::Variant &start = vb::Variant());
+    // The current row's bookmark (stable under Sort and Filter, shared with clones).
+    vb::Variant Bookmark() const;
+    void setBookmark(const vb::Variant &bookmark);
+    // -1, 0 or 1 as ADO's CompareBookmarks (1 less, 2 equal, 3 greater are returned as
+    // -1, 0, 1).
+    static int compareBookmarks(const vb::Variant &a, const vb::Variant &b);
+
+    // --- searching, filtering, sorting ---
+    // Searches for the first row meeting "col op literal", starting `skipRows` rows from the
+    // current row (or from `start`), forward or backward. Not found: EOF (forward) or BOF.
+    void Find(const QString &criteria, long skipRows = 0, int searchDirection = adSearchForward,
+              const vb::Variant &start = vb::Variant());
+    // A filter text (ADO grammar; "" clears) or a FilterGroupEnum number. Moves to the first row.
+    vb::Variant Filter() const;
+    void setFilter(const QString &filter);
+    void setFilter(int filterGroup);
+    QString Sort() const { return sort_; }
+    void setSort(const QString &sort); // "a ASC, b DESC"; "" restores the read order
+
+    // --- table-direct opens ---
+    // The Jet index name (any letter case) of a table-direct open; orders the rows by it.
+    QString Index() const { return index_; }
+    void setIndex(const QString &indexName);
+    // Positions on a row by the index's key (one value, or a list for several key columns).
+    // Not found: EOF.
+    void Seek(const std::vector<vb::Variant> &keyValues, int seekOption = adSeekFirstEQ);
+    void Seek(const vb::Variant &keyValue, int seekOption = adSeekFirstEQ);
+    bool Supports(long cursorOptions) const;
+
+    // --- editing ---
+    void AddNew();
+    void AddNew(const QStringList &fieldNames, const std::vector<vb::Variant> &values);
+    void Update();
+    void Update(const QStringList &fieldNames, const std::vector<vb::Variant> &values);
+    void CancelUpdate();
+    void Delete(int affectRecords = adAffectCurrent);
+    void UpdateBatch(int affectRecords = adAffectAll);
+    void CancelBatch(int affectRecords = adAffectAll);
+    int EditMode() const { return editMode_; }
+    // RecordStatusEnum of the current row (adRecNew, adRecModified, adRecDeleted as pending
+    // in a batch; adRecUnmodified otherwise).
+    int Status() const;
+
+    // --- events ---
+    void addListener(RecordsetEvents *listener);
+    void removeListener(RecordsetEvents *listener);
+
+    // --- for the criteria, the grid and the data-shaping provider ---
+    const std::vector<ColumnDef> &columnDefs() const;
+    int fieldIndex(const QString &name) const; // -1 when unknown; hidden columns are not fields
+    int fieldCount() const;
+    vb::Variant fieldValue(int index) const;   // of the current row; 3021 without one
+    void setFieldValue(int index, const vb::Variant &value);
+    vb::Variant originalFieldValue(int index) const;
+    const ColumnDef &fieldDef(int index) const;
+
+private:
+    friend struct detail::SharedRows;
+    friend class Field;
+
+    void openOn(RowData data);
+    void attachShared(std::shared_ptr<detail::SharedRows> shared);
+    void detachShared();
+    void requireOpen() const;
+    size_t currentRow() const; // 3021 without a current row
+    bool hasCurrentRow() const;
+    int columnIndexOfField(int fieldIndex) const;
+    void rebuildView();
+    void sortView();
+    void moveTo(long viewPos, int reason);
+    bool fireWillMove(int reason);
+    void fireMoveComplete(int reason);
+    bool fireWillChangeRecord(int reason, long records);
+    void fireRecordChangeComplete(int reason, long records, const vb::Error *error);
+    void beginEdit();
+    void finishEditBeforeMove();
+    void writeEdit();
+    void rowRemoved(size_t row);
+    long findFrom(long startViewPos, long step, const FindCriterion &criterion) const;
+    void readSource();
+    std::vector<size_t> pendingRows() const;
+
+    std::shared_ptr<Connection> connection_;
+    QString source_;
+    int cursorLocation_ = adUseServer;
+    int cursorType_ = adOpenForwardOnly;
+    int lockType_ = adLockReadOnly;
+    long options_ = adCmdUnspecified;
+    long cacheSize_ = 1;
+    bool open_ = false;
+    bool tableDirect_ = false;
+    QString table_;        // table-direct and table opens: the table
+
+    std::shared_ptr<detail::SharedRows> shared_;
+    std::vector<size_t> view_; // row ids in view order
+    long pos_ = -1;            // index into view_; -1 BOF, view_.size() EOF
+    bool onDeleted_ = false;   // the current row was deleted and the position stands after it
+
+    QString filterText_;
+    int filterGroup_ = adFilterNone;
+    QString sort_;
+    QString index_;
+    QStringList indexColumns_;
+
+    int editMode_ = adEditNone;
+    size_t editRow_ = 0;
+    std::vector<vb::Variant> editValues_;
+    std::vector<bool> editChanged_;
+
+    std::vector<RecordsetEvents *> listeners_;
+};
+
+} // namespace db
