@@ -1,0 +1,21 @@
+#pragma once
+// The program's error box: title "Napaka", an OK button, and the text
+// "Številka napake: " followed at once by the label of the failing step and the error
+// number, then the error's source and its description, each after a carriage return.
+// Without a label it is "Številka napake: " and the number.
+#include "platform/vb/error.h"
+
+#include <QString>
+
+namespace ui {
+
+QString errorBoxText(const QString &label, long number, const QString &source,
+                     const QString &description);
+
+// Shows the box through the current prompter.
+void showErrorBox(const QString &label, long number, const QString &source,
+                  const QString &description);
+void showErrorBox(const QString &label, const vb::Error &e);
+void showErrorBox(const vb::Error &e);
+
+} // namespace ui

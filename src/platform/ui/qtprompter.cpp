@@ -1,0 +1,117 @@
+#include "platform/ui/qtprompter.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace ui {
+namespace {
+
+struct ButtonSpec {
+    int result;
+    const char16_t *caption;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<ButtonSpec> buttonsOf(int style)
+{
+    const ButtonSpec ok{vbOK, u"V redu", QMessageBox::AcceptRole};
+    const ButtonSpec cancel{vbCancel, u"Prekli\u010Di", QMessageBox::RejectRole};
+    const ButtonSpec yes{vbYes, u"Da", QMessageBox::YesRole};
+    const ButtonSpec no{vbNo, u"Ne", QMessageBox::NoRole};
+    const ButtonSpec abort{vbAbort, u"Prekini", QMessageBox::RejectRole};
+    const ButtonSpec retry{vbRetry, u"Poskusi znova", QMessageBox::AcceptRole};
+    const ButtonSpec ignore{vbIgnore, u"Prezri", QMessageBox::AcceptRole};
+    switch (style & 7) {
+    case vbOKCancel: return {ok, cancel};
+    case vbAbortRetryIgnore: return {abort, retry, ignore};
+    case vbYesNoCancel: return {yes, no, cancel};
+    case vbYesNo: return {yes, no};
+    case vbRetryCancel: return {retry, cancel};
+    default: return {ok};
+    }
+}
+
+QMessageBox::Icon iconOf(int style)
+{
+    switch (style & 0x70) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+QWidget *dialogParent()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+} // namespace
+
+QString displayText(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QString displayTitle(const QString &title)
+{
+    if (!title.isEmpty())
+        return title;
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("ZEV") : name;
+}
+
+int QtPrompter::msgBox(const QString &text, int style, const QString &title)
+{
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(displayTitle(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    box.setIcon(iconOf(style));
+
+    const auto specs = buttonsOf(style);
+    std::vector<QPushButton *> buttons;
+    for (const auto &spec : specs)
+        buttons.push_back(box.addButton(QString::fromUtf16(spec.caption), spec.role));
+    const size_t def = static_cast<size_t>((style & 0x300) >> 8);
+    box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
+    // Esc answers Cancel where there is one, OK on a box with OK only, and does nothing else.
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (specs[i].result == vbCancel || (specs.size() == 1 && specs[i].result == vbOK))
+            box.setEscapeButton(buttons[i]);
+
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return specs[i].result;
+    return specs.size() == 1 ? vbOK : vbCancel;
+}
+
+bool QtPrompter::askYesNo(const QString &text, const QString &title, bool defaultNo)
+{
+    return msgBox(text, vbYesNo | vbQuestion | (defaultNo ? vbDefaultButton2 : 0), title) == vbYes;
+}
+
+QString QtPrompter::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowTitle(displayTitle(title));
+    dlg.setLabelText(displayText(prompt));
+    dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("V redu"));
+    dlg.setCancelButtonText(QStringLiteral("Prekli\u010Di"));
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg.textValue();
+}
+
+} // namespace ui

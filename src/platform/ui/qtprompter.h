@@ -1,0 +1,22 @@
+#pragma once
+// The prompter of the running program: modal Qt dialogs with Slovenian button texts.
+#include "platform/ui/prompter.h"
+
+class QWidget;
+
+namespace ui {
+
+class QtPrompter : public Prompter {
+public:
+    int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {}) override;
+    bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;
+    QString inputBox(const QString &prompt, const QString &title = {},
+                     const QString &defaultText = {}) override;
+};
+
+// A message text for display: carriage returns with or without a line feed become line breaks.
+QString displayText(const QString &text);
+// The title a box shows: the given one, or the program's title when it is empty.
+QString displayTitle(const QString &title);
+
+} // namespace ui

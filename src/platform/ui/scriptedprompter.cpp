@@ -1,0 +1,172 @@
+#include "platform/ui/scriptedprompter.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+// The buttons of a message box's style, in their order on the box.
+std::vector<int> buttonsOf(int style)
+{
+    switch (style & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+ScriptedPrompter::Call makeCall(ScriptedPrompter::Kind kind, const QString &title,
+                                const QString &text, int style)
+{
+    ScriptedPrompter::Call c;
+    c.kind = kind;
+    c.title = title;
+    c.text = text;
+    c.style = style;
+    return c;
+}
+
+} // namespace
+
+void ScriptedPrompter::answer(int button)
+{
+    answers_.push_back({false, button, {}});
+}
+
+void ScriptedPrompter::answerInput(const QString &text)
+{
+    answers_.push_back({true, 0, text});
+}
+
+void ScriptedPrompter::cancelInput()
+{
+    answers_.push_back({true, 0, QString()});
+}
+
+const ScriptedPrompter::Call &ScriptedPrompter::last() const
+{
+    if (calls_.empty())
+        throw std::logic_error("no prompt was shown");
+    return calls_.back();
+}
+
+QStringList ScriptedPrompter::texts() const
+{
+    QStringList out;
+    for (const Call &c : calls_)
+        out << c.text;
+    return out;
+}
+
+int ScriptedPrompter::unansweredCount() const
+{
+    int n = 0;
+    for (const Call &c : calls_)
+        n += c.unanswered ? 1 : 0;
+    return n;
+}
+
+void ScriptedPrompter::clear()
+{
+    calls_.clear();
+    answers_.clear();
+}
+
+int ScriptedPrompter::defaultButton(int style)
+{
+    const auto buttons = buttonsOf(style);
+    const size_t index = static_cast<size_t>((style & 0x300) >> 8);
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+QString ScriptedPrompter::kindName(Kind k)
+{
+    switch (k) {
+    case Kind::MsgBox: return QStringLiteral("message box");
+    case Kind::YesNo: return QStringLiteral("yes/no question");
+    case Kind::Input: return QStringLiteral("input box");
+    }
+    return {};
+}
+
+bool ScriptedPrompter::take(Call &c, bool wantText, Answer &out)
+{
+    if (answers_.empty()) {
+        c.unanswered = true;
+        c.problem = QStringLiteral("no answer queued");
+        return false;
+    }
+    if (answers_.front().isText != wantText) {
+        c.unanswered = true;
+        c.problem = wantText ? QStringLiteral("the next answer queued is a button, not a text")
+                             : QStringLiteral("the next answer queued is a text, not a button");
+        return false;
+    }
+    out = answers_.front();
+    answers_.pop_front();
+    return true;
+}
+
+void ScriptedPrompter::finish(Call &c)
+{
+    calls_.push_back(c);
+    if (c.problem.isEmpty())
+        return;
+    if (onProblem_)
+        onProblem_(c);
+    else
+        qWarning("Prompt not scripted (%s): %s \"%s\": %s", qPrintable(c.problem),
+                 qPrintable(kindName(c.kind)), qPrintable(c.title), qPrintable(c.text));
+}
+
+int ScriptedPrompter::msgBox(const QString &text, int style, const QString &title)
+{
+    Call c = makeCall(Kind::MsgBox, title, text, style);
+    Answer a;
+    if (take(c, false, a)) {
+        c.button = a.button;
+        const auto buttons = buttonsOf(style);
+        if (std::find(buttons.begin(), buttons.end(), a.button) == buttons.end())
+            c.problem = QStringLiteral("the answer %1 is not a button of this box").arg(a.button);
+    } else {
+        c.button = defaultButton(style);
+    }
+    finish(c);
+    return c.button;
+}
+
+bool ScriptedPrompter::askYesNo(const QString &text, const QString &title, bool defaultNo)
+{
+    Call c = makeCall(Kind::YesNo, title, text, vbYesNo | vbQuestion | (defaultNo ? vbDefaultButton2 : 0));
+    Answer a;
+    if (take(c, false, a)) {
+        c.button = a.button;
+        if (a.button != vbYes && a.button != vbNo)
+            c.problem = QStringLiteral("the answer %1 is neither Yes nor No").arg(a.button);
+    } else {
+        c.button = vbNo; // the safe answer: nothing is done that was not asked for
+    }
+    finish(c);
+    return c.button == vbYes;
+}
+
+QString ScriptedPrompter::inputBox(const QString &prompt, const QString &title,
+                                   const QString &defaultText)
+{
+    Call c = makeCall(Kind::Input, title, prompt, 0);
+    c.defaultText = defaultText;
+    Answer a;
+    if (take(c, true, a))
+        c.input = a.text;
+    finish(c);
+    return c.input;
+}
+
+} // namespace ui

@@ -1,0 +1,74 @@
+#pragma once
+// A prompter for tests: records every call and answers from a queue, never blocking.
+// A call with no fitting answer queued gets the default answer (the message box's default
+// button, No, an empty text), is marked unanswered and is passed to the problem handler,
+// which by default prints a warning; tests make it a test failure (see testprompter.h).
+// An answer that is not one of the message box's buttons is given but also reported.
+#include "platform/ui/prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+class ScriptedPrompter : public Prompter {
+public:
+    enum class Kind { MsgBox, YesNo, Input };
+
+    struct Call {
+        Kind kind = Kind::MsgBox;
+        QString title;
+        QString text;          // the message or the input box's prompt
+        int style = 0;         // msgBox flags
+        QString defaultText;   // input box default
+        int button = 0;        // the answer given: a button (for YesNo vbYes or vbNo)
+        QString input;         // the answer given to an input box
+        bool unanswered = false;
+        QString problem;       // why the script did not fit the call (empty when it did)
+    };
+
+    // Answers, used in the order queued, each by the next call of any kind.
+    void answer(int button);          // a message box button (vbYes, vbNo, ...)
+    void answerYes() { answer(vbYes); }
+    void answerNo() { answer(vbNo); }
+    void answerInput(const QString &text);
+    void cancelInput();               // the input box is cancelled: empty text
+
+    const std::vector<Call> &calls() const { return calls_; }
+    const Call &last() const;          // the last call; error when there is none
+    QStringList texts() const;         // the texts of all calls, in order
+    int pendingAnswers() const { return static_cast<int>(answers_.size()); }
+    int unansweredCount() const;
+    void clear();
+
+    void setProblemHandler(std::function<void(const Call &)> h) { onProblem_ = std::move(h); }
+
+    int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {}) override;
+    bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;
+    QString inputBox(const QString &prompt, const QString &title = {},
+                     const QString &defaultText = {}) override;
+
+    // The button of a message box's default button (vbDefaultButton1..3 of its buttons).
+    static int defaultButton(int style);
+    static QString kindName(Kind k);
+
+private:
+    struct Answer {
+        bool isText;
+        int button;
+        QString text;
+    };
+    // Takes the next answer when it is of the wanted kind; otherwise marks the call.
+    bool take(Call &c, bool wantText, Answer &out);
+    void finish(Call &c);
+
+    std::deque<Answer> answers_;
+    std::vector<Call> calls_;
+    std::function<void(const Call &)> onProblem_;
+};
+
+} // namespace ui
