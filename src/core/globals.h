@@ -2,9 +2,13 @@
 // The program's shared state: settings values, the connection registry and the user.
 // Each group is one plain struct reached through one accessor; the settings load fills them,
 // every window reads them, tests reset them with resetGlobals().
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+
+class QFont;
 
 namespace db {
 class Connection;
@@ -36,6 +40,11 @@ struct Settings {
     bool osXpsp2 = false;
     bool vistaKbd = false;    // keystroke emulation switch
     long workingYear = 0;
+    // Index columns read once per table and index for keyed lookups (created at load when
+    // osXpsp2 is set; key: table and index name).
+    std::shared_ptr<QHash<QString, QStringList>> indexColumnCache;
+    // Font of the envelope window, created at load ("Arial CE", 10 points).
+    std::shared_ptr<QFont> envelopeFont;
 };
 
 // The shared database connections and their SQL Server flags.
