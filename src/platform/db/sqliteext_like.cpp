@@ -1,0 +1,256 @@
+// Jet's LIKE on SQLite: the LIKE operator's function replaced by one with Jet's wildcards
+// ("*" and "%" any run, "?" and "_" one character, "#" one digit, "[a-z]" and "[!x]" character
+// lists) that ignores case the Slovenian way (č matches Č, not c).
+#include "platform/db/sqliteext_internal.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/strings.h"
+
+#include <QChar>
+#include <QStringView>
+
+#include <vector>
+
+namespace db::sqliteext {
+
+namespace {
+
+char32_t fold(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    return QChar::toUpper(c);
+}
+
+int textOrder(char32_t a, char32_t b)
+{
+    if (a == b)
+        return 0;
+    char16_t ua[2], ub[2];
+    qsizetype na = 1, nb = 1;
+    auto put = [](char32_t c, char16_t *out, qsizetype &n) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out[0] = char16_t(0xD800 + (c >> 10));
+            out[1] = char16_t(0xDC00 + (c & 0x3FF));
+            n = 2;
+        } else {
+            out[0] = char16_t(c);
+        }
+    };
+    put(a, ua, na);
+    put(b, ub, nb);
+    return vb::textCompare(QStringView(ua, na), QStringView(ub, nb));
+}
+
+struct Element {
+    enum Kind { AnyRun, OneChar, Digit, Literal, List } kind = Literal;
+    char32_t ch = 0;                                 // Literal: folded character
+    bool negated = false;                            // List: "[!…]"
+    std::vector<std::pair<char32_t, char32_t>> ranges; // List: folded single characters and ranges
+};
+
+struct Pattern {
+    std::vector<Element> elements;
+};
+
+Pattern compile(const unsigned char *p, int bytes, char32_t escape, bool hasEscape)
+{
+    Pattern pattern;
+    int pos = 0;
+    while (pos < bytes) {
+        char32_t c = decodeUtf8(p, bytes, pos);
+        Element e;
+        if (hasEscape && c == escape && pos < bytes) {
+            e.ch = fold(decodeUtf8(p, bytes, pos));
+        } else if (c == '*' || c == '%') {
+            if (!pattern.elements.empty() && pattern.elements.back().kind == Element::AnyRun)
+                continue;
+            e.kind = Element::AnyRun;
+        } else if (c == '?' || c == '_') {
+            e.kind = Element::OneChar;
+        } else if (c == '#') {
+            e.kind = Element::Digit;
+        } else if (c == '[') {
+            // Find the closing bracket; without one the bracket is an ordinary character.
+            int end = pos;
+            int scan = pos;
+            bool closed = false;
+            bool first = true;
+            while (scan < bytes) {
+                int before = scan;
+                char32_t k = decodeUtf8(p, bytes, scan);
+                if (k == ']' && !first) {
+                    end = before;
+                    closed = true;
+                    break;
+                }
+                if (k == ']' && first) { // "[]" : an empty list, matches nothing at this place
+                    end = before;
+                    closed = true;
+                    break;
+                }
+                first = false;
+            }
+            if (!closed) {
+                e.ch = '[';
+            } else {
+                e.kind = Element::List;
+                int q = pos;
+                if (q < end && p[q] == '!') {
+                    e.negated = true;
+                    ++q;
+                }
+                std::vector<char32_t> chars;
+                while (q < end)
+                    chars.push_back(decodeUtf8(p, end, q));
+                for (size_t i = 0; i < chars.size(); ++i) {
+                    // "a-z" is a range; a "-" first or last is literal.
+                    if (i + 2 < chars.size() && chars[i + 1] == '-') {
+                        e.ranges.emplace_back(fold(chars[i]), fold(chars[i + 2]));
+                        i += 2;
+                    } else {
+                        e.ranges.emplace_back(fold(chars[i]), fold(chars[i]));
+                    }
+                }
+                pos = scan;
+                if (e.ranges.empty() && !e.negated)
+                    continue; // "[]" matches the empty text: nothing to consume
+            }
+        } else {
+            e.ch = fold(c);
+        }
+        pattern.elements.push_back(std::move(e));
+    }
+    return pattern;
+}
+
+bool matchesOne(const Element &e, char32_t c)
+{
+    switch (e.kind) {
+    case Element::OneChar:
+        return true;
+    case Element::Digit:
+        return c >= '0' && c <= '9';
+    case Element::Literal:
+        return fold(c) == e.ch;
+    case Element::List: {
+        char32_t f = fold(c);
+        bool in = false;
+        for (const auto &[lo, hi] : e.ranges) {
+            if (lo == hi ? f == lo : (textOrder(lo, f) <= 0 && textOrder(f, hi) <= 0)) {
+                in = true;
+                break;
+            }
+        }
+        return in != e.negated;
+    }
+    case Element::AnyRun:
+        break;
+    }
+    return false;
+}
+
+bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
+{
+    const auto &el = pattern.elements;
+    const size_t n = el.size();
+    size_t pi = 0;
+    int vi = 0;
+    size_t starPi = SIZE_MAX;
+    int starVi = 0;
+    while (vi < bytes) {
+        if (pi < n && el[pi].kind == Element::AnyRun) {
+            starPi = pi++;
+            starVi = vi;
+            continue;
+        }
+        int next = vi;
+        char32_t c = decodeUtf8(t, bytes, next);
+        if (pi < n && matchesOne(el[pi], c)) {
+            ++pi;
+            vi = next;
+        } else if (starPi != SIZE_MAX) {
+            pi = starPi + 1;
+            decodeUtf8(t, bytes, starVi);
+            vi = starVi;
+        } else {
+            return false;
+        }
+    }
+    while (pi < n && el[pi].kind == Element::AnyRun)
+        ++pi;
+    return pi == n;
+}
+
+// The text of a value as VB's CStr gives it (a decimal comma for fractions).
+QByteArray valueText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_FLOAT)
+        return vb::CStr(vb::Variant(sqlite3_value_double(v))).toUtf8();
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
+
+// like(pattern, value [, escape]): the argument order of SQLite's LIKE operator.
+void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto *pattern = static_cast<Pattern *>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        char32_t escape = 0;
+        bool hasEscape = false;
+        if (argc == 3) {
+            const unsigned char *e = sqlite3_value_text(argv[2]);
+            int eb = sqlite3_value_bytes(argv[2]);
+            int at = 0;
+            if (eb == 0 || utf16Length(e, eb) != 1) {
+                sqlite3_result_error(ctx, "ESCAPE mora biti en znak", -1);
+                return;
+            }
+            escape = decodeUtf8(e, eb, at);
+            hasEscape = true;
+        }
+        QByteArray p = valueText(argv[0]);
+        pattern = new Pattern(compile(reinterpret_cast<const unsigned char *>(p.constData()), p.size(),
+                                      escape, hasEscape));
+        sqlite3_set_auxdata(ctx, 0, pattern, &deletePattern);
+        pattern = static_cast<Pattern *>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) { // SQLite may drop the cached pattern at once for a non-constant pattern
+            Pattern local = compile(reinterpret_cast<const unsigned char *>(p.constData()), p.size(),
+                                    escape, hasEscape);
+            bool ok;
+            if (sqlite3_value_type(argv[1]) == SQLITE_TEXT)
+                ok = matches(local, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+            else {
+                QByteArray v = valueText(argv[1]);
+                ok = matches(local, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
+            }
+            sqlite3_result_int(ctx, ok ? -1 : 0);
+            return;
+        }
+    }
+    bool ok;
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        ok = matches(*pattern, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+    } else {
+        QByteArray v = valueText(argv[1]);
+        ok = matches(*pattern, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
+    }
+    sqlite3_result_int(ctx, ok ? -1 : 0);
+}
+
+} // namespace
+
+void registerLike(sqlite3 *handle)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, &jetLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, &jetLike, nullptr, nullptr, nullptr);
+}
+
+} // namespace db::sqliteext
