@@ -1,14 +1,20 @@
+// The program ZEV: the splash window starts everything on its first timer tick.
+#include "shell/formvizitka.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("AKazalo"));
-    w.setWindowTitle(QStringLiteral("ZEV"));
-    w.resize(1000, 700);
-    w.show();
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    // The program keeps running while only the hidden splash is left; it ends through the
+    // main window's shutdown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QStringList args = QApplication::arguments().mid(1);
+    shell::FormVizitka splash(args.join(QLatin1Char(' ')));
+    splash.show();
     return app.exec();
 }

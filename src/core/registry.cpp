@@ -1,0 +1,312 @@
+#include "core/registry.h"
+
+#include "core/globals.h"
+#include "core/inifile.h"
+#include "platform/db/ado.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+namespace core {
+namespace {
+
+const QString kProgram = QStringLiteral("PROGRAM");
+
+QString readKey(const QString &section, const QString &key)
+{
+    return ReadIni(section, key, settings().iniFile);
+}
+
+bool fileExists(const QString &path) { return QFileInfo::exists(vb::findFileNoCase(path)); }
+
+void openOn(const std::shared_ptr<db::Connection> &cn, const QString &connStr)
+{
+    cn->Open(connStr, QString(), QString(), -1);
+}
+
+// The plain connection of the ledger or the own database: the data-shaping twin itself on SQL
+// Server or with MDBINDEX, else an object of its own.
+void openPlain(std::shared_ptr<db::Connection> &plain, const std::shared_ptr<db::Connection> &shape,
+               const QString &connStr, bool &sqlFlag)
+{
+    Settings &s = settings();
+    if (namesSqlServer(connStr)) {
+        plain = shape;
+        plain->setCommandTimeout(2000);
+        sqlFlag = true;
+        return;
+    }
+    sqlFlag = false;
+    if (s.mdbIndex) {
+        plain = shape;
+        s.osXpsp2 = true;
+        return;
+    }
+    plain = db::Connection::create();
+    openOn(plain, connStr);
+}
+
+std::shared_ptr<db::Connection> ensure(std::shared_ptr<db::Connection> &cn)
+{
+    if (!cn) cn = db::Connection::create();
+    return cn;
+}
+
+// Home currency from the ledger's table eursit, when there is one.
+void readEurSit()
+{
+    try {
+        auto &cn = connections().cnGK;
+        if (!cn || !db::tableExists(cn, QStringLiteral("eursit"))) return;
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("Select * from eursit"), cn, db::adOpenStatic, db::adLockReadOnly);
+        if (!rs->EOF()) {
+            const vb::Variant v = rs->Fields(QStringLiteral("EURSIT")).Value();
+            settings().eurSit = (v.isNull() ? QString() : vb::CStr(v)) == QLatin1String("EUR");
+        }
+        rs->Close();
+    } catch (...) {
+        // The key's value stands.
+    }
+}
+
+void openTasks(RegistryHost &host)
+{
+    host.hideTasks();
+    const QString sw = settings().opravila;
+    if (!sw.isEmpty() && sw != QLatin1String("DA")) return;
+    try {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(tasksQuery(), connections().cnTol, db::adOpenStatic, db::adLockOptimistic);
+        host.showTasks(rs);
+    } catch (...) {
+        host.hideTasks();
+    }
+}
+
+} // namespace
+
+QString programTitle() { return QStringLiteral("ZEV - poslovni informacijski sistem"); }
+
+void createConnections()
+{
+    Connections &c = connections();
+    c.cnPart = db::Connection::create();
+    c.cnTol = db::Connection::create();
+    c.cnGax = db::Connection::create();
+    c.cnGaxShape = db::Connection::create();
+    c.cnGKShape = db::Connection::create();
+    c.cnGK = db::Connection::create();
+    c.cnZevShape = db::Connection::create();
+    c.cnZev = db::Connection::create();
+}
+
+bool namesSqlServer(const QString &connStr)
+{
+    const QString u = connStr.toUpper();
+    return u.contains(QLatin1String("SQLOLEDB")) || u.contains(QLatin1String("SQLNCLI"));
+}
+
+bool isBlank(const QString &s) { return s.isEmpty() || s.at(0).unicode() <= 32 && (s.size() == 1 || s.at(0).unicode() < 32); }
+
+QString firmSectionFor(const QString &izbrano)
+{
+    return vb::Val(izbrano) != 0 ? QStringLiteral("FIRMA") + izbrano.trimmed() : QStringLiteral("POTI");
+}
+
+int firmMenuIndexFor(const QString &izbrano) { return vb::CInt(vb::Variant(vb::Val(izbrano))); }
+
+QString resolveFolder(const QString &value)
+{
+    if (isBlank(value)) return value;
+    const QString app = vb::appPath();
+    QString v = value;
+    bool inProgramFolder = false;
+    const int firstBackslash = v.indexOf(QLatin1Char('\\')) + 1; // 1-based, 0 when none
+    if (firstBackslash >= 4) {
+        v = app + QLatin1Char('\\') + v;
+        inProgramFolder = true;
+    }
+    if (v.startsWith(QLatin1String(".."))) {
+        v = app + v.mid(2);
+        inProgramFolder = true;
+    }
+    if (inProgramFolder) {
+        QString rest = v.mid(app.size());
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return app + rest;
+    }
+    if (!v.contains(QLatin1Char('\\'))) return v; // a bare name, or a path of this system
+    // A drive or network path of the settings file, mapped onto this system.
+    QString mapped = vb::mapWindowsPath(v);
+    if (v.endsWith(QLatin1Char('\\')) && !mapped.endsWith(QLatin1Char('/')))
+        mapped += QLatin1Char('/');
+    return mapped;
+}
+
+double bigLabelPointSize(const QString &text)
+{
+    const int n = text.size();
+    if (n <= 12) return 17.0;
+    return 12.0 / n * 20.0;
+}
+
+QString variantConnStr(const QString &connStr, const QString &obolIzbrani)
+{
+    if (isBlank(obolIzbrani)) return connStr;
+    QString s = connStr;
+    s.replace(QStringLiteral("ZEV.MDB"), QStringLiteral("ZEV") + obolIzbrani + QStringLiteral(".MDB"),
+              Qt::CaseInsensitive);
+    return s;
+}
+
+QString tasksQuery()
+{
+    // Tasks written by other programs may leave potrjeno Null: they are unconfirmed too.
+    return QStringLiteral("select * from opravila where potrjeno<>'DA' or potrjeno is null ");
+}
+
+void closeQuietly(const std::shared_ptr<db::Connection> &cn)
+{
+    if (!cn) return;
+    try {
+        cn->Close();
+    } catch (...) {
+    }
+}
+
+void odpribaze(RegistryHost &host)
+{
+    Settings &s = settings();
+    Connections &c = connections();
+    const QString app = vb::appPath();
+    const bool haveFile = fileExists(s.iniFile);
+
+    // 1-2. The settings of the firm.
+    if (!haveFile) {
+        s.partnerConnStr = s.tolConnStr = s.gaxConnStr = s.gaxShapeConnStr = app + QLatin1Char('/');
+        s.firma.clear();
+        s.opravila.clear();
+    } else {
+        const QString izbrano = readKey(kProgram, QStringLiteral("IZBRANO"));
+        s.tisk = readKey(kProgram, QStringLiteral("TISK")).toUpper();
+        s.osXpsp2 = readKey(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");
+        s.mdbIndex = readKey(kProgram, QStringLiteral("MDBINDEX")).toUpper() == QLatin1String("NE");
+        if (host.firmMenuVisible()) host.checkFirm(firmMenuIndexFor(izbrano));
+        s.firmSection = firmSectionFor(izbrano);
+
+        auto firm = [&](const char *key) { return readKey(s.firmSection, QString::fromLatin1(key)); };
+        s.partnerConnStr = firm("partner");
+        s.gkConnStr = firm("gk");
+        s.blConnStr = firm("bl");
+        s.tolConnStr = firm("tolsif");
+        s.gaxConnStr = firm("gax");
+        s.gaxShapeConnStr = firm("gaxshape");
+        s.gkShapeConnStr = firm("GKshape");
+        s.zevConnStr = firm("ZEV");
+        s.zevShapeConnStr = firm("zevshape");
+        s.zevConnStr = variantConnStr(s.zevConnStr, s.obolIzbrani);
+        s.zevShapeConnStr = variantConnStr(s.zevShapeConnStr, s.obolIzbrani);
+        s.gkArhConnStr = firm("GKARH");
+        s.eurSit = firm("EURSIT").toUpper() == QLatin1String("EUR");
+        s.obolDir = firm("obol");
+        s.tgkOd = firm("TGKOD");
+        s.gaxOd = firm("GAXOD");
+        s.rezOd = firm("REZOD");
+        s.rezStrm = firm("REZSTRM");
+        s.rezVpp = firm("REZVPP");
+        s.rezVpo = firm("REZVPO");
+        s.potRez = firm("POTREZ");
+        const QString dnFilter = firm("DNFILTER");
+        if (!isBlank(dnFilter)) s.dnFilter = dnFilter;
+        s.vgp = firm("VGP").toUpper() == QLatin1String("DA");
+        s.officeJezik = firm("OFFICEJEZIK").toUpper();
+        s.obolGkSaldo = firm("OBOL_GKSALDO").toUpper();
+        s.gumbObol = firm("GUMBOBOL").toUpper();
+        const QString leto = firm("leto");
+        s.workingYear = isBlank(leto) ? QDate::currentDate().year()
+                                      : vb::CLng(vb::Variant(vb::Val(leto)));
+        s.firma = firm("firma");
+        s.delovniImenik = firm("delovni imenik");
+        s.opravila = firm("opravila");
+        s.delitevVariant = firm("delitev");
+        s.zopra = firm("zopra");
+        const QString izpisi = firm("Izpisi");
+
+        if (isBlank(s.zopra)) host.setBigLabel(QStringLiteral("\n\nDIREKTOR"), 11.0);
+        else host.setBigLabel(s.zopra, bigLabelPointSize(s.zopra));
+
+        s.reportsFolder = izpisi.isEmpty() ? app + QLatin1Char('/') : izpisi;
+        if (s.firma.isEmpty()) s.firma = readKey(kProgram, QStringLiteral("firma"));
+        if (s.delovniImenik.isEmpty())
+            s.delovniImenik = readKey(kProgram, QStringLiteral("delovni imenik"));
+    }
+
+    // 3. Working folder.
+    if (isBlank(s.delovniImenik)) {
+        QDir::setCurrent(app);
+        s.delovniImenik = app + QLatin1Char('/');
+    } else {
+        s.delovniImenik = resolveFolder(s.delovniImenik);
+        QDir::setCurrent(s.delovniImenik);
+    }
+    // 4. Report folder.
+    s.reportsFolder = resolveFolder(s.reportsFolder);
+    // 5. Title.
+    host.setTitle(s.firma + QString(23, QLatin1Char(' ')) + programTitle());
+
+    // 6. Connections.
+    if (!haveFile)
+        throw vb::Error(vb::err::FileNotFound, QStringLiteral("ZEV"),
+                        QStringLiteral("Nastavitvena datoteka %1 ne obstaja.").arg(s.iniFile));
+    ensure(c.cnPart);
+    openOn(c.cnPart, s.partnerConnStr);
+    c.sqlPart = namesSqlServer(s.partnerConnStr);
+    if (c.sqlPart) c.cnPart->setCommandTimeout(2000);
+
+    ensure(c.cnTol);
+    openOn(c.cnTol, s.tolConnStr);
+    c.sqlTol = namesSqlServer(s.tolConnStr);
+    if (c.sqlTol) c.cnTol->setCommandTimeout(2000);
+
+    ensure(c.cnGKShape);
+    openOn(c.cnGKShape, s.gkShapeConnStr);
+    openPlain(c.cnGK, c.cnGKShape, s.gkConnStr, c.sqlGK);
+
+    ensure(c.cnZevShape);
+    openOn(c.cnZevShape, s.zevShapeConnStr);
+    openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev);
+
+    if (isBlank(s.gkArhConnStr)) {
+        c.cnGKArh = c.cnGKShape;
+    } else {
+        c.cnGKArh = db::Connection::create();
+        c.sqlGKArh = namesSqlServer(s.gkArhConnStr);
+        if (c.sqlGKArh) c.cnGKArh->setCommandTimeout(2000);
+        openOn(c.cnGKArh, s.gkArhConnStr);
+    }
+
+    // 7. Kinds table of the selected OBOL variant.
+    s.obolVspTable = QStringLiteral("OBOLVSP") + s.obolIzbrani;
+
+    // 8. Pending upgrade of the own database in the working folder.
+    const QString upg = vb::findFileNoCase(QDir::current().filePath(QStringLiteral("ZEV.upg")));
+    if (QFileInfo(upg).isFile()) host.runUpgrade(QFileInfo(upg).fileName());
+
+    // 9. Home currency from the ledger.
+    readEurSit();
+
+    // 10. Tasks list.
+    openTasks(host);
+}
+
+} // namespace core

@@ -1,0 +1,627 @@
+#include "shell/akazalo.h"
+
+#include "core/globals.h"
+#include "core/inifile.h"
+#include "core/registry.h"
+#include "core/tols.h"
+#include "core/userlevel.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/errorbox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+#include "shell/formvizitka.h"
+#include "shell/frmlogin.h"
+#include "shell/hooks.h"
+#include "shell/modal.h"
+#include "shell/tasksgrid.h"
+#include "shell/windowregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QFont>
+#include <QTimer>
+
+namespace shell {
+namespace {
+
+constexpr int kTwips = 15; // twips per pixel
+int px(int twips) { return twips / kTwips; }
+
+const QString kProgram = QStringLiteral("PROGRAM");
+
+// The windows of the menu entries and buttons.
+const QString kCeniki = QStringLiteral("Skl. liste, ceniki, inventurni izpisi");
+
+// Runs one statement of the load; a failure is shown under the step's label and passed over.
+template <typename F>
+void guarded(const QString &label, F &&fn)
+{
+    try {
+        fn();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(label, e);
+    } catch (const std::exception &e) {
+        ui::showErrorBox(label, 0, QStringLiteral("ZEV"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+} // namespace
+
+AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("AKazalo"));
+    resize(px(10605), px(5835));
+    buildControls();
+    buildMenus();
+}
+
+AKazalo::~AKazalo() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void AKazalo::buildControls()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central);
+
+    Image1 = new QLabel(central);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, px(3780), px(5748));
+    Image1->setAutoFillBackground(true);
+    Image1->setStyleSheet(QStringLiteral(
+        "background: qlineargradient(x1:0, y1:0, x2:0.4, y2:1, stop:0 #0b2a4a, stop:1 #1d5f8a);"));
+
+    Labelarh = new QLabel(central);
+    Labelarh->setObjectName(QStringLiteral("Labelarh"));
+    Labelarh->setGeometry(px(840), px(1320), px(1200), px(1305));
+    Labelarh->setAttribute(Qt::WA_TranslucentBackground);
+    Labelarh->setStyleSheet(QStringLiteral("color: #80FFFF; background: transparent;"));
+    Labelarh->setAlignment(Qt::AlignCenter);
+    Labelarh->setWordWrap(true);
+    Labelarh->hide();
+
+    struct Btn {
+        QPushButton **ptr;
+        const char *name;
+        const char *caption;
+        int x, y;
+        QStyle::StandardPixmap icon;
+    };
+    const Btn buttons[] = {
+        {&Command1, "Command1", "PARTNERJI", 4080, 120, QStyle::SP_DirHomeIcon},
+        {&Command3, "Command3", "STROŠKOVNI PLAN", 5520, 120, QStyle::SP_FileDialogDetailedView},
+        {&Command5, "Command5", "KUPCI", 6960, 120, QStyle::SP_ArrowRight},
+        {&Command6, "Command6", "DOBAVITELJI", 8400, 120, QStyle::SP_ArrowLeft},
+        {&Command4, "Command4", "OBOL", 4080, 1440, QStyle::SP_FileDialogListView},
+        {&Command7, "Command7", "Stroški/prihodki", 5520, 1440, QStyle::SP_FileDialogContentsView},
+        {&Command2, "Command2", "KAZALNIKI", 6960, 1440, QStyle::SP_FileDialogInfoView},
+        {&PISIGUMB, "PISIGUMB", "IZPIS", 8400, 1440, QStyle::SP_FileIcon},
+    };
+    for (const Btn &b : buttons) {
+        auto *w = new QPushButton(style()->standardIcon(b.icon), QString::fromUtf8(b.caption), central);
+        w->setObjectName(QString::fromLatin1(b.name));
+        w->setGeometry(px(b.x), px(b.y), px(1335), px(1095));
+        w->setIconSize(QSize(24, 24));
+        *b.ptr = w;
+    }
+    PISIGUMB->hide();
+
+    Tabela = new TasksGrid(central);
+    Tabela->setGeometry(px(4080), px(2880), px(6495), px(2775));
+    Tabela->hide();
+
+    Line1 = new QFrame(central);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setGeometry(0, 0, px(11520), 2);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(65000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    connect(Command1, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("sifStranke")); });
+    connect(Command3, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("vplan")); });
+    connect(Command5, &QPushButton::clicked, this, [this] { openKupci(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("sifdobZ")); });
+    connect(Command4, &QPushButton::clicked, this, [this] {
+        if (core::settings().gumbObol == QLatin1String("KUM")) openWindow(QStringLiteral("ZevObol"));
+        else openObol();
+    });
+    connect(Command7, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("RUKGRAFI")); });
+    connect(Command2, &QPushButton::clicked, this, [this] { openWindow(QStringLiteral("RUKKazalniki")); });
+    connect(PISIGUMB, &QPushButton::clicked, this, [this] {
+        if (PISIGUMB->text() == kCeniki) openCeniki();
+    });
+}
+
+QAction *AKazalo::addEntry(QMenu *menu, const QString &caption, const QString &name,
+                           const QString &window)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(name);
+    actions_.insert(name, a);
+    if (!window.isEmpty()) {
+        connect(a, &QAction::triggered, this, [this, window] { openWindow(window); });
+        a->setEnabled(WindowRegistry::instance().has(window));
+    }
+    return a;
+}
+
+QAction *AKazalo::action(const QString &name) const { return actions_.value(name); }
+
+void AKazalo::buildMenus()
+{
+    auto &reg = WindowRegistry::instance();
+    QMenuBar *bar = menuBar();
+
+    // File
+    QMenu *file = bar->addMenu(QStringLiteral("&Datoteka"));
+    file->setObjectName(QStringLiteral("mnudatoteka"));
+    QAction *vzd = addEntry(file, QStringLiteral("&Vzdrževanje"), QStringLiteral("vzdrževanje"));
+    vzd->setEnabled(bool(hooks().maintenance));
+    connect(vzd, &QAction::triggered, this, [] {
+        if (hooks().maintenance) hooks().maintenance();
+    });
+    mnuomenu = file->addMenu(QStringLiteral("Izbira obola"));
+    mnuomenu->setObjectName(QStringLiteral("mnuomenu"));
+    mnuomenu->menuAction()->setObjectName(QStringLiteral("mnuomenu"));
+    mnuomenu->menuAction()->setVisible(false);
+    actions_.insert(QStringLiteral("mnuomenu"), mnuomenu->menuAction());
+    for (int i = 0; i < 4; ++i) {
+        mobol[i] = addEntry(mnuomenu, QString::number(i), QStringLiteral("mobol(%1)").arg(i));
+        mobol[i]->setCheckable(true);
+        mobol[i]->setVisible(i == 0);
+        connect(mobol[i], &QAction::triggered, this, [this, i] { mobol_Click(i); });
+    }
+    crta1 = file->addSeparator();
+    crta1->setObjectName(QStringLiteral("crta1"));
+    crta1->setVisible(false);
+    actions_.insert(QStringLiteral("crta1"), crta1);
+    for (int i = 0; i <= 10; ++i) {
+        mnufirma[i] = addEntry(file, QString(), QStringLiteral("mnufirma(%1)").arg(i));
+        mnufirma[i]->setCheckable(true);
+        mnufirma[i]->setVisible(false);
+        connect(mnufirma[i], &QAction::triggered, this, [this, i] { mnufirma_Click(i); });
+    }
+    file->addSeparator();
+    QAction *konec = addEntry(file, QStringLiteral("&Konec"), QStringLiteral("konec"));
+    connect(konec, &QAction::triggered, this, [] { CloseDatabasesAndExit(); });
+
+    // Code lists
+    QMenu *sif = bar->addMenu(QStringLiteral("&Šifranti"));
+    sif->setObjectName(QStringLiteral("mnusifranti"));
+    addEntry(sif, QStringLiteral("&Vrste prihodkov in odhodkov"), QStringLiteral("mnuvsp"), QStringLiteral("sifVSP"));
+    addEntry(sif, QStringLiteral("&Plan prihodkov in odhodkov"), QStringLiteral("mnuplan"), QStringLiteral("sifPLAN"));
+    QMenu *stranke = sif->addMenu(QStringLiteral("&Stranke"));
+    stranke->setObjectName(QStringLiteral("mnustranke"));
+    addEntry(stranke, QStringLiteral("&Vnos in ažuriranje"), QStringLiteral("Vnosstrank"), QStringLiteral("sifStranke"));
+    addEntry(stranke, QStringLiteral("&Skupine"), QStringLiteral("skupine"), QStringLiteral("sifskupine"));
+    addEntry(stranke, QStringLiteral("&Poštne številke"), QStringLiteral("poste"), QStringLiteral("sifposte"));
+    addEntry(stranke, QStringLiteral("&Izpis"), QStringLiteral("mnupartizp"), QStringLiteral("Izpis_part"));
+    addEntry(sif, QStringLiteral("Stroškovna  &mesta"), QStringLiteral("strm"), QStringLiteral("sifNAL"));
+    addEntry(sif, QStringLiteral("&Kontni plan"), QStringLiteral("mnukonti"), QStringLiteral("sifkonti"));
+    addEntry(sif, QStringLiteral("&Faktoji za delitev režijskih stroškov"), QStringLiteral("mnusifdel"), QStringLiteral("sifDELITEV"));
+    addEntry(sif, QStringLiteral("&Uporabniki"), QStringLiteral("mnuUporabniki"), QStringLiteral("sifuporabniki"));
+    addEntry(sif, QStringLiteral("&Datumsko obdobje"), QStringLiteral("mnuvdatum"), QStringLiteral("Vobdobje"));
+    addEntry(sif, QStringLiteral("Podatki &o podjetju"), QStringLiteral("mnumaticni"), QStringLiteral("Vmaticni"));
+
+    // Business
+    QMenu *posl = bar->addMenu(QStringLiteral("Po&slovanje"));
+    posl->setObjectName(QStringLiteral("mnuposlovanje"));
+    addEntry(posl, QStringLiteral("&Kazalniki poslovanja"), QStringLiteral("mnukazalniki"), QStringLiteral("RUKKazalniki"));
+    addEntry(posl, QStringLiteral("&Stroški in prihodki"), QStringLiteral("mnugrafi"), QStringLiteral("RUKGRAFI"));
+    QAction *obol = addEntry(posl, QStringLiteral("&Obol"), QStringLiteral("mnuobol"));
+    obol->setEnabled(reg.has(QStringLiteral("RukObol")) || reg.has(QStringLiteral("ZevObol")));
+    connect(obol, &QAction::triggered, this, [this] { openObol(); });
+    addEntry(posl, QStringLiteral("&KUMULATIVNI OBOL"), QStringLiteral("mnukumobol"), QStringLiteral("ZevObol"));
+    addEntry(posl, QStringLiteral("STROŠKOVNI PLAN"), QStringLiteral("stroskovniplan"), QStringLiteral("vplan"));
+    addEntry(posl, QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI"), QStringLiteral("mnuanalplan"), QStringLiteral("vplananalitika"));
+    QMenu *odprte = posl->addMenu(QStringLiteral("Odprte &postavke"));
+    odprte->setObjectName(QStringLiteral("mnuodprte"));
+    QAction *kupci = addEntry(odprte, QStringLiteral("&Kupci"), QStringLiteral("mnukupci"));
+    kupci->setEnabled(reg.has(QStringLiteral("sifKUPZ")));
+    connect(kupci, &QAction::triggered, this, [this] { openKupci(); });
+    addEntry(odprte, QStringLiteral("&Dobavitelji"), QStringLiteral("mnudobavitelji"), QStringLiteral("sifdobZ"));
+    addEntry(posl, QStringLiteral("P&rilivi/odlivi"), QStringLiteral("mnuprilivi"))->setEnabled(false);
+    addEntry(posl, QStringLiteral("Proje&kti"), QStringLiteral("mnuprojekti"), QStringLiteral("RUKpro"));
+
+    // Reports
+    QMenu *por = bar->addMenu(QStringLiteral("P&oročila"));
+    por->setObjectName(QStringLiteral("mnuporocila"));
+    QMenu *oz = por->addMenu(QStringLiteral("Odprte in zapadle postavke"));
+    oz->setObjectName(QStringLiteral("mnuodprtezapadle"));
+    addEntry(oz, QStringLiteral("Odprte in zapadle postavke po računih "), QStringLiteral("mnuodpa"), QStringLiteral("Izpis_odprtih"));
+    addEntry(oz, QStringLiteral("Saldolista odprtih in zapadlih postavk"), QStringLiteral("mnusaldolista"), QStringLiteral("Izpis_salodprtih"));
+    addEntry(por, QStringLiteral("Saldolista prometa "), QStringLiteral("mnusalpromet"), QStringLiteral("Izpis_salprometa"));
+    addEntry(por, QStringLiteral("Bilančni obrazci"), QStringLiteral("mnubilacnio"), QStringLiteral("Izpis_bilobrazcev"));
+    prodaja = por->addMenu(QStringLiteral("Prodaja"));
+    prodaja->setObjectName(QStringLiteral("prodaja"));
+    prodaja->menuAction()->setObjectName(QStringLiteral("prodaja"));
+    actions_.insert(QStringLiteral("prodaja"), prodaja->menuAction());
+    addEntry(prodaja, QStringLiteral("Rekapitulacija prodaje"), QStringLiteral("mnurakapizd"), QStringLiteral("Izpis_rekapIZD"));
+    addEntry(prodaja, QStringLiteral("Prodaja po artiklih"), QStringLiteral("mnuizdart"), QStringLiteral("Izpis_izdart"));
+    addEntry(prodaja, QStringLiteral("Fakturna knjiga"), QStringLiteral("mnufaktkn"), QStringLiteral("Izpis_fkn"));
+    addEntry(por, QStringLiteral("Izdaja materiala"), QStringLiteral("mnumatizdaja"), QStringLiteral("Izpis_izdaje"));
+
+    // Stock
+    QMenu *zal = bar->addMenu(QStringLiteral("&Zaloge"));
+    zal->setObjectName(QStringLiteral("mnuzaloge"));
+    addEntry(zal, QStringLiteral("&Stanje zalog"), QStringLiteral("mnuzal"), QStringLiteral("sifzaloge"));
+    QAction *ceniki = addEntry(zal, kCeniki, QStringLiteral("mnuceniki"));
+    ceniki->setEnabled(reg.has(QStringLiteral("Izpisi_invliste")));
+    connect(ceniki, &QAction::triggered, this, [this] { openCeniki(); });
+
+    // Help
+    QMenu *help = bar->addMenu(QStringLiteral("&Pomoč"));
+    help->setObjectName(QStringLiteral("mnupomoc"));
+    QAction *teme = addEntry(help, QStringLiteral("&Teme pomoči"), QStringLiteral("TemePomoci"));
+    teme->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction *viz = addEntry(help, QStringLiteral("&Vizitka"), QStringLiteral("Vizitka"));
+    connect(viz, &QAction::triggered, this, [] { FormVizitka::showAbout(); });
+
+    // Buttons follow the entries they repeat.
+    Command1->setEnabled(reg.has(QStringLiteral("sifStranke")));
+    Command3->setEnabled(reg.has(QStringLiteral("vplan")));
+    Command5->setEnabled(reg.has(QStringLiteral("sifKUPZ")));
+    Command6->setEnabled(reg.has(QStringLiteral("sifdobZ")));
+    Command4->setEnabled(obol->isEnabled());
+    Command7->setEnabled(reg.has(QStringLiteral("RUKGRAFI")));
+    Command2->setEnabled(reg.has(QStringLiteral("RUKKazalniki")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening windows
+
+void AKazalo::openWindow(const QString &name) { WindowRegistry::instance().show(name); }
+
+void AKazalo::openObol()
+{
+    openWindow(core::settings().delitevVariant == QLatin1String("KOMUNALA") ? QStringLiteral("ZevObol")
+                                                                           : QStringLiteral("RukObol"));
+}
+
+void AKazalo::openKupci()
+{
+    WindowRegistry::instance().show(QStringLiteral("sifKUPZ"), [](QWidget *w) {
+        w->setWindowTitle(QStringLiteral("ODPRTE POSTAVKE KUPCEV "));
+    });
+}
+
+void AKazalo::openCeniki()
+{
+    if (!WindowRegistry::instance().show(QStringLiteral("Izpisi_invliste"))) return;
+    PISIGUMB->setText(action(QStringLiteral("mnuceniki"))->text());
+    PISIGUMB->show();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+bool AKazalo::Form_Load(const QString &commandLine)
+{
+    auto &s = core::settings();
+    const QString app = vb::appPath();
+
+    QString label = QStringLiteral("LOAD");
+    guarded(label, [] { core::user().programCode = QStringLiteral("ZE"); });
+    guarded(label, [this] {
+        move(0, 0);
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            resize(int(screen->availableGeometry().width() * 0.9), height());
+        Line1->setGeometry(0, 0, width(), 2);
+    });
+    guarded(label, [&] {
+        QDir::setCurrent(app);
+        s.reportsFolder = app + QLatin1Char('/');
+    });
+    guarded(label, [&] {
+        QString list = commandLine.trimmed();
+        QString name = core::NextToken(list);
+        if (name.isEmpty()) name = QStringLiteral("ZEV.ini");
+        s.iniFile = app + QLatin1Char('/') + name;
+    });
+
+    label = QStringLiteral("SETCON");
+    guarded(label, [] { core::createConnections(); });
+
+    label = QStringLiteral("SETCONN ok");
+    bool anyFirm = false;
+    for (int n = 1; n <= 10; ++n) {
+        guarded(label, [&] {
+            const QString firma = core::ReadIni(QStringLiteral("FIRMA%1").arg(n), QStringLiteral("firma"), s.iniFile);
+            if (!firma.isEmpty()) {
+                mnufirma[n]->setText(firma);
+                mnufirma[n]->setVisible(true);
+                anyFirm = true;
+            }
+        });
+    }
+    guarded(label, [&] {
+        s.obolIzbrani.clear();
+        s.obolIniPath = app + QStringLiteral("/OBOL.ini");
+    });
+    guarded(label, [&] {
+        const QString obolIni = vb::findFileNoCase(s.obolIniPath);
+        if (!QFileInfo(obolIni).isFile()) return;
+        const QString izbrani = core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), obolIni);
+        if (izbrani > QLatin1String("0")) s.obolIzbrani = izbrani.trimmed();
+        mnuomenu->menuAction()->setVisible(true);
+        for (int i = 0; i <= 3; ++i) {
+            const QString caption = core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("OBOL%1").arg(i), obolIni);
+            if (caption.isEmpty()) continue;
+            mobol[i]->setText(caption);
+            mobol[i]->setVisible(true);
+            mobol[i]->setChecked(int(vb::Val(s.obolIzbrani)) == i);
+        }
+    });
+    guarded(label, [&] {
+        if (!anyFirm) return;
+        crta1->setVisible(true);
+        mnufirma[0]->setText(core::ReadIni(kProgram, QStringLiteral("firma"), s.iniFile));
+        mnufirma[0]->setVisible(true);
+    });
+    guarded(label, [&] {
+        s.vistaKbd = core::ReadIni(kProgram, QStringLiteral("VISTAKBD"), s.iniFile).toUpper() == QLatin1String("DA");
+    });
+
+    label = QStringLiteral("ODPRIBAZE");
+    guarded(label, [this] { odpribaze(); });
+
+    label = QStringLiteral("scripting dic");
+    guarded(label, [&] {
+        if (s.osXpsp2) s.indexColumnCache = std::make_shared<QHash<QString, QStringList>>();
+    });
+
+    label = QStringLiteral("scripting dic ok");
+    guarded(label, [&] {
+        if (!s.envelopeFont) s.envelopeFont = std::make_shared<QFont>();
+        s.envelopeFont->setFamily(QStringLiteral("Arial CE"));
+        s.envelopeFont->setPointSize(10);
+    });
+    guarded(label, [] { core::user().userName = networkUserName(); });
+
+    label = QStringLiteral("LOGIN");
+    bool ended = false;
+    guarded(label, [&] {
+        try {
+            frmLogin login([this](const QString &level) { ApplyUserLevel(level); });
+            if (!login.hasUsers()) return; // no users of this program: no login
+            runModal(login);
+            if (login.outcome() == frmLogin::LoggedIn) return;
+            if (login.outcome() == frmLogin::NoUsers) return;
+            ended = true;
+            CloseDatabasesAndExit();
+        } catch (const vb::Error &) {
+            // Without the users nobody is known: the program runs without the rights of any
+            // level instead of with all of them.
+            ApplyUserLevel(core::kNoRightsLevel);
+            throw;
+        }
+    });
+    if (ended) return false;
+    label = QStringLiteral("LOGIN OK");
+    return true;
+}
+
+void AKazalo::odpribaze() { core::odpribaze(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// RegistryHost
+
+bool AKazalo::firmMenuVisible() const { return crta1->isVisible(); }
+
+void AKazalo::checkFirm(int index)
+{
+    if (index < 0 || index > 10)
+        throw vb::Error(340, QStringLiteral("ZEV"), QStringLiteral("Element kontrolne tabele %1 ne obstaja").arg(index));
+    mnufirma[index]->setChecked(true);
+}
+
+void AKazalo::setBigLabel(const QString &text, double pointSize)
+{
+    Labelarh->setText(text);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPointSizeF(pointSize);
+    f.setBold(true);
+    Labelarh->setFont(f);
+    Labelarh->show();
+}
+
+void AKazalo::setTitle(const QString &title) { setWindowTitle(title); }
+
+void AKazalo::runUpgrade(const QString &upgradeFile)
+{
+    QCoreApplication::processEvents();
+    if (hooks().upgrade) hooks().upgrade(upgradeFile);
+}
+
+void AKazalo::hideTasks() { Tabela->hide(); }
+
+void AKazalo::showTasks(std::shared_ptr<db::Recordset> tasks)
+{
+    Tabela->tasks()->setRecordset(std::move(tasks));
+    Tabela->show();
+    const int last = Tabela->tasks()->taskCount() - 1;
+    if (last >= 0) Tabela->setCurrentIndex(Tabela->tasks()->index(last, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// User level
+
+void AKazalo::ApplyUserLevel(const QString &level)
+{
+    core::user().userLevel = level;
+    if (core::settings().vgp) {
+        prodaja->menuAction()->setVisible(false);
+        action(QStringLiteral("mnusifdel"))->setVisible(false);
+    }
+    if (level == QLatin1String("00")) return;
+    auto disable = [this](const char *name) { action(QString::fromLatin1(name))->setEnabled(false); };
+    if (level.compare(QLatin1String("01")) >= 0) {
+        disable("vzdrževanje");
+        disable("mnuUporabniki");
+    }
+    if (level.compare(QLatin1String("02")) >= 0) disable("mnuvdatum");
+    if (level.compare(QLatin1String("03")) >= 0) {
+        disable("stroskovniplan");
+        Command3->setEnabled(false);
+        disable("mnukazalniki");
+        Command2->setEnabled(false);
+        disable("mnugrafi");
+        Command7->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firm and OBOL-variant switches
+
+void AKazalo::closeForSwitch(bool all)
+{
+    Tabela->tasks()->saveRow();
+    auto &c = core::connections();
+    std::vector<std::shared_ptr<db::Connection>> list;
+    if (all) list = {c.cnTol, c.cnPart, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape};
+    else list = {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape};
+    std::vector<db::Connection *> done;
+    for (const auto &cn : list) {
+        if (!cn || std::find(done.begin(), done.end(), cn.get()) != done.end()) continue;
+        done.push_back(cn.get());
+        core::closeQuietly(cn);
+    }
+    // The archive is opened again by the load when the firm has one.
+    if (c.cnGKArh && c.cnGKArh != c.cnGKShape) core::closeQuietly(c.cnGKArh);
+}
+
+void AKazalo::switchFailed(const vb::Error &e) { ui::showErrorBox(QStringLiteral("ODPRIBAZE"), e); }
+
+void AKazalo::mnufirma_Click(int index)
+{
+    auto &s = core::settings();
+    closeForSwitch(true);
+    try {
+        core::WriteIniString(kProgram, QStringLiteral("IZBRANO"), s.iniFile, QString::number(index));
+    } catch (...) {
+    }
+    for (QAction *a : mnufirma)
+        a->setChecked(false);
+    try {
+        odpribaze();
+    } catch (const vb::Error &e) {
+        switchFailed(e);
+    }
+    if (windowTitle().contains(QLatin1String("Arhiv"))) {
+        try {
+            core::WriteIniString(kProgram, QStringLiteral("IZBRANO"), s.iniFile, QStringLiteral("0"));
+        } catch (...) {
+        }
+    }
+}
+
+void AKazalo::mobol_Click(int index)
+{
+    auto &s = core::settings();
+    const int previous = int(vb::Val(s.obolIzbrani));
+    if (previous >= 0 && previous <= 3) mobol[previous]->setChecked(false);
+    mobol[index]->setChecked(true);
+    try {
+        core::WriteIniString(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), vb::findFileNoCase(s.obolIniPath),
+                             QString::number(index));
+    } catch (...) {
+    }
+    s.obolIzbrani = index == 0 ? QString() : QString::number(index);
+    closeForSwitch(false);
+    try {
+        odpribaze();
+    } catch (const vb::Error &e) {
+        switchFailed(e);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation, tasks refresh, resizing, closing
+
+void AKazalo::refreshTasks()
+{
+    if (!Tabela->isVisible() || !Tabela->isEnabled()) return;
+    TasksModel *m = Tabela->tasks();
+    if (m->editing()) return;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == Tabela || Tabela->isAncestorOf(focus))) return;
+    if (Tabela->editingCell()) return;
+    try {
+        m->requery();
+    } catch (...) {
+    }
+    try {
+        const int last = m->taskCount() - 1;
+        if (last >= 0) Tabela->setCurrentIndex(m->index(last, 0));
+    } catch (...) {
+    }
+    Timer1->start();
+}
+
+void AKazalo::Form_Activate() { refreshTasks(); }
+
+void AKazalo::Form_Deactivate() { Timer1->stop(); }
+
+void AKazalo::Timer1_Timer()
+{
+    int n = 0;
+    try {
+        n = Tabela->tasks()->taskCount();
+    } catch (...) {
+    }
+    refreshTasks();
+    if (Tabela->tasks()->taskCount() != n && isMinimized()) showNormal();
+}
+
+void AKazalo::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) Form_Activate();
+        else Form_Deactivate();
+    }
+}
+
+void AKazalo::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (!Line1 || !Tabela) return;
+    Line1->setGeometry(0, 0, centralWidget()->width(), 2);
+    const int margin = px(200);
+    const QWidget *area = centralWidget();
+    const int h = area->height() - Tabela->y() - margin;
+    const int w = width() - Tabela->x() - margin;
+    if (h > 0 && w > 0) Tabela->resize(w, h);
+    int sum = 0;
+    for (int i = 0; i < 5; ++i)
+        sum += Tabela->columnWidth(i);
+    const int inner = Tabela->viewport()->width();
+    if (inner > sum) Tabela->setColumnWidth(2, Tabela->columnWidth(2) + inner - sum);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == Tabela || Tabela->isAncestorOf(focus))) Command1->setFocus();
+}
+
+void AKazalo::closeEvent(QCloseEvent *e)
+{
+    e->accept();
+    CloseDatabasesAndExit();
+}
+
+} // namespace shell

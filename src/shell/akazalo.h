@@ -1,0 +1,90 @@
+#pragma once
+// The main window: firm and OBOL-variant menus, the function menus and picture buttons that
+// open every other window, the big label and the tasks list. Its load reads the settings,
+// opens the firm's connections and runs the login.
+#include "core/registry.h"
+#include "platform/vb/error.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace shell {
+
+class TasksGrid;
+
+class AKazalo : public QMainWindow, public core::RegistryHost {
+public:
+    explicit AKazalo(QWidget *parent = nullptr);
+    ~AKazalo() override;
+
+    // The load: every step under its label, each failure shown in the error box and passed
+    // over. False when the program ended during it (login cancelled).
+    bool Form_Load(const QString &commandLine);
+
+    // Reads the active firm's settings and opens its connections; errors are thrown.
+    void odpribaze();
+    void ApplyUserLevel(const QString &level);
+
+    void mnufirma_Click(int index);
+    void mobol_Click(int index);
+    void Form_Activate();
+    void Form_Deactivate();
+    void Timer1_Timer();
+
+    // Menu entries and buttons by their names.
+    QAction *action(const QString &name) const;
+
+    // Controls.
+    QLabel *Image1 = nullptr;
+    QLabel *Labelarh = nullptr;
+    QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
+                *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *PISIGUMB = nullptr;
+    TasksGrid *Tabela = nullptr;
+    QFrame *Line1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *mnuomenu = nullptr;
+    QMenu *prodaja = nullptr;
+    QAction *crta1 = nullptr;
+    std::array<QAction *, 11> mnufirma{};
+    std::array<QAction *, 4> mobol{};
+
+    // RegistryHost
+    bool firmMenuVisible() const override;
+    void checkFirm(int index) override;
+    void setBigLabel(const QString &text, double pointSize) override;
+    void setTitle(const QString &title) override;
+    void runUpgrade(const QString &upgradeFile) override;
+    void hideTasks() override;
+    void showTasks(std::shared_ptr<db::Recordset> tasks) override;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void buildMenus();
+    void buildControls();
+    QAction *addEntry(QMenu *menu, const QString &caption, const QString &name,
+                      const QString &window = {});
+    void openWindow(const QString &name);
+    void openObol();
+    void openKupci();
+    void openCeniki();
+    void closeForSwitch(bool all);
+    void switchFailed(const vb::Error &e);
+    void refreshTasks();
+    bool stepFailed(const QString &label);
+
+    QHash<QString, QAction *> actions_;
+};
+
+} // namespace shell

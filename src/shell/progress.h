@@ -1,0 +1,86 @@
+#pragma once
+// The progress windows of long runs and the shared stop request.
+//  - Frmstatus: bar, three labels and the button "Prekini"; follows a recordset.
+//  - Grafstat: "Priprava podatkov", a bar only; follows a recordset.
+//  - DAOstat: "Priprava podatkov", a bar that the caller moves itself.
+// Each is a single modeless window. Opening one clears core::runState().stopRequested; the
+// button "Prekini" of Frmstatus sets it; Grafstat and DAOstat set it whenever they close.
+// Frmstatus and Grafstat close themselves when their recordset reaches its end.
+//
+//   auto *st = shell::Frmstatus::open(rs, "Priprava izpisa");
+//   st->Label1->setText("Stran: 1"); st->show();
+//   while (!rs->EOF() && !core::runState().stopRequested) { ...; rs->MoveNext(); }
+#include "platform/db/recordset.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace shell {
+
+class RecordsetProgress : public QWidget, public db::RecordsetEvents {
+public:
+    std::shared_ptr<db::Recordset> rs;
+    QProgressBar *bar() const { return bar_; }
+    void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &r) override;
+
+protected:
+    RecordsetProgress(std::shared_ptr<db::Recordset> recordset, const QString &caption);
+    ~RecordsetProgress() override;
+    void closeEvent(QCloseEvent *e) override;
+    virtual void rowChanged() {}
+    void release();
+    QProgressBar *bar_ = nullptr;
+    bool closed_ = false;
+};
+
+class Frmstatus : public RecordsetProgress {
+public:
+    // Loads the window over rs (which should stand on its first row) with a caption of the
+    // caller; stopRequested becomes False. Not shown: the caller shows it.
+    static Frmstatus *open(std::shared_ptr<db::Recordset> rs, const QString &caption);
+    static Frmstatus *current(); // the loaded window, or nullptr
+
+    QLabel *Label1 = nullptr;  // text of the caller
+    QLabel *Label2 = nullptr;  // field skl of the current row
+    QLabel *Label3 = nullptr;  // field ident of the current row
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *Command1 = nullptr; // "Prekini"
+
+private:
+    Frmstatus(std::shared_ptr<db::Recordset> rs, const QString &caption);
+    void rowChanged() override;
+};
+
+class Grafstat : public RecordsetProgress {
+public:
+    // Caption "Priprava podatkov" unless another is given.
+    static Grafstat *open(std::shared_ptr<db::Recordset> rs, const QString &caption = {});
+    static Grafstat *current();
+    QProgressBar *PBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    Grafstat(std::shared_ptr<db::Recordset> rs, const QString &caption);
+};
+
+class DAOstat : public QWidget {
+public:
+    static DAOstat *open(const QString &caption = {});
+    static DAOstat *current();
+    QProgressBar *PBar = nullptr; // 0..100, set by the caller
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    explicit DAOstat(const QString &caption);
+};
+
+} // namespace shell

@@ -1,0 +1,352 @@
+#include "shell/tasksgrid.h"
+
+#include "core/globals.h"
+#include "core/keys.h"
+#include "platform/db/ado.h"
+#include "platform/ui/errorbox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace shell {
+namespace {
+
+std::function<void(const CellLookupRequest &)> g_cellLookup;
+
+constexpr int kTwips = 15; // twips per pixel
+
+bool emptyValue(const vb::Variant &v)
+{
+    return v.isNull() || v.isEmpty() || v.toString().isEmpty();
+}
+
+int fieldIndexOf(const std::shared_ptr<db::Recordset> &rs, int column)
+{
+    return rs->fieldIndex(TasksModel::columnNames().at(column));
+}
+
+// Enter in a cell editor moves on to the next cell, as Tab does.
+class EnterMovesOn : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                auto *w = qobject_cast<QWidget *>(editor);
+                Q_EMIT commitData(w);
+                Q_EMIT closeEditor(w, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+};
+
+} // namespace
+
+void setCellLookup(std::function<void(const CellLookupRequest &)> open)
+{
+    g_cellLookup = std::move(open);
+}
+
+const QStringList &TasksModel::columnNames()
+{
+    static const QStringList names{QStringLiteral("za"), QStringLiteral("od"),
+                                   QStringLiteral("Besedilo"), QStringLiteral("Datum"),
+                                   QStringLiteral("potrjeno")};
+    return names;
+}
+
+void TasksModel::setRecordset(std::shared_ptr<db::Recordset> rs)
+{
+    rs_ = std::move(rs);
+    editRow_ = -1;
+    reload();
+}
+
+void TasksModel::reload()
+{
+    beginResetModel();
+    rows_.clear();
+    if (rs_ && rs_->State() == db::adStateOpen) {
+        try {
+            auto reader = rs_->Clone();
+            if (reader->RecordCount() > 0) reader->MoveFirst();
+            while (!reader->EOF()) {
+                std::vector<vb::Variant> row;
+                for (int c = 0; c < columnNames().size(); ++c) {
+                    const int i = fieldIndexOf(reader, c);
+                    row.push_back(i < 0 ? vb::Variant() : reader->fieldValue(i));
+                }
+                rows_.push_back(std::move(row));
+                reader->MoveNext();
+            }
+        } catch (const vb::Error &) {
+        }
+    }
+    endResetModel();
+}
+
+bool TasksModel::editing() const
+{
+    return rs_ && rs_->State() == db::adStateOpen && rs_->EditMode() != db::adEditNone;
+}
+
+QString TasksModel::cellText(int row, int column) const
+{
+    vb::Variant v;
+    if (row == editRow_ && editing()) {
+        const int i = fieldIndexOf(rs_, column);
+        if (i >= 0) v = rs_->fieldValue(i);
+    } else if (row >= 0 && row < taskCount()) {
+        v = rows_[row][column];
+    }
+    if (v.isNull() || v.isEmpty()) return {};
+    if (v.type() == vb::VarType::Date) return vb::Format(v, QStringLiteral("dd.mm.yyyy"));
+    return v.toString();
+}
+
+int TasksModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !rs_) return 0;
+    return taskCount() + 1;
+}
+
+int TasksModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(columnNames().size());
+}
+
+QVariant TasksModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return cellText(index.row(), index.column());
+    return {};
+}
+
+QVariant TasksModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    static const QStringList captions{QStringLiteral("ZA"), QStringLiteral("OD"),
+                                      QStringLiteral("Besedilo"), QStringLiteral("Datum"),
+                                      QStringLiteral("Potrjeno")};
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal) return captions.value(section);
+    return isNewRow(section) ? QStringLiteral("*") : QString();
+}
+
+Qt::ItemFlags TasksModel::flags(const QModelIndex &index) const
+{
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool TasksModel::startEdit(int row)
+{
+    if (row == editRow_ && editing()) return true;
+    if (!saveRow()) return false;
+    try {
+        if (isNewRow(row)) {
+            rs_->AddNew();
+        } else {
+            rs_->setAbsolutePosition(row + 1);
+        }
+        editRow_ = row;
+        return true;
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return false;
+    }
+}
+
+bool TasksModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !rs_) return false;
+    const int row = index.row();
+    const int col = index.column();
+    const QString text = value.toString();
+    if (text == cellText(row, col) && !(isNewRow(row) && !text.isEmpty())) return false;
+    if (!startEdit(row)) return false;
+    try {
+        vb::Variant v(text);
+        if (col == 3) v = text.trimmed().isEmpty() ? vb::Variant::null() : vb::Variant(vb::CDate(text));
+        rs_->Fields(columnNames().at(col)).setValue(v);
+        fillOd();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return false;
+    }
+    Q_EMIT dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    return true;
+}
+
+void TasksModel::fillOd()
+{
+    if (!editing()) return;
+    auto od = rs_->Fields(QStringLiteral("od"));
+    if (emptyValue(od.Value())) od.setValue(core::user().userName);
+}
+
+void TasksModel::applyRowDefaults()
+{
+    auto datum = rs_->Fields(QStringLiteral("Datum"));
+    if (emptyValue(datum.Value())) datum.setValue(vb::Variant(vb::Today()));
+    auto od = rs_->Fields(QStringLiteral("od"));
+    if (emptyValue(od.Value())) od.setValue(core::user().userName);
+    auto potrjeno = rs_->Fields(QStringLiteral("potrjeno"));
+    if (potrjeno.Value().isNull() || potrjeno.Value().isEmpty()) potrjeno.setValue(QString());
+}
+
+bool TasksModel::saveRow()
+{
+    if (!editing()) {
+        editRow_ = -1;
+        return true;
+    }
+    try {
+        applyRowDefaults();
+        rs_->Update();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return false;
+    }
+    editRow_ = -1;
+    reload();
+    return true;
+}
+
+void TasksModel::requery()
+{
+    if (!rs_) return;
+    // Whatever is typed is written before the rows are read again, so nothing is lost.
+    saveRow();
+    if (editing()) return;
+    rs_->Requery();
+    editRow_ = -1;
+    reload();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksModel(this))
+{
+    setObjectName(QStringLiteral("Tabela"));
+    setModel(model_);
+    setItemDelegate(new EnterMovesOn(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    setToolTip(QStringLiteral("OPRAVILA"));
+    verticalHeader()->setDefaultSectionSize(20);
+    const int widths[] = {70, 70, 150, 70, 60};
+    for (int i = 0; i < 5; ++i)
+        setColumnWidth(i, widths[i]);
+}
+
+void TasksGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // Leaving a row writes it, as the grid of the tasks list always did.
+    if (previous.isValid() && current.row() != previous.row() && model_->editing()) {
+        const int col = current.column();
+        const int targetRow = current.row();
+        const bool wasNew = model_->isNewRow(previous.row());
+        if (model_->saveRow()) {
+            int row = targetRow;
+            if (wasNew && row > model_->taskCount()) row = model_->taskCount();
+            setCurrentIndex(model_->index(qMin(row, model_->rowCount() - 1), col));
+        }
+    }
+}
+
+CellLookupRequest TasksGrid::openLookup(int column)
+{
+    CellLookupRequest req;
+    auto &cnTol = core::connections().cnTol;
+    QString cellText;
+    try {
+        cellText = currentIndex().isValid() ? model_->cellText(currentIndex().row(), column) : QString();
+    } catch (...) {
+    }
+    if (!cnTol) return req;
+    auto rs = std::make_shared<db::Recordset>();
+    try {
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("Select distinct Za from opravila "), cnTol, db::adOpenStatic,
+                 db::adLockReadOnly);
+        if (rs->RecordCount() == 0) return req;
+        rs->setFilter(QString());
+        rs->setSort(QStringLiteral("za"));
+        rs->MoveFirst();
+        // A text with an apostrophe cannot be searched: the first row stays current.
+        if (!cellText.contains(QLatin1Char('\''))) {
+            const vb::Variant first = rs->Bookmark();
+            rs->Find(QStringLiteral("za >='") + cellText.trimmed() + QStringLiteral("' "));
+            if (rs->EOF()) rs->setBookmark(first);
+        }
+    } catch (const vb::Error &) {
+        return req;
+    }
+    QWidget *main = window();
+    const QRect cell = visualRect(model_->index(qMax(currentIndex().row(), 0), column));
+    req.tgrid = this;
+    req.tgridcol = column;
+    req.Xfield = QStringLiteral("ZA");
+    req.rs = rs;
+    req.Top = (y() + cell.top()) * kTwips + main->y() * kTwips + 650;
+    req.Left = (x() + cell.left()) * kTwips + main->x() * kTwips + 70;
+    req.maxw = (width() + x() + main->x()) * kTwips - 350;
+    req.maxh = (main->y() + main->height()) * kTwips;
+    if (g_cellLookup) g_cellLookup(req);
+    return req;
+}
+
+void TasksGrid::cellButton(int column)
+{
+    model_->fillOd();
+    if (column == 0) openLookup(column);
+}
+
+void TasksGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        core::SendKeysSafe(QStringLiteral("{tab}"));
+        return;
+    }
+    if (e->key() == Qt::Key_Down && currentIndex().column() == 0 &&
+        (model_->editing() || model_->isNewRow(currentIndex().row())) &&
+        model_->recordset() && model_->recordset()->RecordCount() > 0) {
+        openLookup(0);
+        return;
+    }
+    if (e->key() == Qt::Key_F4 && currentIndex().isValid()) {
+        cellButton(currentIndex().column());
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TasksGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    model_->saveRow();
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+void TasksGrid::focusOutEvent(QFocusEvent *e)
+{
+    QTableView::focusOutEvent(e);
+    // An open cell editor takes the focus from the grid; that is not leaving it.
+    QWidget *f = QApplication::focusWidget();
+    if (f && isAncestorOf(f)) return;
+    if (model_->editing()) model_->saveRow();
+}
+
+} // namespace shell
