@@ -16,9 +16,10 @@ struct Regional {
     QChar timeSeparator;      // ':'
     int currencyDigits;       // 2
     QString currencySymbol;   // "€", printed after the amount and a blank
-    QString shortDatePattern; // "d.m.yyyy" (a Format pattern)
-    QString longDatePattern;  // "d. mmmm yyyy"
-    QString mediumDatePattern; // "d. mmm yy"
+    // Format patterns ("/" prints the date separator):
+    QString shortDatePattern; // "d/m/yyyy": 1.2.2010
+    QString longDatePattern;  // 1. februar 2010
+    QString mediumDatePattern; // 1. feb 10
     QString longTimePattern;  // "h:nn:ss" (24-hour clock)
     QString shortTimePattern; // "h:nn"
     int twoDigitYearMax;      // 2029: two-digit years 30..99 are 1930..1999, 00..29 2000..2029

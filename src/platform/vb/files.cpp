@@ -1,0 +1,113 @@
+#include "platform/vb/files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace vb {
+
+QString appPath()
+{
+    const QString home = qEnvironmentVariable("ZEV_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(QDir(home).absolutePath());
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+QString windowsFolder()
+{
+    QString dir = qEnvironmentVariable("ZEV_WINDIR");
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config/zev");
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString findFileNoCase(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString current;
+    qsizetype first = 0;
+    if (path.startsWith(QLatin1Char('/'))) {
+        current = QStringLiteral("/");
+        first = 1;
+    }
+    for (qsizetype i = first; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        const QString base = current.isEmpty() ? QStringLiteral(".") : current;
+        QString next = current.isEmpty() ? part : (current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part);
+        if (part != QLatin1String("..") && !QFileInfo::exists(next)) {
+            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            QString match;
+            for (const QString &e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    match = e;
+                    break;
+                }
+            }
+            if (match.isEmpty())
+                return path;
+            next = current.isEmpty() ? match : (current.endsWith(QLatin1Char('/')) ? current + match : current + QLatin1Char('/') + match);
+        }
+        current = next;
+    }
+    return current.isEmpty() ? path : current;
+}
+
+// The first of the candidate paths that exists; else the first whose folder exists.
+static QString pickUnder(const QString &root, const QStringList &parts)
+{
+    QStringList candidates;
+    for (qsizetype k = 0; k < parts.size(); ++k)
+        candidates << root + QLatin1Char('/') + parts.mid(k).join(QLatin1Char('/'));
+    for (const QString &c : candidates) {
+        const QString found = findFileNoCase(c);
+        if (QFileInfo::exists(found))
+            return found;
+    }
+    for (const QString &c : candidates) {
+        const QString folder = findFileNoCase(c.section(QLatin1Char('/'), 0, -2));
+        if (QFileInfo(folder).isDir())
+            return folder + QLatin1Char('/') + c.section(QLatin1Char('/'), -1);
+    }
+    return candidates.isEmpty() ? root : candidates.last();
+}
+
+QString mapWindowsPath(const QString &p)
+{
+    QString s = p.trimmed();
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (s.isEmpty())
+        return s;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/*"));
+    const QRegularExpressionMatch m = drive.match(s);
+    if (m.hasMatch() || s.startsWith(QLatin1String("//"))) {
+        QStringList parts;
+        if (m.hasMatch()) {
+            parts = s.mid(m.capturedLength()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        } else {
+            // \\server\share\rest: the rest is looked for under the program folder
+            parts = s.mid(2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            parts = parts.mid(2);
+        }
+        parts.removeAll(QStringLiteral("."));
+        if (parts.isEmpty())
+            return appPath();
+        return pickUnder(appPath(), parts);
+    }
+    if (!s.contains(QLatin1Char('/')))
+        return s;
+    if (!s.startsWith(QLatin1Char('/')))
+        s = QDir::current().absoluteFilePath(s);
+    return findFileNoCase(QDir::cleanPath(s));
+}
+
+} // namespace vb
