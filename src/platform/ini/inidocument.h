@@ -1,0 +1,53 @@
+#pragma once
+// An INI file as a list of lines, kept exactly as read so that a write changes only the
+// lines it must. Files are Windows-1250; a file that starts with a UTF-8 or UTF-16 byte
+// order mark is read and written back in that encoding.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace ini {
+
+class Document {
+public:
+    enum class Encoding { Cp1250, Utf8Bom, Utf16LE, Utf16BE };
+
+    struct Line {
+        QString text; // without the line end
+        QString eol;  // "\r\n", "\n" or "" (the last line of a file without a final line end)
+    };
+
+    static Document parse(const QByteArray &bytes);
+    // The text of a file's bytes: Windows-1250, or the Unicode encoding its byte order mark
+    // names (the mark itself dropped).
+    static QString decode(const QByteArray &bytes);
+    QByteArray serialize() const;
+
+    Encoding encoding() const { return encoding_; }
+    const std::vector<Line> &lines() const { return lines_; }
+
+    // The value of the first entry of the key in the section (both without regard to case,
+    // sections of the same name counted in file order), blanks around it removed;
+    // nullopt when the section or the key is missing.
+    std::optional<QString> value(const QString &section, const QString &key) const;
+
+    // Sets the key's value: the first entry's value is replaced in place; a missing key gets a
+    // line after the last non-blank line of its section; a missing section is added at the end.
+    void setValue(const QString &section, const QString &key, const QString &value);
+
+    // The name inside "[...]" when the line is a section header.
+    static std::optional<QString> sectionOf(const QString &line);
+    // The key of an entry line (the text before the first "=", blanks removed).
+    static std::optional<QString> keyOf(const QString &line);
+
+private:
+    // Index of the first entry line of the key in the section, or -1.
+    qsizetype findEntry(const QString &section, const QString &key) const;
+
+    Encoding encoding_ = Encoding::Cp1250;
+    std::vector<Line> lines_;
+};
+
+} // namespace ini
