@@ -1,0 +1,341 @@
+#include "platform/db/connection.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqlitebackend.h"
+#include "platform/vb/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("db.Connection");
+
+OdbcBackendFactory &odbcFactory()
+{
+    static OdbcBackendFactory f;
+    return f;
+}
+
+ShapeProvider &shapeProviderRef()
+{
+    static ShapeProvider p;
+    return p;
+}
+
+// Splits "key=value;key=value" honouring values in double quotes or braces.
+QList<QPair<QString, QString>> splitPairs(const QString &s)
+{
+    QList<QPair<QString, QString>> out;
+    int i = 0;
+    const int n = s.size();
+    while (i < n) {
+        while (i < n && (s[i] == QLatin1Char(';') || s[i].isSpace()))
+            ++i;
+        const int ks = i;
+        while (i < n && s[i] != QLatin1Char('=') && s[i] != QLatin1Char(';'))
+            ++i;
+        const QString key = s.mid(ks, i - ks).trimmed();
+        QString value;
+        if (i < n && s[i] == QLatin1Char('=')) {
+            ++i;
+            while (i < n && s[i] == QLatin1Char(' '))
+                ++i;
+            if (i < n && (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\'') || s[i] == QLatin1Char('{'))) {
+                const QChar close = s[i] == QLatin1Char('{') ? QLatin1Char('}') : s[i];
+                const int vs = ++i;
+                while (i < n && s[i] != close)
+                    ++i;
+                value = s.mid(vs, i - vs);
+                if (i < n)
+                    ++i;
+                while (i < n && s[i] != QLatin1Char(';'))
+                    ++i;
+            } else {
+                const int vs = i;
+                while (i < n && s[i] != QLatin1Char(';'))
+                    ++i;
+                value = s.mid(vs, i - vs).trimmed();
+            }
+        }
+        if (!key.isEmpty())
+            out.append({key, value});
+    }
+    return out;
+}
+
+bool isJetProvider(const QString &p)
+{
+    const QString u = p.toUpper();
+    return u.startsWith(QLatin1String("MICROSOFT.JET.OLEDB")) || u.startsWith(QLatin1String("MICROSOFT.ACE.OLEDB"));
+}
+
+bool isJetFileHeader(const QByteArray &head)
+{
+    return head.size() >= 19 && head.at(0) == 0 && head.at(1) == 1 && head.at(2) == 0 && head.at(3) == 0
+        && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+}
+
+} // namespace
+
+ConnectionStringParts ConnectionStringParts::parse(const QString &connectionString)
+{
+    ConnectionStringParts p;
+    for (const auto &kv : splitPairs(connectionString))
+        if (!p.keys.contains(kv.first.toUpper()))
+            p.keys.insert(kv.first.toUpper(), kv.second);
+    QString provider = p.keys.value(QStringLiteral("PROVIDER"));
+    if (provider.toUpper().startsWith(QLatin1String("MSDATASHAPE"))) {
+        p.dataShaping = true;
+        provider = p.keys.value(QStringLiteral("DATA PROVIDER"));
+    }
+    p.provider = provider;
+    p.dataSource = p.keys.value(QStringLiteral("DATA SOURCE"));
+    if (p.dataSource.isEmpty())
+        p.dataSource = p.keys.value(QStringLiteral("DBQ"));
+    const QString up = provider.toUpper();
+    if (up.startsWith(QLatin1String("SQLOLEDB")) || up.startsWith(QLatin1String("SQLNCLI")) || up.startsWith(QLatin1String("MSOLEDBSQL")))
+        p.kind = SqlServer;
+    else if (isJetProvider(provider))
+        p.kind = Jet;
+    else if (up.startsWith(QLatin1String("MSDASQL")) || p.keys.contains(QStringLiteral("DSN")) || p.keys.contains(QStringLiteral("DRIVER")))
+        p.kind = Odbc;
+    else if (provider.isEmpty() && !p.dataSource.isEmpty() && p.dataSource.toUpper().endsWith(QLatin1String(".MDB")))
+        p.kind = Jet; // a bare "Data Source=…\X.MDB" (the Jet provider is ADO's default for files)
+    return p;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void Connection::setConnectionString(const QString &s)
+{
+    if (backend_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Povezava je že odprta; niza povezave ni mogoče spremeniti."));
+    connectionString_ = s;
+}
+
+void Connection::setCommandTimeout(int seconds)
+{
+    commandTimeout_ = seconds;
+    if (backend_)
+        backend_->setCommandTimeout(seconds);
+}
+
+void Connection::setMode(int mode)
+{
+    if (backend_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Načina odprte povezave ni mogoče spremeniti."));
+    mode_ = mode;
+}
+
+QString Connection::Provider() const
+{
+    return parts_.dataShaping ? QStringLiteral("MSDataShape") : parts_.provider;
+}
+
+QString Connection::resolveJetFile(const QString &dataSource)
+{
+    const QString ds = dataSource.trimmed();
+    if (ds.isEmpty())
+        return {};
+    QString path = vb::mapWindowsPath(ds);
+    path = vb::findFileNoCase(path);
+    const QFileInfo fi(path);
+    return fi.isFile() ? fi.absoluteFilePath() : QString();
+}
+
+void Connection::Open(const QString &connectionString, const QString &, const QString &, long)
+{
+    if (backend_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Povezava je že odprta."));
+    if (!connectionString.isEmpty())
+        connectionString_ = connectionString;
+    parts_ = ConnectionStringParts::parse(connectionString_);
+    databaseFile_.clear();
+    transactionLevel_ = 0;
+
+    switch (parts_.kind) {
+    case ConnectionStringParts::Jet: {
+        if (parts_.dataSource.trimmed().isEmpty())
+            raiseError(dberr::FileNotFound, kSource,
+                       QStringLiteral("V nizu povezave ni navedena datoteka podatkovne baze (Data Source)."), connectionString_);
+        const QString file = resolveJetFile(parts_.dataSource);
+        if (file.isEmpty())
+            raiseError(dberr::FileNotFound, kSource,
+                       QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(parts_.dataSource),
+                       vb::mapWindowsPath(parts_.dataSource.trimmed()));
+        QFile f(file);
+        QByteArray head;
+        if (f.open(QIODevice::ReadOnly))
+            head = f.read(32);
+        if (isJetFileHeader(head))
+            raiseError(dberr::NotDatabase, kSource,
+                       QStringLiteral("Datoteka %1 je podatkovna baza starega formata (Jet), ki je ta program ne bere. "
+                                      "Pretvorite jo v obliko, ki jo program uporablja.").arg(QDir::toNativeSeparators(file)));
+        if (!head.isEmpty() && !head.startsWith("SQLite format 3"))
+            raiseError(dberr::NotDatabase, kSource,
+                       QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file)));
+        const bool exclusive = (mode_ & adModeShareExclusive) == adModeShareExclusive;
+        backend_ = std::make_unique<SqliteBackend>(file, exclusive, commandTimeout_);
+        databaseFile_ = file;
+        break;
+    }
+    case ConnectionStringParts::SqlServer:
+    case ConnectionStringParts::Odbc:
+        if (!odbcFactory())
+            raiseError(adoerr::ProviderNotFound, kSource,
+                       QStringLiteral("Povezava s strežnikom SQL (ODBC) v tej različici programa še ni na voljo."),
+                       connectionString_);
+        backend_ = odbcFactory()(parts_, commandTimeout_);
+        if (!backend_)
+            raiseError(adoerr::ProviderNotFound, kSource,
+                       QStringLiteral("Povezave s strežnikom SQL ni mogoče odpreti."), connectionString_);
+        break;
+    case ConnectionStringParts::Unknown:
+    default:
+        raiseError(adoerr::ProviderNotFound, kSource,
+                   parts_.provider.isEmpty()
+                       ? QStringLiteral("Niz povezave ne navaja ponudnika podatkov ali datoteke podatkovne baze.")
+                       : QStringLiteral("Ponudnika podatkov %1 ni mogoče najti.").arg(parts_.provider),
+                   connectionString_);
+    }
+}
+
+void Connection::Close()
+{
+    if (!backend_)
+        return;
+    std::unique_ptr<Backend> b = std::move(backend_);
+    transactionLevel_ = 0;
+    b->close();
+}
+
+int Connection::State() const
+{
+    return backend_ ? adStateOpen : adStateClosed;
+}
+
+Backend &Connection::backend() const
+{
+    if (!backend_)
+        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
+    return *backend_;
+}
+
+sqlite3 *Connection::sqliteHandle() const
+{
+    if (!backend_ || !backend_->isSqlite())
+        return nullptr;
+    return static_cast<SqliteBackend *>(backend_.get())->handle();
+}
+
+long Connection::Execute(const QString &commandText, long options)
+{
+    Backend &b = backend();
+    if ((options & adCmdTable) == adCmdTable || (options & adCmdTableDirect) == adCmdTableDirect)
+        return static_cast<long>(b.openTable(commandText).rowCount());
+    return b.execute(commandText);
+}
+
+std::shared_ptr<Recordset> Connection::ExecuteRecordset(const QString &commandText)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(commandText, shared_from_this(), adOpenStatic, adLockReadOnly);
+    return rs;
+}
+
+long Connection::BeginTrans()
+{
+    Backend &b = backend();
+    if (transactionLevel_ > 0)
+        raiseError(adoerr::NotSupported, kSource, QStringLiteral("Gnezdene transakcije niso podprte."));
+    b.beginTransaction();
+    transactionLevel_ = 1;
+    return transactionLevel_;
+}
+
+void Connection::CommitTrans()
+{
+    Backend &b = backend();
+    if (transactionLevel_ == 0)
+        raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nobena transakcija ni odprta."));
+    b.commitTransaction();
+    transactionLevel_ = 0;
+}
+
+void Connection::RollbackTrans()
+{
+    Backend &b = backend();
+    if (transactionLevel_ == 0)
+        raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nobena transakcija ni odprta."));
+    b.rollbackTransaction();
+    transactionLevel_ = 0;
+}
+
+void Connection::RefreshCache()
+{
+    backend();
+}
+
+void Connection::AttachDatabase(const QString &alias, const QString &file)
+{
+    Backend &b = backend();
+    QString path = vb::findFileNoCase(vb::mapWindowsPath(file.trimmed()));
+    if (QFileInfo(path).isRelative() && !databaseFile_.isEmpty()) {
+        const QString beside = QFileInfo(databaseFile_).absoluteDir().filePath(path);
+        if (QFileInfo(vb::findFileNoCase(beside)).isFile())
+            path = vb::findFileNoCase(beside);
+    }
+    if (!QFileInfo(path).isFile())
+        raiseError(dberr::FileNotFound, kSource,
+                   QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(file));
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && isJetFileHeader(f.read(32)))
+        raiseError(dberr::NotDatabase, kSource,
+                   QStringLiteral("Datoteka %1 je podatkovna baza starega formata (Jet), ki je ta program ne bere.")
+                       .arg(QDir::toNativeSeparators(path)));
+    b.attachDatabase(alias, QFileInfo(path).absoluteFilePath());
+}
+
+void Connection::DetachDatabase(const QString &alias)
+{
+    backend().detachDatabase(alias);
+}
+
+void Connection::Relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)
+{
+    Backend &b = backend();
+    if (!b.isSqlite())
+        raiseError(adoerr::NotSupported, kSource, QStringLiteral("Povezane tabele so mogoče le v datotekah podatkovnih baz."));
+    static_cast<SqliteBackend &>(b).relink(linkName, sourceFile, sourceTable);
+}
+
+void Connection::setOdbcBackendFactory(OdbcBackendFactory factory)
+{
+    odbcFactory() = std::move(factory);
+}
+
+void Connection::setShapeProvider(ShapeProvider provider)
+{
+    shapeProviderRef() = std::move(provider);
+}
+
+const ShapeProvider &Connection::shapeProvider()
+{
+    return shapeProviderRef();
+}
+
+} // namespace db

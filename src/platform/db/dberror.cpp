@@ -1,0 +1,81 @@
+#include "platform/db/dberror.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+void raiseError(long number, const QString &source, const QString &description, const QString &detail)
+{
+    throw vb::Error(number, source, description, detail);
+}
+
+void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QString &sql)
+{
+    const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString detail = sql.isEmpty() ? message : message + QStringLiteral("\n") + sql;
+    const int primary = rc & 0xff;
+    long number = adoerr::EngineError;
+    QString text = QStringLiteral("Napaka podatkovne baze: ") + message;
+
+    switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        number = dberr::Locked;
+        text = QStringLiteral("Podatkovna baza je zaklenjena: uporablja jo drug uporabnik ali druga povezava.");
+        break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        number = dberr::NotDatabase;
+        text = QStringLiteral("Datoteka ni veljavna podatkovna baza ali je poškodovana.");
+        break;
+    case SQLITE_READONLY:
+        text = QStringLiteral("Podatkovne baze ni mogoče spreminjati (samo za branje).");
+        break;
+    case SQLITE_CANTOPEN:
+        number = dberr::FileNotFound;
+        text = QStringLiteral("Datoteke podatkovne baze ni mogoče odpreti.");
+        break;
+    case SQLITE_INTERRUPT:
+        number = dberr::Timeout;
+        text = QStringLiteral("Ukaz je trajal predolgo in je bil prekinjen.");
+        break;
+    case SQLITE_FULL:
+        text = QStringLiteral("Na disku ni dovolj prostora za podatkovno bazo.");
+        break;
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            number = dberr::NullNotAllowed;
+            text = QStringLiteral("Polje ne sme biti prazno (Null): ") + message.section(QLatin1Char(':'), 1).trimmed();
+        } else if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            number = dberr::DuplicateKey;
+            text = QStringLiteral("Vrednost ključa se podvaja; zapis ni bil shranjen.");
+        } else {
+            text = QStringLiteral("Zapis krši pravilo podatkovne baze in ni bil shranjen.");
+        }
+        break;
+    case SQLITE_ERROR:
+        if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view"))) {
+            number = dberr::UnknownTable;
+            text = QStringLiteral("Tabele ali poizvedbe ni mogoče najti: ") + message.section(QLatin1Char(':'), 1).trimmed();
+        } else if (message.startsWith(QLatin1String("no such column"))) {
+            number = dberr::UnknownColumn;
+            text = QStringLiteral("Neznano polje v stavku SQL: ") + message.section(QLatin1Char(':'), 1).trimmed();
+        } else if (message.contains(QLatin1String("syntax error")) || message.startsWith(QLatin1String("incomplete input"))
+                   || message.startsWith(QLatin1String("unrecognized token"))) {
+            number = dberr::SyntaxError;
+            text = QStringLiteral("Napaka v sintaksi stavka SQL.");
+        } else if (message.startsWith(QLatin1String("no such function"))) {
+            number = dberr::SyntaxError;
+            text = QStringLiteral("Neznana funkcija v stavku SQL: ") + message.section(QLatin1Char(':'), 1).trimmed();
+        } else if (message.contains(QLatin1String("already exists"))) {
+            text = QStringLiteral("Objekt s tem imenom že obstaja: ") + message;
+        }
+        break;
+    default:
+        break;
+    }
+    throw vb::Error(number, source, text, detail);
+}
+
+} // namespace db

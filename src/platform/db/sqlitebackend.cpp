@@ -1,0 +1,1222 @@
+#include "platform/db/sqlitebackend.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/jetsql.h"
+#include "platform/db/sqliteext.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("db.Connection");
+
+QString quoteIdent(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString qualified(const QString &schema, const QString &table)
+{
+    return (schema.isEmpty() ? QStringLiteral("\"main\"") : quoteIdent(schema)) + QLatin1Char('.') + quoteIdent(table);
+}
+
+QString columnText(sqlite3_stmt *stmt, int i)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)) : QString();
+}
+
+// Statement handle that finalizes itself.
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    Stmt() = default;
+    explicit Stmt(sqlite3_stmt *p) : s(p) {}
+    ~Stmt() { sqlite3_finalize(s); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    operator sqlite3_stmt *() const { return s; }
+};
+
+struct FileState {
+    int count = 0;
+    bool exclusive = false;
+};
+
+QMutex &registryMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<QString, FileState> &registry()
+{
+    static QHash<QString, FileState> r;
+    return r;
+}
+
+QString registryKey(const QString &file)
+{
+    const QFileInfo fi(file);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+long definedSizeOf(int type)
+{
+    switch (type) {
+    case adCurrency: case adDate: case adDouble: case adBigInt: return 8;
+    case adInteger: case adSingle: return 4;
+    case adSmallInt: case adBoolean: return 2;
+    case adUnsignedTinyInt: case adTinyInt: return 1;
+    case adLongVarWChar: case adLongVarChar: return 536870910;
+    default: return 255;
+    }
+}
+
+vb::Variant nativeValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL: return vb::Variant::null();
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+            return vb::Variant::lng(static_cast<int32_t>(v));
+        return vb::Variant(static_cast<double>(v));
+    }
+    case SQLITE_FLOAT: return vb::Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
+        return vb::Variant(QString::fromLatin1(p, sqlite3_column_bytes(stmt, i)));
+    }
+    default: return vb::Variant(columnText(stmt, i));
+    }
+}
+
+// Finds the table an INSERT, UPDATE or DELETE statement writes to: [start, end) of its name in
+// `sql`, or (-1, -1) when the statement is of another kind or names a schema.
+std::pair<int, int> writeTarget(const QString &sql)
+{
+    int i = 0;
+    const int n = sql.size();
+    auto skipSpace = [&] {
+        while (i < n) {
+            if (sql[i].isSpace()) { ++i; continue; }
+            if (sql.mid(i, 2) == QLatin1String("--")) { while (i < n && sql[i] != QLatin1Char('\n')) ++i; continue; }
+            if (sql.mid(i, 2) == QLatin1String("/*")) { const int e = sql.indexOf(QLatin1String("*/"), i + 2); i = e < 0 ? n : e + 2; continue; }
+            break;
+        }
+    };
+    auto word = [&]() -> QString {
+        skipSpace();
+        const int s = i;
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'))) ++i;
+        return sql.mid(s, i - s).toUpper();
+    };
+    const QString first = word();
+    if (first == QLatin1String("INSERT") || first == QLatin1String("REPLACE")) {
+        int save = i;
+        QString w = word();
+        if (w == QLatin1String("OR")) { word(); save = i; w = word(); }
+        if (w != QLatin1String("INTO")) { i = save; return {-1, -1}; }
+    } else if (first == QLatin1String("UPDATE")) {
+        const int save = i;
+        if (word() == QLatin1String("OR")) word(); else i = save;
+    } else if (first == QLatin1String("DELETE")) {
+        if (word() != QLatin1String("FROM")) return {-1, -1};
+    } else {
+        return {-1, -1};
+    }
+    skipSpace();
+    const int start = i;
+    if (i < n && (sql[i] == QLatin1Char('"') || sql[i] == QLatin1Char('[') || sql[i] == QLatin1Char('`'))) {
+        const QChar close = sql[i] == QLatin1Char('[') ? QLatin1Char(']') : sql[i];
+        ++i;
+        while (i < n) {
+            if (sql[i] == close) {
+                if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) { i += 2; continue; }
+                ++i;
+                break;
+            }
+            ++i;
+        }
+    } else {
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'))) ++i;
+    }
+    const int end = i;
+    skipSpace();
+    if (i < n && sql[i] == QLatin1Char('.'))
+        return {-1, -1}; // schema-qualified: written where it says
+    return {start, end};
+}
+
+QString unquoteIdent(const QString &t)
+{
+    if (t.size() >= 2 && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('`'))) {
+        QString s = t.mid(1, t.size() - 2);
+        s.replace(QString(2, t.front()), QString(t.front()));
+        return s;
+    }
+    if (t.size() >= 2 && t.front() == QLatin1Char('['))
+        return t.mid(1, t.size() - 2);
+    return t;
+}
+
+} // namespace
+
+int progressHandler(void *p)
+{
+    auto *self = static_cast<SqliteBackend *>(p);
+    if (self->timeout_ > 0 && std::chrono::steady_clock::now() > self->deadline_)
+        return 1;
+    return 0;
+}
+
+bool isDatabaseFileInUse(const QString &absoluteFile)
+{
+    QMutexLocker lock(&registryMutex());
+    return registry().value(registryKey(absoluteFile)).count > 0;
+}
+
+std::pair<int, long> adoTypeOfDeclared(const QString &declaredType)
+{
+    QString d = declaredType.trimmed().toUpper();
+    const int coll = d.indexOf(QLatin1String("COLLATE"));
+    if (coll >= 0)
+        d = d.left(coll).trimmed();
+    long size = 0;
+    static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)"));
+    const auto m = sizeRe.match(d);
+    if (m.hasMatch())
+        size = m.captured(1).toLong();
+    const QString base = d.section(QLatin1Char('('), 0, 0).trimmed();
+    auto is = [&](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (base == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (is({"VARCHAR", "CHAR", "TEXT", "NVARCHAR", "NCHAR", "VARYING CHARACTER", "CHARACTER", "STRING"}))
+        return {adVarWChar, size > 0 ? size : 255};
+    if (is({"LONGTEXT", "MEMO", "CLOB", "NTEXT", "LONGCHAR", "NOTE"}))
+        return {adLongVarWChar, 536870910};
+    if (is({"CURRENCY", "MONEY"}))
+        return {adCurrency, 8};
+    if (is({"DATETIME", "DATE", "TIMESTAMP", "TIME"}))
+        return {adDate, 8};
+    if (is({"BIT", "YESNO", "LOGICAL", "BOOLEAN", "BOOL"}))
+        return {adBoolean, 2};
+    if (is({"BYTE", "TINYINT"}))
+        return {adUnsignedTinyInt, 1};
+    if (is({"SMALLINT", "SHORT", "INTEGER2"}))
+        return {adSmallInt, 2};
+    if (is({"INTEGER", "INT", "LONG", "COUNTER", "AUTOINCREMENT", "INTEGER4", "MEDIUMINT"}))
+        return {adInteger, 4};
+    if (is({"BIGINT"}))
+        return {adBigInt, 8};
+    if (is({"SINGLE", "REAL", "FLOAT4"}))
+        return {adSingle, 4};
+    if (is({"DOUBLE", "FLOAT", "NUMBER", "NUMERIC", "DECIMAL", "DOUBLE PRECISION", "FLOAT8"}))
+        return {adDouble, 8};
+    if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("TEXT")))
+        return {adVarWChar, size > 0 ? size : 255};
+    if (base.contains(QLatin1String("INT")))
+        return {adInteger, 4};
+    if (base.isEmpty())
+        return {-1, 0};
+    return {adDouble, 8};
+}
+
+QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement)
+{
+    switch (adoType) {
+    case adVarWChar: case adWChar: case adChar: case adVarChar: case adBSTR:
+        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(definedSize > 0 && definedSize <= 255 ? definedSize : 255);
+    case adLongVarWChar: case adLongVarChar:
+        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+    case adCurrency: return QStringLiteral("CURRENCY");
+    case adDate: case adDBDate: case adDBTimeStamp: return QStringLiteral("DATETIME");
+    case adBoolean: return QStringLiteral("BIT");
+    case adUnsignedTinyInt: case adTinyInt: return QStringLiteral("BYTE");
+    case adSmallInt: return QStringLiteral("SMALLINT");
+    case adInteger: case adBigInt:
+        return autoIncrement ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QStringLiteral("INTEGER");
+    case adSingle: return QStringLiteral("SINGLE");
+    default: return QStringLiteral("DOUBLE");
+    }
+}
+
+vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
+{
+    const int ct = sqlite3_column_type(stmt, i);
+    if (ct == SQLITE_NULL)
+        return vb::Variant::null();
+    switch (adoType) {
+    case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
+        if (ct == SQLITE_TEXT)
+            return vb::Variant(columnText(stmt, i));
+        if (ct == SQLITE_INTEGER)
+            return vb::Variant(QString::number(sqlite3_column_int64(stmt, i)));
+        if (ct == SQLITE_FLOAT)
+            return vb::Variant(QString::number(sqlite3_column_double(stmt, i), 'g', 15));
+        return nativeValue(stmt, i);
+    case adCurrency:
+        if (ct == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+            if (std::llabs(v) < 922337203685477LL)
+                return vb::Variant(vb::Currency::fromRaw(v * 10000));
+            return vb::Variant(static_cast<double>(v));
+        }
+        if (ct == SQLITE_FLOAT) {
+            const double d = sqlite3_column_double(stmt, i);
+            if (std::isfinite(d) && std::fabs(d) < 922337203685477.0)
+                return vb::Variant(vb::Currency::fromDouble(d));
+            return vb::Variant(d);
+        }
+        if (ct == SQLITE_TEXT) {
+            bool ok = false;
+            const double d = columnText(stmt, i).trimmed().toDouble(&ok);
+            if (ok && std::fabs(d) < 922337203685477.0)
+                return vb::Variant(vb::Currency::fromDouble(d));
+        }
+        return nativeValue(stmt, i);
+    case adDate: case adDBDate: case adDBTimeStamp:
+        if (ct == SQLITE_TEXT) {
+            const QString s = columnText(stmt, i);
+            if (const auto d = vb::fromIsoText(s))
+                return vb::Variant(*d);
+            return vb::Variant(s);
+        }
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(vb::Date{sqlite3_column_double(stmt, i)});
+        return nativeValue(stmt, i);
+    case adBoolean:
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(sqlite3_column_double(stmt, i) != 0.0);
+        if (ct == SQLITE_TEXT) {
+            const QString s = columnText(stmt, i).trimmed().toUpper();
+            if (s == QLatin1String("TRUE") || s == QLatin1String("-1") || s == QLatin1String("1"))
+                return vb::Variant(true);
+            if (s == QLatin1String("FALSE") || s == QLatin1String("0"))
+                return vb::Variant(false);
+        }
+        return nativeValue(stmt, i);
+    case adSmallInt: case adUnsignedTinyInt: case adTinyInt:
+        if (ct == SQLITE_INTEGER) {
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+            if (v >= -32768 && v <= 32767)
+                return vb::Variant::integer(static_cast<int16_t>(v));
+        }
+        return nativeValue(stmt, i);
+    case adInteger:
+        return nativeValue(stmt, i);
+    case adSingle: case adDouble: case adBigInt:
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(sqlite3_column_double(stmt, i));
+        if (ct == SQLITE_TEXT) {
+            bool ok = false;
+            const double d = columnText(stmt, i).trimmed().toDouble(&ok);
+            if (ok)
+                return vb::Variant(d);
+        }
+        return nativeValue(stmt, i);
+    default:
+        return nativeValue(stmt, i);
+    }
+}
+
+void bindSqliteValue(sqlite3_stmt *stmt, int index, const vb::Variant &value, int adoType)
+{
+    switch (value.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+    case vb::VarType::Object:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case vb::VarType::Boolean:
+        sqlite3_bind_int64(stmt, index, value.boolValue() ? -1 : 0);
+        return;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+        sqlite3_bind_int64(stmt, index, value.intValue());
+        return;
+    case vb::VarType::Double:
+        sqlite3_bind_double(stmt, index, value.doubleValue());
+        return;
+    case vb::VarType::Currency: {
+        const int64_t raw = value.currencyValue().raw;
+        if (raw % 10000 == 0)
+            sqlite3_bind_int64(stmt, index, raw / 10000);
+        else
+            sqlite3_bind_double(stmt, index, static_cast<double>(raw) / 10000.0);
+        return;
+    }
+    case vb::VarType::Date: {
+        if (adoType == adDouble || adoType == adSingle) {
+            sqlite3_bind_double(stmt, index, value.dateValue().serial);
+            return;
+        }
+        const QByteArray t = vb::toIsoText(value.dateValue()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case vb::VarType::String: {
+        const QByteArray t = value.stringValue().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+    sqlite3_bind_null(stmt, index);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTimeout)
+    : file_(QFileInfo(file).absoluteFilePath()), exclusive_(exclusive), timeout_(commandTimeout)
+{
+    const QString key = registryKey(file_);
+    {
+        QMutexLocker lock(&registryMutex());
+        const FileState st = registry().value(key);
+        if (st.exclusive)
+            raiseError(dberr::InUseExclusive, kSource,
+                       QStringLiteral("Podatkovna baza %1 je odprta izključno v drugi povezavi.").arg(QDir::toNativeSeparators(file_)));
+        if (exclusive && st.count > 0)
+            raiseError(dberr::InUseExclusive, kSource,
+                       QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker je že odprta.").arg(QDir::toNativeSeparators(file_)));
+    }
+    const QByteArray path = file_.toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            raiseError(dberr::FileNotFound, kSource,
+                       QStringLiteral("Podatkovne baze %1 ni mogoče odpreti.").arg(QDir::toNativeSeparators(file_)),
+                       QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, exclusive ? 0 : 5000);
+        registerSqliteExtensions(db_);
+        sqlite3_progress_handler(db_, 10000, progressHandler, this);
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            raiseError(dberr::NotDatabase, kSource,
+                       QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file_)),
+                       QString::fromUtf8(sqlite3_errmsg(db_)));
+        if (rc != SQLITE_OK)
+            raiseSqliteError(db_, rc, kSource);
+        if (exclusive) {
+            rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                raiseError(dberr::InUseExclusive, kSource,
+                           QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.").arg(QDir::toNativeSeparators(file_)),
+                           detail);
+            }
+            sqlite3_busy_timeout(db_, 5000);
+        }
+        {
+            QMutexLocker lock(&registryMutex());
+            FileState &st = registry()[key];
+            ++st.count;
+            st.exclusive = exclusive;
+        }
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+    try {
+        loadLinks();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SqliteBackend::~SqliteBackend()
+{
+    close();
+}
+
+void SqliteBackend::close()
+{
+    if (!db_)
+        return;
+    if (inTransaction_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    QMutexLocker lock(&registryMutex());
+    const QString key = registryKey(file_);
+    auto it = registry().find(key);
+    if (it != registry().end()) {
+        if (--it->count <= 0)
+            registry().erase(it);
+        else if (exclusive_)
+            it->exclusive = false;
+    }
+}
+
+void SqliteBackend::startCommand()
+{
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_ > 0 ? timeout_ : 0);
+}
+
+sqlite3_stmt *SqliteBackend::prepare(const QString &sql, const char **tail, const char *start)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc;
+    if (start) {
+        rc = sqlite3_prepare_v2(db_, start, -1, &stmt, tail);
+    } else {
+        const QByteArray u = sql.toUtf8();
+        rc = sqlite3_prepare_v2(db_, u.constData(), u.size(), &stmt, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        raiseSqliteError(db_, rc, kSource, sql);
+    }
+    return stmt;
+}
+
+void SqliteBackend::exec(const QString &sql)
+{
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        raiseSqliteError(db_, rc, kSource, sql);
+}
+
+bool SqliteBackend::hasTable(const QString &schema, const QString &name)
+{
+    Stmt st(prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE")
+                        .arg(schema.isEmpty() ? QStringLiteral("main") : quoteIdent(schema))));
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    return sqlite3_step(st) == SQLITE_ROW;
+}
+
+std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) const
+{
+    QString t = table.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        t = t.mid(1, t.size() - 2);
+    const int dot = t.indexOf(QLatin1Char('.'));
+    if (dot > 0 && !links_.count(t.toUpper()))
+        return {t.left(dot), t.mid(dot + 1)};
+    const auto it = links_.find(t.toUpper());
+    if (it != links_.end() && !it->second.alias.isEmpty())
+        return {it->second.alias, it->second.sourceTable};
+    return {QStringLiteral("main"), t};
+}
+
+// ---- statements ----------------------------------------------------------------------------
+
+long SqliteBackend::execute(const QString &jetSql)
+{
+    const TranslatedSql t = translateJetSql(jetSql);
+    QStringList attachedHere;
+    for (const auto &a : t.attach) {
+        Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
+        const QByteArray n = a.first.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            continue;
+        attachDatabase(a.first, resolveLinkFile(a.second));
+        attachedHere << a.first;
+    }
+    auto detachAll = [&] {
+        for (const QString &a : attachedHere)
+            sqlite3_exec(db_, ("DETACH DATABASE " + quoteIdent(a)).toUtf8().constData(), nullptr, nullptr, nullptr);
+    };
+    long affected = 0;
+    try {
+        affected = runTranslated(t.sql, t.kind == TranslatedSql::SelectInto, t.intoTable);
+        if (t.kind == TranslatedSql::Ddl) {
+            if (!t.createdTable.isEmpty())
+                recordCreated(t.createdTable);
+            if (!t.droppedTable.isEmpty())
+                forgetCreated(t.droppedTable);
+        }
+    } catch (...) {
+        detachAll();
+        throw;
+    }
+    detachAll();
+    return affected;
+}
+
+long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QString &intoTable)
+{
+    startCommand();
+    const QByteArray u = sql.toUtf8();
+    // Several statements, or a SELECT INTO, run as one unit: all or nothing.
+    const bool unit = selectInto || sql.contains(QLatin1Char(';'));
+    if (unit)
+        exec(QStringLiteral("SAVEPOINT zev_exec"));
+    long affected = 0;
+    try {
+        if (selectInto) {
+            Stmt sel(prepare(sql));
+            const int n = sqlite3_column_count(sel);
+            int rc = sqlite3_step(sel);
+            QStringList defs, names, marks;
+            for (int i = 0; i < n; ++i) {
+                const QString name = QString::fromUtf8(sqlite3_column_name(sel, i));
+                const char *decl = sqlite3_column_decltype(sel, i);
+                int type = -1;
+                long size = 0;
+                if (decl)
+                    std::tie(type, size) = adoTypeOfDeclared(QString::fromUtf8(decl));
+                if (type < 0) {
+                    const int ct = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
+                    type = ct == SQLITE_INTEGER ? adInteger : ct == SQLITE_FLOAT ? adDouble : adVarWChar;
+                    size = 255;
+                }
+                defs << quoteIdent(name) + QLatin1Char(' ') + declaredTypeOfAdo(type, size, false);
+                names << quoteIdent(name);
+                marks << QStringLiteral("?");
+            }
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                raiseSqliteError(db_, rc, kSource, sql);
+            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(intoTable), defs.join(QStringLiteral(", "))));
+            Stmt ins(prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(quoteIdent(intoTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+            while (rc == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
+                const int irc = sqlite3_step(ins);
+                if (irc != SQLITE_DONE)
+                    raiseSqliteError(db_, irc, kSource, sql);
+                sqlite3_reset(ins);
+                ++affected;
+                rc = sqlite3_step(sel);
+            }
+            if (rc != SQLITE_DONE)
+                raiseSqliteError(db_, rc, kSource, sql);
+            recordCreated(intoTable);
+        } else {
+            const char *p = u.constData();
+            while (p && *p) {
+                const char *tail = nullptr;
+                sqlite3_stmt *raw = nullptr;
+                // A write to a linked table goes to its source table.
+                const QString piece = QString::fromUtf8(p);
+                const auto target = writeTarget(piece);
+                QByteArray rewritten;
+                if (target.first >= 0) {
+                    const QString name = unquoteIdent(piece.mid(target.first, target.second - target.first));
+                    const auto it = links_.find(name.toUpper());
+                    if (it != links_.end() && !it->second.alias.isEmpty()) {
+                        QString s = piece;
+                        s.replace(target.first, target.second - target.first,
+                                  qualified(it->second.alias, it->second.sourceTable));
+                        rewritten = s.toUtf8();
+                    }
+                }
+                const char *src = rewritten.isEmpty() ? p : rewritten.constData();
+                int rc = sqlite3_prepare_v2(db_, src, -1, &raw, &tail);
+                if (rc != SQLITE_OK) {
+                    sqlite3_finalize(raw);
+                    raiseSqliteError(db_, rc, kSource, sql);
+                }
+                if (!raw) { // only blanks or a comment were left
+                    break;
+                }
+                Stmt st(raw);
+                const bool writes = !sqlite3_stmt_readonly(st);
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                }
+                if (rc != SQLITE_DONE)
+                    raiseSqliteError(db_, rc, kSource, sql);
+                if (writes)
+                    affected += sqlite3_changes(db_);
+                // Continue after this statement in the original text.
+                if (rewritten.isEmpty()) {
+                    p = tail;
+                } else {
+                    const int consumed = static_cast<int>(tail - rewritten.constData());
+                    const QString rest = QString::fromUtf8(rewritten.constData() + consumed);
+                    // Find the same rest in the original (the rewrite only changed the name).
+                    const QByteArray restU = rest.toUtf8();
+                    p = u.constData() + (u.size() - restU.size());
+                }
+            }
+        }
+        if (unit)
+            exec(QStringLiteral("RELEASE zev_exec"));
+    } catch (...) {
+        if (unit) {
+            sqlite3_exec(db_, "ROLLBACK TO zev_exec", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE zev_exec", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    return affected;
+}
+
+RowData SqliteBackend::query(const QString &jetSql)
+{
+    const TranslatedSql t = translateJetSql(jetSql);
+    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
+        execute(jetSql);
+        return {};
+    }
+    startCommand();
+    Stmt st(prepare(t.sql));
+    return readResult(st, t.sql, false);
+}
+
+RowData SqliteBackend::openTable(const QString &table, const QString &)
+{
+    const auto [schema, name] = resolveTable(table);
+    if (!hasTable(schema, name))
+        raiseError(dberr::UnknownTable, kSource,
+                   QStringLiteral("Tabele ali poizvedbe ni mogoče najti: %1").arg(table));
+    startCommand();
+    const QString sql = QStringLiteral("SELECT rowid AS \"_rowid_\", * FROM %1").arg(qualified(schema, name));
+    Stmt st(prepare(sql));
+    return readResult(st, sql, true);
+}
+
+RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst)
+{
+    RowData data;
+    const int n = sqlite3_column_count(stmt);
+    data.columns.resize(n);
+    std::vector<int> types(n, -1);
+    for (int i = 0; i < n; ++i) {
+        ColumnDef &c = data.columns[i];
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        if (decl) {
+            const auto [type, size] = adoTypeOfDeclared(QString::fromUtf8(decl));
+            types[i] = type;
+            c.definedSize = size;
+        }
+        const char *table = sqlite3_column_table_name(stmt, i);
+        const char *origin = sqlite3_column_origin_name(stmt, i);
+        const char *schema = sqlite3_column_database_name(stmt, i);
+        if (withRowidFirst && i == 0) {
+            c.hidden = true;
+            c.key = true;
+            c.type = adInteger;
+            types[i] = adInteger;
+            c.definedSize = 4;
+            const char *t0 = table;
+            if (!t0) { // rowid carries no origin: take the table of the next column
+                for (int j = 1; j < n && !t0; ++j) {
+                    t0 = sqlite3_column_table_name(stmt, j);
+                    schema = sqlite3_column_database_name(stmt, j);
+                }
+            }
+            c.baseTable = t0 ? QString::fromUtf8(t0) : QString();
+            c.baseSchema = schema ? QString::fromUtf8(schema) : QString();
+            c.baseColumn = QStringLiteral("rowid");
+            continue;
+        }
+        if (table && origin) {
+            c.baseTable = QString::fromUtf8(table);
+            c.baseColumn = QString::fromUtf8(origin);
+            c.baseSchema = schema ? QString::fromUtf8(schema) : QStringLiteral("main");
+            const char *dt = nullptr, *coll = nullptr;
+            int notNull = 0, pk = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(db_, schema, table, origin, &dt, &coll, &notNull, &pk, &autoinc) == SQLITE_OK) {
+                c.key = pk != 0;
+                c.autoIncrement = autoinc != 0;
+                c.nullable = notNull == 0;
+            }
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i)
+            data.cells.push_back(types[i] < 0 ? nativeValue(stmt, i) : readSqliteValue(stmt, i, types[i]));
+    }
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource, sql);
+    const size_t rows = data.rowCount();
+    for (int i = 0; i < n; ++i) {
+        ColumnDef &c = data.columns[i];
+        if (c.hidden)
+            continue;
+        if (types[i] >= 0) {
+            c.type = types[i];
+            continue;
+        }
+        c.type = adVarWChar;
+        for (size_t r = 0; r < rows; ++r) {
+            const vb::Variant &v = data.at(r, i);
+            if (!v.isNull()) {
+                c.type = adoTypeOfValue(v);
+                break;
+            }
+        }
+        c.definedSize = definedSizeOf(c.type);
+    }
+    return data;
+}
+
+// ---- transactions and writes ---------------------------------------------------------------
+
+void SqliteBackend::beginTransaction()
+{
+    exec(QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+}
+
+void SqliteBackend::commitTransaction()
+{
+    exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+
+void SqliteBackend::rollbackTransaction()
+{
+    if (sqlite3_get_autocommit(db_) == 0)
+        exec(QStringLiteral("ROLLBACK"));
+    inTransaction_ = false;
+}
+
+std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite> &writes)
+{
+    std::vector<RowWriteResult> results;
+    startCommand();
+    exec(QStringLiteral("SAVEPOINT zev_write"));
+    try {
+        for (const RowWrite &w : writes) {
+            const QString target = qualified(w.schema, w.table);
+            QString sql;
+            auto whereClause = [&]() {
+                if (w.whereIsRowid)
+                    return QStringLiteral(" WHERE rowid = ?");
+                QStringList parts;
+                for (const QString &c : w.whereColumns)
+                    parts << quoteIdent(c) + QStringLiteral(" IS ?");
+                return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+                    .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
+            };
+            if (w.kind == RowWrite::Insert) {
+                if (w.setColumns.isEmpty()) {
+                    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+                } else {
+                    QStringList cols, marks;
+                    for (const QString &c : w.setColumns) {
+                        cols << quoteIdent(c);
+                        marks << QStringLiteral("?");
+                    }
+                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                }
+            } else if (w.kind == RowWrite::Update) {
+                QStringList sets;
+                for (const QString &c : w.setColumns)
+                    sets << quoteIdent(c) + QStringLiteral(" = ?");
+                sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", "))) + whereClause();
+            } else {
+                sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
+            }
+            Stmt st(prepare(sql));
+            int idx = 1;
+            if (w.kind != RowWrite::Delete)
+                for (size_t i = 0; i < w.setValues.size(); ++i)
+                    bindSqliteValue(st, idx++, w.setValues[i], i < w.setTypes.size() ? w.setTypes[i] : -1);
+            if (w.kind != RowWrite::Insert)
+                for (size_t i = 0; i < w.whereValues.size(); ++i)
+                    bindSqliteValue(st, idx++, w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE)
+                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), sql);
+            RowWriteResult r;
+            r.affected = sqlite3_changes(db_);
+            if (w.kind == RowWrite::Insert)
+                r.rowid = sqlite3_last_insert_rowid(db_);
+            else if (r.affected == 0)
+                raiseError(dberr::RowNotFound, QStringLiteral("db.Recordset"),
+                           QStringLiteral("Zapisa ni mogoče najti za spremembo: morda ga je medtem spremenil ali izbrisal drug uporabnik."),
+                           sql);
+            results.push_back(r);
+        }
+        exec(QStringLiteral("RELEASE zev_write"));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return results;
+}
+
+std::vector<vb::Variant> SqliteBackend::readRow(const QString &schema, const QString &table, long long rowid,
+                                               const QStringList &columns)
+{
+    QStringList cols;
+    for (const QString &c : columns)
+        cols << (c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? QStringLiteral("rowid") : quoteIdent(c));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), qualified(schema, table));
+    Stmt st(prepare(sql));
+    sqlite3_bind_int64(st, 1, rowid);
+    std::vector<vb::Variant> out;
+    if (sqlite3_step(st) != SQLITE_ROW)
+        return out;
+    for (int i = 0; i < columns.size(); ++i) {
+        const char *decl = sqlite3_column_decltype(st, i);
+        const int type = decl ? adoTypeOfDeclared(QString::fromUtf8(decl)).first : -1;
+        out.push_back(type < 0 ? nativeValue(st, i) : readSqliteValue(st, i, type));
+    }
+    return out;
+}
+
+// ---- catalogue -----------------------------------------------------------------------------
+
+std::vector<CatalogTableInfo> SqliteBackend::tables()
+{
+    std::vector<CatalogTableInfo> out;
+    Stmt st(prepare(QStringLiteral("SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view') "
+                                   "AND substr(name,1,1) <> '_' AND lower(substr(name,1,7)) <> 'sqlite_'")));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        CatalogTableInfo t;
+        t.name = columnText(st, 0);
+        t.type = columnText(st, 1) == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
+        out.push_back(t);
+    }
+    for (const auto &[key, link] : links_) {
+        CatalogTableInfo t;
+        t.name = link.name;
+        t.type = QStringLiteral("LINK");
+        t.linked = true;
+        t.linkSourceFile = link.sourceFile;
+        t.linkSourceTable = link.sourceTable;
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end(), [](const CatalogTableInfo &a, const CatalogTableInfo &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+std::vector<CatalogColumnInfo> SqliteBackend::columns(const QString &table)
+{
+    const auto [schema, name] = resolveTable(table);
+    Stmt st(prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(name))));
+    std::vector<CatalogColumnInfo> out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        CatalogColumnInfo c;
+        c.name = columnText(st, 1);
+        c.declaredType = columnText(st, 2);
+        const auto [type, size] = adoTypeOfDeclared(c.declaredType);
+        c.type = type < 0 ? adVarWChar : type;
+        c.definedSize = type < 0 ? 255 : size;
+        c.nullable = sqlite3_column_int(st, 3) == 0;
+        const char *dt = nullptr, *coll = nullptr;
+        int nn = 0, pk = 0, ai = 0;
+        const QByteArray s = schema.toUtf8(), t = name.toUtf8(), cn = c.name.toUtf8();
+        if (sqlite3_table_column_metadata(db_, s.constData(), t.constData(), cn.constData(), &dt, &coll, &nn, &pk, &ai) == SQLITE_OK)
+            c.autoIncrement = ai != 0;
+        out.push_back(c);
+    }
+    if (out.empty())
+        raiseError(adoerr::ItemNotFound, QStringLiteral("db.Catalog"),
+                   QStringLiteral("Tabele %1 ni v katalogu podatkovne baze.").arg(table));
+    return out;
+}
+
+std::vector<CatalogIndexInfo> SqliteBackend::indexes(const QString &table)
+{
+    const auto [schema, name] = resolveTable(table);
+    if (!hasTable(schema, name))
+        raiseError(adoerr::ItemNotFound, QStringLiteral("db.Catalog"),
+                   QStringLiteral("Tabele %1 ni v katalogu podatkovne baze.").arg(table));
+    std::vector<CatalogIndexInfo> out;
+    const QString prefix = name + QStringLiteral("__");
+    {
+        Stmt st(prepare(QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdent(schema), quoteIdent(name))));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            CatalogIndexInfo ix;
+            ix.storedName = columnText(st, 1);
+            ix.unique = sqlite3_column_int(st, 2) != 0;
+            const QString origin = columnText(st, 3);
+            if (ix.storedName.startsWith(prefix, Qt::CaseInsensitive))
+                ix.name = ix.storedName.mid(prefix.size());
+            else if (origin == QLatin1String("pk"))
+                ix.name = QStringLiteral("PrimaryKey");
+            else
+                ix.name = ix.storedName;
+            ix.primaryKey = origin == QLatin1String("pk") || ix.name.compare(QLatin1String("PrimaryKey"), Qt::CaseInsensitive) == 0;
+            out.push_back(ix);
+        }
+    }
+    for (CatalogIndexInfo &ix : out) {
+        Stmt st(prepare(QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdent(schema), quoteIdent(ix.storedName))));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ix.columns << columnText(st, 2);
+    }
+    // An INTEGER PRIMARY KEY is the rowid and has no index of its own: show it as one.
+    const bool hasPrimary = std::any_of(out.begin(), out.end(), [](const CatalogIndexInfo &i) { return i.primaryKey; });
+    if (!hasPrimary) {
+        Stmt st(prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(name))));
+        QStringList pkCols;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_column_int(st, 5) > 0)
+                pkCols << columnText(st, 1);
+        if (pkCols.size() == 1) {
+            CatalogIndexInfo ix;
+            ix.name = QStringLiteral("PrimaryKey");
+            ix.unique = true;
+            ix.primaryKey = true;
+            ix.columns = pkCols;
+            out.insert(out.begin(), ix);
+        }
+    }
+    return out;
+}
+
+void SqliteBackend::createTable(const QString &table, const std::vector<NewColumn> &cols)
+{
+    QStringList defs;
+    for (const NewColumn &c : cols) {
+        QString d = quoteIdent(c.name) + QLatin1Char(' ') + declaredTypeOfAdo(c.type, c.definedSize, c.autoIncrement);
+        if (!c.nullable && !c.autoIncrement)
+            d += QStringLiteral(" NOT NULL");
+        defs << d;
+    }
+    exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(quoteIdent(table), defs.join(QStringLiteral(", "))));
+    recordCreated(table);
+}
+
+void SqliteBackend::dropTable(const QString &table)
+{
+    const auto it = links_.find(table.toUpper());
+    if (it != links_.end()) {
+        exec(QStringLiteral("SAVEPOINT zev_drop"));
+        try {
+            Stmt st(prepare(QStringLiteral("DELETE FROM main._links WHERE name = ? COLLATE NOCASE")));
+            const QByteArray n = table.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE)
+                raiseSqliteError(db_, rc, kSource);
+            exec(QStringLiteral("RELEASE zev_drop"));
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO zev_drop; RELEASE zev_drop", nullptr, nullptr, nullptr);
+            throw;
+        }
+        dropLinkObjects(table);
+        links_.erase(it);
+        return;
+    }
+    exec(QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(table)));
+    forgetCreated(table);
+}
+
+void SqliteBackend::createIndex(const QString &table, const CatalogIndexInfo &index)
+{
+    const auto [schema, name] = resolveTable(table);
+    QStringList cols;
+    for (const QString &c : index.columns)
+        cols << quoteIdent(c);
+    exec(QStringLiteral("CREATE %1INDEX %2.%3 ON %4 (%5)")
+             .arg(index.unique || index.primaryKey ? QStringLiteral("UNIQUE ") : QString(), quoteIdent(schema),
+                  quoteIdent(sqliteIndexName(name, index.name)), quoteIdent(name), cols.join(QStringLiteral(", "))));
+}
+
+void SqliteBackend::recordCreated(const QString &table)
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._tables(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+                        "date_created DATETIME NOT NULL)"));
+    Stmt st(prepare(QStringLiteral("INSERT OR REPLACE INTO main._tables(name, date_created) VALUES (?, ?)")));
+    const QByteArray n = table.toUtf8();
+    const QByteArray d = vb::toIsoText(vb::Now()).toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, d.constData(), d.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
+}
+
+void SqliteBackend::forgetCreated(const QString &table)
+{
+    if (!hasTable(QStringLiteral("main"), QStringLiteral("_tables")))
+        return;
+    Stmt st(prepare(QStringLiteral("DELETE FROM main._tables WHERE name = ?")));
+    const QByteArray n = table.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+}
+
+vb::Variant SqliteBackend::dateCreated(const QString &table)
+{
+    if (!hasTable(QStringLiteral("main"), QStringLiteral("_tables")))
+        return vb::Variant::null();
+    Stmt st(prepare(QStringLiteral("SELECT date_created FROM main._tables WHERE name = ?")));
+    const QByteArray n = table.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_ROW)
+        return vb::Variant::null();
+    return readSqliteValue(st, 0, adDate);
+}
+
+// ---- attached databases and links -----------------------------------------------------------
+
+void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
+{
+    Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
+    const QByteArray a = alias.toUtf8();
+    sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)));
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        raiseError(dberr::FileNotFound, kSource,
+                   QStringLiteral("Datoteke podatkovne baze ni mogoče najti: %1").arg(QDir::toNativeSeparators(file)));
+    // ATTACH would create a missing file; the check above keeps it from doing so.
+    Stmt at(prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdent(alias))));
+    const QByteArray f = QFileInfo(file).absoluteFilePath().toUtf8();
+    sqlite3_bind_text(at, 1, f.constData(), f.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(at);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
+    // A file that is no database is found only when it is read.
+    const QByteArray check = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdent(alias)).toUtf8();
+    sqlite3_stmt *c = nullptr;
+    int crc = sqlite3_prepare_v2(db_, check.constData(), -1, &c, nullptr);
+    if (crc == SQLITE_OK)
+        crc = sqlite3_step(c);
+    sqlite3_finalize(c);
+    if (crc != SQLITE_ROW && crc != SQLITE_DONE) {
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        raiseError(dberr::NotDatabase, kSource,
+                   QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file)),
+                   detail);
+    }
+}
+
+void SqliteBackend::detachDatabase(const QString &alias)
+{
+    exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)));
+}
+
+QString SqliteBackend::resolveLinkFile(const QString &stored) const
+{
+    QString s = stored.trimmed();
+    if (s.isEmpty())
+        return {};
+    const bool windowsAbsolute = (s.size() > 2 && s[1] == QLatin1Char(':')) || s.startsWith(QLatin1String("\\\\"));
+    QString path;
+    if (windowsAbsolute || s.startsWith(QLatin1Char('/'))) {
+        path = windowsAbsolute ? vb::mapWindowsPath(s) : s;
+    } else {
+        s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        path = QFileInfo(file_).absoluteDir().filePath(s);
+    }
+    path = vb::findFileNoCase(path);
+    return QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
+}
+
+QString SqliteBackend::aliasForFile(const QString &absoluteFile)
+{
+    const QString key = registryKey(absoluteFile);
+    const auto it = linkAliases_.constFind(key);
+    if (it != linkAliases_.constEnd())
+        return *it;
+    const QString alias = QStringLiteral("lnk%1").arg(++aliasCounter_);
+    attachDatabase(alias, absoluteFile);
+    linkAliases_.insert(key, alias);
+    return alias;
+}
+
+void SqliteBackend::dropLinkObjects(const QString &linkName)
+{
+    sqlite3_exec(db_, QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(quoteIdent(linkName)).toUtf8().constData(),
+                 nullptr, nullptr, nullptr);
+}
+
+void SqliteBackend::makeLinkReachable(LinkInfo &link)
+{
+    link.alias.clear();
+    const QString file = resolveLinkFile(link.sourceFile);
+    if (file.isEmpty())
+        return; // the source is missing: the link is listed but cannot be read
+    try {
+        const QString alias = aliasForFile(file);
+        if (!hasTable(alias, link.sourceTable))
+            return;
+        exec(QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2")
+                 .arg(quoteIdent(link.name), qualified(alias, link.sourceTable)));
+        link.alias = alias;
+    } catch (const vb::Error &) {
+        link.alias.clear();
+    }
+}
+
+void SqliteBackend::loadLinks()
+{
+    for (const auto &[key, link] : links_)
+        dropLinkObjects(link.name);
+    links_.clear();
+    for (auto it = linkAliases_.cbegin(); it != linkAliases_.cend(); ++it)
+        sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(it.value())).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    linkAliases_.clear();
+    if (!hasTable(QStringLiteral("main"), QStringLiteral("_links")))
+        return;
+    std::vector<LinkInfo> found;
+    {
+        Stmt st(prepare(QStringLiteral("SELECT name, source_file, source_table FROM main._links")));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            found.push_back({columnText(st, 0), columnText(st, 1), columnText(st, 2), {}});
+    }
+    for (LinkInfo &l : found) {
+        makeLinkReachable(l);
+        links_[l.name.toUpper()] = l;
+    }
+}
+
+void SqliteBackend::relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)
+{
+    const auto it = links_.find(linkName.toUpper());
+    if (it == links_.end())
+        raiseError(adoerr::ItemNotFound, QStringLiteral("db.Catalog"),
+                   QStringLiteral("Povezane tabele %1 ni v podatkovni bazi.").arg(linkName));
+    const QString table = sourceTable.isEmpty() ? it->second.sourceTable : sourceTable;
+    Stmt st(prepare(QStringLiteral("UPDATE main._links SET source_file = ?, source_table = ? WHERE name = ? COLLATE NOCASE")));
+    const QByteArray f = sourceFile.toUtf8(), t = table.toUtf8(), n = linkName.toUtf8();
+    sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
+    loadLinks();
+}
+
+void SqliteBackend::createLink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._links(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+                        "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
+    Stmt st(prepare(QStringLiteral("INSERT INTO main._links(name, source_file, source_table) VALUES (?, ?, ?)")));
+    const QByteArray n = linkName.toUtf8(), f = sourceFile.toUtf8(), t = sourceTable.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, f.constData(), f.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, t.constData(), t.size(), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
+    loadLinks();
+}
+
+} // namespace db

@@ -1,0 +1,112 @@
+#pragma once
+// The SQLite backend: a database file opened with the Jet extensions, Jet SQL translated,
+// attached (linked) tables made reachable, edits written back.
+#include "platform/db/backend.h"
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class SqliteBackend : public Backend {
+public:
+    // Opens an existing file (never creates one). `exclusive`: no other connection may open it
+    // while this one is open. Throws vb::Error.
+    SqliteBackend(const QString &file, bool exclusive, int commandTimeout);
+    ~SqliteBackend() override;
+
+    void close() override;
+    bool isSqlite() const override { return true; }
+    sqlite3 *handle() const { return db_; }
+    const QString &file() const { return file_; }
+
+    long execute(const QString &jetSql) override;
+    RowData query(const QString &jetSql) override;
+    RowData openTable(const QString &table, const QString &orderByIndex = {}) override;
+
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+
+    std::vector<RowWriteResult> writeRows(const std::vector<RowWrite> &writes) override;
+    std::vector<vb::Variant> readRow(const QString &schema, const QString &table, long long rowid,
+                                     const QStringList &columns) override;
+
+    std::vector<CatalogTableInfo> tables() override;
+    std::vector<CatalogColumnInfo> columns(const QString &table) override;
+    std::vector<CatalogIndexInfo> indexes(const QString &table) override;
+    void createTable(const QString &table, const std::vector<NewColumn> &columns) override;
+    void dropTable(const QString &table) override;
+    void createIndex(const QString &table, const CatalogIndexInfo &index) override;
+    vb::Variant dateCreated(const QString &table) override;
+
+    bool supportsSeek() const override { return true; }
+
+    void attachDatabase(const QString &alias, const QString &file) override;
+    void detachDatabase(const QString &alias) override;
+    void setCommandTimeout(int seconds) override { timeout_ = seconds; }
+
+    // Re-reads _links: attaches each source file and makes a view for each link.
+    void loadLinks();
+    // Rewrites one link's row in _links and makes it reachable again.
+    void relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable);
+    void createLink(const QString &linkName, const QString &sourceFile, const QString &sourceTable);
+
+    // Runs SQLite SQL (several statements allowed) without translation.
+    void exec(const QString &sql);
+
+    // Where a table really lives: a linked table resolves to (alias, source table).
+    std::pair<QString, QString> resolveTable(const QString &table) const;
+
+private:
+    struct LinkInfo {
+        QString name;
+        QString sourceFile;   // as stored
+        QString sourceTable;
+        QString alias;        // attached schema; empty when the source could not be attached
+    };
+
+    sqlite3_stmt *prepare(const QString &sql, const char **tail = nullptr, const char *start = nullptr);
+    void startCommand();
+    RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst);
+    void recordCreated(const QString &table);
+    void forgetCreated(const QString &table);
+    bool hasTable(const QString &schema, const QString &name);
+    QString resolveLinkFile(const QString &stored) const;
+    void makeLinkReachable(LinkInfo &link);
+    void dropLinkObjects(const QString &linkName);
+    QString aliasForFile(const QString &absoluteFile);
+    long runTranslated(const QString &sql, bool selectInto, const QString &intoTable);
+
+    sqlite3 *db_ = nullptr;
+    QString file_;
+    bool exclusive_ = false;
+    int timeout_ = 30;
+    std::chrono::steady_clock::time_point deadline_;
+    bool inTransaction_ = false;
+    std::map<QString, LinkInfo> links_;        // by upper-cased link name
+    QHash<QString, QString> linkAliases_;      // absolute source file -> alias
+    int aliasCounter_ = 0;
+
+    friend int progressHandler(void *);
+};
+
+// Reads a column value of the current row of `stmt` as the recordset keeps it for `adoType`.
+vb::Variant readSqliteValue(sqlite3_stmt *stmt, int column, int adoType);
+// Binds a value for a column of the given ADO type (dates as ISO text, Booleans -1/0).
+void bindSqliteValue(sqlite3_stmt *stmt, int index, const vb::Variant &value, int adoType);
+// ADO type and size of a declared SQLite column type ("VARCHAR(15) COLLATE NOCASE" -> 202, 15).
+std::pair<int, long> adoTypeOfDeclared(const QString &declaredType);
+// The declared type that stores an ADO type (the schemas' conventions).
+QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement);
+
+// Open files of this program (for exclusive opens and compaction).
+bool isDatabaseFileInUse(const QString &absoluteFile);
+
+} // namespace db
