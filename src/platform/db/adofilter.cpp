@@ -1026,4 +1026,49 @@ std::vector<SortKey> parseSort(const QString &sort)
     return keys;
 }
 
+namespace {
+
+// Kinds of values in sort order: Null and Empty, then numbers of every kind (Booleans,
+// dates and money included), then texts, then anything else.
+int sortRank(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        return 0;
+    case vb::VarType::String:
+        return 2;
+    case vb::VarType::Object:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+int compareForSort(const vb::Variant &a, const vb::Variant &b)
+{
+    const int ra = sortRank(a), rb = sortRank(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 1: {
+        if (a.type() == vb::VarType::Currency && b.type() == vb::VarType::Currency) {
+            const auto x = a.currencyValue().raw, y = b.currencyValue().raw;
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const double x = *numericOf(a), y = *numericOf(b);
+        // NaN (never written by the layer, but possible in a file) sorts before numbers.
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? -1 : 1;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case 2:
+        return vb::textCompare(a.stringValue(), b.stringValue());
+    default:
+        return 0;
+    }
+}
+
 } // namespace db

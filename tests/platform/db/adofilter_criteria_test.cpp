@@ -224,7 +224,7 @@ TEST(AdoFilter, RefusesBadTextWithTheRecordsetErrors)
         {"aktiven = 'morda'", 3001},
         // Unknown fields.
         {"nepoznano = 1", 3265},
-        {"[Opis] = 'x'", 3265},
+        {"[Opis p] = 'x'", 3265},
         {"Nalog  LIKE '%12%' ", 3265},
         {"PSTROSKI > 0 OR PPRIHODKI > 0  ", 3265},
         {"strm='1' AND znesek<>0", 3265},
