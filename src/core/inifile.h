@@ -1,0 +1,25 @@
+#pragma once
+// Every read and write of the program's INI files. Reads go to the file on disk, except
+// that while the report printer holds its definition file in iniCache() (iniCachePath()
+// set), reads of exactly that path are answered from memory. Writes always go to disk.
+// A file is a full path or a bare file name (then it lives in the Windows folder).
+#include "core/cini.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+namespace core {
+
+// The value, trimmed and without enclosing quotes, at most 254 characters from disk;
+// empty when the file, the section or the key is missing.
+QString ReadIni(const QString &section, const QString &key, const QString &file);
+// True when the section of the file has the key (also with an empty value).
+bool IniKeyExists(const QString &section, const QString &key, const QString &file);
+// Writes a value of any scalar type as text under the regional settings (a decimal
+// comma); Null writes the empty text.
+void WriteIniValue(const QString &section, const QString &key, const QString &file,
+                   const vb::Variant &value);
+void WriteIniString(const QString &section, const QString &key, const QString &file,
+                    const QString &text);
+
+} // namespace core
