@@ -1,4 +1,5 @@
 #include "core/tols.h"
+#include "platform/db/recordset.h"
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
 
@@ -211,6 +212,24 @@ TEST(Hourglass, OneOffEndsAnyNumberOfOns)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     core::HourglassOff();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldExists, FindsFieldsByNameInAnyCase)
+{
+    db::ColumnDef konto;
+    konto.name = "Konto";
+    db::ColumnDef opis;
+    opis.name = QStringLiteral("Opis\u010Dk");
+    auto rs = db::Recordset::fromRows({konto, opis}, {});
+    EXPECT_TRUE(core::FieldExists(*rs, "konto"));
+    EXPECT_TRUE(core::FieldExists(*rs, "KONTO"));
+    EXPECT_TRUE(core::FieldExists(*rs, QStringLiteral("OPIS\u010CK")));
+    EXPECT_FALSE(core::FieldExists(*rs, "Kont"));
+    EXPECT_FALSE(core::FieldExists(*rs, ""));
 }
 
 } // namespace
