@@ -153,6 +153,21 @@ double Val(const QString &s)
     return v;
 }
 
+// A grouping separator must be followed by exactly three digits, so that "12.5" (a
+// number typed with a point) and "1.2.2010" (a date) are not read as 125 and 122010.
+static bool groupOfThree(const QString &s, int from, const Regional &r)
+{
+    for (int k = from; k < from + 3; ++k)
+        if (k >= s.size() || s[k].unicode() < '0' || s[k].unicode() > '9')
+            return false;
+    const int end = from + 3;
+    if (end == s.size())
+        return true;
+    const QChar c = s[end];
+    return c == r.groupSeparator || c == r.decimalSeparator || c == QLatin1Char('E') || c == QLatin1Char('e')
+           || c == QLatin1Char('D') || c == QLatin1Char('d');
+}
+
 // A number under the regional settings as a C-locale text ("-1234.5e3"), or "" when the
 // text is not a number. Accepts blanks around it, a sign before or after it, parentheses
 // for a negative amount, the currency symbol, grouping separators in the whole part, the
@@ -210,7 +225,7 @@ static std::string normalizeNumber(const QString &text, bool &hexValue, double &
         if (c.unicode() >= '0' && c.unicode() <= '9') {
             out.push_back(static_cast<char>(c.unicode()));
             digits = true;
-        } else if (c == r.groupSeparator && !point && digits && i + 1 < s.size() && s[i + 1].unicode() >= '0' && s[i + 1].unicode() <= '9') {
+        } else if (c == r.groupSeparator && !point && digits && groupOfThree(s, i + 1, r)) {
             // grouping separator inside the whole part: skipped
         } else if (c == r.decimalSeparator && !point) {
             out.push_back('.');

@@ -654,18 +654,7 @@ std::optional<Date> asDate(const Variant &v)
 {
     switch (v.type()) {
     case VarType::Date: return v.dateValue();
-    case VarType::String: {
-        if (const auto d = parseDate(v.stringValue()))
-            return d;
-        std::optional<double> n;
-        try {
-            n = vb::parseNumber(v.stringValue());
-        } catch (const Error &) {
-        }
-        if (n && isValidDateSerial(*n))
-            return Date{*n};
-        return std::nullopt;
-    }
+    case VarType::String: return parseDate(v.stringValue());
     default: {
         const double s = v.toDouble();
         if (!isValidDateSerial(s))

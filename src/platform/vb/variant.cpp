@@ -183,14 +183,9 @@ Date Variant::toDate() const
     case VarType::Date: return Date{d_};
     case VarType::String: {
         const auto d = parseDate(s_);
-        if (d)
-            return *d;
-        // A numeric text is a serial, as CDate("40000") is in VB.
-        const auto n = parseNumber(s_);
-        if (!n)
+        if (!d)
             raise(err::TypeMismatch);
-        serial = *n;
-        break;
+        return *d;
     }
     case VarType::Object: raise(err::TypeMismatch);
     default: serial = toDouble(); break;
