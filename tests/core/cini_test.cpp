@@ -43,7 +43,7 @@ protected:
 
 TEST_F(CiniTest, FindsValuesAsTheReportPrinterAsksForThem)
 {
-    const QString longValue(1000, QLatin1Char('q'));
+    const QString longValue(10000, QLatin1Char('q'));
     const QString path = dir.write("POR_TEST.INI",
         text::encodeCp1250(kDefinition + "[Dolga]\r\nvrednost=" + longValue + "\r\n"));
     ASSERT_TRUE(cini.OpenINIFile(path));

@@ -28,6 +28,18 @@ QString withoutQuotes(const QString &v)
     return v;
 }
 
+// A line of the file cannot hold a line break: the value ends at the first one (and at a
+// NUL, where the Windows functions end a text), so that a multi-line text cannot add
+// lines, keys or sections of its own to the file. Reads gave back only the first line anyway.
+QString singleLine(const QString &value)
+{
+    qsizetype end = 0;
+    while (end < value.size() && value[end] != QLatin1Char('\r') && value[end] != QLatin1Char('\n')
+           && value[end] != QChar(0))
+        ++end;
+    return value.left(end);
+}
+
 } // namespace
 
 QString resolvePath(const QString &file)
@@ -79,7 +91,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     }
 
     Document doc = Document::parse(before);
-    doc.setValue(section, key, value);
+    doc.setValue(section, key, singleLine(value));
     const QByteArray after = doc.serialize();
     if (after == before && existing.exists())
         return true;

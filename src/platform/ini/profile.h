@@ -23,7 +23,7 @@ QString resolvePath(const QString &file);
 QString readString(const QString &section, const QString &key, const QString &defaultText,
                    int bufferLength, const QString &file);
 
-// Writes the key's value; false when the file cannot be written (the file on disk then
+// Writes the key's value, up to its first line break; false when the file cannot be written (the file on disk then
 // stays as it was).
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file);

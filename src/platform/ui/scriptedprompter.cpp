@@ -33,7 +33,18 @@ ScriptedPrompter::Call makeCall(ScriptedPrompter::Kind kind, const QString &titl
     return c;
 }
 
+std::function<void(const ScriptedPrompter::Call &)> &defaultProblemHandler()
+{
+    static std::function<void(const ScriptedPrompter::Call &)> handler;
+    return handler;
+}
+
 } // namespace
+
+void ScriptedPrompter::setDefaultProblemHandler(std::function<void(const Call &)> h)
+{
+    defaultProblemHandler() = std::move(h);
+}
 
 void ScriptedPrompter::answer(int button)
 {
@@ -121,6 +132,8 @@ void ScriptedPrompter::finish(Call &c)
         return;
     if (onProblem_)
         onProblem_(c);
+    else if (defaultProblemHandler())
+        defaultProblemHandler()(c);
     else
         qWarning("Prompt not scripted (%s): %s \"%s\": %s", qPrintable(c.problem),
                  qPrintable(kindName(c.kind)), qPrintable(c.title), qPrintable(c.text));

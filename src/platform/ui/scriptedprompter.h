@@ -2,7 +2,8 @@
 // A prompter for tests: records every call and answers from a queue, never blocking.
 // A call with no fitting answer queued gets the default answer (the message box's default
 // button, No, an empty text), is marked unanswered and is passed to the problem handler,
-// which by default prints a warning; tests make it a test failure (see testprompter.h).
+// which by default prints a warning; in a test executable that includes testprompter.h it
+// fails the running test.
 // An answer that is not one of the message box's buttons is given but also reported.
 #include "platform/ui/prompter.h"
 
@@ -46,6 +47,9 @@ public:
     void clear();
 
     void setProblemHandler(std::function<void(const Call &)> h) { onProblem_ = std::move(h); }
+    // The handler of every scripted prompter that has none of its own (the default prompter
+    // of a headless run included). Including testprompter.h sets it to fail the test.
+    static void setDefaultProblemHandler(std::function<void(const Call &)> h);
 
     int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {}) override;
     bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;

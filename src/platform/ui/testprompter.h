@@ -1,22 +1,31 @@
 #pragma once
-// For tests only (needs GoogleTest): a scripted prompter installed as the process's
-// prompter for the object's lifetime. A prompt without a fitting queued answer, and an
-// answer queued but never used, fail the running test.
+// For tests only (needs GoogleTest). Including this header anywhere in a test executable
+// makes every scripted prompter without a handler of its own (the default prompter of the
+// headless test run included) fail the running test on a prompt it has no fitting answer
+// for. TestPrompter installs a scripted prompter as the process's prompter for its
+// lifetime; an answer it queued but never used fails the test too.
 #include "platform/ui/scriptedprompter.h"
 
 #include <gtest/gtest.h>
 
 namespace ui {
 
+inline void failTestOnPromptProblem(const ScriptedPrompter::Call &c)
+{
+    ADD_FAILURE() << "Unexpected prompt (" << c.problem.toStdString() << "): "
+                  << ScriptedPrompter::kindName(c.kind).toStdString() << " \""
+                  << c.title.toStdString() << "\": " << c.text.toStdString();
+}
+
+inline const bool promptProblemsFailTests =
+    (ScriptedPrompter::setDefaultProblemHandler(&failTestOnPromptProblem), true);
+
 class TestPrompter : public ScriptedPrompter {
 public:
     TestPrompter() : guard_(*this)
     {
-        setProblemHandler([](const Call &c) {
-            ADD_FAILURE() << "Unexpected prompt (" << c.problem.toStdString() << "): "
-                          << kindName(c.kind).toStdString() << " \"" << c.title.toStdString()
-                          << "\": " << c.text.toStdString();
-        });
+        (void)promptProblemsFailTests;
+        setProblemHandler(&failTestOnPromptProblem);
     }
     ~TestPrompter() override
     {

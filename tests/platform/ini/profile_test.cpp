@@ -182,6 +182,9 @@ TEST(IniWrite, ChangesOnlyWhatItMust)
         {"an empty value",
          "[A]\r\nx=1\r\n", "A", "x", "",
          "[A]\r\nx=\r\n"},
+        {"a multi-line value keeps its first line only",
+         "[A]\r\nx=1\r\n[B]\r\n", "A", "y", "first\r\n[B]\r\nx=injected",
+         "[A]\r\nx=1\r\ny=first\r\n[B]\r\n"},
         {"letters of the code page",
          "[A]\r\n", "A", QStringLiteral("\u010D"), QStringLiteral("\u0161\u017E\u20AC"),
          QStringLiteral("[A]\r\n\u010D=\u0161\u017E\u20AC\r\n")},
@@ -191,7 +194,7 @@ TEST(IniWrite, ChangesOnlyWhatItMust)
         const QString file = dir.write("w.ini", cp(c.before));
         ASSERT_TRUE(ini::writeString(c.section, c.key, c.value, file)) << c.name;
         EXPECT_EQ(dir.read("w.ini"), cp(c.after)) << c.name;
-        EXPECT_EQ(ini::readString(c.section, c.key, "?", 255, file), c.value) << c.name;
+        EXPECT_EQ(ini::readString(c.section, c.key, "?", 255, file), c.value.section('\r', 0, 0)) << c.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -95,8 +96,21 @@ TEST(Prompter, GuardsInstallAndRestoreTheProcessPrompter)
         EXPECT_EQ(&ui::prompter(), &outer);
     }
     EXPECT_EQ(&ui::prompter(), before);
-    // On the offscreen platform the default prompter never blocks.
-    EXPECT_EQ(dynamic_cast<ScriptedPrompter *>(&ui::prompter()) != nullptr, true);
+    // On the offscreen platform the default prompter never blocks, and a prompt nobody
+    // scripted fails the test.
+    EXPECT_NE(dynamic_cast<ScriptedPrompter *>(&ui::prompter()), nullptr);
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(ui::prompter().msgBox("x", ui::vbYesNo), ui::vbYes),
+                            "Unexpected prompt");
+}
+
+TEST(Prompter, TestPrompterFailsOnUnusedAnswers)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ui::TestPrompter p;
+            p.answerYes();
+        },
+        "never used");
 }
 
 TEST(ErrorBox, TextHasTheLabelAndNumberThenSourceAndDescription)
