@@ -136,34 +136,66 @@ std::optional<QString> Document::keyOf(const QString &line)
 
 qsizetype Document::findEntry(const QString &section, const QString &key) const
 {
+    const QStringView wantedSection = trimmed(section);
     const QStringView wantedKey = trimmed(key);
     bool inSection = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         const QString &text = lines_[i].text;
         if (const auto name = sectionOf(text)) {
-            inSection = sameName(*name, trimmed(section));
+            inSection = sameName(*name, wantedSection);
             continue;
         }
         if (!inSection)
             continue;
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq >= 0 && sameName(trimmed(QStringView(text).left(eq)), wantedKey))
+        if (const auto k = keyOf(text); k && sameName(*k, wantedKey))
             return static_cast<qsizetype>(i);
     }
     return -1;
 }
 
+QString Document::indexKey(QStringView section, QStringView key)
+{
+    return trimmed(section).toString().toCaseFolded() + QChar(0) + trimmed(key).toString().toCaseFolded();
+}
+
+const QHash<QString, QString> &Document::index() const
+{
+    if (index_)
+        return *index_;
+    index_.emplace();
+    QString section;
+    bool inSection = false;
+    for (const Line &line : lines_) {
+        if (const auto name = sectionOf(line.text)) {
+            section = *name;
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.text.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        // The first entry of a key wins, also over later sections of the same name.
+        const QString k = indexKey(section, QStringView(line.text).left(eq));
+        if (!index_->contains(k))
+            index_->insert(k, trimmed(QStringView(line.text).mid(eq + 1)).toString());
+    }
+    return *index_;
+}
+
 std::optional<QString> Document::value(const QString &section, const QString &key) const
 {
-    const qsizetype i = findEntry(section, key);
-    if (i < 0)
+    const auto &idx = index();
+    const auto it = idx.constFind(indexKey(section, key));
+    if (it == idx.constEnd())
         return std::nullopt;
-    const QString &text = lines_[i].text;
-    return trimmed(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1)).toString();
+    return *it;
 }
 
 void Document::setValue(const QString &section, const QString &key, const QString &value)
 {
+    index_.reset();
     const qsizetype entry = findEntry(section, key);
     if (entry >= 0) {
         // Keep the key and the blanks after "=" as they stand; only the value changes.

@@ -3,6 +3,7 @@
 // lines it must. Files are Windows-1250; a file that starts with a UTF-8 or UTF-16 byte
 // order mark is read and written back in that encoding.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -43,11 +44,16 @@ public:
     static std::optional<QString> keyOf(const QString &line);
 
 private:
+    // The first value of every section and key, built on the first read after a change.
+    const QHash<QString, QString> &index() const;
+    static QString indexKey(QStringView section, QStringView key);
+
     // Index of the first entry line of the key in the section, or -1.
     qsizetype findEntry(const QString &section, const QString &key) const;
 
     Encoding encoding_ = Encoding::Cp1250;
     std::vector<Line> lines_;
+    mutable std::optional<QHash<QString, QString>> index_;
 };
 
 } // namespace ini

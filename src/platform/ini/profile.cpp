@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+
+#include <memory>
 
 namespace ini {
 namespace {
@@ -40,6 +43,39 @@ QString singleLine(const QString &value)
     return value.left(end);
 }
 
+// The files read lately, parsed. Every read still reads the file; the parse is reused
+// while the bytes are the same, so a file changed by anyone is never answered from old text.
+struct ParsedFile {
+    QByteArray bytes;
+    Document doc;
+};
+constexpr int kRecentFiles = 16;
+
+QHash<QString, std::shared_ptr<const ParsedFile>> &recentFiles()
+{
+    static QHash<QString, std::shared_ptr<const ParsedFile>> files;
+    return files;
+}
+
+void remember(const QString &path, std::shared_ptr<const ParsedFile> parsed)
+{
+    auto &files = recentFiles();
+    if (files.size() >= kRecentFiles && !files.contains(path))
+        files.clear();
+    files.insert(path, std::move(parsed));
+}
+
+std::shared_ptr<const ParsedFile> parsedFile(const QString &path, const QByteArray &bytes)
+{
+    const auto &files = recentFiles();
+    const auto it = files.constFind(path);
+    if (it != files.constEnd() && (*it)->bytes == bytes)
+        return *it;
+    auto parsed = std::make_shared<const ParsedFile>(ParsedFile{bytes, Document::parse(bytes)});
+    remember(path, parsed);
+    return parsed;
+}
+
 } // namespace
 
 QString resolvePath(const QString &file)
@@ -63,7 +99,7 @@ QString readString(const QString &section, const QString &key, const QString &de
     if (!path.isEmpty()) {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
-            value = Document::parse(f.readAll()).value(section, key);
+            value = parsedFile(path, f.readAll())->doc.value(section, key);
     }
     if (value)
         return withoutQuotes(*value).left(room);
@@ -90,7 +126,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         existing.close();
     }
 
-    Document doc = Document::parse(before);
+    Document doc = parsedFile(path, before)->doc;
     doc.setValue(section, key, singleLine(value));
     const QByteArray after = doc.serialize();
     if (after == before && existing.exists())
@@ -101,7 +137,10 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     if (!out.open(QIODevice::WriteOnly))
         return false;
     out.write(after);
-    return out.commit();
+    if (!out.commit())
+        return false;
+    remember(path, std::make_shared<const ParsedFile>(ParsedFile{after, std::move(doc)}));
+    return true;
 }
 
 } // namespace ini

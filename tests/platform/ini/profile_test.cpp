@@ -139,6 +139,19 @@ TEST(IniRead, UnicodeFilesWithAByteOrderMark)
     EXPECT_EQ(ini::readString("Sekcija", "x", "d", 255, plain), "d");
 }
 
+TEST(IniRead, SeesEveryChangeOfTheFile)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.write("c.ini", "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ini::readString("A", "x", "", 255, file), "1");
+    dir.write("c.ini", "[A]\r\nx=2\r\n"); // same size, at once
+    EXPECT_EQ(ini::readString("A", "x", "", 255, file), "2");
+    ASSERT_TRUE(ini::writeString("A", "x", "3", file));
+    EXPECT_EQ(ini::readString("A", "x", "", 255, file), "3");
+    QFile::remove(file);
+    EXPECT_EQ(ini::readString("A", "x", "gone", 255, file), "gone");
+}
+
 TEST(IniRead, FileNamesIgnoreLetterCase)
 {
     testsupport::TempDir dir;
