@@ -440,6 +440,7 @@ void binaryOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 vb::Variant addOp(const vb::Variant &a, const vb::Variant &b) { return a + b; }
+vb::Variant subOp(const vb::Variant &a, const vb::Variant &b) { return a - b; }
 vb::Variant intDivOp(const vb::Variant &a, const vb::Variant &b) { return vb::IntDiv(a, b); }
 vb::Variant modOp(const vb::Variant &a, const vb::Variant &b) { return vb::Mod(a, b); }
 vb::Variant powOp(const vb::Variant &a, const vb::Variant &b)
@@ -647,6 +648,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_isnumeric", 1, &jetIsNumeric},
         {"jet_isdate", 1, &jetIsDate},
         {"jet_add", 2, &binaryOperator<&addOp>},
+        {"jet_sub", 2, &binaryOperator<&subOp>},
         {"jet_intdiv", 2, &binaryOperator<&intDivOp>},
         {"jet_mod", 2, &binaryOperator<&modOp>},
         {"jet_pow", 2, &binaryOperator<&powOp>},
