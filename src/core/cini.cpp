@@ -49,7 +49,7 @@ QChar Cini::separator()
 
 bool Cini::OpenINIFile(const QString &sFilePath)
 {
-    const QString path = vb::findFileNoCase(sFilePath);
+    const QString path = vb::findFileNoCase(vb::mapWindowsPath(sFilePath));
     if (sFilePath.isEmpty() || !QFileInfo(path).isFile())
         return false;
 
