@@ -1,0 +1,304 @@
+#include "shellfixture.h"
+
+#include "core/inifile.h"
+#include "platform/ui/testprompter.h"
+#include "shell/frmlogin.h"
+#include "shell/tasksgrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using shelltest::Firm;
+using shelltest::Shell;
+
+namespace {
+
+QString program(const QString &extra = {})
+{
+    return QStringLiteral("[PROGRAM]\nfirma=Glavna firma\nIZBRANO=0\n") + extra + QLatin1Char('\n');
+}
+
+} // namespace
+
+TEST(MainWindowLoad, FirmMenuFromTheSectionsThatHaveACaption)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")) +
+                                         QStringLiteral("[FIRMA2]\nfirma=Druga\n[FIRMA5]\nfirma=Peta\n[FIRMA3]\nleto=2020\n"));
+    ASSERT_TRUE(s.load());
+    QStringList visible;
+    for (int i = 0; i <= 10; ++i)
+        if (s.main->mnufirma[i]->isVisible()) visible << QString::number(i);
+    EXPECT_EQ(visible, QStringList({"0", "2", "5"}));
+    EXPECT_EQ(s.main->mnufirma[0]->text(), QStringLiteral("Glavna firma"));
+    EXPECT_TRUE(s.main->crta1->isVisible());
+    EXPECT_TRUE(s.main->mnufirma[0]->isChecked());
+    EXPECT_EQ(s.main->windowTitle(), QStringLiteral("Pot") + QString(23, QLatin1Char(' ')) + core::programTitle());
+    EXPECT_EQ(core::user().programCode, QStringLiteral("ZE"));
+    EXPECT_FALSE(core::user().userName.isEmpty());
+    EXPECT_EQ(s.main->pos(), QPoint(0, 0));
+    // No OBOL.ini: no variant submenu, the plain own database.
+    EXPECT_FALSE(s.main->mnuomenu->menuAction()->isVisible());
+    EXPECT_TRUE(core::connections().cnZev->databaseFile().endsWith(QStringLiteral("ZEV.MDB")));
+    EXPECT_TRUE(core::settings().envelopeFont);
+}
+
+TEST(MainWindowLoad, WithoutFirmSectionsTheFirmMenuStaysHidden)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), program(QStringLiteral("IZBRANO=4\nOS=XPSP2\nVISTAKBD=da")) +
+                                         Firm::firmSection(QStringLiteral("FIRMA4"), QString()) +
+                                         Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    ASSERT_TRUE(s.load());
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_FALSE(s.main->mnufirma[i]->isVisible()) << i;
+    EXPECT_FALSE(s.main->crta1->isVisible());
+    // FIRMA4 has no caption of its own: the program's caption stands in.
+    EXPECT_TRUE(s.main->windowTitle().startsWith(QStringLiteral("Glavna firma   ")));
+    EXPECT_TRUE(core::settings().vistaKbd);
+    EXPECT_TRUE(core::settings().indexColumnCache);
+}
+
+TEST(MainWindowLoad, SettingsFileFromTheCommandLineAlwaysInTheProgramFolder)
+{
+    Shell s;
+    s.ini(QStringLiteral("FIRME.INI"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Iz ukazne")));
+    ASSERT_TRUE(s.load(QStringLiteral(" FIRME.INI;x")));
+    EXPECT_EQ(core::settings().iniFile, s.dir.file(QStringLiteral("FIRME.INI")));
+    EXPECT_TRUE(s.main->windowTitle().startsWith(QStringLiteral("Iz ukazne")));
+}
+
+TEST(MainWindowLoad, ObolVariantMenu)
+{
+    Shell s;
+    s.sql(QStringLiteral("ZEV2.MDB"), "CREATE TABLE obol (VSP VARCHAR(10));");
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    s.ini(QStringLiteral("OBOL.ini"), QStringLiteral("[OBOL]\nIZBRANI=2\nOBOL0=Osnovni\nOBOL1=Prvi\nOBOL2=\n"));
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(core::settings().obolIzbrani, QStringLiteral("2"));
+    EXPECT_TRUE(s.main->mnuomenu->menuAction()->isVisible());
+    EXPECT_TRUE(s.main->mobol[0]->isVisible());
+    EXPECT_TRUE(s.main->mobol[1]->isVisible());
+    EXPECT_FALSE(s.main->mobol[2]->isVisible());
+    for (QAction *a : s.main->mobol)
+        EXPECT_FALSE(a->isVisible() && a->isChecked());
+    EXPECT_TRUE(core::connections().cnZev->databaseFile().endsWith(QStringLiteral("ZEV2.MDB")));
+    EXPECT_EQ(core::settings().obolVspTable, QStringLiteral("OBOLVSP2"));
+
+    // Switching to variant 0 goes back to ZEV.MDB and is remembered.
+    s.main->mobol_Click(0);
+    EXPECT_TRUE(core::settings().obolIzbrani.isEmpty());
+    EXPECT_TRUE(s.main->mobol[0]->isChecked());
+    EXPECT_TRUE(core::connections().cnZev->databaseFile().endsWith(QStringLiteral("ZEV.MDB")));
+    EXPECT_EQ(core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), s.dir.file(QStringLiteral("OBOL.ini"))),
+              QStringLiteral("0"));
+}
+
+TEST(MainWindowLoad, EveryFailingStepIsShownWithItsLabelAndTheLoadGoesOn)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"),
+          program() + QStringLiteral("[POTI]\nfirma=Pot\npartner=%1\n").arg(shelltest::jet(QStringLiteral("NIMA.MDB"))));
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    p.answer(ui::vbOK);
+    ASSERT_TRUE(s.load());
+    ASSERT_EQ(p.calls().size(), 2u);
+    EXPECT_EQ(p.calls()[0].title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE"))) << p.calls()[0].text.toStdString();
+    // The users cannot be read: the login step reports it and no rights are given.
+    EXPECT_TRUE(p.calls()[1].text.startsWith(QStringLiteral("Številka napake: LOGIN")));
+    EXPECT_EQ(core::user().userLevel, core::kNoRightsLevel);
+    EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
+    EXPECT_FALSE(s.main->Command2->isEnabled());
+}
+
+TEST(MainWindowLoad, MissingSettingsFileIsNamedInTheErrorBox)
+{
+    Shell s;
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    p.answer(ui::vbOK);
+    ASSERT_TRUE(s.load());
+    ASSERT_GE(p.calls().size(), 1u);
+    EXPECT_TRUE(p.calls()[0].text.contains(QStringLiteral("ZEV.ini")));
+    EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE53")));
+    EXPECT_EQ(s.main->windowTitle(), QString(23, QLatin1Char(' ')) + core::programTitle());
+}
+
+TEST(UserLevels, MenusAndButtonsByLevelAndVgp)
+{
+    const std::vector<const char *> restricted = {"vzdrževanje", "mnuUporabniki", "mnuvdatum", "stroskovniplan",
+                                                  "mnukazalniki", "mnugrafi"};
+    struct Case {
+        const char *level;
+        int disabledEntries; // how many of `restricted`, in order, are disabled
+    } cases[] = {{"00", 0}, {"01", 2}, {"02", 3}, {"03", 6}, {"1", 6}, {"1A", 6}, {"", 0}, {"0", 0}, {"003", 0}};
+    for (const Case &c : cases) {
+        for (bool vgp : {false, true}) {
+            Shell s;
+            s.ini(QStringLiteral("ZEV.ini"),
+                  program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot"),
+                                                vgp ? QStringLiteral("VGP=Da") : QString()));
+            ASSERT_TRUE(s.load());
+            s.main->ApplyUserLevel(QString::fromLatin1(c.level));
+            EXPECT_EQ(core::user().userLevel, QString::fromLatin1(c.level));
+            for (int i = 0; i < int(restricted.size()); ++i)
+                EXPECT_EQ(s.action(restricted[i])->isEnabled(), i >= c.disabledEntries) << c.level << " " << restricted[i];
+            const bool buttons = c.disabledEntries < 6;
+            EXPECT_EQ(s.main->Command3->isEnabled(), buttons) << c.level;
+            EXPECT_EQ(s.main->Command2->isEnabled(), buttons) << c.level;
+            EXPECT_EQ(s.main->Command7->isEnabled(), buttons) << c.level;
+            EXPECT_TRUE(s.main->Command1->isEnabled());
+            EXPECT_EQ(s.action("prodaja")->isVisible(), !vgp) << c.level;
+            EXPECT_EQ(s.action("mnusifdel")->isVisible(), !vgp) << c.level;
+            EXPECT_TRUE(s.action("mnuvsp")->isEnabled());
+            EXPECT_FALSE(s.action("mnuprilivi")->isEnabled());
+        }
+    }
+}
+
+TEST(MenuWindows, EntriesAndButtonsOpenTheirWindowsOnce)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot"),
+                                                                   QStringLiteral("delitev=komunala\nGUMBOBOL=kum")));
+    ASSERT_TRUE(s.load());
+    auto &reg = shell::WindowRegistry::instance();
+
+    s.action("mnuobol")->trigger();
+    EXPECT_TRUE(reg.openWindow(QStringLiteral("RukObol"))); // "komunala" is not "KOMUNALA"
+    EXPECT_FALSE(reg.openWindow(QStringLiteral("ZevObol")));
+    s.main->Command4->click(); // GUMBOBOL "kum" reads as "KUM"
+    EXPECT_TRUE(reg.openWindow(QStringLiteral("ZevObol")));
+
+    core::settings().delitevVariant = QStringLiteral("KOMUNALA");
+    reg.openWindow(QStringLiteral("ZevObol"))->close();
+    QApplication::processEvents();
+    s.action("mnuobol")->trigger();
+    EXPECT_TRUE(reg.openWindow(QStringLiteral("ZevObol")));
+
+    s.action("mnukupci")->trigger();
+    QWidget *kupci = reg.openWindow(QStringLiteral("sifKUPZ"));
+    ASSERT_TRUE(kupci);
+    EXPECT_EQ(kupci->windowTitle(), QStringLiteral("ODPRTE POSTAVKE KUPCEV "));
+    s.main->Command5->click();
+    EXPECT_EQ(reg.openWindow(QStringLiteral("sifKUPZ")), kupci); // the open one comes to the front
+
+    EXPECT_FALSE(s.main->PISIGUMB->isVisibleTo(s.main.get()));
+    s.action("mnuceniki")->trigger();
+    EXPECT_TRUE(s.main->PISIGUMB->isVisibleTo(s.main.get()));
+    EXPECT_EQ(s.main->PISIGUMB->text(), QStringLiteral("Skl. liste, ceniki, inventurni izpisi"));
+    reg.openWindow(QStringLiteral("Izpisi_invliste"))->close();
+    QApplication::processEvents();
+    s.main->PISIGUMB->click();
+    EXPECT_TRUE(reg.openWindow(QStringLiteral("Izpisi_invliste")));
+
+    const std::vector<std::pair<QPushButton *, const char *>> buttons = {
+        {s.main->Command1, "sifStranke"}, {s.main->Command3, "vplan"}, {s.main->Command6, "sifdobZ"},
+        {s.main->Command7, "RUKGRAFI"}, {s.main->Command2, "RUKKazalniki"}};
+    for (const auto &[button, window] : buttons) {
+        button->click();
+        EXPECT_TRUE(reg.openWindow(QString::fromLatin1(window))) << window;
+    }
+}
+
+TEST(MenuWindows, WindowsNotYetBuiltLeaveTheirEntriesDisabled)
+{
+    Firm f;
+    f.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    shell::hooks() = shell::ShellHooks{};
+    shell::AKazalo main;
+    EXPECT_FALSE(main.action(QStringLiteral("mnuvsp"))->isEnabled());
+    EXPECT_FALSE(main.action(QStringLiteral("vzdrževanje"))->isEnabled());
+    EXPECT_FALSE(main.Command1->isEnabled());
+    EXPECT_TRUE(main.action(QStringLiteral("konec"))->isEnabled());
+    EXPECT_TRUE(main.action(QStringLiteral("Vizitka"))->isEnabled());
+}
+
+TEST(FirmSwitch, ArchiveFirmsAreNotRememberedAndFailuresAreShown)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"),
+          program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")) +
+              Firm::firmSection(QStringLiteral("FIRMA1"), QStringLiteral("Arhiv 2010")) +
+              Firm::firmSection(QStringLiteral("FIRMA2"), QStringLiteral("FIRMA B"), QStringLiteral("zopra=Prodaja")) +
+              QStringLiteral("[FIRMA3]\nfirma=Pokvarjena\npartner=%1\n").arg(shelltest::jet(QStringLiteral("NIMA.MDB"))));
+    ASSERT_TRUE(s.load());
+    const QString ini = core::settings().iniFile;
+    auto izbrano = [&] { return core::ReadIni(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), ini); };
+
+    s.main->mnufirma_Click(1);
+    EXPECT_TRUE(s.main->windowTitle().startsWith(QStringLiteral("Arhiv 2010")));
+    EXPECT_TRUE(s.main->mnufirma[1]->isChecked());
+    EXPECT_FALSE(s.main->mnufirma[0]->isChecked());
+    EXPECT_EQ(izbrano(), QStringLiteral("0"));
+
+    s.main->mnufirma_Click(2);
+    EXPECT_EQ(izbrano(), QStringLiteral("2"));
+    EXPECT_EQ(core::settings().firmSection, QStringLiteral("FIRMA2"));
+    EXPECT_EQ(s.main->Labelarh->text(), QStringLiteral("Prodaja"));
+    EXPECT_TRUE(core::connections().cnTol->isOpen());
+
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    s.main->mnufirma_Click(3);
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE")));
+}
+
+TEST(Shutdown, KonecClosesWindowsThenConnections)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    ASSERT_TRUE(s.load());
+    s.main->show();
+    bool closedWithConnectionsOpen = false;
+    shell::registerWindow(QStringLiteral("sifNAL"), [&] {
+        struct W : QWidget {
+            bool *flag;
+            explicit W(bool *f) : flag(f) {}
+            void closeEvent(QCloseEvent *e) override
+            {
+                *flag = core::connections().cnTol->isOpen();
+                QWidget::closeEvent(e);
+            }
+        };
+        return new W(&closedWithConnectionsOpen);
+    });
+    s.action("strm")->trigger();
+    s.action("konec")->trigger();
+    EXPECT_TRUE(closedWithConnectionsOpen);
+    EXPECT_EQ(s.exits, 1);
+    EXPECT_FALSE(core::connections().cnTol->isOpen());
+    EXPECT_FALSE(core::connections().cnPart->isOpen());
+    EXPECT_FALSE(core::connections().cnZev->isOpen());
+}
+
+TEST(MainWindowLayout, ResizeWidensOnlyTheTextColumnAndScreenshot)
+{
+    Shell s;
+    s.sql(QStringLiteral("TOLSIF.MDB"),
+          "INSERT INTO opravila (za, od, Besedilo, Datum, potrjeno) VALUES ('Marko', 'Ana', "
+          "'Pripravi obračun za november', '2026-11-30', '');");
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Demo d.o.o.")));
+    ASSERT_TRUE(s.load());
+    s.main->resize(1000, 600);
+    s.main->show();
+    QApplication::processEvents();
+    QTableView *grid = s.main->Tabela;
+    ASSERT_TRUE(grid->isVisible());
+    int sum = 0;
+    for (int i = 0; i < 5; ++i)
+        sum += grid->columnWidth(i);
+    EXPECT_EQ(sum, grid->viewport()->width());
+    const int others = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(3) + grid->columnWidth(4);
+    s.main->resize(800, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(3) + grid->columnWidth(4), others);
+    s.main->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window.png")));
+}

@@ -1,0 +1,167 @@
+#include "shellfixture.h"
+
+#include "platform/db/recordset.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/datetime.h"
+#include "shell/tasksgrid.h"
+
+#include <QTest>
+
+using shelltest::Firm;
+using shelltest::Shell;
+
+namespace {
+
+void setUp(Shell &s, const char *rows = "")
+{
+    s.sql(QStringLiteral("TOLSIF.MDB"), rows);
+    s.ini(QStringLiteral("ZEV.ini"),
+          QStringLiteral("[PROGRAM]\nfirma=Glavna\n") + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    ASSERT_TRUE(s.load());
+    core::user().userName = QStringLiteral("mojca");
+    s.main->show();
+    QApplication::setActiveWindow(s.main.get());
+    QApplication::processEvents();
+}
+
+// The rows of opravila as "za|od|Besedilo|Datum|potrjeno", read through a fresh recordset.
+QStringList tableRows()
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("select * from opravila"), core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly);
+    QStringList out;
+    while (!rs->EOF()) {
+        QStringList cells;
+        for (const char *c : {"za", "od", "Besedilo", "Datum", "potrjeno"}) {
+            const vb::Variant v = rs->Fields(QString::fromLatin1(c)).Value();
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+        rs->MoveNext();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Tasks, ANewTaskGetsItsDefaultsAndConfirmedTasksLeaveAtTheNextRefresh)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Račun', '2026-12-01', '');"
+             "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Drug program', '2026-12-02', NULL);"
+             "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Potrjeno', '2026-12-03', 'DA');");
+    shell::TasksGrid *grid = s.main->Tabela;
+    shell::TasksModel *m = grid->tasks();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(m->taskCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1); // the last row is current
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("ZA"));
+    EXPECT_EQ(m->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Potrjeno"));
+
+    // A new task with only ZA and the text.
+    const int newRow = m->taskCount();
+    ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("Marko"), Qt::EditRole));
+    EXPECT_EQ(m->cellText(newRow, 1), QStringLiteral("mojca")); // od filled after the column update
+    ASSERT_TRUE(m->setData(m->index(newRow, 2), QStringLiteral("Pokliči dobavitelja"), Qt::EditRole));
+    grid->setCurrentIndex(m->index(newRow, 2));
+    grid->setCurrentIndex(m->index(0, 0)); // leaving the row writes it
+    EXPECT_FALSE(m->editing());
+    const QString today = vb::Variant(vb::Today()).toString();
+    EXPECT_TRUE(tableRows().contains(QStringLiteral("Marko|mojca|Pokliči dobavitelja|") + today + QStringLiteral("|")))
+        << tableRows().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m->taskCount(), 3);
+
+    // Confirming keeps the row until the next refresh.
+    ASSERT_TRUE(m->setData(m->index(0, 4), QStringLiteral("DA"), Qt::EditRole));
+    EXPECT_TRUE(m->saveRow());
+    EXPECT_EQ(m->taskCount(), 3);
+    s.main->setFocus();
+    s.main->Timer1_Timer();
+    EXPECT_EQ(m->taskCount(), 2);
+    EXPECT_EQ(m->cellText(0, 2), QStringLiteral("Drug program"));
+    EXPECT_TRUE(s.main->Timer1->isActive());
+}
+
+TEST(Tasks, RefreshStandsBackWhileTheUserWorksInTheGridAndNeverLosesAnEdit)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+    shell::TasksGrid *grid = s.main->Tabela;
+    shell::TasksModel *m = grid->tasks();
+    s.sql(QStringLiteral("TOLSIF.MDB"), "INSERT INTO opravila VALUES ('Eva', 'Bor', 'Drugo', '2026-12-02', '');");
+
+    grid->setFocus();
+    s.main->Timer1_Timer();
+    EXPECT_EQ(m->taskCount(), 1); // focus in the grid: no requery
+
+    s.main->Command1->setFocus();
+    ASSERT_TRUE(m->setData(m->index(0, 2), QStringLiteral("Prvo, popravljeno"), Qt::EditRole));
+    s.main->Form_Activate();
+    EXPECT_EQ(m->taskCount(), 2);
+    EXPECT_EQ(m->cellText(0, 2), QStringLiteral("Prvo, popravljeno")); // written before the requery
+    EXPECT_TRUE(tableRows().first().contains(QStringLiteral("Prvo, popravljeno")));
+}
+
+TEST(Tasks, AMinimisedMainWindowComesBackWhenTheCountChanges)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+    s.main->Command1->setFocus();
+    s.main->setWindowState(Qt::WindowMinimized);
+    s.main->Timer1_Timer();
+    EXPECT_TRUE(s.main->isMinimized()); // same count
+    s.sql(QStringLiteral("TOLSIF.MDB"), "INSERT INTO opravila VALUES ('Eva', 'Bor', 'Novo', '2026-12-02', '');");
+    s.main->Timer1_Timer();
+    EXPECT_FALSE(s.main->isMinimized());
+    s.main->Form_Deactivate();
+    EXPECT_FALSE(s.main->Timer1->isActive());
+}
+
+TEST(Tasks, ZaLookupStartsAtTheTypedTextAndEnterMovesOn)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'a', NULL, '');"
+             "INSERT INTO opravila VALUES ('Mateja', 'Bor', 'b', NULL, '');"
+             "INSERT INTO opravila VALUES ('Zala', 'Bor', 'c', NULL, '');"
+             "INSERT INTO opravila VALUES ('Mateja', 'Bor', 'd', NULL, '');");
+    shell::TasksGrid *grid = s.main->Tabela;
+    shell::TasksModel *m = grid->tasks();
+    std::vector<shell::CellLookupRequest> opened;
+    shell::setCellLookup([&](const shell::CellLookupRequest &r) { opened.push_back(r); });
+
+    const int newRow = m->taskCount();
+    grid->setCurrentIndex(m->index(newRow, 0));
+    ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("Mar"), Qt::EditRole));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].Xfield, QStringLiteral("ZA"));
+    EXPECT_EQ(opened[0].tgridcol, 0);
+    EXPECT_EQ(opened[0].rs->RecordCount(), 3); // distinct values
+    EXPECT_EQ(opened[0].rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Mateja"));
+    EXPECT_EQ(grid->currentIndex().row(), newRow); // the Down key was swallowed
+
+    // An apostrophe leaves the first value current.
+    ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("O'N"), Qt::EditRole));
+    grid->openLookup(0);
+    EXPECT_EQ(opened.back().rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Ana"));
+
+    // Enter moves to the next cell.
+    grid->setCurrentIndex(m->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    shell::setCellLookup({});
+}
+
+TEST(Tasks, NoLookupWithoutTasks)
+{
+    Shell s;
+    setUp(s);
+    int opened = 0;
+    shell::setCellLookup([&](const shell::CellLookupRequest &) { ++opened; });
+    EXPECT_FALSE(s.main->Tabela->openLookup(0).rs);
+    EXPECT_EQ(opened, 0);
+    shell::setCellLookup({});
+}
