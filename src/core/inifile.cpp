@@ -10,7 +10,7 @@ namespace {
 constexpr int kBufferLength = 255;
 
 // The default text that tells a missing key from an empty one.
-const QString kUndefined = QStringLiteral("??<NI DEFINIRANO>??");
+const QString kUndefined = QStringLiteral("?" "?<NI DEFINIRANO>?" "?");
 
 // The cache answers for a file only when the name is the same, letter for letter, and
 // the held path is more than a blank.

@@ -54,7 +54,7 @@ QByteArray definition()
         "enojni='Izpis'\r\n"
         "narekovaj=\"\r\n"
         "prazen=\r\n"
-        "nedef=??<NI DEFINIRANO>??\r\n"
+        "nedef=?" "?<NI DEFINIRANO>?" "?\r\n"
         "  presledki  =  x y  \r\n");
 }
 
