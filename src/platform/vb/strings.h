@@ -83,7 +83,11 @@ Variant Mid(const V &s, const V &start, const V &len = Variant()) { return detai
 template <std::same_as<Variant> V>
 Variant Left(const V &s, int len) { return detail::Left(s, Variant(len)); }
 template <std::same_as<Variant> V>
+Variant Left(const V &s, const V &len) { return detail::Left(s, len); }
+template <std::same_as<Variant> V>
 Variant Right(const V &s, int len) { return detail::Right(s, Variant(len)); }
+template <std::same_as<Variant> V>
+Variant Right(const V &s, const V &len) { return detail::Right(s, len); }
 template <std::same_as<Variant> V>
 Variant Len(const V &s) { return detail::Len(s); }
 template <std::same_as<Variant> V>
@@ -100,6 +104,8 @@ template <std::same_as<Variant> V>
 Variant InStr(const V &s1, const V &s2, CompareMode mode = CompareMode::Binary) { return detail::InStr(Variant(1), s1, s2, mode); }
 template <std::same_as<Variant> V>
 Variant InStr(int start, const V &s1, const V &s2, CompareMode mode = CompareMode::Binary) { return detail::InStr(Variant(start), s1, s2, mode); }
+template <std::same_as<Variant> V>
+Variant InStr(const V &start, const V &s1, const V &s2, CompareMode mode = CompareMode::Binary) { return detail::InStr(start, s1, s2, mode); }
 template <std::same_as<Variant> V>
 Variant StrComp(const V &a, const V &b, CompareMode mode = CompareMode::Binary) { return detail::StrComp(a, b, mode); }
 

@@ -118,6 +118,9 @@ TEST(Strings, VariantFormsPropagateNull)
     EXPECT_EQ(Mid(Variant(12345), 2, 2).stringValue(), "23");
     EXPECT_EQ(Len(Variant(1.5)).intValue(), 3);
     EXPECT_EQ(Left(Variant("abc"), 2).stringValue(), "ab");
+    EXPECT_EQ(Right(Variant("abc"), Variant(2)).stringValue(), "bc");
+    EXPECT_EQ(InStr(Variant(2), Variant("abab"), Variant("a")).intValue(), 3);
+    EXPECT_TRUE(Left(null, Variant(1)).isNull());
     EXPECT_EQ(Mid(Variant("abc"), Variant(2), Variant()).stringValue(), "bc");
     EXPECT_EQ(errorOf([&] { Mid(Variant("abc"), null, Variant()); }), err::InvalidUseOfNull);
     // string literals still pick the text forms
