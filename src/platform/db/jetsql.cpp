@@ -1179,6 +1179,8 @@ QString Translator::columnDefinition(int a, int b, const QString &table, QString
             }
             if (word(p, "PRIMARY") && word(p + 1, "KEY")) {
                 primaryColumns = {quoteName(name)};
+                if (!counter)
+                    out += QStringLiteral(" PRIMARY KEY");
                 if (!indexName.isEmpty())
                     extra << QStringLiteral("CREATE UNIQUE INDEX [%1] ON %2 (%3)")
                                  .arg(sqliteIndexName(table, indexName), QStringLiteral("[%1]").arg(table), quoteName(name));
@@ -1284,8 +1286,6 @@ QString Translator::createStatement()
                     x.replace(QStringLiteral("CREATE UNIQUE INDEX ["), QStringLiteral("CREATE UNIQUE INDEX ") + schemaPrefix + QLatin1Char('['));
                 extra << x;
             }
-            if (!columnPrimary.isEmpty())
-                primaryColumns.clear(); // a column's own PRIMARY KEY: its index is made above
             if (counter) {
                 if (hasCounter)
                     fail(QStringLiteral("Tabela ima lahko le en števec."), s);

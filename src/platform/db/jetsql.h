@@ -1,6 +1,19 @@
 #pragma once
 // Translation of Jet SQL (the dialect of every query of the program) into SQLite SQL.
 // A tokenizer splits the text; string literals and [bracketed] names are never rewritten.
+// The SQLite text calls the functions and relies on the collation and aggregates that
+// registerSqliteExtensions (sqliteext.h) puts on the handle.
+//
+// Kinds: Select (SELECT, also with UNION), Modify (INSERT, UPDATE, DELETE), SelectInto
+// (SELECT … INTO t: `sql` is the SELECT, `intoTable` the new table), Ddl (CREATE TABLE,
+// CREATE INDEX, DROP TABLE, DROP INDEX, ALTER TABLE). Only a Ddl text may hold several
+// statements separated by "; ": a CREATE TABLE is followed by the CREATE UNIQUE INDEX of each
+// named key (the primary key under its Jet name, "PrimaryKey" when it has none), an ALTER TABLE
+// that adds several columns gives one ALTER TABLE for each.
+// A table of another file ("INSERT INTO t IN 'file' …", "FROM t IN 'file'") is named
+// "jetin<n>.t" in `sql`, and (jetin<n>, file) is listed in `attach` for the caller to ATTACH.
+// `createdTable`/`droppedTable` hold the table's name without brackets, with its schema
+// ("GK.t") when the statement gives one.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -8,7 +21,7 @@
 namespace db {
 
 struct TranslatedSql {
-    QString sql;                 // SQLite text to run (may hold several statements separated by ';' only when stated below)
+    QString sql;                 // SQLite text to run (may hold several statements separated by ';' only when stated above)
     enum Kind { Select, Modify, SelectInto, Ddl } kind = Select;
     QString intoTable;           // SelectInto: the new table; `sql` is then the SELECT to fill it
     QList<QPair<QString, QString>> attach; // (schema alias, file path as written) the statement needs attached, e.g. INSERT INTO t IN 'file' SELECT…
