@@ -2,6 +2,7 @@
 
 #include "platform/ini/profile.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 
 namespace core {
 namespace {
@@ -49,7 +50,15 @@ bool IniKeyExists(const QString &section, const QString &key, const QString &fil
 void WriteIniValue(const QString &section, const QString &key, const QString &file,
                    const vb::Variant &value)
 {
-    WriteIniString(section, key, file, value.isNull() ? QString() : vb::CStr(value));
+    // Writing settings never fails its caller: Null writes the empty text, and a value that
+    // has no text form (an object) writes nothing.
+    QString text;
+    try {
+        text = value.isNull() ? QString() : vb::CStr(value);
+    } catch (const vb::Error &) {
+        return;
+    }
+    WriteIniString(section, key, file, text);
 }
 
 void WriteIniString(const QString &section, const QString &key, const QString &file,

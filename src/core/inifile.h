@@ -16,7 +16,7 @@ QString ReadIni(const QString &section, const QString &key, const QString &file)
 // True when the section of the file has the key (also with an empty value).
 bool IniKeyExists(const QString &section, const QString &key, const QString &file);
 // Writes a value of any scalar type as text under the regional settings (a decimal
-// comma); Null writes the empty text.
+// comma); Null writes the empty text, a value without a text form nothing. Never raises.
 void WriteIniValue(const QString &section, const QString &key, const QString &file,
                    const vb::Variant &value);
 void WriteIniString(const QString &section, const QString &key, const QString &file,

@@ -162,6 +162,9 @@ TEST_F(IniFileTest, ValuesAreWrittenInTheRegionalForm)
         core::WriteIniValue("V", c.key, path, c.value);
         EXPECT_EQ(core::ReadIni("V", c.key, path), c.written) << c.key;
     }
+    struct Thing : vb::Object {};
+    EXPECT_NO_THROW(core::WriteIniValue("V", "object", path, vb::Variant(std::make_shared<Thing>())));
+    EXPECT_FALSE(core::IniKeyExists("V", "object", path));
 }
 
 } // namespace
