@@ -191,6 +191,26 @@ bool IsNullOrEmpty(const vb::Variant &value)
     return value.isNull() || value.isEmpty();
 }
 
+vb::Currency NzCurrency(const db::Field &field)
+{
+    return NzCurrency(field.Value());
+}
+
+QString NzString(const db::Field &field)
+{
+    return NzString(field.Value());
+}
+
+bool NzBoolean(const db::Field &field)
+{
+    return NzBoolean(field.Value());
+}
+
+bool IsNullOrEmpty(const db::Field &field)
+{
+    return IsNullOrEmpty(field.Value());
+}
+
 QString PadLeft(const QString &text, int length, const QString &fill)
 {
     if (length <= 0)

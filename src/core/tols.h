@@ -7,6 +7,7 @@
 #include <QString>
 
 namespace db {
+class Field;
 class Recordset;
 }
 
@@ -47,6 +48,11 @@ QString NzString(const vb::Variant &value);
 bool NzBoolean(const vb::Variant &value);
 // True for Null and Empty only.
 bool IsNullOrEmpty(const vb::Variant &value);
+// The same for the current value of a recordset field.
+vb::Currency NzCurrency(const db::Field &field);
+QString NzString(const db::Field &field);
+bool NzBoolean(const db::Field &field);
+bool IsNullOrEmpty(const db::Field &field);
 
 // The text filled in front (PadLeft) or behind (PadRight) with `fill` to `length`
 // characters; a longer text is cut from the left (PadLeft) or the right (PadRight). A length

@@ -232,4 +232,22 @@ TEST(FieldExists, FindsFieldsByNameInAnyCase)
     EXPECT_FALSE(core::FieldExists(*rs, ""));
 }
 
+TEST(NullSafe, FieldsOfARecordset)
+{
+    db::ColumnDef znesek;
+    znesek.name = "znesek";
+    db::ColumnDef opis;
+    opis.name = "opis";
+    auto rs = db::Recordset::fromRows({znesek, opis},
+                                      {{vb::Variant::null(), vb::Variant("x")},
+                                       {vb::Variant(vb::Currency::fromRaw(15000)), vb::Variant::null()}});
+    EXPECT_EQ(core::NzCurrency(rs->Fields("znesek")), vb::Currency{});
+    EXPECT_TRUE(core::IsNullOrEmpty(rs->Fields("znesek")));
+    EXPECT_EQ(core::NzString(rs->Fields("opis")), "x");
+    rs->MoveNext();
+    EXPECT_EQ(core::NzCurrency(rs->Fields("znesek")), vb::Currency::fromRaw(15000));
+    EXPECT_EQ(core::NzString(rs->Fields("opis")), "");
+    EXPECT_FALSE(core::NzBoolean(rs->Fields("opis")));
+}
+
 } // namespace
