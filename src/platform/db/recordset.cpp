@@ -204,6 +204,18 @@ std::shared_ptr<Recordset> Recordset::fromRowData(RowData data)
     return rs;
 }
 
+std::shared_ptr<Recordset> Recordset::fromRowData(RowData data, const std::shared_ptr<Connection> &connection, int lockType)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->cursorLocation_ = adUseClient;
+    rs->cursorType_ = adOpenStatic;
+    rs->lockType_ = lockType;
+    rs->connection_ = connection;
+    rs->openOn(std::move(data));
+    rs->shared_->disconnected = !connection;
+    return rs;
+}
+
 void Recordset::attachShared(std::shared_ptr<detail::SharedRows> shared)
 {
     detachShared();
@@ -502,12 +514,16 @@ void Recordset::beginEdit()
 bool Recordset::EOF() const
 {
     requireOpen();
+    if (onDeleted_) // the deleted row stays current until the next move
+        return false;
     return view_.empty() || pos_ >= static_cast<long>(view_.size());
 }
 
 bool Recordset::BOF() const
 {
     requireOpen();
+    if (onDeleted_)
+        return false;
     return view_.empty() || pos_ < 0;
 }
 

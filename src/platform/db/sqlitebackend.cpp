@@ -407,6 +407,9 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
                        QStringLiteral("Podatkovne baze %1 ni mogoče odpreti.").arg(QDir::toNativeSeparators(file_)),
                        QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
         sqlite3_extended_result_codes(db_, 1);
+        // A double-quoted name that is no column is an error, never a text literal.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_busy_timeout(db_, exclusive ? 0 : 5000);
         registerSqliteExtensions(db_);
         sqlite3_progress_handler(db_, 10000, progressHandler, this);

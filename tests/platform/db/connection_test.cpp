@@ -1,0 +1,293 @@
+// Connections: connection strings, opening files, refusals, Execute, transactions, exclusive
+// mode, attached databases, several connections on one file.
+#include "platform/db/fixture.h"
+
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+const char *kPartners =
+    "CREATE TABLE KRAJI (POSTA VARCHAR(10) PRIMARY KEY COLLATE NOCASE, KRAJ VARCHAR(50) COLLATE NOCASE);"
+    "INSERT INTO KRAJI VALUES ('1000', 'Ljubljana'), ('2000', 'Maribor'), ('4000', 'Kranj');";
+
+long errorNumber(const std::function<void()> &f, QString *description = nullptr)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        if (description)
+            *description = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(ConnectionString, SplitsKeysAndRecognisesProviders)
+{
+    struct Case {
+        const char *text;
+        ConnectionStringParts::Kind kind;
+        bool shaping;
+        const char *dataSource;
+    } cases[] = {
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\ZEV\\GK.MDB;Persist Security Info=False",
+         ConnectionStringParts::Jet, false, "C:\\ZEV\\GK.MDB"},
+        {"provider=microsoft.jet.oledb.4.0; data source = \"D:\\My Data\\x.mdb\" ;",
+         ConnectionStringParts::Jet, false, "D:\\My Data\\x.mdb"},
+        {"Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=ZEV.MDB",
+         ConnectionStringParts::Jet, true, "ZEV.MDB"},
+        {"Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=GK;Data Source=SERVER",
+         ConnectionStringParts::SqlServer, false, "SERVER"},
+        {"Provider=MSDataShape;Data Provider=SQLNCLI10;Server=.;Database=GK",
+         ConnectionStringParts::SqlServer, true, ""},
+        {"DSN=gk;UID=sa", ConnectionStringParts::Odbc, false, ""},
+        {"Driver={SQL Server};Server=x;Database=y", ConnectionStringParts::Odbc, false, ""},
+        {"C:\\ZEV\\", ConnectionStringParts::Unknown, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto p = ConnectionStringParts::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.dataShaping, c.shaping);
+        EXPECT_EQ(p.dataSource, QString::fromUtf8(c.dataSource));
+    }
+    EXPECT_EQ(ConnectionStringParts::parse("Driver={SQL Server};Server=x").value("driver"), "SQL Server");
+}
+
+TEST(Connection, OpensFileNamedWithWindowsPathInAnyCase)
+{
+    dbtest::Fixture fx;
+    QDir(fx.dir.path()).mkpath("Data");
+    dbtest::makeDatabase(fx.dir.file("Data/partner.mdb"), kPartners);
+    qputenv("ZEV_HOME", fx.dir.path().toUtf8());
+    auto cn = Connection::create();
+    EXPECT_EQ(cn->State(), adStateClosed);
+    cn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\DATA\\PARTNER.MDB");
+    EXPECT_EQ(cn->State(), adStateOpen);
+    EXPECT_EQ(QFileInfo(cn->databaseFile()).fileName(), "partner.mdb");
+    EXPECT_EQ(cn->DataSourceName(), "C:\\DATA\\PARTNER.MDB");
+    auto rs = cn->ExecuteRecordset("SELECT * FROM kraji ORDER BY posta");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    cn->Close();
+    cn->Close(); // twice is harmless
+    EXPECT_EQ(cn->State(), adStateClosed);
+    qunsetenv("ZEV_HOME");
+}
+
+TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
+{
+    dbtest::Fixture fx;
+    auto cn = Connection::create();
+    QString text;
+    const QString missing = fx.path("NIMAME.MDB");
+    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(missing)); }, &text), dberr::FileNotFound);
+    EXPECT_TRUE(text.contains("NIMAME.MDB")) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(cn->State(), adStateClosed);
+
+    QByteArray jet(2048, '\0');
+    jet[1] = 1;
+    jet.replace(4, 15, "Standard Jet DB");
+    const QString jetFile = fx.dir.write("STARI.MDB", jet);
+    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(jetFile)); }, &text), dberr::NotDatabase);
+    EXPECT_TRUE(text.contains("STARI.MDB")) << text.toStdString();
+
+    const QString garbage = fx.dir.write("SMETI.MDB", QByteArray("to ni podatkovna baza, le besedilo ...").repeated(100));
+    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(garbage)); }, &text), dberr::NotDatabase);
+    EXPECT_TRUE(text.contains("SMETI.MDB"));
+
+    // A file that looks like SQLite but is damaged inside.
+    dbtest::makeDatabase(fx.path("POKVARJEN.MDB"), kPartners);
+    QFile f(fx.path("POKVARJEN.MDB"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(100);
+    f.write(QByteArray(2000, '\x55'));
+    f.close();
+    EXPECT_NE(errorNumber([&] {
+                  cn->Open(dbtest::jetConnectionString(fx.path("POKVARJEN.MDB")));
+                  cn->ExecuteRecordset("SELECT * FROM KRAJI");
+              }),
+              0);
+    cn->Close();
+}
+
+TEST(Connection, ServerAndUnknownProvidersAreRefusedWithAMessage)
+{
+    auto cn = Connection::create();
+    QString text;
+    EXPECT_EQ(errorNumber([&] { cn->Open("Provider=SQLOLEDB;Data Source=STREZNIK;Initial Catalog=GK"); }, &text),
+              adoerr::ProviderNotFound);
+    EXPECT_TRUE(text.contains("SQL")) << text.toStdString();
+    EXPECT_EQ(errorNumber([&] { cn->Open("C:\\ZEV\\"); }), adoerr::ProviderNotFound);
+    EXPECT_EQ(cn->State(), adStateClosed);
+}
+
+TEST(Connection, DataShapingIsFlaggedAndShapeTextNeedsTheProvider)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", kPartners);
+    auto cn = fx.open("ZEV.MDB", true);
+    EXPECT_TRUE(cn->isDataShaping());
+    EXPECT_EQ(cn->Provider(), "MSDataShape");
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("SELECT * FROM KRAJI", cn, adOpenStatic, adLockOptimistic); // plain SQL runs as it is
+    EXPECT_EQ(rs->RecordCount(), 3);
+    auto shaped = std::make_shared<Recordset>();
+    EXPECT_EQ(errorNumber([&] { shaped->Open("SHAPE {select * from KRAJI} as rsp COMPUTE rsp BY KRAJ", cn); }),
+              adoerr::NotSupported);
+
+    // With a provider set, SHAPE text goes to it.
+    Connection::setShapeProvider([](const std::shared_ptr<Connection> &, const QString &text) {
+        ColumnDef c;
+        c.name = "t";
+        return Recordset::fromRows({c}, {{vb::Variant(text.left(5))}});
+    });
+    shaped->Open("SHAPE {select * from KRAJI} as rsp COMPUTE rsp BY KRAJ", cn);
+    EXPECT_EQ(shaped->Fields("t").Value().toString(), "SHAPE");
+    Connection::setShapeProvider({});
+}
+
+TEST(Connection, OpeningAnOpenConnectionFailsAndReopenWorks)
+{
+    dbtest::Fixture fx;
+    fx.create("A.MDB", kPartners);
+    auto cn = fx.open("A.MDB");
+    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(fx.path("A.MDB"))); }), adoerr::ObjectOpen);
+    cn->Close();
+    cn->Open(); // the string kept from the first open
+    EXPECT_EQ(cn->State(), adStateOpen);
+}
+
+TEST(Connection, ExecuteReportsRowsAffectedAndTransactionsCommitOrRollBack)
+{
+    dbtest::Fixture fx;
+    fx.create("A.MDB", kPartners);
+    auto cn = fx.open("A.MDB");
+    EXPECT_EQ(cn->Execute("UPDATE KRAJI SET KRAJ = 'X' WHERE POSTA >= '2000'"), 2);
+    EXPECT_EQ(cn->Execute("INSERT INTO KRAJI (POSTA, KRAJ) VALUES ('5000', 'Nova Gorica')"), 1);
+    EXPECT_EQ(cn->Execute("DELETE FROM KRAJI WHERE POSTA = 'nič'"), 0);
+
+    EXPECT_EQ(cn->BeginTrans(), 1);
+    cn->Execute("DELETE FROM KRAJI");
+    cn->RollbackTrans();
+    EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "4");
+
+    cn->BeginTrans();
+    cn->Execute("DELETE FROM KRAJI WHERE POSTA = '5000'");
+    cn->CommitTrans();
+    EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "3");
+    EXPECT_EQ(errorNumber([&] { cn->CommitTrans(); }), adoerr::NotSupported);
+
+    // Closing with an open transaction rolls it back.
+    cn->BeginTrans();
+    cn->Execute("DELETE FROM KRAJI");
+    cn->Close();
+    EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "3");
+}
+
+TEST(Connection, FaultsRaiseClearErrorsAndWriteNothing)
+{
+    dbtest::Fixture fx;
+    fx.create("A.MDB", kPartners);
+    auto cn = fx.open("A.MDB");
+    struct Case {
+        const char *sql;
+        long number;
+    } cases[] = {
+        {"SELEKT * FROM KRAJI", dberr::SyntaxError},
+        {"SELECT * FROM NIKJER", dberr::UnknownTable},
+        {"SELECT NEZNANO FROM KRAJI", dberr::UnknownColumn},
+        {"INSERT INTO KRAJI (POSTA, KRAJ) VALUES ('1000', 'dvojnik')", dberr::DuplicateKey},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            cn->Execute(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), c.number) << e.description().toStdString();
+            EXPECT_FALSE(e.description().isEmpty());
+            EXPECT_FALSE(e.detail().isEmpty());
+        }
+    }
+    EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "3");
+}
+
+TEST(Connection, ExclusiveModeKeepsOtherConnectionsOut)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", kPartners);
+    auto other = fx.open("ZEV.MDB");
+    auto cn = Connection::create();
+    cn->setMode(adModeShareExclusive);
+    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB"))); }), dberr::InUseExclusive);
+    other->Close();
+    cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB")));
+    EXPECT_EQ(cn->Mode(), adModeShareExclusive);
+    QString text;
+    EXPECT_EQ(errorNumber([&] { fx.open("ZEV.MDB"); }, &text), dberr::InUseExclusive);
+    EXPECT_TRUE(text.contains("ZEV.MDB"));
+    cn->Close();
+    cn->setMode(adModeUnknown);
+    EXPECT_NO_THROW(fx.open("ZEV.MDB"));
+}
+
+TEST(Connection, TwoConnectionsSeeEachOthersCommitsAtOnce)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", kPartners);
+    auto a = fx.open("ZEV.MDB");
+    auto b = fx.open("ZEV.MDB");
+    a->Execute("CREATE TABLE Obol_01012011_31122011 (ZNESEK CURRENCY, STRM TEXT(15))");
+    a->Execute("INSERT INTO Obol_01012011_31122011 (ZNESEK, STRM) VALUES (12.5, '100')");
+    b->RefreshCache();
+    auto rs = b->ExecuteRecordset("SELECT * FROM Obol_01012011_31122011");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields("ZNESEK").Value().toCurrency(), vb::Currency::fromRaw(125000));
+    EXPECT_TRUE(tableExists(b, "obol_01012011_31122011"));
+}
+
+TEST(Connection, AttachedDatabasesAreReachedBySchemaName)
+{
+    dbtest::Fixture fx;
+    fx.create("TOLSIF.MDB", "CREATE TABLE NALOGI (NALOG VARCHAR(15) PRIMARY KEY COLLATE NOCASE, OPIS VARCHAR(50));"
+                            "INSERT INTO NALOGI VALUES ('100', 'Uprava'), ('200', 'Proizvodnja');");
+    fx.create("ZEV.MDB", "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, ZNESEK CURRENCY);"
+                         "INSERT INTO obol VALUES ('200', 10), ('200', 5.25), ('100', 1);");
+    auto cn = fx.open("ZEV.MDB");
+    EXPECT_NE(errorNumber([&] { cn->AttachDatabase("tolsif", fx.path("NI.MDB")); }), 0);
+    cn->AttachDatabase("tolsif", fx.path("tolsif.mdb")); // any letter case
+    auto rs = cn->ExecuteRecordset("SELECT n.OPIS, o.ZNESEK FROM obol AS o INNER JOIN tolsif.NALOGI AS n ON o.STRM = n.NALOG "
+                                   "WHERE n.NALOG = '200' ORDER BY o.ZNESEK");
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Fields("OPIS").Value().toString(), "Proizvodnja");
+    cn->DetachDatabase("tolsif");
+    EXPECT_NE(errorNumber([&] { cn->ExecuteRecordset("SELECT * FROM tolsif.NALOGI"); }), 0);
+}
+
+TEST(Connection, CommandTimeoutStopsALongQuery)
+{
+    dbtest::Fixture fx;
+    fx.create("A.MDB", kPartners);
+    auto cn = fx.open("A.MDB");
+    dbtest::runSql(fx.path("A.MDB"), "CREATE TABLE T (X INTEGER);"
+                                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                                     "INSERT INTO T SELECT x FROM c;");
+    cn->setCommandTimeout(1);
+    EXPECT_EQ(cn->CommandTimeout(), 1);
+    const long n = errorNumber([&] { cn->ExecuteRecordset("SELECT count(*) FROM T AS a, T AS b, T AS c"); });
+    EXPECT_EQ(n, dberr::Timeout);
+}

@@ -1,0 +1,364 @@
+// Reading a client recordset: fields and their types, moving, bookmarks, Find, Filter, Sort,
+// Clone, Requery, events.
+#include "platform/db/recordset_fixture.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/datetime.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class RecordsetRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.create("GK.MDB", dbtest::kLedgerSql);
+        cn = fx.open("GK.MDB");
+    }
+    std::shared_ptr<Recordset> open(const QString &sql, int lock = adLockOptimistic)
+    {
+        auto rs = std::make_shared<Recordset>();
+        rs->setCursorLocation(adUseClient);
+        rs->Open(sql, cn, adOpenStatic, lock);
+        return rs;
+    }
+    static QStringList column(Recordset &rs, const QString &field)
+    {
+        QStringList out;
+        if (rs.RecordCount() == 0)
+            return out;
+        rs.MoveFirst();
+        while (!rs.EOF()) {
+            const vb::Variant v = rs.Fields(field).Value();
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            rs.MoveNext();
+        }
+        return out;
+    }
+    dbtest::Fixture fx;
+    std::shared_ptr<Connection> cn;
+};
+
+long errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RecordsetRead, FieldsHaveAdoTypesSizesAndValues)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    ASSERT_EQ(rs->Fields().Count(), 10);
+    struct Case {
+        const char *name;
+        int type;
+        long size;
+        vb::VarType varType;
+    } cases[] = {
+        {"konto", adVarWChar, 8, vb::VarType::String},     {"NAZIV", adVarWChar, 50, vb::VarType::String},
+        {"Znesek", adCurrency, 8, vb::VarType::Currency},  {"DATUM", adDate, 8, vb::VarType::Date},
+        {"AKTIVEN", adBoolean, 2, vb::VarType::Boolean},   {"STEVEC", adSmallInt, 2, vb::VarType::Integer},
+        {"KOLICINA", adDouble, 8, vb::VarType::Double},    {"OPIS", adLongVarWChar, 536870910, vb::VarType::String},
+        {"ID", adInteger, 4, vb::VarType::Long},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Field f = rs->Fields(QString::fromUtf8(c.name));
+        EXPECT_EQ(f.Type(), c.type);
+        EXPECT_EQ(f.DefinedSize(), c.size);
+        EXPECT_EQ(f.Value().type(), c.varType);
+    }
+    EXPECT_EQ(rs->Fields(0).Name(), "KONTO");
+    EXPECT_EQ(rs->Fields("ZNESEK").Value().currencyValue(), vb::Currency::fromRaw(1005000));
+    EXPECT_EQ(rs->Fields("DATUM").Value().dateValue(), vb::DateSerial(2011, 3, 5));
+    EXPECT_TRUE(rs->Fields("AKTIVEN").Value().boolValue());
+    EXPECT_EQ(errorOf([&] { rs->Fields("NIMAM"); }), adoerr::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { rs->Fields(10); }), adoerr::ItemNotFound);
+
+    rs->MoveNext(); // 1100: Nulls stay Null, empty texts stay texts
+    EXPECT_TRUE(rs->Fields("KOLICINA").Value().isNull());
+    EXPECT_TRUE(rs->Fields("OPIS").Value().isNull());
+    EXPECT_FALSE(rs->Fields("AKTIVEN").Value().boolValue());
+    rs->MoveLast(); // 4000
+    EXPECT_TRUE(rs->Fields("ZNESEK").Value().isNull());
+    EXPECT_TRUE(rs->Fields("OPIS").Value().isString());
+    EXPECT_EQ(rs->Fields("OPIS").Value().stringValue(), "");
+    rs->MovePrevious(); // 2000 with a time of day
+    EXPECT_EQ(vb::toIsoText(rs->Fields("DATUM").Value().dateValue()), "2011-12-31 10:30:00");
+    EXPECT_EQ(rs->Fields("ZNESEK").Value().currencyValue(), vb::Currency::fromRaw(12345678));
+}
+
+TEST_F(RecordsetRead, ExpressionColumnsAreTypedByTheirValues)
+{
+    auto rs = open("SELECT KONTO, ID * 2 AS DVA, KOLICINA / 4 AS CETRT, NAZIV & '!' AS TXT FROM KONTI ORDER BY KONTO");
+    EXPECT_EQ(rs->Fields("DVA").Type(), adInteger);
+    EXPECT_EQ(rs->Fields("CETRT").Type(), adDouble);
+    EXPECT_EQ(rs->Fields("TXT").Type(), adVarWChar);
+    EXPECT_EQ(rs->Fields("TXT").Value().toString(), "Blagajna!");
+}
+
+TEST_F(RecordsetRead, MovingThroughRowsAndPositions)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_FALSE(rs->BOF());
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->BOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosBOF);
+    EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), adoerr::NoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs->Fields("KONTO").Value(); }), adoerr::NoCurrentRecord);
+    rs->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 5);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->EOF());
+    EXPECT_EQ(rs->AbsolutePosition(), adPosEOF);
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), adoerr::NoCurrentRecord);
+    rs->MoveFirst();
+    rs->Move(2);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1200");
+    rs->Move(-1);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1100");
+    rs->Move(1, vb::Variant::lng(adBookmarkFirst));
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1100");
+    rs->Move(10);
+    EXPECT_TRUE(rs->EOF());
+    rs->setAbsolutePosition(4);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "2000");
+    EXPECT_EQ(errorOf([&] { rs->setAbsolutePosition(6); }), adoerr::BadArguments);
+
+    auto empty = open("SELECT * FROM KONTI WHERE KONTO = 'x'");
+    EXPECT_TRUE(empty->BOF());
+    EXPECT_TRUE(empty->EOF());
+    EXPECT_EQ(empty->RecordCount(), 0);
+    EXPECT_EQ(empty->AbsolutePosition(), adPosUnknown);
+    empty->MoveFirst();
+    EXPECT_TRUE(empty->EOF());
+}
+
+TEST_F(RecordsetRead, BookmarksSurviveSortAndFilter)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    rs->Move(3); // 2000
+    const vb::Variant mark = rs->Bookmark();
+    rs->setSort("NAZIV DESC");
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "2000"); // the current row stays current
+    rs->MoveFirst();
+    rs->setBookmark(mark);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "2000");
+    rs->setFilter("OBOL = 'P'");
+    rs->setBookmark(mark);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "2000");
+    rs->setFilter("OBOL = 'S'");
+    EXPECT_EQ(errorOf([&] { rs->setBookmark(mark); }), adoerr::BadArguments); // filtered out
+    rs->setFilter("");
+    rs->setBookmark(mark);
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Dobavitelji");
+}
+
+TEST_F(RecordsetRead, FindWithSkipDirectionAndStart)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    struct Case {
+        const char *criterion;
+        long skip;
+        int direction;
+        int startEnum; // -1: from the current row
+        long startPos; // current row before the search (1-based)
+        long expected; // 1-based position, or adPosEOF / adPosBOF
+    } cases[] = {
+        {"OBOL = 'S'", 0, adSearchForward, -1, 1, 1},      // the current row counts with skip 0
+        {"OBOL = 'S'", 1, adSearchForward, -1, 1, 2},      // "next": from the row after
+        {"OBOL = 'S'", 1, adSearchForward, -1, 2, 5},
+        {"OBOL = 'S'", 1, adSearchForward, -1, 5, adPosEOF},
+        {"OBOL = 'S'", 1, adSearchBackward, -1, 5, 2},
+        {"OBOL = 'S'", 1, adSearchBackward, -1, 1, adPosBOF},
+        {"NAZIV LIKE 'č*'", 0, adSearchForward, adBookmarkFirst, 4, 2},
+        {"NAZIV LIKE 'B*'", 0, adSearchBackward, adBookmarkLast, 1, 3},
+        {"ZNESEK > 100", 0, adSearchForward, adBookmarkFirst, 3, 1},
+        {"KONTO = '2000'", 0, adSearchForward, adBookmarkFirst, 5, 4},
+        {"KONTO = 'nič'", 0, adSearchForward, adBookmarkFirst, 5, adPosEOF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.criterion);
+        rs->setAbsolutePosition(c.startPos);
+        rs->Find(QString::fromUtf8(c.criterion), c.skip, c.direction,
+                 c.startEnum < 0 ? vb::Variant() : vb::Variant::lng(c.startEnum));
+        EXPECT_EQ(rs->AbsolutePosition(), c.expected);
+    }
+    rs->MoveFirst();
+    rs->MoveNext();
+    const vb::Variant mark = rs->Bookmark(); // 1100
+    rs->MoveLast();
+    rs->Find("OBOL = 'S'", 1, adSearchForward, mark);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "4000");
+    EXPECT_EQ(errorOf([&] { rs->Find("NEZNANO = 1"); }), adoerr::ItemNotFound);
+}
+
+TEST_F(RecordsetRead, FilterSelectsRowsAndEmptyTextClearsIt)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    rs->setFilter("OBOL = 'S' AND ZNESEK > 0");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"1000"}));
+    rs->setFilter("(OBOL = 's' OR KONTO = '1200') AND AKTIVEN = TRUE");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"1000", "1200", "4000"}));
+    rs->setFilter("NAZIV LIKE '*ki'");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"1100", "4000"}));
+    rs->setFilter("DATUM >= #1/1/2011#");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Filter().toString(), "DATUM >= #1/1/2011#");
+    rs->setFilter("NAZIV = 'ni''ga'");
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_TRUE(rs->EOF());
+    // A bad filter raises and leaves the one before.
+    EXPECT_NE(errorOf([&] { rs->setFilter("NAZIV = = 'x'"); }), 0);
+    EXPECT_NE(errorOf([&] { rs->setFilter("NEZNANO = 1"); }), 0);
+    EXPECT_EQ(rs->Filter().toString(), "NAZIV = 'ni''ga'");
+    rs->setFilter("");
+    EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Filter().toLong(), adFilterNone);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+}
+
+TEST_F(RecordsetRead, SortOrdersRowsAndRefusesBadSpecifications)
+{
+    auto rs = open("SELECT * FROM KONTI");
+    rs->setSort("NAZIV");
+    EXPECT_EQ(column(*rs, "NAZIV"), QStringList({"Banka", "Blagajna", "Čeki", "Dobavitelji", "Stroški"}));
+    rs->setSort("OBOL DESC, ZNESEK ASC");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"4000", "1100", "1000", "1200", "2000"}));
+    EXPECT_EQ(errorOf([&] { rs->setSort("NAZIV NAVZGOR"); }), adoerr::BadArguments);
+    EXPECT_EQ(errorOf([&] { rs->setSort("NEZNANO"); }), adoerr::ItemNotFound);
+    EXPECT_EQ(rs->Sort(), "OBOL DESC, ZNESEK ASC");
+    rs->setSort("");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"1000", "1100", "1200", "2000", "4000"}));
+    rs->setFilter("OBOL = 'S'");
+    rs->setSort("KONTO DESC");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"4000", "1100", "1000"}));
+}
+
+TEST_F(RecordsetRead, CloneSharesRowsButNotPositionFilterOrSort)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    rs->setFilter("OBOL = 'S'");
+    auto copy = rs->Clone();
+    EXPECT_EQ(copy->RecordCount(), 5);
+    copy->MoveLast();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    copy->setSort("KONTO DESC");
+    EXPECT_EQ(column(*rs, "KONTO"), QStringList({"1000", "1100", "4000"}));
+    rs->MoveFirst();
+    copy->setBookmark(rs->Bookmark()); // bookmarks are shared between clones
+    EXPECT_EQ(copy->Fields("KONTO").Value().toString(), "1000");
+    copy->Fields("NAZIV").setValue("Gotovina");
+    copy->Update();
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Gotovina");
+}
+
+TEST_F(RecordsetRead, RequeryReadsNewRowsAndKeepsTheFilter)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    rs->setFilter("OBOL = 'P'");
+    cn->Execute("INSERT INTO KONTI (KONTO, NAZIV, OBOL) VALUES ('9000', 'Nov', 'P')");
+    EXPECT_EQ(rs->RecordCount(), 2);
+    rs->Requery();
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+}
+
+TEST_F(RecordsetRead, TableNameOpensTheWholeTable)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->Open("obol", cn, adOpenStatic, adLockOptimistic, adCmdTable);
+    EXPECT_EQ(rs->RecordCount(), 7);
+    EXPECT_EQ(rs->Fields().Count(), 4); // the row identity is no field
+    auto bare = std::make_shared<Recordset>();
+    bare->Open("[KONTI]", cn);
+    EXPECT_EQ(bare->RecordCount(), 5);
+    EXPECT_EQ(bare->LockType(), adLockReadOnly);
+    EXPECT_EQ(errorOf([&] { bare->Fields("NAZIV").setValue("x"); }), adoerr::NotSupported);
+    auto missing = std::make_shared<Recordset>();
+    EXPECT_EQ(errorOf([&] { missing->Open("NIMAM", cn, adOpenStatic, adLockOptimistic, adCmdTable); }), dberr::UnknownTable);
+    EXPECT_EQ(missing->State(), adStateClosed);
+}
+
+TEST_F(RecordsetRead, ClosedObjectsRaise)
+{
+    auto rs = std::make_shared<Recordset>();
+    EXPECT_EQ(errorOf([&] { rs->EOF(); }), adoerr::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { rs->Close(); }), adoerr::ObjectClosed);
+    auto closed = Connection::create();
+    EXPECT_EQ(errorOf([&] { rs->Open("SELECT * FROM KONTI", closed); }), adoerr::ObjectClosed);
+    rs->Open("SELECT * FROM KONTI", cn);
+    EXPECT_EQ(errorOf([&] { rs->Open("SELECT * FROM KONTI", cn); }), adoerr::ObjectOpen);
+    rs->Close();
+    EXPECT_EQ(rs->State(), adStateClosed);
+}
+
+namespace {
+
+struct Recorder : RecordsetEvents {
+    QStringList log;
+    bool vetoMove = false;
+    bool vetoChange = false;
+    void WillMove(int reason, int &status, Recordset &) override
+    {
+        log << QStringLiteral("WillMove %1").arg(reason);
+        if (vetoMove)
+            status = adStatusCancel;
+    }
+    void MoveComplete(int reason, const vb::Error *, int &, Recordset &rs) override
+    {
+        log << QStringLiteral("MoveComplete %1 %2").arg(reason).arg(rs.AbsolutePosition());
+    }
+    void WillChangeRecord(int reason, long, int &status, Recordset &) override
+    {
+        log << QStringLiteral("WillChangeRecord %1").arg(reason);
+        if (vetoChange)
+            status = adStatusCancel;
+    }
+    void RecordChangeComplete(int reason, long, const vb::Error *e, int &, Recordset &) override
+    {
+        log << QStringLiteral("RecordChangeComplete %1%2").arg(reason).arg(e ? " error" : "");
+    }
+};
+
+} // namespace
+
+TEST_F(RecordsetRead, EventsReportMovesAndChangesAndCanVeto)
+{
+    Recorder rec;
+    auto rs = std::make_shared<Recordset>();
+    rs->addListener(&rec);
+    rs->Open("SELECT * FROM KONTI ORDER BY KONTO", cn, adOpenStatic, adLockOptimistic);
+    EXPECT_EQ(rec.log, QStringList({"MoveComplete 10 1"}));
+    rec.log.clear();
+    rs->MoveNext();
+    EXPECT_EQ(rec.log, QStringList({"WillMove 13", "MoveComplete 13 2"}));
+    rec.vetoMove = true;
+    EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), adoerr::OperationCancelled);
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    rec.vetoMove = false;
+
+    rec.log.clear();
+    rs->Fields("NAZIV").setValue("Čeki in menice");
+    rs->Update();
+    EXPECT_EQ(rec.log, QStringList({"WillChangeRecord 11", "WillChangeRecord 3", "RecordChangeComplete 3"}));
+
+    rec.vetoChange = true;
+    EXPECT_EQ(errorOf([&] { rs->Fields("NAZIV").setValue("x"); }), adoerr::OperationCancelled);
+    EXPECT_EQ(rs->EditMode(), adEditNone);
+    EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT NAZIV FROM KONTI WHERE KONTO = '1100'"), "Čeki in menice");
+    rs->removeListener(&rec);
+}

@@ -1,0 +1,142 @@
+// Table-direct opens with a Jet index name and Seek.
+#include "platform/db/recordset_fixture.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class SeekTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.create("GK.MDB", dbtest::kLedgerSql);
+        cn = fx.open("GK.MDB");
+    }
+    std::shared_ptr<Recordset> table(const QString &name, const QString &index)
+    {
+        auto rs = std::make_shared<Recordset>();
+        rs->setCursorLocation(adUseServer);
+        rs->Open(name, cn, adOpenKeyset, adLockOptimistic, adCmdTableDirect);
+        rs->setIndex(index);
+        return rs;
+    }
+    dbtest::Fixture fx;
+    std::shared_ptr<Connection> cn;
+};
+
+long errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(SeekTest, IndexNamesAreFoundInAnyLetterCase)
+{
+    auto rs = table("konti", "KONTI");
+    EXPECT_TRUE(rs->Supports(adIndex));
+    EXPECT_TRUE(rs->Supports(adSeek | adIndex));
+    EXPECT_EQ(rs->Index(), "Konti");
+    rs->Seek(vb::Variant("1200"));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Banka");
+    EXPECT_EQ(errorOf([&] { rs->setIndex("NIMAM"); }), adoerr::ItemNotFound);
+
+    auto pk = table("OBOLVSP1", "Primarykey");
+    pk->Seek(std::vector<vb::Variant>{vb::Variant("10"), vb::Variant("200")});
+    EXPECT_EQ(pk->Fields("OPIS").Value().toString(), "b");
+
+    auto byText = std::make_shared<Recordset>();
+    byText->Open("SELECT * FROM KONTI", cn, adOpenStatic, adLockOptimistic);
+    EXPECT_FALSE(byText->Supports(adSeek));
+    EXPECT_EQ(errorOf([&] { byText->setIndex("Konti"); }), adoerr::NotSupported);
+}
+
+TEST_F(SeekTest, SeekOptionsOverTheIndexOrder)
+{
+    // Index kljuc of OBOL: SKONTO, STRM. Rows in index order:
+    // 1000/100, 1000/100, 1200/100, 1200/200, 4000/300 x3.
+    auto rs = table("OBOL", "KLJUC");
+    auto at = [&]() -> QString {
+        if (rs->EOF())
+            return QStringLiteral("EOF");
+        return rs->Fields("SKONTO").Value().toString() + QLatin1Char('/') + rs->Fields("STRM").Value().toString()
+            + QLatin1Char('/') + rs->Fields("ZNESEK").Value().toString();
+    };
+    struct Case {
+        std::vector<const char *> key;
+        int option;
+        const char *expected;
+    } cases[] = {
+        {{"1200"}, adSeekFirstEQ, "1200/100/3"},
+        {{"1200"}, adSeekLastEQ, "1200/200/7,25"},
+        {{"1200", "200"}, adSeekFirstEQ, "1200/200/7,25"},
+        {{"1100"}, adSeekFirstEQ, "EOF"},
+        {{"1100"}, adSeekAfterEQ, "1200/100/3"},
+        {{"1200"}, adSeekAfterEQ, "1200/100/3"},
+        {{"1200"}, adSeekAfter, "4000/300/1"},
+        {{"1200"}, adSeekBeforeEQ, "1200/200/7,25"},
+        {{"1200"}, adSeekBefore, "1000/100/10"},
+        {{"0"}, adSeekBefore, "EOF"},
+        {{"9"}, adSeekAfterEQ, "EOF"},
+        {{"4000", "300"}, adSeekLastEQ, "4000/300/4"},
+    };
+    for (const Case &c : cases) {
+        std::vector<vb::Variant> key;
+        for (const char *k : c.key)
+            key.emplace_back(QString::fromUtf8(k));
+        SCOPED_TRACE(std::string(c.key[0]) + " option " + std::to_string(c.option));
+        rs->MoveFirst();
+        rs->Seek(key, c.option);
+        EXPECT_EQ(at(), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(SeekTest, TextKeysCompareAsJetDoes)
+{
+    auto rs = table("KONTI", "naziv");
+    rs->Seek(vb::Variant("čeki"));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1100");
+    rs->Seek(vb::Variant("C"), adSeekAfterEQ); // č sorts after c: the first name at or after "C" is Čeki
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Čeki");
+    rs->Seek(vb::Variant("D"), adSeekBefore);
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Čeki");
+    // The rows walk in index order.
+    rs->MoveFirst();
+    QStringList names;
+    while (!rs->EOF()) {
+        names << rs->Fields("NAZIV").Value().toString();
+        rs->MoveNext();
+    }
+    EXPECT_EQ(names, QStringList({"Banka", "Blagajna", "Čeki", "Dobavitelji", "Stroški"}));
+}
+
+TEST_F(SeekTest, SeekFindsRowsAfterEditsAndUnderASort)
+{
+    auto rs = table("KONTI", "Konti");
+    rs->Seek(vb::Variant("2000"));
+    rs->Fields("NAZIV").setValue("Dobavitelji doma");
+    rs->Update();
+    rs->AddNew();
+    rs->Fields("KONTO").setValue("1500");
+    rs->Fields("NAZIV").setValue("Nov");
+    rs->Update();
+    rs->setSort("NAZIV DESC");
+    rs->Seek(vb::Variant("1500"));
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Nov");
+    rs->Seek(vb::Variant("2000"));
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Dobavitelji doma");
+    EXPECT_EQ(errorOf([&] { rs->Seek(std::vector<vb::Variant>{vb::Variant("1"), vb::Variant("2")}); }), adoerr::BadArguments);
+}
