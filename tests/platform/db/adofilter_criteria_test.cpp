@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -157,6 +159,10 @@ TEST(AdoFilter, KeepsTheRowsOfEachFilterForm)
         {"datum = #2012-01-15#", {1}},
         {"datum = '15.1.2012'", {1}},
         {"datum > #1.1.2012# AND datum < #1.2.2012#", {1}},
+        {"datum < #1/15/2012 10:30#", {1, 2, 5, 6}},
+        {"datum > #15.1.2012 10:30:00#", {3}},
+        {"datum = 15.1.2012", {1}},
+        {"datum < 40300", {5}},
         // Numbers and money: point or comma; the sign kept.
         {"znesek<>0", {1, 3, 4, 6}},
         {"znesek = 12,5", {1}},
@@ -384,4 +390,57 @@ TEST(AdoSort, OrdersNullFirstThenValuesTextsInSlovenianOrder)
     // Values of different kinds still order consistently: numbers before texts.
     EXPECT_LT(db::compareForSort(Variant(99), Variant("1")), 0);
     EXPECT_GT(db::compareForSort(Variant("1"), Variant(99)), 0);
+}
+
+TEST(AdoSort, IsAConsistentOrderOverMixedValues)
+{
+    using vb::Variant;
+    std::vector<Variant> values = {Variant::null(), Variant(), Variant("b"), Variant("Č"), Variant("c"),
+                                   Variant(3), Variant(-1.5), money(2), date(1900, 1, 1), Variant(true),
+                                   Variant(false), Variant("ž"), Variant("Z"), Variant("10"), Variant(2.0)};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::shuffle(values.begin(), values.end(), rng);
+        std::stable_sort(values.begin(), values.end(),
+                         [](const Variant &a, const Variant &b) { return db::compareForSort(a, b) < 0; });
+        for (size_t i = 1; i < values.size(); ++i)
+            ASSERT_LE(db::compareForSort(values[i - 1], values[i]), 0);
+        for (const Variant &a : values)
+            for (const Variant &b : values)
+                ASSERT_EQ(db::compareForSort(a, b) < 0, db::compareForSort(b, a) > 0);
+    }
+}
+
+// Random texts made of the grammar's pieces: each is parsed, bound and evaluated, and
+// either works or raises one of the recordset's two errors.
+TEST(AdoFilter, RandomTextsParseOrRaiseNeverCrash)
+{
+    const QStringList pieces = {
+        "naziv", "posta", "datum", "aktiven", "znesek", "[Opis partnerja]", "nepoznano", " ",
+        "=", "<>", "<", ">", "<=", ">=", "LIKE", "like", " AND ", " OR ", "(", ")", "'", "''",
+        "'ab*'", "'%c%'", "#", "#1.2.2010#", "#2/1/2012#", "#true#", "12,5", "1000", "-3", "1e5",
+        "NULL", "IS", "NOT", "TRUE", "false", "[", "]", "\"", "č", "*", "%", ".", ",", "x",
+    };
+    const Table t = partners();
+    std::mt19937 rng(3001);
+    long errors = 0, parsed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        QString text;
+        const int n = 1 + int(rng() % 12);
+        for (int k = 0; k < n; ++k)
+            text += pieces[int(rng() % unsigned(pieces.size()))];
+        try {
+            const auto e = db::FilterExpression::parse(text).bound(Row(t, 0));
+            for (int r = 0; r < t.rows.size(); ++r)
+                e.matches(Row(t, r));
+            const auto f = db::FindCriterion::parse(text).bound(Row(t, 0));
+            f.matches(Row(t, 1));
+            ++parsed;
+        } catch (const vb::Error &err) {
+            ASSERT_TRUE(err.number() == 3001 || err.number() == 3265) << text.toStdString();
+            ++errors;
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(errors, 0);
 }
