@@ -344,13 +344,27 @@ int monthOfName(const QString &w)
 {
     static const char *english[] = {"january", "february", "march", "april", "may", "june", "july",
                                     "august", "september", "october", "november", "december"};
+    // "1. februarja 2010": the month in the genitive, as dates are written in Slovenian
+    static const char *genitive[] = {"januarja", "februarja", "marca", "aprila", "maja", "junija", "julija",
+                                     "avgusta", "septembra", "oktobra", "novembra", "decembra"};
     const Regional &r = regional();
     for (int m = 0; m < 12; ++m) {
         if (w == r.monthNames[m] || w == r.monthAbbrev[m] || w == QLatin1String(english[m])
-            || w == QLatin1String(english[m]).left(3))
+            || w == QLatin1String(english[m]).left(3) || w == QLatin1String(genitive[m]))
             return m + 1;
     }
     return 0;
+}
+
+bool isDayName(const QString &w)
+{
+    static const char *english[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
+    const Regional &r = regional();
+    for (int d = 0; d < 7; ++d)
+        if (w == r.dayNames[d] || w == r.dayAbbrev[d] || w == QLatin1String(english[d])
+            || w == QLatin1String(english[d]).left(3))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -391,6 +405,9 @@ std::optional<Date> parseDate(const QString &text)
             } else if (w == QLatin1String("pm") || w == QLatin1String("p") || w == QLatin1String("pop")) {
                 t.kind = Token::AmPm;
                 t.value = 12;
+            } else if (isDayName(w)) {
+                i = j; // a day name adds nothing to the date
+                continue;
             } else {
                 t.value = monthOfName(w);
                 if (t.value == 0)

@@ -368,6 +368,8 @@ Variant DateDiff(const QString &interval, const Variant &d1, const Variant &d2, 
     if (d1.isNull() || d2.isNull())
         return Variant::null();
     const long long r = DateDiff(interval, CDate(d1), CDate(d2), firstDayOfWeek, firstWeekOfYear);
+    if (r < INT32_MIN || r > INT32_MAX)
+        raise(err::Overflow);
     return Variant::lng(static_cast<int32_t>(r));
 }
 

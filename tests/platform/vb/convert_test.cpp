@@ -75,6 +75,7 @@ TEST(CCur, IsExactAndRoundsHalvesToEven)
     EXPECT_EQ(CCur("1,23445").raw, 12344);
     EXPECT_EQ(CCur(0.00005).raw, 0);
     EXPECT_EQ(CCur(-2.5).raw, -25000);
+    EXPECT_EQ(CCur(",50").raw, 5000);
     EXPECT_EQ(errorOf([] { CCur(1e15); }), err::Overflow);
     EXPECT_EQ(errorOf([] { CCur("922.337.203.685.478"); }), err::Overflow);
     EXPECT_EQ(errorOf([] { CCur("x"); }), err::TypeMismatch);
@@ -148,6 +149,9 @@ TEST(CDate, TextUnderSlovenianSettings)
         {"1. februar 2010", DateSerial(2010, 2, 1)},
         {"1 feb 2010", DateSerial(2010, 2, 1)},
         {"februar 2010", DateSerial(2010, 2, 1)},
+        {"1. februarja 2010", DateSerial(2010, 2, 1)},
+        {"ponedeljek, 1. februar 2010", DateSerial(2010, 2, 1)},
+        {"Feb 1, 2010", DateSerial(2010, 2, 1)},
         {"2.2010", DateSerial(2010, 2, 1)},
         {"25.12.2010 13:45", Date{DateSerial(2010, 12, 25).serial + TimeSerial(13, 45, 0).serial}},
         {"13:45:30", TimeSerial(13, 45, 30)},

@@ -149,6 +149,7 @@ TEST(DateDiff, CountsBoundariesCrossed)
     EXPECT_EQ(DateDiff("ww", DateSerial(2010, 2, 7), DateSerial(2010, 2, 8), vbMonday), 1);
     EXPECT_TRUE(DateDiff("d", Variant::null(), Variant(jan1)).isNull());
     EXPECT_EQ(DateDiff("d", Variant("1.1.2011"), Variant("31.1.2011")).toLong(), 30);
+    EXPECT_EQ(errorOf([] { DateDiff("s", Variant(DateSerial(100, 1, 1)), Variant(DateSerial(9999, 1, 1))); }), err::Overflow);
 }
 
 TEST(DatePart, WeeksOfTheYear)

@@ -1,3 +1,4 @@
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 
@@ -169,6 +170,20 @@ TEST(Format, WithoutPatternIsCStrButNullIsEmpty)
     EXPECT_EQ(Format(Variant::null()), "");
     EXPECT_EQ(Format(Variant()), "");
     EXPECT_EQ(Format("x"), "x");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Format, RoundTripOfAmountsToCents)
+{
+    // an amount rounded to cents through its text, as the report sums do
+    const auto cents = [](const Variant &v) { return CCur(Format(CCur(v), "##########.00")); };
+    EXPECT_EQ(cents(1234.565).raw, 12345700);
+    EXPECT_EQ(cents(-0.005).raw, -100);
+    EXPECT_EQ(cents(0.5).raw, 5000);
+    EXPECT_EQ(cents(Currency::fromRaw(12344)).raw, 12300);
 }
 
 } // namespace
