@@ -10,6 +10,7 @@
 //    byte, and never leaves a half-written file behind.
 // A file named without a folder lives in the Windows folder (vb::windowsFolder()); Windows
 // paths are mapped, and an existing file is found whatever the letter case of its path.
+// The functions keep the parse of recently read files; call them from the UI thread only.
 #include <QString>
 
 namespace ini {
