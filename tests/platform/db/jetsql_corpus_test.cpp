@@ -14,7 +14,7 @@ const char *const kSchema[] = {
     "tujavaluta TEXT(3), nalog TEXT(15), kolicina DOUBLE, popcena CURRENCY, skl TEXT(5), sifradok TEXT(3), "
     "datumdok DATETIME, ident TEXT(15), naziv TEXT(50))",
     "CREATE TABLE promets (vs TEXT(8), strm TEXT(15), datum DATETIME, znesek CURRENCY)",
-    "CREATE TABLE konti (konto TEXT(10), strm TEXT(15), naziv TEXT(50), obol TEXT(8), obol1 TEXT(8), izbran TEXT(2))",
+    "CREATE TABLE konti (konto TEXT(10), naziv TEXT(50), obol TEXT(8), obol1 TEXT(8), izbran TEXT(2))",
     "CREATE TABLE nalogi (nalog TEXT(15), opis TEXT(50), status TEXT(1), rezija YESNO, izbran TEXT(2), faktor DOUBLE, "
     "faktor2 DOUBLE, faktor3 DOUBLE, izpis YESNO, pstroski CURRENCY, poraba TEXT(15))",
     "CREATE TABLE obolvsp (vsp TEXT(8), po TEXT(1), tip TEXT(1), opis TEXT(50), izbran TEXT(2), dosvsp TEXT(8))",
@@ -49,7 +49,7 @@ const char *const kCorpus[] = {
     "SELECT * FROM [PLAN] where VSP='4100' and STRM='3010'",
     "SELECT konti.* FROM konti where konto='4000'",
     "SELECT TOP 1 * FROM Konti",
-    "SELECT * FROM KONTI ORDER BY KONTO, STRM",
+    "SELECT * FROM KONTI ORDER BY KONTO, NAZIV",
     "SELECT POSTA as Pošta, Kraj from kraji",
     "SELECT * FROM KRAJI where POSTA='1000' ",
     "Select * from konti where (left(konto,1)='7' or left(konto,1)='4') and len(konto)=3",
