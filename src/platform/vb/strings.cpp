@@ -12,7 +12,8 @@ namespace vb {
 // Sort keys of the text compare. Each character has a primary weight (its letter of the
 // Slovenian alphabet, case folded) and a secondary weight (its accent). Texts compare by
 // their primary weights first; only texts equal in every primary weight compare by
-// their accents. Control characters, blanks, punctuation and digits come before letters.
+// their accents. Control characters, blanks and punctuation come first, then digits, then
+// letters.
 
 namespace {
 
@@ -21,6 +22,7 @@ struct Key {
     uint32_t secondary;
 };
 
+constexpr uint32_t kDigitBase = 0xC0; // codes 0xC0..0xFF otherwise go to letters or kOther
 constexpr uint32_t kLetterBase = 0x100;
 constexpr uint32_t kOther = 0x10000;
 
@@ -36,7 +38,9 @@ struct KeyTable {
         for (uint32_t c = 0; c < 0x180; ++c) {
             Key k{c, 0};
             const char32_t lower = QChar::toLower(c);
-            if (lower >= 'a' && lower <= 'z') {
+            if (c >= '0' && c <= '9') {
+                k.primary = kDigitBase + (c - '0'); // digits after every punctuation mark
+            } else if (lower >= 'a' && lower <= 'z') {
                 k.primary = letterWeight(static_cast<int>(lower - 'a'), 0);
             } else if (c >= 0xC0) {
                 switch (lower) {

@@ -55,8 +55,10 @@ bool Like(const QString &text, const QString &pattern, CompareMode mode = Compar
 
 // The order of VB's text compare and of the database's text columns under the regional
 // settings: case-insensitive, Slovenian alphabet (č after c, š after s, ž after z, ć and đ
-// after č and d); other accented letters sort right after their base letter. Texts equal
-// but for case compare equal. Returns <0, 0 or >0; a strict weak ordering.
+// after č and d); other accented letters sort with their base letter and, between texts
+// otherwise equal, after it. Blanks and punctuation come before digits, digits before
+// letters. Texts equal but for case compare equal. Returns <0, 0 or >0; a strict weak
+// ordering, without allocation.
 int textCompare(const QString &a, const QString &b);
 int textCompare(QStringView a, QStringView b);
 

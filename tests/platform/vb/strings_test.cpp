@@ -171,7 +171,7 @@ TEST(Like, Patterns)
 TEST(TextCompare, SlovenianAlphabetWithoutCase)
 {
     // each text sorts strictly before the next
-    const QStringList ordered = {"", " ", "0", "9", "A", "a b", "ab", "Áb", "ac", "b", "C", "cz", "Č", "čz",
+    const QStringList ordered = {"", " ", "-", ":", "@", "~", "§", "0", "09", "1", "9", "A", "a b", "ab", "Áb", "ac", "b", "C", "cz", "Č", "čz",
                                  "Ć", "D", "Đ", "E", "Éa", "S", "sz", "Š", "šz", "T", "Z", "zz", "Ž", "ž ž",
                                  "Ω"};
     for (qsizetype i = 0; i + 1 < ordered.size(); ++i) {
