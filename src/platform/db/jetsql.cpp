@@ -31,6 +31,7 @@ struct Piece {
     QString text;
     Kind kind = Kind::Other;
     bool concat = false; // text is "jet_concat(…)" that a further "&" may extend
+    bool boolean = false; // a comparison or logical expression (SQLite gives 1 for true)
 };
 
 struct Alias {
@@ -714,9 +715,22 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
     }
     if (items.size() != 1 || chunks != 1)
         kind = Kind::Other;
+    bool boolean = false;
+    for (const Item &item : items) {
+        if (!item.boundary)
+            continue;
+        const Token &t = t_[item.token];
+        if (isComparison(t) || t.isWord("AND") || t.isWord("OR") || t.isWord("NOT") || t.isWord("LIKE") ||
+            t.isWord("IS") || t.isWord("IN") || t.isWord("BETWEEN") || t.isWord("EXISTS"))
+            boolean = true;
+        else if (t.isSymbol(","))
+            return {out.join(QLatin1Char(' ')).replace(QStringLiteral(" , "), QStringLiteral(", ")), Kind::Other};
+    }
     QString text = out.join(QLatin1Char(' '));
     text.replace(QStringLiteral(" , "), QStringLiteral(", "));
-    return {text, kind};
+    Piece result{text, kind};
+    result.boolean = boolean;
+    return result;
 }
 
 // ORDER BY and GROUP BY lists: an expression (not a plain column) is ordered by the collation
@@ -839,6 +853,11 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         if (exprEnd == s)
             fail(QStringLiteral("Prazno polje v seznamu SELECT."), s);
         Piece expr = expression(s, exprEnd, &aliases);
+        if (expr.boolean) {
+            // A condition as a value is a Jet Boolean: True is -1.
+            expr.text = QStringLiteral("(-(") + expr.text + QStringLiteral("))");
+            expr.kind = Kind::Other;
+        }
         QString item = expr.text;
         if (as >= 0) {
             if (as + 2 != e || (t_[as + 1].kind != Token::Word && t_[as + 1].kind != Token::Bracketed &&
@@ -856,7 +875,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             for (int i = s; i < exprEnd; ++i)
                 if ((t_[i].kind == Token::Word || t_[i].kind == Token::Bracketed) && unbracket(t_[i].text).toUpper() == upper)
                     selfReferencing = true;
-            if (!selfReferencing && expr.kind != Kind::Column)
+            if (!selfReferencing)
                 aliases.push_back({upper, QLatin1Char('(') + expr.text + QLatin1Char(')'), expr.kind});
         }
         items << item;

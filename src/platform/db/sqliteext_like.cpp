@@ -1,6 +1,7 @@
 // Jet's LIKE on SQLite: the LIKE operator's function replaced by one with Jet's wildcards
 // ("*" and "%" any run, "?" and "_" one character, "#" one digit, "[a-z]" and "[!x]" character
-// lists) that ignores case the Slovenian way (č matches Č, not c).
+// lists) that ignores case the Slovenian way (č matches Č, not c). Like SQLite's other
+// conditions it gives 1 for true; the translator turns a condition used as a value into -1.
 #include "platform/db/sqliteext_internal.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
@@ -230,7 +231,7 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
                 QByteArray v = valueText(argv[1]);
                 ok = matches(local, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
             }
-            sqlite3_result_int(ctx, ok ? -1 : 0);
+            sqlite3_result_int(ctx, ok ? 1 : 0);
             return;
         }
     }
@@ -241,7 +242,7 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         QByteArray v = valueText(argv[1]);
         ok = matches(*pattern, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
     }
-    sqlite3_result_int(ctx, ok ? -1 : 0);
+    sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
 } // namespace

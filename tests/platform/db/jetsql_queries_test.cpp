@@ -96,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
          "30|minus;3010|plus;3020|brez;500|brez"},
     Case{"select nz(izbran), nz(faktor, 0) from nalogi where nalog='30'", "1-|0"},
     Case{"select count(*) from nalogi where not iif(isnull(rezija), 0=1, rezija)", "2"},
-    // TRUE and FALSE are -1 and 0.
+    // TRUE and FALSE are -1 and 0, and so is a condition used as a value.
+    Case{"select konto = '4000', konto like '4*', isnull(obol), not isnull(obol) and true from konti "
+         "where konto in ('4000', '6000') order by konto", "-1|-1|0|-1;0|0|-1|0"},
     Case{"select nalog from nalogi where rezija=true order by nalog", "3010;500"},
     Case{"select nalog, rezija from nalogi where rezija=false", "3020|0"},
     Case{"select vs,strm,sum(znesek) as znesek from  obol where true  and datum >= #3/1/2012#  and datum <= #3/31/2012# "
@@ -125,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select 5/2, 7\\2, 7 mod 3, 2^3 from konti where konto='4000'", "2.5|3|1|8.0"},
     // Exact money: a balance that pays off is 0 and HAVING drops it.
     Case{"select strm, sum(znesek) from obol where vs='4100' group by strm having sum(znesek)<>0", ""},
-    Case{"select sum(znesek) = 0 from obol where vs='4100'", "1"},
+    Case{"select sum(znesek) = 0 from obol where vs='4100'", "-1"},
     Case{"select avg(znesek) from obol where izvor='S' and vs is not null", "0.15"},
     // Joins in parentheses, as the ledger build writes them.
     Case{"select PROMET.konto, strm, IIF(OBOLVSP.PO='P',SITKREDIT,sitdebet ) AS SZNESEK, KONTI.OBOL AS SKONTO , "

@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Values, SqliteExtFunctions, ::testing::Values(
     ValueCase{"jet_tonum(' 30 ') = 30", "1"}, ValueCase{"jet_tonum('1,5') = 1.5", "1"},
     ValueCase{"jet_tonum('30a') = 30", "0"}, ValueCase{"jet_tonum('abc') > 5", "1"},
     // Jet's LIKE.
-    ValueCase{"'Z4A12' LIKE 'Z4_%'", "-1"}, ValueCase{"'Z4' LIKE 'Z4_%'", "0"}, ValueCase{"'ČEBULA' LIKE 'č*'", "-1"},
-    ValueCase{"'cebula' LIKE 'č*'", "0"}, ValueCase{"'a1b' LIKE 'a#b'", "-1"}, ValueCase{"'axb' LIKE 'a#b'", "0"},
-    ValueCase{"'b' LIKE '[!a]'", "-1"}, ValueCase{"'a*' LIKE 'a[*]'", "-1"}, ValueCase{"'ab' LIKE 'a[*]'", "0"},
-    ValueCase{"'' LIKE ''", "-1"}, ValueCase{"'' LIKE '*'", "-1"}, ValueCase{"'abcabd' LIKE '*ab?'", "-1"},
-    ValueCase{"'50%' LIKE '50\\%' ESCAPE '\\'", "-1"}, ValueCase{"'501' LIKE '50\\%' ESCAPE '\\'", "0"},
-    ValueCase{"15 LIKE '1#'", "-1"}, ValueCase{"1.5 LIKE '1,5'", "-1"}, ValueCase{"'čaj' LIKE '[c-d]aj'", "-1"}
+    ValueCase{"'Z4A12' LIKE 'Z4_%'", "1"}, ValueCase{"'Z4' LIKE 'Z4_%'", "0"}, ValueCase{"'ČEBULA' LIKE 'č*'", "1"},
+    ValueCase{"'cebula' LIKE 'č*'", "0"}, ValueCase{"'a1b' LIKE 'a#b'", "1"}, ValueCase{"'axb' LIKE 'a#b'", "0"},
+    ValueCase{"'b' LIKE '[!a]'", "1"}, ValueCase{"'a*' LIKE 'a[*]'", "1"}, ValueCase{"'ab' LIKE 'a[*]'", "0"},
+    ValueCase{"'' LIKE ''", "1"}, ValueCase{"'' LIKE '*'", "1"}, ValueCase{"'abcabd' LIKE '*ab?'", "1"},
+    ValueCase{"'50%' LIKE '50\\%' ESCAPE '\\'", "1"}, ValueCase{"'501' LIKE '50\\%' ESCAPE '\\'", "0"},
+    ValueCase{"15 LIKE '1#'", "1"}, ValueCase{"1.5 LIKE '1,5'", "1"}, ValueCase{"'čaj' LIKE '[c-d]aj'", "1"}
 ));
 
 struct ErrorCase {
