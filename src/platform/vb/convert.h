@@ -18,7 +18,7 @@ int32_t CLng(const Variant &v);
 int16_t CInt(const Variant &v);
 bool CBool(const Variant &v);
 Date CDate(const Variant &v);
-// CVDate and DateValue: the date part only for DateValue, Null passes through CVDate.
+// The date part and the time part of CDate(v).
 Date DateValue(const Variant &v);
 Date TimeValue(const Variant &v);
 
@@ -28,9 +28,13 @@ Date TimeValue(const Variant &v);
 double Val(const QString &s);
 
 // True when CDbl would succeed: a number, Empty, a Boolean, or a text that reads as a
-// number under the regional settings. Null and dates are not numeric.
+// number under the regional settings. Null and dates are not numeric. The grouping
+// separator "." counts only before groups of three digits, so "12.5" and "1.2.2010" are
+// not numbers.
 bool IsNumeric(const Variant &v);
-// True when CDate would succeed: a Date, or a text that reads as a date or time.
+// True when CDate would succeed on a text or a date: a Date, or a text that reads as a
+// date or time ("1.2.2010", "01.02.10", "1/2/2010", "2010-02-01", "1. februar 2010",
+// "13:45"). A number, or a text of one number, is no date.
 bool IsDate(const Variant &v);
 
 // Text read under the regional settings; nullopt when it is not a number or a date.

@@ -61,7 +61,10 @@ public:
     Variant() = default; // Empty
     Variant(bool b) : type_(VarType::Boolean), i_(b ? -1 : 0) {}
     Variant(int v) : type_(VarType::Long), i_(v) {}
-    Variant(long v) : type_(VarType::Long), i_(v) {}
+    // A long beyond the 32 bits of VB's Long is kept as a Double.
+    Variant(long v)
+        : type_(v >= INT32_MIN && v <= INT32_MAX ? VarType::Long : VarType::Double), i_(v),
+          d_(static_cast<double>(v)) {}
     Variant(long long v) : type_(VarType::Double), d_(static_cast<double>(v)) {}
     Variant(double v) : type_(VarType::Double), d_(v) {}
     Variant(Currency c) : type_(VarType::Currency), i_(c.raw) {}

@@ -168,6 +168,8 @@ TEST(CDate, TextUnderSlovenianSettings)
         EXPECT_FALSE(IsDate(bad)) << bad;
     }
     EXPECT_FALSE(IsDate("40210")); // a number is no date text
+    EXPECT_FALSE(IsDate("  .  .    ")); // an empty date mask
+    EXPECT_EQ(CDate(" 1. 2.2010"), DateSerial(2010, 2, 1));
     EXPECT_FALSE(IsDate(40210));
     EXPECT_TRUE(IsDate(DateSerial(2010, 1, 1)));
 }

@@ -158,6 +158,8 @@ TEST(VariantConversions, ValuesOfEachType)
     EXPECT_EQ(Variant(true).intValue(), -1);
     EXPECT_EQ(Variant(5).type(), VarType::Long);
     EXPECT_EQ(Variant(5LL).type(), VarType::Double);
+    EXPECT_EQ(Variant(5L).type(), VarType::Long);
+    EXPECT_TRUE(Variant(5000000000L).sameAs(Variant(5e9))); // beyond a Long
     EXPECT_TRUE(Variant(Currency{}).isNumber());
     EXPECT_FALSE(Variant(true).isNumber());
     EXPECT_FALSE(Variant(Date{}).isNumber());
