@@ -57,7 +57,8 @@ Variant Abs(const Variant &x);
 int Sgn(double x);
 Variant Sgn(const Variant &x);
 
-// Hexadecimal and octal text of a whole number (Hex(255) = "FF", Hex(-1) = "FFFFFFFF").
+// Hexadecimal and octal text of a whole number (Hex(255) = "FF", Hex(-1) = "FFFFFFFF");
+// Null gives "".
 QString Hex(const Variant &v);
 QString Oct(const Variant &v);
 

@@ -479,9 +479,12 @@ Variant Mid(const Variant &s, const Variant &start, const Variant &len)
 {
     if (start.isNull() || len.isNull())
         raise(err::InvalidUseOfNull);
+    const int n = len.isEmpty() ? -1 : whole(len);
+    if (!len.isEmpty() && n < 0)
+        raise(err::InvalidProcedureCall);
     if (s.isNull())
         return Variant::null();
-    return Variant(vb::Mid(s.toString(), whole(start), len.isEmpty() ? -1 : whole(len)));
+    return Variant(vb::Mid(s.toString(), whole(start), n));
 }
 
 Variant Left(const Variant &s, const Variant &len)

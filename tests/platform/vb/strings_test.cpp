@@ -123,6 +123,7 @@ TEST(Strings, VariantFormsPropagateNull)
     EXPECT_TRUE(Left(null, Variant(1)).isNull());
     EXPECT_EQ(Mid(Variant("abc"), Variant(2), Variant()).stringValue(), "bc");
     EXPECT_EQ(errorOf([&] { Mid(Variant("abc"), null, Variant()); }), err::InvalidUseOfNull);
+    EXPECT_EQ(errorOf([&] { Mid(Variant("abc"), Variant(1), Variant(-1)); }), err::InvalidProcedureCall);
     // string literals still pick the text forms
     EXPECT_EQ(Mid("abc", 2), "bc");
 }
