@@ -102,6 +102,10 @@ public:
     static std::shared_ptr<Recordset> fromRows(std::vector<ColumnDef> columns,
                                                std::vector<std::vector<vb::Variant>> rows);
     static std::shared_ptr<Recordset> fromRowData(RowData data);
+    // The same on a connection: edits of columns that come from a table are written back to
+    // it (the data-shaping provider's parents and chapters).
+    static std::shared_ptr<Recordset> fromRowData(RowData data, const std::shared_ptr<Connection> &connection,
+                                                  int lockType = adLockOptimistic);
 
     // --- opening and closing ---
     // source: Jet SQL text, a table name (adCmdTable, adCmdTableDirect, or any text without

@@ -1,0 +1,689 @@
+#include "platform/db/shape.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shape_calc.h"
+#include "platform/db/shape_parser.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/strings.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace db {
+
+namespace {
+
+using namespace db::shape;
+
+const QString kSource = QStringLiteral("db.Shape");
+
+// The rows of one chapter while the command is being built; turned into a Recordset once the
+// whole result stands.
+struct Chapter : vb::Object {
+    RowData data;
+    std::shared_ptr<Recordset> built;
+};
+
+int columnIndex(const RowData &d, const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    for (size_t c = 0; c < d.columns.size(); ++c)
+        if (!d.columns[c].hidden && d.columns[c].name.compare(n, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    return -1;
+}
+
+[[noreturn]] void unknownColumn(const QString &name)
+{
+    raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Stolpca %1 ni v rezultatu ukaza SHAPE.").arg(name));
+}
+
+const Chapter *chapterOf(const vb::Variant &v)
+{
+    return v.isObject() ? dynamic_cast<const Chapter *>(v.objectValue().get()) : nullptr;
+}
+
+// Order of two values as Jet sorts them: Null first, texts without regard to case in the
+// Slovenian alphabet, numbers and dates by value.
+int orderOf(const vb::Variant &a, const vb::Variant &b)
+{
+    const bool an = a.isNull() || a.isEmpty(), bn = b.isNull() || b.isEmpty();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    try {
+        if (const auto c = vb::compare(a, b, vb::CompareMode::Text))
+            return *c;
+    } catch (const vb::Error &) {
+    }
+    const int ta = static_cast<int>(a.type()), tb = static_cast<int>(b.type());
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    return vb::textCompare(vb::CStr(a), vb::CStr(b));
+}
+
+// ---- aggregates -------------------------------------------------------------------------------
+
+bool isWholeType(vb::VarType t)
+{
+    return t == vb::VarType::Long || t == vb::VarType::Integer || t == vb::VarType::Boolean;
+}
+
+class Aggregator {
+public:
+    Aggregator(QString fn, int columnType) : fn_(std::move(fn)), columnType_(columnType) {}
+
+    void addRow() { ++rows_; }
+
+    void add(const vb::Variant &v)
+    {
+        if (fn_ == QLatin1String("ANY")) {
+            if (!haveFirst_ && !v.isNull() && !v.isEmpty()) {
+                first_ = v;
+                haveFirst_ = true;
+            }
+            return;
+        }
+        if (v.isNull() || v.isEmpty())
+            return;
+        ++count_;
+        if (fn_ == QLatin1String("COUNT"))
+            return;
+        if (fn_ == QLatin1String("MIN") || fn_ == QLatin1String("MAX")) {
+            if (!haveFirst_) {
+                first_ = v;
+                haveFirst_ = true;
+            } else {
+                const int c = orderOf(v, first_);
+                if ((fn_ == QLatin1String("MIN") && c < 0) || (fn_ == QLatin1String("MAX") && c > 0))
+                    first_ = v;
+            }
+            return;
+        }
+        // SUM, AVG, STDEV
+        const vb::VarType t = v.type();
+        if (t != vb::VarType::Currency)
+            allCurrency_ = false;
+        if (!isWholeType(t))
+            allWhole_ = false;
+        double d = 0;
+        if (t == vb::VarType::Date)
+            d = v.dateValue().serial;
+        else
+            d = vb::CDbl(v);
+        dsum_ += d;
+        dsumsq_ += d * d;
+        if (!exact_)
+            return;
+        int64_t part = 0;
+        if (t == vb::VarType::Currency) {
+            part = v.currencyValue().raw;
+        } else {
+            // A money amount read as a binary fraction: take its nearest ten-thousandth when it
+            // stands within rounding noise of it, so that sums carry no binary residue.
+            const double r = d * 10000.0;
+            const double rr = std::nearbyint(r);
+            if (!std::isfinite(r) || std::fabs(rr) > 9.0e17 || std::fabs(r - rr) > 1e-6 + 1e-14 * std::fabs(r)) {
+                exact_ = false;
+                return;
+            }
+            part = static_cast<int64_t>(rr);
+        }
+        if (__builtin_add_overflow(raw_, part, &raw_))
+            exact_ = false;
+    }
+
+    vb::Variant result() const
+    {
+        if (fn_ == QLatin1String("COUNT"))
+            return vb::Variant(static_cast<int>(countAll_ ? rows_ : count_));
+        if (fn_ == QLatin1String("ANY") || fn_ == QLatin1String("MIN") || fn_ == QLatin1String("MAX"))
+            return haveFirst_ ? first_ : vb::Variant::null();
+        if (count_ == 0)
+            return vb::Variant::null();
+        const bool money = columnType_ == adCurrency || allCurrency_;
+        if (fn_ == QLatin1String("SUM")) {
+            if (money)
+                return exact_ ? vb::Variant(vb::Currency::fromRaw(raw_)) : vb::Variant(vb::Currency::fromDouble(dsum_));
+            if (allWhole_ && exact_ && raw_ % 10000 == 0 && std::llabs(raw_ / 10000) <= 2147483647LL)
+                return vb::Variant(static_cast<int>(raw_ / 10000));
+            return vb::Variant(exact_ ? static_cast<double>(raw_) / 10000.0 : dsum_);
+        }
+        if (fn_ == QLatin1String("AVG")) {
+            if (money && exact_)
+                return vb::Variant(vb::Currency::fromDouble(static_cast<double>(raw_) / 10000.0 / count_));
+            return vb::Variant((exact_ ? static_cast<double>(raw_) / 10000.0 : dsum_) / count_);
+        }
+        // STDEV: sample standard deviation
+        if (count_ < 2)
+            return vb::Variant::null();
+        const double mean = dsum_ / count_;
+        const double var = std::max(0.0, (dsumsq_ - count_ * mean * mean) / (count_ - 1));
+        return vb::Variant(std::sqrt(var));
+    }
+
+    void countRows() { countAll_ = true; }
+
+private:
+    QString fn_;
+    int columnType_;
+    long rows_ = 0;
+    long count_ = 0;
+    bool countAll_ = false;
+    bool haveFirst_ = false;
+    vb::Variant first_ = vb::Variant::null();
+    bool exact_ = true;
+    bool allCurrency_ = true;
+    bool allWhole_ = true;
+    int64_t raw_ = 0;
+    double dsum_ = 0;
+    double dsumsq_ = 0;
+};
+
+// The type of an aggregate's column of the child.
+int sourceColumnType(const RowData &d, const QStringList &path)
+{
+    if (path.isEmpty())
+        return adInteger;
+    const int c = columnIndex(d, path[0]);
+    if (c < 0)
+        unknownColumn(path[0]);
+    if (path.size() == 1)
+        return d.columns[c].type;
+    for (size_t r = 0; r < d.rowCount(); ++r)
+        if (const Chapter *ch = chapterOf(d.at(r, c)))
+            return sourceColumnType(ch->data, path.mid(1));
+    return adVariant;
+}
+
+// Feeds the values that `path` reaches from the given rows (descending through chapters).
+void feed(Aggregator &agg, const RowData &d, const std::vector<size_t> &rows, const QStringList &path)
+{
+    if (path.isEmpty()) {
+        for (size_t r = 0; r < rows.size(); ++r)
+            agg.addRow();
+        agg.countRows();
+        return;
+    }
+    const int c = columnIndex(d, path[0]);
+    if (c < 0)
+        unknownColumn(path[0]);
+    if (path.size() == 1) {
+        for (size_t r : rows) {
+            agg.addRow();
+            agg.add(d.at(r, c));
+        }
+        return;
+    }
+    const QStringList rest = path.mid(1);
+    for (size_t r : rows) {
+        if (const Chapter *ch = chapterOf(d.at(r, c))) {
+            std::vector<size_t> all(ch->data.rowCount());
+            std::iota(all.begin(), all.end(), size_t(0));
+            feed(agg, ch->data, all, rest);
+        }
+    }
+}
+
+vb::Variant aggregate(const QString &fn, int columnType, const RowData &d, const std::vector<size_t> &rows,
+                      const QStringList &path)
+{
+    Aggregator agg(fn, columnType);
+    feed(agg, d, rows, path);
+    return agg.result();
+}
+
+// The column type of an aggregate's results.
+int aggregateType(const QString &fn, int sourceType, const std::vector<vb::Variant> &values)
+{
+    if (fn == QLatin1String("COUNT"))
+        return adInteger;
+    if (fn == QLatin1String("ANY") || fn == QLatin1String("MIN") || fn == QLatin1String("MAX"))
+        return sourceType == adVariant ? adVarWChar : sourceType;
+    if (fn == QLatin1String("STDEV"))
+        return adDouble;
+    bool allLong = true, allCurrency = true;
+    for (const auto &v : values) {
+        if (v.isNull())
+            continue;
+        if (v.type() != vb::VarType::Long)
+            allLong = false;
+        if (v.type() != vb::VarType::Currency)
+            allCurrency = false;
+    }
+    if (sourceType == adCurrency || allCurrency)
+        return adCurrency;
+    if (fn == QLatin1String("SUM") && allLong)
+        return adInteger;
+    return adDouble;
+}
+
+// Makes the values of one aggregate column agree with its type.
+void harmonise(std::vector<vb::Variant> &values, int type)
+{
+    for (auto &v : values) {
+        if (v.isNull())
+            continue;
+        if (type == adCurrency && v.type() != vb::VarType::Currency)
+            v = vb::Variant(vb::CCur(v));
+        else if (type == adDouble && v.type() != vb::VarType::Double)
+            v = vb::Variant(vb::CDbl(v));
+    }
+}
+
+long sizeOfType(int type)
+{
+    switch (type) {
+    case adSmallInt:
+        return 2;
+    case adInteger:
+    case adSingle:
+        return 4;
+    case adBoolean:
+        return 2;
+    case adChapter:
+        return 4;
+    default:
+        return 8;
+    }
+}
+
+ColumnDef computedColumn(const QString &name, int type)
+{
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.definedSize = type == adVarWChar ? 255 : sizeOfType(type);
+    return c;
+}
+
+// ---- running a command ------------------------------------------------------------------------
+
+class Engine {
+public:
+    explicit Engine(std::shared_ptr<Connection> cn) : cn_(std::move(cn)) {}
+
+    RowData runTable(const TableExpr &te)
+    {
+        if (te.command)
+            return runCommand(*te.command);
+        if (te.sql.trimmed().isEmpty())
+            raiseError(dberr::SyntaxError, kSource, QStringLiteral("Ukaz SHAPE ima prazno poizvedbo {}."));
+        RowData d = cn_->backend().query(te.sql);
+        if (d.columns.empty())
+            raiseError(dberr::SyntaxError, kSource, QStringLiteral("Poizvedba v ukazu SHAPE ne vrne zapisov."), te.sql);
+        return d;
+    }
+
+    RowData runCommand(const Command &c)
+    {
+        RowData src = runTable(c.source);
+        switch (c.action) {
+        case Command::Append:
+            return append(c, std::move(src));
+        case Command::Compute:
+            return compute(c, std::move(src));
+        case Command::None:
+        default:
+            return src;
+        }
+    }
+
+private:
+    QString unnamed(const Item &it, int &counter) const
+    {
+        if (!it.name.isEmpty())
+            return it.name;
+        ++counter;
+        return (it.kind == Item::Relation ? QStringLiteral("Chapter%1") : QStringLiteral("Expr%1")).arg(counter);
+    }
+
+    // ---- COMPUTE ... BY ----
+    RowData compute(const Command &c, RowData child)
+    {
+        const QString alias = c.source.alias.isEmpty() ? QStringLiteral("Chapter1") : c.source.alias;
+        std::vector<int> by;
+        for (const QString &b : c.by) {
+            const int i = columnIndex(child, b);
+            if (i < 0)
+                unknownColumn(b);
+            by.push_back(i);
+        }
+        // Groups: the child's rows ordered by the BY columns (stable: each group keeps the
+        // rows in the order of the child query).
+        std::vector<size_t> order(child.rowCount());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::vector<std::pair<size_t, size_t>> groups; // [begin, end) into order
+        if (by.empty()) {
+            groups.push_back({0, order.size()});
+        } else {
+            auto cmp = [&](size_t a, size_t b) {
+                for (int col : by) {
+                    const int o = orderOf(child.at(a, col), child.at(b, col));
+                    if (o != 0)
+                        return o < 0;
+                }
+                return false;
+            };
+            std::stable_sort(order.begin(), order.end(), cmp);
+            size_t s = 0;
+            for (size_t i = 1; i <= order.size(); ++i) {
+                if (i == order.size() || cmp(order[s], order[i])) {
+                    groups.push_back({s, i});
+                    s = i;
+                }
+            }
+        }
+        std::vector<std::vector<size_t>> groupRows(groups.size());
+        for (size_t g = 0; g < groups.size(); ++g)
+            groupRows[g].assign(order.begin() + groups[g].first, order.begin() + groups[g].second);
+
+        const size_t ng = groups.size();
+        std::vector<ColumnDef> cols;
+        std::vector<std::vector<vb::Variant>> values; // per output column, per group
+        std::vector<const Item *> calcs;
+        std::vector<size_t> calcColumns;
+        int counter = 0;
+        for (const Item &it : c.items) {
+            if (it.kind == Item::ChapterRef) {
+                if (it.reference.compare(alias, Qt::CaseInsensitive) != 0)
+                    unknownColumn(it.reference);
+                cols.push_back(computedColumn(it.name.isEmpty() ? alias : it.name, adChapter));
+                std::vector<vb::Variant> v(ng);
+                for (size_t g = 0; g < ng; ++g) {
+                    auto ch = std::make_shared<Chapter>();
+                    ch->data.columns = child.columns;
+                    ch->data.cells.reserve(groupRows[g].size() * child.columnCount());
+                    for (size_t r : groupRows[g])
+                        for (size_t k = 0; k < child.columnCount(); ++k)
+                            ch->data.cells.push_back(child.at(r, k));
+                    v[g] = vb::Variant(std::shared_ptr<vb::Object>(ch));
+                }
+                values.push_back(std::move(v));
+            } else if (it.kind == Item::Aggregate) {
+                QStringList path = it.path;
+                if (!path.isEmpty() && path[0].compare(alias, Qt::CaseInsensitive) == 0)
+                    path.removeFirst();
+                const int srcType = sourceColumnType(child, path);
+                std::vector<vb::Variant> v(ng);
+                for (size_t g = 0; g < ng; ++g)
+                    v[g] = aggregate(it.function, srcType, child, groupRows[g], path);
+                const int type = aggregateType(it.function, srcType, v);
+                harmonise(v, type);
+                ColumnDef def = computedColumn(unnamed(it, counter), type);
+                if ((it.function == QLatin1String("ANY") || it.function == QLatin1String("MIN")
+                     || it.function == QLatin1String("MAX")) && path.size() == 1)
+                    def.definedSize = child.columns[columnIndex(child, path[0])].definedSize;
+                cols.push_back(def);
+                values.push_back(std::move(v));
+            } else if (it.kind == Item::Calc) {
+                cols.push_back(computedColumn(unnamed(it, counter), adVariant));
+                values.emplace_back(ng);
+                calcs.push_back(&it);
+                calcColumns.push_back(cols.size() - 1);
+            } else {
+                raiseError(dberr::SyntaxError, kSource, QStringLiteral("Povezava RELATE ni mogoča v COMPUTE."));
+            }
+        }
+        for (int col : by) {
+            ColumnDef def = child.columns[col];
+            def.baseTable.clear();
+            def.baseColumn.clear();
+            def.baseSchema.clear();
+            def.key = false;
+            def.autoIncrement = false;
+            cols.push_back(def);
+            std::vector<vb::Variant> v(ng);
+            for (size_t g = 0; g < ng; ++g)
+                v[g] = child.at(groupRows[g].front(), col);
+            values.push_back(std::move(v));
+        }
+        evaluateCalcs(cols, values, calcs, calcColumns, ng);
+        return assemble(std::move(cols), values, ng);
+    }
+
+    // CALC columns: evaluated per row over the row's other fields.
+    void evaluateCalcs(std::vector<ColumnDef> &cols, std::vector<std::vector<vb::Variant>> &values,
+                       const std::vector<const Item *> &calcs, const std::vector<size_t> &calcColumns, size_t rows,
+                       const RowData *base = nullptr)
+    {
+        for (size_t k = 0; k < calcs.size(); ++k) {
+            const CalcExpression expr(calcs[k]->expression);
+            const size_t target = calcColumns[k];
+            for (size_t r = 0; r < rows; ++r) {
+                auto resolver = [&](const QString &name) -> vb::Variant {
+                    return fieldOfRow(cols, values, base, r, name);
+                };
+                values[target][r] = expr.evaluate(resolver);
+            }
+            int type = adVariant;
+            for (const auto &v : values[target])
+                if (!v.isNull() && !v.isEmpty()) {
+                    type = adoTypeOfValue(v);
+                    break;
+                }
+            cols[target].type = type == adVariant ? adVarWChar : type;
+            cols[target].definedSize = cols[target].type == adVarWChar ? 255 : sizeOfType(cols[target].type);
+        }
+    }
+
+    // A field of row r: a base column (APPEND's parent) or one of the new columns.
+    static vb::Variant fieldOfRow(const std::vector<ColumnDef> &cols, const std::vector<std::vector<vb::Variant>> &values,
+                                  const RowData *base, size_t r, const QString &name)
+    {
+        QStringList tries{name};
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0)
+            tries << name.mid(dot + 1);
+        for (const QString &n : tries) {
+            if (base) {
+                const int c = columnIndex(*base, n);
+                if (c >= 0)
+                    return base->at(r, c);
+            }
+            for (size_t c = 0; c < cols.size(); ++c)
+                if (cols[c].name.compare(n, Qt::CaseInsensitive) == 0)
+                    return values[c][r];
+        }
+        unknownColumn(name);
+    }
+
+    static RowData assemble(std::vector<ColumnDef> cols, const std::vector<std::vector<vb::Variant>> &values, size_t rows)
+    {
+        RowData out;
+        out.columns = std::move(cols);
+        out.cells.reserve(rows * out.columns.size());
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < out.columns.size(); ++c)
+                out.cells.push_back(values[c][r]);
+        return out;
+    }
+
+    // ---- APPEND ----
+    static QString keyPart(const vb::Variant &v)
+    {
+        switch (v.type()) {
+        case vb::VarType::String:
+            return QStringLiteral("s") + v.stringValue().toCaseFolded();
+        case vb::VarType::Date:
+            return QStringLiteral("n") + QString::number(v.dateValue().serial, 'g', 17);
+        case vb::VarType::Boolean:
+            return QStringLiteral("n") + QString::number(v.boolValue() ? -1 : 0);
+        default:
+            return QStringLiteral("n") + QString::number(vb::CDbl(v), 'g', 17);
+        }
+    }
+
+    RowData append(const Command &c, RowData parent)
+    {
+        const size_t n = parent.rowCount();
+        std::vector<ColumnDef> cols;                   // the new columns
+        std::vector<std::vector<vb::Variant>> values;  // per new column, per parent row
+        int counter = 0;
+
+        // A column of the parent row: (true, index in parent) or (false, index in new columns).
+        auto find = [&](const QString &name) -> std::pair<bool, int> {
+            const int p = columnIndex(parent, name);
+            if (p >= 0)
+                return {true, p};
+            for (size_t k = 0; k < cols.size(); ++k)
+                if (cols[k].name.compare(name, Qt::CaseInsensitive) == 0)
+                    return {false, static_cast<int>(k)};
+            unknownColumn(name);
+        };
+        auto valueAt = [&](const std::pair<bool, int> &col, size_t r) -> const vb::Variant & {
+            return col.first ? parent.at(r, col.second) : values[col.second][r];
+        };
+
+        for (const Item &it : c.items) {
+            if (it.kind == Item::Relation) {
+                RowData child = runTable(it.child);
+                std::vector<std::pair<bool, int>> pcols;
+                std::vector<int> ccols;
+                for (const auto &pair : it.relate) {
+                    pcols.push_back(find(pair.first));
+                    const int cc = columnIndex(child, pair.second);
+                    if (cc < 0)
+                        unknownColumn(pair.second);
+                    ccols.push_back(cc);
+                }
+                QHash<QString, std::vector<size_t>> index;
+                for (size_t r = 0; r < child.rowCount(); ++r) {
+                    QString key;
+                    bool null = false;
+                    for (int cc : ccols) {
+                        const vb::Variant &v = child.at(r, cc);
+                        if (v.isNull() || v.isEmpty()) {
+                            null = true;
+                            break;
+                        }
+                        key += keyPart(v) + QChar(0x1f);
+                    }
+                    if (!null)
+                        index[key].push_back(r);
+                }
+                std::vector<vb::Variant> v(n);
+                for (size_t r = 0; r < n; ++r) {
+                    auto ch = std::make_shared<Chapter>();
+                    ch->data.columns = child.columns;
+                    QString key;
+                    bool null = false;
+                    for (const auto &pc : pcols) {
+                        const vb::Variant &pv = valueAt(pc, r);
+                        if (pv.isNull() || pv.isEmpty()) {
+                            null = true;
+                            break;
+                        }
+                        key += keyPart(pv) + QChar(0x1f);
+                    }
+                    if (!null) {
+                        const auto hit = index.constFind(key);
+                        if (hit != index.constEnd())
+                            for (size_t cr : *hit)
+                                for (size_t k = 0; k < child.columnCount(); ++k)
+                                    ch->data.cells.push_back(child.at(cr, k));
+                    }
+                    v[r] = vb::Variant(std::shared_ptr<vb::Object>(ch));
+                }
+                cols.push_back(computedColumn(unnamed(it, counter), adChapter));
+                values.push_back(std::move(v));
+            } else if (it.kind == Item::Aggregate) {
+                if (it.path.isEmpty())
+                    unknownColumn(it.function);
+                const auto chapterCol = find(it.path[0]);
+                const QStringList rest = it.path.mid(1);
+                int srcType = adVariant;
+                for (size_t r = 0; r < n && srcType == adVariant; ++r)
+                    if (const Chapter *ch = chapterOf(valueAt(chapterCol, r)))
+                        srcType = rest.isEmpty() ? adInteger : sourceColumnType(ch->data, rest);
+                std::vector<vb::Variant> v(n);
+                for (size_t r = 0; r < n; ++r) {
+                    const Chapter *ch = chapterOf(valueAt(chapterCol, r));
+                    if (!ch)
+                        raiseError(dberr::SyntaxError, kSource,
+                                   QStringLiteral("Stolpec %1 ni poglavje (chapter).").arg(it.path[0]));
+                    std::vector<size_t> all(ch->data.rowCount());
+                    std::iota(all.begin(), all.end(), size_t(0));
+                    v[r] = aggregate(it.function, srcType, ch->data, all, rest);
+                }
+                const int type = aggregateType(it.function, srcType, v);
+                harmonise(v, type);
+                cols.push_back(computedColumn(unnamed(it, counter), type));
+                values.push_back(std::move(v));
+            } else if (it.kind == Item::Calc) {
+                cols.push_back(computedColumn(unnamed(it, counter), adVariant));
+                values.emplace_back(n);
+                // Evaluated at once, so that later items may use it.
+                std::vector<const Item *> one{&it};
+                std::vector<size_t> oneCol{cols.size() - 1};
+                evaluateCalcs(cols, values, one, oneCol, n, &parent);
+            } else {
+                raiseError(dberr::SyntaxError, kSource, QStringLiteral("V APPEND je mogoča le povezava, CALC ali združevanje."));
+            }
+        }
+        RowData out;
+        out.columns = parent.columns;
+        const size_t pc = parent.columnCount();
+        for (auto &col : cols)
+            out.columns.push_back(col);
+        out.cells.reserve(n * out.columns.size());
+        for (size_t r = 0; r < n; ++r) {
+            for (size_t k = 0; k < pc; ++k)
+                out.cells.push_back(std::move(parent.at(r, k)));
+            for (size_t k = 0; k < cols.size(); ++k)
+                out.cells.push_back(values[k][r]);
+        }
+        return out;
+    }
+
+    std::shared_ptr<Connection> cn_;
+};
+
+// Chapters become recordsets on the connection, innermost first.
+void materialise(RowData &d, const std::shared_ptr<Connection> &cn)
+{
+    for (size_t c = 0; c < d.columns.size(); ++c) {
+        if (d.columns[c].type != adChapter)
+            continue;
+        for (size_t r = 0; r < d.rowCount(); ++r) {
+            vb::Variant &cell = d.at(r, c);
+            if (!cell.isObject())
+                continue;
+            auto ch = std::dynamic_pointer_cast<Chapter>(cell.objectValue());
+            if (!ch)
+                continue;
+            if (!ch->built) {
+                materialise(ch->data, cn);
+                ch->built = Recordset::fromRowData(std::move(ch->data), cn);
+                ch->data = RowData{};
+            }
+            cell = vb::Variant(std::static_pointer_cast<vb::Object>(ch->built));
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Recordset> runShapeCommand(const std::shared_ptr<Connection> &connection, const QString &shapeText)
+{
+    if (!connection)
+        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
+    const Command command = parseShape(shapeText);
+    Engine engine(connection);
+    RowData result = engine.runCommand(command);
+    materialise(result, connection);
+    return Recordset::fromRowData(std::move(result), connection);
+}
+
+void registerDataShaping()
+{
+    Connection::setShapeProvider(&runShapeCommand);
+}
+
+} // namespace db
