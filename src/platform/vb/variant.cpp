@@ -215,6 +215,15 @@ static int compareNumbers(const Variant &a, const Variant &b)
 {
     if (a.type() == VarType::Currency && b.type() == VarType::Currency)
         return a.currencyValue().raw < b.currencyValue().raw ? -1 : a.currencyValue().raw > b.currencyValue().raw ? 1 : 0;
+    // Currency against a Double or Date: both as Double, so that CCur(0.1) equals 0.1
+    // (the Currency converted to the nearest Double, as the literal is).
+    if ((a.type() == VarType::Currency) != (b.type() == VarType::Currency)) {
+        const Variant &o = a.type() == VarType::Currency ? b : a;
+        if (o.type() == VarType::Double || o.type() == VarType::Date) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    }
     auto whole = [](VarType t) { return t == VarType::Boolean || t == VarType::Integer || t == VarType::Long; };
     if (whole(a.type()) && whole(b.type()))
         return a.intValue() < b.intValue() ? -1 : a.intValue() > b.intValue() ? 1 : 0;
