@@ -41,6 +41,20 @@ void guarded(sqlite3_context *ctx, F &&body)
 bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool isText(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_TEXT; }
 
+// A stored date ("YYYY-MM-DD…") is a date to Jet: where Jet makes a text of it, the text is
+// the regional one (CStr), not the stored form.
+bool isStoredDate(sqlite3_value *v)
+{
+    if (!isText(v))
+        return false;
+    const unsigned char *t = sqlite3_value_text(v);
+    int bytes = sqlite3_value_bytes(v);
+    return bytes >= 10 && t[4] == '-' && t[7] == '-' && parseIsoDate(t, bytes).has_value();
+}
+
+// A text argument that can be read straight from SQLite's bytes.
+bool plainText(sqlite3_value *v) { return isText(v) && !isStoredDate(v); }
+
 bool anyNull(int argc, sqlite3_value **argv)
 {
     for (int i = 0; i < argc; ++i)
@@ -94,7 +108,7 @@ void jetLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
         int n = intArg(argv[1]);
         if (n < 0)
             invalidCall();
-        if (isText(argv[0]))
+        if (plainText(argv[0]))
             return sliceResult(ctx, argv[0], 0, n);
         setTextResult(ctx, vb::Left(textArg(argv[0]), n));
     });
@@ -108,7 +122,7 @@ void jetRight(sqlite3_context *ctx, int, sqlite3_value **argv)
         int n = intArg(argv[1]);
         if (n < 0)
             invalidCall();
-        if (isText(argv[0])) {
+        if (plainText(argv[0])) {
             int len = utf16Length(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
             return sliceResult(ctx, argv[0], n >= len ? 0 : len - n, -1);
         }
@@ -130,7 +144,7 @@ void jetMid(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
         if (start < 1)
             invalidCall();
-        if (isText(argv[0]))
+        if (plainText(argv[0]))
             return sliceResult(ctx, argv[0], start - 1, len);
         setTextResult(ctx, vb::Mid(textArg(argv[0]), start, len));
     });
@@ -141,7 +155,7 @@ void jetLen(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        if (isText(argv[0]))
+        if (plainText(argv[0]))
             return sqlite3_result_int(ctx, utf16Length(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])));
         sqlite3_result_int(ctx, vb::Len(textArg(argv[0])));
     });
@@ -153,8 +167,10 @@ void jetTrim(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        if (!isText(argv[0]))
-            return setTextResult(ctx, vb::Trim(textArg(argv[0])));
+        if (!plainText(argv[0])) {
+            QString text = textArg(argv[0]);
+            return setTextResult(ctx, Leading && Trailing ? vb::Trim(text) : Leading ? vb::LTrim(text) : vb::RTrim(text));
+        }
         const char *t = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
         int begin = 0, end = sqlite3_value_bytes(argv[0]);
         if (Leading)
@@ -173,7 +189,7 @@ void jetCase(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        if (isText(argv[0])) {
+        if (plainText(argv[0])) {
             const unsigned char *t = sqlite3_value_text(argv[0]);
             int bytes = sqlite3_value_bytes(argv[0]);
             bool ascii = true;
@@ -313,6 +329,12 @@ void jetConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             case SQLITE_NULL:
                 break;
             case SQLITE_TEXT:
+                if (isStoredDate(argv[i])) {
+                    allNull = false;
+                    buffer.append(textArg(argv[i]).toStdString());
+                    break;
+                }
+                Q_FALLTHROUGH();
             case SQLITE_INTEGER:
                 allNull = false;
                 buffer.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),

@@ -188,6 +188,14 @@ QByteArray valueText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_FLOAT)
         return vb::CStr(vb::Variant(sqlite3_value_double(v))).toUtf8();
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const unsigned char *t = sqlite3_value_text(v);
+        int bytes = sqlite3_value_bytes(v);
+        if (bytes >= 10 && t[4] == '-' && t[7] == '-') {
+            if (auto d = parseIsoDate(t, bytes)) // a stored date matches as its regional text
+                return vb::CStr(vb::Variant(*d)).toUtf8();
+        }
+    }
     return QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
@@ -224,20 +232,17 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (!pattern) { // SQLite may drop the cached pattern at once for a non-constant pattern
             Pattern local = compile(reinterpret_cast<const unsigned char *>(p.constData()), p.size(),
                                     escape, hasEscape);
-            bool ok;
-            if (sqlite3_value_type(argv[1]) == SQLITE_TEXT)
-                ok = matches(local, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
-            else {
-                QByteArray v = valueText(argv[1]);
-                ok = matches(local, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
-            }
+            QByteArray v = valueText(argv[1]);
+            bool ok = matches(local, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
             sqlite3_result_int(ctx, ok ? 1 : 0);
             return;
         }
     }
     bool ok;
-    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
-        ok = matches(*pattern, sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]));
+    const unsigned char *t = sqlite3_value_text(argv[1]);
+    int bytes = sqlite3_value_bytes(argv[1]);
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && !(bytes >= 10 && t[4] == '-' && t[7] == '-')) {
+        ok = matches(*pattern, t, bytes);
     } else {
         QByteArray v = valueText(argv[1]);
         ok = matches(*pattern, reinterpret_cast<const unsigned char *>(v.constData()), v.size());

@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
          "30;3010;3020;4000;4100"},
     Case{"select distinct strm from promet where strm > ' ' order by strm", "3010;3020"},
     Case{"select distinctrow konto from promet where strm='3020' order by konto", "4000;4100"},
+    Case{"select distinctrow strm from promet where konto='4000' order by strm", ";3010;3010;3020"},
+    Case{"select distinctrow konti.konto from konti inner join promet on promet.konto = konti.konto order by 1",
+         "4000;4100;6000;7600"},
     Case{"select first(temeljnica), last(temeljnica) from promet where strm='3020'", "Z4|T2"},
     // A name that is an SQLite keyword.
     Case{"select konto as [index], naziv as plan from konti where konto='4000'", "4000|Material"}
