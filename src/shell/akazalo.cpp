@@ -15,6 +15,7 @@
 #include "shell/frmlogin.h"
 #include "shell/hooks.h"
 #include "shell/modal.h"
+#include "shell/picturebutton.h"
 #include "shell/tasksgrid.h"
 #include "shell/windowregistry.h"
 
@@ -65,6 +66,7 @@ AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
     resize(px(10605), px(5835));
     buildControls();
     buildMenus();
+    centralWidget()->installEventFilter(this);
 }
 
 AKazalo::~AKazalo() = default;
@@ -112,10 +114,9 @@ void AKazalo::buildControls()
         {&PISIGUMB, "PISIGUMB", "IZPIS", 8400, 1440, QStyle::SP_FileIcon},
     };
     for (const Btn &b : buttons) {
-        auto *w = new QPushButton(style()->standardIcon(b.icon), QString::fromUtf8(b.caption), central);
+        auto *w = new PictureButton(style()->standardIcon(b.icon), QString::fromUtf8(b.caption), central);
         w->setObjectName(QString::fromLatin1(b.name));
         w->setGeometry(px(b.x), px(b.y), px(1335), px(1095));
-        w->setIconSize(QSize(24, 24));
         *b.ptr = w;
     }
     PISIGUMB->hide();
@@ -406,7 +407,7 @@ bool AKazalo::Form_Load(const QString &commandLine)
             if (login.outcome() == frmLogin::NoUsers) return;
             ended = true;
             CloseDatabasesAndExit();
-        } catch (const vb::Error &) {
+        } catch (...) {
             // Without the users nobody is known: the program runs without the rights of any
             // level instead of with all of them.
             ApplyUserLevel(core::kNoRightsLevel);
@@ -437,7 +438,6 @@ void AKazalo::setBigLabel(const QString &text, double pointSize)
     Labelarh->setText(text);
     QFont f(QStringLiteral("Sans Serif"));
     f.setPointSizeF(pointSize);
-    f.setBold(true);
     Labelarh->setFont(f);
     Labelarh->show();
 }
@@ -471,7 +471,7 @@ void AKazalo::ApplyUserLevel(const QString &level)
         action(QStringLiteral("mnusifdel"))->setVisible(false);
     }
     if (level == QLatin1String("00")) return;
-    auto disable = [this](const char *name) { action(QString::fromLatin1(name))->setEnabled(false); };
+    auto disable = [this](const char *name) { action(QString::fromUtf8(name))->setEnabled(false); };
     if (level.compare(QLatin1String("01")) >= 0) {
         disable("vzdrževanje");
         disable("mnuUporabniki");
@@ -602,20 +602,23 @@ void AKazalo::changeEvent(QEvent *e)
 void AKazalo::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
-    if (!Line1 || !Tabela) return;
-    Line1->setGeometry(0, 0, centralWidget()->width(), 2);
-    const int margin = px(200);
-    const QWidget *area = centralWidget();
-    const int h = area->height() - Tabela->y() - margin;
-    const int w = width() - Tabela->x() - margin;
-    if (h > 0 && w > 0) Tabela->resize(w, h);
-    int sum = 0;
-    for (int i = 0; i < 5; ++i)
-        sum += Tabela->columnWidth(i);
-    const int inner = Tabela->viewport()->width();
-    if (inner > sum) Tabela->setColumnWidth(2, Tabela->columnWidth(2) + inner - sum);
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == Tabela || Tabela->isAncestorOf(focus))) Command1->setFocus();
+    if (focus && Tabela && (focus == Tabela || Tabela->isAncestorOf(focus))) Command1->setFocus();
+}
+
+bool AKazalo::eventFilter(QObject *watched, QEvent *e)
+{
+    // The client area has its new size: the line and the tasks grid follow it.
+    if (watched == centralWidget() && e->type() == QEvent::Resize) {
+        const QWidget *area = centralWidget();
+        Line1->setGeometry(0, 0, area->width(), 2);
+        Image1->resize(Image1->width(), qMax(px(5748), area->height()));
+        const int margin = px(200);
+        const int h = area->height() - Tabela->y() - margin;
+        const int w = area->width() - Tabela->x() - margin;
+        if (h > 0 && w > 0) Tabela->resize(w, h);
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void AKazalo::closeEvent(QCloseEvent *e)

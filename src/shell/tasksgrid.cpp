@@ -246,7 +246,8 @@ TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksMode
                     QAbstractItemView::SelectedClicked);
     setToolTip(QStringLiteral("OPRAVILA"));
     verticalHeader()->setDefaultSectionSize(20);
-    const int widths[] = {70, 70, 150, 70, 60};
+    horizontalHeader()->setSectionsClickable(false); // a click on a caption does nothing
+    const int widths[] = {70, 70, 150, 80, 60};
     for (int i = 0; i < 5; ++i)
         setColumnWidth(i, widths[i]);
 }
@@ -332,6 +333,16 @@ void TasksGrid::keyPressEvent(QKeyEvent *e)
         return;
     }
     QTableView::keyPressEvent(e);
+}
+
+void TasksGrid::resizeEvent(QResizeEvent *e)
+{
+    QTableView::resizeEvent(e);
+    int sum = 0;
+    for (int i = 0; i < model_->columnCount(); ++i)
+        sum += columnWidth(i);
+    const int inner = viewport()->width();
+    if (inner > sum) setColumnWidth(2, columnWidth(2) + inner - sum);
 }
 
 void TasksGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -82,6 +82,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // A grid wider than its columns widens the text column so that they fill it exactly.
+    void resizeEvent(QResizeEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -146,8 +146,9 @@ TEST(Odpribaze, IzbranoThatNamesNoSectionOrNoNumber)
     for (const char *izbrano : {"0", "", "x"}) {
         f.ini(QStringLiteral("ZEV.ini"), program(QStringLiteral("IZBRANO=") + QString::fromLatin1(izbrano)) +
                                              Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
-        core::closeQuietly(core::connections().cnPart);
-        core::closeQuietly(core::connections().cnTol);
+        const auto &c = core::connections();
+        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape})
+            core::closeQuietly(cn);
         core::odpribaze(host);
         EXPECT_EQ(core::settings().firmSection, QStringLiteral("POTI")) << izbrano;
         EXPECT_EQ(core::settings().firma, QStringLiteral("Pot"));

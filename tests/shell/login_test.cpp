@@ -70,7 +70,10 @@ TEST(Login, RightUserSetsLevelNameAndFilterAndRemembersPrivately)
     EXPECT_TRUE(s.action("mnuvdatum")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("DA"));
     EXPECT_EQ(reg("UPORABNIK"), QStringLiteral("ana"));
-    EXPECT_EQ(reg("GESLO"), QStringLiteral("  GESLO "));
+    EXPECT_TRUE(QFile(shell::zevregPath()).open(QIODevice::ReadOnly));
+    QFile f(shell::zevregPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("GESLO=  GESLO ")); // as typed
     const auto perms = QFile::permissions(shell::zevregPath());
     EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner));
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |

@@ -17,7 +17,7 @@ namespace {
 
 QString program(const QString &extra = {})
 {
-    return QStringLiteral("[PROGRAM]\nfirma=Glavna firma\nIZBRANO=0\n") + extra + QLatin1Char('\n');
+    return QStringLiteral("[PROGRAM]\nfirma=Glavna firma\n") + extra + QLatin1Char('\n');
 }
 
 } // namespace

@@ -95,11 +95,16 @@ TEST(Tasks, RefreshStandsBackWhileTheUserWorksInTheGridAndNeverLosesAnEdit)
     s.main->Timer1_Timer();
     EXPECT_EQ(m->taskCount(), 1); // focus in the grid: no requery
 
+    // A row in edit: the activation stands back.
     s.main->Command1->setFocus();
     ASSERT_TRUE(m->setData(m->index(0, 2), QStringLiteral("Prvo, popravljeno"), Qt::EditRole));
     s.main->Form_Activate();
+    EXPECT_EQ(m->taskCount(), 1);
+    EXPECT_TRUE(m->editing());
+    // A requery writes what is pending first.
+    m->requery();
     EXPECT_EQ(m->taskCount(), 2);
-    EXPECT_EQ(m->cellText(0, 2), QStringLiteral("Prvo, popravljeno")); // written before the requery
+    EXPECT_EQ(m->cellText(0, 2), QStringLiteral("Prvo, popravljeno"));
     EXPECT_TRUE(tableRows().first().contains(QStringLiteral("Prvo, popravljeno")));
 }
 

@@ -140,7 +140,8 @@ QtKey toQt(const KeyEvent &e, Qt::KeyboardModifiers held)
         const bool ctrlOrAlt = held & (Qt::ControlModifier | Qt::AltModifier);
         const bool altGr = held & Qt::ControlModifier && held & Qt::AltModifier;
         if (!ctrlOrAlt || altGr) {
-            k.text = QString(e.ch);
+            // Shift held by a prefix types the capital letter.
+            k.text = held & Qt::ShiftModifier && e.ch.isLower() ? QString(e.ch.toUpper()) : QString(e.ch);
         } else if (e.ch.isLetter()) {
             // "%N" means the accelerator Alt+N, whatever Shift the capital letter needed.
             k.modifiers &= ~Qt::KeyboardModifiers(Qt::ShiftModifier);
