@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <limits>
 
@@ -234,11 +236,75 @@ void toUtf16(const unsigned char *t, int bytes, Utf16Buffer &out)
     }
 }
 
+// The order of the ASCII digits and letters under the text compare, learnt from it once, so
+// that codes (the usual keys) compare without decoding: letters that differ only in case are
+// equal, and two different digits or letters are ordered by their rank.
+struct AsciiRanks {
+    bool usable = false;
+    unsigned char rank[128] = {};
+};
+
+bool isAsciiAlnum(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+const AsciiRanks &asciiRanks()
+{
+    static const AsciiRanks ranks = [] {
+        AsciiRanks r;
+        std::vector<char16_t> chars;
+        for (char16_t c = '0'; c <= '9'; ++c)
+            chars.push_back(c);
+        for (char16_t c = 'A'; c <= 'Z'; ++c)
+            chars.push_back(c);
+        auto cmp = [](char16_t x, char16_t y) { return vb::textCompare(QStringView(&x, 1), QStringView(&y, 1)); };
+        std::sort(chars.begin(), chars.end(), [&](char16_t x, char16_t y) { return cmp(x, y) < 0; });
+        for (size_t i = 0; i + 1 < chars.size(); ++i)
+            if (cmp(chars[i], chars[i + 1]) >= 0)
+                return r; // two of them compare equal: no shortcut
+        for (size_t i = 0; i < chars.size(); ++i) {
+            r.rank[chars[i]] = static_cast<unsigned char>(i + 1);
+            if (chars[i] >= 'A' && chars[i] <= 'Z') {
+                char16_t lower = char16_t(chars[i] + 32);
+                if (cmp(chars[i], lower) != 0)
+                    return AsciiRanks{};
+                r.rank[lower] = static_cast<unsigned char>(i + 1);
+            }
+        }
+        r.usable = true;
+        return r;
+    }();
+    return ranks;
+}
+
 // Jet's text order under Slovenian settings, the same order as VB's text compare.
 int slovenianNocase(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    if (lengthA == lengthB && std::memcmp(a, b, static_cast<size_t>(lengthA)) == 0)
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    const AsciiRanks &ranks = asciiRanks();
+    if (ranks.usable) {
+        const int n = std::min(lengthA, lengthB);
+        int i = 0;
+        for (;;) {
+            while (i < n && pa[i] == pb[i])
+                ++i;
+            if (i == n) {
+                if (lengthA == lengthB)
+                    return 0;
+                return lengthA < lengthB ? -1 : 1;
+            }
+            if (!isAsciiAlnum(pa[i]) || !isAsciiAlnum(pb[i]))
+                break; // anything else: the full compare below
+            unsigned char ra = ranks.rank[pa[i]], rb = ranks.rank[pb[i]];
+            if (ra != rb)
+                return ra < rb ? -1 : 1;
+            ++i;
+        }
+    } else if (lengthA == lengthB && std::memcmp(a, b, static_cast<size_t>(lengthA)) == 0) {
         return 0;
+    }
     Utf16Buffer ua, ub;
     toUtf16(static_cast<const unsigned char *>(a), lengthA, ua);
     toUtf16(static_cast<const unsigned char *>(b), lengthB, ub);
