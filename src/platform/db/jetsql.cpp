@@ -687,7 +687,17 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
         Piece &l = items[k - 1].piece;
         Piece &r = items[k + 1].piece;
         auto textual = [](const Piece &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
-        if (textual(l) && r.kind == Kind::NumLit) {
+        // A column against a number: equality is left to SQLite (a text column takes the number
+        // as text, so the index still serves the lookup); an ordering compares by value, as Jet
+        // does ("30" < 400), which the text order would not give.
+        const bool ordering = !t_[items[k].token].isSymbol("=") && !t_[items[k].token].isSymbol("<>");
+        if (ordering && l.kind == Kind::Column && r.kind == Kind::NumLit) {
+            l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
+            l.kind = Kind::Other;
+        } else if (ordering && r.kind == Kind::Column && l.kind == Kind::NumLit) {
+            r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
+            r.kind = Kind::Other;
+        } else if (textual(l) && r.kind == Kind::NumLit) {
             l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
             l.kind = Kind::Other;
         } else if (textual(r) && l.kind == Kind::NumLit) {

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     // A text compared with a number compares as a number.
     Case{"select nalog from nalogi where left(nalog,2)=30 order by nalog", "30;3010;3020"},
     Case{"select nalog from nalogi where left(nalog,1) = 5", "500"},
+    Case{"select nalog from nalogi where nalog < 400 order by nalog", "30"},
+    Case{"select nalog from nalogi where nalog = 3010", "3010"},
+    Case{"select count(*) from promet where sitdebet > 50", "2"},
     // Text comparisons ignore case, also on computed texts.
     Case{"select nalog from nalogi where opis = 'ČISTILNICA'", "3010"},
     Case{"select nalog from nalogi where ucase(left(opis,1)) = 'š'", "30"},
