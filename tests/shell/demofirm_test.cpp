@@ -1,0 +1,75 @@
+#include "shellfixture.h"
+
+#include "lib/generator.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/testprompter.h"
+#include "shell/frmlogin.h"
+#include "shell/tasksgrid.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using shelltest::Shell;
+
+namespace {
+
+// The demo installation in the fixture's program folder, small.
+void makeDemo(Shell &s)
+{
+    demo::Options o;
+    o.folder = s.dir.path();
+    o.postings = 300;
+    demo::generateInstallation(o);
+}
+
+void loginAs(const QString &user, const QString &password)
+{
+    shell::setModalRunner([=](QDialog &d) {
+        auto &login = static_cast<shell::frmLogin &>(d);
+        login.txtUserName->setText(user);
+        login.txtPassword->setText(password);
+        login.cmdOK->click();
+        return login.result();
+    });
+}
+
+} // namespace
+
+TEST(DemoFirm, DirectorStartsWithEverythingAndTheOpenTasks)
+{
+    Shell s;
+    makeDemo(s);
+    loginAs(QStringLiteral("direktor"), QStringLiteral("DIREKTOR"));
+    ASSERT_TRUE(s.load());
+    const auto &c = core::connections();
+    EXPECT_EQ(core::user().userLevel, QStringLiteral("00"));
+    EXPECT_EQ(core::user().userName, QStringLiteral("direktor"));
+    for (const auto &cn : {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh})
+        EXPECT_TRUE(cn && cn->isOpen());
+    EXPECT_NE(c.cnGKArh, c.cnGKShape); // the demo has an archive year
+    EXPECT_TRUE(core::settings().eurSit);
+    EXPECT_TRUE(s.main->Tabela->isVisibleTo(s.main.get()));
+    EXPECT_EQ(s.main->Tabela->tasks()->taskCount(), 4);
+    for (const char *name : {"vzdrževanje", "mnuUporabniki", "mnuvdatum", "stroskovniplan", "mnukazalniki", "mnugrafi"})
+        EXPECT_TRUE(s.action(name)->isEnabled()) << name;
+
+    s.main->resize(1100, 620);
+    s.main->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window-demo.png")));
+}
+
+TEST(DemoFirm, SalesUserGetsLevel03AndItsCostCentreFilter)
+{
+    Shell s;
+    makeDemo(s);
+    loginAs(QStringLiteral("KOMERCIALA"), QStringLiteral("prodaja"));
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(core::user().userLevel, QStringLiteral("03"));
+    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("left(nalog,1)='4'"));
+    EXPECT_FALSE(s.action("mnugrafi")->isEnabled());
+    EXPECT_FALSE(s.main->Command2->isEnabled());
+    EXPECT_TRUE(s.action("mnuvsp")->isEnabled());
+}
