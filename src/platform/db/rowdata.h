@@ -6,9 +6,48 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace db {
+
+// Allocates large cell arrays on huge pages where the system offers them: a result of a million
+// cells is then mapped with a few hundred page faults instead of tens of thousands.
+template <typename T>
+struct CellAllocator {
+    using value_type = T;
+    static constexpr std::size_t kHuge = std::size_t(2) << 20;
+    CellAllocator() = default;
+    template <typename U>
+    CellAllocator(const CellAllocator<U> &) {}
+    T *allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < 2 * kHuge)
+            return std::allocator<T>().allocate(n);
+        const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+        void *p = std::aligned_alloc(kHuge, rounded);
+        if (!p)
+            throw std::bad_alloc();
+        madvise(p, rounded, MADV_HUGEPAGE);
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, std::size_t n)
+    {
+        if (n * sizeof(T) < 2 * kHuge)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <typename U>
+    bool operator==(const CellAllocator<U> &) const { return true; }
+    template <typename U>
+    bool operator!=(const CellAllocator<U> &) const { return false; }
+};
 
 // One column of a result: what the recordset shows as a Field, and where it comes from so
 // that an edit can be written back.
@@ -27,7 +66,7 @@ struct ColumnDef {
 
 struct RowData {
     std::vector<ColumnDef> columns;
-    std::vector<vb::Variant> cells; // row-major: columns.size() cells per row
+    std::vector<vb::Variant, CellAllocator<vb::Variant>> cells; // row-major: columns.size() cells per row
 
     size_t columnCount() const { return columns.size(); }
     size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }

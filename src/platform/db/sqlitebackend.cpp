@@ -400,7 +400,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
                        QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker je že odprta.").arg(QDir::toNativeSeparators(file_)));
     }
     const QByteArray path = file_.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
         if (rc != SQLITE_OK)
             raiseError(dberr::FileNotFound, kSource,
@@ -747,14 +747,40 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             }
         }
     }
+    // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
+    // string per distinct value, which saves an allocation per cell and the memory it takes.
+    std::vector<QHash<QByteArray, QString>> shared(n);
+    std::vector<char> sharing(n, 0);
+    for (int i = 0; i < n; ++i)
+        sharing[i] = types[i] == adVarWChar && data.columns[i].definedSize <= 32;
+    constexpr int kMaxShared = 4096;
     int rc;
+    size_t rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            if (sharing[i] && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                const int len = sqlite3_column_bytes(stmt, i);
+                const QByteArray key = QByteArray::fromRawData(p, len);
+                auto it = shared[i].constFind(key);
+                if (it == shared[i].constEnd()) {
+                    const QString value = QString::fromUtf8(p, len);
+                    if (shared[i].size() < kMaxShared)
+                        shared[i].insert(QByteArray(p, len), value);
+                    else
+                        sharing[i] = 0;
+                    data.cells.emplace_back(value);
+                } else {
+                    data.cells.emplace_back(it.value());
+                }
+                continue;
+            }
             data.cells.push_back(types[i] < 0 ? nativeValue(stmt, i) : readSqliteValue(stmt, i, types[i]));
+        }
     }
     if (rc != SQLITE_DONE)
         raiseSqliteError(db_, rc, kSource, sql);
-    const size_t rows = data.rowCount();
+    rows = data.rowCount();
     for (int i = 0; i < n; ++i) {
         ColumnDef &c = data.columns[i];
         if (c.hidden)
