@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
+#include <random>
+
 using db::translateJetSql;
 
 namespace {
@@ -75,6 +79,30 @@ TEST(JetSqlTokens, TokenizerKeepsLiteralsWhole)
     EXPECT_EQ(tokens[4].text, QStringLiteral("1/2/2003"));
     EXPECT_EQ(tokens[5].kind, db::jetsql::Token::DqString);
     EXPECT_EQ(tokens[6].text, QStringLiteral("1.5e3"));
+}
+
+// Any jumble of Jet words either translates or raises vb::Error; nothing else escapes.
+TEST(JetSqlErrors, ScrambledStatementsNeverEscapeAsAnythingButVbError)
+{
+    const QStringList vocabulary = {
+        "SELECT", "*", "FROM", "t", "WHERE", "a", "=", "<>", "<", "(", ")", ",", "'x'", "'it''s'", "\"q\"", "#1/2/2003#",
+        "#bad#", "1", "2.5", "-", "/", "\\", "&", "^", "MOD", "AND", "OR", "NOT", "LIKE", "IS", "NULL", "IN", "BETWEEN",
+        "EXISTS", "iif", "isnull", "nz", "left", "mid", "datevalue", "'1.3.2012'", "TOP", "DISTINCTROW", "AS", "[x y]",
+        "GROUP", "ORDER", "BY", "HAVING", "UNION", "ALL", "INTO", "INSERT", "UPDATE", "SET", "DELETE", "CREATE", "TABLE",
+        "INDEX", "ON", "DROP", "ALTER", "ADD", "COLUMN", "TEXT", "COUNTER", "CONSTRAINT", "PRIMARY", "KEY", "INNER",
+        "JOIN", "LEFT", "VALUES", ";", ".", "TRUE", "GK", "count", "first", "switch", "choose", "DESC"};
+    std::mt19937 random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        QStringList words;
+        if (random() % 2)
+            words << QStringLiteral("SELECT");
+        for (int n = 1 + int(random() % 12); n > 0; --n)
+            words << vocabulary[int(random() % vocabulary.size())];
+        try {
+            translateJetSql(words.join(QLatin1Char(' ')));
+        } catch (const vb::Error &) {
+        }
+    }
 }
 
 } // namespace
