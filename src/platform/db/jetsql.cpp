@@ -1,8 +1,19 @@
 // Jet SQL → SQLite. The statement is tokenized, its clauses found at parenthesis depth 0, and
 // every expression rebuilt from its operands, so that Jet's operators and functions get
-// SQLite forms with Jet's meaning: "&" joins texts (jet_concat), "/" always divides as
-// floating point, IIF becomes CASE, text functions become the registered jet_* functions, a
-// text compared with a number compares as a number, and texts compare without regard to case.
+// SQLite forms with Jet's meaning:
+// - "&" joins texts with Null as empty (jet_concat); "/" always divides as floating point;
+//   "\", Mod and "^" are VB's; "+" or "-" with a text or date literal is VB's (jet_add, jet_sub);
+// - IIF, SWITCH and CHOOSE become CASE; one-argument ISNULL is "-(x IS NULL)"; NZ is coalesce;
+//   the other VB functions become the jet_* functions of sqliteext; TRUE and FALSE are -1 and 0,
+//   and a condition used as a select-list value is -1 or 0 as well;
+// - #m/d/yyyy#, #yyyy-mm-dd# and DATEVALUE('d.m.yyyy') become the stored ISO form;
+// - comparisons: a text expression compared with a number compares as a number when the text
+//   reads as one (jet_tonum; a text that does not stays a text and never equals a number); a
+//   column ordered against a number likewise, while equality with a column is left to the
+//   column's affinity so its index serves the lookup; texts compare without regard to case:
+//   a column by its NOCASE collation, computed texts by an explicit COLLATE NOCASE (also in
+//   ORDER BY and GROUP BY); LIKE is the Jet LIKE registered in sqliteext;
+// - select-list aliases used by later items are replaced by their expressions, as Jet allows.
 #include "platform/db/jetsql.h"
 
 #include "platform/db/jetsql_tokenizer.h"
@@ -521,6 +532,8 @@ Piece Translator::functionCall(Cursor &c)
         }
         return {QStringLiteral("jet_datevalue(%1)").arg(argText(0).text), Kind::Other};
     }
+    if (upper == QLatin1String("CAST")) // SQL's own CAST(x AS type), as written
+        return {QStringLiteral("CAST(") + expression(open + 1, close, c.aliases).text + QLatin1Char(')'), Kind::Other};
     if (upper == QLatin1String("SWITCH")) {
         if (ranges.empty() || ranges.size() % 2 != 0)
             wrongCount();
