@@ -441,7 +441,10 @@ Piece Translator::parsePrimary(Cursor &c)
         if (word(i + 1, "SELECT") || (symbol(i + 1, "(") && word(i + 2, "SELECT")))
             return {QLatin1Char('(') + query(i + 1, close) + QLatin1Char(')'), Kind::Other};
         Piece inner = expression(i + 1, close, c.aliases);
-        return {QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind == Kind::Column ? Kind::Other : inner.kind};
+        // A parenthesized operand is the same operand to SQLite: a column keeps its collation.
+        Piece grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};
+        grouped.boolean = inner.boolean;
+        return grouped;
     }
     if (t.isSymbol("*")) {
         ++c.p;
@@ -752,7 +755,7 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
     QString text = out.join(QLatin1Char(' '));
     text.replace(QStringLiteral(" , "), QStringLiteral(", "));
     Piece result{text, kind};
-    result.boolean = boolean;
+    result.boolean = boolean || (items.size() == 1 && !items[0].boundary && items[0].piece.boolean);
     return result;
 }
 

@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     // TRUE and FALSE are -1 and 0, and so is a condition used as a value.
     Case{"select konto = '4000', konto like '4*', isnull(obol), not isnull(obol) and true from konti "
          "where konto in ('4000', '6000') order by konto", "-1|-1|0|-1;0|0|-1|0"},
+    Case{"select (konto = '4000') as je from konti where konto = '4000'", "-1"},
     Case{"select nalog from nalogi where rezija=true order by nalog", "3010;500"},
     Case{"select nalog, rezija from nalogi where rezija=false", "3020|0"},
     Case{"select vs,strm,sum(znesek) as znesek from  obol where true  and datum >= #3/1/2012#  and datum <= #3/31/2012# "
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select count(*) from promet where sitdebet > 50", "2"},
     // Text comparisons ignore case, also on computed texts.
     Case{"select nalog from nalogi where opis = 'ČISTILNICA'", "3010"},
+    Case{"SELECT nalogi.nalog FROM nalogi WHERE (((nalogi.opis)=\"šola\"))", "30"},
     Case{"select nalog from nalogi where ucase(left(opis,1)) = 'š'", "30"},
     Case{"select nalog from nalogi order by opis", "3020;3010;30;500"},
     // Double-quoted texts are literals; apostrophes inside literals stay.
