@@ -359,7 +359,7 @@ int Recordset::State() const
 void Recordset::Requery(long)
 {
     requireOpen();
-    if (shared_->disconnected || !connection_)
+    if (!connection_ || source_.trimmed().isEmpty())
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nabor zapisov brez povezave ni mogoče ponovno prebrati."));
     if (!fireWillMove(adRsnRequery))
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical operacijo."));
@@ -491,8 +491,17 @@ void Recordset::setFieldValue(int index, const vb::Variant &value)
     if (v.isNull() && !def.nullable && !def.autoIncrement && !def.baseTable.isEmpty())
         raiseError(dberr::NullNotAllowed, kSource, QStringLiteral("Polje %1 ne sme biti prazno (Null).").arg(def.name));
     beginEdit();
+    int status = adStatusOK;
+    const auto ls = listeners_;
+    for (RecordsetEvents *l : ls)
+        l->WillChangeField(1, status, *this);
+    if (status == adStatusCancel)
+        raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical spremembo polja."));
     editValues_[c] = v;
     editChanged_[c] = true;
+    status = adStatusOK;
+    for (RecordsetEvents *l : ls)
+        l->FieldChangeComplete(1, nullptr, status, *this);
 }
 
 void Recordset::beginEdit()

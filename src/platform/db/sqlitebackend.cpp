@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace db {
@@ -174,6 +175,51 @@ QString unquoteIdent(const QString &t)
     if (t.size() >= 2 && t.front() == QLatin1Char('['))
         return t.mid(1, t.size() - 2);
     return t;
+}
+
+
+// "INSERT INTO [schema.]table SELECT ..." without a column list: the target's schema and name
+// and where the SELECT begins; nullopt for any other statement.
+std::optional<InsertSelectTarget> insertSelect(const QString &sql)
+{
+    int i = 0;
+    const int n = sql.size();
+    auto skipSpace = [&] { while (i < n && sql[i].isSpace()) ++i; };
+    auto word = [&]() -> QString {
+        skipSpace();
+        const int s = i;
+        while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'))) ++i;
+        return sql.mid(s, i - s).toUpper();
+    };
+    auto name = [&]() -> QString {
+        skipSpace();
+        const int s = i;
+        if (i < n && (sql[i] == QLatin1Char('"') || sql[i] == QLatin1Char('[') || sql[i] == QLatin1Char('`'))) {
+            const QChar close = sql[i] == QLatin1Char('[') ? QLatin1Char(']') : sql[i];
+            ++i;
+            while (i < n && sql[i] != close) ++i;
+            if (i < n) ++i;
+        } else {
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_'))) ++i;
+        }
+        return unquoteIdent(sql.mid(s, i - s));
+    };
+    if (word() != QLatin1String("INSERT") || word() != QLatin1String("INTO"))
+        return std::nullopt;
+    InsertSelectTarget r;
+    r.table = name();
+    skipSpace();
+    if (i < n && sql[i] == QLatin1Char('.')) {
+        ++i;
+        r.schema = r.table;
+        r.table = name();
+    }
+    skipSpace();
+    r.selectStart = i;
+    const QString next = word();
+    if (r.table.isEmpty() || next != QLatin1String("SELECT"))
+        return std::nullopt;
+    return r;
 }
 
 } // namespace
@@ -541,7 +587,12 @@ long SqliteBackend::execute(const QString &jetSql)
         sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
             continue;
-        attachDatabase(a.first, resolveLinkFile(a.second));
+        // A file named in the statement is looked for in the current folder (as the Jet
+        // engine does), then beside the database.
+        QString file = vb::findFileNoCase(vb::mapWindowsPath(a.second.trimmed()));
+        if (!QFileInfo(file).isFile())
+            file = resolveLinkFile(a.second);
+        attachDatabase(a.first, QFileInfo(file).isFile() ? QFileInfo(file).absoluteFilePath() : a.second);
         attachedHere << a.first;
     }
     auto detachAll = [&] {
@@ -633,6 +684,15 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                         rewritten = s.toUtf8();
                     }
                 }
+                // Jet appends the rows of INSERT INTO t SELECT ... by column name.
+                if (rewritten.isEmpty()) {
+                    const QString &stmt = piece;
+                    if (const auto ins = insertSelect(stmt)) {
+                        const QString named = namedInsert(*ins, stmt);
+                        if (!named.isEmpty())
+                            rewritten = named.toUtf8();
+                    }
+                }
                 const char *src = rewritten.isEmpty() ? p : rewritten.constData();
                 int rc = sqlite3_prepare_v2(db_, src, -1, &raw, &tail);
                 if (rc != SQLITE_OK) {
@@ -672,6 +732,49 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
         throw;
     }
     return affected;
+}
+
+QString SqliteBackend::namedInsert(const InsertSelectTarget &target, const QString &statement)
+{
+    // The statement may be followed by others: the SELECT ends where SQLite's parse ends.
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    const QByteArray select = statement.mid(target.selectStart).toUtf8();
+    if (sqlite3_prepare_v2(db_, select.constData(), select.size(), &raw, &tail) != SQLITE_OK || !raw) {
+        sqlite3_finalize(raw);
+        return {}; // let the engine report the fault on the whole statement
+    }
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(raw); ++c)
+        names << QString::fromUtf8(sqlite3_column_name(raw, c));
+    const int selectBytes = static_cast<int>(tail - select.constData());
+    sqlite3_finalize(raw);
+    const QString schema = target.schema.isEmpty() ? QStringLiteral("main") : target.schema;
+    QStringList targetColumns;
+    {
+        Stmt st(prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(quoteIdent(schema), quoteIdent(target.table))));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            targetColumns << columnText(st, 1);
+    }
+    if (targetColumns.isEmpty())
+        return {};
+    QStringList cols;
+    for (const QString &n : names) {
+        const QString bare = n.section(QLatin1Char('.'), -1);
+        bool found = false;
+        for (const QString &t : targetColumns)
+            if (t.compare(bare, Qt::CaseInsensitive) == 0) {
+                cols << quoteIdent(t);
+                found = true;
+                break;
+            }
+        if (!found)
+            raiseError(dberr::UnknownColumn, kSource,
+                       QStringLiteral("Ciljna tabela %1 nima polja %2.").arg(target.table, bare), statement);
+    }
+    const QString selectText = QString::fromUtf8(select.constData(), selectBytes);
+    const QString rest = QString::fromUtf8(select.constData() + selectBytes);
+    return QStringLiteral("INSERT INTO %1 (%2) %3").arg(qualified(schema, target.table), cols.join(QStringLiteral(", ")), selectText) + rest;
 }
 
 RowData SqliteBackend::query(const QString &jetSql)
@@ -1222,8 +1325,13 @@ void SqliteBackend::relink(const QString &linkName, const QString &sourceFile, c
         raiseError(adoerr::ItemNotFound, QStringLiteral("db.Catalog"),
                    QStringLiteral("Povezane tabele %1 ni v podatkovni bazi.").arg(linkName));
     const QString table = sourceTable.isEmpty() ? it->second.sourceTable : sourceTable;
+    // A DAO connect string (";DATABASE=<file>") names the file after its key.
+    QString file = sourceFile.trimmed();
+    const int key = file.indexOf(QLatin1String("DATABASE="), 0, Qt::CaseInsensitive);
+    if (file.startsWith(QLatin1Char(';')) && key >= 0)
+        file = file.mid(key + 9).section(QLatin1Char(';'), 0, 0).trimmed();
     Stmt st(prepare(QStringLiteral("UPDATE main._links SET source_file = ?, source_table = ? WHERE name = ? COLLATE NOCASE")));
-    const QByteArray f = sourceFile.toUtf8(), t = table.toUtf8(), n = linkName.toUtf8();
+    const QByteArray f = file.toUtf8(), t = table.toUtf8(), n = linkName.toUtf8();
     sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, n.constData(), n.size(), SQLITE_TRANSIENT);

@@ -14,6 +14,12 @@ struct sqlite3_stmt;
 
 namespace db {
 
+// The target of an INSERT INTO ... SELECT without a column list.
+struct InsertSelectTarget {
+    QString schema, table;
+    int selectStart = 0; // where the SELECT begins in the statement
+};
+
 class SqliteBackend : public Backend {
 public:
     // Opens an existing file (never creates one). `exclusive`: no other connection may open it
@@ -82,6 +88,7 @@ private:
     void makeLinkReachable(LinkInfo &link);
     void dropLinkObjects(const QString &linkName);
     QString aliasForFile(const QString &absoluteFile);
+    QString namedInsert(const InsertSelectTarget &target, const QString &statement);
     long runTranslated(const QString &sql, bool selectInto, const QString &intoTable);
 
     sqlite3 *db_ = nullptr;

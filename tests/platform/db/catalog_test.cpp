@@ -185,7 +185,7 @@ TEST(LinkedTables, RelinkPointsALinkAtAnotherFile)
     dbtest::makeDatabase(fx.path("nova/TOLSIF.MDB"), QString::fromUtf8(kTolsif) + "UPDATE KONTI SET NAZIV = 'iz nove';");
     auto cn = fx.open("GK.MDB");
     Catalog cat(cn);
-    cat.RefreshLink("konti", fx.path("nova/TOLSIF.MDB"));
+    cat.RefreshLink("konti", ";DATABASE=" + fx.path("nova/TOLSIF.MDB")); // a DAO connect string
     EXPECT_EQ(cn->ExecuteRecordset("SELECT NAZIV FROM KONTI WHERE KONTO = '1000'")->Fields(0).Value().toString(), "iz nove");
     EXPECT_EQ(cat.Table("KONTI").LinkSourceFile, fx.path("nova/TOLSIF.MDB"));
     // NALOGI still reads the old file.

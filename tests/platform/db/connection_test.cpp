@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/datetime.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,6 +158,8 @@ TEST(Connection, DataShapingIsFlaggedAndShapeTextNeedsTheProvider)
     });
     shaped->Open("SHAPE {select * from KRAJI} as rsp COMPUTE rsp BY KRAJ", cn);
     EXPECT_EQ(shaped->Fields("t").Value().toString(), "SHAPE");
+    shaped->Requery(); // runs the command again
+    EXPECT_EQ(shaped->RecordCount(), 1);
     Connection::setShapeProvider({});
 }
 
@@ -290,4 +293,44 @@ TEST(Connection, CommandTimeoutStopsALongQuery)
     EXPECT_EQ(cn->CommandTimeout(), 1);
     const long n = errorNumber([&] { cn->ExecuteRecordset("SELECT count(*) FROM T AS a, T AS b, T AS c"); });
     EXPECT_EQ(n, dberr::Timeout);
+}
+
+TEST(Connection, SelectIntoMakesATypedTableWithItsCreationDate)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", "CREATE TABLE obol (ZNESEK CURRENCY, SPO VARCHAR(1) COLLATE NOCASE, DATUM DATETIME);"
+                         "INSERT INTO obol VALUES (10.5, 'P', '2011-01-31'), (2, 'S', '2011-02-28');");
+    auto cn = fx.open("ZEV.MDB");
+    EXPECT_EQ(cn->Execute("SELECT ZNESEK, SPO, DATUM, ZNESEK * 2 AS DVOJNO INTO kopija FROM obol WHERE SPO = 'p'"), 1);
+    auto rs = cn->ExecuteRecordset("SELECT * FROM kopija");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Fields("ZNESEK").Type(), adCurrency);
+    EXPECT_EQ(rs->Fields("SPO").Type(), adVarWChar);
+    EXPECT_EQ(rs->Fields("DATUM").Type(), adDate);
+    EXPECT_EQ(rs->Fields("DATUM").Value().dateValue(), vb::DateSerial(2011, 1, 31));
+    EXPECT_FALSE(Catalog(cn).DateCreated("kopija").isNull());
+    // The table exists now: a second SELECT INTO fails and changes nothing.
+    EXPECT_NE(errorNumber([&] { cn->Execute("SELECT * INTO kopija FROM obol"); }), 0);
+    EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM kopija"), "1");
+}
+
+TEST(Connection, InsertIntoAnotherFileCopiesRowsByColumnName)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", "CREATE TABLE plan (VSP VARCHAR(8) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE, ZNESEK CURRENCY);"
+                         "INSERT INTO plan VALUES ('10', '100', 5), ('20', '100', 6.5);");
+    fx.create("ZEVUPG.MDB", "CREATE TABLE plan (STRM VARCHAR(15) COLLATE NOCASE, VSP VARCHAR(8) COLLATE NOCASE,"
+                            " ZNESEK CURRENCY, NOVO VARCHAR(5));");
+    auto cn = fx.open("ZEV.MDB");
+    const QString sql = QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan ").arg(fx.path("ZEVUPG.MDB"));
+    EXPECT_EQ(cn->Execute(sql), 2);
+    EXPECT_EQ(dbtest::queryText(fx.path("ZEVUPG.MDB"), "SELECT group_concat(VSP || '/' || STRM || '/' || ZNESEK, '|') FROM plan"),
+              "10/100/5|20/100/6.5");
+    // A column the target lacks stops the copy before anything is written.
+    cn->Execute("CREATE TABLE ozja (VSP TEXT(8))");
+    EXPECT_EQ(errorNumber([&] { cn->Execute("INSERT INTO ozja SELECT * FROM plan"); }), dberr::UnknownColumn);
+    EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM ozja"), "0");
+    // A file that is not there is an error and is not created.
+    EXPECT_NE(errorNumber([&] { cn->Execute(QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan").arg(fx.path("NI.MDB"))); }), 0);
+    EXPECT_FALSE(QFileInfo::exists(fx.path("NI.MDB")));
 }
