@@ -1,0 +1,124 @@
+#include "core/compaction.h"
+
+#include "core/globals.h"
+#include "core/registry.h"
+#include "core/sqlserver.h"
+#include "core/tols.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace core {
+
+namespace {
+
+const QString kSource = QStringLiteral("DAO.DBEngine");
+
+// Error numbers that mean another user or connection holds the database: Jet's "opened
+// exclusively" (3356), "in use" (3196), the file access error (75), and the layer's lock (3218).
+bool meansInUse(long number)
+{
+    return number == 3356 || number == 3196 || number == 75 || number == db::dberr::Locked;
+}
+
+void reportCompactionError(long number, const QString &description)
+{
+    HourglassOff();
+    if (number == 0 || number == 32755)
+        return;
+    const QString text = meansInUse(number)
+        ? QStringLiteral("Izbrana baza je v uporabi!")
+        : QStringLiteral("Napaka ") + QString::number(number) + description + QStringLiteral(" pri stiskanju baze!");
+    ui::prompter().msgBox(text, ui::vbOKOnly, QStringLiteral("Napaka"));
+}
+
+void openQuietly(const std::shared_ptr<db::Connection> &cn, const QString &connStr, bool reportErrors)
+{
+    if (!cn)
+        return;
+    try {
+        cn->Open(connStr);
+    } catch (const vb::Error &e) {
+        if (reportErrors)
+            ui::showErrorBox(e);
+    }
+}
+
+} // namespace
+
+QString compactionTempFile(const QString &databaseFile)
+{
+    return databaseFile.left(databaseFile.size() - 1) + QLatin1Char('N');
+}
+
+bool reindex(const QString &connStr)
+{
+    try {
+        const QString path = DatabaseQualifier(connStr);
+        const QString file = db::Connection::resolveJetFile(path);
+        if (file.isEmpty())
+            throw vb::Error(db::dberr::FileNotFound, kSource,
+                            QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(path));
+        const QString temporary = compactionTempFile(file);
+        // A temporary file left by an interrupted run would block the compaction for good.
+        if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
+            throw vb::Error(75, kSource, QStringLiteral("Začasne datoteke %1 ni mogoče izbrisati.")
+                                             .arg(QDir::toNativeSeparators(temporary)));
+        db::compactDatabase(file, temporary);
+        // One rename puts the compacted copy in place of the database: at every moment either
+        // the old or the new file is there.
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+            QFile::remove(temporary);
+            throw vb::Error(75, kSource, QStringLiteral("Stisnjene podatkovne baze ni mogoče shraniti kot %1.")
+                                             .arg(QDir::toNativeSeparators(file)));
+        }
+        return true;
+    } catch (const vb::Error &e) {
+        reportCompactionError(e.number(), e.description());
+    } catch (const std::exception &e) {
+        reportCompactionError(51, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void closeOwnConnections()
+{
+    Connections &c = connections();
+    closeQuietly(c.cnZev);
+    closeQuietly(c.cnZevShape);
+}
+
+void reopenOwnConnections(bool reportErrors)
+{
+    const Connections &c = connections();
+    const Settings &s = settings();
+    if (c.cnZev && c.cnZev == c.cnZevShape) {
+        openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
+        return;
+    }
+    openQuietly(c.cnZev, s.zevConnStr, reportErrors);
+    openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
+}
+
+bool maintainOwnDatabase()
+{
+    if (!ui::prompter().askYesNo(QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?")))
+        return false;
+    closeOwnConnections();
+    HourglassOn();
+    reindex(settings().zevConnStr);
+    HourglassOff();
+    reopenOwnConnections(true);
+    return true;
+}
+
+} // namespace core

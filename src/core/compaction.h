@@ -1,0 +1,34 @@
+#pragma once
+// Compaction of the program's own database: reindex compacts the database file named in a
+// connection string and reports its own errors; maintainOwnDatabase is the maintenance command
+// of the main menu built on it.
+#include <QString>
+
+namespace core {
+
+// The compaction's temporary file beside `databaseFile`: the path without its last character,
+// followed by "N" (ZEV.MDB gives ZEV.MDN).
+QString compactionTempFile(const QString &databaseFile);
+
+// Compacts the database file that the connection string names (DatabaseQualifier): a compacted
+// copy is written to the temporary file, which then replaces the database in one rename, so the
+// database is never lost when the compaction fails. Errors are shown through the prompter
+// ("Izbrana baza je v uporabi!" when the file is in use, else "Napaka <n><opis> pri stiskanju
+// baze!") and the mouse pointer is put back; the function always returns normally.
+// Returns true when the database was compacted.
+bool reindex(const QString &connStr);
+
+// Closes cnZev and cnZevShape, ignoring failures.
+void closeOwnConnections();
+// Opens cnZev on zevConnStr and cnZevShape on zevShapeConnStr again. When the two names hold
+// one connection (SQL Server or MDBINDEX), it is opened once, on the data-shaping string, as the
+// settings load opens it. With `reportErrors` a failure is shown in the error box, otherwise
+// skipped.
+void reopenOwnConnections(bool reportErrors);
+
+// The maintenance command after the tasks grid is hidden: asks "Želiš izvršiti OPTIMIZACIJO
+// podatkovnih baz?"; on Yes closes the own connections, compacts the own database (zevConnStr)
+// under the hourglass and reopens the connections. Returns true when the user answered Yes.
+bool maintainOwnDatabase();
+
+} // namespace core

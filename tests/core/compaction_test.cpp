@@ -1,0 +1,256 @@
+// Compaction of a database named by a connection string, and the maintenance command.
+#include "core/compaction.h"
+#include "core/globals.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/testprompter.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+QString jet(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+QString shape(const QString &file)
+{
+    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+void runSql(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &msg);
+    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(h);
+}
+
+long long count(const QString &path, const char *table)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    long long n = -1;
+    if (sqlite3_prepare_v2(h, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)).toUtf8().constData(),
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return n;
+}
+
+// An own database that holds many deleted rows, so that compaction makes it smaller.
+QString bloatedDatabase(const testsupport::TempDir &dir)
+{
+    const QString path = dir.file(QStringLiteral("ZEV.MDB"));
+    runSql(path, "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, OPIS LONGTEXT);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                 " INSERT INTO obol SELECT 'S' || i, printf('%.400c', 'x') FROM n;"
+                 "DELETE FROM obol WHERE rowid > 10;");
+    return path;
+}
+
+struct OwnConnections {
+    OwnConnections(const QString &file, bool shared)
+    {
+        core::resetGlobals();
+        auto &s = core::settings();
+        auto &c = core::connections();
+        s.zevConnStr = jet(file);
+        s.zevShapeConnStr = shape(file);
+        c.cnZevShape = db::Connection::create();
+        c.cnZevShape->Open(s.zevShapeConnStr);
+        if (shared) {
+            c.cnZev = c.cnZevShape;
+        } else {
+            c.cnZev = db::Connection::create();
+            c.cnZev->Open(s.zevConnStr);
+        }
+    }
+    ~OwnConnections()
+    {
+        core::closeOwnConnections();
+        core::resetGlobals();
+    }
+};
+
+} // namespace
+
+TEST(Compaction, TemporaryFileEndsInN)
+{
+    EXPECT_EQ(core::compactionTempFile(QStringLiteral("C:\\FIN\\ZEV.MDB")), QStringLiteral("C:\\FIN\\ZEV.MDN"));
+    EXPECT_EQ(core::compactionTempFile(QStringLiteral("ZEVUPG.MDB")), QStringLiteral("ZEVUPG.MDN"));
+}
+
+TEST(Compaction, CompactsInPlaceAndKeepsTheRows)
+{
+    ui::TestPrompter prompts;
+    testsupport::TempDir dir;
+    const QString path = bloatedDatabase(dir);
+    const qint64 before = QFileInfo(path).size();
+    // A temporary file left over from an interrupted run does not block the compaction.
+    dir.write(QStringLiteral("ZEV.MDN"), "left over");
+
+    EXPECT_TRUE(core::reindex(jet(path)));
+
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_LT(QFileInfo(path).size(), before);
+    EXPECT_EQ(count(path, "obol"), 10);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("ZEV.MDN"))));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Compaction, TheQualifierIsFoundWithoutRegardToCase)
+{
+    // The qualifier of a connection string is upper-cased; the file is still found.
+    ui::TestPrompter prompts;
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("zev2.mdb"));
+    runSql(path, "CREATE TABLE plan (KONTO VARCHAR(15)); INSERT INTO plan VALUES ('4100');");
+    EXPECT_TRUE(core::reindex(QStringLiteral("=") + path));
+    EXPECT_EQ(count(path, "plan"), 1);
+    EXPECT_TRUE(prompts.calls().empty());
+}
+
+TEST(Compaction, ErrorsAreReportedAndTheDatabaseStaysAsItWas)
+{
+    struct Case {
+        const char *name;
+        std::function<QString(testsupport::TempDir &, std::shared_ptr<db::Connection> &)> setUp;
+        QString expectedStart;
+        QString expectedEnd;
+    };
+    const Case cases[] = {
+        {"held by an open connection",
+         [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &holder) {
+             const QString path = bloatedDatabase(dir);
+             holder = db::Connection::create();
+             holder->Open(jet(path));
+             return path;
+         },
+         QStringLiteral("Izbrana baza je v uporabi!"), QStringLiteral("Izbrana baza je v uporabi!")},
+        {"held exclusively by another connection",
+         [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &holder) {
+             const QString path = bloatedDatabase(dir);
+             holder = db::Connection::create();
+             holder->setMode(12);
+             holder->Open(jet(path));
+             return path;
+         },
+         QStringLiteral("Izbrana baza je v uporabi!"), QStringLiteral("Izbrana baza je v uporabi!")},
+        {"missing file",
+         [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &) { return dir.file(QStringLiteral("NI.MDB")); },
+         QStringLiteral("Napaka 3024"), QStringLiteral(" pri stiskanju baze!")},
+        {"not a database",
+         [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &) {
+             return dir.write(QStringLiteral("ZEV.MDB"), QByteArray(4096, 'z'));
+         },
+         QStringLiteral("Napaka 3343"), QStringLiteral(" pri stiskanju baze!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        testsupport::TempDir dir;
+        std::shared_ptr<db::Connection> holder;
+        const QString path = c.setUp(dir, holder);
+        QFile f(path);
+        const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        f.close();
+
+        EXPECT_FALSE(core::reindex(jet(path)));
+
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+        EXPECT_EQ(prompts.last().style, ui::vbOKOnly);
+        EXPECT_TRUE(prompts.last().text.startsWith(c.expectedStart)) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.endsWith(c.expectedEnd)) << prompts.last().text.toStdString();
+        if (holder)
+            holder->Close();
+        QFile g(path);
+        const QByteArray after = g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray();
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(QFileInfo::exists(core::compactionTempFile(path)));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(Maintenance, NoLeavesEverythingAsItWas)
+{
+    ui::TestPrompter prompts;
+    testsupport::TempDir dir;
+    const QString path = bloatedDatabase(dir);
+    const qint64 before = QFileInfo(path).size();
+    OwnConnections own(path, false);
+    auto cnZev = core::connections().cnZev;
+    prompts.answerNo();
+
+    EXPECT_FALSE(core::maintainOwnDatabase());
+
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"));
+    EXPECT_EQ(QFileInfo(path).size(), before);
+    EXPECT_TRUE(cnZev->isOpen());
+    EXPECT_EQ(core::connections().cnZev, cnZev);
+}
+
+TEST(Maintenance, YesCompactsAndReopensBothConnections)
+{
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one shared connection" : "two connections");
+        ui::TestPrompter prompts;
+        testsupport::TempDir dir;
+        const QString path = bloatedDatabase(dir);
+        const qint64 before = QFileInfo(path).size();
+        OwnConnections own(path, shared);
+        prompts.answerYes();
+
+        EXPECT_TRUE(core::maintainOwnDatabase());
+
+        EXPECT_EQ(prompts.calls().size(), 1u);
+        EXPECT_LT(QFileInfo(path).size(), before);
+        const auto &c = core::connections();
+        ASSERT_TRUE(c.cnZev && c.cnZevShape);
+        EXPECT_TRUE(c.cnZev->isOpen());
+        EXPECT_TRUE(c.cnZevShape->isOpen());
+        // A shared connection is reopened as the settings load opens it: with data shaping.
+        EXPECT_TRUE(c.cnZevShape->isDataShaping());
+        EXPECT_EQ(c.cnZev == c.cnZevShape, shared);
+        EXPECT_EQ(c.cnZev->ExecuteRecordset(QStringLiteral("SELECT count(*) AS n FROM obol"))->Fields(0).Value().toLong(), 10);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(Maintenance, DatabaseInUseIsReportedAndTheConnectionsReopen)
+{
+    ui::TestPrompter prompts;
+    testsupport::TempDir dir;
+    const QString path = bloatedDatabase(dir);
+    OwnConnections own(path, false);
+    auto other = db::Connection::create();
+    other->Open(jet(path));
+    prompts.answerYes();
+    prompts.answer(ui::vbOK);
+
+    EXPECT_TRUE(core::maintainOwnDatabase());
+
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Izbrana baza je v uporabi!"));
+    EXPECT_TRUE(core::connections().cnZev->isOpen());
+    EXPECT_TRUE(core::connections().cnZevShape->isOpen());
+    EXPECT_EQ(count(path, "obol"), 10);
+}
