@@ -505,9 +505,10 @@ void SqliteBackend::close()
 {
     if (!db_)
         return;
-    if (inTransaction_)
+    if (inTransaction_ || !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
+    transactionDepth_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
     QMutexLocker lock(&registryMutex());
@@ -909,21 +910,42 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
 
 void SqliteBackend::beginTransaction()
 {
-    exec(QStringLiteral("BEGIN"));
+    // A transaction inside another (the catalogue's own inside the caller's) is a savepoint.
+    if (transactionDepth_ == 0)
+        savepointOpen_ = !sqlite3_get_autocommit(db_);
+    if (transactionDepth_ == 0 && !savepointOpen_)
+        exec(QStringLiteral("BEGIN"));
+    else
+        exec(QStringLiteral("SAVEPOINT zev_tx%1").arg(transactionDepth_));
+    ++transactionDepth_;
     inTransaction_ = true;
 }
 
 void SqliteBackend::commitTransaction()
 {
-    exec(QStringLiteral("COMMIT"));
-    inTransaction_ = false;
+    if (transactionDepth_ <= 0)
+        return;
+    --transactionDepth_;
+    if (transactionDepth_ == 0 && !savepointOpen_)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
+    inTransaction_ = transactionDepth_ > 0;
 }
 
 void SqliteBackend::rollbackTransaction()
 {
-    if (sqlite3_get_autocommit(db_) == 0)
-        exec(QStringLiteral("ROLLBACK"));
-    inTransaction_ = false;
+    if (transactionDepth_ <= 0)
+        return;
+    --transactionDepth_;
+    if (transactionDepth_ == 0 && !savepointOpen_) {
+        if (sqlite3_get_autocommit(db_) == 0)
+            exec(QStringLiteral("ROLLBACK"));
+    } else {
+        exec(QStringLiteral("ROLLBACK TO zev_tx%1").arg(transactionDepth_));
+        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
+    }
+    inTransaction_ = transactionDepth_ > 0;
 }
 
 std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite> &writes)

@@ -97,6 +97,8 @@ private:
     int timeout_ = 30;
     std::chrono::steady_clock::time_point deadline_;
     bool inTransaction_ = false;
+    int transactionDepth_ = 0;
+    bool savepointOpen_ = false; // the outermost level was opened as a savepoint
     std::map<QString, LinkInfo> links_;        // by upper-cased link name
     QHash<QString, QString> linkAliases_;      // absolute source file -> alias
     int aliasCounter_ = 0;

@@ -132,6 +132,16 @@ TEST(Catalog, CreatesAndDropsTablesWithTheirCreationDate)
     bad.Indexes = {{"ix", false, false, {"NIMAM"}}};
     EXPECT_NE(errorOf([&] { cat.Append(bad); }), 0);
     EXPECT_FALSE(cat.hasTable("slaba"));
+
+    // Inside the caller's transaction the table comes and goes with it.
+    cn->BeginTrans();
+    TableDefinition inTx;
+    inTx.Name = "zacasna";
+    inTx.Columns = {{"A", adInteger, 0}};
+    cat.Append(inTx);
+    EXPECT_TRUE(cat.hasTable("zacasna"));
+    cn->RollbackTrans();
+    EXPECT_FALSE(cat.hasTable("zacasna"));
 }
 
 TEST(LinkedTables, AreListedReadAndWrittenInTheirSourceFile)
