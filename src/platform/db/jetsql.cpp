@@ -868,6 +868,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     // Select list; an alias may be used again by the items after it.
     Aliases aliases;
     QStringList items;
+    int unnamed = 0; // Jet names an expression without AS Expr1000, Expr1001, …
     for (const auto &[s, e] : splitCommas(p, itemsEnd)) {
         if (s == e)
             fail(QStringLiteral("Prazno polje v seznamu SELECT."), s);
@@ -903,6 +904,8 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                     selfReferencing = true;
             if (!selfReferencing)
                 aliases.push_back({upper, QLatin1Char('(') + expr.text + QLatin1Char(')'), expr.kind});
+        } else if (expr.kind != Kind::Column && expr.text != QLatin1String("*")) {
+            item += QStringLiteral(" AS [Expr%1]").arg(1000 + unnamed++);
         }
         items << item;
     }

@@ -58,14 +58,15 @@ TEST(JetSqlTokens, LiteralsAndBracketedNamesAreNeverRewritten)
 {
     db::TranslatedSql t = translateJetSql(QStringLiteral(
         "select [Left(x)], 'iif(a,b,c) & true #1/2/2003#', [Žiro račun] from [delete * from] where x = 'it''s'"));
-    EXPECT_EQ(t.sql, QStringLiteral("SELECT [Left(x)], 'iif(a,b,c) & true #1/2/2003#', [Žiro račun] FROM [delete * from] "
-                                    "WHERE x = 'it''s'"));
+    EXPECT_EQ(t.sql.toStdString(), QStringLiteral("SELECT [Left(x)], 'iif(a,b,c) & true #1/2/2003#' AS [Expr1000], "
+                                                  "[Žiro račun] FROM [delete * from] WHERE x = 'it''s'").toStdString());
     // A double-quoted literal becomes a single-quoted one with its quotes kept.
-    EXPECT_EQ(translateJetSql(QStringLiteral("select \"a'b\"\"c\" from t")).sql, QStringLiteral("SELECT 'a''b\"c' FROM t"));
+    EXPECT_EQ(translateJetSql(QStringLiteral("select \"a'b\"\"c\" as x from t")).sql.toStdString(),
+              "SELECT 'a''b\"c' AS [x] FROM t");
     // DELETE * FROM and TOP become SQLite's forms.
-    EXPECT_EQ(translateJetSql(QStringLiteral("delete * from  obol  where izvor='R'")).sql,
-              QStringLiteral("DELETE FROM obol WHERE izvor = 'R'"));
-    EXPECT_EQ(translateJetSql(QStringLiteral("SELECT TOP 1 * FROM nalogi")).sql, QStringLiteral("SELECT * FROM nalogi LIMIT 1"));
+    EXPECT_EQ(translateJetSql(QStringLiteral("delete * from  obol  where izvor='R'")).sql.toStdString(),
+              "DELETE FROM obol WHERE izvor = 'R'");
+    EXPECT_EQ(translateJetSql(QStringLiteral("SELECT TOP 1 * FROM nalogi")).sql.toStdString(), "SELECT * FROM nalogi LIMIT 1");
 }
 
 TEST(JetSqlTokens, TokenizerKeepsLiteralsWhole)

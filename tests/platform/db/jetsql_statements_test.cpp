@@ -155,4 +155,19 @@ TEST(JetSqlStatements, LedgerAndCodeListTablesByTheirSchemaNames)
               QStringList{QStringLiteral("3020|5")});
 }
 
+TEST(JetSqlStatements, ColumnsAreNamedAsJetNamesThem)
+{
+    MemoryDb db;
+    db.jet(QStringLiteral("CREATE TABLE t (a TEXT(5), b LONG)"));
+    sqlite3_stmt *stmt = nullptr;
+    QString sql = translateJetSql(QStringLiteral("SELECT t.a, b * 2, count(*), b AS [Število], t.* FROM t GROUP BY a, b")).sql;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
+    QStringList names;
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("Expr1000"), QStringLiteral("Expr1001"),
+                                  QStringLiteral("Število"), QStringLiteral("a"), QStringLiteral("b")}));
+}
+
 } // namespace
