@@ -1,0 +1,81 @@
+#include "freshdb.h"
+
+#include "platform/vb/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace demo {
+
+QString schemaFileName(Schema schema)
+{
+    switch (schema) {
+    case Schema::Ledger: return QStringLiteral("gk.sql");
+    case Schema::CodeLists: return QStringLiteral("tolsif.sql");
+    case Schema::Partners: return QStringLiteral("partner.sql");
+    case Schema::Own: return QStringLiteral("zev.sql");
+    case Schema::Stock: return QStringLiteral("gax.sql");
+    }
+    return {};
+}
+
+QString schemaText(Schema schema)
+{
+    QFile f(QStringLiteral(":/schema/") + schemaFileName(schema));
+    if (!f.open(QIODevice::ReadOnly))
+        throw vb::Error(vb::err::FileNotFound, QStringLiteral("zev-demo"),
+                        QStringLiteral("Sheme baze ni mogoče prebrati: ") + schemaFileName(schema));
+    return QString::fromUtf8(f.readAll());
+}
+
+std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, const QDateTime &created)
+{
+    auto file = std::make_unique<SqliteFile>(path, SqliteFile::Create);
+    file->begin();
+    file->exec(QStringLiteral(
+        "CREATE TABLE _tables (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, date_created DATETIME NOT NULL)"));
+    file->exec(schemaText(schema));
+    const QString when = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    {
+        Insert ins(*file, QStringLiteral("_tables"), {"name", "date_created"});
+        for (const QString &t : file->tables())
+            ins.text(t).text(when).row();
+    }
+    if (schema == Schema::Ledger) {
+        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+                                  "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
+        Insert ins(*file, QStringLiteral("_links"), {"name", "source_file", "source_table"});
+        ins.text(QStringLiteral("KONTI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("KONTI")).row();
+        ins.text(QStringLiteral("NALOGI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("NALOGI")).row();
+        ins.text(QStringLiteral("Partner")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("PARTNER")).row();
+    }
+    file->commit();
+    return file;
+}
+
+void finishDatabase(SqliteFile &file)
+{
+    file.exec(QStringLiteral("REINDEX; ANALYZE"));
+    file.exec(QStringLiteral("VACUUM"));
+}
+
+void writeFreshInstallation(const QString &folder, const QDateTime &created)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("GKMDB")) || !dir.mkpath(QStringLiteral("GKUPG")))
+        throw vb::Error(1004, QStringLiteral("zev-demo"), QStringLiteral("Mape ni mogoče ustvariti: ") + folder);
+    const struct {
+        const char *name;
+        Schema schema;
+    } files[] = {{"GK", Schema::Ledger}, {"PARTNER", Schema::Partners}, {"TOLSIF", Schema::CodeLists}};
+    for (const auto &f : files) {
+        const QString name = QString::fromLatin1(f.name);
+        finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKMDB/") + name + QStringLiteral(".MDB")), f.schema, created));
+        finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKUPG/") + name + QStringLiteral(".UPG")), f.schema, created));
+    }
+    finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKMDB/ZEV.MDB")), Schema::Own, created));
+    finishDatabase(*createDatabase(dir.filePath(QStringLiteral("ZEV.upg")), Schema::Own, created));
+}
+
+} // namespace demo

@@ -1,0 +1,29 @@
+#pragma once
+// The demo installation: settings files and databases of a plausible Slovenian small firm,
+// written into one folder by one call.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace demo {
+
+struct Options {
+    QString folder;                 // installation folder; created when missing
+    int postings = 30000;           // ledger postings of the working year (about)
+    std::uint32_t seed = 1991;      // one seed, one firm
+    int year = 0;                   // working year; 0 = the current year
+    QDateTime created;              // creation date of the tables; invalid = now
+    bool archive = true;            // the previous year in GKARH.MDB, named by ZEV.ini
+    bool upgradeFile = false;       // also put ZEV.upg into the folder (the program then offers the upgrade)
+};
+
+struct Summary {
+    int postings = 0;               // rows of PROMET in the working year
+    int archivePostings = 0;
+    int partners = 0;
+};
+
+// Writes the whole installation. Throws vb::Error when a file cannot be written.
+Summary generateInstallation(const Options &options);
+
+} // namespace demo

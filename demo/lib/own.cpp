@@ -1,0 +1,160 @@
+// The program's own database of the demo firm: the allowed period, the annual plan made from
+// the year's figures, direct postings, indicators and the cost plans of the projects.
+#include "model.h"
+
+#include <algorithm>
+
+namespace demo {
+
+namespace {
+
+void writePlan(SqliteFile &zev, const Firm &firm)
+{
+    Rng rng(std::uint32_t(firm.year) * 7919u);  // own stream: the plan does not move other tables
+    QHash<QString, const Kind *> kinds;
+    for (const Kind &k : firm.kinds[0])
+        kinds.insert(k.vsp, &k);
+    QStringList keys = firm.kindTotals.keys();
+    std::sort(keys.begin(), keys.end());
+    Insert ins(zev, QStringLiteral("plan"), {"Strm", "vsp", "znesek", "opis", "PO"});
+    for (const QString &key : keys) {
+        const QString vsp = key.section(QLatin1Char('\t'), 0, 0);
+        const QString strm = key.section(QLatin1Char('\t'), 1, 1);
+        const Kind *k = kinds.value(vsp);
+        if (!k)
+            continue;
+        // The plan was made before the year: within 15 % of what came, in whole hundreds.
+        const Cents actual = firm.kindTotals.value(key);
+        const Cents planned = (actual * Cents(rng.between(88, 115)) / 100 + 5000) / 10000 * 10000;
+        if (planned <= 0)
+            continue;
+        ins.text(strm).text(vsp).money(planned).text(k->opis).text(k->po).row();
+    }
+}
+
+void writeDirectPostings(SqliteFile &zev, const Firm &firm)
+{
+    Insert ins(zev, QStringLiteral("obol"), {"Datum", "Strm", "VS", "Znesek", "Opis", "PO", "izvor", "Konto"});
+    // Monthly internal transport and the yearly holiday accrual, entered by hand.
+    for (int m = 1; m <= 12; ++m) {
+        const QDate last(firm.year, m, QDate(firm.year, m, 1).daysInMonth());
+        const Cents amount = Cents(800 + 37 * m) * 100;
+        ins.date(last).text(QStringLiteral("92002")).text(QStringLiteral("701")).money(amount)
+            .text(QStringLiteral("INTERNI PRIHOD")).text(QStringLiteral("P")).null().null().row();
+        ins.date(last).text(QStringLiteral("12001")).text(QStringLiteral("702")).money(amount)
+            .text(QStringLiteral("INTERNI ODHODK")).text(QStringLiteral("O")).null().null().row();
+    }
+    for (const char *strm : {"11001", "11002", "12001"})
+        ins.date(QDate(firm.year, 12, 31)).text(QString::fromLatin1(strm)).text(QStringLiteral("403")).money(250000)
+            .text(QStringLiteral("Drugi stroški de")).text(QStringLiteral("O")).null().null().row();
+}
+
+void writeIndicators(SqliteFile &zev, const Firm &firm)
+{
+    Insert ins(zev, QStringLiteral("KAZALNIKI"),
+               {"AOP", "IZVOR", "OZNAKA", "OPIS", "STRM", "KONTO", "STRAN", "PM", "AKTIVEN", "NADAN", "KUMULATIVNO",
+                "PRIMERJAVA", "INDEX", "DATUMOD", "DATUMDO", "DATUMODP", "DATUMDOP", "AKTUALEN"});
+    const struct {
+        const char *aop, *oznaka, *opis, *konto, *stran, *pm;
+    } rows[] = {
+        {"010", "PRIH", "Prihodki od prodaje", "76", "D", "+"},
+        {"020", "MAT", "Stroški materiala in energije", "40", "B", "+"},
+        {"030", "STOR", "Stroški storitev", "41", "B", "+"},
+        {"040", "DELO", "Stroški dela", "47", "B", "+"},
+        {"050", "AMO", "Amortizacija", "43", "B", "+"},
+        {"060", "KUP", "Terjatve do kupcev", "12", "S", "+"},
+        {"070", "DOB", "Obveznosti do dobaviteljev", "22", "S", "-"},
+        {"080", "BANKA", "Stanje na računih", "11", "S", "+"},
+    };
+    for (const auto &r : rows)
+        ins.text(QString::fromLatin1(r.aop)).text(QStringLiteral("GK")).text(QString::fromLatin1(r.oznaka))
+            .text(QString::fromUtf8(r.opis)).text(QString("")).text(QString::fromLatin1(r.konto))
+            .text(QString::fromLatin1(r.stran)).text(QString::fromLatin1(r.pm)).boolean(true)
+            .money(0).money(0).money(0).null()
+            .date(QDate(firm.year, 1, 1)).date(QDate(firm.year, 12, 31))
+            .date(QDate(firm.year - 1, 1, 1)).date(QDate(firm.year - 1, 12, 31)).boolean(false).row();
+}
+
+void writeProjectPlans(SqliteFile &zev, const Firm &firm)
+{
+    Insert plan(zev, QStringLiteral("stroskovniplan"),
+                {"projekt", "naziv", "aktiven", "prihodki", "material1", "mehanizacija1", "delo", "podizvajalci1",
+                 "drugidirektnistroski", "pripravljalnadela", "rezijagradbisca", "stroskisektorja", "stroskiuprave",
+                 "faktor", "fmaterial1", "fmehanizacija1", "fdelo", "fpodizvajalci1", "fdrugidirektnistroski",
+                 "fpripravljalnadela", "frezijagradbisca", "fstroskisektorja", "fstroskiuprave"});
+    const struct {
+        const char *projekt, *naziv;
+        Cents prihodki, items[9];
+        double faktor;
+    } projects[] = {
+        {"80001", "Jeklena hala Vojnik", 48000000,
+         {16500000, 4200000, 9800000, 3500000, 900000, 1200000, 1400000, 900000, 1100000}, 1.05},
+        {"80002", "Nadstrešek Velenje", 21000000,
+         {7200000, 1600000, 4300000, 1200000, 400000, 500000, 600000, 400000, 500000}, 1.0},
+    };
+    for (const auto &p : projects) {
+        plan.text(QString::fromLatin1(p.projekt)).text(QString::fromUtf8(p.naziv)).boolean(true).money(p.prihodki);
+        for (Cents c : p.items)
+            plan.money(c);
+        plan.number(p.faktor);
+        for (Cents c : p.items)
+            plan.money(Cents(double(c) * p.faktor + 0.5));
+        plan.row();
+    }
+
+    Insert mat(zev, QStringLiteral("porabamateriala"),
+               {"nalog", "datum", "dp", "sifra", "naziv", "em", "cena", "kolicina", "vrednost"});
+    const struct {
+        const char *sifra, *naziv, *em;
+        Cents cena;
+        double kolicina;
+    } materials[] = {{"M004", "Jekleni profil HEA 200", "m", 6850, 620}, {"M005", "Jekleni profil IPE 160", "m", 3920, 840},
+                     {"M002", "Pločevina DC01 3 mm", "kg", 115, 9500}, {"M024", "Sidrni vijak M16", "kos", 145, 480}};
+    for (const auto &m : materials)
+        mat.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P"))
+            .text(QString::fromLatin1(m.sifra)).text(QString::fromUtf8(m.naziv)).text(QString::fromLatin1(m.em))
+            .money(m.cena).number(m.kolicina).money(Cents(double(m.cena) * m.kolicina + 0.5)).row();
+
+    Insert work(zev, QStringLiteral("porabadela"),
+                {"nalog", "datum", "dp", "sifra", "naziv", "em", "cena", "kolicina", "vrednost"});
+    work.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(QStringLiteral("VAR"))
+        .text(QStringLiteral("Varilec")).text(QStringLiteral("ura")).money(2700).number(1800).money(4860000).row();
+    work.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(QStringLiteral("MON"))
+        .text(QStringLiteral("Monter na terenu")).text(QStringLiteral("ura")).money(2600).number(1900).money(4940000).row();
+
+    Insert mech(zev, QStringLiteral("porabamehanizacije"),
+                {"nalog", "datum", "dp", "sifra", "naziv", "em", "cena", "kolicina", "vrednost"});
+    mech.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(QStringLiteral("33201"))
+        .text(QStringLiteral("CNC obdelovalni center")).text(QStringLiteral("ura")).money(4500).number(620).money(2790000).row();
+
+    Insert serv(zev, QStringLiteral("porabastoritev"),
+                {"nalog", "datum", "dp", "sifra", "naziv", "Opis", "dm", "em", "cena", "kolicina", "vrednost"});
+    serv.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(QStringLiteral("PODIZ"))
+        .text(QStringLiteral("Temelji hale")).text(QStringLiteral("Gradbena dela podizvajalca")).text(QStringLiteral("D"))
+        .text(QStringLiteral("kpl")).money(3500000).number(1).money(3500000).row();
+
+    Insert ind(zev, QStringLiteral("porabaindirektnih"),
+               {"nalog", "datum", "dp", "vrsta", "naziv", "em", "cena", "kolicina", "vrednost"});
+    const char *kinds[][2] = {{"B5", "Pripravljalna dela"}, {"C1", "Režija gradbišča"}, {"C2", "Stroški sektorja"}, {"C3", "Stroški uprave"}};
+    const Cents values[] = {1200000, 1400000, 900000, 1100000};
+    for (int i = 0; i < 4; ++i)
+        ind.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P"))
+            .text(QString::fromLatin1(kinds[i][0])).text(QString::fromUtf8(kinds[i][1])).text(QStringLiteral("kpl"))
+            .money(values[i]).number(1).money(values[i]).row();
+}
+
+} // namespace
+
+void writeOwnDatabase(SqliteFile &zev, const Firm &firm, bool withData)
+{
+    Insert period(zev, QStringLiteral("obdobje"), {"Datumod", "Datumdo"});
+    period.date(QDate(firm.year, 1, 1)).date(QDate(firm.year, 12, 31)).row();
+    if (!withData)
+        return;
+    writePlan(zev, firm);
+    writeDirectPostings(zev, firm);
+    writeIndicators(zev, firm);
+    writeProjectPlans(zev, firm);
+}
+
+} // namespace demo

@@ -1,0 +1,134 @@
+#include "settings.h"
+
+#include "platform/text/codepage.h"
+#include "platform/vb/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace demo {
+
+QString iniText(const QList<IniSection> &sections)
+{
+    QString out;
+    for (const IniSection &s : sections) {
+        if (!out.isEmpty())
+            out += QStringLiteral("\r\n");
+        out += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
+        for (const auto &[key, value] : s.keys)
+            out += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+void writeIniFile(const QString &path, const QList<IniSection> &sections)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text::encodeCp1250(iniText(sections))) < 0 || !f.commit())
+        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
+}
+
+QString jetConnection(const QString &folder, const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
+        .arg(QDir(folder).filePath(file));
+}
+
+QString shapeConnection(const QString &folder, const QString &file)
+{
+    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
+        .arg(QDir(folder).filePath(file));
+}
+
+namespace {
+
+// One firm's section: its databases, folders, switches and OBOL settings.
+IniSection firmSection(const QString &name, const SettingsInput &in, const QString &caption, const QString &ledger,
+                       int year, const QString &archive)
+{
+    const QString &f = in.folder;
+    IniSection s{name, {}};
+    auto k = [&](const char *key, const QString &value) { s.keys.append({QString::fromLatin1(key), value}); };
+    k("firma", caption);
+    k("partner", jetConnection(f, QStringLiteral("PARTNER.MDB")));
+    k("gk", jetConnection(f, ledger));
+    k("bl", QString());
+    k("tolsif", jetConnection(f, QStringLiteral("TOLSIF.MDB")));
+    k("gax", jetConnection(f, QStringLiteral("GAX.MDB")));
+    k("gaxshape", shapeConnection(f, QStringLiteral("GAX.MDB")));
+    k("GKshape", shapeConnection(f, ledger));
+    k("ZEV", jetConnection(f, QStringLiteral("ZEV.MDB")));
+    k("zevshape", shapeConnection(f, QStringLiteral("ZEV.MDB")));
+    k("GKARH", archive.isEmpty() ? QString() : shapeConnection(f, archive));
+    k("EURSIT", QStringLiteral("EUR"));
+    k("obol", QString());
+    k("TGKOD", QString());
+    k("GAXOD", QString());
+    k("REZOD", QString());
+    k("REZSTRM", QString());
+    k("REZVPP", QString());
+    k("REZVPO", QString());
+    k("POTREZ", QString());
+    k("DNFILTER", QString());
+    k("VGP", QStringLiteral("NE"));
+    k("OFFICEJEZIK", QStringLiteral("SLO"));
+    k("OBOL_GKSALDO", QStringLiteral("NE"));
+    k("GUMBOBOL", QString());
+    k("leto", QString::number(year));
+    k("delovni imenik", QString());
+    k("opravila", QStringLiteral("DA"));
+    k("delitev", QString());
+    k("zopra", QString());
+    k("Izpisi", QString());
+    k("dospazur", QString());
+    return s;
+}
+
+} // namespace
+
+QList<IniSection> zevIni(const SettingsInput &in)
+{
+    QList<IniSection> out;
+    out.append({QStringLiteral("PROGRAM"),
+                {{QStringLiteral("IZBRANO"), QStringLiteral("1")},
+                 {QStringLiteral("TISK"), QStringLiteral("XP")},
+                 {QStringLiteral("OS"), QString()},
+                 {QStringLiteral("MDBINDEX"), QString()},
+                 {QStringLiteral("firma"), in.firmName},
+                 {QStringLiteral("delovni imenik"), QString()},
+                 {QStringLiteral("VISTAKBD"), QStringLiteral("NE")}}});
+    out.append(firmSection(QStringLiteral("POTI"), in, in.firmName, QStringLiteral("GK.MDB"), in.year, in.archiveFile));
+    out.append(firmSection(QStringLiteral("FIRMA1"), in, in.firmName, QStringLiteral("GK.MDB"), in.year, in.archiveFile));
+    // The same firm in its archive year, when there is one.
+    if (!in.archiveFile.isEmpty())
+        out.append(firmSection(QStringLiteral("FIRMA2"), in,
+                               in.firmName + QStringLiteral(" - leto ") + QString::number(in.year - 1),
+                               in.archiveFile, in.year - 1, QString()));
+    return out;
+}
+
+QList<IniSection> obolIni()
+{
+    return {{QStringLiteral("OBOL"),
+             {{QStringLiteral("IZBRANI"), QStringLiteral("0")},
+              {QStringLiteral("OBOL0"), QStringLiteral("Osnovni OBOL")},
+              {QStringLiteral("OBOL1"), QStringLiteral("Skrajšani OBOL")},
+              {QStringLiteral("OBOL2"), QString()},
+              {QStringLiteral("OBOL3"), QString()}}}};
+}
+
+QList<IniSection> gkIni(const SettingsInput &in)
+{
+    return {{QStringLiteral("GK"),
+             {{QStringLiteral("firma"), in.firmName},
+              {QStringLiteral("leto"), QString::number(in.year)},
+              {QStringLiteral("valuta"), QStringLiteral("EUR")},
+              {QStringLiteral("pot"), in.folder}}},
+            {QStringLiteral("BAZE"),
+             {{QStringLiteral("gk"), QStringLiteral("GK.MDB")},
+              {QStringLiteral("partner"), QStringLiteral("PARTNER.MDB")},
+              {QStringLiteral("tolsif"), QStringLiteral("TOLSIF.MDB")}}}};
+}
+
+} // namespace demo

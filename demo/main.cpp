@@ -1,0 +1,76 @@
+// zev-demo: writes the demo installation into a folder, or (--fresh) the fresh databases and
+// upgrade files that an installation carries beside the program.
+#include "lib/freshdb.h"
+#include "lib/generator.h"
+
+#include "platform/vb/error.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr), out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const QString usage = QStringLiteral(
+        "Uporaba: zev-demo <mapa> [--postings N] [--seed S] [--year L] [--no-archive] [--upg]\n"
+        "         zev-demo --fresh <mapa>\n");
+
+    demo::Options options;
+    bool fresh = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](long long lo, long long hi) -> long long {
+            bool ok = false;
+            const long long v = i + 1 < args.size() ? args[++i].toLongLong(&ok) : 0;
+            if (!ok || v < lo || v > hi) {
+                err << "Neveljavna vrednost za " << a << "\n" << usage;
+                err.flush();
+                std::exit(2);
+            }
+            return v;
+        };
+        if (a == QLatin1String("--postings"))
+            options.postings = int(value(100, 1000000));
+        else if (a == QLatin1String("--seed"))
+            options.seed = std::uint32_t(value(0, 4294967295LL));
+        else if (a == QLatin1String("--year"))
+            options.year = int(value(1990, 2100));
+        else if (a == QLatin1String("--no-archive"))
+            options.archive = false;
+        else if (a == QLatin1String("--upg"))
+            options.upgradeFile = true;
+        else if (a == QLatin1String("--fresh"))
+            fresh = true;
+        else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            out << usage;
+            return 0;
+        } else if (!a.startsWith(QLatin1String("--")) && options.folder.isEmpty())
+            options.folder = a;
+        else {
+            err << "Neznan argument: " << a << "\n" << usage;
+            return 2;
+        }
+    }
+    if (options.folder.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    try {
+        if (fresh) {
+            demo::writeFreshInstallation(options.folder, QDateTime::currentDateTime());
+            return 0;
+        }
+        const demo::Summary s = demo::generateInstallation(options);
+        out << "Demo podjetje je v " << options.folder << ": " << s.postings << " knjižb, " << s.partners
+            << " partnerjev" << (s.archivePostings ? QStringLiteral(", arhiv %1 knjižb").arg(s.archivePostings) : QString())
+            << ".\n";
+    } catch (const vb::Error &e) {
+        err << e.description() << "\n";
+        if (!e.detail().isEmpty())
+            err << e.detail() << "\n";
+        return 1;
+    }
+    return 0;
+}
