@@ -48,6 +48,22 @@ struct SharedRows {
         flags.assign(data.rowCount(), 0);
         fieldColumns.clear();
         fieldByName.clear();
+        // Columns of the same name from different tables (SELECT * over a join) are named
+        // "table.column", as Jet names them; the bare name still reaches the first of them.
+        QHash<QString, int> seen;
+        for (const ColumnDef &c : data.columns)
+            if (!c.hidden)
+                ++seen[c.name.toUpper()];
+        for (ColumnDef &c : data.columns) {
+            if (c.hidden || seen.value(c.name.toUpper()) < 2 || c.baseTable.isEmpty())
+                continue;
+            const QString bare = c.name.toUpper();
+            if (!fieldByName.contains(bare))
+                fieldByName.insert(bare, -1 - static_cast<int>(&c - data.columns.data())); // resolved below
+            c.name = c.baseTable + QLatin1Char('.') + c.name;
+        }
+        QHash<QString, int> bareFirst = fieldByName;
+        fieldByName.clear();
         for (size_t c = 0; c < data.columns.size(); ++c) {
             if (data.columns[c].hidden)
                 continue;
@@ -56,7 +72,13 @@ struct SharedRows {
             const QString key = data.columns[c].name.toUpper();
             if (!fieldByName.contains(key))
                 fieldByName.insert(key, f);
+            for (auto it = bareFirst.begin(); it != bareFirst.end(); ++it)
+                if (it.value() == -1 - static_cast<int>(c))
+                    it.value() = f;
         }
+        for (auto it = bareFirst.cbegin(); it != bareFirst.cend(); ++it)
+            if (!fieldByName.contains(it.key()) && it.value() >= 0)
+                fieldByName.insert(it.key(), it.value());
     }
     size_t rowCount() const { return data.rowCount(); }
     size_t appendRow()
@@ -271,8 +293,9 @@ void Recordset::readSource()
         open_ = true;
         return;
     }
+    // A single word is a table name, also as command text (as the Jet provider takes it).
     const bool bareName = !src.isEmpty() && !src.contains(QLatin1Char(' ')) && !src.contains(QLatin1Char('\n'))
-        && !src.contains(QLatin1Char('\t')) && options_ == adCmdUnspecified;
+        && !src.contains(QLatin1Char('\t')) && !src.contains(QLatin1Char('(')) && options_ != adCmdStoredProc;
     RowData data;
     if (tableOpen || bareName) {
         table_ = src;

@@ -185,6 +185,12 @@ TEST(LinkedTables, AreListedReadAndWrittenInTheirSourceFile)
     EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT NAZIV FROM KONTI WHERE KONTO = '3000'"), "Zaloge materiala");
     EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT count(*) FROM KONTI"), "3");
     EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT count(*) FROM sqlite_master WHERE name = 'KONTI'"), "0");
+
+    // Dropping a linked table drops the link, never the source table.
+    cat.Delete("NALOGI");
+    EXPECT_FALSE(cat.hasTable("NALOGI"));
+    EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT count(*) FROM NALOGI"), "1");
+    EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT count(*) FROM _links"), "2");
 }
 
 TEST(LinkedTables, RelinkPointsALinkAtAnotherFile)

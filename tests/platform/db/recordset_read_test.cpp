@@ -293,6 +293,19 @@ TEST_F(RecordsetRead, TableNameOpensTheWholeTable)
     EXPECT_EQ(missing->State(), adStateClosed);
 }
 
+TEST_F(RecordsetRead, SameNamedColumnsOfAJoinAreNamedByTheirTable)
+{
+    auto rs = open("SELECT * FROM OBOL INNER JOIN KONTI ON OBOL.SKONTO = KONTI.KONTO WHERE KONTI.KONTO = '1200' ORDER BY OBOL.ZNESEK");
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Fields("OBOL.ZNESEK").Value().toString(), "3");
+    EXPECT_EQ(rs->Fields("KONTI.ZNESEK").Value().toString(), "0");
+    EXPECT_EQ(rs->Fields("ZNESEK").Name(), "OBOL.ZNESEK");
+    EXPECT_EQ(rs->Fields("NAZIV").Name(), "NAZIV");
+    rs->Fields("KONTI.ZNESEK").setValue(50);
+    rs->Update();
+    EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT ZNESEK FROM KONTI WHERE KONTO = '1200'"), "50");
+}
+
 TEST_F(RecordsetRead, ClosedObjectsRaise)
 {
     auto rs = std::make_shared<Recordset>();
