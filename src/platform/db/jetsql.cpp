@@ -923,11 +923,17 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             int nameEnd = findWord(i + 1, clauseEnd, "IN");
             if (nameEnd == i + 1)
                 fail(QStringLiteral("Manjka ime tabele za INTO."), i);
-            into = nameChain(i + 1, nameEnd);
+            // The name as the caller creates the table: without brackets, "schema.table" when qualified.
+            nameChain(i + 1, nameEnd); // checks that it is a name
+            QStringList parts;
+            for (int k = i + 1; k < nameEnd; ++k)
+                if (!t_[k].isSymbol("."))
+                    parts << unbracket(t_[k].text);
+            into = parts.join(QLatin1Char('.'));
             if (nameEnd < clauseEnd) {
                 if (nameEnd + 1 >= clauseEnd || t_[nameEnd + 1].kind != Token::String)
                     fail(QStringLiteral("Za IN mora stati ime datoteke."), nameEnd);
-                into = attachAlias(t_[nameEnd + 1]) + QLatin1Char('.') + into;
+                into = attachAlias(t_[nameEnd + 1]) + QLatin1Char('.') + parts.last();
             }
         } else if (t_[i].isWord("FROM")) {
             from = expression(i + 1, clauseEnd).text;

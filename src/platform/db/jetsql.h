@@ -12,8 +12,8 @@
 // that adds several columns gives one ALTER TABLE for each.
 // A table of another file ("INSERT INTO t IN 'file' …", "FROM t IN 'file'") is named
 // "jetin<n>.t" in `sql`, and (jetin<n>, file) is listed in `attach` for the caller to ATTACH.
-// `createdTable`/`droppedTable` hold the table's name without brackets, with its schema
-// ("GK.t") when the statement gives one.
+// `intoTable`, `createdTable` and `droppedTable` hold the table's name without brackets, with
+// its schema ("GK.t", "jetin1.t") when the statement gives one.
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -81,6 +81,11 @@ TEST(JetSqlStatements, SelectIntoNamesTheNewTableAndKeepsTheSelect)
     EXPECT_EQ(t.kind, TranslatedSql::SelectInto);
     EXPECT_EQ(t.intoTable, QStringLiteral("kopija"));
     EXPECT_EQ(db.rows(t.sql), QStringList{QStringLiteral("4100|5.0")});
+    EXPECT_EQ(translateJetSql(QStringLiteral("SELECT * INTO [Obol 2] FROM obol")).intoTable, QStringLiteral("Obol 2"));
+    TranslatedSql other = translateJetSql(QStringLiteral("SELECT * INTO obol IN 'c:\\zev\\ZEV.MDB' FROM obol"));
+    EXPECT_EQ(other.intoTable, QStringLiteral("jetin1.obol"));
+    ASSERT_EQ(other.attach.size(), 1);
+    EXPECT_EQ(other.attach[0].second, QStringLiteral("c:\\zev\\ZEV.MDB"));
 }
 
 TEST(JetSqlStatements, InsertIntoAnotherFileAttachesIt)
