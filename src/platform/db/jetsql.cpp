@@ -487,7 +487,9 @@ Piece Translator::functionCall(Cursor &c)
     const int close = match_[open];
     c.p = close + 1;
     auto ranges = splitCommas(open + 1, close);
-    const QString upper = name.upper;
+    QString upper = name.upper;
+    if (upper.endsWith(QLatin1Char('$'))) // Left$ is Left giving a text
+        upper.chop(1);
     auto argText = [&](size_t k) { return expression(ranges[k].first, ranges[k].second, c.aliases); };
     auto wrongCount = [&] {
         fail(QStringLiteral("Napačno število argumentov funkcije %1 v stavku SQL.").arg(name.text), nameAt);

@@ -103,6 +103,9 @@ std::vector<Token> tokenize(const QString &sql)
             int j = i;
             while (j < n && isWordChar(sql.at(j)))
                 ++j;
+            // VB's text forms of functions (Left$, Mid$, Format$ …) keep their "$" in the name.
+            if (j < n && sql.at(j) == QLatin1Char('$') && j + 1 < n && sql.at(j + 1) == QLatin1Char('('))
+                ++j;
             t.kind = Token::Word;
             t.text = sql.mid(i, j - i);
             t.upper = t.text.toUpper();

@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     // Text functions, VB style, and Null in each.
     Case{"select left(opis,3), right(opis,3), mid(opis,2,3), mid(opis,5), len(opis), ucase(opis), lcase('ČŠŽ') "
          "from nalogi where nalog='3010'", "Čis|ica|ist|ilnica|10|ČISTILNICA|čšž"},
+    Case{"select left$(opis,2) & mid$(opis,3,1), ucase$(trim$(' x ')), format$(5, '0.00') from nalogi where nalog='30'",
+         "Šol|X|5,00"},
     Case{"select left(izbran,1), len(izbran), ucase(izbran), trim(izbran), year(izbran) from nalogi where nalog='3020'",
          "<null>|<null>|<null>|<null>|<null>"},
     Case{"select '[' & trim('  a b  ') & ']', val(' 12.5x'), instr('abcabc', 'C'), space(2) & 'x' from konti where konto='4000'",
