@@ -797,9 +797,19 @@ RowData SqliteBackend::openTable(const QString &table, const QString &)
         raiseError(dberr::UnknownTable, kSource,
                    QStringLiteral("Tabele ali poizvedbe ni mogoče najti: %1").arg(table));
     startCommand();
-    const QString sql = QStringLiteral("SELECT rowid AS \"_rowid_\", * FROM %1").arg(qualified(schema, name));
+    // A view (a saved query) has no row identity of its own.
+    bool view = false;
+    {
+        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+                           .arg(quoteIdent(schema))));
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(t, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+        view = sqlite3_step(t) == SQLITE_ROW && columnText(t, 0) == QLatin1String("view");
+    }
+    const QString sql = (view ? QStringLiteral("SELECT * FROM %1") : QStringLiteral("SELECT rowid AS \"_rowid_\", * FROM %1"))
+                            .arg(qualified(schema, name));
     Stmt st(prepare(sql));
-    return readResult(st, sql, true);
+    return readResult(st, sql, !view);
 }
 
 RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst)

@@ -288,6 +288,10 @@ TEST_F(RecordsetRead, TableNameOpensTheWholeTable)
     EXPECT_EQ(bare->RecordCount(), 5);
     EXPECT_EQ(bare->LockType(), adLockReadOnly);
     EXPECT_EQ(errorOf([&] { bare->Fields("NAZIV").setValue("x"); }), adoerr::NotSupported);
+    dbtest::runSql(fx.path("GK.MDB"), "CREATE VIEW aktivni AS SELECT KONTO, NAZIV FROM KONTI WHERE AKTIVEN <> 0");
+    auto view = std::make_shared<Recordset>();
+    view->Open("aktivni", cn, adOpenStatic, adLockReadOnly, adCmdTable);
+    EXPECT_EQ(view->RecordCount(), 3);
     auto missing = std::make_shared<Recordset>();
     EXPECT_EQ(errorOf([&] { missing->Open("NIMAM", cn, adOpenStatic, adLockOptimistic, adCmdTable); }), dberr::UnknownTable);
     EXPECT_EQ(missing->State(), adStateClosed);
