@@ -91,7 +91,8 @@ Summary generateInstallation(const Options &options)
         arh->begin();
         writeKinds(*arh, previous);
         writeLedgerTables(*arh);
-        writeLedger(*arh, previous, year - 1, std::max(options.postings / 4, 1000), false);
+        // The same size as the working year (at most 100,000 postings): the years compare.
+        writeLedger(*arh, previous, year - 1, std::min(options.postings, 100000), false);
         arh->commit();
         summary.archivePostings = countRows(*arh, "PROMET");
         finishDatabase(*arh);

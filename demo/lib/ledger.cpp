@@ -82,6 +82,11 @@ public:
 
     void run(int postings)
     {
+        // Amounts are sized for a firm of about 45 people with some 5.5 million euros of sales
+        // in 30,000 postings; more postings make more but smaller documents.
+        const double size = postings > 30000 ? 30000.0 / postings : 1.0;
+        revenuePct_ = std::max(1, int(27 * size + 0.5));
+        costPct_ = std::max(1, int(41 * size + 0.5));
         double seasonSum = 0;
         for (double s : kSeason)
             seasonSum += s;
@@ -404,6 +409,7 @@ private:
             }
             net += amount;
         }
+        net = scaleLines(lines, revenuePct_);
         const Cents vat = vatOf(net, 220);
         lines.push_back(credit(QStringLiteral("2600"), vat, text));
         Line r = debit(QStringLiteral("1200"), net + vat, text);
@@ -436,6 +442,7 @@ private:
             lines.push_back(debit(konto, amount, text, strm));
             net += amount;
         }
+        net = scaleLines(lines, costPct_);
         const Cents vat = vatOf(net, 220);
         lines.push_back(debit(QStringLiteral("1600"), vat, text));
         Line l = credit(QStringLiteral("2200"), net + vat, text);
@@ -459,7 +466,7 @@ private:
         const QDate dur = workday(rng_, year_, m);
         const QString stevdok = number(QStringLiteral("P"), ++received_);
         const QString text = QStringLiteral("Nabava materiala ") + p->naziv;
-        const Cents net = Cents(rng_.between(500, 15000)) * 100 + rng_.between(0, 99);
+        const Cents net = (Cents(rng_.between(500, 15000)) * 100 + rng_.between(0, 99)) * costPct_ / 100;
         const bool goods = rng_.chance(0.4);
         const Cents vat = vatOf(net, 220);
         Line l = credit(QStringLiteral("2200"), net + vat, text);
@@ -497,6 +504,26 @@ private:
               credit(QStringLiteral("4120"), amount, text, QStringLiteral("92001"))});
     }
 
+    // Scales the amounts of the lines by pct percent; returns what the revenue or cost lines
+    // (those with a cost centre) now add up to. Lines without a cost centre are the pairs of the
+    // cost of goods sold and are scaled with them.
+    static Cents scaleLines(std::vector<Line> &lines, int pct)
+    {
+        Cents sum = 0;
+        for (Line &l : lines) {
+            l.debit = l.debit * pct / 100;
+            l.credit = l.credit * pct / 100;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Line &l = lines[i];
+            if (l.konto == QLatin1String("7020") && i + 1 < lines.size())
+                lines[i + 1].credit = l.debit;  // the inventory line takes the same amount
+            if (!l.strm.isEmpty() && l.konto != QLatin1String("7020"))
+                sum += l.debit + l.credit;
+        }
+        return sum;
+    }
+
     struct Pending {
         QString stevdok, idepa, account;
         Cents amount;
@@ -515,6 +542,7 @@ private:
     std::vector<int> customerWeights_, supplierWeights_;
     std::vector<Pending> pending_;
     Cents outputVat_[12] = {}, inputVat_[12] = {};
+    int revenuePct_ = 27, costPct_ = 41;
     int written_ = 0, invoices_ = 0, received_ = 0, cash_ = 0, transfers_ = 0;
 };
 
