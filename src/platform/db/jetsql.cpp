@@ -38,7 +38,7 @@ namespace {
 // What an operand is, as far as the comparison rules need to know.
 enum class Kind { Other, NumLit, StrLit, DateLit, Column, Text, Null };
 
-struct Piece {
+struct Operand {
     QString text;
     Kind kind = Kind::Other;
     bool concat = false; // text is "jet_concat(…)" that a further "&" may extend
@@ -336,8 +336,8 @@ private:
     QString statementQuery(int a, int b);
     QString query(int a, int b);
     QString select(int a, int b, bool topLevel, bool inCompound);
-    Piece expression(int a, int b, const Aliases *aliases = nullptr);
-    Piece chunk(int a, int b, const Aliases *aliases);
+    Operand expression(int a, int b, const Aliases *aliases = nullptr);
+    Operand chunk(int a, int b, const Aliases *aliases);
     QString orderItems(int a, int b);
 
     // Chunk parser state.
@@ -346,13 +346,13 @@ private:
         int end;
         const Aliases *aliases;
     };
-    Piece parseBinary(Cursor &c, int minPrecedence);
-    Piece parseUnary(Cursor &c);
-    Piece parsePrimary(Cursor &c);
-    Piece functionCall(Cursor &c);
+    Operand parseBinary(Cursor &c, int minPrecedence);
+    Operand parseUnary(Cursor &c);
+    Operand parsePrimary(Cursor &c);
+    Operand functionCall(Cursor &c);
     int binaryPrecedence(const Cursor &c) const;
     bool startsPrimary(int i) const;
-    Piece rawToken(int i);
+    Operand rawToken(int i);
 
     QString insertStatement();
     QString updateStatement();
@@ -403,7 +403,7 @@ int Translator::binaryPrecedence(const Cursor &c) const
     return -1;
 }
 
-Piece Translator::rawToken(int i)
+Operand Translator::rawToken(int i)
 {
     const Token &t = t_[i];
     switch (t.kind) {
@@ -431,7 +431,7 @@ Piece Translator::rawToken(int i)
     }
 }
 
-Piece Translator::parsePrimary(Cursor &c)
+Operand Translator::parsePrimary(Cursor &c)
 {
     int i = c.p;
     const Token &t = t_[i];
@@ -440,9 +440,9 @@ Piece Translator::parsePrimary(Cursor &c)
         c.p = close + 1;
         if (word(i + 1, "SELECT") || (symbol(i + 1, "(") && word(i + 2, "SELECT")))
             return {QLatin1Char('(') + query(i + 1, close) + QLatin1Char(')'), Kind::Other};
-        Piece inner = expression(i + 1, close, c.aliases);
+        Operand inner = expression(i + 1, close, c.aliases);
         // A parenthesized operand is the same operand to SQLite: a column keeps its collation.
-        Piece grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};
+        Operand grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};
         grouped.boolean = inner.boolean;
         return grouped;
     }
@@ -479,7 +479,7 @@ Piece Translator::parsePrimary(Cursor &c)
     return rawToken(i);
 }
 
-Piece Translator::functionCall(Cursor &c)
+Operand Translator::functionCall(Cursor &c)
 {
     const int nameAt = c.p;
     const Token &name = t_[nameAt];
@@ -501,7 +501,7 @@ Piece Translator::functionCall(Cursor &c)
     if (upper == QLatin1String("IIF")) {
         if (ranges.size() != 3)
             wrongCount();
-        Piece then = argText(1), otherwise = argText(2);
+        Operand then = argText(1), otherwise = argText(2);
         Kind kind = then.kind == otherwise.kind ? then.kind : Kind::Other;
         if (kind == Kind::Column || kind == Kind::NumLit || kind == Kind::StrLit)
             kind = (then.kind == Kind::StrLit) ? Kind::Text : Kind::Other;
@@ -572,14 +572,14 @@ Piece Translator::functionCall(Cursor &c)
     return {quoteName(name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), Kind::Other};
 }
 
-Piece Translator::parseUnary(Cursor &c)
+Operand Translator::parseUnary(Cursor &c)
 {
     if (t_[c.p].isSymbol("-") || t_[c.p].isSymbol("+")) {
         bool minus = t_[c.p].isSymbol("-");
         ++c.p;
         if (c.p >= c.end)
             fail(QStringLiteral("Izraz v stavku SQL ni končan."), c.p - 1);
-        Piece x = parseBinary(c, 6);
+        Operand x = parseBinary(c, 6);
         if (!minus)
             return x;
         if (x.kind == Kind::NumLit)
@@ -589,9 +589,9 @@ Piece Translator::parseUnary(Cursor &c)
     return parsePrimary(c);
 }
 
-Piece Translator::parseBinary(Cursor &c, int minPrecedence)
+Operand Translator::parseBinary(Cursor &c, int minPrecedence)
 {
-    Piece left = parseUnary(c);
+    Operand left = parseUnary(c);
     for (;;) {
         int precedence = binaryPrecedence(c);
         if (precedence < 0 || precedence < minPrecedence)
@@ -601,9 +601,9 @@ Piece Translator::parseBinary(Cursor &c, int minPrecedence)
         ++c.p;
         if (c.p >= c.end || !startsPrimary(c.p))
             fail(QStringLiteral("Izraz v stavku SQL ni končan."), opAt);
-        Piece right = parseBinary(c, precedence + 1);
-        auto textual = [](const Piece &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
-        auto dated = [](const Piece &p) { return p.kind == Kind::DateLit; };
+        Operand right = parseBinary(c, precedence + 1);
+        auto textual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
+        auto dated = [](const Operand &p) { return p.kind == Kind::DateLit; };
         if (op == QLatin1String("&")) {
             if (left.concat) {
                 left.text.chop(1);
@@ -614,7 +614,7 @@ Piece Translator::parseBinary(Cursor &c, int minPrecedence)
             }
             continue;
         }
-        Piece result;
+        Operand result;
         if (op == QLatin1String("/"))
             result.text = QLatin1Char('(') + left.text + QStringLiteral(" * 1.0 / ") + right.text + QLatin1Char(')');
         else if (op == QLatin1String("\\"))
@@ -633,10 +633,10 @@ Piece Translator::parseBinary(Cursor &c, int minPrecedence)
     }
 }
 
-Piece Translator::chunk(int a, int b, const Aliases *aliases)
+Operand Translator::chunk(int a, int b, const Aliases *aliases)
 {
     Cursor c{a, b, aliases};
-    std::vector<Piece> parts;
+    std::vector<Operand> parts;
     while (c.p < b) {
         if (startsPrimary(c.p))
             parts.push_back(parseBinary(c, 0));
@@ -646,17 +646,17 @@ Piece Translator::chunk(int a, int b, const Aliases *aliases)
     if (parts.size() == 1)
         return parts.front();
     QStringList texts;
-    for (const Piece &p : parts)
+    for (const Operand &p : parts)
         texts << p.text;
     return {texts.join(QLatin1Char(' ')), Kind::Other};
 }
 
-Piece Translator::expression(int a, int b, const Aliases *aliases)
+Operand Translator::expression(int a, int b, const Aliases *aliases)
 {
     struct Item {
         bool boundary = false;
         int token = -1;
-        Piece piece;
+        Operand operand;
     };
     std::vector<Item> items;
     auto isBoundary = [&](int i) {
@@ -682,7 +682,7 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
         while (j < b && !isBoundary(j))
             j = next(j);
         Item item;
-        item.piece = chunk(i, j, aliases);
+        item.operand = chunk(i, j, aliases);
         item.token = i;
         items.push_back(item);
         i = j;
@@ -691,9 +691,9 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
     // "t IN 'file'": a table of another database, attached under a generated name.
     for (size_t k = 1; k + 1 < items.size(); ++k) {
         if (items[k].boundary && t_[items[k].token].isWord("IN") && !items[k - 1].boundary && !items[k + 1].boundary &&
-            items[k + 1].piece.kind == Kind::StrLit && t_[items[k + 1].token].kind == Token::String) {
+            items[k + 1].operand.kind == Kind::StrLit && t_[items[k + 1].token].kind == Token::String) {
             QString alias = attachAlias(t_[items[k + 1].token]);
-            items[k - 1].piece.text = alias + QLatin1Char('.') + items[k - 1].piece.text;
+            items[k - 1].operand.text = alias + QLatin1Char('.') + items[k - 1].operand.text;
             items.erase(items.begin() + long(k), items.begin() + long(k) + 2);
         }
     }
@@ -702,9 +702,9 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
     for (size_t k = 1; k + 1 < items.size(); ++k) {
         if (!items[k].boundary || !isComparison(t_[items[k].token]) || items[k - 1].boundary || items[k + 1].boundary)
             continue;
-        Piece &l = items[k - 1].piece;
-        Piece &r = items[k + 1].piece;
-        auto textual = [](const Piece &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
+        Operand &l = items[k - 1].operand;
+        Operand &r = items[k + 1].operand;
+        auto textual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
         // A column against a number: equality is left to SQLite (a text column takes the number
         // as text, so the index still serves the lookup); an ordering compares by value, as Jet
         // does ("30" < 400), which the text order would not give.
@@ -736,8 +736,8 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
             const Token &t = t_[item.token];
             out << (t.kind == Token::Word ? t.upper : t.text);
         } else {
-            out << item.piece.text;
-            kind = item.piece.kind;
+            out << item.operand.text;
+            kind = item.operand.kind;
             ++chunks;
         }
     }
@@ -756,8 +756,8 @@ Piece Translator::expression(int a, int b, const Aliases *aliases)
     }
     QString text = out.join(QLatin1Char(' '));
     text.replace(QStringLiteral(" , "), QStringLiteral(", "));
-    Piece result{text, kind};
-    result.boolean = boolean || (items.size() == 1 && !items[0].boundary && items[0].piece.boolean);
+    Operand result{text, kind};
+    result.boolean = boolean || (items.size() == 1 && !items[0].boundary && items[0].operand.boolean);
     return result;
 }
 
@@ -775,7 +775,7 @@ QString Translator::orderItems(int a, int b)
         }
         if (end <= s)
             fail(QStringLiteral("Manjka izraz za razvrščanje ali združevanje."), s);
-        Piece p = expression(s, end);
+        Operand p = expression(s, end);
         QString text = p.text;
         if (p.kind != Kind::Column && p.kind != Kind::NumLit)
             text = QLatin1Char('(') + text + QStringLiteral(") COLLATE NOCASE");
@@ -881,7 +881,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         int exprEnd = as >= 0 ? as : e;
         if (exprEnd == s)
             fail(QStringLiteral("Prazno polje v seznamu SELECT."), s);
-        Piece expr = expression(s, exprEnd, &aliases);
+        Operand expr = expression(s, exprEnd, &aliases);
         if (expr.boolean) {
             // A condition as a value is a Jet Boolean: True is -1.
             expr.text = QStringLiteral("(-(") + expr.text + QStringLiteral("))");
@@ -1222,7 +1222,7 @@ QString Translator::columnDefinition(int a, int b, const QString &table, QString
                 end = next(end);
             if (end == p + 1)
                 fail(QStringLiteral("Manjka privzeta vrednost."), p);
-            Piece value = expression(p + 1, end);
+            Operand value = expression(p + 1, end);
             out += QStringLiteral(" DEFAULT (") + value.text + QLatin1Char(')');
             p = end;
         } else if (word(p, "CONSTRAINT") || word(p, "PRIMARY") || word(p, "UNIQUE")) {
