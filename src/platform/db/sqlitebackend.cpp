@@ -224,6 +224,13 @@ std::optional<InsertSelectTarget> insertSelect(const QString &sql)
 
 } // namespace
 
+// A lock held by another connection is waited for up to the command timeout, at most five
+// seconds (the Jet engine's lock retries take about as long).
+static int busyMilliseconds(int commandTimeout)
+{
+    return commandTimeout > 0 ? std::min(commandTimeout, 5) * 1000 : 5000;
+}
+
 int progressHandler(void *p)
 {
     auto *self = static_cast<SqliteBackend *>(p);
@@ -456,7 +463,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         // A double-quoted name that is no column is an error, never a text literal.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_busy_timeout(db_, exclusive ? 0 : 5000);
+        sqlite3_busy_timeout(db_, exclusive ? 0 : busyMilliseconds(timeout_));
         registerSqliteExtensions(db_);
         sqlite3_progress_handler(db_, 10000, progressHandler, this);
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -475,7 +482,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
                            QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.").arg(QDir::toNativeSeparators(file_)),
                            detail);
             }
-            sqlite3_busy_timeout(db_, 5000);
+            sqlite3_busy_timeout(db_, busyMilliseconds(timeout_));
         }
         {
             QMutexLocker lock(&registryMutex());
@@ -520,6 +527,13 @@ void SqliteBackend::close()
         else if (exclusive_)
             it->exclusive = false;
     }
+}
+
+void SqliteBackend::setCommandTimeout(int seconds)
+{
+    timeout_ = seconds;
+    if (db_)
+        sqlite3_busy_timeout(db_, busyMilliseconds(seconds));
 }
 
 void SqliteBackend::startCommand()

@@ -56,7 +56,7 @@ public:
 
     void attachDatabase(const QString &alias, const QString &file) override;
     void detachDatabase(const QString &alias) override;
-    void setCommandTimeout(int seconds) override { timeout_ = seconds; }
+    void setCommandTimeout(int seconds) override;
 
     // Re-reads _links: attaches each source file and makes a view for each link.
     void loadLinks();

@@ -8,6 +8,7 @@
 #include "platform/vb/datetime.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -294,4 +295,22 @@ TEST(RecordsetRows, ARecordsetBuiltFromRowsEditsInMemory)
     rs->setFilter("SPO = 'X'");
     EXPECT_EQ(rs->RecordCount(), 1);
     EXPECT_THROW(rs->Requery(), vb::Error);
+}
+
+TEST_F(RecordsetWrite, ALockedFileIsReportedAndNothingIsWritten)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    // Another program holds a write lock on the file.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(fx.path("GK.MDB").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE KONTI SET OBOL = OBOL", nullptr, nullptr, nullptr), SQLITE_OK);
+    cn->setCommandTimeout(1);
+    rs->Fields("NAZIV").setValue("zaklenjeno");
+    EXPECT_EQ(errorOf([&] { rs->Update(); }), dberr::Locked);
+    EXPECT_EQ(errorOf([&] { cn->Execute("DELETE FROM OBOL"); }), dberr::Locked);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    rs->Update(); // the lock is gone: the same edit goes through
+    EXPECT_EQ(q("SELECT NAZIV FROM KONTI WHERE KONTO = '1000'"), "zaklenjeno");
+    EXPECT_EQ(q("SELECT count(*) FROM OBOL"), "7");
 }
