@@ -1160,7 +1160,21 @@ std::unique_ptr<Backend> openOdbcBackend(const ConnectionStringParts &parts, int
     const QString t = parts.value(QStringLiteral("Connect Timeout"));
     if (!t.isEmpty() && t.toInt() > 0)
         login = t.toInt();
-    return std::make_unique<OdbcBackend>(connStr, commandTimeout, login);
+    if (parts.kind != ConnectionStringParts::SqlServer)
+        return std::make_unique<OdbcBackend>(connStr, commandTimeout, login);
+    try {
+        return std::make_unique<OdbcBackend>(connStr, commandTimeout, login);
+    } catch (const vb::Error &e) {
+        if (e.number() != adoerr::ProviderNotFound)
+            throw;
+        raiseError(e.number(), kSource,
+                   QStringLiteral("Povezave s strežnikom SQL %1 (podatkovna baza %2) ni mogoče odpreti.")
+                       .arg(parts.value(QStringLiteral("Data Source")).isEmpty() ? parts.value(QStringLiteral("Server"))
+                                                                                 : parts.value(QStringLiteral("Data Source")),
+                            parts.value(QStringLiteral("Initial Catalog")).isEmpty() ? parts.value(QStringLiteral("Database"))
+                                                                                     : parts.value(QStringLiteral("Initial Catalog"))),
+                   e.detail());
+    }
 }
 
 void registerOdbcBackend()

@@ -48,6 +48,8 @@ protected:
     {
         if (cn)
             cn->Close();
+        Connection::setOdbcBackendFactory({});
+        Connection::setShapeProvider({});
     }
 
     QString connectionString(bool shaping) const

@@ -52,6 +52,24 @@ TEST(OdbcConnectionString, WindowsLoginIsRefusedWithAClearMessage)
     auto cn = Connection::create();
     EXPECT_THROW(cn->Open("Provider=SQLOLEDB;Data Source=S;Initial Catalog=GK;Integrated Security=SSPI"), vb::Error);
     EXPECT_EQ(cn->State(), adStateClosed);
+    Connection::setOdbcBackendFactory({});
     EXPECT_THROW(odbcConnectionString(ConnectionStringParts::parse("Provider=SQLOLEDB;Initial Catalog=GK;User ID=a")),
                  vb::Error);
+}
+
+TEST(OdbcConnectionString, UnreachableServerIsReportedAsSqlServer)
+{
+    registerOdbcBackend();
+    auto cn = Connection::create();
+    try {
+        cn->Open("Provider=SQLOLEDB;Data Source=127.0.0.1,1;Initial Catalog=GkBaza;User ID=a;Password=b;Connect Timeout=2");
+        ADD_FAILURE() << "opened";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), adoerr::ProviderNotFound);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("strežnikom SQL 127.0.0.1,1"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("GkBaza")) << e.description().toStdString();
+        EXPECT_FALSE(e.detail().contains("PWD=b")) << e.detail().toStdString();
+    }
+    EXPECT_EQ(cn->State(), adStateClosed);
+    Connection::setOdbcBackendFactory({});
 }

@@ -145,6 +145,7 @@ protected:
     }
     void TearDown() override
     {
+        db::Connection::setShapeProvider({});
         gk->Close();
         zev->Close();
         gax->Close();
