@@ -345,9 +345,12 @@ void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &c
     try {
         rebuildView();
     } catch (...) {
+        // A sort set before the open that names no field: open in read order, then report it.
         filterText_.clear();
         sort_.clear();
         rebuildView();
+        pos_ = 0;
+        throw;
     }
     pos_ = 0;
     fireMoveComplete(adRsnMove);
@@ -817,7 +820,10 @@ void Recordset::setFilter(int filterGroup)
 
 void Recordset::setSort(const QString &sort)
 {
-    requireOpen();
+    if (!open_) { // kept for the open, as ADO allows
+        sort_ = sort.trimmed();
+        return;
+    }
     finishEditBeforeMove();
     const QString old = sort_;
     const bool had = hasCurrentRow();

@@ -246,6 +246,13 @@ TEST_F(RecordsetRead, SortOrdersRowsAndRefusesBadSpecifications)
     rs->setFilter("OBOL = 'S'");
     rs->setSort("KONTO DESC");
     EXPECT_EQ(column(*rs, "KONTO"), QStringList({"4000", "1100", "1000"}));
+
+    // A sort set before the open applies to it.
+    auto pre = std::make_shared<Recordset>();
+    pre->setCursorLocation(adUseClient);
+    pre->setSort("NAZIV DESC");
+    pre->Open("SELECT * FROM KONTI", cn, adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(pre->Fields("NAZIV").Value().toString(), "Stroški");
 }
 
 TEST_F(RecordsetRead, CloneSharesRowsButNotPositionFilterOrSort)
