@@ -728,40 +728,6 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         }
     }
 
-    // "column LIKE '12*'": a pattern that begins with digits also gives the range of texts that
-    // begin with them, so that an index on the column serves the search (the LIKE still decides).
-    for (size_t k = 1; k + 1 < items.size(); ++k) {
-        if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k - 1].boundary ||
-            items[k + 1].boundary || items[k - 1].operand.kind != Kind::Column ||
-            t_[items[k + 1].token].kind != Token::String || items[k + 1].operand.kind != Kind::StrLit)
-            continue;
-        if (k + 2 < items.size() && items[k + 2].boundary && t_[items[k + 2].token].isWord("ESCAPE"))
-            continue;
-        const QString pattern = jetsql::literalValue(t_[items[k + 1].token]);
-        QString prefix;
-        for (QChar ch : pattern) {
-            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-                break;
-            prefix += ch;
-        }
-        if (prefix.isEmpty())
-            continue;
-        // The first text after every text that begins with the prefix: its last digit raised.
-        QString upper = prefix;
-        while (!upper.isEmpty() && upper.back() == QLatin1Char('9'))
-            upper.chop(1);
-        if (!upper.isEmpty())
-            upper.back() = QChar(upper.back().unicode() + 1);
-        const QString &column = items[k - 1].operand.text;
-        QString text = QLatin1Char('(') + column + QStringLiteral(" LIKE ") + items[k + 1].operand.text +
-                       QStringLiteral(" AND ") + column + QStringLiteral(" >= '") + prefix + QLatin1Char('\'');
-        if (!upper.isEmpty())
-            text += QStringLiteral(" AND ") + column + QStringLiteral(" < '") + upper + QLatin1Char('\'');
-        items[k - 1].operand = {text + QLatin1Char(')'), Kind::Other};
-        items[k - 1].operand.boolean = true;
-        items.erase(items.begin() + long(k), items.begin() + long(k) + 2);
-    }
-
     QStringList out;
     Kind kind = Kind::Other;
     int chunks = 0;

@@ -175,21 +175,4 @@ TEST(JetSqlStatements, ColumnsAreNamedAsJetNamesThem)
                                   QStringLiteral("Število"), QStringLiteral("a"), QStringLiteral("b")}));
 }
 
-TEST(JetSqlStatements, ACodePrefixSearchUsesTheIndex)
-{
-    MemoryDb db;
-    db.jet(QStringLiteral("CREATE TABLE promet (konto TEXT(10), znesek CURRENCY)"));
-    db.jet(QStringLiteral("CREATE INDEX Konto ON promet (konto)"));
-    for (const char *konto : {"1200", "12", "1299", "1300", "129", "99", "999", "4000", "1", "x12"})
-        db.jet(QStringLiteral("INSERT INTO promet VALUES ('%1', 1)").arg(QString::fromLatin1(konto)));
-    QString sql = translateJetSql(QStringLiteral("select konto from promet where konto like '12%' order by konto")).sql;
-    EXPECT_EQ(db.rows(sql), (QStringList{QStringLiteral("12"), QStringLiteral("1200"), QStringLiteral("129"), QStringLiteral("1299")}));
-    EXPECT_TRUE(db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql).join(QLatin1Char(' ')).contains(QStringLiteral("promet__Konto")));
-    EXPECT_EQ(db.jet(QStringLiteral("select konto from promet where konto like '9*' order by konto")),
-              (QStringList{QStringLiteral("99"), QStringLiteral("999")}));
-    EXPECT_EQ(db.jet(QStringLiteral("select count(*) from promet where not konto like '12*' and konto not like '1%'")),
-              QStringList{QStringLiteral("4")});
-    EXPECT_EQ(db.jet(QStringLiteral("select konto like '4#0*' from promet where konto = '4000'")), QStringList{QStringLiteral("-1")});
-}
-
 } // namespace
