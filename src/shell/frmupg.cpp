@@ -1,0 +1,308 @@
+#include "shell/frmupg.h"
+
+#include "core/compaction.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "core/sqlserver.h"
+#include "core/tols.h"
+#include "platform/db/ado.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+#include "shell/hooks.h"
+#include "shell/modal.h"
+#include "shell/prvic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+const QString kSource = QStringLiteral("ZEV");
+int g_renamePause = 1000;
+
+// Tables of the own database whose rows go into the new one: not the table User, no system
+// table (MSys...), no attached table, and no view (a view holds no rows of its own).
+bool isCopied(const db::CatalogTable &t)
+{
+    const QString upper = t.Name.toUpper();
+    if (upper == QLatin1String("USER") || upper.startsWith(QLatin1String("MSYS")))
+        return false;
+    if (t.property(QStringLiteral("Jet OLEDB:Create Link")).toBool())
+        return false;
+    return t.Type != QLatin1String("VIEW");
+}
+
+QString bracketed(const QString &name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+// Copies the rows of `table` into the same table of `target`, column by column name: the new
+// table must have every column of the old one, in any order, and may have more.
+QString copyStatement(const db::Catalog &catalog, const QString &table, const QString &target)
+{
+    QStringList columns;
+    for (const db::CatalogColumn &c : catalog.Columns(table))
+        columns << bracketed(c.Name);
+    const QString list = columns.join(QStringLiteral(", "));
+    QString file = target;
+    file.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("INSERT INTO ") + bracketed(table) + QStringLiteral(" IN '") + file + QStringLiteral("' (") +
+           list + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + bracketed(table) + QLatin1Char(' ');
+}
+
+[[noreturn]] void raiseFileError(long number, const QString &description)
+{
+    throw vb::Error(number, kSource, description);
+}
+
+// Deletes a file when there is one (a missing file is no error).
+void removeIfPresent(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče izbrisati.").arg(QDir::toNativeSeparators(path)));
+}
+
+void renameFile(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        raiseFileError(vb::err::FileNotFound, QStringLiteral("Datoteke %1 ni mogoče najti.").arg(QDir::toNativeSeparators(from)));
+    if (!QFile::rename(from, to))
+        raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče preimenovati v %2.")
+                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+}
+
+void pause()
+{
+    if (g_renamePause > 0)
+        QThread::msleep(static_cast<unsigned long>(g_renamePause));
+}
+
+} // namespace
+
+FRMupg::FRMupg(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FRMupg"));
+    setWindowTitle(QStringLiteral("POSODOBITEV PODATKOVNIH BAZ"));
+    setModal(true);
+    // 6030 x 3195 twips at 15 twips per pixel.
+    setFixedSize(402, 213);
+
+    Label1 = new QLabel(QStringLiteral("Nameščeni so bili podatki za posodobitev podatkovnih baz!"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont big(QStringLiteral("MS Sans Serif"));
+    big.setPointSizeF(9.75);
+    Label1->setFont(big);
+    Label1->setWordWrap(true);
+    Label2 = new QLabel(QStringLiteral("Posodobitev lahko traja nekaj minut!"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label4 = new QLabel(QStringLiteral("Potek posodobitve:"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Lbstatus = new QLabel(this);
+    Lbstatus->setObjectName(QStringLiteral("Lbstatus"));
+    Lbstatus->setFrameShape(QFrame::Box);
+    Lbstatus->setMinimumHeight(24);
+    OKButton = new QPushButton(QStringLiteral("Izvedi posodobitev"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Prekliči"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addStretch();
+    layout->addWidget(Label4);
+    layout->addWidget(Lbstatus);
+    layout->addLayout(buttons);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] {
+        upgrade();
+        accept();
+    });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FRMupg::~FRMupg() = default;
+
+void FRMupg::setRenamePause(int milliseconds)
+{
+    g_renamePause = milliseconds;
+}
+
+bool FRMupg::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        setWindowTitle(QStringLiteral("POSODOBITEV PODATKOVNE BAZE ") + imedat);
+    return QDialog::event(e);
+}
+
+void FRMupg::done(int result)
+{
+    // Unloading the window releases its reference to the connection.
+    cn.reset();
+    QDialog::done(result);
+}
+
+void FRMupg::setStatus(const QString &text)
+{
+    Lbstatus->setText(text);
+    QCoreApplication::processEvents();
+}
+
+void FRMupg::upgrade()
+{
+    // After a failure: the connection back to shared mode, the own connections open again on
+    // the database that is in place.
+    auto recover = [this] {
+        core::closeQuietly(cn);
+        if (cn) {
+            try {
+                cn->setMode(db::adModeUnknown);
+            } catch (const vb::Error &) {
+            }
+        }
+        core::reopenOwnConnections(false);
+        core::HourglassOff();
+    };
+
+    // 1. The own database's connections are closed.
+    core::closeOwnConnections();
+
+    // 2. Exclusive access, so that nobody else works in the database while it is replaced.
+    try {
+        if (!cn)
+            throw vb::Error(91, kSource, QStringLiteral("Povezava s podatkovno bazo ni nastavljena."));
+        cn->setMode(db::adModeShareExclusive);
+        cn->Open(cn->ConnectionString());
+    } catch (const vb::Error &) {
+        ui::prompter().msgBox(QStringLiteral("Podatkovne baze ni možno odpreti EKSKLUZIVNO!  "
+                                             "Poskrbite, da vsi uporabniki zapustijo program!"),
+                              ui::vbOKOnly, QStringLiteral("Napaka"));
+        recover();
+        return;
+    }
+
+    QString workingCopy;
+    QString ownFile;
+    QString backup;
+    try {
+        // 3. Catalogue, names, hourglass.
+        auto catalog = std::make_unique<db::Catalog>(cn);
+        imedat = imedat.trimmed();
+        workingCopy = imedat.left(imedat.size() - 4) + QStringLiteral("UPG.MDB");
+        const QString workingPath = QDir::current().absoluteFilePath(workingCopy);
+        core::HourglassOn();
+
+        // 4, 5. The upgrade file becomes the working copy.
+        removeIfPresent(workingPath);
+        renameFile(QDir::current().absoluteFilePath(imedat), workingPath);
+
+        // 6. The rows of every own table go into the working copy.
+        for (const db::CatalogTable &t : catalog->Tables()) {
+            if (!isCopied(t))
+                continue;
+            setStatus(QStringLiteral("Posodobitev tabele: ") + t.Name);
+            cn->Execute(copyStatement(*catalog, t.Name, workingPath));
+        }
+
+        // 7. Compaction of the working copy; a failure is reported and the upgrade goes on.
+        setStatus(QStringLiteral("Optimizacija podatkovne baze"));
+        core::reindex(QStringLiteral("=") + workingCopy);
+
+        // 8. The own database's file and its backup; the connection is released.
+        const QString qualifier = core::DatabaseQualifier(cn->ConnectionString());
+        ownFile = db::Connection::resolveJetFile(qualifier);
+        if (ownFile.isEmpty())
+            raiseFileError(db::dberr::FileNotFound, QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(qualifier));
+        backup = ownFile.left(ownFile.size() - 4) + QStringLiteral(".OLD");
+        cn->Close();
+        cn->setMode(db::adModeUnknown);
+        cn.reset();
+        catalog.reset();
+        workingCopy = workingPath;
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        recover();
+        return;
+    }
+
+    swapFiles(ownFile, backup, workingCopy);
+}
+
+void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy)
+{
+    bool ownMoved = false;
+    try {
+        // 9. An earlier backup is replaced.
+        const QString earlier = vb::findFileNoCase(backup);
+        removeIfPresent(earlier);
+        removeIfPresent(backup);
+
+        // 10. The old database becomes the backup, the working copy the own database.
+        QCoreApplication::processEvents();
+        pause();
+        renameFile(ownFile, backup);
+        ownMoved = true;
+        pause();
+        renameFile(workingCopy, ownFile);
+    } catch (const vb::Error &e) {
+        // The own database is never left missing: a half-done swap is undone.
+        if (ownMoved && !QFileInfo::exists(ownFile))
+            QFile::rename(backup, ownFile);
+        ui::showErrorBox(e);
+    }
+
+    // 11. The own connections open again.
+    core::reopenOwnConnections(false);
+    core::HourglassOff();
+}
+
+void showFRMupg(const QString &upgradeFile)
+{
+    FRMupg window;
+    window.imedat = upgradeFile;
+    QCoreApplication::processEvents();
+    window.cn = core::connections().cnZev;
+    runModal(window);
+}
+
+void installUpgradeHooks()
+{
+    ShellHooks &h = hooks();
+    h.firstRun = [] { Prvic(); };
+    h.upgrade = [](const QString &upgradeFile) { showFRMupg(upgradeFile); };
+    h.maintenance = [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("AKazalo"))
+                continue;
+            if (QWidget *grid = w->findChild<QWidget *>(QStringLiteral("Tabela")))
+                grid->hide();
+        }
+        core::maintainOwnDatabase();
+    };
+}
+
+} // namespace shell

@@ -1,0 +1,63 @@
+#pragma once
+// The upgrade window "POSODOBITEV PODATKOVNIH BAZ": when the start-up finds an upgrade file of
+// the own database (ZEV.upg, an empty database in the new schema) in the working folder, this
+// modal window copies the rows of every own table into it, compacts it and puts it in place of
+// the own database, which is kept with the extension .OLD.
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace db {
+class Connection;
+}
+
+namespace shell {
+
+class FRMupg : public QDialog {
+public:
+    explicit FRMupg(QWidget *parent = nullptr);
+    ~FRMupg() override;
+
+    // Set by the start-up before the window is shown: the upgrade file's name as found in the
+    // working folder, and the own database's connection (cnZev itself).
+    QString imedat;
+    std::shared_ptr<db::Connection> cn;
+
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label4;
+    QLabel *Lbstatus;
+    QPushButton *OKButton;
+    QPushButton *CancelButton;
+
+    // The upgrade run. Reports its own errors; afterwards cnZev and cnZevShape are open again
+    // (on the new database when the run completed, on the old one otherwise).
+    void upgrade();
+
+    // The pause before and after the first of the two renames that swap the files (1000 ms).
+    static void setRenamePause(int milliseconds);
+
+protected:
+    bool event(QEvent *e) override;
+    void done(int result) override;
+
+private:
+    void setStatus(const QString &text);
+    // Step 10 and the reopening: swaps the own database and the working copy.
+    void swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy);
+};
+
+// What the start-up does with a pending upgrade file: loads FRMupg, sets imedat, lets pending
+// window events run once, sets cn to cnZev and shows the window modally (shell::runModal).
+void showFRMupg(const QString &upgradeFile);
+
+// Installs the first-run setup (Prvic), the upgrade window (showFRMupg) and the maintenance
+// command (hides the main window's tasks grid "Tabela", then core::maintainOwnDatabase) as the
+// shell's hooks.
+void installUpgradeHooks();
+
+} // namespace shell

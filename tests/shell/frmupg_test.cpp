@@ -1,0 +1,303 @@
+// The upgrade window: rows of the own tables copied into the new schema, the files swapped, and
+// what is left behind when the run fails.
+#include "core/globals.h"
+#include "core/registry.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/testprompter.h"
+#include "shell/frmupg.h"
+#include "shell/modal.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+QString jet(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+QString shape(const QString &file)
+{
+    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+void makeDb(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    char *msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(h);
+}
+
+// Rows of a query run directly on a file, each row's columns joined by "|"; "<error>" when the
+// query is refused.
+QStringList rows(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    QStringList out;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return {QStringLiteral("<error>")};
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cols;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cols << (sqlite3_column_type(st, i) == SQLITE_NULL
+                         ? QStringLiteral("NULL")
+                         : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+        out << cols.join(QLatin1Char('|'));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+const char *kOldSchema =
+    "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, ZNESEK CURRENCY);"
+    "INSERT INTO obol VALUES ('100', 12.5), ('200', 7), ('300', NULL);"
+    "CREATE TABLE plan (KONTO VARCHAR(15) COLLATE NOCASE, MESEC INTEGER);"
+    "INSERT INTO plan VALUES ('4100', 1), ('4100', 2);"
+    "CREATE TABLE [User] (ime VARCHAR(20));"
+    "INSERT INTO [User] VALUES ('x');"
+    "CREATE TABLE MSysObjects (ime VARCHAR(20));"
+    "INSERT INTO MSysObjects VALUES ('y');";
+
+// The new schema: obol's columns in another order and one more; no User, MSys or Partner table,
+// so copying any of them would fail.
+const char *kNewSchema =
+    "CREATE TABLE obol (ZNESEK CURRENCY, OPOMBA VARCHAR(50) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE);"
+    "CREATE TABLE plan (KONTO VARCHAR(15) COLLATE NOCASE, MESEC INTEGER, ZNESEK CURRENCY);";
+
+// A working folder with the own database ZEV.MDB (and an attached table Partner), the upgrade
+// file ZEV.upg, and the own connections open as the start-up leaves them.
+class UpgradeFolder {
+public:
+    explicit UpgradeFolder(const char *newSchema = kNewSchema, bool shared = false)
+    {
+        oldCwd_ = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        shell::FRMupg::setRenamePause(0);
+        makeDb(dir.file(QStringLiteral("PARTNER.MDB")), "CREATE TABLE PARTNER (SIFRA VARCHAR(10)); INSERT INTO PARTNER VALUES ('P1');");
+        makeDb(own(), kOldSchema);
+        {
+            auto cn = db::Connection::create();
+            cn->Open(jet(own()));
+            db::Catalog(cn).CreateLink(QStringLiteral("Partner"), dir.file(QStringLiteral("PARTNER.MDB")), QStringLiteral("PARTNER"));
+            cn->Close();
+        }
+        makeDb(dir.file(QStringLiteral("ZEV.upg")), newSchema);
+
+        core::resetGlobals();
+        auto &s = core::settings();
+        auto &c = core::connections();
+        s.zevConnStr = jet(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
+        s.zevShapeConnStr = shape(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
+        // The drive path maps onto the program folder.
+        saved_ = qgetenv("ZEV_HOME");
+        qputenv("ZEV_HOME", dir.path().toUtf8());
+        c.cnZevShape = db::Connection::create();
+        c.cnZevShape->Open(s.zevShapeConnStr);
+        if (shared) {
+            c.cnZev = c.cnZevShape;
+        } else {
+            c.cnZev = db::Connection::create();
+            c.cnZev->Open(s.zevConnStr);
+        }
+    }
+
+    ~UpgradeFolder()
+    {
+        shell::setModalRunner({});
+        auto &c = core::connections();
+        core::closeQuietly(c.cnZev);
+        core::closeQuietly(c.cnZevShape);
+        core::resetGlobals();
+        qputenv("ZEV_HOME", saved_);
+        QDir::setCurrent(oldCwd_);
+        shell::FRMupg::setRenamePause(1000);
+    }
+
+    QString own() const { return dir.file(QStringLiteral("ZEV.MDB")); }
+    QString file(const char *name) const { return dir.file(QString::fromLatin1(name)); }
+    bool exists(const char *name) const { return QFileInfo::exists(file(name)); }
+
+    // The start-up's call, with the window answered by clicking one of its buttons.
+    QString runWindow(const char *button)
+    {
+        QString caption;
+        shell::setModalRunner([&caption, button](QDialog &d) {
+            d.show();
+            caption = d.windowTitle();
+            d.findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            return d.result();
+        });
+        shell::showFRMupg(QStringLiteral("ZEV.upg"));
+        return caption;
+    }
+
+    // The own connections are open and reach the database in place.
+    void expectOwnConnectionsOpen()
+    {
+        const auto &c = core::connections();
+        ASSERT_TRUE(c.cnZev && c.cnZevShape);
+        EXPECT_TRUE(c.cnZev->isOpen());
+        EXPECT_TRUE(c.cnZevShape->isOpen());
+        EXPECT_EQ(c.cnZev->Mode(), 0);
+        EXPECT_EQ(c.cnZevShape->ExecuteRecordset(QStringLiteral("SELECT count(*) AS n FROM obol"))->Fields(0).Value().toLong(), 3);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    testsupport::TempDir dir;
+
+private:
+    QString oldCwd_;
+    QByteArray saved_;
+};
+
+} // namespace
+
+TEST(FRMupg, ControlsAndCaptions)
+{
+    shell::FRMupg w;
+    EXPECT_EQ(w.objectName(), QStringLiteral("FRMupg"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("POSODOBITEV PODATKOVNIH BAZ"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("Nameščeni so bili podatki za posodobitev podatkovnih baz!"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("Posodobitev lahko traja nekaj minut!"));
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Label4"))->text(), QStringLiteral("Potek posodobitve:"));
+    EXPECT_NE(w.findChild<QLabel *>(QStringLiteral("Lbstatus")), nullptr);
+    EXPECT_EQ(w.findChild<QPushButton *>(QStringLiteral("OKButton"))->text(), QStringLiteral("Izvedi posodobitev"));
+    EXPECT_EQ(w.findChild<QPushButton *>(QStringLiteral("CancelButton"))->text(), QStringLiteral("Prekliči"));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+}
+
+TEST(FRMupg, CopiesTheOwnTablesByColumnNameAndSwapsTheFiles)
+{
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one shared own connection" : "two own connections");
+        ui::TestPrompter prompts;
+        UpgradeFolder f(kNewSchema, shared);
+        // A backup of an earlier upgrade is replaced.
+        makeDb(f.file("ZEV.OLD"), "CREATE TABLE earlier (x INTEGER);");
+
+        EXPECT_EQ(f.runWindow("OKButton"), QStringLiteral("POSODOBITEV PODATKOVNE BAZE ZEV.upg"));
+
+        EXPECT_TRUE(prompts.calls().empty());
+        EXPECT_EQ(rows(f.own(), "SELECT STRM, ZNESEK, OPOMBA FROM obol ORDER BY STRM"),
+                  (QStringList{"100|12.5|NULL", "200|7|NULL", "300|NULL|NULL"}));
+        EXPECT_EQ(rows(f.own(), "SELECT KONTO, MESEC, ZNESEK FROM plan ORDER BY MESEC"),
+                  (QStringList{"4100|1|NULL", "4100|2|NULL"}));
+        // User, MSys tables and attached tables are not carried over.
+        EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM sqlite_master WHERE name IN ('User', 'MSysObjects', 'Partner')"),
+                  QStringList{"0"});
+        // The old database is the backup.
+        EXPECT_EQ(rows(f.file("ZEV.OLD"), "SELECT ime FROM [User]"), QStringList{"x"});
+        EXPECT_EQ(rows(f.file("ZEV.OLD"), "SELECT count(*) FROM obol"), QStringList{"3"});
+        EXPECT_FALSE(f.exists("ZEV.upg"));
+        EXPECT_FALSE(f.exists("ZEVUPG.MDB"));
+        EXPECT_FALSE(f.exists("ZEV.MDN"));
+        EXPECT_FALSE(f.exists("ZEVUPG.MDN"));
+        f.expectOwnConnectionsOpen();
+        EXPECT_TRUE(core::connections().cnZevShape->isDataShaping());
+        EXPECT_EQ(core::connections().cnZev->ExecuteRecordset(QStringLiteral("SELECT OPOMBA FROM obol"))->RecordCount(), 3);
+    }
+}
+
+TEST(FRMupg, CancelChangesNothing)
+{
+    ui::TestPrompter prompts;
+    UpgradeFolder f;
+    const QByteArray before = f.dir.read(QStringLiteral("ZEV.MDB"));
+
+    f.runWindow("CancelButton");
+
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_TRUE(f.exists("ZEV.upg"));
+    EXPECT_FALSE(f.exists("ZEVUPG.MDB"));
+    EXPECT_EQ(f.dir.read(QStringLiteral("ZEV.MDB")), before);
+    f.expectOwnConnectionsOpen();
+}
+
+TEST(FRMupg, ATableOrColumnTheNewSchemaLacksStopsTheUpgrade)
+{
+    const struct {
+        const char *name;
+        const char *schema;
+        const char *named; // the description names what is missing
+    } cases[] = {
+        {"table missing", "CREATE TABLE obol (ZNESEK CURRENCY, STRM VARCHAR(15), OPOMBA VARCHAR(50));", "plan"},
+        {"column missing", "CREATE TABLE obol (STRM VARCHAR(15)); CREATE TABLE plan (KONTO VARCHAR(15), MESEC INTEGER);", "ZNESEK"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        UpgradeFolder f(c.schema);
+
+        f.runWindow("OKButton");
+
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: "))) << prompts.last().text.toStdString();
+        EXPECT_EQ(prompts.last().text.count(QLatin1Char('\r')), 2);
+        EXPECT_TRUE(prompts.last().text.contains(QLatin1String(c.named))) << prompts.last().text.toStdString();
+        // The old database stays in use; the upgrade file has become the working copy.
+        EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM plan"), QStringList{"2"});
+        EXPECT_FALSE(f.exists("ZEV.OLD"));
+        EXPECT_FALSE(f.exists("ZEV.upg"));
+        EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
+        f.expectOwnConnectionsOpen();
+    }
+}
+
+TEST(FRMupg, NoExclusiveAccessLeavesTheUpgradeForTheNextStart)
+{
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    UpgradeFolder f;
+    auto otherUser = db::Connection::create();
+    otherUser->Open(jet(f.own()));
+
+    f.runWindow("OKButton");
+
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Podatkovne baze ni možno odpreti EKSKLUZIVNO!  "
+                                                  "Poskrbite, da vsi uporabniki zapustijo program!"));
+    EXPECT_TRUE(f.exists("ZEV.upg"));
+    EXPECT_FALSE(f.exists("ZEVUPG.MDB"));
+    otherUser->Close();
+    f.expectOwnConnectionsOpen();
+}
+
+TEST(FRMupg, AFailedSwapKeepsTheOldDatabaseInPlace)
+{
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    UpgradeFolder f;
+    // A backup name that cannot be freed: a folder with a file in it.
+    QDir().mkpath(f.file("ZEV.OLD"));
+    f.dir.write(QStringLiteral("ZEV.OLD/keep"), "x");
+
+    f.runWindow("OKButton");
+
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: 75"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(rows(f.own(), "SELECT ime FROM [User]"), QStringList{"x"});
+    EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
+    f.expectOwnConnectionsOpen();
+}
