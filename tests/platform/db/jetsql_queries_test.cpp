@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select nalog from nalogi where nalog like '30#?' order by nalog", "3010;3020"},
     Case{"select nalog from nalogi where opis like '[a-d]*' order by nalog", "3010;3020"},
     Case{"select nalog from nalogi where opis like '*d''O*'", "500"},
+    Case{"select sitdebet from promet where sitdebet like '*,1' or sitdebet like '5#'", "100.1;50"},
     // A text compared with a number compares as a number.
     Case{"select nalog from nalogi where left(nalog,2)=30 order by nalog", "30;3010;3020"},
     Case{"select nalog from nalogi where left(nalog,1) = 5", "500"},
