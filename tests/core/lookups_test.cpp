@@ -4,11 +4,13 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "platform/db/connection.h"
+#include "platform/db/odbcbackend.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -300,4 +302,31 @@ TEST_F(LookupsTest, TableExistsIgnoresLetterCase)
     EXPECT_TRUE(TableExists(connections().cnTol, "obdobje"));
     EXPECT_TRUE(TableExists(connections().cnTol, "Nalogi"));
     EXPECT_FALSE(TableExists(connections().cnTol, "obdobje2"));
+}
+
+TEST_F(LookupsTest, ServerPathThroughOdbcFindsKeysWithQuotes)
+{
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    if (!QFileInfo::exists(driver))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    db::registerOdbcBackend();
+    Connections &c = connections();
+    c.cnTol->Close();
+    c.cnTol = db::Connection::create();
+    c.cnTol->Open("Driver=" + driver + ";Database=" + dir.file("TOLSIF.MDB"));
+    c.sqlTol = true;
+    auto rs = query(c.cnTol, "SELECT * FROM NALOGI WHERE 1=0");
+    EXPECT_FALSE(rs->Supports(db::adSeek));
+    EXPECT_TRUE(FindNalog(*rs, "O'1"));
+    EXPECT_EQ(text(*rs, "OPIS"), "Oddelek O'Brien");
+    EXPECT_TRUE(FindUser(*rs, SeekKey::array({"o'neil", "ZE"})));
+    EXPECT_EQ(text(*rs, "NIVO"), "03");
+    EXPECT_FALSE(FindAccount(*rs, "9999"));
+    EXPECT_TRUE(TableExists(c.cnTol, "obdobje"));
+    // Without an index seek, SeekEqual searches the ORDER BY columns of the recordset.
+    auto ordered = query(c.cnTol, "SELECT * FROM UPORABNIKI ORDER BY UPORABNIK, TIP");
+    EXPECT_TRUE(SeekEqual(*ordered, SeekKey::array({"ana", "ZE"})));
+    EXPECT_EQ(text(*ordered, "NIVO"), "02");
+    c.cnTol->Close();
+    db::Connection::setOdbcBackendFactory({});
 }
