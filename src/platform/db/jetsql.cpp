@@ -7,8 +7,8 @@
 //   the other VB functions become the jet_* functions of sqliteext; TRUE and FALSE are -1 and 0,
 //   and a condition used as a select-list value is -1 or 0 as well;
 // - #m/d/yyyy#, #yyyy-mm-dd# and DATEVALUE('d.m.yyyy') become the stored ISO form;
-// - comparisons: a text expression compared with a number compares as a number when the text
-//   reads as one (jet_tonum; a text that does not stays a text and never equals a number); a
+// - comparisons: a computed value compared with a number compares as a number when it is a
+//   text that reads as one (jet_tonum; a text that does not stays a text and never equals a number); a
 //   column ordered against a number likewise, while equality with a column is left to the
 //   column's affinity so its index serves the lookup; texts compare without regard to case:
 //   a column by its NOCASE collation, computed texts by an explicit COLLATE NOCASE (also in
@@ -705,6 +705,8 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         Operand &l = items[k - 1].operand;
         Operand &r = items[k + 1].operand;
         auto textual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
+        // Any computed value may be a text (max(strm), iif(…)); a number passes jet_tonum unchanged.
+        auto maybeText = [&](const Operand &p) { return textual(p) || p.kind == Kind::Other; };
         // A column against a number: equality is left to SQLite (a text column takes the number
         // as text, so the index still serves the lookup); an ordering compares by value, as Jet
         // does ("30" < 400), which the text order would not give.
@@ -715,10 +717,10 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         } else if (ordering && r.kind == Kind::Column && l.kind == Kind::NumLit) {
             r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
             r.kind = Kind::Other;
-        } else if (textual(l) && r.kind == Kind::NumLit) {
+        } else if (maybeText(l) && r.kind == Kind::NumLit) {
             l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
             l.kind = Kind::Other;
-        } else if (textual(r) && l.kind == Kind::NumLit) {
+        } else if (maybeText(r) && l.kind == Kind::NumLit) {
             r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
             r.kind = Kind::Other;
         } else if (l.kind != Kind::Column && r.kind != Kind::Column && (textual(l) || textual(r)) &&

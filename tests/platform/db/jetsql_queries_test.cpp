@@ -118,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select nalog from nalogi where left(nalog,2)=30 order by nalog", "30;3010;3020"},
     Case{"select nalog from nalogi where left(nalog,1) = 5", "500"},
     Case{"select nalog from nalogi where nalog < 400 order by nalog", "30"},
+    Case{"select max(nalog) from nalogi where nalog like '30*' having max(nalog) = 3020", "3020"},
+    Case{"select count(*) from promet group by konto having sum(sitdebet) > 100 and count(*) >= 4", "4"},
     Case{"select nalog from nalogi where nalog = 3010", "3010"},
     Case{"select count(*) from promet where sitdebet > 50", "2"},
     // Text comparisons ignore case, also on computed texts.
