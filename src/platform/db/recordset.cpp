@@ -192,6 +192,17 @@ Field Fields::Item(const QString &name) const
 
 int Fields::indexOf(const QString &name) const { return rs_->fieldIndex(name); }
 
+void Fields::Append(const QString &name, int type, long definedSize)
+{
+    if (rs_->open_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Polj odprtega nabora zapisov ni mogoče dodajati."));
+    ColumnDef c;
+    c.name = name;
+    c.type = type;
+    c.definedSize = definedSize > 0 ? definedSize : (type == adVarWChar || type == adChar || type == adWChar ? 255 : 8);
+    rs_->appended_.push_back(c);
+}
+
 // ---- construction ---------------------------------------------------------------------------
 
 Recordset::Recordset() = default;
@@ -358,6 +369,19 @@ void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &c
 
 void Recordset::Open()
 {
+    if (source_.trimmed().isEmpty() && !connection_ && !appended_.empty()) {
+        if (open_)
+            raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Nabor zapisov je že odprt."));
+        RowData d;
+        d.columns = appended_;
+        if (lockType_ == adLockReadOnly)
+            lockType_ = adLockBatchOptimistic;
+        cursorType_ = adOpenStatic;
+        openOn(std::move(d));
+        shared_->disconnected = true;
+        fireMoveComplete(adRsnMove);
+        return;
+    }
     Open(source_, connection_, cursorType_, lockType_, options_);
 }
 
@@ -507,9 +531,7 @@ void Recordset::setFieldValue(int index, const vb::Variant &value)
     if (lockType_ == adLockReadOnly)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nabor zapisov je samo za branje; zapisov ni mogoče spreminjati."));
     const ColumnDef &def = shared_->data.columns[c];
-    vb::Variant v = value;
-    if (!def.baseTable.isEmpty() || !shared_->disconnected)
-        v = coerceToFieldType(value, def.type);
+    const vb::Variant v = coerceToFieldType(value, def.type);
     if (v.isString() && def.type == adVarWChar && def.definedSize > 0 && !def.baseTable.isEmpty()
         && v.stringValue().size() > def.definedSize)
         raiseError(dberr::FieldTooSmall, kSource,

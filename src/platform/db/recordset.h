@@ -85,6 +85,9 @@ public:
     Field operator()(const QString &name) const { return Item(name); }
     // -1 when there is no field of that name.
     int indexOf(const QString &name) const;
+    // ADO Fields.Append on a closed recordset without a source: a field of an in-memory
+    // recordset that Open() (with no source and no connection) then opens empty.
+    void Append(const QString &name, int type, long definedSize = 0);
 
 private:
     Recordset *rs_;
@@ -113,7 +116,8 @@ public:
     void Open(const QString &source, const std::shared_ptr<Connection> &connection,
               int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
               long options = adCmdUnspecified);
-    // Opens on Source() and ActiveConnection().
+    // Opens on Source() and ActiveConnection(); without either, opens the fields appended
+    // with Fields().Append as an empty in-memory recordset.
     void Open();
     void Close();
     int State() const;
@@ -213,6 +217,7 @@ public:
 private:
     friend struct detail::SharedRows;
     friend class Field;
+    friend class Fields;
 
     void openOn(RowData data);
     void attachShared(std::shared_ptr<detail::SharedRows> shared);
@@ -264,6 +269,7 @@ private:
     std::vector<bool> editChanged_;
 
     std::vector<RecordsetEvents *> listeners_;
+    std::vector<ColumnDef> appended_; // Fields.Append before an open without a source
 };
 
 } // namespace db

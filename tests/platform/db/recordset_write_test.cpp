@@ -314,3 +314,30 @@ TEST_F(RecordsetWrite, ALockedFileIsReportedAndNothingIsWritten)
     EXPECT_EQ(q("SELECT NAZIV FROM KONTI WHERE KONTO = '1000'"), "zaklenjeno");
     EXPECT_EQ(q("SELECT count(*) FROM OBOL"), "7");
 }
+
+TEST(RecordsetRows, AppendedFieldsMakeAnInMemoryRecordset)
+{
+    Recordset rs;
+    rs.Fields().Append("zap", adInteger);
+    rs.Fields().Append("Opis", adVarWChar, 50);
+    rs.Fields().Append("Znesek", adCurrency);
+    rs.setCursorLocation(adUseClient);
+    rs.Open();
+    EXPECT_TRUE(rs.EOF());
+    EXPECT_EQ(rs.Fields().Count(), 3);
+    for (int i = 1; i <= 3; ++i) {
+        rs.AddNew();
+        rs.Fields("zap").setValue(i);
+        rs.Fields("Opis").setValue(QStringLiteral("Vrstica %1").arg(i));
+        rs.Fields("Znesek").setValue("1,5"); // converted to the field's type
+        rs.Update();
+    }
+    EXPECT_EQ(rs.RecordCount(), 3);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("Znesek").Value().type(), vb::VarType::Currency);
+    EXPECT_EQ(rs.Fields("Znesek").DefinedSize(), 8);
+    rs.setSort("zap DESC");
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Fields("Opis").Value().toString(), "Vrstica 3");
+    EXPECT_THROW(rs.Fields().Append("x", adInteger), vb::Error);
+}
