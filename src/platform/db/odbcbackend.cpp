@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with UTF-16 wide characters expected");
 
@@ -109,11 +110,28 @@ QString quoteName(const QString &name)
     return QLatin1Char('[') + n + QLatin1Char(']');
 }
 
+// A table with its schema (or database.schema), each part quoted.
 QString qualifiedTable(const QString &schema, const QString &table)
 {
     if (schema.isEmpty() || schema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0)
         return quoteName(table);
-    return quoteName(schema) + QLatin1Char('.') + quoteName(table);
+    QStringList parts;
+    for (const QString &p : schema.split(QLatin1Char('.')))
+        parts << quoteName(p);
+    return parts.join(QLatin1Char('.')) + QLatin1Char('.') + quoteName(table);
+}
+
+// "db.dbo.t" into ("db.dbo", "t"); brackets removed.
+std::pair<QString, QString> splitQualified(const QString &name)
+{
+    QStringList parts;
+    for (QString p : name.split(QLatin1Char('.'))) {
+        if (p.startsWith(QLatin1Char('[')) && p.endsWith(QLatin1Char(']')))
+            p = p.mid(1, p.size() - 2);
+        parts << p;
+    }
+    const QString table = parts.takeLast();
+    return {parts.join(QLatin1Char('.')), table};
 }
 
 // ADO type and size of an ODBC column description.
@@ -217,17 +235,14 @@ QString currencyText(vb::Currency c)
 QString singleTableOf(const QString &sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+(\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_.]*)\\s*(WHERE\\s.*|ORDER\\s.*|GROUP\\s.*|;?)\\s*$"),
+        QStringLiteral("^\\s*SELECT\\s.+?\\sFROM\\s+((?:\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_]*)(?:\\.(?:\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_]*))*)\\s*(WHERE\\s.*|ORDER\\s.*|GROUP\\s.*|;?)\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql);
     if (!m.hasMatch())
         return {};
     if (sql.contains(QRegularExpression(QStringLiteral("\\bJOIN\\b|\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption)))
         return {};
-    QString t = m.captured(1);
-    if (t.startsWith(QLatin1Char('[')))
-        t = t.mid(1, t.size() - 2);
-    return t;
+    return m.captured(1);
 }
 
 } // namespace
@@ -589,6 +604,10 @@ void OdbcBackend::close()
 
 long OdbcBackend::execute(const QString &sql)
 {
+    // A change of a table's definition makes what is known of its columns and keys stale.
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        meta_.clear();
     Statement st(h_->dbc, timeout_);
     st.execDirect(sql);
     return st.rowCount();
@@ -634,9 +653,10 @@ RowData OdbcBackend::runQuery(const QString &sql, const QString &knownTable)
         QString table = attribute(SQL_DESC_BASE_TABLE_NAME);
         if (table.isEmpty())
             table = attribute(SQL_DESC_TABLE_NAME);
+        QString schema = table.isEmpty() ? QString() : attribute(SQL_DESC_SCHEMA_NAME);
         QString column = attribute(SQL_DESC_BASE_COLUMN_NAME);
         if (table.isEmpty() && !guessedTable.isEmpty())
-            table = guessedTable;
+            std::tie(schema, table) = splitQualified(guessedTable);
         if (!table.isEmpty()) {
             const TableMeta &m = meta(table);
             if (column.isEmpty())
@@ -648,6 +668,7 @@ RowData OdbcBackend::runQuery(const QString &sql, const QString &knownTable)
                     known = true;
                 }
             if (known) {
+                c.baseSchema = schema;
                 c.baseTable = table;
                 c.baseColumn = column;
                 for (const QString &k : m.primaryKey)
@@ -680,7 +701,7 @@ RowData OdbcBackend::runQuery(const QString &sql, const QString &knownTable)
 
 RowData OdbcBackend::openTable(const QString &table, const QString &orderByIndex)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + quoteName(table);
+    QString sql = QStringLiteral("SELECT * FROM ") + qualifiedTable(splitQualified(table).first, splitQualified(table).second);
     if (!orderByIndex.isEmpty()) {
         for (const CatalogIndexInfo &ix : indexes(table)) {
             if (ix.name.compare(orderByIndex, Qt::CaseInsensitive) == 0 || ix.storedName.compare(orderByIndex, Qt::CaseInsensitive) == 0) {
@@ -695,6 +716,7 @@ RowData OdbcBackend::openTable(const QString &table, const QString &orderByIndex
     }
     return runQuery(sql, table);
 }
+
 
 // ---- transactions -----------------------------------------------------------------------------
 

@@ -147,6 +147,22 @@ TEST_F(OdbcTest, EditsAreWrittenBackByKeyWithParameters)
     EXPECT_EQ(dbtest::queryText(file, "SELECT B FROM BREZKLJUCA WHERE A='y'"), "20");
 }
 
+TEST_F(OdbcTest, QualifiedNamesAndChangedTablesAreWrittenToo)
+{
+    // The columns and keys of a table are read again after its definition changed.
+    auto before = rs("SELECT * FROM NALOGI", cn);
+    cn->Execute("ALTER TABLE NALOGI ADD COLUMN IZBRAN VARCHAR(2)");
+    auto r = rs("SELECT NALOG, IZBRAN FROM main.NALOGI WHERE NALOG='10'", cn);
+    r->Fields("IZBRAN").setValue(vb::Variant("+"));
+    r->Update();
+    EXPECT_EQ(dbtest::queryText(file, "SELECT IZBRAN FROM NALOGI WHERE NALOG='10'"), "+");
+    // A join has no single table to write to: its computed columns refuse the edit.
+    auto j = rs("SELECT N.NALOG, COUNT(*) AS N FROM NALOGI N, PROMET P WHERE P.STRM = N.NALOG GROUP BY N.NALOG", cn);
+    j->Fields("N").setValue(vb::Variant(1));
+    EXPECT_NE(errorOf([&] { j->Update(); }), 0);
+    j->CancelUpdate();
+}
+
 TEST_F(OdbcTest, ARowChangedMeanwhileIsReportedNotOverwritten)
 {
     auto r = rs("SELECT * FROM NALOGI WHERE NALOG='10'", cn);
