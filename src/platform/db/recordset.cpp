@@ -1051,6 +1051,7 @@ void Recordset::AddNew()
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical premik."));
     if (!fireWillChangeRecord(adRsnAddNew, 1))
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical dodajanje zapisa."));
+    addedFrom_ = hasCurrentRow() ? static_cast<long>(view_[pos_]) : -1;
     const size_t row = shared_->appendRow();
     editRow_ = row;
     editMode_ = adEditAdd;
@@ -1277,7 +1278,10 @@ void Recordset::CancelUpdate()
         const auto it = std::find(view_.begin(), view_.end(), row);
         if (it != view_.end())
             view_.erase(it);
-        pos_ = view_.empty() ? 0 : static_cast<long>(view_.size()) - 1;
+        // Back to the row that was current before AddNew.
+        const auto back = std::find(view_.begin(), view_.end(), static_cast<size_t>(addedFrom_));
+        pos_ = addedFrom_ >= 0 && back != view_.end() ? static_cast<long>(back - view_.begin())
+                                                        : static_cast<long>(view_.size());
         onDeleted_ = false;
         fireMoveComplete(adRsnUndoAddNew);
     }

@@ -267,6 +267,7 @@ private:
     size_t editRow_ = 0;
     std::vector<vb::Variant> editValues_;
     std::vector<bool> editChanged_;
+    long addedFrom_ = -1;      // the row current before AddNew (a row id), or -1
 
     std::vector<RecordsetEvents *> listeners_;
     std::vector<ColumnDef> appended_; // Fields.Append before an open without a source

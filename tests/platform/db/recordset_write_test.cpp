@@ -95,6 +95,7 @@ TEST_F(RecordsetWrite, CancelUpdateRestoresTheRow)
     rs->Fields("KONTO").setValue("7000");
     rs->CancelUpdate();
     EXPECT_EQ(rs->RecordCount(), 5);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1000"); // the row current before AddNew
     EXPECT_EQ(q("SELECT count(*) FROM KONTI"), "5");
 }
 
