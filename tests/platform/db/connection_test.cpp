@@ -334,3 +334,17 @@ TEST(Connection, InsertIntoAnotherFileCopiesRowsByColumnName)
     EXPECT_NE(errorNumber([&] { cn->Execute(QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan").arg(fx.path("NI.MDB"))); }), 0);
     EXPECT_FALSE(QFileInfo::exists(fx.path("NI.MDB")));
 }
+
+TEST(Connection, AnExclusiveConnectionCopiesIntoAnotherFileAndReleasesIt)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", "CREATE TABLE plan (VSP VARCHAR(8) COLLATE NOCASE, ZNESEK CURRENCY); INSERT INTO plan VALUES ('10', 5);");
+    fx.create("ZEVUPG.MDB", "CREATE TABLE plan (VSP VARCHAR(8) COLLATE NOCASE, ZNESEK CURRENCY);");
+    auto cn = Connection::create();
+    cn->setMode(adModeShareExclusive);
+    cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB")));
+    EXPECT_EQ(cn->Execute(QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan ").arg(fx.path("ZEVUPG.MDB"))), 1);
+    EXPECT_EQ(dbtest::queryText(fx.path("ZEVUPG.MDB"), "SELECT VSP FROM plan"), "10");
+    cn->Close();
+    EXPECT_NO_THROW(compactDatabase(fx.path("ZEVUPG.MDB"), fx.path("ZEVUPG.MDN")));
+}
