@@ -31,7 +31,6 @@ const CentreRow kCentres[] = {
     {"21002", "Vzdrževanje pri strankah", false, true, 0, false},
     {"3", "MEHANIZACIJA", false, false, 0, false},
     {"33", "STROJNI PARK", false, false, 0, false},
-    {"332", "PROIZVODNI STROJI", false, false, 0, false},
     {"3320", "STROJI OBDELAVE", false, false, 0, false},
     {"33201", "CNC obdelovalni center", false, false, 45, false},
     {"33202", "Laserski razrez", false, false, 60, false},

@@ -203,7 +203,8 @@ private:
         dr("3100", 65000); dr("3500", 8000); dr("6500", 48000);
         cr("2750", 50000); cr("9600", 250000); cr("9000", 150000); cr("9200", 15000); cr("9400", 12000);
 
-        // Open items carried over from last year, paid early in this one.
+        // Open items carried over from last year, each a document of its own under its
+        // invoice number (so that its payments net against it), against the opening account.
         const QString prevYy = QString::number((year_ - 1) % 100).rightJustified(2, QLatin1Char('0'));
         for (int i = 1; i <= 24; ++i) {
             const bool customer = i <= 16;
@@ -212,13 +213,15 @@ private:
             const QString stevdok = (customer ? QString() : QStringLiteral("P")) + prevYy + QStringLiteral("-9") +
                                     QString::number(i).rightJustified(5, QLatin1Char('0'));
             const Cents amount = Cents(rng_.between(300, 9000)) * 100 + rng_.between(0, 99);
-            const QDate due(year_, rng_.between(1, 2), rng_.between(1, 28));
-            Line l = customer ? debit(QStringLiteral("1200"), amount, QStringLiteral("Prenos odprte postavke"))
-                              : credit(QStringLiteral("2200"), amount, QStringLiteral("Prenos odprte postavke"));
+            const int dueMonth = rng_.between(1, 2);
+            const QDate due(year_, dueMonth, rng_.between(1, 28));
+            const QString itemText = QStringLiteral("Prenos odprte postavke");
+            Line l = customer ? debit(QStringLiteral("1200"), amount, itemText) : credit(QStringLiteral("2200"), amount, itemText);
             l.idepa = p->idepa;
             l.valuta = due;
             l.stevrac = customer ? stevdok : QStringLiteral("R%1/%2").arg(rng_.between(100, 9999)).arg(prevYy);
-            lines.push_back(l);
+            const Line other = customer ? credit(QStringLiteral("9300"), amount, itemText) : debit(QStringLiteral("9300"), amount, itemText);
+            post(QStringLiteral("OT01"), stevdok, jan1, {l, other});
             pending_.push_back({stevdok, p->idepa, customer ? QStringLiteral("1200") : QStringLiteral("2200"), amount, due, customer});
         }
         // December wages and contributions of last year are paid in January.

@@ -1,0 +1,106 @@
+// The demo installation opened through the database layer with the connection strings of its
+// own ZEV.ini: the queries, links and keyed lookups the program starts with work on it.
+#include "demo_fixture.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/text/codepage.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+QString firmKey(const QString &key)
+{
+    QFile f(demotest::file(QStringLiteral("ZEV.ini")));
+    f.open(QIODevice::ReadOnly);
+    const QString text = text::decodeCp1250(f.readAll());
+    const int at = text.indexOf(QStringLiteral("[FIRMA1]"));
+    const QRegularExpression re(QStringLiteral("\r\n") + QRegularExpression::escape(key) + QStringLiteral("=([^\r]*)"));
+    return re.match(text, at).captured(1);
+}
+
+std::shared_ptr<Connection> open(const QString &key)
+{
+    auto cn = Connection::create();
+    cn->Open(firmKey(key));
+    return cn;
+}
+
+std::shared_ptr<Recordset> tableDirect(const std::shared_ptr<Connection> &cn, const QString &table, const QString &index)
+{
+    auto rs = std::make_shared<Recordset>();
+    rs->setCursorLocation(adUseServer);
+    rs->Open(table, cn, adOpenKeyset, adLockOptimistic, adCmdTableDirect);
+    rs->setIndex(index);
+    return rs;
+}
+
+TEST(DemoThroughTheLayer, LedgerQueriesReachTheLinkedChartAndPartners)
+{
+    auto gk = open(QStringLiteral("gk"));
+    ASSERT_TRUE(gk->isOpen());
+    // The ledger rows of the statement, joined through the attached chart as the build joins them.
+    auto rs = gk->ExecuteRecordset(QStringLiteral(
+        "select count(*) as n from (promet INNER JOIN KONTI ON KONTI.KONTO=PROMET.KONTO) "
+        "INNER JOIN OBOLVSP ON KONTI.OBOL=OBOLVSP.VSP where KONTI.OBOL >' ' and status<>'S' and strm>' ' "
+        "and not temeljnica like 'Z4_%'"));
+    EXPECT_GT(rs->Fields("n").Value().toDouble(), 1000);
+    // Customers' open items by partner, with the partner's name through the link.
+    auto items = gk->ExecuteRecordset(QStringLiteral(
+        "select partner.naziv, sum(sitdebet-sitkredit) as saldo from promet inner join partner on partner.idepa=promet.idepa "
+        "where promet.konto like '12%' group by partner.naziv having sum(sitdebet-sitkredit)>0"));
+    EXPECT_GT(items->RecordCount(), 5);
+    // The home currency of the ledger.
+    auto eur = gk->ExecuteRecordset(QStringLiteral("Select * from eursit"));
+    EXPECT_EQ(eur->Fields("EURSIT").Value().toString(), QStringLiteral("EUR"));
+}
+
+TEST(DemoThroughTheLayer, KeyedLookupsFindTheDemoRows)
+{
+    auto tol = open(QStringLiteral("tolsif"));
+    auto konti = tableDirect(tol, QStringLiteral("konti"), QStringLiteral("Konti"));
+    konti->Seek(vb::Variant(QStringLiteral("7600")));
+    ASSERT_FALSE(konti->EOF());
+    EXPECT_EQ(konti->Fields("OBOL").Value().toString(), QStringLiteral("101"));
+    auto nalogi = tableDirect(tol, QStringLiteral("nalogi"), QStringLiteral("NALOGI"));
+    nalogi->Seek(vb::Variant(QStringLiteral("91001")));
+    ASSERT_FALSE(nalogi->EOF());
+    EXPECT_EQ(nalogi->Fields("rezija").Value().toString(), QStringLiteral("True"));
+    auto users = tol->ExecuteRecordset(QStringLiteral("Select * from uporabniki where tip='ZE' "));
+    EXPECT_EQ(users->RecordCount(), 5);
+
+    auto part = open(QStringLiteral("partner"));
+    auto kraji = tableDirect(part, QStringLiteral("KRAJI"), QStringLiteral("POSTA"));
+    kraji->Seek(vb::Variant(QStringLiteral("3000")));
+    ASSERT_FALSE(kraji->EOF());
+    EXPECT_EQ(kraji->Fields("Kraj").Value().toString(), QStringLiteral("Celje"));
+
+    auto gk = open(QStringLiteral("gk"));
+    auto vsp = tableDirect(gk, QStringLiteral("OBOLVSP"), QStringLiteral("Primarykey"));
+    vsp->Seek(vb::Variant(QStringLiteral("602")));
+    ASSERT_FALSE(vsp->EOF());
+    EXPECT_EQ(vsp->Fields("TIP").Value().toString(), QStringLiteral("R"));
+}
+
+TEST(DemoThroughTheLayer, OwnDatabaseAndStockOpenThroughDataShaping)
+{
+    auto zev = open(QStringLiteral("zevshape"));
+    EXPECT_TRUE(zev->isDataShaping());
+    auto plan = zev->ExecuteRecordset(QStringLiteral("SELECT sum(znesek) as s FROM [plan] WHERE PO='P'"));
+    EXPECT_GT(plan->Fields("s").Value().toDouble(), 100000);
+    auto gax = open(QStringLiteral("gaxshape"));
+    auto issues = gax->ExecuteRecordset(QStringLiteral(
+        "select count(*) as n from  promet LEFT OUTER JOIN SIFSKLAD ON PROMET.SKL=SIFSKLAD.SKL "
+        "WHERE status<>'S' and SIFRADOK='IZD' and NALOG>' ' AND SIFSKLAD.OBOLVSP>' ' "));
+    EXPECT_GT(issues->Fields("n").Value().toDouble(), 100);
+    auto arh = open(QStringLiteral("GKARH"));
+    auto old = arh->ExecuteRecordset(QStringLiteral("select count(*) as n from promet inner join konti on konti.konto=promet.konto"));
+    EXPECT_GT(old->Fields("n").Value().toDouble(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A demo installation generated once for the tests of this folder, and a small reader of its
+// SQLite files.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+
+namespace demotest {
+
+// One file opened read-only with the program's SQLite extensions.
+class Db {
+public:
+    explicit Db(const QString &path);
+    ~Db();
+    Db(const Db &) = delete;
+    Db &operator=(const Db &) = delete;
+    // Attaches another file of the installation under an alias.
+    void attach(const QString &path, const QString &alias);
+    QVariant scalar(const QString &sql) const;
+    // Every row, columns joined by "|".
+    QStringList rows(const QString &sql) const;
+    sqlite3 *handle() const { return db_; }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+// The folder of the installation made once per test run (small: 4,000 postings, year 2025).
+const QString &installation();
+QString file(const QString &name);
+
+} // namespace demotest

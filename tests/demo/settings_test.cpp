@@ -1,0 +1,99 @@
+// The settings files of the demo installation: Windows-1250 with CRLF, every key the program
+// reads, connection strings that name the installation's own files.
+#include "demo_fixture.h"
+
+#include "lib/settings.h"
+#include "platform/text/codepage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return text::decodeCp1250(f.readAll());
+}
+
+// section -> key -> value, as the files are laid out (one key a line).
+QMap<QString, QMap<QString, QString>> parse(const QString &text)
+{
+    QMap<QString, QMap<QString, QString>> out;
+    QString section;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')))
+            section = line.mid(1, line.size() - 2);
+        else if (line.contains(QLatin1Char('=')))
+            out[section][line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
+    }
+    return out;
+}
+
+const char *kFirmKeys[] = {"partner", "gk", "bl", "tolsif", "gax", "gaxshape", "GKshape", "ZEV", "zevshape", "GKARH",
+                           "EURSIT", "obol", "TGKOD", "GAXOD", "REZOD", "REZSTRM", "REZVPP", "REZVPO", "POTREZ",
+                           "DNFILTER", "VGP", "OFFICEJEZIK", "OBOL_GKSALDO", "GUMBOBOL", "leto", "firma",
+                           "delovni imenik", "opravila", "delitev", "zopra", "Izpisi", "dospazur"};
+
+TEST(Settings, FilesAreWindows1250WithCrlfLineEnds)
+{
+    for (const char *name : {"ZEV.ini", "OBOL.ini", "GK.ini", "GKprvic.ini"}) {
+        QFile f(demotest::file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.isEmpty());
+        EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n")) << name;
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name;
+    }
+    // A name with Slovenian letters is written in the code page, one byte each.
+    const QByteArray bytes = text::encodeCp1250(demo::iniText({{QStringLiteral("POTI"), {{QStringLiteral("firma"), QStringLiteral("Čevljarstvo Žiga")}}}}));
+    EXPECT_EQ(bytes, QByteArray("[POTI]\r\nfirma=\xC8" "evljarstvo \x8Eiga\r\n"));
+}
+
+TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
+{
+    const auto ini = parse(readText(demotest::file(QStringLiteral("ZEV.ini"))));
+    for (const char *key : {"IZBRANO", "TISK", "OS", "MDBINDEX", "firma", "delovni imenik", "VISTAKBD"})
+        EXPECT_TRUE(ini[QStringLiteral("PROGRAM")].contains(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(ini[QStringLiteral("PROGRAM")][QStringLiteral("IZBRANO")], QStringLiteral("1"));
+    for (const char *section : {"POTI", "FIRMA1", "FIRMA2"})
+        for (const char *key : kFirmKeys)
+            EXPECT_TRUE(ini[QString::fromLatin1(section)].contains(QString::fromLatin1(key))) << section << " " << key;
+
+    const QRegularExpression source(QStringLiteral("Data Source=([^;]+)"));
+    const auto &firm = ini[QStringLiteral("FIRMA1")];
+    for (const char *key : {"partner", "gk", "tolsif", "gax", "gaxshape", "GKshape", "ZEV", "zevshape", "GKARH"}) {
+        const QString value = firm[QString::fromLatin1(key)];
+        const auto m = source.match(value);
+        ASSERT_TRUE(m.hasMatch()) << key;
+        EXPECT_TRUE(QFile::exists(m.captured(1))) << key << " " << m.captured(1).toStdString();
+        EXPECT_EQ(QDir(m.captured(1)).isAbsolute(), true);
+        EXPECT_EQ(value.startsWith(QLatin1String("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;")),
+                  QString::fromLatin1(key).contains(QLatin1String("shape"), Qt::CaseInsensitive) || QString::fromLatin1(key) == QLatin1String("GKARH"))
+            << key;
+    }
+    // Variant 1 of OBOL.ini finds its own database by the "ZEV.MDB" -> "ZEV1.MDB" rule.
+    EXPECT_TRUE(firm[QStringLiteral("ZEV")].contains(QLatin1String("ZEV.MDB")));
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("ZEV1.MDB"))));
+    EXPECT_EQ(firm[QStringLiteral("leto")], QStringLiteral("2025"));
+    EXPECT_EQ(ini[QStringLiteral("FIRMA2")][QStringLiteral("leto")], QStringLiteral("2024"));
+    EXPECT_TRUE(ini[QStringLiteral("FIRMA2")][QStringLiteral("gk")].contains(QLatin1String("GKARH.MDB")));
+
+    const auto obol = parse(readText(demotest::file(QStringLiteral("OBOL.ini"))));
+    for (const char *key : {"IZBRANI", "OBOL0", "OBOL1", "OBOL2", "OBOL3"})
+        EXPECT_TRUE(obol[QStringLiteral("OBOL")].contains(QString::fromLatin1(key))) << key;
+}
+
+TEST(Settings, TheFirstRunSetupIsDoneAndNoUpgradeIsPending)
+{
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKprvic.ini"))));
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKMDB/GK.MDB"))));
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKUPG/TOLSIF.UPG"))));
+    EXPECT_FALSE(QFile::exists(demotest::file(QStringLiteral("ZEV.upg"))));
+}
+
+} // namespace
