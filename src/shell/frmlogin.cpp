@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -112,6 +114,8 @@ bool frmLogin::hasUsers() const { return users_ && users_->RecordCount() > 0; }
 void frmLogin::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     if (!hasUsers()) {
         outcome_ = NoUsers;
         QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
