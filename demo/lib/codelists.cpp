@@ -158,8 +158,8 @@ void writeUsers(SqliteFile &tolsif)
         {"DIREKTOR", "direktor", "00", nullptr, "ZE"},
         {"ADMIN", "admin", "00", nullptr, "ZE"},
         {"RACUNOVODJA", "racun", "01", nullptr, "ZE"},
-        {"VODJA", "vodja", "02", "left(nalog,1)='1'", "ZE"},
-        {"KOMERCIALA", "prodaja", "03", "left(nalog,1)='4'", "ZE"},
+        {"VODJA", "vodja", "02", "nalog like '1%'", "ZE"},
+        {"KOMERCIALA", "prodaja", "03", "nalog like '4%'", "ZE"},
         // Users of the other programs of the suite share the table.
         {"RACUNOVODJA", "knjiga", "00", nullptr, "GK"},
         {"KOMERCIALA", "fakture", "01", nullptr, "FA"},

@@ -54,25 +54,37 @@ void writeIndicators(SqliteFile &zev, const Firm &firm)
     Insert ins(zev, QStringLiteral("KAZALNIKI"),
                {"AOP", "IZVOR", "OZNAKA", "OPIS", "STRM", "KONTO", "STRAN", "PM", "AKTIVEN", "NADAN", "KUMULATIVNO",
                 "PRIMERJAVA", "INDEX", "DATUMOD", "DATUMDO", "DATUMODP", "DATUMDOP", "AKTUALEN"});
+    // One row per indicator, except the added value: its visible row and two hidden terms
+    // (the balance of revenue less material and services, each with the sign "-").
     const struct {
         const char *aop, *oznaka, *opis, *konto, *stran, *pm;
+        bool aktiven;
     } rows[] = {
-        {"010", "PRIH", "Prihodki od prodaje", "76", "D", "+"},
-        {"020", "MAT", "Stroški materiala in energije", "40", "B", "+"},
-        {"030", "STOR", "Stroški storitev", "41", "B", "+"},
-        {"040", "DELO", "Stroški dela", "47", "B", "+"},
-        {"050", "AMO", "Amortizacija", "43", "B", "+"},
-        {"060", "KUP", "Terjatve do kupcev", "12", "S", "+"},
-        {"070", "DOB", "Obveznosti do dobaviteljev", "22", "S", "-"},
-        {"080", "BANKA", "Stanje na računih", "11", "S", "+"},
+        {"010", "PRIH", "Prihodki od prodaje", "76", "D", "+", true},
+        {"020", "MAT", "Stroški materiala in energije", "40", "B", "+", true},
+        {"030", "STOR", "Stroški storitev", "41", "B", "+", true},
+        {"040", "DELO", "Stroški dela", "47", "B", "+", true},
+        {"050", "AMO", "Amortizacija", "43", "B", "+", true},
+        {"060", "KUPZ", "Zapadle terjatve do kupcev", "12", "S", "+", true},
+        {"065", "KUPZ30", "Terjatve, zapadle nad 30 dni", "12", "S", "+", true},
+        {"070", "DOBZ", "Zapadle obveznosti do dobaviteljev", "22", "S", "-", true},
+        {"080", "BANKA", "Stanje na računih", "11", "Z", "+", true},
+        {"090", "DV", "Dodana vrednost", "76", "S", "-", true},
+        {"090", "DV", "Dodana vrednost", "40", "S", "-", false},
+        {"090", "DV", "Dodana vrednost", "41", "S", "-", false},
     };
-    for (const auto &r : rows)
+    for (const auto &r : rows) {
         ins.text(QString::fromLatin1(r.aop)).text(QStringLiteral("GK")).text(QString::fromLatin1(r.oznaka))
             .text(QString::fromUtf8(r.opis)).text(QString("")).text(QString::fromLatin1(r.konto))
-            .text(QString::fromLatin1(r.stran)).text(QString::fromLatin1(r.pm)).boolean(true)
-            .money(0).money(0).money(0).null()
-            .date(QDate(firm.year, 1, 1)).date(QDate(firm.year, 12, 31))
-            .date(QDate(firm.year - 1, 1, 1)).date(QDate(firm.year - 1, 12, 31)).boolean(false).row();
+            .text(QString::fromLatin1(r.stran)).text(QString::fromLatin1(r.pm)).boolean(r.aktiven);
+        if (r.aktiven)
+            ins.money(0).money(0).money(0).null()
+                .date(QDate(firm.year, 1, 1)).date(QDate(firm.year, 12, 31))
+                .date(QDate(firm.year - 1, 1, 1)).date(QDate(firm.year - 1, 12, 31)).boolean(false);
+        else
+            ins.null().null().null().null().null().null().null().null().null();
+        ins.row();
+    }
 }
 
 void writeProjectPlans(SqliteFile &zev, const Firm &firm)
