@@ -150,7 +150,6 @@ TEST_F(OdbcTest, EditsAreWrittenBackByKeyWithParameters)
 TEST_F(OdbcTest, QualifiedNamesAndChangedTablesAreWrittenToo)
 {
     // The columns and keys of a table are read again after its definition changed.
-    auto before = rs("SELECT * FROM NALOGI", cn);
     cn->Execute("ALTER TABLE NALOGI ADD COLUMN IZBRAN VARCHAR(2)");
     auto r = rs("SELECT NALOG, IZBRAN FROM main.NALOGI WHERE NALOG='10'", cn);
     r->Fields("IZBRAN").setValue(vb::Variant("+"));
