@@ -18,6 +18,7 @@
 #include "shell/prvic.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -161,9 +162,20 @@ bool FRMupg::event(QEvent *e)
 
 void FRMupg::done(int result)
 {
+    if (running_)
+        return;
     // Unloading the window releases its reference to the connection.
     cn.reset();
     QDialog::done(result);
+}
+
+void FRMupg::closeEvent(QCloseEvent *e)
+{
+    if (running_) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 void FRMupg::setStatus(const QString &text)
@@ -173,6 +185,28 @@ void FRMupg::setStatus(const QString &text)
 }
 
 void FRMupg::upgrade()
+{
+    if (running_)
+        return;
+    // The buttons stay off while the run lets window events through, so it cannot start twice.
+    running_ = true;
+    OKButton->setEnabled(false);
+    CancelButton->setEnabled(false);
+    auto finish = [this] {
+        OKButton->setEnabled(true);
+        CancelButton->setEnabled(true);
+        running_ = false;
+    };
+    try {
+        run();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void FRMupg::run()
 {
     // After a failure: the connection back to shared mode, the own connections open again on
     // the database that is in place.

@@ -37,15 +37,20 @@ public:
     // The upgrade run. Reports its own errors; afterwards cnZev and cnZevShape are open again
     // (on the new database when the run completed, on the old one otherwise).
     void upgrade();
+    bool isRunning() const { return running_; }
 
     // The pause before and after the first of the two renames that swap the files (1000 ms).
     static void setRenamePause(int milliseconds);
 
 protected:
     bool event(QEvent *e) override;
+    // While the upgrade runs the window cannot be closed (window events run between tables).
     void done(int result) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
+    bool running_ = false;
+    void run();
     void setStatus(const QString &text);
     // Step 10 and the reopening: swaps the own database and the working copy.
     void swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy);

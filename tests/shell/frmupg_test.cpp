@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -215,6 +216,37 @@ TEST(FRMupg, CopiesTheOwnTablesByColumnNameAndSwapsTheFiles)
         EXPECT_TRUE(core::connections().cnZevShape->isDataShaping());
         EXPECT_EQ(core::connections().cnZev->ExecuteRecordset(QStringLiteral("SELECT OPOMBA FROM obol"))->RecordCount(), 3);
     }
+}
+
+TEST(FRMupg, TheWindowCannotBeClosedOrRestartedWhileItRuns)
+{
+    ui::TestPrompter prompts;
+    UpgradeFolder f;
+    bool firedDuringRun = false;
+    int result = -1;
+    shell::setModalRunner([&](QDialog &d) {
+        auto &w = static_cast<shell::FRMupg &>(d);
+        d.show();
+        // Runs while the upgrade lets window events through.
+        QTimer::singleShot(0, &d, [&] {
+            firedDuringRun = w.isRunning();
+            d.reject();
+            d.close();
+            w.OKButton->click();
+            w.CancelButton->click();
+        });
+        w.OKButton->click();
+        result = d.result();
+        return result;
+    });
+    shell::showFRMupg(QStringLiteral("ZEV.upg"));
+
+    EXPECT_TRUE(firedDuringRun);
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM obol"), QStringList{"3"});
+    EXPECT_TRUE(f.exists("ZEV.OLD"));
+    f.expectOwnConnectionsOpen();
 }
 
 TEST(FRMupg, CancelChangesNothing)
