@@ -1,5 +1,6 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "shell/formvizitka.h"
+#include "shell/frmupg.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +13,9 @@ int main(int argc, char *argv[])
     // The program keeps running while only the hidden splash is left; it ends through the
     // main window's shutdown.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // First-run setup, the upgrade window and the maintenance command.
+    shell::installUpgradeHooks();
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));

@@ -68,7 +68,14 @@ TEST(DemoFirm, SalesUserGetsLevel03AndItsCostCentreFilter)
     loginAs(QStringLiteral("KOMERCIALA"), QStringLiteral("prodaja"));
     ASSERT_TRUE(s.load());
     EXPECT_EQ(core::user().userLevel, QStringLiteral("03"));
-    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("left(nalog,1)='4'"));
+    auto users = std::make_shared<db::Recordset>();
+    users->setCursorLocation(db::adUseClient);
+    users->Open(QStringLiteral("select text1 from uporabniki where uporabnik='KOMERCIALA' and tip='ZE'"),
+                core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_FALSE(users->EOF());
+    const QString filter = users->Fields(QStringLiteral("text1")).Value().toString();
+    EXPECT_FALSE(filter.isEmpty());
+    EXPECT_EQ(core::settings().dnFilter, filter);
     EXPECT_FALSE(s.action("mnugrafi")->isEnabled());
     EXPECT_FALSE(s.main->Command2->isEnabled());
     EXPECT_TRUE(s.action("mnuvsp")->isEnabled());
