@@ -108,6 +108,53 @@ vb::Variant nativeValue(sqlite3_stmt *stmt, int i)
     }
 }
 
+// Days from 1.1.1970 of a civil date (proleptic Gregorian calendar).
+long long daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// The stored date forms "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" read straight from the bytes
+// (the common case; anything else goes through vb::fromIsoText).
+std::optional<vb::Date> fastIsoDate(const char *p, int n)
+{
+    auto digits = [p](int at, int count) {
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const char c = p[at + i];
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-')
+        return std::nullopt;
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap))
+        return std::nullopt;
+    static const long long epoch = daysFromCivil(1899, 12, 30);
+    double serial = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - epoch);
+    if (n == 19) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':')
+            return std::nullopt;
+        const int h = digits(11, 2), mi = digits(14, 2), se = digits(17, 2);
+        if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+            return std::nullopt;
+        serial += (h * 3600 + mi * 60 + se) / 86400.0;
+    }
+    return vb::Date{serial};
+}
+
 // Finds the table an INSERT, UPDATE or DELETE statement writes to: [start, end) of its name in
 // `sql`, or (-1, -1) when the statement is of another kind or names a schema.
 std::pair<int, int> writeTarget(const QString &sql)
@@ -349,6 +396,9 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
         return nativeValue(stmt, i);
     case adDate: case adDBDate: case adDBTimeStamp:
         if (ct == SQLITE_TEXT) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            if (const auto d = fastIsoDate(p, sqlite3_column_bytes(stmt, i)))
+                return vb::Variant(*d);
             const QString s = columnText(stmt, i);
             if (const auto d = vb::fromIsoText(s))
                 return vb::Variant(*d);

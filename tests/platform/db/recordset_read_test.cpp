@@ -99,6 +99,31 @@ TEST_F(RecordsetRead, FieldsHaveAdoTypesSizesAndValues)
     EXPECT_EQ(rs->Fields("ZNESEK").Value().currencyValue(), vb::Currency::fromRaw(12345678));
 }
 
+TEST_F(RecordsetRead, StoredDatesReadAsTheRuntimeReadsThem)
+{
+    const char *texts[] = {"1900-01-01", "1899-12-30", "1899-12-29 06:00:00", "2000-02-29", "2100-03-01",
+                           "9999-12-31 23:59:59", "2011-07-15 00:00:01", "2011-07-15T08:30", "2011-02-29",
+                           "2011-13-01", "15.7.2011", ""};
+    cn->Execute("CREATE TABLE datumi (N INTEGER, D DATETIME)");
+    int n = 0;
+    for (const char *t : texts)
+        dbtest::runSql(fx.path("GK.MDB"), QStringLiteral("INSERT INTO datumi VALUES (%1, '%2')").arg(n++).arg(QString::fromUtf8(t)));
+    auto rs = open("SELECT D FROM datumi ORDER BY N");
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        const vb::Variant v = rs->Fields("D").Value();
+        const auto expected = vb::fromIsoText(QString::fromUtf8(t));
+        if (expected) {
+            ASSERT_EQ(v.type(), vb::VarType::Date);
+            EXPECT_EQ(v.dateValue().serial, expected->serial);
+        } else {
+            ASSERT_EQ(v.type(), vb::VarType::String); // kept as written rather than lost
+            EXPECT_EQ(v.stringValue(), QString::fromUtf8(t));
+        }
+        rs->MoveNext();
+    }
+}
+
 TEST_F(RecordsetRead, ExpressionColumnsAreTypedByTheirValues)
 {
     auto rs = open("SELECT KONTO, ID * 2 AS DVA, KOLICINA / 4 AS CETRT, NAZIV & '!' AS TXT FROM KONTI ORDER BY KONTO");
