@@ -439,8 +439,12 @@ public:
         case adUnsignedTinyInt:
         case adInteger:
         case adBigInt: {
-            const SQLBIGINT i = null ? 0 : static_cast<SQLBIGINT>(vb::CDbl(v) >= 0 ? std::floor(vb::CDbl(v) + 0.5)
-                                                                                       : std::ceil(vb::CDbl(v) - 0.5));
+            // Whole numbers as VB rounds them (halves to even).
+            SQLBIGINT i = 0;
+            if (!null) {
+                const double d = vb::CDbl(v);
+                i = std::fabs(d) < 2147483647.0 ? static_cast<SQLBIGINT>(vb::CLng(v)) : static_cast<SQLBIGINT>(std::nearbyint(d));
+            }
             p.bytes.resize(sizeof(i));
             std::memcpy(p.bytes.data(), &i, sizeof(i));
             p.cType = SQL_C_SBIGINT;
