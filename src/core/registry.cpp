@@ -116,7 +116,12 @@ bool namesSqlServer(const QString &connStr)
     return u.contains(QLatin1String("SQLOLEDB")) || u.contains(QLatin1String("SQLNCLI"));
 }
 
-bool isBlank(const QString &s) { return s.isEmpty() || s.at(0).unicode() <= 32 && (s.size() == 1 || s.at(0).unicode() < 32); }
+bool isBlank(const QString &s)
+{
+    // Compared with " " character by character: "", " " and a text that starts with a
+    // control character are not greater.
+    return s.isEmpty() || s.at(0).unicode() < 32 || s == QLatin1String(" ");
+}
 
 QString firmSectionFor(const QString &izbrano)
 {
