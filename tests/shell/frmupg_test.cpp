@@ -7,6 +7,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/testprompter.h"
 #include "shell/frmupg.h"
+#include "shell/hooks.h"
 #include "shell/modal.h"
 #include "support/testsupport.h"
 
@@ -75,10 +76,11 @@ const char *kOldSchema =
     "CREATE TABLE [User] (ime VARCHAR(20));"
     "INSERT INTO [User] VALUES ('x');"
     "CREATE TABLE MSysObjects (ime VARCHAR(20));"
-    "INSERT INTO MSysObjects VALUES ('y');";
+    "INSERT INTO MSysObjects VALUES ('y');"
+    "CREATE VIEW obolview AS SELECT STRM FROM obol;";
 
-// The new schema: obol's columns in another order and one more; no User, MSys or Partner table,
-// so copying any of them would fail.
+// The new schema: obol's columns in another order and one more; no User, MSys, Partner or
+// obolview table, so copying any of them would fail.
 const char *kNewSchema =
     "CREATE TABLE obol (ZNESEK CURRENCY, OPOMBA VARCHAR(50) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE);"
     "CREATE TABLE plan (KONTO VARCHAR(15) COLLATE NOCASE, MESEC INTEGER, ZNESEK CURRENCY);";
@@ -332,4 +334,27 @@ TEST(FRMupg, AFailedSwapKeepsTheOldDatabaseInPlace)
     EXPECT_EQ(rows(f.own(), "SELECT ime FROM [User]"), QStringList{"x"});
     EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
     f.expectOwnConnectionsOpen();
+}
+
+TEST(FRMupg, HooksOfTheShell)
+{
+    ui::TestPrompter prompts;
+    const shell::ShellHooks saved = shell::hooks();
+    shell::installUpgradeHooks();
+    EXPECT_TRUE(shell::hooks().firstRun && shell::hooks().upgrade && shell::hooks().maintenance);
+
+    // The maintenance command hides the main window's tasks grid; No changes nothing else.
+    QWidget main;
+    main.setObjectName(QStringLiteral("AKazalo"));
+    auto *grid = new QWidget(&main);
+    grid->setObjectName(QStringLiteral("Tabela"));
+    main.show();
+    ASSERT_TRUE(grid->isVisible());
+    prompts.answerNo();
+    shell::hooks().maintenance();
+    EXPECT_FALSE(grid->isVisible());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"));
+
+    shell::hooks() = saved;
 }
