@@ -80,6 +80,13 @@ public:
 
     int written() const { return written_; }
 
+    // An amount of lo to hi euros with cents, drawn in a fixed order.
+    Cents euros(int lo, int hi)
+    {
+        const Cents whole = Cents(rng_.between(lo, hi)) * 100;
+        return whole + rng_.between(0, 99);
+    }
+
     void run(int postings)
     {
         // Amounts are sized for a firm of about 45 people with some 5.5 million euros of sales
@@ -212,7 +219,7 @@ private:
             const Partner *p = list[std::size_t(rng_.weighted(customer ? customerWeights_ : supplierWeights_))];
             const QString stevdok = (customer ? QString() : QStringLiteral("P")) + prevYy + QStringLiteral("-9") +
                                     QString::number(i).rightJustified(5, QLatin1Char('0'));
-            const Cents amount = Cents(rng_.between(300, 9000)) * 100 + rng_.between(0, 99);
+            const Cents amount = euros(300, 9000);
             const int dueMonth = rng_.between(1, 2);
             const QDate due(year_, dueMonth, rng_.between(1, 28));
             const QString itemText = QStringLiteral("Prenos odprte postavke");
@@ -390,16 +397,16 @@ private:
             if (kind == 0) {
                 static const std::vector<QString> centres = {"11001", "11002", "11003", "12001"};
                 const QString strm = rng_.pick(centres);
-                amount = Cents(rng_.between(800, 12000)) * 100 + rng_.between(0, 99);
+                amount = euros(800, 12000);
                 lines.push_back(credit(rng_.chance(0.15) ? QStringLiteral("7610") : QStringLiteral("7600"), amount, text, strm));
             } else if (kind == 1) {
                 static const std::vector<QString> centres = {"21001", "21002"};
                 const QString strm = rng_.pick(centres);
-                amount = Cents(rng_.between(150, 3000)) * 100 + rng_.between(0, 99);
+                amount = euros(150, 3000);
                 lines.push_back(credit(QStringLiteral("7601"), amount, text, strm));
             } else if (kind == 2) {
                 const QString strm = rng_.chance(0.6) ? QStringLiteral("41001") : QStringLiteral("42001");
-                amount = Cents(rng_.between(50, 2500)) * 100 + rng_.between(0, 99);
+                amount = euros(50, 2500);
                 const Cents cost = amount * Cents(rng_.between(62, 78)) / 100;
                 lines.push_back(credit(QStringLiteral("7620"), amount, text, strm));
                 lines.push_back(debit(QStringLiteral("7020"), cost, QStringLiteral("Nabavna vrednost blaga"), strm));
@@ -441,7 +448,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const QString konto = rng_.pick(costAccounts);
             const QString strm = centres[std::size_t(rng_.between(0, int(centres.size()) - 1))]->nalog;
-            const Cents amount = Cents(rng_.between(40, 4500)) * 100 + rng_.between(0, 99);
+            const Cents amount = euros(40, 4500);
             lines.push_back(debit(konto, amount, text, strm));
             net += amount;
         }
@@ -469,7 +476,7 @@ private:
         const QDate dur = workday(rng_, year_, m);
         const QString stevdok = number(QStringLiteral("P"), ++received_);
         const QString text = QStringLiteral("Nabava materiala ") + p->naziv;
-        const Cents net = (Cents(rng_.between(500, 15000)) * 100 + rng_.between(0, 99)) * costPct_ / 100;
+        const Cents net = (euros(500, 15000)) * costPct_ / 100;
         const bool goods = rng_.chance(0.4);
         const Cents vat = vatOf(net, 220);
         Line l = credit(QStringLiteral("2200"), net + vat, text);
@@ -490,7 +497,7 @@ private:
         const QString stevdok = number(QStringLiteral("BL"), ++cash_, 5);
         const QString konto = rng_.pick(accounts);
         const QString strm = rng_.pick(centres);
-        const Cents amount = Cents(rng_.between(5, 180)) * 100 + rng_.between(0, 99);
+        const Cents amount = euros(5, 180);
         const QString text = QStringLiteral("Blagajniški izdatek ") + firm_.account(konto).naziv;
         post(QStringLiteral("BL01"), stevdok, dur, {debit(konto, amount, text, strm), credit(QStringLiteral("1000"), amount, text)});
     }
