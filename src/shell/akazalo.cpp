@@ -124,6 +124,14 @@ void AKazalo::buildControls()
     Tabela = new TasksGrid(central);
     Tabela->setGeometry(px(4080), px(2880), px(6495), px(2775));
     Tabela->hide();
+    // The grid's caption bar, shown with the grid.
+    TabelaCaption = new QLabel(QStringLiteral("OPRAVILA"), central);
+    TabelaCaption->setObjectName(QStringLiteral("TabelaCaption"));
+    TabelaCaption->setAlignment(Qt::AlignCenter);
+    TabelaCaption->setStyleSheet(QStringLiteral("background: #1d5f8a; color: white; font-weight: bold;"));
+    TabelaCaption->setGeometry(Tabela->x(), Tabela->y() - 18, Tabela->width(), 18);
+    TabelaCaption->hide();
+    Tabela->installEventFilter(this);
 
     Line1 = new QFrame(central);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -617,6 +625,11 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
         const int h = area->height() - Tabela->y() - margin;
         const int w = area->width() - Tabela->x() - margin;
         if (h > 0 && w > 0) Tabela->resize(w, h);
+    }
+    if (watched == Tabela) {
+        if (e->type() == QEvent::Show) TabelaCaption->show();
+        else if (e->type() == QEvent::Hide) TabelaCaption->hide();
+        else if (e->type() == QEvent::Resize) TabelaCaption->resize(Tabela->width(), TabelaCaption->height());
     }
     return QMainWindow::eventFilter(watched, e);
 }

@@ -48,6 +48,7 @@ public:
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
                 *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *PISIGUMB = nullptr;
     TasksGrid *Tabela = nullptr;
+    QLabel *TabelaCaption = nullptr; // "OPRAVILA" above the grid
     QFrame *Line1 = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *mnuomenu = nullptr;
