@@ -14,6 +14,8 @@ namespace demo {
 
 namespace {
 
+const QString kArchiveOwn = QStringLiteral("ZEVARH.MDB");
+
 int countRows(SqliteFile &file, const char *table)
 {
     sqlite3_stmt *st = nullptr;
@@ -92,10 +94,16 @@ Summary generateInstallation(const Options &options)
         writeKinds(*arh, previous);
         writeLedgerTables(*arh);
         // The same size as the working year (at most 100,000 postings): the years compare.
-        writeLedger(*arh, previous, year - 1, std::min(options.postings, 100000), false);
+        writeLedger(*arh, previous, year - 1, std::min(options.postings, 100000), true);
         arh->commit();
         summary.archivePostings = countRows(*arh, "PROMET");
         finishDatabase(*arh);
+        // The archive year's firm section has an own database of that year.
+        auto zevArh = createDatabase(dir.filePath(kArchiveOwn), Schema::Own, created);
+        zevArh->begin();
+        writeOwnDatabase(*zevArh, previous, true);
+        zevArh->commit();
+        finishDatabase(*zevArh);
     }
     {
         auto gk = createDatabase(dir.filePath(QStringLiteral("GK.MDB")), Schema::Ledger, created);
@@ -133,7 +141,7 @@ Summary generateInstallation(const Options &options)
     if (!options.upgradeFile)
         QFile::remove(dir.filePath(QStringLiteral("ZEV.upg")));
 
-    SettingsInput in{folder, firm.naziv, year, archiveFile};
+    SettingsInput in{folder, firm.naziv, year, archiveFile, options.archive ? kArchiveOwn : QString()};
     writeIniFile(dir.filePath(QStringLiteral("ZEV.ini")), zevIni(in));
     writeIniFile(dir.filePath(QStringLiteral("OBOL.ini")), obolIni());
     writeIniFile(dir.filePath(QStringLiteral("GK.ini")), gkIni(in));

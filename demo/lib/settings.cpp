@@ -45,7 +45,7 @@ namespace {
 
 // One firm's section: its databases, folders, switches and OBOL settings.
 IniSection firmSection(const QString &name, const SettingsInput &in, const QString &caption, const QString &ledger,
-                       int year, const QString &archive)
+                       const QString &own, int year, const QString &archive)
 {
     const QString &f = in.folder;
     IniSection s{name, {}};
@@ -58,8 +58,8 @@ IniSection firmSection(const QString &name, const SettingsInput &in, const QStri
     k("gax", jetConnection(f, QStringLiteral("GAX.MDB")));
     k("gaxshape", shapeConnection(f, QStringLiteral("GAX.MDB")));
     k("GKshape", shapeConnection(f, ledger));
-    k("ZEV", jetConnection(f, QStringLiteral("ZEV.MDB")));
-    k("zevshape", shapeConnection(f, QStringLiteral("ZEV.MDB")));
+    k("ZEV", jetConnection(f, own));
+    k("zevshape", shapeConnection(f, own));
     k("GKARH", archive.isEmpty() ? QString() : shapeConnection(f, archive));
     k("EURSIT", QStringLiteral("EUR"));
     k("obol", QString());
@@ -98,13 +98,15 @@ QList<IniSection> zevIni(const SettingsInput &in)
                  {QStringLiteral("firma"), in.firmName},
                  {QStringLiteral("delovni imenik"), QString()},
                  {QStringLiteral("VISTAKBD"), QStringLiteral("NE")}}});
-    out.append(firmSection(QStringLiteral("POTI"), in, in.firmName, QStringLiteral("GK.MDB"), in.year, in.archiveFile));
-    out.append(firmSection(QStringLiteral("FIRMA1"), in, in.firmName, QStringLiteral("GK.MDB"), in.year, in.archiveFile));
+    out.append(firmSection(QStringLiteral("POTI"), in, in.firmName, QStringLiteral("GK.MDB"), QStringLiteral("ZEV.MDB"), in.year,
+                           in.archiveFile));
+    out.append(firmSection(QStringLiteral("FIRMA1"), in, in.firmName, QStringLiteral("GK.MDB"), QStringLiteral("ZEV.MDB"), in.year,
+                           in.archiveFile));
     // The same firm in its archive year, when there is one.
     if (!in.archiveFile.isEmpty())
         out.append(firmSection(QStringLiteral("FIRMA2"), in,
                                in.firmName + QStringLiteral(" - leto ") + QString::number(in.year - 1),
-                               in.archiveFile, in.year - 1, QString()));
+                               in.archiveFile, in.archiveOwnFile, in.year - 1, QString()));
     return out;
 }
 

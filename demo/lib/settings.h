@@ -21,6 +21,7 @@ struct SettingsInput {
     QString firmName;
     int year = 0;
     QString archiveFile;   // file name of the archive year, empty for none
+    QString archiveOwnFile; // the own database of the archive year's firm section
 };
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>/<file>;Persist Security Info=False"

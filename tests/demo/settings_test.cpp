@@ -82,6 +82,8 @@ TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
     EXPECT_EQ(firm[QStringLiteral("leto")], QStringLiteral("2025"));
     EXPECT_EQ(ini[QStringLiteral("FIRMA2")][QStringLiteral("leto")], QStringLiteral("2024"));
     EXPECT_TRUE(ini[QStringLiteral("FIRMA2")][QStringLiteral("gk")].contains(QLatin1String("GKARH.MDB")));
+    EXPECT_TRUE(ini[QStringLiteral("FIRMA2")][QStringLiteral("ZEV")].contains(QLatin1String("ZEVARH.MDB")));
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("ZEVARH.MDB"))));
 
     const auto obol = parse(readText(demotest::file(QStringLiteral("OBOL.ini"))));
     for (const char *key : {"IZBRANI", "OBOL0", "OBOL1", "OBOL2", "OBOL3"})
