@@ -194,7 +194,15 @@ void writePartners(SqliteFile &partner, Firm &firm)
     for (const Partner &p : firm.partners) {
         const QString streetName = rng.pick(streets());
         const QString street = streetName + QLatin1Char(' ') + QString::number(rng.between(1, 120));
-        const QString mail = asciiLower(p.naziv.section(QLatin1Char(' '), 1, 1));
+        // The mail domain from the name without its legal form: "mizarstvo-kras".
+        QStringList words = p.naziv.split(QLatin1Char(' '));
+        if (words.size() > 1 && words.last().contains(QLatin1Char('.')))
+            words.removeLast();
+        QStringList parts;
+        for (const QString &w : words)
+            if (!asciiLower(w).isEmpty())
+                parts << asciiLower(w);
+        const QString mail = parts.join(QLatin1Char('-')).left(30);
         const bool company = !p.naziv.endsWith(QLatin1String("s.p."));
         ins.text(p.idepa).text(p.naziv).text(company ? QString() : QStringLiteral("samostojni podjetnik"));
         const int contacts = rng.between(1, 3);

@@ -3,6 +3,7 @@
 
 #include "lib/generator.h"
 #include "support/testsupport.h"
+#include "platform/vb/error.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -58,6 +59,24 @@ TEST(Determinism, RegeneratingOverAnInstallationReplacesIt)
     const QByteArray first = dump(a.file(QStringLiteral("GK.MDB")), QStringLiteral("PROMET"));
     demo::generateInstallation(small(a.path(), 7));
     EXPECT_EQ(dump(a.file(QStringLiteral("GK.MDB")), QStringLiteral("PROMET")), first);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Generation, AFolderThatCannotBeWrittenIsReportedInSlovenian)
+{
+    testsupport::TempDir t;
+    // A file stands where the folder should be.
+    const QString blocked = t.write(QStringLiteral("datoteka"), "x");
+    demo::Options o = small(blocked + QStringLiteral("/demo"), 1);
+    try {
+        demo::generateInstallation(o);
+        FAIL() << "no error";
+    } catch (const vb::Error &e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Mape ni mogoče ustvariti"))) << e.description().toStdString();
+    }
 }
 
 } // namespace
