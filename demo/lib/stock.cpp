@@ -125,8 +125,9 @@ void writeStock(SqliteFile &gax, Firm &firm)
                    {"Ident", "Klas", "Koda", "Naziv", "Emer", "cena", "VPCENA", "MPCENA", "akcija", "ddvtar"});
         int n = 0;
         for (const Article &a : firm.articles) {
+            ++n;
             const Cents retail = a.sale + (a.sale * (a.ddvtar == QLatin1String("B") ? 95 : 220) + 500) / 1000;
-            ins.text(a.ident).text(a.klas).text(QStringLiteral("383%1").arg(1000000 + ++n)).text(a.naziv).text(a.emer)
+            ins.text(a.ident).text(a.klas).text(QStringLiteral("383%1").arg(1000000 + n)).text(a.naziv).text(a.emer)
                 .money(a.sale).money(a.sale).money(retail).boolean(n % 9 == 0).text(a.ddvtar).row();
         }
     }
