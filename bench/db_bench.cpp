@@ -163,15 +163,19 @@ void compare(benchmark::State &state, Bare bare, Layer layer)
 {
     using clock = std::chrono::steady_clock;
     double bareTotal = 0, layerTotal = 0, peak = 0;
+    // One untimed round first, so that both sides run on a warm page cache and allocator.
+    benchmark::DoNotOptimize(bare());
+    benchmark::DoNotOptimize(layer());
     for (auto _ : state) {
         auto t0 = clock::now();
         benchmark::DoNotOptimize(bare());
-        auto t1 = clock::now();
+        auto tb = clock::now();
         resetPeakMemory();
+        auto t1 = clock::now();
         benchmark::DoNotOptimize(layer());
         auto t2 = clock::now();
         peak = std::max(peak, peakMegabytes());
-        const double b = std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(tb - t0).count();
         const double l = std::chrono::duration<double>(t2 - t1).count();
         bareTotal += b;
         layerTotal += l;
@@ -233,8 +237,8 @@ void BM_GroupedSum(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();
