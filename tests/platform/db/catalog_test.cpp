@@ -186,6 +186,13 @@ TEST(LinkedTables, AreListedReadAndWrittenInTheirSourceFile)
     EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT count(*) FROM KONTI"), "3");
     EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT count(*) FROM sqlite_master WHERE name = 'KONTI'"), "0");
 
+    // A recordset on SQL text over the link writes to the source as well.
+    auto q = std::make_shared<Recordset>();
+    q->Open("SELECT * FROM KONTI WHERE KONTO = '1000'", cn, adOpenStatic, adLockOptimistic);
+    q->Fields("NAZIV").setValue("Gotovina");
+    q->Update();
+    EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT NAZIV FROM KONTI WHERE KONTO = '1000'"), "Gotovina");
+
     // Dropping a linked table drops the link, never the source table.
     cat.Delete("NALOGI");
     EXPECT_FALSE(cat.hasTable("NALOGI"));
