@@ -101,7 +101,7 @@ Summary generateInstallation(const Options &options)
         // The archive year's firm section has an own database of that year.
         auto zevArh = createDatabase(dir.filePath(kArchiveOwn), Schema::Own, created);
         zevArh->begin();
-        writeOwnDatabase(*zevArh, previous, true);
+        writeOwnDatabase(*zevArh, previous, 0);
         zevArh->commit();
         finishDatabase(*zevArh);
     }
@@ -125,13 +125,13 @@ Summary generateInstallation(const Options &options)
     {
         auto zev = createDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created);
         zev->begin();
-        writeOwnDatabase(*zev, firm, true);
+        writeOwnDatabase(*zev, firm, 0);
         zev->commit();
         finishDatabase(*zev);
         // The own database of the second OBOL variant (OBOL.ini names it).
         auto zev1 = createDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created);
         zev1->begin();
-        writeOwnDatabase(*zev1, firm, false);
+        writeOwnDatabase(*zev1, firm, 1);
         zev1->commit();
         finishDatabase(*zev1);
     }

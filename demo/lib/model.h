@@ -109,6 +109,7 @@ void writeLedgerTables(SqliteFile &gk);                           // eursit, bal
 void buildArticles(Firm &firm);
 void writeStock(SqliteFile &gax, Firm &firm);                      // every table of GAX
 
-void writeOwnDatabase(SqliteFile &zev, const Firm &firm, bool withData); // obdobje, plan, obol, KAZALNIKI
+// obdobje, plan, obol, KAZALNIKI, project plans; the plan in the kinds of the OBOL variant.
+void writeOwnDatabase(SqliteFile &zev, const Firm &firm, int variant);
 
 } // namespace demo

@@ -8,13 +8,24 @@ namespace demo {
 
 namespace {
 
-void writePlan(SqliteFile &zev, const Firm &firm)
+void writePlan(SqliteFile &zev, const Firm &firm, int variant)
 {
-    Rng rng(std::uint32_t(firm.year) * 7919u);  // own stream: the plan does not move other tables
+    Rng rng(std::uint32_t(firm.year) * 7919u + std::uint32_t(variant));  // own stream: the plan moves no other table
     QHash<QString, const Kind *> kinds;
-    for (const Kind &k : firm.kinds[0])
+    for (const Kind &k : firm.kinds[variant])
         kinds.insert(k.vsp, &k);
-    QStringList keys = firm.kindTotals.keys();
+    // The year's figures by the kinds of the variant: the base kinds map through the chart.
+    QHash<QString, QString> toVariant;
+    for (const Account &a : firm.accounts)
+        if (!a.obol[0].isEmpty())
+            toVariant.insert(a.obol[0], a.obol[variant]);
+    QHash<QString, Cents> totals;
+    for (auto it = firm.kindTotals.begin(); it != firm.kindTotals.end(); ++it) {
+        const QString vsp = toVariant.value(it.key().section(QLatin1Char('\t'), 0, 0));
+        if (!vsp.isEmpty())
+            totals[vsp + QLatin1Char('\t') + it.key().section(QLatin1Char('\t'), 1, 1)] += it.value();
+    }
+    QStringList keys = totals.keys();
     std::sort(keys.begin(), keys.end());
     Insert ins(zev, QStringLiteral("plan"), {"Strm", "vsp", "znesek", "opis", "PO"});
     for (const QString &key : keys) {
@@ -24,7 +35,7 @@ void writePlan(SqliteFile &zev, const Firm &firm)
         if (!k)
             continue;
         // The plan was made before the year: within 15 % of what came, in whole hundreds.
-        const Cents actual = firm.kindTotals.value(key);
+        const Cents actual = totals.value(key);
         const Cents planned = (actual * Cents(rng.between(88, 115)) / 100 + 5000) / 10000 * 10000;
         if (planned <= 0)
             continue;
@@ -157,14 +168,14 @@ void writeProjectPlans(SqliteFile &zev, const Firm &firm)
 
 } // namespace
 
-void writeOwnDatabase(SqliteFile &zev, const Firm &firm, bool withData)
+void writeOwnDatabase(SqliteFile &zev, const Firm &firm, int variant)
 {
     Insert period(zev, QStringLiteral("obdobje"), {"Datumod", "Datumdo"});
     period.date(QDate(firm.year, 1, 1)).date(QDate(firm.year, 12, 31)).row();
-    if (!withData)
-        return;
-    writePlan(zev, firm);
-    writeDirectPostings(zev, firm);
+    writePlan(zev, firm, variant);
+    // The direct postings use kinds of the base variant.
+    if (variant == 0)
+        writeDirectPostings(zev, firm);
     writeIndicators(zev, firm);
     writeProjectPlans(zev, firm);
 }

@@ -188,6 +188,14 @@ TEST(StockAndOwn, IssuesGoToCostCentresAndThePlanToKinds)
     EXPECT_EQ(zev.scalar(QStringLiteral("SELECT COUNT(*) FROM plan WHERE vsp NOT IN (SELECT vsp FROM gk.OBOLVSP)")).toInt(), 0);
     EXPECT_EQ(zev.rows(QStringLiteral("SELECT Datumod||' '||Datumdo FROM obdobje")), QStringList({"2025-01-01 2025-12-31"}));
     EXPECT_EQ(zev.scalar(QStringLiteral("SELECT COUNT(*) FROM OBOL_KUMULATIVNI")).toInt(), 0);
+    // The own database of variant 1 plans in the kinds of that variant.
+    Db zev1(file(QStringLiteral("ZEV1.MDB")));
+    zev1.attach(file(QStringLiteral("GK.MDB")), QStringLiteral("gk"));
+    EXPECT_GT(zev1.scalar(QStringLiteral("SELECT COUNT(*) FROM plan")).toInt(), 10);
+    EXPECT_EQ(zev1.scalar(QStringLiteral("SELECT COUNT(*) FROM plan WHERE vsp NOT IN (SELECT vsp FROM gk.OBOLVSP1)")).toInt(), 0);
+    EXPECT_NEAR(zev1.scalar(QStringLiteral("SELECT SUM(znesek) FROM plan WHERE PO='P'")).toDouble(),
+                zev.scalar(QStringLiteral("SELECT SUM(znesek) FROM plan WHERE PO='P' AND vsp NOT IN ('701','601','603','605')")).toDouble(),
+                zev.scalar(QStringLiteral("SELECT SUM(znesek) FROM plan WHERE PO='P'")).toDouble() * 0.1);
 }
 
 } // namespace
