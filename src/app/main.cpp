@@ -1,6 +1,8 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
+#include "platform/db/odbcbackend.h"
+#include "platform/db/shape.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -13,6 +15,10 @@ int main(int argc, char *argv[])
     // The program keeps running while only the hidden splash is left; it ends through the
     // main window's shutdown.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The data-shaping provider and the SQL Server path of the database layer.
+    db::registerDataShaping();
+    db::registerOdbcBackend();
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();
