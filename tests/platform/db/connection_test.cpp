@@ -73,6 +73,7 @@ TEST(Connection, OpensFileNamedWithWindowsPathInAnyCase)
     dbtest::Fixture fx;
     QDir(fx.dir.path()).mkpath("Data");
     dbtest::makeDatabase(fx.dir.file("Data/partner.mdb"), kPartners);
+    const QByteArray oldHome = qgetenv("ZEV_HOME");
     qputenv("ZEV_HOME", fx.dir.path().toUtf8());
     auto cn = Connection::create();
     EXPECT_EQ(cn->State(), adStateClosed);
@@ -85,7 +86,10 @@ TEST(Connection, OpensFileNamedWithWindowsPathInAnyCase)
     cn->Close();
     cn->Close(); // twice is harmless
     EXPECT_EQ(cn->State(), adStateClosed);
-    qunsetenv("ZEV_HOME");
+    if (oldHome.isEmpty())
+        qunsetenv("ZEV_HOME");
+    else
+        qputenv("ZEV_HOME", oldHome);
 }
 
 TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
