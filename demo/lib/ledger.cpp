@@ -90,8 +90,10 @@ public:
     void run(int postings)
     {
         // Amounts are sized for a firm of about 45 people with some 5.5 million euros of sales
-        // in 30,000 postings; more postings make more but smaller documents.
-        const double size = postings > 30000 ? 30000.0 / postings : 1.0;
+        // a year, whatever the number of postings: more postings make more but smaller
+        // documents, fewer make larger ones. About 1,000 postings a year are the fixed
+        // monthly documents (wages, depreciation, VAT), which do not scale.
+        const double size = 29000.0 / std::max(postings - 1000, 500);
         revenuePct_ = std::max(1, int(27 * size + 0.5));
         costPct_ = std::max(1, int(41 * size + 0.5));
         double seasonSum = 0;

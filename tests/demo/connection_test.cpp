@@ -4,9 +4,11 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/shape.h"
 #include "platform/text/codepage.h"
 
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,38 @@ TEST(DemoThroughTheLayer, OwnDatabaseAndStockOpenThroughDataShaping)
     auto arh = open(QStringLiteral("GKARH"));
     auto old = arh->ExecuteRecordset(QStringLiteral("select count(*) as n from promet inner join konti on konti.konto=promet.konto"));
     EXPECT_GT(old->Fields("n").Value().toDouble(), 1000);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoThroughTheLayer, TheLedgerStageOfTheStatementBuildFindsTheYearsFigures)
+{
+    registerDataShaping();
+    auto shape = open(QStringLiteral("GKshape"));
+    const QString text = QStringLiteral(
+        "SHAPE {select TEMELJNICA, PROMET.konto,strm, strm as nalog, IIF(OBOLVSP.PO='P',SITKREDIT,sitdebet ) AS SZNESEK, "
+        "KONTI.OBOL AS SKONTO , OBOLVSP.VSP, OBOLVSP.TIP, IIF(OBOLVSP.PO='O','S','P') AS SPO from  (promet INNER JOIN KONTI "
+        "ON KONTI.KONTO=PROMET.KONTO) INNER JOIN OBOLVSP ON KONTI.OBOL=OBOLVSP.VSP  where KONTI.OBOL >' '  AND "
+        "dur>=datevalue('1.1.2025')  and dur<=datevalue('31.12.2025')  and not temeljnica like 'Z4_%' and not temeljnica "
+        "like 'Z7_%' and status<>'S'  and (PROMET.konto like '4%' or PROMET.konto like '7%' or PROMET.konto like '5%') "
+        "and strm>' '  } as rsp COMPUTE rsp, sum(rsp.SZNESEK) as ZNESEK, ANY(RSP.TIP) AS TIPVSP by SPO,skonto,nalog ");
+    auto rs = std::make_shared<Recordset>();
+    rs->setCursorLocation(adUseClient);
+    rs->Open(text, shape, adOpenStatic, adLockReadOnly, adCmdText);
+    double revenue = 0, expense = 0;
+    QSet<QString> centres;
+    while (!rs->EOF()) {
+        (rs->Fields("SPO").Value().toString() == QLatin1String("P") ? revenue : expense) += rs->Fields("ZNESEK").Value().toDouble();
+        centres.insert(rs->Fields("nalog").Value().toString());
+        rs->MoveNext();
+    }
+    // A year of a small firm that earns a little: revenue of millions, costs somewhat below.
+    EXPECT_GT(revenue, 3000000);
+    EXPECT_GT(expense, 0.7 * revenue);
+    EXPECT_LT(expense, revenue);
+    EXPECT_GE(centres.size(), 10);
 }
 
 } // namespace
