@@ -963,6 +963,15 @@ void Recordset::Seek(const std::vector<vb::Variant> &keyValues, int seekOption)
         cols.push_back(c);
         keys.push_back(coerceToFieldType(keyValues[i], shared_->data.columns[c].type));
     }
+    // Rows added or changed since the view was ordered go to their place in the index first.
+    if (orderStale_ && sort_.isEmpty()) {
+        const size_t keep = hasCurrentRow() ? view_[pos_] : 0;
+        sortView();
+        const auto it = std::find(view_.begin(), view_.end(), keep);
+        if (it != view_.end())
+            pos_ = static_cast<long>(it - view_.begin());
+    }
+    orderStale_ = false;
     // The rows in index order (the view itself unless a Sort reorders it).
     std::vector<long> order(view_.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -1242,6 +1251,8 @@ void Recordset::writeEdit()
     std::copy(editValues_.begin(), editValues_.end(), d.cells.begin() + row * n);
     s.flags[row] &= static_cast<uint8_t>(~RowAdding);
     editMode_ = adEditNone;
+    for (Recordset *m : s.members)
+        m->orderStale_ = true;
     if (isNew)
         for (Recordset *m : s.members)
             if (m != this && m->open_)

@@ -262,6 +262,7 @@ private:
     QString sort_;
     QString index_;
     QStringList indexColumns_;
+    bool orderStale_ = false;  // rows were added or changed since the view was put in index order
 
     int editMode_ = adEditNone;
     size_t editRow_ = 0;

@@ -132,6 +132,11 @@ TEST_F(SeekTest, SeekFindsRowsAfterEditsAndUnderASort)
     rs->Fields("KONTO").setValue("1500");
     rs->Fields("NAZIV").setValue("Nov");
     rs->Update();
+    rs->Seek(vb::Variant("1500")); // a new row is found in index order
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Nov");
+    rs->Seek(vb::Variant("1200"), adSeekAfter);
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1500");
     rs->setSort("NAZIV DESC");
     rs->Seek(vb::Variant("1500"));
     ASSERT_FALSE(rs->EOF());
