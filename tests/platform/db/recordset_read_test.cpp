@@ -256,7 +256,7 @@ TEST_F(RecordsetRead, FilterSelectsRowsAndEmptyTextClearsIt)
     EXPECT_EQ(rs->AbsolutePosition(), 1);
 }
 
-TEST_F(RecordsetRead, SortOrdersRowsAndRefusesBadSpecifications)
+TEST_F(RecordsetRead, SortOrdersRowsAndRefusesBadSortTexts)
 {
     auto rs = open("SELECT * FROM KONTI");
     rs->setSort("NAZIV");
