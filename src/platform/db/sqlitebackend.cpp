@@ -645,6 +645,12 @@ std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) co
 long SqliteBackend::execute(const QString &jetSql)
 {
     const TranslatedSql t = translateJetSql(jetSql);
+    // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
+    if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
+        && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
+        dropTable(unquoteIdent(t.droppedTable));
+        return 0;
+    }
     QStringList attachedHere;
     for (const auto &a : t.attach) {
         Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));

@@ -198,6 +198,9 @@ TEST(LinkedTables, AreListedReadAndWrittenInTheirSourceFile)
     EXPECT_FALSE(cat.hasTable("NALOGI"));
     EXPECT_EQ(dbtest::queryText(fx.path("TOLSIF.MDB"), "SELECT count(*) FROM NALOGI"), "1");
     EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT count(*) FROM _links"), "2");
+    cn->Execute("DROP TABLE Partner");
+    EXPECT_FALSE(cat.hasTable("Partner"));
+    EXPECT_EQ(dbtest::queryText(fx.path("PARTNER.MDB"), "SELECT count(*) FROM PARTNER"), "1");
 }
 
 TEST(LinkedTables, RelinkPointsALinkAtAnotherFile)
