@@ -1,7 +1,8 @@
 #include "platform/text/codepage.h"
 
+#include "platform/text/singlebyte.h"
+
 #include <array>
-#include <unordered_map>
 
 namespace text {
 namespace {
@@ -26,52 +27,32 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
 
-const std::unordered_map<char16_t, unsigned char> &reverseTable()
+const SingleByteCodec &cp1250()
 {
-    static const std::unordered_map<char16_t, unsigned char> table = [] {
-        std::unordered_map<char16_t, unsigned char> t;
-        for (int i = 0; i < 128; ++i)
-            t.emplace(kHigh[i], static_cast<unsigned char>(0x80 + i));
-        return t;
-    }();
-    return table;
+    static const SingleByteCodec codec(SingleByteCodec::asciiAnd(kHigh));
+    return codec;
 }
 
 } // namespace
 
 QChar cp1250ToUnicode(unsigned char b)
 {
-    return b < 0x80 ? QChar(b) : QChar(kHigh[b - 0x80]);
+    return cp1250().toUnicode(b);
 }
 
 int unicodeToCp1250(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return u;
-    const auto &t = reverseTable();
-    const auto it = t.find(u);
-    return it == t.end() ? -1 : it->second;
+    return cp1250().fromUnicode(c);
 }
 
 QString decodeCp1250(const QByteArray &bytes)
 {
-    QString out;
-    out.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = cp1250ToUnicode(static_cast<unsigned char>(bytes[i]));
-    return out;
+    return cp1250().decode(bytes);
 }
 
 QByteArray encodeCp1250(const QString &s, char replacement)
 {
-    QByteArray out;
-    out.resize(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const int b = unicodeToCp1250(s[i]);
-        out[i] = b < 0 ? replacement : static_cast<char>(b);
-    }
-    return out;
+    return cp1250().encode(s, replacement);
 }
 
 } // namespace text

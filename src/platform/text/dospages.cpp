@@ -1,7 +1,8 @@
 #include "platform/text/dospages.h"
 
+#include "platform/text/singlebyte.h"
+
 #include <array>
-#include <unordered_map>
 
 namespace text {
 namespace {
@@ -26,17 +27,6 @@ constexpr std::array<char16_t, 128> k852High = {
     0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char16_t, unsigned char> &reverse852()
-{
-    static const std::unordered_map<char16_t, unsigned char> table = [] {
-        std::unordered_map<char16_t, unsigned char> t;
-        for (int i = 0; i < 128; ++i)
-            t.emplace(k852High[i], static_cast<unsigned char>(0x80 + i));
-        return t;
-    }();
-    return table;
-}
-
 // The national letters of the 7-bit variant and the codes they take.
 struct YuLetter {
     unsigned char code;
@@ -55,83 +45,68 @@ constexpr std::array<YuLetter, 10> kYu = {{
     {'~', 0x010D}, // č
 }};
 
+const SingleByteCodec &cp852()
+{
+    static const SingleByteCodec codec(SingleByteCodec::asciiAnd(k852High));
+    return codec;
+}
+
+// ASCII with the ten national letters in place of their punctuation; nothing above 127.
+const SingleByteCodec &yuAscii()
+{
+    static const SingleByteCodec codec([] {
+        SingleByteCodec::Table t;
+        t.fill(QChar::ReplacementCharacter);
+        for (int b = 0; b < 0x80; ++b)
+            t[b] = static_cast<char16_t>(b);
+        for (const YuLetter &y : kYu)
+            t[y.code] = y.letter;
+        return t;
+    }());
+    return codec;
+}
+
 } // namespace
 
 QChar cp852ToUnicode(unsigned char b)
 {
-    return b < 0x80 ? QChar(b) : QChar(k852High[b - 0x80]);
+    return cp852().toUnicode(b);
 }
 
 int unicodeToCp852(QChar c)
 {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return u;
-    const auto &t = reverse852();
-    const auto it = t.find(u);
-    return it == t.end() ? -1 : it->second;
+    return cp852().fromUnicode(c);
 }
 
 QString decodeCp852(const QByteArray &bytes)
 {
-    QString out;
-    out.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = cp852ToUnicode(static_cast<unsigned char>(bytes[i]));
-    return out;
+    return cp852().decode(bytes);
 }
 
 QByteArray encodeCp852(const QString &s, char replacement)
 {
-    QByteArray out;
-    out.resize(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const int b = unicodeToCp852(s[i]);
-        out[i] = b < 0 ? replacement : static_cast<char>(b);
-    }
-    return out;
+    return cp852().encode(s, replacement);
 }
 
 QChar yuAsciiToUnicode(unsigned char b)
 {
-    if (b >= 0x80)
-        return QChar(QChar::ReplacementCharacter);
-    for (const auto &y : kYu)
-        if (y.code == b)
-            return QChar(y.letter);
-    return QChar(b);
+    return yuAscii().toUnicode(b);
 }
 
 int unicodeToYuAscii(QChar c)
 {
-    const char16_t u = c.unicode();
-    for (const auto &y : kYu) {
-        if (y.letter == u)
-            return y.code;
-        if (y.code == u)
-            return -1; // the punctuation the variant gave up for a letter
-    }
-    return u < 0x80 ? u : -1;
+    // The punctuation the variant gave up for a letter has no byte.
+    return yuAscii().fromUnicode(c);
 }
 
 QString decodeYuAscii(const QByteArray &bytes)
 {
-    QString out;
-    out.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = yuAsciiToUnicode(static_cast<unsigned char>(bytes[i]));
-    return out;
+    return yuAscii().decode(bytes);
 }
 
 QByteArray encodeYuAscii(const QString &s, char replacement)
 {
-    QByteArray out;
-    out.resize(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const int b = unicodeToYuAscii(s[i]);
-        out[i] = b < 0 ? replacement : static_cast<char>(b);
-    }
-    return out;
+    return yuAscii().encode(s, replacement);
 }
 
 } // namespace text
