@@ -13,9 +13,6 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hadWindir_ = qEnvironmentVariableIsSet("ZEV_WINDIR");
-        oldWindir_ = qgetenv("ZEV_WINDIR");
-        qputenv("ZEV_WINDIR", windir.path().toLocal8Bit());
         core::iniCache().CloseINIFile();
         core::iniCachePath().clear();
     }
@@ -23,10 +20,6 @@ protected:
     {
         core::iniCache().CloseINIFile();
         core::iniCachePath().clear();
-        if (hadWindir_)
-            qputenv("ZEV_WINDIR", oldWindir_);
-        else
-            qunsetenv("ZEV_WINDIR");
     }
     // Holds the file in the cache as the report printer does.
     void hold(const QString &path)
@@ -39,8 +32,8 @@ protected:
     testsupport::TempDir windir;
 
 private:
-    bool hadWindir_ = false;
-    QByteArray oldWindir_;
+    // The Windows folder points at `windir` for the whole test.
+    testsupport::EnvGuard windirEnv_{"ZEV_WINDIR", windir.path()};
 };
 
 const QString kLong = QString(150, QLatin1Char('a')) + QString(150, QLatin1Char('b'));

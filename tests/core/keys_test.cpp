@@ -1,11 +1,11 @@
 #include "core/keys.h"
 
 #include "core/globals.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -16,16 +16,7 @@ struct Fields {
     QWidget w;
     QLineEdit *a = new QLineEdit(&w);
     QLineEdit *b = new QLineEdit(&w);
-    Fields()
-    {
-        auto *l = new QVBoxLayout(&w);
-        l->addWidget(a);
-        l->addWidget(b);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        a->setFocus();
-        QApplication::processEvents();
-    }
+    Fields() { testsupport::showFields(w, {a, b}); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "core/sqlserver.h"
 #include "platform/vb/error.h"
+#include "support/vberror.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,7 @@ QString translated(const QString &in)
 
 long errorOf(QString &s)
 {
-    try {
-        core::TranslateSqlForServer(s);
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
+    return testsupport::errorOf([&] { core::TranslateSqlForServer(s); });
 }
 
 class SqlServer : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "platform/db/recordset.h"
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
+#include "support/vberror.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -12,15 +13,7 @@
 
 namespace {
 
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 TEST(NextToken, SplitsListsAsTheCallersExpect)
 {

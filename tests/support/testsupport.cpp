@@ -1,8 +1,12 @@
 #include "support/testsupport.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -24,6 +28,32 @@ QByteArray TempDir::read(const QString &name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+EnvGuard::EnvGuard(const char *name, const QString &value)
+    : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+{
+    qputenv(name, value.toLocal8Bit());
+}
+
+EnvGuard::~EnvGuard()
+{
+    if (had_)
+        qputenv(name_, old_);
+    else
+        qunsetenv(name_);
+}
+
+void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields)
+{
+    auto *layout = new QVBoxLayout(&window);
+    for (QLineEdit *f : fields)
+        layout->addWidget(f);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (fields.size() > 0)
+        (*fields.begin())->setFocus();
+    QApplication::processEvents();
 }
 
 QString buildDir()

@@ -4,6 +4,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
+class QLineEdit;
+class QWidget;
+
 namespace testsupport {
 
 // A fresh temporary folder for one test; removed when the object dies.
@@ -19,6 +24,25 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Sets an environment variable for the life of the object; restores the old value afterwards
+// (or unsets the variable when it was not set).
+class EnvGuard {
+public:
+    EnvGuard(const char *name, const QString &value);
+    ~EnvGuard();
+    EnvGuard(const EnvGuard &) = delete;
+    EnvGuard &operator=(const EnvGuard &) = delete;
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool had_;
+};
+
+// Lays the fields out one below the other in `window`, shows it as the active window and puts
+// the focus in the first field.
+void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields);
 
 // The build folder (for screenshots and other artefacts kept for review).
 QString buildDir();

@@ -17,24 +17,9 @@ QByteArray cp(const QString &s)
 }
 
 // Points the Windows folder at a temporary folder for one test.
-class WindowsFolder {
-public:
-    WindowsFolder() : old_(qgetenv("ZEV_WINDIR")), had_(qEnvironmentVariableIsSet("ZEV_WINDIR"))
-    {
-        qputenv("ZEV_WINDIR", dir.path().toLocal8Bit());
-    }
-    ~WindowsFolder()
-    {
-        if (had_)
-            qputenv("ZEV_WINDIR", old_);
-        else
-            qunsetenv("ZEV_WINDIR");
-    }
+struct WindowsFolder {
     testsupport::TempDir dir;
-
-private:
-    QByteArray old_;
-    bool had_;
+    testsupport::EnvGuard env{"ZEV_WINDIR", dir.path()};
 };
 
 const QString kFixture = QStringLiteral(

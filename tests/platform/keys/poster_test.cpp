@@ -1,10 +1,10 @@
 #include "platform/keys/notation.h"
 #include "platform/keys/poster.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,17 +17,7 @@ struct Form {
     QLineEdit *a = new QLineEdit(&w);
     QLineEdit *b = new QLineEdit(&w);
     QLineEdit *c = new QLineEdit(&w);
-    Form()
-    {
-        auto *l = new QVBoxLayout(&w);
-        l->addWidget(a);
-        l->addWidget(b);
-        l->addWidget(c);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        a->setFocus();
-        QApplication::processEvents();
-    }
+    Form() { testsupport::showFields(w, {a, b, c}); }
 };
 
 } // namespace

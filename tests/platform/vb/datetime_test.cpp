@@ -2,21 +2,15 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
+#include "support/vberror.h"
+
 #include <gtest/gtest.h>
 
 using namespace vb;
 
 namespace {
 
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 TEST(DateSerials, KnownDays)
 {

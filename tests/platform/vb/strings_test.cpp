@@ -1,24 +1,17 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
+#include "support/vberror.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 using namespace vb;
 
 namespace {
 
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 TEST(Strings, OneBasedPieces)
 {

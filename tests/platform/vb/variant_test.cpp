@@ -3,23 +3,15 @@
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
-#include <gtest/gtest.h>
+#include "support/vberror.h"
 
-#include <functional>
+#include <gtest/gtest.h>
 
 using namespace vb;
 
 namespace {
 
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 using BinOp = Variant (*)(const Variant &, const Variant &);
 Variant add(const Variant &a, const Variant &b) { return a + b; }
