@@ -67,6 +67,21 @@ QString copyStatement(const db::Catalog &catalog, const QString &table, const QS
            list + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + bracketed(table) + QLatin1Char(' ');
 }
 
+// A table the new schema does not hold (the period tables that the program creates at run time
+// are never shipped in it) is made in the working copy with the old table's columns and indexes,
+// so that its rows can follow.
+void ensureTable(const db::Catalog &source, db::Catalog &target, const QString &table)
+{
+    if (target.hasTable(table))
+        return;
+    db::TableDefinition def;
+    def.Name = table;
+    for (const db::CatalogColumn &c : source.Columns(table))
+        def.Columns.push_back({c.Name, c.Type, c.DefinedSize, c.AutoIncrement, c.Nullable});
+    def.Indexes = source.Indexes(table);
+    target.Append(def);
+}
+
 [[noreturn]] void raiseFileError(long number, const QString &description)
 {
     throw vb::Error(number, kSource, description);
@@ -242,6 +257,7 @@ void FRMupg::run()
     QString workingCopy;
     QString ownFile;
     QString backup;
+    std::shared_ptr<db::Connection> target; // the working copy, while tables are made in it
     try {
         // 3. Catalogue, names, hourglass.
         auto catalog = std::make_unique<db::Catalog>(cn);
@@ -255,12 +271,18 @@ void FRMupg::run()
         renameFile(QDir::current().absoluteFilePath(imedat), workingPath);
 
         // 6. The rows of every own table go into the working copy.
+        target = db::Connection::create();
+        target->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + workingPath);
+        db::Catalog newSchema(target);
         for (const db::CatalogTable &t : catalog->Tables()) {
             if (!isCopied(t))
                 continue;
             setStatus(QStringLiteral("Posodobitev tabele: ") + t.Name);
+            ensureTable(*catalog, newSchema, t.Name);
             cn->Execute(copyStatement(*catalog, t.Name, workingPath));
         }
+        // The working copy is free again before it is compacted.
+        target->Close();
 
         // 7. Compaction of the working copy; a failure is reported and the upgrade goes on.
         setStatus(QStringLiteral("Optimizacija podatkovne baze"));
@@ -278,6 +300,7 @@ void FRMupg::run()
         catalog.reset();
         workingCopy = workingPath;
     } catch (const vb::Error &e) {
+        core::closeQuietly(target);
         ui::showErrorBox(e);
         recover();
         return;

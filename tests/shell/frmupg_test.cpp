@@ -266,36 +266,72 @@ TEST(FRMupg, CancelChangesNothing)
     f.expectOwnConnectionsOpen();
 }
 
-TEST(FRMupg, ATableOrColumnTheNewSchemaLacksStopsTheUpgrade)
+TEST(FRMupg, AColumnTheNewSchemaLacksStopsTheUpgrade)
 {
-    const struct {
-        const char *name;
-        const char *schema;
-        const char *named; // the description names what is missing
-    } cases[] = {
-        {"table missing", "CREATE TABLE obol (ZNESEK CURRENCY, STRM VARCHAR(15), OPOMBA VARCHAR(50));", "plan"},
-        {"column missing", "CREATE TABLE obol (STRM VARCHAR(15)); CREATE TABLE plan (KONTO VARCHAR(15), MESEC INTEGER);", "ZNESEK"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        ui::TestPrompter prompts;
-        prompts.answer(ui::vbOK);
-        UpgradeFolder f(c.schema);
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    UpgradeFolder f("CREATE TABLE obol (STRM VARCHAR(15)); CREATE TABLE plan (KONTO VARCHAR(15), MESEC INTEGER);");
 
-        f.runWindow("OKButton");
+    f.runWindow("OKButton");
 
-        ASSERT_EQ(prompts.calls().size(), 1u);
-        EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
-        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: "))) << prompts.last().text.toStdString();
-        EXPECT_EQ(prompts.last().text.count(QLatin1Char('\r')), 2);
-        EXPECT_TRUE(prompts.last().text.contains(QLatin1String(c.named))) << prompts.last().text.toStdString();
-        // The old database stays in use; the upgrade file has become the working copy.
-        EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM plan"), QStringList{"2"});
-        EXPECT_FALSE(f.exists("ZEV.OLD"));
-        EXPECT_FALSE(f.exists("ZEV.upg"));
-        EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
-        f.expectOwnConnectionsOpen();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: "))) << prompts.last().text.toStdString();
+    EXPECT_EQ(prompts.last().text.count(QLatin1Char('\r')), 2);
+    EXPECT_TRUE(prompts.last().text.contains(QLatin1String("ZNESEK"))) << prompts.last().text.toStdString();
+    // The old database stays in use; the upgrade file has become the working copy.
+    EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM plan"), QStringList{"2"});
+    EXPECT_FALSE(f.exists("ZEV.OLD"));
+    EXPECT_FALSE(f.exists("ZEV.upg"));
+    EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
+    f.expectOwnConnectionsOpen();
+}
+
+TEST(FRMupg, TablesTheNewSchemaLacksAreMadeThereWithTheirColumnsAndIndexes)
+{
+    ui::TestPrompter prompts;
+    // The new schema ships without plan and without the period tables the program made.
+    UpgradeFolder f("CREATE TABLE obol (ZNESEK CURRENCY, OPOMBA VARCHAR(50) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE);");
+    makeDb(f.own(), "CREATE TABLE Obol_01012026_31012026 (SKONTO VARCHAR(10) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE,"
+                    " ZNESEK CURRENCY, DATUM DATETIME);"
+                    "INSERT INTO Obol_01012026_31012026 VALUES ('410', '100', 10.25, '2026-01-31'), ('411', '200', -3, NULL);");
+    {
+        auto cn = db::Connection::create();
+        cn->Open(jet(f.own()));
+        db::Catalog(cn).AppendIndex(QStringLiteral("Obol_01012026_31012026"),
+                                    {QStringLiteral("SKSTRM"), true, false, {QStringLiteral("SKONTO"), QStringLiteral("STRM")}});
+        cn->Close();
     }
+
+    f.runWindow("OKButton");
+
+    EXPECT_TRUE(prompts.calls().empty()) << (prompts.calls().empty() ? "" : prompts.last().text.toStdString());
+    EXPECT_TRUE(f.exists("ZEV.OLD"));
+    EXPECT_FALSE(f.exists("ZEVUPG.MDB"));
+    EXPECT_EQ(rows(f.own(), "SELECT KONTO, MESEC FROM plan ORDER BY MESEC"), (QStringList{"4100|1", "4100|2"}));
+    EXPECT_EQ(rows(f.own(), "SELECT SKONTO, STRM, ZNESEK, DATUM FROM Obol_01012026_31012026 ORDER BY SKONTO"),
+              (QStringList{"410|100|10.25|2026-01-31", "411|200|-3|NULL"}));
+    f.expectOwnConnectionsOpen();
+    // The columns keep their types and the index its columns and uniqueness.
+    auto cn = core::connections().cnZev;
+    db::Catalog catalog(cn);
+    const auto columns = catalog.Columns(QStringLiteral("Obol_01012026_31012026"));
+    ASSERT_EQ(columns.size(), 4u);
+    auto oldCn = db::Connection::create();
+    oldCn->Open(jet(f.file("ZEV.OLD")));
+    const auto oldColumns = db::Catalog(oldCn).Columns(QStringLiteral("Obol_01012026_31012026"));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].Name, oldColumns[i].Name);
+        EXPECT_EQ(columns[i].Type, oldColumns[i].Type) << columns[i].Name.toStdString();
+        EXPECT_EQ(columns[i].DefinedSize, oldColumns[i].DefinedSize) << columns[i].Name.toStdString();
+    }
+    oldCn->Close();
+    const db::CatalogIndex ix = catalog.Index(QStringLiteral("Obol_01012026_31012026"), QStringLiteral("SKSTRM"));
+    EXPECT_TRUE(ix.Unique);
+    EXPECT_EQ(ix.Columns, (QStringList{"SKONTO", "STRM"}));
+    // Text still compares without regard to case, as in the old table.
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT ZNESEK FROM Obol_01012026_31012026 WHERE STRM = '100' AND SKONTO = '410'"))
+                  ->RecordCount(), 1);
 }
 
 TEST(FRMupg, NoExclusiveAccessLeavesTheUpgradeForTheNextStart)
