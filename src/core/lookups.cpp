@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace core {
 
 namespace {
@@ -37,15 +39,23 @@ void checkParts(const SeekKey &key)
         vb::raise(vb::err::SubscriptOutOfRange, QStringLiteral("Ključ ima več kot %1 delov.").arg(kMaxKeyParts));
 }
 
-// An empty recordset is read again once; false when it stays empty.
-bool requeryIfEmpty(db::Recordset &rs)
+// The steps before every search: at most 11 key parts; no key at all is found at once (true);
+// an empty recordset finds nothing (false), read again once first when `requery`. Otherwise
+// the recordset stands on its first record and the answer is left to the search (nullopt).
+std::optional<bool> beforeSearch(db::Recordset &rs, const SeekKey &key, bool requery)
 {
+    checkParts(key);
+    if (key.isNoKey())
+        return true;
     if (rs.BOF() && rs.EOF()) {
+        if (!requery)
+            return false;
         rs.Requery();
         if (rs.BOF() && rs.EOF())
             return false;
     }
-    return true;
+    rs.MoveFirst();
+    return std::nullopt;
 }
 
 // The columns after "ORDER BY" (upper case only) in the recordset's source.
@@ -111,12 +121,8 @@ bool partsMatch(db::Recordset &rs, const SeekKey &key, QString columns, bool for
 
 bool findEqual(db::Recordset &rs, const SeekKey &key, const QString &columns, bool forgiveCase)
 {
-    checkParts(key);
-    if (key.isNoKey())
-        return true;
-    if (!requeryIfEmpty(rs))
-        return false;
-    rs.MoveFirst();
+    if (const auto answer = beforeSearch(rs, key, true))
+        return *answer;
     searchParts(rs, key, columns, QStringLiteral(" = "), false);
     if (rs.EOF())
         return false;
@@ -125,12 +131,8 @@ bool findEqual(db::Recordset &rs, const SeekKey &key, const QString &columns, bo
 
 bool findAtLeast(db::Recordset &rs, const SeekKey &key, const QString &columns, bool columnOnlyForFilledParts)
 {
-    checkParts(key);
-    if (key.isNoKey())
-        return true;
-    if (!requeryIfEmpty(rs))
-        return false;
-    rs.MoveFirst();
+    if (const auto answer = beforeSearch(rs, key, true))
+        return *answer;
     searchParts(rs, key, columns, QStringLiteral(" >= "), columnOnlyForFilledParts);
     return !rs.EOF();
 }
@@ -154,17 +156,8 @@ QString indexColumns(db::Recordset &rs)
 
 bool indexSeek(db::Recordset &rs, const SeekKey &key, int option, bool requery)
 {
-    checkParts(key);
-    if (key.isNoKey())
-        return true;
-    if (rs.BOF() && rs.EOF()) {
-        if (!requery)
-            return false;
-        rs.Requery();
-        if (rs.BOF() && rs.EOF())
-            return false;
-    }
-    rs.MoveFirst();
+    if (const auto answer = beforeSearch(rs, key, requery))
+        return *answer;
     if (key.isArray())
         rs.Seek(key.parts(), option);
     else
@@ -195,6 +188,20 @@ bool reopen(db::Recordset &rs, const QString &query, const std::shared_ptr<db::C
 bool byQuery(bool sqlServer)
 {
     return settings().mdbIndex || sqlServer;
+}
+
+// A table lookup: the seek on the caller's recordset, or (by query) the recordset reopened on
+// `select` followed by the key's first part, and by `secondColumn` = the second part when the
+// key has one and the table a second key column.
+bool lookUp(db::Recordset &rs, const SeekKey &key, bool sqlServer, const std::shared_ptr<db::Connection> &cn,
+            const QString &select, const QString &secondColumn = {})
+{
+    if (!byQuery(sqlServer))
+        return SeekEqual(rs, key);
+    QString q = select + keyText(key, 0);
+    if (!secondColumn.isEmpty() && hasSecondPart(key))
+        q += QStringLiteral(" and ") + secondColumn + QLatin1Char('=') + keyText(key, 1);
+    return reopen(rs, q, cn);
 }
 
 } // namespace
@@ -264,51 +271,32 @@ bool SeekAtLeast(db::Recordset &rs, const SeekKey &key)
 bool FindVsp(db::Recordset &rs, const SeekKey &key)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlGK))
-        return SeekEqual(rs, key);
-    return reopen(rs, QStringLiteral("SELECT * FROM ") + settings().obolVspTable + QStringLiteral(" where VSP=") + keyText(key, 0),
-                  c.cnGK);
+    return lookUp(rs, key, c.sqlGK, c.cnGK, QStringLiteral("SELECT * FROM ") + settings().obolVspTable + QStringLiteral(" where VSP="));
 }
 
 bool FindPlan(db::Recordset &rs, const SeekKey &key)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlZev))
-        return SeekEqual(rs, key);
-    QString q = QStringLiteral("SELECT * FROM [PLAN] where VSP=") + keyText(key, 0);
-    if (hasSecondPart(key))
-        q += QStringLiteral(" and STRM=") + keyText(key, 1);
-    return reopen(rs, q, c.cnZev);
+    return lookUp(rs, key, c.sqlZev, c.cnZev, QStringLiteral("SELECT * FROM [PLAN] where VSP="), QStringLiteral("STRM"));
 }
 
 bool FindBySkonto(db::Recordset &rs, const SeekKey &key, const QString &table)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlZev))
-        return SeekEqual(rs, key);
-    QString q = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" where skonto=") + keyText(key, 0);
-    if (hasSecondPart(key))
-        q += QStringLiteral(" and STRM=") + keyText(key, 1);
-    return reopen(rs, q, c.cnZev);
+    return lookUp(rs, key, c.sqlZev, c.cnZev, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" where skonto="),
+                  QStringLiteral("STRM"));
 }
 
 bool FindNalog(db::Recordset &rs, const SeekKey &key)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlTol))
-        return SeekEqual(rs, key);
-    return reopen(rs, QStringLiteral("SELECT * FROM nalogi where nalog=") + keyText(key, 0), c.cnTol);
+    return lookUp(rs, key, c.sqlTol, c.cnTol, QStringLiteral("SELECT * FROM nalogi where nalog="));
 }
 
 bool FindUser(db::Recordset &rs, const SeekKey &key)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlTol))
-        return SeekEqual(rs, key);
-    QString q = QStringLiteral("SELECT * FROM UPORABNIKI where UPORABNIK=") + keyText(key, 0);
-    if (hasSecondPart(key))
-        q += QStringLiteral(" and TIP=") + keyText(key, 1);
-    return reopen(rs, q, c.cnTol);
+    return lookUp(rs, key, c.sqlTol, c.cnTol, QStringLiteral("SELECT * FROM UPORABNIKI where UPORABNIK="), QStringLiteral("TIP"));
 }
 
 bool FindPostCode(db::Recordset &rs, const QString &postCode)
@@ -322,9 +310,7 @@ bool FindPostCode(db::Recordset &rs, const QString &postCode)
 bool FindAccount(db::Recordset &rs, const SeekKey &key)
 {
     const Connections &c = connections();
-    if (!byQuery(c.sqlTol))
-        return SeekEqual(rs, key);
-    return reopen(rs, QStringLiteral("SELECT konti.* FROM konti where konto=") + keyText(key, 0), c.cnTol);
+    return lookUp(rs, key, c.sqlTol, c.cnTol, QStringLiteral("SELECT konti.* FROM konti where konto="));
 }
 
 bool TableExists(const std::shared_ptr<db::Connection> &connection, const QString &table)

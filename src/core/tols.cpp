@@ -56,10 +56,14 @@ QString blankWhenEmpty(const QString &s)
     return s.isEmpty() ? QStringLiteral(" ") : s;
 }
 
-void requireFill(const QString &fill)
+// Enough copies of `fill` to pad `text` to `length` (at least as long as the gap); an empty
+// fill is an invalid call.
+QString padding(const QString &text, int length, const QString &fill)
 {
     if (fill.isEmpty())
         vb::raise(vb::err::InvalidProcedureCall);
+    const qsizetype times = (length - text.size() + fill.size() - 1) / fill.size();
+    return fill.repeated(times);
 }
 
 } // namespace
@@ -217,9 +221,7 @@ QString PadLeft(const QString &text, int length, const QString &fill)
         return {};
     if (text.size() >= length)
         return text.right(length);
-    requireFill(fill);
-    const qsizetype times = (length - text.size() + fill.size() - 1) / fill.size();
-    return (fill.repeated(times) + text).right(length);
+    return (padding(text, length, fill) + text).right(length);
 }
 
 QString PadRight(const QString &text, int length, const QString &fill)
@@ -228,9 +230,7 @@ QString PadRight(const QString &text, int length, const QString &fill)
         return {};
     if (text.size() >= length)
         return text.left(length);
-    requireFill(fill);
-    const qsizetype times = (length - text.size() + fill.size() - 1) / fill.size();
-    return (text + fill.repeated(times)).left(length);
+    return (text + padding(text, length, fill)).left(length);
 }
 
 bool IsFormLoaded(const QString &formName)

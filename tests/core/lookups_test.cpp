@@ -4,9 +4,9 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/recordset.h"
-#include "platform/db/sqliteext.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
 
@@ -14,7 +14,6 @@
 #include <QHash>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace core;
 
@@ -55,24 +54,8 @@ const char *kOwn =
     "CREATE INDEX Obol_01012011_31122011__kljuc ON Obol_01012011_31122011 (SKONTO, STRM);"
     "INSERT INTO Obol_01012011_31122011 VALUES (5, 'S', 'S1', '20'), (6, 'S', 'S1', '10'), (7, 'P', 'P''1', '10');";
 
-void makeDatabase(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    db::registerSqliteExtensions(db);
-    char *err = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
-    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(db);
-}
-
-std::shared_ptr<db::Connection> openJet(const QString &file)
-{
-    auto cn = db::Connection::create();
-    cn->Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
-    return cn;
-}
+using dbtest::makeDatabase;
+using dbtest::openJet;
 
 class LookupsTest : public ::testing::Test {
 protected:
