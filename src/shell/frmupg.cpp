@@ -11,6 +11,8 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "shell/hooks.h"
@@ -28,6 +30,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <sqlite3.h>
 
 namespace shell {
 
@@ -67,6 +71,25 @@ QString copyStatement(const db::Catalog &catalog, const QString &table, const QS
            list + QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + bracketed(table) + QLatin1Char(' ');
 }
 
+// The date on which a table was created is shown as the date its data were made (the period
+// tables): a table made anew in the working copy keeps the old table's date.
+void keepCreationDate(const db::Catalog &source, const db::Catalog &target, const QString &table)
+{
+    const vb::Variant created = source.DateCreated(table);
+    sqlite3 *h = target.ActiveConnection() ? target.ActiveConnection()->sqliteHandle() : nullptr;
+    if (created.isNull() || !h)
+        return;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, "UPDATE _tables SET date_created = ? WHERE name = ?", -1, &st, nullptr) != SQLITE_OK)
+        return; // no date kept by this database: nothing to carry over
+    const QByteArray date = vb::toIsoText(vb::CDate(created)).toUtf8();
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+}
+
 // A table the new schema does not hold (the period tables that the program creates at run time
 // are never shipped in it) is made in the working copy with the old table's columns and indexes,
 // so that its rows can follow.
@@ -80,6 +103,7 @@ void ensureTable(const db::Catalog &source, db::Catalog &target, const QString &
         def.Columns.push_back({c.Name, c.Type, c.DefinedSize, c.AutoIncrement, c.Nullable});
     def.Indexes = source.Indexes(table);
     target.Append(def);
+    keepCreationDate(source, target, table);
 }
 
 [[noreturn]] void raiseFileError(long number, const QString &description)

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/testprompter.h"
+#include "platform/vb/format.h"
 #include "shell/frmupg.h"
 #include "shell/hooks.h"
 #include "shell/modal.h"
@@ -292,7 +293,9 @@ TEST(FRMupg, TablesTheNewSchemaLacksAreMadeThereWithTheirColumnsAndIndexes)
     ui::TestPrompter prompts;
     // The new schema ships without plan and without the period tables the program made.
     UpgradeFolder f("CREATE TABLE obol (ZNESEK CURRENCY, OPOMBA VARCHAR(50) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE);");
-    makeDb(f.own(), "CREATE TABLE Obol_01012026_31012026 (SKONTO VARCHAR(10) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE,"
+    makeDb(f.own(), "CREATE TABLE IF NOT EXISTS _tables(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, date_created DATETIME NOT NULL);"
+                    "INSERT INTO _tables VALUES ('Obol_01012026_31012026', '2026-02-03 08:15:00');"
+                    "CREATE TABLE Obol_01012026_31012026 (SKONTO VARCHAR(10) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE,"
                     " ZNESEK CURRENCY, DATUM DATETIME);"
                     "INSERT INTO Obol_01012026_31012026 VALUES ('410', '100', 10.25, '2026-01-31'), ('411', '200', -3, NULL);");
     {
@@ -329,6 +332,9 @@ TEST(FRMupg, TablesTheNewSchemaLacksAreMadeThereWithTheirColumnsAndIndexes)
     const db::CatalogIndex ix = catalog.Index(QStringLiteral("Obol_01012026_31012026"), QStringLiteral("SKSTRM"));
     EXPECT_TRUE(ix.Unique);
     EXPECT_EQ(ix.Columns, (QStringList{"SKONTO", "STRM"}));
+    // The date the period's data were made stays with the table.
+    EXPECT_EQ(vb::Format(catalog.DateCreated(QStringLiteral("Obol_01012026_31012026")), QStringLiteral("dd.mm.yyyy hh:nn")),
+              QStringLiteral("03.02.2026 08:15"));
     // Text still compares without regard to case, as in the old table.
     EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT ZNESEK FROM Obol_01012026_31012026 WHERE STRM = '100' AND SKONTO = '410'"))
                   ->RecordCount(), 1);
