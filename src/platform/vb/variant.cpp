@@ -20,6 +20,65 @@ Currency Currency::fromDouble(double d)
     return Currency{static_cast<int64_t>(r)};
 }
 
+// Recordsets hold millions of cells: the type and one payload, nothing more.
+static_assert(sizeof(Variant) <= 32);
+
+const QString &Variant::emptyString()
+{
+    static const QString empty;
+    return empty;
+}
+
+const std::shared_ptr<Object> &Variant::noObject()
+{
+    static const std::shared_ptr<Object> none;
+    return none;
+}
+
+// The new payload is taken before the old one goes: `o` may live inside the object this
+// variant holds.
+void Variant::assignOther(const Variant &o)
+{
+    if (o.type_ == VarType::String) {
+        QString s = o.s_;
+        destroy();
+        type_ = VarType::String;
+        new (&s_) QString(std::move(s));
+    } else if (o.type_ == VarType::Object) {
+        std::shared_ptr<Object> p = o.o_;
+        destroy();
+        type_ = VarType::Object;
+        new (&o_) std::shared_ptr<Object>(std::move(p));
+    } else {
+        const VarType t = o.type_;
+        const int64_t raw = o.i_;
+        destroy();
+        type_ = t;
+        i_ = raw;
+    }
+}
+
+void Variant::assignOther(Variant &&o) noexcept
+{
+    if (o.type_ == VarType::String) {
+        QString s = std::move(o.s_);
+        destroy();
+        type_ = VarType::String;
+        new (&s_) QString(std::move(s));
+    } else if (o.type_ == VarType::Object) {
+        std::shared_ptr<Object> p = std::move(o.o_);
+        destroy();
+        type_ = VarType::Object;
+        new (&o_) std::shared_ptr<Object>(std::move(p));
+    } else {
+        const VarType t = o.type_;
+        const int64_t raw = o.i_;
+        destroy();
+        type_ = t;
+        i_ = raw;
+    }
+}
+
 bool Variant::isNumber() const
 {
     return type_ == VarType::Integer || type_ == VarType::Long || type_ == VarType::Double

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <new>
 #include <memory>
 #include <optional>
 
@@ -58,20 +59,63 @@ public:
 
 class Variant {
 public:
-    Variant() = default; // Empty
+    Variant() : i_(0) {} // Empty
     Variant(bool b) : type_(VarType::Boolean), i_(b ? -1 : 0) {}
     Variant(int v) : type_(VarType::Long), i_(v) {}
     // A long beyond the 32 bits of VB's Long is kept as a Double.
     Variant(long v)
-        : type_(v >= INT32_MIN && v <= INT32_MAX ? VarType::Long : VarType::Double), i_(v),
-          d_(static_cast<double>(v)) {}
+    {
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            type_ = VarType::Long;
+            i_ = v;
+        } else {
+            type_ = VarType::Double;
+            d_ = static_cast<double>(v);
+        }
+    }
     Variant(long long v) : type_(VarType::Double), d_(static_cast<double>(v)) {}
     Variant(double v) : type_(VarType::Double), d_(v) {}
     Variant(Currency c) : type_(VarType::Currency), i_(c.raw) {}
     Variant(Date d) : type_(VarType::Date), d_(d.serial) {}
     Variant(const QString &s) : type_(VarType::String), s_(s) {}
+    Variant(QString &&s) noexcept : type_(VarType::String), s_(std::move(s)) {}
     Variant(const char *s) : type_(VarType::String), s_(QString::fromUtf8(s)) {}
     Variant(std::shared_ptr<Object> o) : type_(VarType::Object), o_(std::move(o)) {}
+
+    Variant(const Variant &o) : type_(o.type_) { constructFrom(o); }
+    Variant(Variant &&o) noexcept : type_(o.type_) { constructFrom(std::move(o)); }
+    ~Variant() { destroy(); }
+
+    Variant &operator=(const Variant &o)
+    {
+        if (!o.holdsResource() && !holdsResource()) {
+            type_ = o.type_;
+            i_ = o.i_;
+        } else if (type_ == VarType::String && o.type_ == VarType::String) {
+            s_ = o.s_;
+        } else if (type_ == VarType::Object && o.type_ == VarType::Object) {
+            o_ = o.o_;
+        } else if (this != &o) {
+            assignOther(o);
+        }
+        return *this;
+    }
+    Variant &operator=(Variant &&o) noexcept
+    {
+        if (this == &o)
+            return *this;
+        if (!o.holdsResource() && !holdsResource()) {
+            type_ = o.type_;
+            i_ = o.i_;
+        } else if (type_ == VarType::String && o.type_ == VarType::String) {
+            s_ = std::move(o.s_);
+        } else if (type_ == VarType::Object && o.type_ == VarType::Object) {
+            o_ = std::move(o.o_);
+        } else {
+            assignOther(std::move(o));
+        }
+        return *this;
+    }
 
     static Variant null() { Variant v; v.type_ = VarType::Null; return v; }
     static Variant integer(int16_t v) { Variant r; r.type_ = VarType::Integer; r.i_ = v; return r; }
@@ -85,14 +129,15 @@ public:
     // Integer, Long, Double or Currency (VB's numeric types; Boolean and Date are not).
     bool isNumber() const;
 
-    // Raw access without conversion; only valid for the matching type.
-    bool boolValue() const { return i_ != 0; }
-    int64_t intValue() const { return i_; }
-    double doubleValue() const { return d_; }
-    Currency currencyValue() const { return Currency{i_}; }
-    Date dateValue() const { return Date{d_}; }
-    const QString &stringValue() const { return s_; }
-    const std::shared_ptr<Object> &objectValue() const { return o_; }
+    // Raw access without conversion; meant for the matching type (another type gives
+    // False, 0, an empty text or no object).
+    bool boolValue() const { return holdsInteger() && i_ != 0; }
+    int64_t intValue() const { return holdsInteger() ? i_ : 0; }
+    double doubleValue() const { return holdsDouble() ? d_ : 0; }
+    Currency currencyValue() const { return Currency{intValue()}; }
+    Date dateValue() const { return Date{doubleValue()}; }
+    const QString &stringValue() const { return type_ == VarType::String ? s_ : emptyString(); }
+    const std::shared_ptr<Object> &objectValue() const { return type_ == VarType::Object ? o_ : noObject(); }
 
     // Conversions with VB semantics (they throw vb::Error 94 on Null, 13 on a type mismatch,
     // 6 on overflow). See convert.h for the free-function names CStr, CDbl and so on.
@@ -108,11 +153,57 @@ public:
     bool sameAs(const Variant &o) const;
 
 private:
+    static const QString &emptyString();
+    static const std::shared_ptr<Object> &noObject();
+
+    bool holdsResource() const { return type_ == VarType::String || type_ == VarType::Object; }
+    bool holdsInteger() const
+    {
+        return type_ == VarType::Boolean || type_ == VarType::Integer || type_ == VarType::Long
+               || type_ == VarType::Currency;
+    }
+    bool holdsDouble() const { return type_ == VarType::Double || type_ == VarType::Date; }
+
+    // Builds the payload of type_ (already set) from o's payload.
+    void constructFrom(const Variant &o)
+    {
+        if (type_ == VarType::String)
+            new (&s_) QString(o.s_);
+        else if (type_ == VarType::Object)
+            new (&o_) std::shared_ptr<Object>(o.o_);
+        else
+            i_ = o.i_;
+    }
+    // A moved-from variant keeps its type with an empty text or no object.
+    void constructFrom(Variant &&o) noexcept
+    {
+        if (type_ == VarType::String)
+            new (&s_) QString(std::move(o.s_));
+        else if (type_ == VarType::Object)
+            new (&o_) std::shared_ptr<Object>(std::move(o.o_));
+        else
+            i_ = o.i_;
+    }
+    void destroy() noexcept
+    {
+        if (type_ == VarType::String)
+            s_.~QString();
+        else if (type_ == VarType::Object)
+            o_.~shared_ptr();
+    }
+    // Assignment between payloads of different kinds.
+    void assignOther(const Variant &o);
+    void assignOther(Variant &&o) noexcept;
+
+    // One payload at a time, chosen by type_: i_ for Boolean, Integer, Long and Currency;
+    // d_ for Double and Date; s_ for String; o_ for Object.
     VarType type_ = VarType::Empty;
-    int64_t i_ = 0;
-    double d_ = 0;
-    QString s_;
-    std::shared_ptr<Object> o_;
+    union {
+        int64_t i_;
+        double d_;
+        QString s_;
+        std::shared_ptr<Object> o_;
+    };
 };
 
 enum class CompareMode { Binary, Text };

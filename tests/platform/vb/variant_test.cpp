@@ -181,3 +181,62 @@ TEST(Errors, CarryVbDescriptions)
 }
 
 } // namespace
+
+namespace {
+
+struct Holder : Object {
+    Variant inner;
+};
+
+} // namespace
+
+// Copies and moves between every pair of kinds keep the value and release what was held.
+TEST(VariantStorage, CopyAndMoveBetweenKinds)
+{
+    auto obj = std::make_shared<Holder>();
+    const std::vector<Variant> samples = {Variant(), Variant::null(), Variant(true), Variant(7), Variant(2.5),
+                                          Variant(Currency::fromRaw(12345)), Variant(Date{40000.5}),
+                                          Variant(QStringLiteral("čšž")), Variant(std::shared_ptr<Object>(obj))};
+    for (const Variant &from : samples) {
+        for (const Variant &to : samples) {
+            Variant copied = to;
+            copied = from;
+            EXPECT_TRUE(copied.sameAs(from));
+            Variant moved = to;
+            Variant source = from;
+            moved = std::move(source);
+            EXPECT_TRUE(moved.sameAs(from));
+            Variant constructed(std::move(copied));
+            EXPECT_TRUE(constructed.sameAs(from));
+        }
+    }
+    EXPECT_EQ(obj.use_count(), 2); // `obj` and the sample; every copy made above is gone
+
+    Variant self = QStringLiteral("x");
+    const Variant &alias = self;
+    self = alias;
+    EXPECT_EQ(self.stringValue(), QStringLiteral("x"));
+
+    // Raw access of another kind gives nothing rather than another payload's bits.
+    EXPECT_EQ(Variant(QStringLiteral("12")).intValue(), 0);
+    EXPECT_TRUE(Variant(5).stringValue().isEmpty());
+    EXPECT_EQ(Variant(5).objectValue(), nullptr);
+}
+
+// Assigning a value that lives inside the object being replaced.
+TEST(VariantStorage, AssignFromInsideTheHeldObject)
+{
+    auto obj = std::make_shared<Holder>();
+    obj->inner = QStringLiteral("inside");
+    Variant v{std::shared_ptr<Object>(obj)};
+    obj.reset();
+    v = static_cast<Holder *>(v.objectValue().get())->inner;
+    EXPECT_EQ(v.stringValue(), QStringLiteral("inside"));
+
+    auto obj2 = std::make_shared<Holder>();
+    obj2->inner = 3.5;
+    Variant w{std::shared_ptr<Object>(obj2)};
+    obj2.reset();
+    w = std::move(static_cast<Holder *>(w.objectValue().get())->inner);
+    EXPECT_EQ(w.doubleValue(), 3.5);
+}
