@@ -28,6 +28,19 @@ int countRows(SqliteFile &file, const char *table)
     return n;
 }
 
+// Creates one database file from its schema, fills it in one transaction and finishes it (its
+// indexes rebuilt, the file compacted). The file stays open for the caller's checks.
+template <class Fill>
+std::unique_ptr<SqliteFile> writeDatabase(const QString &path, Schema schema, const QDateTime &created, Fill fill)
+{
+    auto file = createDatabase(path, schema, created);
+    file->begin();
+    fill(*file);
+    file->commit();
+    finishDatabase(*file);
+    return file;
+}
+
 void fillFirm(Firm &firm)
 {
     firm.naziv = QStringLiteral("KOVINA LIPA d.o.o.");
@@ -59,26 +72,21 @@ Summary generateInstallation(const Options &options)
     buildArticles(firm);
 
     Summary summary;
+    writeDatabase(dir.filePath(QStringLiteral("TOLSIF.MDB")), Schema::CodeLists, created, [&](SqliteFile &tolsif) {
+        writeChart(tolsif, firm);
+        writeCostCentres(tolsif, firm);
+        writeUsers(tolsif);
+        writeCompany(tolsif, firm);
+        writeTasks(tolsif, firm);
+        writeWorkPlaces(tolsif);
+    });
     {
-        auto tolsif = createDatabase(dir.filePath(QStringLiteral("TOLSIF.MDB")), Schema::CodeLists, created);
-        tolsif->begin();
-        writeChart(*tolsif, firm);
-        writeCostCentres(*tolsif, firm);
-        writeUsers(*tolsif);
-        writeCompany(*tolsif, firm);
-        writeTasks(*tolsif, firm);
-        writeWorkPlaces(*tolsif);
-        tolsif->commit();
-        finishDatabase(*tolsif);
-    }
-    {
-        auto partner = createDatabase(dir.filePath(QStringLiteral("PARTNER.MDB")), Schema::Partners, created);
-        partner->begin();
-        writePostalCodes(*partner);
-        writePartners(*partner, firm);
-        partner->commit();
+        const auto partner = writeDatabase(dir.filePath(QStringLiteral("PARTNER.MDB")), Schema::Partners, created,
+                                           [&](SqliteFile &f) {
+                                               writePostalCodes(f);
+                                               writePartners(f, firm);
+                                           });
         summary.partners = countRows(*partner, "PARTNER");
-        finishDatabase(*partner);
     }
     if (options.archive) {
         // The archive year draws from its own stream, so that the working year's data do not
@@ -89,52 +97,31 @@ Summary generateInstallation(const Options &options)
         buildChart(previous);
         buildCostCentres(previous);
         buildPartners(previous);
-        auto arh = createDatabase(dir.filePath(archiveFile), Schema::Ledger, created);
-        arh->begin();
-        writeKinds(*arh, previous);
-        writeLedgerTables(*arh);
-        // The same size as the working year (at most 100,000 postings): the years compare.
-        writeLedger(*arh, previous, year - 1, std::min(options.postings, 100000), true);
-        arh->commit();
+        const auto arh = writeDatabase(dir.filePath(archiveFile), Schema::Ledger, created, [&](SqliteFile &f) {
+            writeKinds(f, previous);
+            writeLedgerTables(f);
+            // The same size as the working year (at most 100,000 postings): the years compare.
+            writeLedger(f, previous, year - 1, std::min(options.postings, 100000), true);
+        });
         summary.archivePostings = countRows(*arh, "PROMET");
-        finishDatabase(*arh);
         // The archive year's firm section has an own database of that year.
-        auto zevArh = createDatabase(dir.filePath(kArchiveOwn), Schema::Own, created);
-        zevArh->begin();
-        writeOwnDatabase(*zevArh, previous, 0);
-        zevArh->commit();
-        finishDatabase(*zevArh);
+        writeDatabase(dir.filePath(kArchiveOwn), Schema::Own, created,
+                      [&](SqliteFile &f) { writeOwnDatabase(f, previous, 0); });
     }
     {
-        auto gk = createDatabase(dir.filePath(QStringLiteral("GK.MDB")), Schema::Ledger, created);
-        gk->begin();
-        writeKinds(*gk, firm);
-        writeLedgerTables(*gk);
-        writeLedger(*gk, firm, year, options.postings, true);
-        gk->commit();
+        const auto gk = writeDatabase(dir.filePath(QStringLiteral("GK.MDB")), Schema::Ledger, created, [&](SqliteFile &f) {
+            writeKinds(f, firm);
+            writeLedgerTables(f);
+            writeLedger(f, firm, year, options.postings, true);
+        });
         summary.postings = countRows(*gk, "PROMET");
-        finishDatabase(*gk);
     }
-    {
-        auto gax = createDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created);
-        gax->begin();
-        writeStock(*gax, firm);
-        gax->commit();
-        finishDatabase(*gax);
-    }
-    {
-        auto zev = createDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created);
-        zev->begin();
-        writeOwnDatabase(*zev, firm, 0);
-        zev->commit();
-        finishDatabase(*zev);
-        // The own database of the second OBOL variant (OBOL.ini names it).
-        auto zev1 = createDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created);
-        zev1->begin();
-        writeOwnDatabase(*zev1, firm, 1);
-        zev1->commit();
-        finishDatabase(*zev1);
-    }
+    writeDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
+    writeDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created,
+                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 0); });
+    // The own database of the second OBOL variant (OBOL.ini names it).
+    writeDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created,
+                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 1); });
 
     // Fresh databases and upgrade files, as an installation carries them.
     writeFreshInstallation(folder, created);

@@ -24,24 +24,25 @@ struct Line {
     QString opis;
 };
 
-Line debit(const QString &konto, Cents amount, const QString &opis, const QString &strm = QString())
+Line line(const QString &konto, Cents debit, Cents credit, const QString &opis, const QString &strm)
 {
     Line l;
     l.konto = konto;
-    l.debit = amount;
+    l.debit = debit;
+    l.credit = credit;
     l.opis = opis;
     l.strm = strm;
     return l;
 }
 
+Line debit(const QString &konto, Cents amount, const QString &opis, const QString &strm = QString())
+{
+    return line(konto, amount, 0, opis, strm);
+}
+
 Line credit(const QString &konto, Cents amount, const QString &opis, const QString &strm = QString())
 {
-    Line l;
-    l.konto = konto;
-    l.credit = amount;
-    l.opis = opis;
-    l.strm = strm;
-    return l;
+    return line(konto, 0, amount, opis, strm);
 }
 
 Cents vatOf(Cents net, int percentTimes10)

@@ -54,24 +54,26 @@ QString asciiLower(QString s)
     return out;
 }
 
-} // namespace
-
-std::vector<const Partner *> Firm::customers() const
+// The partners of a role (customer or supplier), in their order.
+std::vector<const Partner *> partnersIn(const std::vector<Partner> &partners, bool Partner::*role)
 {
     std::vector<const Partner *> out;
     for (const Partner &p : partners)
-        if (p.customer)
+        if (p.*role)
             out.push_back(&p);
     return out;
 }
 
+} // namespace
+
+std::vector<const Partner *> Firm::customers() const
+{
+    return partnersIn(partners, &Partner::customer);
+}
+
 std::vector<const Partner *> Firm::suppliers() const
 {
-    std::vector<const Partner *> out;
-    for (const Partner &p : partners)
-        if (p.supplier)
-            out.push_back(&p);
-    return out;
+    return partnersIn(partners, &Partner::supplier);
 }
 
 void buildPartners(Firm &firm)

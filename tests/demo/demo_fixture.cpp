@@ -30,12 +30,18 @@ void Db::attach(const QString &path, const QString &alias)
                  nullptr, nullptr);
 }
 
-QStringList Db::rows(const QString &sql) const
+sqlite3_stmt *Db::prepare(const QString &sql) const
 {
-    QStringList out;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + ": " + sql.toStdString());
+    return st;
+}
+
+QStringList Db::rows(const QString &sql) const
+{
+    QStringList out;
+    sqlite3_stmt *st = prepare(sql);
     while (sqlite3_step(st) == SQLITE_ROW) {
         QStringList cols;
         for (int i = 0; i < sqlite3_column_count(st); ++i)
@@ -48,9 +54,7 @@ QStringList Db::rows(const QString &sql) const
 
 QVariant Db::scalar(const QString &sql) const
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + ": " + sql.toStdString());
+    sqlite3_stmt *st = prepare(sql);
     QVariant v;
     if (sqlite3_step(st) == SQLITE_ROW) {
         switch (sqlite3_column_type(st, 0)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace demotest {
 
@@ -25,6 +26,8 @@ public:
     sqlite3 *handle() const { return db_; }
 
 private:
+    // A prepared statement of the SQL; throws with SQLite's message when it is refused.
+    sqlite3_stmt *prepare(const QString &sql) const;
     sqlite3 *db_ = nullptr;
 };
 
