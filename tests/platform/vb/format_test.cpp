@@ -16,16 +16,17 @@ struct FormatCase {
 
 void PrintTo(const FormatCase &c, std::ostream *os) { *os << '"' << c.pattern << "\" -> \"" << c.expected << '"'; }
 
-class FormatNumbers : public testing::TestWithParam<FormatCase> {};
+// One table of cases for numbers, one for dates.
+class FormatPatterns : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatNumbers, PrintsAsVbUnderSlovenianSettings)
+TEST_P(FormatPatterns, PrintsAsVbUnderSlovenianSettings)
 {
     const FormatCase &c = GetParam();
     EXPECT_EQ(Format(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Patterns, FormatNumbers,
+    Numbers, FormatPatterns,
     testing::Values(
         // grouping, decimal comma, the sign in front
         FormatCase{-1234.5, "#,##0.00", "-1.234,50"},
@@ -92,19 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.0, "True/False", "False"},
         FormatCase{true, "On/Off", "On"}));
 
-class FormatDates : public testing::TestWithParam<FormatCase> {};
-
-TEST_P(FormatDates, PrintsAsVbUnderSlovenianSettings)
-{
-    const FormatCase &c = GetParam();
-    EXPECT_EQ(Format(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.expected));
-}
-
 const Date feb1 = DateSerial(2010, 2, 1);
 const Date withTime{DateSerial(2010, 12, 31).serial + TimeSerial(7, 5, 9).serial};
 
 INSTANTIATE_TEST_SUITE_P(
-    Patterns, FormatDates,
+    Dates, FormatPatterns,
     testing::Values(
         FormatCase{feb1, "dd.mm.yyyy", "01.02.2010"},
         FormatCase{feb1, "d.m.yyyy", "1.2.2010"},
