@@ -45,6 +45,15 @@ Line credit(const QString &konto, Cents amount, const QString &opis, const QStri
     return line(konto, 0, amount, opis, strm);
 }
 
+// A partner's open item: the partner, the due date and the invoice number on the line.
+Line openItem(Line l, const Partner &p, const QDate &due, const QString &stevrac)
+{
+    l.idepa = p.idepa;
+    l.valuta = due;
+    l.stevrac = stevrac;
+    return l;
+}
+
 Cents vatOf(Cents net, int percentTimes10)
 {
     return (net * percentTimes10 + 500) / 1000;
@@ -151,6 +160,8 @@ private:
         }
     }
 
+    // The number a supplier gave its invoice of this year.
+    QString supplierInvoiceNo() { return QStringLiteral("R%1/%2").arg(rng_.between(100, 99999)).arg(yy_); }
     QString number(const QString &prefix, int n, int width = 6) const
     {
         return prefix + yy_ + QLatin1Char('-') + QString::number(n).rightJustified(width, QLatin1Char('0'));
@@ -226,10 +237,8 @@ private:
             const int dueMonth = rng_.between(1, 2);
             const QDate due(year_, dueMonth, rng_.between(1, 28));
             const QString itemText = QStringLiteral("Prenos odprte postavke");
-            Line l = customer ? debit(QStringLiteral("1200"), amount, itemText) : credit(QStringLiteral("2200"), amount, itemText);
-            l.idepa = p->idepa;
-            l.valuta = due;
-            l.stevrac = customer ? stevdok : QStringLiteral("R%1/%2").arg(rng_.between(100, 9999)).arg(prevYy);
+            const Line l = openItem(customer ? debit(QStringLiteral("1200"), amount, itemText) : credit(QStringLiteral("2200"), amount, itemText),
+                                    *p, due, customer ? stevdok : QStringLiteral("R%1/%2").arg(rng_.between(100, 9999)).arg(prevYy));
             const Line other = customer ? credit(QStringLiteral("9300"), amount, itemText) : debit(QStringLiteral("9300"), amount, itemText);
             post(QStringLiteral("OT01"), stevdok, jan1, {l, other});
             pending_.push_back({stevdok, p->idepa, customer ? QStringLiteral("1200") : QStringLiteral("2200"), amount, due, customer});
@@ -425,10 +434,7 @@ private:
         net = scaleLines(lines, revenuePct_);
         const Cents vat = vatOf(net, 220);
         lines.push_back(credit(QStringLiteral("2600"), vat, text));
-        Line r = debit(QStringLiteral("1200"), net + vat, text);
-        r.idepa = p->idepa;
-        r.valuta = dur.addDays(p->paymentDays);
-        r.stevrac = stevdok;
+        const Line r = openItem(debit(QStringLiteral("1200"), net + vat, text), *p, dur.addDays(p->paymentDays), stevdok);
         lines.insert(lines.begin(), r);
         post(QStringLiteral("IR01"), stevdok, dur, lines);
         payments(stevdok, p->idepa, QStringLiteral("1200"), net + vat, r.valuta, true);
@@ -458,10 +464,7 @@ private:
         net = scaleLines(lines, costPct_);
         const Cents vat = vatOf(net, 220);
         lines.push_back(debit(QStringLiteral("1600"), vat, text));
-        Line l = credit(QStringLiteral("2200"), net + vat, text);
-        l.idepa = p->idepa;
-        l.valuta = dur.addDays(p->paymentDays);
-        l.stevrac = QStringLiteral("R%1/%2").arg(rng_.between(100, 99999)).arg(yy_);
+        const Line l = openItem(credit(QStringLiteral("2200"), net + vat, text), *p, dur.addDays(p->paymentDays), supplierInvoiceNo());
         lines.push_back(l);
         if (cancelled) {
             for (Line &x : lines)
@@ -482,10 +485,7 @@ private:
         const Cents net = (euros(500, 15000)) * costPct_ / 100;
         const bool goods = rng_.chance(0.4);
         const Cents vat = vatOf(net, 220);
-        Line l = credit(QStringLiteral("2200"), net + vat, text);
-        l.idepa = p->idepa;
-        l.valuta = dur.addDays(p->paymentDays);
-        l.stevrac = QStringLiteral("R%1/%2").arg(rng_.between(100, 99999)).arg(yy_);
+        const Line l = openItem(credit(QStringLiteral("2200"), net + vat, text), *p, dur.addDays(p->paymentDays), supplierInvoiceNo());
         post(QStringLiteral("PR01"), stevdok, dur,
              {debit(goods ? QStringLiteral("6500") : QStringLiteral("3100"), net, text),
               debit(QStringLiteral("1600"), vat, text), l});
