@@ -5,11 +5,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
-#include "platform/text/codepage.h"
 
-#include <QFile>
 #include <QSet>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -18,12 +15,7 @@ namespace {
 
 QString firmKey(const QString &key)
 {
-    QFile f(demotest::file(QStringLiteral("ZEV.ini")));
-    f.open(QIODevice::ReadOnly);
-    const QString text = text::decodeCp1250(f.readAll());
-    const int at = text.indexOf(QStringLiteral("[FIRMA1]"));
-    const QRegularExpression re(QStringLiteral("\r\n") + QRegularExpression::escape(key) + QStringLiteral("=([^\r]*)"));
-    return re.match(text, at).captured(1);
+    return demotest::settingsFile(QStringLiteral("ZEV.ini")).value(QStringLiteral("FIRMA1")).value(key);
 }
 
 std::shared_ptr<Connection> open(const QString &key)

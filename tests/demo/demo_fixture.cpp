@@ -2,6 +2,7 @@
 
 #include "lib/generator.h"
 #include "platform/db/sqliteext.h"
+#include "platform/text/codepage.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,22 @@ const QString &installation()
 QString file(const QString &name)
 {
     return QDir(installation()).filePath(name);
+}
+
+QMap<QString, QMap<QString, QString>> settingsFile(const QString &name)
+{
+    QMap<QString, QMap<QString, QString>> out;
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QString section;
+    for (const QString &line : text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1Char('[')))
+            section = line.mid(1, line.size() - 2);
+        else if (line.contains(QLatin1Char('=')))
+            out[section][line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
+    }
+    return out;
 }
 
 } // namespace demotest

@@ -1,6 +1,7 @@
 #pragma once
 // A demo installation generated once for the tests of this folder, and a small reader of its
 // SQLite files.
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -34,5 +35,7 @@ private:
 // The folder of the installation made once per test run (small: 4,000 postings, year 2025).
 const QString &installation();
 QString file(const QString &name);
+// A settings file of the installation (Windows-1250, one key a line): section -> key -> value.
+QMap<QString, QMap<QString, QString>> settingsFile(const QString &name);
 
 } // namespace demotest

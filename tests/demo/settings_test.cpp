@@ -12,28 +12,6 @@
 
 namespace {
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return text::decodeCp1250(f.readAll());
-}
-
-// section -> key -> value, as the files are laid out (one key a line).
-QMap<QString, QMap<QString, QString>> parse(const QString &text)
-{
-    QMap<QString, QMap<QString, QString>> out;
-    QString section;
-    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
-        if (line.startsWith(QLatin1Char('[')))
-            section = line.mid(1, line.size() - 2);
-        else if (line.contains(QLatin1Char('=')))
-            out[section][line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
-    }
-    return out;
-}
-
 const char *kFirmKeys[] = {"partner", "gk", "bl", "tolsif", "gax", "gaxshape", "GKshape", "ZEV", "zevshape", "GKARH",
                            "EURSIT", "obol", "TGKOD", "GAXOD", "REZOD", "REZSTRM", "REZVPP", "REZVPO", "POTREZ",
                            "DNFILTER", "VGP", "OFFICEJEZIK", "OBOL_GKSALDO", "GUMBOBOL", "leto", "firma",
@@ -56,7 +34,7 @@ TEST(Settings, FilesAreWindows1250WithCrlfLineEnds)
 
 TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
 {
-    const auto ini = parse(readText(demotest::file(QStringLiteral("ZEV.ini"))));
+    const auto ini = demotest::settingsFile(QStringLiteral("ZEV.ini"));
     for (const char *key : {"IZBRANO", "TISK", "OS", "MDBINDEX", "firma", "delovni imenik", "VISTAKBD"})
         EXPECT_TRUE(ini[QStringLiteral("PROGRAM")].contains(QString::fromLatin1(key))) << key;
     EXPECT_EQ(ini[QStringLiteral("PROGRAM")][QStringLiteral("IZBRANO")], QStringLiteral("1"));
@@ -85,7 +63,7 @@ TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
     EXPECT_TRUE(ini[QStringLiteral("FIRMA2")][QStringLiteral("ZEV")].contains(QLatin1String("ZEVARH.MDB")));
     EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("ZEVARH.MDB"))));
 
-    const auto obol = parse(readText(demotest::file(QStringLiteral("OBOL.ini"))));
+    const auto obol = demotest::settingsFile(QStringLiteral("OBOL.ini"));
     for (const char *key : {"IZBRANI", "OBOL0", "OBOL1", "OBOL2", "OBOL3"})
         EXPECT_TRUE(obol[QStringLiteral("OBOL")].contains(QString::fromLatin1(key))) << key;
 }
