@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kMaxKeyParts = 11;
 
-// A text counts as blank when it is empty or compares not greater than a single blank.
-bool blank(const QString &s)
-{
-    return isBlank(s);
-}
-
 QString quoted(const QString &s)
 {
     QString d = s;
@@ -80,18 +74,18 @@ void searchParts(db::Recordset &rs, const SeekKey &key, QString columns, const Q
 {
     if (!key.isArray()) {
         const QString criterion = NextToken(columns) + op + SqlLiteral(key, 0);
-        if (!blank(criterion))
+        if (!isBlank(criterion))
             rs.Find(criterion, 0, db::adSearchForward);
         return;
     }
     for (int i = 0; i <= key.upperBound(); ++i) {
         const QString literal = SqlLiteral(key, i);
-        if (columnOnlyForFilledParts && blank(literal))
+        if (columnOnlyForFilledParts && isBlank(literal))
             continue;
         const QString column = NextToken(columns);
-        if (!blank(literal)) {
+        if (!isBlank(literal)) {
             const QString criterion = column + op + literal;
-            if (!blank(column) && !blank(criterion))
+            if (!isBlank(column) && !isBlank(criterion))
                 rs.Find(criterion, 0, db::adSearchForward);
         }
         if (rs.EOF())
