@@ -568,7 +568,11 @@ void AKazalo::refreshTasks()
     if (!Tabela->isVisible() || !Tabela->isEnabled()) return;
     TasksModel *m = Tabela->tasks();
     if (m->editing()) return;
+    // The control that holds the focus in this window: while the window is being activated by a
+    // click into the grid the application has no focus widget yet, but the window already
+    // knows where its focus goes.
     QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this) focus = focusWidget();
     if (focus && (focus == Tabela || Tabela->isAncestorOf(focus))) return;
     if (Tabela->editingCell()) return;
     try {

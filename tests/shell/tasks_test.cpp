@@ -170,3 +170,24 @@ TEST(Tasks, NoLookupWithoutTasks)
     EXPECT_EQ(opened, 0);
     shell::setCellLookup({});
 }
+
+TEST(Tasks, AClickThatActivatesTheMainWindowKeepsTheClickedRow)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');"
+             "INSERT INTO opravila VALUES ('Eva', 'Bor', 'Drugo', '2026-12-02', '');");
+    shell::TasksGrid *grid = s.main->Tabela;
+    shell::TasksModel *m = grid->tasks();
+    // Another window is active; the user clicks into the new row of the tasks grid, which
+    // activates the main window only after the click has put the cell under the cursor.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    s.main->Command1->setFocus();
+    const QModelIndex newRow = m->index(m->taskCount(), 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(newRow).center());
+    ASSERT_EQ(grid->currentIndex(), newRow);
+    s.main->Form_Activate();
+    EXPECT_EQ(grid->currentIndex(), newRow); // typing now adds a task, it does not overwrite one
+}
