@@ -515,7 +515,11 @@ void AKazalo::closeForSwitch(bool all)
     if (c.cnGKArh && c.cnGKArh != c.cnGKShape) core::closeQuietly(c.cnGKArh);
 }
 
-void AKazalo::switchFailed(const vb::Error &e) { ui::showErrorBox(QStringLiteral("ODPRIBAZE"), e); }
+void AKazalo::switchFailed(const std::exception &e)
+{
+    if (const auto *err = dynamic_cast<const vb::Error *>(&e)) ui::showErrorBox(QStringLiteral("ODPRIBAZE"), *err);
+    else ui::showErrorBox(QStringLiteral("ODPRIBAZE"), 0, QStringLiteral("ZEV"), QString::fromLocal8Bit(e.what()));
+}
 
 void AKazalo::mnufirma_Click(int index)
 {
@@ -529,7 +533,7 @@ void AKazalo::mnufirma_Click(int index)
         a->setChecked(false);
     try {
         odpribaze();
-    } catch (const vb::Error &e) {
+    } catch (const std::exception &e) {
         switchFailed(e);
     }
     if (windowTitle().contains(QLatin1String("Arhiv"))) {
@@ -555,7 +559,7 @@ void AKazalo::mobol_Click(int index)
     closeForSwitch(false);
     try {
         odpribaze();
-    } catch (const vb::Error &e) {
+    } catch (const std::exception &e) {
         switchFailed(e);
     }
 }

@@ -82,7 +82,7 @@ private:
     void openKupci();
     void openCeniki();
     void closeForSwitch(bool all);
-    void switchFailed(const vb::Error &e);
+    void switchFailed(const std::exception &e);
     void refreshTasks();
     bool stepFailed(const QString &label);
 

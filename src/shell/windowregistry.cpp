@@ -1,5 +1,8 @@
 #include "shell/windowregistry.h"
 
+#include "platform/ui/errorbox.h"
+#include "platform/vb/error.h"
+
 namespace shell {
 
 WindowRegistry &WindowRegistry::instance()
@@ -36,6 +39,19 @@ QList<QWidget *> WindowRegistry::openWindows() const
 }
 
 QWidget *WindowRegistry::show(const QString &name, const std::function<void(QWidget *)> &beforeShow)
+{
+    // A window that fails while it loads reports its error; the program goes on.
+    try {
+        return showWindow(name, beforeShow);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+    } catch (const std::exception &e) {
+        ui::showErrorBox(QString(), 0, name, QString::fromLocal8Bit(e.what()));
+    }
+    return nullptr;
+}
+
+QWidget *WindowRegistry::showWindow(const QString &name, const std::function<void(QWidget *)> &beforeShow)
 {
     QWidget *w = openWindow(name);
     if (!w) {

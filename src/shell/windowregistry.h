@@ -23,7 +23,8 @@ public:
 
     // Shows the named window modeless and returns it; an open one is raised and activated.
     // `beforeShow` runs on a window before it is shown (also on an open one).
-    // nullptr when the name is not registered.
+    // nullptr when the name is not registered, or when the window fails while it loads (its
+    // error is shown in the error box).
     QWidget *show(const QString &name, const std::function<void(QWidget *)> &beforeShow = {});
 
     // The open window of that name, or nullptr.
@@ -33,6 +34,7 @@ public:
     QList<QWidget *> openWindows() const;
 
 private:
+    QWidget *showWindow(const QString &name, const std::function<void(QWidget *)> &beforeShow);
     QHash<QString, WindowFactory> factories_;
     QHash<QString, QPointer<QWidget>> open_;
 };

@@ -302,3 +302,24 @@ TEST(MainWindowLayout, ResizeWidensOnlyTheTextColumnAndScreenshot)
     QApplication::processEvents();
     EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window.png")));
 }
+
+TEST(MenuWindows, AWindowThatFailsWhileItLoadsReportsItsErrorAndTheProgramGoesOn)
+{
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    ASSERT_TRUE(s.load());
+    shell::registerWindow(QStringLiteral("sifNAL"), []() -> QWidget * {
+        throw vb::Error(3078, QStringLiteral("db.Recordset"), QStringLiteral("Tabele NALOGI ni."));
+    });
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    s.action("strm")->trigger();
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("Številka napake: 3078"))) << p.last().text.toStdString();
+    EXPECT_FALSE(shell::WindowRegistry::instance().openWindow(QStringLiteral("sifNAL")));
+    // The next try opens it when it can.
+    shell::registerWindow(QStringLiteral("sifNAL"), [] { return new QWidget; });
+    s.action("strm")->trigger();
+    EXPECT_TRUE(shell::WindowRegistry::instance().openWindow(QStringLiteral("sifNAL")));
+}
