@@ -101,6 +101,7 @@ void FormVizitka::showAbout()
     s->Timer1->stop();
     s->show();
     s->raise();
+    s->activateWindow();
 }
 
 } // namespace shell
