@@ -94,6 +94,16 @@ TEST(MainWindowLoad, ObolVariantMenu)
     EXPECT_TRUE(core::connections().cnZev->databaseFile().endsWith(QStringLiteral("ZEV.MDB")));
     EXPECT_EQ(core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), s.dir.file(QStringLiteral("OBOL.ini"))),
               QStringLiteral("0"));
+
+    // A variant whose database is missing: the switch shows the load's error box.
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    s.main->mobol_Click(1);
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(p.last().text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE"))) << p.last().text.toStdString();
+    EXPECT_TRUE(s.main->mobol[1]->isChecked());
+    EXPECT_FALSE(s.main->mobol[0]->isChecked());
+    EXPECT_EQ(core::settings().obolIzbrani, QStringLiteral("1"));
 }
 
 TEST(MainWindowLoad, EveryFailingStepIsShownWithItsLabelAndTheLoadGoesOn)
