@@ -247,7 +247,7 @@ TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksMode
     setToolTip(QStringLiteral("OPRAVILA"));
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsClickable(false); // a click on a caption does nothing
-    const int widths[] = {95, 95, 150, 80, 60};
+    const int widths[] = {110, 110, 150, 80, 64};
     for (int i = 0; i < 5; ++i)
         setColumnWidth(i, widths[i]);
 }

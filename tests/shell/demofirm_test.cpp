@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 using shelltest::Shell;
@@ -59,6 +60,27 @@ TEST(DemoFirm, DirectorStartsWithEverythingAndTheOpenTasks)
     s.main->show();
     QApplication::processEvents();
     EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window-demo.png")));
+
+    // The File menu with the demo's firms and OBOL variants.
+    auto *file = s.main->findChild<QMenu *>(QStringLiteral("mnudatoteka"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(s.main->crta1->isVisible());
+    EXPECT_TRUE(s.main->mnuomenu->menuAction()->isVisible());
+    int firms = 0;
+    for (QAction *a : s.main->mnufirma)
+        if (a->isVisible()) {
+            ++firms;
+            EXPECT_FALSE(a->text().isEmpty());
+        }
+    EXPECT_GE(firms, 2);
+    file->popup(s.main->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    EXPECT_TRUE(file->grab().save(testsupport::buildDir() + QStringLiteral("/shell-file-menu-demo.png")));
+    s.main->mnuomenu->popup(file->mapToGlobal(QPoint(file->width(), 0)));
+    QApplication::processEvents();
+    EXPECT_TRUE(s.main->mnuomenu->grab().save(testsupport::buildDir() + QStringLiteral("/shell-obol-menu-demo.png")));
+    s.main->mnuomenu->hide();
+    file->hide();
 }
 
 TEST(DemoFirm, SalesUserGetsLevel03AndItsCostCentreFilter)
