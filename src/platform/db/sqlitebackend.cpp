@@ -89,9 +89,10 @@ long definedSizeOf(int type)
     }
 }
 
-vb::Variant nativeValue(sqlite3_stmt *stmt, int i)
+// `ct` is the cell's storage class (sqlite3_column_type), asked once per cell by the caller.
+vb::Variant nativeValue(sqlite3_stmt *stmt, int i, int ct)
 {
-    switch (sqlite3_column_type(stmt, i)) {
+    switch (ct) {
     case SQLITE_NULL: return vb::Variant::null();
     case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
@@ -362,7 +363,11 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement)
 
 vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
 {
-    const int ct = sqlite3_column_type(stmt, i);
+    return readSqliteCell(stmt, i, adoType, sqlite3_column_type(stmt, i));
+}
+
+vb::Variant readSqliteCell(sqlite3_stmt *stmt, int i, int adoType, int ct)
+{
     if (ct == SQLITE_NULL)
         return vb::Variant::null();
     switch (adoType) {
@@ -373,7 +378,7 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
             return vb::Variant(QString::number(sqlite3_column_int64(stmt, i)));
         if (ct == SQLITE_FLOAT)
             return vb::Variant(QString::number(sqlite3_column_double(stmt, i), 'g', 15));
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adCurrency:
         if (ct == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
@@ -393,7 +398,7 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
             if (ok && std::fabs(d) < 922337203685477.0)
                 return vb::Variant(vb::Currency::fromDouble(d));
         }
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adDate: case adDBDate: case adDBTimeStamp:
         if (ct == SQLITE_TEXT) {
             const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
@@ -406,7 +411,7 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
         }
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
             return vb::Variant(vb::Date{sqlite3_column_double(stmt, i)});
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adBoolean:
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
             return vb::Variant(sqlite3_column_double(stmt, i) != 0.0);
@@ -417,16 +422,16 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
             if (s == QLatin1String("FALSE") || s == QLatin1String("0"))
                 return vb::Variant(false);
         }
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adSmallInt: case adUnsignedTinyInt: case adTinyInt:
         if (ct == SQLITE_INTEGER) {
             const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
             if (v >= -32768 && v <= 32767)
                 return vb::Variant::integer(static_cast<int16_t>(v));
         }
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adInteger:
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     case adSingle: case adDouble: case adBigInt:
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
             return vb::Variant(sqlite3_column_double(stmt, i));
@@ -436,9 +441,9 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
             if (ok)
                 return vb::Variant(d);
         }
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     default:
-        return nativeValue(stmt, i);
+        return nativeValue(stmt, i, ct);
     }
 }
 
@@ -942,7 +947,8 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     size_t rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
-            if (sharing[i] && sqlite3_column_type(stmt, i) == SQLITE_TEXT) {
+            const int ct = sqlite3_column_type(stmt, i);
+            if (sharing[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
                 const int len = sqlite3_column_bytes(stmt, i);
                 const QByteArray key = QByteArray::fromRawData(p, len);
@@ -959,7 +965,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 }
                 continue;
             }
-            data.cells.push_back(types[i] < 0 ? nativeValue(stmt, i) : readSqliteValue(stmt, i, types[i]));
+            data.cells.push_back(types[i] < 0 ? nativeValue(stmt, i, ct) : readSqliteCell(stmt, i, types[i], ct));
         }
     }
     if (rc != SQLITE_DONE)
@@ -1110,7 +1116,7 @@ std::vector<vb::Variant> SqliteBackend::readRow(const QString &schema, const QSt
     for (int i = 0; i < columns.size(); ++i) {
         const char *decl = sqlite3_column_decltype(st, i);
         const int type = decl ? adoTypeOfDeclared(QString::fromUtf8(decl)).first : -1;
-        out.push_back(type < 0 ? nativeValue(st, i) : readSqliteValue(st, i, type));
+        out.push_back(type < 0 ? nativeValue(st, i, sqlite3_column_type(st, i)) : readSqliteValue(st, i, type));
     }
     return out;
 }
