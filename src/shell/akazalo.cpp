@@ -644,6 +644,8 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
 
 void AKazalo::closeEvent(QCloseEvent *e)
 {
+    // A task being typed is written while the code-list connection is still open.
+    Tabela->tasks()->saveRow();
     e->accept();
     CloseDatabasesAndExit();
 }

@@ -191,3 +191,23 @@ TEST(Tasks, AClickThatActivatesTheMainWindowKeepsTheClickedRow)
     s.main->Form_Activate();
     EXPECT_EQ(grid->currentIndex(), newRow); // typing now adds a task, it does not overwrite one
 }
+
+TEST(Tasks, EndingTheProgramWritesATaskBeingEdited)
+{
+    for (const char *how : {"konec", "close"}) {
+        Shell s;
+        setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+        shell::TasksModel *m = s.main->Tabela->tasks();
+        ASSERT_TRUE(m->setData(m->index(1, 0), QStringLiteral("Eva"), Qt::EditRole));
+        ASSERT_TRUE(m->setData(m->index(1, 2), QStringLiteral("Zadnja naloga"), Qt::EditRole));
+        ASSERT_TRUE(m->editing());
+        if (QByteArray(how) == "konec") s.action("konec")->trigger();
+        else s.main->close();
+        EXPECT_EQ(s.exits, 1) << how;
+        auto cn = db::Connection::create();
+        cn->Open(shelltest::jet(QStringLiteral("TOLSIF.MDB")));
+        EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("select * from opravila where Besedilo='Zadnja naloga'"))->RecordCount(), 1)
+            << how;
+        cn->Close();
+    }
+}
