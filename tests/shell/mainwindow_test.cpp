@@ -333,3 +333,23 @@ TEST(MenuWindows, AWindowThatFailsWhileItLoadsReportsItsErrorAndTheProgramGoesOn
     s.action("strm")->trigger();
     EXPECT_TRUE(shell::WindowRegistry::instance().openWindow(QStringLiteral("sifNAL")));
 }
+
+TEST(MainWindowLoad, VariantSwitchWithSharedConnectionsReopensEachOnce)
+{
+    Shell s;
+    s.sql(QStringLiteral("ZEV1.MDB"), "CREATE TABLE obol (VSP VARCHAR(10));");
+    s.ini(QStringLiteral("ZEV.ini"), program(QStringLiteral("MDBINDEX=ne")) +
+                                         Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    s.ini(QStringLiteral("OBOL.ini"), QStringLiteral("[OBOL]\nIZBRANI=0\nOBOL0=Osnovni\nOBOL1=Prvi\n"));
+    ASSERT_TRUE(s.load());
+    ui::TestPrompter p;
+    s.main->mobol_Click(1);
+    EXPECT_TRUE(p.calls().empty()) << (p.calls().empty() ? "" : p.last().text.toStdString());
+    const auto &c = core::connections();
+    EXPECT_EQ(c.cnGK, c.cnGKShape);
+    EXPECT_EQ(c.cnZev, c.cnZevShape);
+    EXPECT_TRUE(c.cnGK->isOpen());
+    EXPECT_TRUE(c.cnZev->isOpen());
+    EXPECT_TRUE(c.cnZev->databaseFile().endsWith(QStringLiteral("ZEV1.MDB")));
+    EXPECT_TRUE(core::settings().osXpsp2);
+}
