@@ -323,8 +323,13 @@ void TasksGrid::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (e->key() == Qt::Key_Down && currentIndex().column() == 0 &&
-        (model_->editing() || model_->isNewRow(currentIndex().row())) &&
+        (model_->editing() || editingCell() || model_->isNewRow(currentIndex().row())) &&
         model_->recordset() && model_->recordset()->RecordCount() > 0) {
+        // The text typed into the open cell is the text the lookup starts from.
+        if (editingCell()) {
+            QWidget *editor = QApplication::focusWidget();
+            if (editor && viewport()->isAncestorOf(editor)) commitData(editor);
+        }
         openLookup(0);
         return;
     }

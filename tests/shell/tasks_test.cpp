@@ -157,6 +157,17 @@ TEST(Tasks, ZaLookupStartsAtTheTypedTextAndEnterMovesOn)
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().column(), 2);
+
+    // Typed into the open cell, not yet written: Down starts from the typed text too.
+    grid->setCurrentIndex(m->index(0, 0));
+    grid->setFocus();
+    QTest::keyClicks(grid, QStringLiteral("Z"));
+    ASSERT_TRUE(grid->editingCell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Zala"));
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
     shell::setCellLookup({});
 }
 
