@@ -43,6 +43,10 @@ struct Operand {
     Kind kind = Kind::Other;
     bool concat = false; // text is "jet_concat(…)" that a further "&" may extend
     bool boolean = false; // a comparison or logical expression (SQLite gives 1 for true)
+    // What Jet types the value as, where SQLite's result does not tell: 'D' a date, 'C' currency.
+    char valueType = 0;
+    QString aggregate;    // SUM, MIN, MAX, FIRST or LAST of one argument: its name …
+    QString aggregateArg; // … and the translated argument
 };
 
 struct Alias {
@@ -444,6 +448,9 @@ Operand Translator::parsePrimary(Cursor &c)
         // A parenthesized operand is the same operand to SQLite: a column keeps its collation.
         Operand grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};
         grouped.boolean = inner.boolean;
+        grouped.valueType = inner.valueType;
+        grouped.aggregate = inner.aggregate;
+        grouped.aggregateArg = inner.aggregateArg;
         return grouped;
     }
     if (t.isSymbol("*")) {
@@ -530,12 +537,16 @@ Operand Translator::functionCall(Cursor &c)
             // A quoted date is read under the regional settings (day.month.year).
             QString text = jetsql::literalValue(t_[a]);
             try {
-                return {isoLiteral(vb::DateValue(vb::Variant(text))), Kind::DateLit};
+                Operand lit{isoLiteral(vb::DateValue(vb::Variant(text))), Kind::DateLit};
+                lit.valueType = 'D';
+                return lit;
             } catch (const vb::Error &) {
                 fail(QStringLiteral("Neveljaven datum v stavku SQL: '%1'.").arg(text), a);
             }
         }
-        return {QStringLiteral("jet_datevalue(%1)").arg(argText(0).text), Kind::Other};
+        Operand r{QStringLiteral("jet_datevalue(%1)").arg(argText(0).text), Kind::Other};
+        r.valueType = 'D';
+        return r;
     }
     if (upper == QLatin1String("CAST")) // SQL's own CAST(x AS type), as written
         return {QStringLiteral("CAST(") + expression(open + 1, close, c.aliases).text + QLatin1Char(')'), Kind::Other};
@@ -560,13 +571,34 @@ Operand Translator::functionCall(Cursor &c)
     if (count == 1 && ranges[0].first == ranges[0].second)
         count = 0;
     QStringList args;
-    for (int k = 0; k < count; ++k)
-        args << argText(size_t(k)).text;
+    std::vector<Operand> operands;
+    for (int k = 0; k < count; ++k) {
+        operands.push_back(argText(size_t(k)));
+        args << operands.back().text;
+    }
     if (const FunctionInfo *info = functionInfo(upper)) {
         if (count < info->minArgs || count > info->maxArgs)
             wrongCount();
-        return {QString::fromLatin1(info->sqlName) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                info->kind};
+        Operand r{QString::fromLatin1(info->sqlName) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  info->kind};
+        static const QSet<QString> dateFunctions = {
+            QStringLiteral("CDATE"), QStringLiteral("CVDATE"), QStringLiteral("TIMEVALUE"), QStringLiteral("DATEADD"),
+            QStringLiteral("DATESERIAL"), QStringLiteral("TIMESERIAL"), QStringLiteral("DATE"), QStringLiteral("NOW"),
+            QStringLiteral("TIME")};
+        static const QSet<QString> aggregates = {QStringLiteral("SUM"), QStringLiteral("MIN"), QStringLiteral("MAX"),
+                                                 QStringLiteral("FIRST"), QStringLiteral("LAST")};
+        if (dateFunctions.contains(upper)) {
+            r.valueType = 'D';
+        } else if (upper == QLatin1String("CCUR")) {
+            r.valueType = 'C';
+        } else if (aggregates.contains(upper) && count == 1) {
+            r.aggregate = upper;
+            r.aggregateArg = args[0];
+            // The sum of dates is a number; the other aggregates keep the argument's type.
+            if (operands[0].valueType == 'C' || (operands[0].valueType == 'D' && upper != QLatin1String("SUM")))
+                r.valueType = operands[0].valueType;
+        }
+        return r;
     }
     // Any other function goes to SQLite as written; an unknown one fails there.
     return {quoteName(name) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')'), Kind::Other};
@@ -760,6 +792,11 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
     text.replace(QStringLiteral(" , "), QStringLiteral(", "));
     Operand result{text, kind};
     result.boolean = boolean || (items.size() == 1 && !items[0].boundary && items[0].operand.boolean);
+    if (items.size() == 1 && !items[0].boundary) {
+        result.valueType = items[0].operand.valueType;
+        result.aggregate = items[0].operand.aggregate;
+        result.aggregateArg = items[0].operand.aggregateArg;
+    }
     return result;
 }
 
@@ -872,6 +909,9 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     // Select list; an alias may be used again by the items after it.
     Aliases aliases;
     QStringList items;
+    QStringList probeItems; // the items with each aggregate replaced by its argument
+    bool probe = false;
+    const bool hinted = topLevel && !inCompound;
     int unnamed = 0; // Jet names an expression without AS Expr1000, Expr1001, …
     for (const auto &[s, e] : splitCommas(p, itemsEnd)) {
         if (s == e)
@@ -890,6 +930,8 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             expr.kind = Kind::Other;
         }
         QString item = expr.text;
+        QString probeItem = expr.aggregate.isEmpty() ? expr.text : expr.aggregateArg;
+        QString outputName;
         if (as >= 0) {
             if (as + 2 != e || (t_[as + 1].kind != Token::Word && t_[as + 1].kind != Token::Bracketed &&
                                 t_[as + 1].kind != Token::String && t_[as + 1].kind != Token::DqString))
@@ -899,6 +941,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                                     ? unbracket(aliasToken.text)
                                     : jetsql::literalValue(aliasToken);
             item += QStringLiteral(" AS [") + aliasName + QLatin1Char(']');
+            outputName = aliasName;
             // An alias is not put back into its own expression's later uses when that
             // expression names it (sum(znesek) AS znesek).
             QString upper = aliasName.toUpper();
@@ -909,9 +952,19 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             if (!selfReferencing)
                 aliases.push_back({upper, QLatin1Char('(') + expr.text + QLatin1Char(')'), expr.kind});
         } else if (expr.kind != Kind::Column && expr.text != QLatin1String("*")) {
-            item += QStringLiteral(" AS [Expr%1]").arg(1000 + unnamed++);
+            outputName = QStringLiteral("Expr%1").arg(1000 + unnamed++);
+            item += QStringLiteral(" AS [") + outputName + QLatin1Char(']');
         }
+        if (!outputName.isEmpty())
+            probeItem += QStringLiteral(" AS [") + outputName + QLatin1Char(']');
         items << item;
+        probeItems << probeItem;
+        if (hinted && !outputName.isEmpty()) {
+            const char valueType = expr.kind == Kind::DateLit ? 'D' : expr.valueType;
+            if (valueType || !expr.aggregate.isEmpty())
+                out_.resultHints.append({outputName, valueType, expr.aggregate});
+            probe = probe || !expr.aggregate.isEmpty();
+        }
     }
 
     // Clauses.
@@ -963,18 +1016,24 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         i = clauseEnd;
     }
 
-    QString body = QStringLiteral("SELECT ") + (distinct ? QStringLiteral("DISTINCT ") : QString()) +
-                   items.join(QStringLiteral(", "));
-    if (!from.isEmpty())
-        body += QStringLiteral(" FROM ") + from;
-    if (!where.isEmpty())
-        body += QStringLiteral(" WHERE ") + where;
-    if (!groupBy.isEmpty())
-        body += QStringLiteral(" GROUP BY ") + groupBy;
-    if (!having.isEmpty())
-        body += QStringLiteral(" HAVING ") + having;
-    if (!orderBy.isEmpty())
-        body += QStringLiteral(" ORDER BY ") + orderBy;
+    auto assemble = [&](const QStringList &list) {
+        QString text = QStringLiteral("SELECT ") + (distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                       list.join(QStringLiteral(", "));
+        if (!from.isEmpty())
+            text += QStringLiteral(" FROM ") + from;
+        if (!where.isEmpty())
+            text += QStringLiteral(" WHERE ") + where;
+        if (!groupBy.isEmpty())
+            text += QStringLiteral(" GROUP BY ") + groupBy;
+        if (!having.isEmpty())
+            text += QStringLiteral(" HAVING ") + having;
+        if (!orderBy.isEmpty())
+            text += QStringLiteral(" ORDER BY ") + orderBy;
+        return text;
+    };
+    QString body = assemble(items);
+    if (probe)
+        out_.probeSql = assemble(probeItems);
     if (!into.isEmpty()) {
         out_.kind = TranslatedSql::SelectInto;
         out_.intoTable = into;

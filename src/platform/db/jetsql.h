@@ -27,6 +27,19 @@ struct TranslatedSql {
     QList<QPair<QString, QString>> attach; // (schema alias, file path as written) the statement needs attached, e.g. INSERT INTO t IN 'file' SELECT…
     QString createdTable;        // Ddl: a CREATE TABLE's table name (for the creation-date record); droppedTable likewise
     QString droppedTable;
+
+    // Result columns of a Select whose type SQLite's result does not tell (an expression has no
+    // declared type): a date-valued function gives a Date, CCur a Currency, as Jet types them;
+    // an aggregate (SUM, MIN, MAX, FIRST, LAST) takes the type of its argument, which the
+    // reader learns by preparing `probeSql` (the same SELECT with each aggregate replaced by its
+    // argument, under the same column name) and asking the declared type of that column.
+    struct ResultHint {
+        QString column;     // the result column's name (its alias, or Expr1000 …)
+        char valueType = 0; // 'D' Date, 'C' Currency, 0 when only the aggregate's argument can tell
+        QString aggregate;  // SUM, MIN, MAX, FIRST or LAST; empty for another expression
+    };
+    QList<ResultHint> resultHints;
+    QString probeSql;
 };
 
 // Translates one Jet statement. Throws vb::Error (Slovenian description, the offending text as

@@ -862,7 +862,7 @@ RowData SqliteBackend::query(const QString &jetSql)
     }
     startCommand();
     Stmt st(prepare(t.sql));
-    return readResult(st, t.sql, false);
+    return readResult(st, t.sql, false, &t);
 }
 
 RowData SqliteBackend::openTable(const QString &table, const QString &)
@@ -887,7 +887,8 @@ RowData SqliteBackend::openTable(const QString &table, const QString &)
     return readResult(st, sql, !view);
 }
 
-RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst)
+RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
+                                  const TranslatedSql *translated)
 {
     RowData data;
     const int n = sqlite3_column_count(stmt);
@@ -923,6 +924,10 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             c.baseColumn = QStringLiteral("rowid");
             continue;
         }
+        if (!decl && translated)
+            types[i] = hintedType(*translated, c.name, i);
+        if (types[i] >= 0 && !decl)
+            c.definedSize = 8;
         if (table && origin) {
             c.baseTable = QString::fromUtf8(table);
             c.baseColumn = QString::fromUtf8(origin);
@@ -990,6 +995,43 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         c.definedSize = definedSizeOf(c.type);
     }
     return data;
+}
+
+// The type of an expression column from what the translation knows of it (-1: none known).
+int SqliteBackend::hintedType(const TranslatedSql &t, const QString &column, int index)
+{
+    for (const TranslatedSql::ResultHint &h : t.resultHints) {
+        if (h.column.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (h.valueType == 'D')
+            return adDate;
+        if (h.valueType == 'C')
+            return adCurrency;
+        if (h.aggregate.isEmpty() || t.probeSql.isEmpty())
+            return -1;
+        // The aggregate's argument, at the same place of the same SELECT, has a declared type
+        // when it is a column; the probe is prepared, never run.
+        const QByteArray text = t.probeSql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return -1;
+        }
+        Stmt probe(raw);
+        if (index >= sqlite3_column_count(probe) ||
+            QString::fromUtf8(sqlite3_column_name(probe, index)).compare(column, Qt::CaseInsensitive) != 0)
+            return -1;
+        const char *decl = sqlite3_column_decltype(probe, index);
+        if (!decl)
+            return -1;
+        const int type = adoTypeOfDeclared(QString::fromUtf8(decl)).first;
+        if (type == adCurrency)
+            return adCurrency;
+        if (type == adDate && h.aggregate != QLatin1String("SUM"))
+            return adDate;
+        return -1;
+    }
+    return -1;
 }
 
 // ---- transactions and writes ---------------------------------------------------------------

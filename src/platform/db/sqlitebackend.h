@@ -2,6 +2,7 @@
 // The SQLite backend: a database file opened with the Jet extensions, Jet SQL translated,
 // attached (linked) tables made reachable, edits written back.
 #include "platform/db/backend.h"
+#include "platform/db/jetsql.h"
 
 #include <QHash>
 #include <QString>
@@ -80,7 +81,9 @@ private:
 
     sqlite3_stmt *prepare(const QString &sql, const char **tail = nullptr, const char *start = nullptr);
     void startCommand();
-    RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst);
+    RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
+                       const TranslatedSql *translated = nullptr);
+    int hintedType(const TranslatedSql &t, const QString &column, int index);
     void recordCreated(const QString &table);
     void forgetCreated(const QString &table);
     bool hasTable(const QString &schema, const QString &name);

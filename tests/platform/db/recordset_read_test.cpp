@@ -133,6 +133,55 @@ TEST_F(RecordsetRead, ExpressionColumnsAreTypedByTheirValues)
     EXPECT_EQ(rs->Fields("TXT").Value().toString(), "Blagajna!");
 }
 
+// An expression column has no declared type: dates and money are typed as Jet types them, from
+// the function that gives the value or the column an aggregate is taken of.
+TEST_F(RecordsetRead, DateAndMoneyExpressionsReadAsDateAndCurrency)
+{
+    struct Case {
+        const char *sql;
+        int type;
+        const char *value; // the first row's value as CStr gives it
+    };
+    const Case cases[] = {
+        {"SELECT MAX(DATUM) AS D FROM KONTI", adDate, "31.12.2011 10:30:00"},
+        {"SELECT MIN(DATUM) FROM KONTI", adDate, "1.2.2010"},
+        {"SELECT OBOL, MAX(DATUM) AS D FROM KONTI GROUP BY OBOL ORDER BY OBOL DESC", adDate, "5.3.2011"},
+        {"SELECT DATEADD('m', 1, DATUM) AS D FROM KONTI WHERE KONTO = '1000'", adDate, "5.4.2011"},
+        {"SELECT DATEVALUE('1.2.2010') AS D FROM KONTI WHERE KONTO = '1000'", adDate, "1.2.2010"},
+        {"SELECT DATEVALUE(DATUM) AS D FROM KONTI WHERE KONTO = '2000'", adDate, "31.12.2011"},
+        {"SELECT DATESERIAL(2011, 2, 30) AS D FROM KONTI WHERE KONTO = '1000'", adDate, "2.3.2011"},
+        {"SELECT #3/5/2011# AS D FROM KONTI WHERE KONTO = '1000'", adDate, "5.3.2011"},
+        {"SELECT MAX(DATEADD('d', 1, DATUM)) AS D FROM KONTI", adDate, "1.1.2012 10:30:00"},
+        {"SELECT SUM(ZNESEK) AS S FROM KONTI", adCurrency, "1315,0678"},
+        {"SELECT OBOL, SUM(ZNESEK) AS S FROM KONTI GROUP BY OBOL ORDER BY OBOL", adCurrency, "1234,5678"},
+        {"SELECT MIN(ZNESEK) AS S FROM KONTI", adCurrency, "-20"},
+        {"SELECT MAX(KONTI.ZNESEK) FROM KONTI", adCurrency, "1234,5678"},
+        {"SELECT CCUR(KOLICINA) AS S FROM KONTI WHERE KONTO = '1000'", adCurrency, "2,5"},
+        // Not dates or money: the value decides, as before.
+        {"SELECT SUM(KOLICINA) AS S FROM KONTI", adDouble, "1001,5"},
+        {"SELECT MAX(NAZIV) AS S FROM KONTI", adVarWChar, "Stroški"},
+        {"SELECT COUNT(DATUM) AS N FROM KONTI", adInteger, "4"},
+        {"SELECT FORMAT(DATUM, 'yyyy-mm-dd') AS T FROM KONTI WHERE KONTO = '1000'", adVarWChar, "2011-03-05"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = open(QString::fromUtf8(c.sql), adLockReadOnly);
+        ASSERT_FALSE(rs->EOF());
+        Field f = rs->Fields(rs->Fields().Count() - 1);
+        EXPECT_EQ(f.Type(), c.type);
+        EXPECT_EQ(f.Value().toString(), QString::fromUtf8(c.value));
+        if (c.type == adDate)
+            EXPECT_EQ(f.Value().type(), vb::VarType::Date);
+        if (c.type == adCurrency)
+            EXPECT_EQ(f.Value().type(), vb::VarType::Currency);
+    }
+    // An empty group: Null, still of the hinted type.
+    auto rs = open("SELECT MAX(DATUM) AS D, SUM(ZNESEK) AS S FROM KONTI WHERE KONTO = 'x'", adLockReadOnly);
+    EXPECT_TRUE(rs->Fields("D").Value().isNull());
+    EXPECT_EQ(rs->Fields("D").Type(), adDate);
+    EXPECT_EQ(rs->Fields("S").Type(), adCurrency);
+}
+
 TEST_F(RecordsetRead, MovingThroughRowsAndPositions)
 {
     auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
