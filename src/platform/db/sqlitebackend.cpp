@@ -31,6 +31,19 @@ QString quoteIdent(const QString &name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+// "GK.t" as the translation names a table of another database: its schema and its own name.
+QString schemaOf(const QString &name)
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : QStringLiteral("main");
+}
+
+QString unqualified(const QString &name)
+{
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : name;
+}
+
 QString qualified(const QString &schema, const QString &table)
 {
     return (schema.isEmpty() ? QStringLiteral("\"main\"") : quoteIdent(schema)) + QLatin1Char('.') + quoteIdent(table);
@@ -680,9 +693,9 @@ long SqliteBackend::execute(const QString &jetSql)
         affected = runTranslated(t.sql, t.kind == TranslatedSql::SelectInto, t.intoTable);
         if (t.kind == TranslatedSql::Ddl) {
             if (!t.createdTable.isEmpty())
-                recordCreated(t.createdTable);
+                recordCreated(schemaOf(t.createdTable), unqualified(t.createdTable));
             if (!t.droppedTable.isEmpty())
-                forgetCreated(t.droppedTable);
+                forgetCreated(schemaOf(t.droppedTable), unqualified(t.droppedTable));
         }
     } catch (...) {
         detachAll();
@@ -725,9 +738,12 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
             }
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 raiseSqliteError(db_, rc, kSource, sql);
-            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(intoTable), defs.join(QStringLiteral(", "))));
+            // "GK.t", "jetin1.t": the new table goes into that database.
+            const QString intoSchema = schemaOf(intoTable), intoName = unqualified(intoTable);
+            const QString target = qualified(intoSchema, intoName);
+            exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(target, defs.join(QStringLiteral(", "))));
             Stmt ins(prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(quoteIdent(intoTable), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+                                 .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
             while (rc == SQLITE_ROW) {
                 for (int i = 0; i < n; ++i)
                     sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
@@ -740,7 +756,7 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
             }
             if (rc != SQLITE_DONE)
                 raiseSqliteError(db_, rc, kSource, sql);
-            recordCreated(intoTable);
+            recordCreated(intoSchema, intoName);
         } else {
             const char *p = u.constData();
             while (p && *p) {
@@ -1277,7 +1293,7 @@ void SqliteBackend::createTable(const QString &table, const std::vector<NewColum
         defs << d;
     }
     exec(QStringLiteral("CREATE TABLE main.%1 (%2)").arg(quoteIdent(table), defs.join(QStringLiteral(", "))));
-    recordCreated(table);
+    recordCreated(QStringLiteral("main"), table);
 }
 
 void SqliteBackend::dropTable(const QString &table)
@@ -1302,7 +1318,7 @@ void SqliteBackend::dropTable(const QString &table)
         return;
     }
     exec(QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(table)));
-    forgetCreated(table);
+    forgetCreated(QStringLiteral("main"), table);
 }
 
 void SqliteBackend::createIndex(const QString &table, const CatalogIndexInfo &index)
@@ -1316,11 +1332,14 @@ void SqliteBackend::createIndex(const QString &table, const CatalogIndexInfo &in
                   quoteIdent(sqliteIndexName(name, index.name)), quoteIdent(name), cols.join(QStringLiteral(", "))));
 }
 
-void SqliteBackend::recordCreated(const QString &table)
+// The creation date is kept in the database the table is in ("GK.t": the ledger's), under
+// the table's own name.
+void SqliteBackend::recordCreated(const QString &schema, const QString &table)
 {
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._tables(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
-                        "date_created DATETIME NOT NULL)"));
-    Stmt st(prepare(QStringLiteral("INSERT OR REPLACE INTO main._tables(name, date_created) VALUES (?, ?)")));
+    const QString meta = qualified(schema, QStringLiteral("_tables"));
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+                        "date_created DATETIME NOT NULL)").arg(meta));
+    Stmt st(prepare(QStringLiteral("INSERT OR REPLACE INTO %1(name, date_created) VALUES (?, ?)").arg(meta)));
     const QByteArray n = table.toUtf8();
     const QByteArray d = vb::toIsoText(vb::Now()).toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
@@ -1330,11 +1349,11 @@ void SqliteBackend::recordCreated(const QString &table)
         raiseSqliteError(db_, rc, kSource);
 }
 
-void SqliteBackend::forgetCreated(const QString &table)
+void SqliteBackend::forgetCreated(const QString &schema, const QString &table)
 {
-    if (!hasTable(QStringLiteral("main"), QStringLiteral("_tables")))
+    if (!hasTable(schema, QStringLiteral("_tables")))
         return;
-    Stmt st(prepare(QStringLiteral("DELETE FROM main._tables WHERE name = ?")));
+    Stmt st(prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(qualified(schema, QStringLiteral("_tables")))));
     const QByteArray n = table.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
     sqlite3_step(st);

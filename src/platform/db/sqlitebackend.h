@@ -84,8 +84,8 @@ private:
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
     int hintedType(const TranslatedSql &t, const QString &column, int index);
-    void recordCreated(const QString &table);
-    void forgetCreated(const QString &table);
+    void recordCreated(const QString &schema, const QString &table);
+    void forgetCreated(const QString &schema, const QString &table);
     bool hasTable(const QString &schema, const QString &name);
     QString resolveLinkFile(const QString &stored) const;
     void makeLinkReachable(LinkInfo &link);

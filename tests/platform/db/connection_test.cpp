@@ -318,6 +318,38 @@ TEST(Connection, SelectIntoMakesATypedTableWithItsCreationDate)
     EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM kopija"), "1");
 }
 
+// Tables named with a schema (the attached ledger, a file named by IN) are made, dropped and
+// dated in that file, never as a table of the own database named "GK.t".
+TEST(Connection, TablesOfAnotherDatabaseAreMadeAndDatedThere)
+{
+    dbtest::Fixture fx;
+    fx.create("ZEV.MDB", "CREATE TABLE obol (ZNESEK CURRENCY, SPO VARCHAR(1) COLLATE NOCASE);"
+                         "INSERT INTO obol VALUES (10.5, 'P'), (2, 'S');");
+    fx.create("GK.MDB", "CREATE TABLE KONTI (KONTO VARCHAR(8) COLLATE NOCASE);");
+    fx.create("ARH.MDB", "CREATE TABLE x (a INTEGER);");
+    auto cn = fx.open("ZEV.MDB");
+    cn->AttachDatabase(QStringLiteral("GK"), fx.path("GK.MDB"));
+    EXPECT_EQ(cn->Execute("SELECT * INTO GK.kopija FROM obol WHERE SPO = 'P'"), 1);
+    cn->Execute("CREATE TABLE GK.nova (A VARCHAR(5))");
+    cn->Execute("CREATE TABLE GK.odvec (A VARCHAR(5))");
+    cn->Execute("DROP TABLE GK.odvec");
+    EXPECT_EQ(cn->Execute(QStringLiteral("SELECT * INTO kopija2 IN '%1' FROM obol").arg(fx.path("ARH.MDB"))), 2);
+
+    const QString gk = fx.path("GK.MDB"), own = fx.path("ZEV.MDB"), arh = fx.path("ARH.MDB");
+    EXPECT_EQ(dbtest::queryText(gk, "SELECT count(*) FROM kopija"), "1");
+    EXPECT_EQ(dbtest::queryText(gk, "SELECT count(*) FROM sqlite_master WHERE name IN ('nova', 'kopija')"), "2");
+    EXPECT_EQ(dbtest::queryText(gk, "SELECT count(*) FROM sqlite_master WHERE name = 'odvec'"), "0");
+    EXPECT_EQ(dbtest::queryText(gk, "SELECT group_concat(name) FROM (SELECT name FROM _tables ORDER BY name)"),
+              "kopija,nova");
+    EXPECT_EQ(dbtest::queryText(arh, "SELECT count(*) FROM kopija2"), "2");
+    EXPECT_EQ(dbtest::queryText(arh, "SELECT name FROM _tables"), "kopija2");
+    EXPECT_EQ(dbtest::queryText(own, "SELECT count(*) FROM sqlite_master WHERE name LIKE '%kopija%' OR name LIKE '%nova%'"
+                                     " OR name = '_tables'"),
+              "0");
+    auto ledger = fx.open("GK.MDB");
+    EXPECT_EQ(Catalog(ledger).DateCreated("nova").type(), vb::VarType::Date);
+}
+
 TEST(Connection, InsertIntoAnotherFileCopiesRowsByColumnName)
 {
     dbtest::Fixture fx;
