@@ -66,6 +66,7 @@ frmLogin::frmLogin(std::function<void(const QString &)> applyUserLevel, QWidget 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*" for each character
     lblPass->setBuddy(txtPassword);
     Check1 = new QCheckBox(QStringLiteral("&Shrani geslo"), this);
     Check1->setObjectName(QStringLiteral("Check1"));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using shelltest::Firm;
@@ -158,6 +159,8 @@ TEST(Login, RememberedLoginFillsTheFieldsOnlyWithExactlyDA)
         EXPECT_EQ(login.txtPassword->text(), exact ? QStringLiteral("Geslo") : QString());
         EXPECT_EQ(login.Check1->isChecked(), exact);
         EXPECT_EQ(login.txtPassword->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(login.txtPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, login.txtPassword),
+                  int('*'));
         if (exact) {
             login.show();
             QApplication::processEvents();
