@@ -145,3 +145,41 @@ TEST_F(SeekTest, SeekFindsRowsAfterEditsAndUnderASort)
     EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Dobavitelji doma");
     EXPECT_EQ(errorOf([&] { rs->Seek(std::vector<vb::Variant>{vb::Variant("1"), vb::Variant("2")}); }), adoerr::BadArguments);
 }
+
+// A key is converted to the index column's type first, as Jet converts it: a number finds a
+// code stored as text, a text finds a number.
+TEST_F(SeekTest, KeysAreConvertedToTheIndexColumnsType)
+{
+    cn->Execute("CREATE INDEX Id ON KONTI (ID)");
+    cn->Execute("CREATE INDEX Znesek ON KONTI (ZNESEK)");
+    struct Case {
+        const char *index;
+        vb::Variant key;
+        const char *konto; // "" when no row matches
+    };
+    const Case cases[] = {
+        {"Konti", vb::Variant(4000), "4000"},
+        {"Konti", vb::Variant(1100.0), "1100"},
+        {"Konti", vb::Variant(vb::Currency::fromRaw(12000000)), "1200"},
+        {"Id", vb::Variant("3"), "1200"},
+        {"Id", vb::Variant(" 4 "), "2000"},
+        {"Id", vb::Variant(5.0), "4000"},
+        {"Znesek", vb::Variant("1234,5678"), "2000"},
+        {"Znesek", vb::Variant(-20), "1100"},
+        {"Id", vb::Variant("40"), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + c.key.toString().toStdString());
+        auto rs = table("KONTI", QString::fromLatin1(c.index));
+        rs->Seek(c.key);
+        if (*c.konto) {
+            ASSERT_FALSE(rs->EOF());
+            EXPECT_EQ(rs->Fields("KONTO").Value().toString(), QString::fromLatin1(c.konto));
+        } else {
+            EXPECT_TRUE(rs->EOF());
+        }
+    }
+    // A text that is no number cannot be a key of a numeric index.
+    auto rs = table("KONTI", "Id");
+    EXPECT_EQ(errorOf([&] { rs->Seek(vb::Variant("abc")); }), 13);
+}
