@@ -174,8 +174,18 @@ TEST(Connection, OpeningAnOpenConnectionFailsAndReopenWorks)
     auto cn = fx.open("A.MDB");
     EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(fx.path("A.MDB"))); }), adoerr::ObjectOpen);
     cn->Close();
+    EXPECT_NO_THROW(cn->Close()); // a second Close is harmless
+    EXPECT_EQ(cn->State(), adStateClosed);
     cn->Open(); // the string kept from the first open
     EXPECT_EQ(cn->State(), adStateOpen);
+
+    // One connection object under two names (the shaping and the plain ledger on SQL Server):
+    // what one name does, the other sees.
+    std::shared_ptr<Connection> shaped = cn, plain = cn;
+    plain->Execute("INSERT INTO KRAJI (POSTA, KRAJ) VALUES ('9000', 'Murska Sobota')");
+    EXPECT_EQ(shaped->ExecuteRecordset("SELECT KRAJ FROM KRAJI WHERE POSTA = '9000'")->RecordCount(), 1);
+    shaped->Close();
+    EXPECT_EQ(plain->State(), adStateClosed);
 }
 
 TEST(Connection, ExecuteReportsRowsAffectedAndTransactionsCommitOrRollBack)

@@ -97,6 +97,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select nalog, iif(isnull(izbran), 'brez', iif(izbran='1+', 'plus', 'minus')) from nalogi order by nalog",
          "30|minus;3010|plus;3020|brez;500|brez"},
     Case{"select nz(izbran), nz(faktor, 0) from nalogi where nalog='30'", "1-|0"},
+    // Conversions with VB's rounding and texts; today and now.
+    Case{"select clng(2.5), clng('3,5'), cint(-2.5), cstr(12.5), abs(-3), abs(sitdebet - 200) from promet "
+         "where temeljnica = 'T1'", "2|4|-2|12,5|3|99.9"},
+    Case{"select datediff('d', date(), now()), iif(date() <= now(), 'da', 'ne'), year(date()) = year(now()), "
+         "count(*) from promet where dur < date()", "0|da|-1|8"},
     Case{"select count(*) from nalogi where not iif(isnull(rezija), 0=1, rezija)", "2"},
     // TRUE and FALSE are -1 and 0, and so is a condition used as a value.
     Case{"select konto = '4000', konto like '4*', isnull(obol), not isnull(obol) and true from konti "
