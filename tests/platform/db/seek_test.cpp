@@ -183,3 +183,16 @@ TEST_F(SeekTest, KeysAreConvertedToTheIndexColumnsType)
     auto rs = table("KONTI", "Id");
     EXPECT_EQ(errorOf([&] { rs->Seek(vb::Variant("abc")); }), 13);
 }
+
+// A Null key finds the row whose key part is Null (Null sorts first), never a crash.
+TEST_F(SeekTest, NullKeyFindsTheNullRow)
+{
+    cn->Execute("CREATE INDEX Stevec ON KONTI (STEVEC)");
+    auto rs = table("KONTI", "stevec");
+    rs->Seek(vb::Variant::null());
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "2000");
+    rs->Seek(vb::Variant::null(), adSeekAfter);
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields("STEVEC").Value().toString(), "1");
+}
