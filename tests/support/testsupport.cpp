@@ -1,6 +1,7 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,8 +59,10 @@ void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields)
 
 QString buildDir()
 {
+    // ctest sets the build folder; a test run by hand keeps its artefacts beside its own
+    // executable's folder (build/tests/..), never in whatever folder it was started from.
     const QString d = qEnvironmentVariable("ZEV_BUILD_DIR");
-    return d.isEmpty() ? QDir::currentPath() : d;
+    return d.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath() : d;
 }
 
 QString sourceDir()
