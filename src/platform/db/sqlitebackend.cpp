@@ -102,23 +102,30 @@ long definedSizeOf(int type)
     }
 }
 
-// `ct` is the cell's storage class (sqlite3_column_type), asked once per cell by the caller.
-vb::Variant nativeValue(sqlite3_stmt *stmt, int i, int ct)
+// A cell read through its value handle: one call into the statement per cell, the rest
+// reads the value itself. `ct` is its storage class (sqlite3_value_type).
+QString valueText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+vb::Variant nativeValue(sqlite3_value *v, int ct)
 {
     switch (ct) {
     case SQLITE_NULL: return vb::Variant::null();
     case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
-        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-            return vb::Variant::lng(static_cast<int32_t>(v));
-        return vb::Variant(static_cast<double>(v));
+        const sqlite3_int64 n = sqlite3_value_int64(v);
+        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+            return vb::Variant::lng(static_cast<int32_t>(n));
+        return vb::Variant(static_cast<double>(n));
     }
-    case SQLITE_FLOAT: return vb::Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_FLOAT: return vb::Variant(sqlite3_value_double(v));
     case SQLITE_BLOB: {
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt, i));
-        return vb::Variant(QString::fromLatin1(p, sqlite3_column_bytes(stmt, i)));
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+        return vb::Variant(QString::fromLatin1(p, sqlite3_value_bytes(v)));
     }
-    default: return vb::Variant(columnText(stmt, i));
+    default: return vb::Variant(valueText(v));
     }
 }
 
@@ -376,87 +383,88 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement)
 
 vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
 {
-    return readSqliteCell(stmt, i, adoType, sqlite3_column_type(stmt, i));
+    sqlite3_value *v = sqlite3_column_value(stmt, i);
+    return readSqliteCell(v, adoType, sqlite3_value_type(v));
 }
 
-vb::Variant readSqliteCell(sqlite3_stmt *stmt, int i, int adoType, int ct)
+vb::Variant readSqliteCell(sqlite3_value *v, int adoType, int ct)
 {
     if (ct == SQLITE_NULL)
         return vb::Variant::null();
     switch (adoType) {
     case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
         if (ct == SQLITE_TEXT)
-            return vb::Variant(columnText(stmt, i));
+            return vb::Variant(valueText(v));
         if (ct == SQLITE_INTEGER)
-            return vb::Variant(QString::number(sqlite3_column_int64(stmt, i)));
+            return vb::Variant(QString::number(sqlite3_value_int64(v)));
         if (ct == SQLITE_FLOAT)
-            return vb::Variant(QString::number(sqlite3_column_double(stmt, i), 'g', 15));
-        return nativeValue(stmt, i, ct);
+            return vb::Variant(QString::number(sqlite3_value_double(v), 'g', 15));
+        return nativeValue(v, ct);
     case adCurrency:
         if (ct == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
-            if (std::llabs(v) < 922337203685477LL)
-                return vb::Variant(vb::Currency::fromRaw(v * 10000));
-            return vb::Variant(static_cast<double>(v));
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (std::llabs(n) < 922337203685477LL)
+                return vb::Variant(vb::Currency::fromRaw(n * 10000));
+            return vb::Variant(static_cast<double>(n));
         }
         if (ct == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(stmt, i);
+            const double d = sqlite3_value_double(v);
             if (std::isfinite(d) && std::fabs(d) < 922337203685477.0)
                 return vb::Variant(vb::Currency::fromDouble(d));
             return vb::Variant(d);
         }
         if (ct == SQLITE_TEXT) {
             bool ok = false;
-            const double d = columnText(stmt, i).trimmed().toDouble(&ok);
+            const double d = valueText(v).trimmed().toDouble(&ok);
             if (ok && std::fabs(d) < 922337203685477.0)
                 return vb::Variant(vb::Currency::fromDouble(d));
         }
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     case adDate: case adDBDate: case adDBTimeStamp:
         if (ct == SQLITE_TEXT) {
-            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-            if (const auto d = fastIsoDate(p, sqlite3_column_bytes(stmt, i)))
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const auto d = fastIsoDate(p, sqlite3_value_bytes(v)))
                 return vb::Variant(*d);
-            const QString s = columnText(stmt, i);
+            const QString s = valueText(v);
             if (const auto d = vb::fromIsoText(s))
                 return vb::Variant(*d);
             return vb::Variant(s);
         }
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
-            return vb::Variant(vb::Date{sqlite3_column_double(stmt, i)});
-        return nativeValue(stmt, i, ct);
+            return vb::Variant(vb::Date{sqlite3_value_double(v)});
+        return nativeValue(v, ct);
     case adBoolean:
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
-            return vb::Variant(sqlite3_column_double(stmt, i) != 0.0);
+            return vb::Variant(sqlite3_value_double(v) != 0.0);
         if (ct == SQLITE_TEXT) {
-            const QString s = columnText(stmt, i).trimmed().toUpper();
+            const QString s = valueText(v).trimmed().toUpper();
             if (s == QLatin1String("TRUE") || s == QLatin1String("-1") || s == QLatin1String("1"))
                 return vb::Variant(true);
             if (s == QLatin1String("FALSE") || s == QLatin1String("0"))
                 return vb::Variant(false);
         }
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     case adSmallInt: case adUnsignedTinyInt: case adTinyInt:
         if (ct == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
-            if (v >= -32768 && v <= 32767)
-                return vb::Variant::integer(static_cast<int16_t>(v));
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (n >= -32768 && n <= 32767)
+                return vb::Variant::integer(static_cast<int16_t>(n));
         }
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     case adInteger:
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     case adSingle: case adDouble: case adBigInt:
         if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
-            return vb::Variant(sqlite3_column_double(stmt, i));
+            return vb::Variant(sqlite3_value_double(v));
         if (ct == SQLITE_TEXT) {
             bool ok = false;
-            const double d = columnText(stmt, i).trimmed().toDouble(&ok);
+            const double d = valueText(v).trimmed().toDouble(&ok);
             if (ok)
                 return vb::Variant(d);
         }
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     default:
-        return nativeValue(stmt, i, ct);
+        return nativeValue(v, ct);
     }
 }
 
@@ -968,10 +976,11 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     size_t rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
-            const int ct = sqlite3_column_type(stmt, i);
+            sqlite3_value *v = sqlite3_column_value(stmt, i);
+            const int ct = sqlite3_value_type(v);
             if (sharing[i] && ct == SQLITE_TEXT) {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                const int len = sqlite3_column_bytes(stmt, i);
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                const int len = sqlite3_value_bytes(v);
                 const QByteArray key = QByteArray::fromRawData(p, len);
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
@@ -986,7 +995,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 }
                 continue;
             }
-            data.cells.push_back(types[i] < 0 ? nativeValue(stmt, i, ct) : readSqliteCell(stmt, i, types[i], ct));
+            data.cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
         }
     }
     if (rc != SQLITE_DONE)
@@ -1174,7 +1183,12 @@ std::vector<vb::Variant> SqliteBackend::readRow(const QString &schema, const QSt
     for (int i = 0; i < columns.size(); ++i) {
         const char *decl = sqlite3_column_decltype(st, i);
         const int type = decl ? adoTypeOfDeclared(QString::fromUtf8(decl)).first : -1;
-        out.push_back(type < 0 ? nativeValue(st, i, sqlite3_column_type(st, i)) : readSqliteValue(st, i, type));
+        if (type < 0) {
+            sqlite3_value *v = sqlite3_column_value(st, i);
+            out.push_back(nativeValue(v, sqlite3_value_type(v)));
+        } else {
+            out.push_back(readSqliteValue(st, i, type));
+        }
     }
     return out;
 }

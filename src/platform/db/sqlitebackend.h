@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+typedef struct sqlite3_value sqlite3_value;
 
 namespace db {
 
@@ -111,8 +112,8 @@ private:
 
 // Reads a column value of the current row of `stmt` as the recordset keeps it for `adoType`.
 vb::Variant readSqliteValue(sqlite3_stmt *stmt, int column, int adoType);
-// The same for a cell whose storage class (sqlite3_column_type) the caller already has.
-vb::Variant readSqliteCell(sqlite3_stmt *stmt, int column, int adoType, int storageClass);
+// The same for a cell's value handle (sqlite3_column_value) whose storage class the caller has.
+vb::Variant readSqliteCell(sqlite3_value *value, int adoType, int storageClass);
 // Binds a value for a column of the given ADO type (dates as ISO text, Booleans -1/0).
 void bindSqliteValue(sqlite3_stmt *stmt, int index, const vb::Variant &value, int adoType);
 // ADO type and size of a declared SQLite column type ("VARCHAR(15) COLLATE NOCASE" -> 202, 15).
