@@ -170,10 +170,11 @@ TEST_F(RecordsetRead, DateAndMoneyExpressionsReadAsDateAndCurrency)
         Field f = rs->Fields(rs->Fields().Count() - 1);
         EXPECT_EQ(f.Type(), c.type);
         EXPECT_EQ(f.Value().toString(), QString::fromUtf8(c.value));
-        if (c.type == adDate)
+        if (c.type == adDate) {
             EXPECT_EQ(f.Value().type(), vb::VarType::Date);
-        if (c.type == adCurrency)
+        } else if (c.type == adCurrency) {
             EXPECT_EQ(f.Value().type(), vb::VarType::Currency);
+        }
     }
     // An empty group: Null, still of the hinted type.
     auto rs = open("SELECT MAX(DATUM) AS D, SUM(ZNESEK) AS S FROM KONTI WHERE KONTO = 'x'", adLockReadOnly);
