@@ -698,7 +698,7 @@ long SqliteBackend::execute(const QString &jetSql)
     };
     long affected = 0;
     try {
-        affected = runTranslated(t.sql, t.kind == TranslatedSql::SelectInto, t.intoTable);
+        affected = runTranslated(t.sql, t.kind == TranslatedSql::SelectInto, t.intoTable, &t);
         if (t.kind == TranslatedSql::Ddl) {
             if (!t.createdTable.isEmpty())
                 recordCreated(schemaOf(t.createdTable), unqualified(t.createdTable));
@@ -713,7 +713,8 @@ long SqliteBackend::execute(const QString &jetSql)
     return affected;
 }
 
-long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QString &intoTable)
+long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QString &intoTable,
+                                  const TranslatedSql *translated)
 {
     startCommand();
     const QByteArray u = sql.toUtf8();
@@ -735,6 +736,8 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                 long size = 0;
                 if (decl)
                     std::tie(type, size) = adoTypeOfDeclared(QString::fromUtf8(decl));
+                else if (translated && (type = hintedType(*translated, name, i)) >= 0)
+                    size = 8; // a date or money expression makes a column of that type
                 if (type < 0) {
                     const int ct = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
                     type = ct == SQLITE_INTEGER ? adInteger : ct == SQLITE_FLOAT ? adDouble : adVarWChar;

@@ -93,7 +93,8 @@ private:
     void dropLinkObjects(const QString &linkName);
     QString aliasForFile(const QString &absoluteFile);
     QString namedInsert(const InsertSelectTarget &target, const QString &statement);
-    long runTranslated(const QString &sql, bool selectInto, const QString &intoTable);
+    long runTranslated(const QString &sql, bool selectInto, const QString &intoTable,
+                       const TranslatedSql *translated = nullptr);
 
     sqlite3 *db_ = nullptr;
     QString file_;

@@ -322,6 +322,16 @@ TEST(Connection, SelectIntoMakesATypedTableWithItsCreationDate)
     EXPECT_EQ(rs->Fields("SPO").Type(), adVarWChar);
     EXPECT_EQ(rs->Fields("DATUM").Type(), adDate);
     EXPECT_EQ(rs->Fields("DATUM").Value().dateValue(), vb::DateSerial(2011, 1, 31));
+    // Date and money expressions make columns of those types, as Jet makes them.
+    cn->Execute("SELECT DATEADD('m', 1, DATUM) AS NASLEDNJI, SUM(ZNESEK) AS VSOTA, MAX(DATUM) AS ZADNJI INTO povzetek "
+                "FROM obol GROUP BY DATUM");
+    auto sum = cn->ExecuteRecordset("SELECT * FROM povzetek ORDER BY ZADNJI");
+    ASSERT_EQ(sum->RecordCount(), 2);
+    EXPECT_EQ(sum->Fields("NASLEDNJI").Type(), adDate);
+    EXPECT_EQ(sum->Fields("NASLEDNJI").Value().dateValue(), vb::DateSerial(2011, 2, 28));
+    EXPECT_EQ(sum->Fields("VSOTA").Type(), adCurrency);
+    EXPECT_EQ(sum->Fields("VSOTA").Value().currencyValue(), vb::Currency::fromRaw(105000));
+    EXPECT_EQ(sum->Fields("ZADNJI").Type(), adDate);
     EXPECT_FALSE(Catalog(cn).DateCreated("kopija").isNull());
     // The table exists now: a second SELECT INTO fails and changes nothing.
     EXPECT_NE(errorNumber([&] { cn->Execute("SELECT * INTO kopija FROM obol"); }), 0);
