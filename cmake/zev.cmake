@@ -1,7 +1,8 @@
 # Helpers shared by every folder: one static library per folder, sources found by glob
 # so that adding a file needs no edit of a list.
 
-set(ZEV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Aggregates are initialised with their leading members only; the rest keep their defaults.
+set(ZEV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
 # zev_library(<name> DIR <folder> [DEPS <targets>...])
 function(zev_library name)

@@ -191,10 +191,12 @@ TEST(TextCompare, IsAStrictWeakOrdering)
             EXPECT_EQ(xy < 0, yx > 0) << x.toStdString() << " " << y.toStdString();
             EXPECT_EQ(xy == 0, yx == 0);
             for (const QString &z : words) {
-                if (xy < 0 && textCompare(y, z) < 0)
+                if (xy < 0 && textCompare(y, z) < 0) {
                     EXPECT_LT(textCompare(x, z), 0) << x.toStdString() << y.toStdString() << z.toStdString();
-                if (xy == 0 && textCompare(y, z) == 0)
+                }
+                if (xy == 0 && textCompare(y, z) == 0) {
                     EXPECT_EQ(textCompare(x, z), 0);
+                }
             }
         }
     }

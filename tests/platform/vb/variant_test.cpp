@@ -142,8 +142,9 @@ TEST(VariantCompare, Rules)
         EXPECT_EQ(compare(c.a, c.b, CompareMode::Text), c.text) << label.toStdString();
         // the reverse order gives the opposite answer
         const auto back = compare(c.b, c.a);
-        if (c.binary)
+        if (c.binary) {
             EXPECT_EQ(back, -*c.binary) << label.toStdString();
+        }
     }
     EXPECT_EQ(errorOf([] { compare(Variant(std::make_shared<Object>()), Variant(1)); }), err::TypeMismatch);
 }
