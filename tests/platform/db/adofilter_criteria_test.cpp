@@ -2,6 +2,7 @@
 // windows and the filter dialog build them, Find criteria, Sort specifications.
 #include "platform/db/adofilter.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+
+using testsupport::errorOf;
 
 namespace {
 
@@ -98,16 +101,6 @@ QList<int> found(const Table &t, const QString &criterion)
             ids.append(int(t.rows[r][0].intValue()));
     }
     return ids;
-}
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

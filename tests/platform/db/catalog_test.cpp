@@ -7,6 +7,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,9 @@
 
 using namespace db;
 
-namespace {
+using testsupport::errorOf;
 
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+namespace {
 
 const char *kTolsif =
     "CREATE TABLE KONTI (KONTO VARCHAR(8) PRIMARY KEY COLLATE NOCASE, NAZIV VARCHAR(50) COLLATE NOCASE);"

@@ -7,6 +7,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,23 +17,13 @@
 
 using namespace db;
 
+using testsupport::errorOf;
+
 namespace {
 
 const char *kPartners =
     "CREATE TABLE KRAJI (POSTA VARCHAR(10) PRIMARY KEY COLLATE NOCASE, KRAJ VARCHAR(50) COLLATE NOCASE);"
     "INSERT INTO KRAJI VALUES ('1000', 'Ljubljana'), ('2000', 'Maribor'), ('4000', 'Kranj');";
-
-long errorNumber(const std::function<void()> &f, QString *description = nullptr)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -98,7 +89,7 @@ TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
     auto cn = Connection::create();
     QString text;
     const QString missing = fx.path("NIMAME.MDB");
-    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(missing)); }, &text), dberr::FileNotFound);
+    EXPECT_EQ(errorOf([&] { cn->Open(dbtest::jetConnectionString(missing)); }, &text), dberr::FileNotFound);
     EXPECT_TRUE(text.contains("NIMAME.MDB")) << text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(cn->State(), adStateClosed);
@@ -107,11 +98,11 @@ TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
     jet[1] = 1;
     jet.replace(4, 15, "Standard Jet DB");
     const QString jetFile = fx.dir.write("STARI.MDB", jet);
-    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(jetFile)); }, &text), dberr::NotDatabase);
+    EXPECT_EQ(errorOf([&] { cn->Open(dbtest::jetConnectionString(jetFile)); }, &text), dberr::NotDatabase);
     EXPECT_TRUE(text.contains("STARI.MDB")) << text.toStdString();
 
     const QString garbage = fx.dir.write("SMETI.MDB", QByteArray("to ni podatkovna baza, le besedilo ...").repeated(100));
-    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(garbage)); }, &text), dberr::NotDatabase);
+    EXPECT_EQ(errorOf([&] { cn->Open(dbtest::jetConnectionString(garbage)); }, &text), dberr::NotDatabase);
     EXPECT_TRUE(text.contains("SMETI.MDB"));
 
     // A file that looks like SQLite but is damaged inside.
@@ -121,7 +112,7 @@ TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
     f.seek(100);
     f.write(QByteArray(2000, '\x55'));
     f.close();
-    EXPECT_NE(errorNumber([&] {
+    EXPECT_NE(errorOf([&] {
                   cn->Open(dbtest::jetConnectionString(fx.path("POKVARJEN.MDB")));
                   cn->ExecuteRecordset("SELECT * FROM KRAJI");
               }),
@@ -133,10 +124,10 @@ TEST(Connection, ServerAndUnknownProvidersAreRefusedWithAMessage)
 {
     auto cn = Connection::create();
     QString text;
-    EXPECT_EQ(errorNumber([&] { cn->Open("Provider=SQLOLEDB;Data Source=STREZNIK;Initial Catalog=GK"); }, &text),
+    EXPECT_EQ(errorOf([&] { cn->Open("Provider=SQLOLEDB;Data Source=STREZNIK;Initial Catalog=GK"); }, &text),
               adoerr::ProviderNotFound);
     EXPECT_TRUE(text.contains("SQL")) << text.toStdString();
-    EXPECT_EQ(errorNumber([&] { cn->Open("C:\\ZEV\\"); }), adoerr::ProviderNotFound);
+    EXPECT_EQ(errorOf([&] { cn->Open("C:\\ZEV\\"); }), adoerr::ProviderNotFound);
     EXPECT_EQ(cn->State(), adStateClosed);
 }
 
@@ -151,7 +142,7 @@ TEST(Connection, DataShapingIsFlaggedAndShapeTextNeedsTheProvider)
     rs->Open("SELECT * FROM KRAJI", cn, adOpenStatic, adLockOptimistic); // plain SQL runs as it is
     EXPECT_EQ(rs->RecordCount(), 3);
     auto shaped = std::make_shared<Recordset>();
-    EXPECT_EQ(errorNumber([&] { shaped->Open("SHAPE {select * from KRAJI} as rsp COMPUTE rsp BY KRAJ", cn); }),
+    EXPECT_EQ(errorOf([&] { shaped->Open("SHAPE {select * from KRAJI} as rsp COMPUTE rsp BY KRAJ", cn); }),
               adoerr::NotSupported);
 
     // With a provider set, SHAPE text goes to it.
@@ -172,7 +163,7 @@ TEST(Connection, OpeningAnOpenConnectionFailsAndReopenWorks)
     dbtest::Fixture fx;
     fx.create("A.MDB", kPartners);
     auto cn = fx.open("A.MDB");
-    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(fx.path("A.MDB"))); }), adoerr::ObjectOpen);
+    EXPECT_EQ(errorOf([&] { cn->Open(dbtest::jetConnectionString(fx.path("A.MDB"))); }), adoerr::ObjectOpen);
     cn->Close();
     EXPECT_NO_THROW(cn->Close()); // a second Close is harmless
     EXPECT_EQ(cn->State(), adStateClosed);
@@ -206,7 +197,7 @@ TEST(Connection, ExecuteReportsRowsAffectedAndTransactionsCommitOrRollBack)
     cn->Execute("DELETE FROM KRAJI WHERE POSTA = '5000'");
     cn->CommitTrans();
     EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "3");
-    EXPECT_EQ(errorNumber([&] { cn->CommitTrans(); }), adoerr::NotSupported);
+    EXPECT_EQ(errorOf([&] { cn->CommitTrans(); }), adoerr::NotSupported);
 
     // Closing with an open transaction rolls it back.
     cn->BeginTrans();
@@ -250,12 +241,12 @@ TEST(Connection, ExclusiveModeKeepsOtherConnectionsOut)
     auto other = fx.open("ZEV.MDB");
     auto cn = Connection::create();
     cn->setMode(adModeShareExclusive);
-    EXPECT_EQ(errorNumber([&] { cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB"))); }), dberr::InUseExclusive);
+    EXPECT_EQ(errorOf([&] { cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB"))); }), dberr::InUseExclusive);
     other->Close();
     cn->Open(dbtest::jetConnectionString(fx.path("ZEV.MDB")));
     EXPECT_EQ(cn->Mode(), adModeShareExclusive);
     QString text;
-    EXPECT_EQ(errorNumber([&] { fx.open("ZEV.MDB"); }, &text), dberr::InUseExclusive);
+    EXPECT_EQ(errorOf([&] { fx.open("ZEV.MDB"); }, &text), dberr::InUseExclusive);
     EXPECT_TRUE(text.contains("ZEV.MDB"));
     cn->Close();
     cn->setMode(adModeUnknown);
@@ -285,14 +276,14 @@ TEST(Connection, AttachedDatabasesAreReachedBySchemaName)
     fx.create("ZEV.MDB", "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, ZNESEK CURRENCY);"
                          "INSERT INTO obol VALUES ('200', 10), ('200', 5.25), ('100', 1);");
     auto cn = fx.open("ZEV.MDB");
-    EXPECT_NE(errorNumber([&] { cn->AttachDatabase("tolsif", fx.path("NI.MDB")); }), 0);
+    EXPECT_NE(errorOf([&] { cn->AttachDatabase("tolsif", fx.path("NI.MDB")); }), 0);
     cn->AttachDatabase("tolsif", fx.path("tolsif.mdb")); // any letter case
     auto rs = cn->ExecuteRecordset("SELECT n.OPIS, o.ZNESEK FROM obol AS o INNER JOIN tolsif.NALOGI AS n ON o.STRM = n.NALOG "
                                    "WHERE n.NALOG = '200' ORDER BY o.ZNESEK");
     ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->Fields("OPIS").Value().toString(), "Proizvodnja");
     cn->DetachDatabase("tolsif");
-    EXPECT_NE(errorNumber([&] { cn->ExecuteRecordset("SELECT * FROM tolsif.NALOGI"); }), 0);
+    EXPECT_NE(errorOf([&] { cn->ExecuteRecordset("SELECT * FROM tolsif.NALOGI"); }), 0);
 }
 
 TEST(Connection, CommandTimeoutStopsALongQuery)
@@ -305,7 +296,7 @@ TEST(Connection, CommandTimeoutStopsALongQuery)
                                      "INSERT INTO T SELECT x FROM c;");
     cn->setCommandTimeout(1);
     EXPECT_EQ(cn->CommandTimeout(), 1);
-    const long n = errorNumber([&] { cn->ExecuteRecordset("SELECT count(*) FROM T AS a, T AS b, T AS c"); });
+    const long n = errorOf([&] { cn->ExecuteRecordset("SELECT count(*) FROM T AS a, T AS b, T AS c"); });
     EXPECT_EQ(n, dberr::Timeout);
 }
 
@@ -334,7 +325,7 @@ TEST(Connection, SelectIntoMakesATypedTableWithItsCreationDate)
     EXPECT_EQ(sum->Fields("ZADNJI").Type(), adDate);
     EXPECT_FALSE(Catalog(cn).DateCreated("kopija").isNull());
     // The table exists now: a second SELECT INTO fails and changes nothing.
-    EXPECT_NE(errorNumber([&] { cn->Execute("SELECT * INTO kopija FROM obol"); }), 0);
+    EXPECT_NE(errorOf([&] { cn->Execute("SELECT * INTO kopija FROM obol"); }), 0);
     EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM kopija"), "1");
 }
 
@@ -384,10 +375,10 @@ TEST(Connection, InsertIntoAnotherFileCopiesRowsByColumnName)
               "10/100/5|20/100/6.5");
     // A column the target lacks stops the copy before anything is written.
     cn->Execute("CREATE TABLE ozja (VSP TEXT(8))");
-    EXPECT_EQ(errorNumber([&] { cn->Execute("INSERT INTO ozja SELECT * FROM plan"); }), dberr::UnknownColumn);
+    EXPECT_EQ(errorOf([&] { cn->Execute("INSERT INTO ozja SELECT * FROM plan"); }), dberr::UnknownColumn);
     EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM ozja"), "0");
     // A file that is not there is an error and is not created.
-    EXPECT_NE(errorNumber([&] { cn->Execute(QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan").arg(fx.path("NI.MDB"))); }), 0);
+    EXPECT_NE(errorOf([&] { cn->Execute(QStringLiteral("INSERT INTO [plan] IN '%1' SELECT * FROM plan").arg(fx.path("NI.MDB"))); }), 0);
     EXPECT_FALSE(QFileInfo::exists(fx.path("NI.MDB")));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/shape.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <QFileInfo>
 
@@ -76,15 +77,15 @@ protected:
     std::shared_ptr<Connection> cn;
 };
 
+// The number of the error `f` raises; every error of the ODBC path carries a description.
 long errorOf(const std::function<void()> &f)
 {
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        EXPECT_FALSE(e.description().isEmpty());
-        return e.number();
+    QString description;
+    const long number = testsupport::errorOf(f, &description);
+    if (number != 0) {
+        EXPECT_FALSE(description.isEmpty());
     }
-    return 0;
+    return number;
 }
 
 } // namespace

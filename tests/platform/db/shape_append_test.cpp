@@ -3,8 +3,11 @@
 #include "shape_fixture.h"
 
 #include "platform/db/dberror.h"
+#include "support/vberror.h"
 
 using namespace shapetest;
+
+using testsupport::errorOf;
 
 namespace {
 
@@ -28,18 +31,6 @@ QString openItems(const QString &today)
           " max(rs.stevrac) as sstevrac,sum(rs.sitdebet) as znesek,SUM(RS.ZAPADLO) AS SZAPADLO,sum(rs.sitkredit) as ssitkredit, sum(rs.saldo) as ssaldo,"
           " any(rs.idepa) as idepa BY idp,konto) as rscom"
           " APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, any(rsap.naziv) as naziv";
-}
-
-long errorOf(const std::function<void()> &f, QString *description = nullptr)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        if (description)
-            *description = e.description();
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
