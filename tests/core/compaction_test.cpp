@@ -2,6 +2,7 @@
 #include "core/compaction.h"
 #include "core/globals.h"
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/testprompter.h"
 #include "support/testsupport.h"
@@ -15,28 +16,10 @@
 
 #include <functional>
 
+using dbtest::runPlainSql;
+using dbtest::shortJetConnectionString;
+
 namespace {
-
-QString jet(const QString &file)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-}
-
-QString shape(const QString &file)
-{
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-}
-
-void runSql(const QString &path, const char *sql)
-{
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
-    char *msg = nullptr;
-    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &msg);
-    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(h);
-}
 
 long long count(const QString &path, const char *table)
 {
@@ -57,10 +40,10 @@ long long count(const QString &path, const char *table)
 QString bloatedDatabase(const testsupport::TempDir &dir)
 {
     const QString path = dir.file(QStringLiteral("ZEV.MDB"));
-    runSql(path, "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, OPIS LONGTEXT);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-                 " INSERT INTO obol SELECT 'S' || i, printf('%.400c', 'x') FROM n;"
-                 "DELETE FROM obol WHERE rowid > 10;");
+    runPlainSql(path, "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, OPIS LONGTEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                      " INSERT INTO obol SELECT 'S' || i, printf('%.400c', 'x') FROM n;"
+                      "DELETE FROM obol WHERE rowid > 10;");
     return path;
 }
 
@@ -70,8 +53,8 @@ struct OwnConnections {
         core::resetGlobals();
         auto &s = core::settings();
         auto &c = core::connections();
-        s.zevConnStr = jet(file);
-        s.zevShapeConnStr = shape(file);
+        s.zevConnStr = shortJetConnectionString(file);
+        s.zevShapeConnStr = shortJetConnectionString(file, true);
         c.cnZevShape = db::Connection::create();
         c.cnZevShape->Open(s.zevShapeConnStr);
         if (shared) {
@@ -105,7 +88,7 @@ TEST(Compaction, CompactsInPlaceAndKeepsTheRows)
     // A temporary file left over from an interrupted run does not block the compaction.
     dir.write(QStringLiteral("ZEV.MDN"), "left over");
 
-    EXPECT_TRUE(core::reindex(jet(path)));
+    EXPECT_TRUE(core::reindex(shortJetConnectionString(path)));
 
     EXPECT_TRUE(prompts.calls().empty());
     EXPECT_LT(QFileInfo(path).size(), before);
@@ -120,7 +103,7 @@ TEST(Compaction, TheQualifierIsFoundWithoutRegardToCase)
     ui::TestPrompter prompts;
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("zev2.mdb"));
-    runSql(path, "CREATE TABLE plan (KONTO VARCHAR(15)); INSERT INTO plan VALUES ('4100');");
+    runPlainSql(path, "CREATE TABLE plan (KONTO VARCHAR(15)); INSERT INTO plan VALUES ('4100');");
     EXPECT_TRUE(core::reindex(QStringLiteral("=") + path));
     EXPECT_EQ(count(path, "plan"), 1);
     EXPECT_TRUE(prompts.calls().empty());
@@ -139,7 +122,7 @@ TEST(Compaction, ErrorsAreReportedAndTheDatabaseStaysAsItWas)
          [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &holder) {
              const QString path = bloatedDatabase(dir);
              holder = db::Connection::create();
-             holder->Open(jet(path));
+             holder->Open(shortJetConnectionString(path));
              return path;
          },
          QStringLiteral("Izbrana baza je v uporabi!"), QStringLiteral("Izbrana baza je v uporabi!")},
@@ -148,7 +131,7 @@ TEST(Compaction, ErrorsAreReportedAndTheDatabaseStaysAsItWas)
              const QString path = bloatedDatabase(dir);
              holder = db::Connection::create();
              holder->setMode(12);
-             holder->Open(jet(path));
+             holder->Open(shortJetConnectionString(path));
              return path;
          },
          QStringLiteral("Izbrana baza je v uporabi!"), QStringLiteral("Izbrana baza je v uporabi!")},
@@ -172,7 +155,7 @@ TEST(Compaction, ErrorsAreReportedAndTheDatabaseStaysAsItWas)
         const QByteArray before = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         f.close();
 
-        EXPECT_FALSE(core::reindex(jet(path)));
+        EXPECT_FALSE(core::reindex(shortJetConnectionString(path)));
 
         ASSERT_EQ(prompts.calls().size(), 1u);
         EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
@@ -242,7 +225,7 @@ TEST(Maintenance, DatabaseInUseIsReportedAndTheConnectionsReopen)
     const QString path = bloatedDatabase(dir);
     OwnConnections own(path, false);
     auto other = db::Connection::create();
-    other->Open(jet(path));
+    other->Open(shortJetConnectionString(path));
     prompts.answerYes();
     prompts.answer(ui::vbOK);
 

@@ -56,6 +56,7 @@ const char *kOwn =
 
 using dbtest::makeDatabase;
 using dbtest::openJet;
+using dbtest::tableDirect;
 
 class LookupsTest : public ::testing::Test {
 protected:
@@ -75,15 +76,6 @@ protected:
     }
     void TearDown() override { resetGlobals(); }
 
-    // A table opened directly with an index, as the windows open their lookup recordsets.
-    std::shared_ptr<db::Recordset> table(const std::shared_ptr<db::Connection> &cn, const QString &name, const QString &index)
-    {
-        auto rs = std::make_shared<db::Recordset>();
-        rs->setCursorLocation(db::adUseServer);
-        rs->Open(name, cn, db::adOpenKeyset, db::adLockOptimistic, db::adCmdTableDirect);
-        rs->setIndex(index);
-        return rs;
-    }
     std::shared_ptr<db::Recordset> query(const std::shared_ptr<db::Connection> &cn, const QString &sql)
     {
         auto rs = std::make_shared<db::Recordset>();
@@ -120,7 +112,7 @@ TEST(SqlLiteral, LiteralsOfKeyParts)
 
 TEST_F(LookupsTest, IndexSeekFindsEqualAndAtLeast)
 {
-    auto rs = table(connections().cnTol, "NALOGI", "NALOGI");
+    auto rs = tableDirect(connections().cnTol, "NALOGI", "NALOGI");
     EXPECT_TRUE(FindNalog(*rs, "20"));
     EXPECT_EQ(text(*rs, "OPIS"), "Proizvodnja");
     EXPECT_TRUE(FindNalog(*rs, "O'1"));
@@ -131,7 +123,7 @@ TEST_F(LookupsTest, IndexSeekFindsEqualAndAtLeast)
     EXPECT_EQ(text(*rs, "NALOG"), "20");
     EXPECT_FALSE(SeekAtLeast(*rs, "zz"));
 
-    auto users = table(connections().cnTol, "UPORABNIKI", "PrimaryKey");
+    auto users = tableDirect(connections().cnTol, "UPORABNIKI", "PrimaryKey");
     EXPECT_TRUE(FindUser(*users, SeekKey::array({"ana", "ZE"})));
     EXPECT_EQ(text(*users, "NIVO"), "02");
     EXPECT_FALSE(SeekEqual(*users, SeekKey::array({"ana", "XX"})));
@@ -142,7 +134,8 @@ TEST_F(LookupsTest, NoKeyIsFoundWithoutMovingInEveryWay)
     for (int way = 0; way < 3; ++way) {
         settings().mdbIndex = way == 1;
         settings().osXpsp2 = way == 2;
-        auto rs = way == 1 ? query(connections().cnTol, "SELECT * FROM NALOGI ORDER BY NALOG") : table(connections().cnTol, "NALOGI", "NALOGI");
+        auto rs = way == 1 ? query(connections().cnTol, "SELECT * FROM NALOGI ORDER BY NALOG")
+                           : tableDirect(connections().cnTol, "NALOGI", "NALOGI");
         rs->MoveLast();
         EXPECT_TRUE(SeekEqual(*rs, "")) << way;
         EXPECT_TRUE(SeekAtLeast(*rs, "")) << way;
@@ -152,7 +145,7 @@ TEST_F(LookupsTest, NoKeyIsFoundWithoutMovingInEveryWay)
 
 TEST_F(LookupsTest, EmptyRecordsetIsReadAgainOnceBySeekEqualOnly)
 {
-    auto rs = table(connections().cnTol, "PRAZNA", "PrimaryKey");
+    auto rs = tableDirect(connections().cnTol, "PRAZNA", "PrimaryKey");
     auto other = openJet(dir.file("TOLSIF.MDB"));
     other->Execute("INSERT INTO PRAZNA VALUES ('A1')");
     EXPECT_FALSE(SeekAtLeast(*rs, "A")); // not read again
@@ -199,7 +192,7 @@ TEST_F(LookupsTest, TextCaseCountsForTheOrderKeyButNotForTheIndexColumns)
 TEST_F(LookupsTest, IndexColumnEmulationReadsTheColumnsOnceIntoTheCache)
 {
     settings().osXpsp2 = true;
-    auto rs = table(connections().cnGK, "OBOLVSP1", "Primarykey");
+    auto rs = tableDirect(connections().cnGK, "OBOLVSP1", "Primarykey");
     EXPECT_TRUE(SeekEqual(*rs, SeekKey::array({"20", "200"})));
     EXPECT_EQ(text(*rs, "OPIS"), "c");
     ASSERT_TRUE(settings().indexColumnCache);
@@ -217,7 +210,7 @@ TEST_F(LookupsTest, IndexColumnEmulationReadsTheColumnsOnceIntoTheCache)
     EXPECT_TRUE(SeekAtLeast(*rs, SeekKey::array({vb::Variant(), "150"})));
     EXPECT_EQ(text(*rs, "OPIS"), "b");
     // Another table and index gets an entry of its own.
-    auto other = table(connections().cnTol, "NALOGI", "NALOGI");
+    auto other = tableDirect(connections().cnTol, "NALOGI", "NALOGI");
     EXPECT_TRUE(SeekEqual(*other, "O'1"));
     EXPECT_EQ(settings().indexColumnCache->size(), 2);
 }
@@ -266,13 +259,13 @@ TEST_F(LookupsTest, TableLookupsRunOneRowQueriesWithMdbIndex)
 TEST_F(LookupsTest, ServerFlagReopensEvenATableOpenedDirectly)
 {
     connections().sqlPart = true;
-    auto posts = table(connections().cnPart, "KRAJI", "PrimaryKey");
+    auto posts = tableDirect(connections().cnPart, "KRAJI", "PrimaryKey");
     EXPECT_TRUE(FindPostCode(*posts, "1000"));
     EXPECT_EQ(text(*posts, "KRAJ"), "Ljubljana");
     EXPECT_EQ(posts->Source(), "SELECT * FROM KRAJI where POSTA='1000' ");
 
     // Flags of other databases leave their lookups on the index seek.
-    auto nalogi = table(connections().cnTol, "NALOGI", "NALOGI");
+    auto nalogi = tableDirect(connections().cnTol, "NALOGI", "NALOGI");
     EXPECT_TRUE(FindNalog(*nalogi, "10"));
     EXPECT_EQ(nalogi->Source(), "NALOGI");
     connections().sqlTol = true;

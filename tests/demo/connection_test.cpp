@@ -3,6 +3,7 @@
 #include "demo_fixture.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace db;
+using dbtest::tableDirect;
 
 namespace {
 
@@ -23,15 +25,6 @@ std::shared_ptr<Connection> open(const QString &key)
     auto cn = Connection::create();
     cn->Open(firmKey(key));
     return cn;
-}
-
-std::shared_ptr<Recordset> tableDirect(const std::shared_ptr<Connection> &cn, const QString &table, const QString &index)
-{
-    auto rs = std::make_shared<Recordset>();
-    rs->setCursorLocation(adUseServer);
-    rs->Open(table, cn, adOpenKeyset, adLockOptimistic, adCmdTableDirect);
-    rs->setIndex(index);
-    return rs;
 }
 
 TEST(DemoThroughTheLayer, LedgerQueriesReachTheLinkedChartAndPartners)

@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/format.h"
@@ -22,27 +23,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+using dbtest::runPlainSql;
+using dbtest::shortJetConnectionString;
+
 namespace {
-
-QString jet(const QString &file)
-{
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-}
-
-QString shape(const QString &file)
-{
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
-}
-
-void makeDb(const QString &path, const char *sql)
-{
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
-    char *msg = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
-    sqlite3_free(msg);
-    sqlite3_close(h);
-}
 
 // Rows of a query run directly on a file, each row's columns joined by "|"; "<error>" when the
 // query is refused.
@@ -95,21 +79,21 @@ public:
         oldCwd_ = QDir::currentPath();
         QDir::setCurrent(dir.path());
         shell::FRMupg::setRenamePause(0);
-        makeDb(dir.file(QStringLiteral("PARTNER.MDB")), "CREATE TABLE PARTNER (SIFRA VARCHAR(10)); INSERT INTO PARTNER VALUES ('P1');");
-        makeDb(own(), kOldSchema);
+        runPlainSql(dir.file(QStringLiteral("PARTNER.MDB")), "CREATE TABLE PARTNER (SIFRA VARCHAR(10)); INSERT INTO PARTNER VALUES ('P1');");
+        runPlainSql(own(), kOldSchema);
         {
             auto cn = db::Connection::create();
-            cn->Open(jet(own()));
+            cn->Open(shortJetConnectionString(own()));
             db::Catalog(cn).CreateLink(QStringLiteral("Partner"), dir.file(QStringLiteral("PARTNER.MDB")), QStringLiteral("PARTNER"));
             cn->Close();
         }
-        makeDb(dir.file(QStringLiteral("ZEV.upg")), newSchema);
+        runPlainSql(dir.file(QStringLiteral("ZEV.upg")), newSchema);
 
         core::resetGlobals();
         auto &s = core::settings();
         auto &c = core::connections();
-        s.zevConnStr = jet(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
-        s.zevShapeConnStr = shape(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
+        s.zevConnStr = shortJetConnectionString(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
+        s.zevShapeConnStr = shortJetConnectionString(QStringLiteral("C:\\ZEV\\ZEV.MDB"), true);
         // The drive path maps onto the program folder.
         saved_ = qgetenv("ZEV_HOME");
         qputenv("ZEV_HOME", dir.path().toUtf8());
@@ -196,7 +180,7 @@ TEST(FRMupg, CopiesTheOwnTablesByColumnNameAndSwapsTheFiles)
         ui::TestPrompter prompts;
         UpgradeFolder f(kNewSchema, shared);
         // A backup of an earlier upgrade is replaced.
-        makeDb(f.file("ZEV.OLD"), "CREATE TABLE earlier (x INTEGER);");
+        runPlainSql(f.file("ZEV.OLD"), "CREATE TABLE earlier (x INTEGER);");
 
         EXPECT_EQ(f.runWindow("OKButton"), QStringLiteral("POSODOBITEV PODATKOVNE BAZE ZEV.upg"));
 
@@ -293,14 +277,14 @@ TEST(FRMupg, TablesTheNewSchemaLacksAreMadeThereWithTheirColumnsAndIndexes)
     ui::TestPrompter prompts;
     // The new schema ships without plan and without the period tables the program made.
     UpgradeFolder f("CREATE TABLE obol (ZNESEK CURRENCY, OPOMBA VARCHAR(50) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE);");
-    makeDb(f.own(), "CREATE TABLE IF NOT EXISTS _tables(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, date_created DATETIME NOT NULL);"
-                    "INSERT INTO _tables VALUES ('Obol_01012026_31012026', '2026-02-03 08:15:00');"
-                    "CREATE TABLE Obol_01012026_31012026 (SKONTO VARCHAR(10) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE,"
-                    " ZNESEK CURRENCY, DATUM DATETIME);"
-                    "INSERT INTO Obol_01012026_31012026 VALUES ('410', '100', 10.25, '2026-01-31'), ('411', '200', -3, NULL);");
+    runPlainSql(f.own(), "CREATE TABLE IF NOT EXISTS _tables(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, date_created DATETIME NOT NULL);"
+                         "INSERT INTO _tables VALUES ('Obol_01012026_31012026', '2026-02-03 08:15:00');"
+                         "CREATE TABLE Obol_01012026_31012026 (SKONTO VARCHAR(10) COLLATE NOCASE, STRM VARCHAR(15) COLLATE NOCASE,"
+                         " ZNESEK CURRENCY, DATUM DATETIME);"
+                         "INSERT INTO Obol_01012026_31012026 VALUES ('410', '100', 10.25, '2026-01-31'), ('411', '200', -3, NULL);");
     {
         auto cn = db::Connection::create();
-        cn->Open(jet(f.own()));
+        cn->Open(shortJetConnectionString(f.own()));
         db::Catalog(cn).AppendIndex(QStringLiteral("Obol_01012026_31012026"),
                                     {QStringLiteral("SKSTRM"), true, false, {QStringLiteral("SKONTO"), QStringLiteral("STRM")}});
         cn->Close();
@@ -321,7 +305,7 @@ TEST(FRMupg, TablesTheNewSchemaLacksAreMadeThereWithTheirColumnsAndIndexes)
     const auto columns = catalog.Columns(QStringLiteral("Obol_01012026_31012026"));
     ASSERT_EQ(columns.size(), 4u);
     auto oldCn = db::Connection::create();
-    oldCn->Open(jet(f.file("ZEV.OLD")));
+    oldCn->Open(shortJetConnectionString(f.file("ZEV.OLD")));
     const auto oldColumns = db::Catalog(oldCn).Columns(QStringLiteral("Obol_01012026_31012026"));
     for (size_t i = 0; i < columns.size(); ++i) {
         EXPECT_EQ(columns[i].Name, oldColumns[i].Name);
@@ -346,7 +330,7 @@ TEST(FRMupg, NoExclusiveAccessLeavesTheUpgradeForTheNextStart)
     prompts.answer(ui::vbOK);
     UpgradeFolder f;
     auto otherUser = db::Connection::create();
-    otherUser->Open(jet(f.own()));
+    otherUser->Open(shortJetConnectionString(f.own()));
 
     f.runWindow("OKButton");
 

@@ -3,6 +3,7 @@
 // databases. The files carry the Jet extensions' collation, so indexes on NOCASE columns are
 // ordered as the program orders them. Header only: any test folder can include it.
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
 #include "support/testsupport.h"
 
@@ -25,12 +26,22 @@ inline QString makeDatabase(const QString &path, const QString &sql);
 
 // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>" (with MSDataShape in front when asked).
 inline QString jetConnectionString(const QString &file, bool dataShaping = false);
+// The same without "Persist Security Info", as the program writes it for the files it makes.
+inline QString shortJetConnectionString(const QString &file, bool dataShaping = false);
 
 // A connection opened on the file through the Jet connection string.
 inline std::shared_ptr<db::Connection> openJet(const QString &file, bool dataShaping = false);
 
+// A table opened directly with `index` set (server cursor, keyset, adCmdTableDirect), as the
+// windows open their lookup recordsets for Seek.
+inline std::shared_ptr<db::Recordset> tableDirect(const std::shared_ptr<db::Connection> &cn, const QString &table,
+                                                  const QString &index);
+
 // Runs SQLite SQL directly on a file (for checking what a test wrote, outside the layer).
 inline void runSql(const QString &path, const QString &sql);
+// Runs SQL on a file with plain SQLite (without the Jet extensions), creating the file when it is
+// missing; fails the current test when the file cannot be opened or the SQL is refused.
+inline void runPlainSql(const QString &path, const char *sql);
 // The first column of the first row of a query run directly on the file, as text ("" for Null,
 // "<none>" without a row).
 inline QString queryText(const QString &path, const QString &sql);
@@ -111,10 +122,26 @@ inline QString queryText(const QString &path, const QString &sql)
     return out;
 }
 
+inline void runPlainSql(const QString &path, const char *sql)
+{
+    sqlite3 *h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    char *msg = nullptr;
+    const int rc = sqlite3_exec(h, sql, nullptr, nullptr, &msg);
+    EXPECT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(h);
+}
+
+inline QString shortJetConnectionString(const QString &file, bool dataShaping)
+{
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+    return dataShaping ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet;
+}
+
 inline QString jetConnectionString(const QString &file, bool dataShaping)
 {
-    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file + QStringLiteral(";Persist Security Info=False");
-    return dataShaping ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet;
+    return shortJetConnectionString(file, dataShaping) + QStringLiteral(";Persist Security Info=False");
 }
 
 inline std::shared_ptr<db::Connection> openJet(const QString &file, bool dataShaping)
@@ -122,6 +149,16 @@ inline std::shared_ptr<db::Connection> openJet(const QString &file, bool dataSha
     auto cn = db::Connection::create();
     cn->Open(jetConnectionString(file, dataShaping));
     return cn;
+}
+
+inline std::shared_ptr<db::Recordset> tableDirect(const std::shared_ptr<db::Connection> &cn, const QString &table,
+                                                  const QString &index)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseServer);
+    rs->Open(table, cn, db::adOpenKeyset, db::adLockOptimistic, db::adCmdTableDirect);
+    rs->setIndex(index);
+    return rs;
 }
 
 } // namespace dbtest

@@ -1,6 +1,12 @@
 #pragma once
-// The small ledger-like database the recordset tests share.
+// The small ledger-like database the recordset tests share, and their fixture: the database
+// created in a temporary folder and opened through the Jet connection string.
 #include "platform/db/fixture.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <gtest/gtest.h>
 
 namespace dbtest {
 
@@ -26,5 +32,29 @@ inline const char *kLedgerSql =
     " OPIS VARCHAR(50) COLLATE NOCASE);"
     "CREATE UNIQUE INDEX OBOLVSP1__PrimaryKey ON OBOLVSP1 (VSP, STRM);"
     "INSERT INTO OBOLVSP1 VALUES ('10', '100', 'a'), ('10', '200', 'b'), ('20', '100', 'c'), ('30', '100', 'd');";
+
+class LedgerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.create("GK.MDB", kLedgerSql);
+        cn = fx.open("GK.MDB");
+    }
+    // A query opened with a client-side static cursor.
+    std::shared_ptr<db::Recordset> open(const QString &sql, int lock = db::adLockOptimistic)
+    {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(sql, cn, db::adOpenStatic, lock);
+        return rs;
+    }
+    std::shared_ptr<db::Recordset> table(const QString &name, const QString &index)
+    {
+        return tableDirect(cn, name, index);
+    }
+
+    Fixture fx;
+    std::shared_ptr<db::Connection> cn;
+};
 
 } // namespace dbtest

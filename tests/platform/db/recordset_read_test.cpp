@@ -6,27 +6,18 @@
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <gtest/gtest.h>
 
 using namespace db;
 
+using testsupport::errorOf;
+
 namespace {
 
-class RecordsetRead : public ::testing::Test {
+class RecordsetRead : public dbtest::LedgerTest {
 protected:
-    void SetUp() override
-    {
-        fx.create("GK.MDB", dbtest::kLedgerSql);
-        cn = fx.open("GK.MDB");
-    }
-    std::shared_ptr<Recordset> open(const QString &sql, int lock = adLockOptimistic)
-    {
-        auto rs = std::make_shared<Recordset>();
-        rs->setCursorLocation(adUseClient);
-        rs->Open(sql, cn, adOpenStatic, lock);
-        return rs;
-    }
     static QStringList column(Recordset &rs, const QString &field)
     {
         QStringList out;
@@ -40,19 +31,7 @@ protected:
         }
         return out;
     }
-    dbtest::Fixture fx;
-    std::shared_ptr<Connection> cn;
 };
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 

@@ -6,42 +6,21 @@
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "support/vberror.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 using namespace db;
 
+using testsupport::errorOf;
+
 namespace {
 
-class RecordsetWrite : public ::testing::Test {
+class RecordsetWrite : public dbtest::LedgerTest {
 protected:
-    void SetUp() override
-    {
-        fx.create("GK.MDB", dbtest::kLedgerSql);
-        cn = fx.open("GK.MDB");
-    }
-    std::shared_ptr<Recordset> open(const QString &sql, int lock = adLockOptimistic)
-    {
-        auto rs = std::make_shared<Recordset>();
-        rs->setCursorLocation(adUseClient);
-        rs->Open(sql, cn, adOpenStatic, lock);
-        return rs;
-    }
     QString q(const QString &sql) { return dbtest::queryText(fx.path("GK.MDB"), sql); }
-    dbtest::Fixture fx;
-    std::shared_ptr<Connection> cn;
 };
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 

@@ -3,41 +3,17 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "support/vberror.h"
 
 #include <gtest/gtest.h>
 
 using namespace db;
 
+using testsupport::errorOf;
+
 namespace {
 
-class SeekTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fx.create("GK.MDB", dbtest::kLedgerSql);
-        cn = fx.open("GK.MDB");
-    }
-    std::shared_ptr<Recordset> table(const QString &name, const QString &index)
-    {
-        auto rs = std::make_shared<Recordset>();
-        rs->setCursorLocation(adUseServer);
-        rs->Open(name, cn, adOpenKeyset, adLockOptimistic, adCmdTableDirect);
-        rs->setIndex(index);
-        return rs;
-    }
-    dbtest::Fixture fx;
-    std::shared_ptr<Connection> cn;
-};
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+class SeekTest : public dbtest::LedgerTest {};
 
 } // namespace
 
