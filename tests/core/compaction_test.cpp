@@ -5,6 +5,7 @@
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/testprompter.h"
+#include "support/ownconnections.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -51,18 +52,7 @@ struct OwnConnections {
     OwnConnections(const QString &file, bool shared)
     {
         core::resetGlobals();
-        auto &s = core::settings();
-        auto &c = core::connections();
-        s.zevConnStr = shortJetConnectionString(file);
-        s.zevShapeConnStr = shortJetConnectionString(file, true);
-        c.cnZevShape = db::Connection::create();
-        c.cnZevShape->Open(s.zevShapeConnStr);
-        if (shared) {
-            c.cnZev = c.cnZevShape;
-        } else {
-            c.cnZev = db::Connection::create();
-            c.cnZev->Open(s.zevConnStr);
-        }
+        testsupport::openOwnConnections(file, shared);
     }
     ~OwnConnections()
     {

@@ -11,6 +11,7 @@
 #include "shell/frmupg.h"
 #include "shell/hooks.h"
 #include "shell/modal.h"
+#include "support/ownconnections.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -90,21 +91,10 @@ public:
         runPlainSql(dir.file(QStringLiteral("ZEV.upg")), newSchema);
 
         core::resetGlobals();
-        auto &s = core::settings();
-        auto &c = core::connections();
-        s.zevConnStr = shortJetConnectionString(QStringLiteral("C:\\ZEV\\ZEV.MDB"));
-        s.zevShapeConnStr = shortJetConnectionString(QStringLiteral("C:\\ZEV\\ZEV.MDB"), true);
         // The drive path maps onto the program folder.
         saved_ = qgetenv("ZEV_HOME");
         qputenv("ZEV_HOME", dir.path().toUtf8());
-        c.cnZevShape = db::Connection::create();
-        c.cnZevShape->Open(s.zevShapeConnStr);
-        if (shared) {
-            c.cnZev = c.cnZevShape;
-        } else {
-            c.cnZev = db::Connection::create();
-            c.cnZev->Open(s.zevConnStr);
-        }
+        testsupport::openOwnConnections(QStringLiteral("C:\\ZEV\\ZEV.MDB"), shared);
     }
 
     ~UpgradeFolder()
