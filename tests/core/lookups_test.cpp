@@ -56,6 +56,7 @@ const char *kOwn =
 
 using dbtest::makeDatabase;
 using dbtest::openJet;
+using dbtest::openQuery;
 using dbtest::tableDirect;
 
 class LookupsTest : public ::testing::Test {
@@ -76,13 +77,6 @@ protected:
     }
     void TearDown() override { resetGlobals(); }
 
-    std::shared_ptr<db::Recordset> query(const std::shared_ptr<db::Connection> &cn, const QString &sql)
-    {
-        auto rs = std::make_shared<db::Recordset>();
-        rs->setCursorLocation(db::adUseClient);
-        rs->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
-        return rs;
-    }
     static QString text(db::Recordset &rs, const char *field) { return rs.Fields(field).Value().toString(); }
 
     testsupport::TempDir dir;
@@ -134,7 +128,7 @@ TEST_F(LookupsTest, NoKeyIsFoundWithoutMovingInEveryWay)
     for (int way = 0; way < 3; ++way) {
         settings().mdbIndex = way == 1;
         settings().osXpsp2 = way == 2;
-        auto rs = way == 1 ? query(connections().cnTol, "SELECT * FROM NALOGI ORDER BY NALOG")
+        auto rs = way == 1 ? openQuery(connections().cnTol, "SELECT * FROM NALOGI ORDER BY NALOG")
                            : tableDirect(connections().cnTol, "NALOGI", "NALOGI");
         rs->MoveLast();
         EXPECT_TRUE(SeekEqual(*rs, "")) << way;
@@ -152,7 +146,7 @@ TEST_F(LookupsTest, EmptyRecordsetIsReadAgainOnceBySeekEqualOnly)
     EXPECT_TRUE(SeekEqual(*rs, "A1"));   // read again, then found
 
     settings().mdbIndex = true;
-    auto q = query(connections().cnTol, "SELECT * FROM PRAZNA ORDER BY KODA");
+    auto q = openQuery(connections().cnTol, "SELECT * FROM PRAZNA ORDER BY KODA");
     other->Execute("DELETE FROM PRAZNA");
     q->Requery();
     other->Execute("INSERT INTO PRAZNA VALUES ('B2')");
@@ -162,7 +156,7 @@ TEST_F(LookupsTest, EmptyRecordsetIsReadAgainOnceBySeekEqualOnly)
 TEST_F(LookupsTest, OrderKeyEmulationSearchesTheOrderByColumns)
 {
     settings().mdbIndex = true;
-    auto rs = query(connections().cnGK, "SELECT * FROM OBOLVSP1 ORDER BY VSP, STRM");
+    auto rs = openQuery(connections().cnGK, "SELECT * FROM OBOLVSP1 ORDER BY VSP, STRM");
     EXPECT_TRUE(SeekEqual(*rs, SeekKey::array({"20", "200"})));
     EXPECT_EQ(text(*rs, "OPIS"), "c");
     EXPECT_TRUE(SeekEqual(*rs, "30"));
@@ -174,14 +168,14 @@ TEST_F(LookupsTest, OrderKeyEmulationSearchesTheOrderByColumns)
     EXPECT_FALSE(SeekAtLeast(*rs, "ZZ"));
 
     // Lower-case "order by": no columns, so nothing is found, and the at-least search raises.
-    auto lower = query(connections().cnGK, "select * from OBOLVSP1 order by vsp");
+    auto lower = openQuery(connections().cnGK, "select * from OBOLVSP1 order by vsp");
     EXPECT_FALSE(SeekEqual(*lower, "20"));
     EXPECT_THROW(SeekAtLeast(*lower, "20"), vb::Error);
 }
 
 TEST_F(LookupsTest, TextCaseCountsForTheOrderKeyButNotForTheIndexColumns)
 {
-    auto rs = query(connections().cnGK, "SELECT * FROM OBOLVSP1 ORDER BY VSP, STRM");
+    auto rs = openQuery(connections().cnGK, "SELECT * FROM OBOLVSP1 ORDER BY VSP, STRM");
     EXPECT_FALSE(FindByOrderKey(*rs, SeekKey::array({"ab", "1"})));
     EXPECT_TRUE(FindByColumns(*rs, SeekKey::array({"ab", "1"}), "VSP,STRM"));
     EXPECT_EQ(text(*rs, "OPIS"), "velike");
@@ -219,7 +213,7 @@ TEST_F(LookupsTest, TableLookupsRunOneRowQueriesWithMdbIndex)
 {
     settings().mdbIndex = true;
     const Connections &c = connections();
-    auto rs = query(c.cnTol, "SELECT * FROM NALOGI WHERE 1=0");
+    auto rs = openQuery(c.cnTol, "SELECT * FROM NALOGI WHERE 1=0");
     EXPECT_TRUE(FindNalog(*rs, "O'1"));
     EXPECT_EQ(text(*rs, "OPIS"), "Oddelek O'Brien");
     EXPECT_EQ(rs->Source(), "SELECT * FROM nalogi where nalog='O''1'");
@@ -235,22 +229,22 @@ TEST_F(LookupsTest, TableLookupsRunOneRowQueriesWithMdbIndex)
     EXPECT_TRUE(FindUser(*rs, SeekKey::array({"o'neil"})));
     EXPECT_EQ(rs->Source(), "SELECT * FROM UPORABNIKI where UPORABNIK='o''neil'");
 
-    auto vsp = query(c.cnGK, "SELECT * FROM OBOLVSP1 WHERE 1=0");
+    auto vsp = openQuery(c.cnGK, "SELECT * FROM OBOLVSP1 WHERE 1=0");
     EXPECT_TRUE(FindVsp(*vsp, "T'X"));
     EXPECT_EQ(text(*vsp, "OPIS"), "z narekovajem");
 
-    auto plan = query(c.cnZev, "SELECT * FROM [PLAN] WHERE 1=0");
+    auto plan = openQuery(c.cnZev, "SELECT * FROM [PLAN] WHERE 1=0");
     EXPECT_TRUE(FindPlan(*plan, SeekKey::array({"S1", "20"})));
     EXPECT_EQ(plan->Fields("ZNESEK").Value().toCurrency().raw, 2000000);
     EXPECT_TRUE(FindPlan(*plan, "S2"));
     EXPECT_FALSE(FindPlan(*plan, SeekKey::array({"S2", "20"})));
 
-    auto period = query(c.cnZev, "SELECT * FROM Obol_01012011_31122011 WHERE 1=0");
+    auto period = openQuery(c.cnZev, "SELECT * FROM Obol_01012011_31122011 WHERE 1=0");
     EXPECT_TRUE(FindBySkonto(*period, SeekKey::array({"S1", "10"}), "Obol_01012011_31122011"));
     EXPECT_EQ(period->Fields("ZNESEK").Value().toCurrency().raw, 60000);
     EXPECT_TRUE(FindBySkonto(*period, "P'1", "Obol_01012011_31122011"));
 
-    auto posts = query(c.cnPart, "SELECT * FROM KRAJI WHERE 1=0");
+    auto posts = openQuery(c.cnPart, "SELECT * FROM KRAJI WHERE 1=0");
     EXPECT_TRUE(FindPostCode(*posts, "2000"));
     EXPECT_EQ(text(*posts, "KRAJ"), "Maribor");
     EXPECT_EQ(posts->Source(), "SELECT * FROM KRAJI where POSTA='2000' ");
@@ -291,7 +285,7 @@ TEST_F(LookupsTest, ServerPathThroughOdbcFindsKeysWithQuotes)
     c.cnTol = db::Connection::create();
     c.cnTol->Open("Driver=" + driver + ";Database=" + dir.file("TOLSIF.MDB"));
     c.sqlTol = true;
-    auto rs = query(c.cnTol, "SELECT * FROM NALOGI WHERE 1=0");
+    auto rs = openQuery(c.cnTol, "SELECT * FROM NALOGI WHERE 1=0");
     EXPECT_FALSE(rs->Supports(db::adSeek));
     EXPECT_TRUE(FindNalog(*rs, "O'1"));
     EXPECT_EQ(text(*rs, "OPIS"), "Oddelek O'Brien");
@@ -300,7 +294,7 @@ TEST_F(LookupsTest, ServerPathThroughOdbcFindsKeysWithQuotes)
     EXPECT_FALSE(FindAccount(*rs, "9999"));
     EXPECT_TRUE(TableExists(c.cnTol, "obdobje"));
     // Without an index seek, SeekEqual searches the ORDER BY columns of the recordset.
-    auto ordered = query(c.cnTol, "SELECT * FROM UPORABNIKI ORDER BY UPORABNIK, TIP");
+    auto ordered = openQuery(c.cnTol, "SELECT * FROM UPORABNIKI ORDER BY UPORABNIK, TIP");
     EXPECT_TRUE(SeekEqual(*ordered, SeekKey::array({"ana", "ZE"})));
     EXPECT_EQ(text(*ordered, "NIVO"), "02");
     c.cnTol->Close();

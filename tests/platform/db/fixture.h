@@ -37,6 +37,10 @@ inline std::shared_ptr<db::Connection> openJet(const QString &file, bool dataSha
 inline std::shared_ptr<db::Recordset> tableDirect(const std::shared_ptr<db::Connection> &cn, const QString &table,
                                                   const QString &index);
 
+// A query opened with a client-side static cursor (adCmdText, optimistic locks), as the windows
+// open their recordsets.
+inline std::shared_ptr<db::Recordset> openQuery(const std::shared_ptr<db::Connection> &cn, const QString &sql);
+
 // Runs SQLite SQL directly on a file (for checking what a test wrote, outside the layer).
 inline void runSql(const QString &path, const QString &sql);
 // Runs SQL on a file with plain SQLite (without the Jet extensions), creating the file when it is
@@ -158,6 +162,14 @@ inline std::shared_ptr<db::Recordset> tableDirect(const std::shared_ptr<db::Conn
     rs->setCursorLocation(db::adUseServer);
     rs->Open(table, cn, db::adOpenKeyset, db::adLockOptimistic, db::adCmdTableDirect);
     rs->setIndex(index);
+    return rs;
+}
+
+inline std::shared_ptr<db::Recordset> openQuery(const std::shared_ptr<db::Connection> &cn, const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     return rs;
 }
 

@@ -66,10 +66,7 @@ protected:
     }
     std::shared_ptr<Recordset> rs(const QString &sql, const std::shared_ptr<Connection> &c)
     {
-        auto r = std::make_shared<Recordset>();
-        r->setCursorLocation(adUseClient);
-        r->Open(sql, c, adOpenStatic, adLockOptimistic, adCmdText);
-        return r;
+        return dbtest::openQuery(c, sql);
     }
 
     dbtest::Fixture fx;

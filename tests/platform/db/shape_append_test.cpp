@@ -37,7 +37,7 @@ QString openItems(const QString &today)
 
 TEST_F(ShapeTest, ProjectOverviewSumsPostingsPerCostCentreInParentOrder)
 {
-    auto rs = openShape(gk, kProjects);
+    auto rs = openQuery(gk, kProjects);
     EXPECT_EQ(rows(*rs, {"nalog", "opis", "pstroski", "stroski", "prihodki"}),
               QStringList({"10|Gradbišče Kranj|200|207,3|500", "2A|Projekt Šentvid|<null>|50|40",
                            "30|Brez prometa|50|<null>|<null>"}));
@@ -50,7 +50,7 @@ TEST_F(ShapeTest, ProjectOverviewSumsPostingsPerCostCentreInParentOrder)
 
 TEST_F(ShapeTest, EditsOfTheParentAreWrittenBackToTheTable)
 {
-    auto rs = openShape(gk, kProjects);
+    auto rs = openQuery(gk, kProjects);
     rs->MoveFirst();
     rs->MoveNext(); // 2A
     rs->Fields("pstroski").setValue(vb::Variant(vb::Currency::fromRaw(123450)));
@@ -67,7 +67,7 @@ TEST_F(ShapeTest, EditsOfTheParentAreWrittenBackToTheTable)
 
 TEST_F(ShapeTest, ChapterFieldFollowsTheParentRow)
 {
-    auto rs = openShape(gk, kProjects);
+    auto rs = openQuery(gk, kProjects);
     rs->MoveFirst();
     auto first = chapter(*rs, "rsp");
     ASSERT_TRUE(first);
@@ -97,7 +97,7 @@ TEST_F(ShapeTest, PlanHeaderTakesColumnsOfTheAttachedCodeList)
     const QString text = "shape {Select stroskovniplan.* from stroskovniplan } "
                          " append ( {select plandatum,pprihodki, uporabnik,nalog from tolsif.nalogi} relate projekt to nalog ) as rsdn,"
                          " any(rsdn.plandatum) as rok, any(rsdn.pprihodki) as vrednostpog, any(rsdn.uporabnik) as vodja ";
-    auto rs = openShape(zev, text);
+    auto rs = openQuery(zev, text);
     EXPECT_EQ(rows(*rs, {"projekt", "naziv", "rok", "vrednostpog", "vodja"}),
               QStringList({"10|Plan Kranj|31.12.2012|1000|janez", "2A|Plan Šentvid|<null>|<null>|miha",
                            "77|Plan brez projekta|<null>|<null>|<null>"}));
@@ -111,22 +111,22 @@ TEST_F(ShapeTest, PlanHeaderTakesColumnsOfTheAttachedCodeList)
 
 TEST_F(ShapeTest, PlainShapeAroundASelectIsAnEditableRecordset)
 {
-    auto lines = openShape(zev, "shape {Select * from porabamateriala where nalog = '10'} ");
+    auto lines = openQuery(zev, "shape {Select * from porabamateriala where nalog = '10'} ");
     EXPECT_EQ(rows(*lines, {"opis", "vrednost"}), QStringList({"Beton|120,5", "Opeka|79,5"}));
     lines->AddNew();
     lines->Fields("nalog").setValue(vb::Variant("10"));
     lines->Fields("opis").setValue(vb::Variant("Pesek"));
     lines->Fields("vrednost").setValue(vb::Variant(vb::Currency::fromRaw(50000)));
     lines->Update();
-    auto sum = openShape(zev, "shape {Select sum(vrednost) as vsota from porabamateriala where nalog = '10'} ");
+    auto sum = openQuery(zev, "shape {Select sum(vrednost) as vsota from porabamateriala where nalog = '10'} ");
     EXPECT_EQ(cell(*sum, "vsota"), "205");
-    auto none = openShape(zev, "shape {Select sum(vrednost) as vsota from porabamateriala where nalog = 'XX'} ");
+    auto none = openQuery(zev, "shape {Select sum(vrednost) as vsota from porabamateriala where nalog = 'XX'} ");
     EXPECT_EQ(cell(*none, "vsota"), "<null>");
 }
 
 TEST_F(ShapeTest, OpenItemsNestComputeInsideAppend)
 {
-    auto rs = openShape(gk, openItems("31.3.2012"));
+    auto rs = openQuery(gk, openItems("31.3.2012"));
     // Parents of the outer APPEND keep the order of the inner COMPUTE (by partner, account).
     EXPECT_EQ(rows(*rs, {"idp", "konto", "znesek", "ssitkredit", "ssaldo", "SZAPADLO", "sdur", "svaluta", "naziv"}),
               QStringList({"P1|1200|130,4|100,1|30,3|0|1.2.2012|1.1.2099|Zidar d.o.o.",
@@ -152,7 +152,7 @@ TEST_F(ShapeTest, PerDocumentItemsOfOneCustomer)
         "sum(rs.sitkredit) as ssitkredit, sum(rs.saldo) as ssaldo,"
         " any(rs.idepa) as idepa BY konto,STEVDOK) as rscom"
         " APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, any(rsap.naziv) as naziv";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     EXPECT_EQ(rows(*rs, {"konto", "STEVDOK", "STM", "ssaldo", "naziv"}),
               QStringList({"1200|R1|10|0|Zidar d.o.o.", "1200|R2|10|30,3|Zidar d.o.o."}));
     rs->setFilter("ssaldo<>0");
@@ -166,12 +166,12 @@ TEST_F(ShapeTest, CalcColumnsEvaluateVbExpressionsPerRow)
         "APPEND CALC(iif(isnull(pstroski), 'brez plana', iif(pstroski>100,'velik','majhen'))) AS razred, "
         "CALC(Mid(opis, 1, 3) & \"-\" & UCase(nalog)) as oznaka, "
         "CALC(Year(plandatum) + 1) AS leto, CALC(Nz(pstroski, 0) * 2 + Len(razred)) AS tocke";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     EXPECT_EQ(rows(*rs, {"nalog", "razred", "oznaka", "leto", "tocke"}),
               QStringList({"10|velik|Gra-10|2013|405", "2A|brez plana|Pro-2A|<null>|10", "30|majhen|Bre-30|<null>|106"}));
 
     // Over the groups of a COMPUTE as well, with the aggregates at hand.
-    auto grouped = openShape(gk, "SHAPE {select strm, sitdebet, sitkredit from promet where konto like '4%' or konto like '7%'} as rsp "
+    auto grouped = openQuery(gk, "SHAPE {select strm, sitdebet, sitkredit from promet where konto like '4%' or konto like '7%'} as rsp "
                                  "COMPUTE rsp, sum(rsp.sitdebet) as d, sum(rsp.sitkredit) as k, "
                                  "CALC(iif(k > d, 'P', 'S')) as stran BY strm");
     EXPECT_EQ(rows(*grouped, {"strm", "stran"}), QStringList({"|S", "10|S", "2A|S"}));
@@ -184,7 +184,7 @@ TEST_F(ShapeTest, ComputeOverAnAppendedChapter)
         "APPEND ({select strm, sitdebet from promet where konto='4100'} RELATE nalog TO strm) AS rsp, "
         "SUM(rsp.sitdebet) AS stroski) AS n "
         "COMPUTE n, SUM(n.stroski) AS skupaj, SUM(n.rsp.sitdebet) AS vse, COUNT(n) AS projektov BY status";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     EXPECT_EQ(rows(*rs, {"status", "skupaj", "vse", "projektov"}), QStringList({"A|1256,3|1256,3|2", "Z|<null>|<null>|1"}));
     rs->MoveFirst();
     auto projects = chapter(*rs, "n");
@@ -200,7 +200,7 @@ TEST_F(ShapeTest, SeveralRelationsAndTwoColumnRelations)
         "APPEND ({select konto, strm, sitdebet from promet} AS p RELATE konto TO konto, strm TO strm) AS postavke, "
         "({select konto, naziv from konti} RELATE konto TO konto) AS konti, "
         "COUNT(postavke) AS n, ANY(konti.naziv) AS naziv";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     rs->setSort("strm");
     EXPECT_EQ(rows(*rs, {"strm", "n", "naziv"}), QStringList({"10|4|Kupci", "2A|3|Kupci"}));
 }
@@ -208,7 +208,7 @@ TEST_F(ShapeTest, SeveralRelationsAndTwoColumnRelations)
 TEST_F(ShapeTest, TranslatedServerTextStillRuns)
 {
     // Upper-cased as the server translation leaves it, with the CALC's iif kept in lower case.
-    auto rs = openShape(gk, "SHAPE {SELECT KONTO, SITDEBET AS A FROM PROMET WHERE KONTO='4100' AND STRM='2A'} "
+    auto rs = openQuery(gk, "SHAPE {SELECT KONTO, SITDEBET AS A FROM PROMET WHERE KONTO='4100' AND STRM='2A'} "
                             "APPEND CALC(iif(A>0,1,2)) AS Z");
     EXPECT_EQ(rows(*rs, {"KONTO", "Z"}), QStringList({"4100|1"}));
 }

@@ -22,7 +22,7 @@ const char *kLedgerBuild =
 
 TEST_F(ShapeTest, LedgerBuildGroupsByKindSideAndCostCentreInByOrder)
 {
-    auto rs = openShape(gk, kLedgerBuild);
+    auto rs = openQuery(gk, kLedgerBuild);
     EXPECT_EQ(rows(*rs, {"SPO", "skonto", "nalog", "ZNESEK", "TIPVSP"}),
               QStringList({"P|P1|10|500|B", "S|S1|10|100,3|A", "S|S1|2A|50|A"}));
     // Field order: the chapter and the aggregates, then the BY columns.
@@ -57,7 +57,7 @@ TEST_F(ShapeTest, PeriodStatementLevelsGroupWithoutRegardToCase)
     };
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.head) + "Obol_01032012_31032012" + QString::fromUtf8(c.tail);
-        auto rs = openShape(zev, text);
+        auto rs = openQuery(zev, text);
         EXPECT_EQ(rows(*rs, {"SPO", "skonto", "nalog", "ZNESEK"}), c.expected) << c.head;
         EXPECT_EQ(rs->Fields("ZNESEK").Type(), db::adCurrency);
     }
@@ -73,7 +73,7 @@ TEST_F(ShapeTest, MonthlyGraphGroupsComeInCalendarOrder)
         " and not konto like '700%' and not konto like '720%' and not konto like '730%' "
         "  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, any(rsp.leto),"
         " any(rsp.mesec), any(rsp.konto) by leto,mesec,konto ";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     EXPECT_EQ(rows(*rs, {"leto", "mesec", "konto", "stroski", "prihodki"}),
               QStringList({"2012|3|4100|232,3|0", "2012|3|7600|0|500", "2012|9|4100|20|0", "2012|9|7600|0|40",
                            "2012|10|4100|10|0"}));
@@ -96,7 +96,7 @@ TEST_F(ShapeTest, RankedGraphGroupsSortAndFilterLikeAnyRecordset)
         " and PROMET.konto in (select konto from konti where izbran='1+') "
         "  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, any(rsp.leto),"
         " any(rsp.mesec) by skonto ";
-    auto rs = openShape(gk, byKind);
+    auto rs = openQuery(gk, byKind);
     EXPECT_EQ(rows(*rs, {"skonto", "stroski", "prihodki"}), QStringList({"S1|197,3|0"}));
 
     const QString byCentre =
@@ -107,7 +107,7 @@ TEST_F(ShapeTest, RankedGraphGroupsSortAndFilterLikeAnyRecordset)
         " and not konto like '700%' and not konto like '720%' and not konto like '730%' "
         "  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, any(rsp.leto),"
         " any(rsp.mesec), any(rsp.konto) by stm ";
-    rs = openShape(gk, byCentre);
+    rs = openQuery(gk, byCentre);
     EXPECT_EQ(rows(*rs, {"stm", "stroski", "prihodki"}), QStringList({"|5|0", "1|197,3|500", "2|50|40"}));
     rs->setSort("stroski DESC");
     EXPECT_EQ(rows(*rs, {"stm"}), QStringList({"1", "2", ""}));
@@ -123,13 +123,13 @@ TEST_F(ShapeTest, ComputeWithoutByGivesOneRowWithExactSums)
         " from promet where dur<=datevalue('31.3.2012')  and ( konto like '12%') "
         " and (left(temeljnica,3)<>'Z4_' and left(temeljnica,3)<>'Z7_') and status<>'S' "
         "  } as rsp COMPUTE rsp,sum(rsp.saldo) as vsota ";
-    auto rs = openShape(gk, sum);
+    auto rs = openQuery(gk, sum);
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(cell(*rs, "vsota"), "42,8");
     EXPECT_EQ(chapter(*rs, "rsp")->RecordCount(), 7);
 
     // A partner whose postings pay off: exactly zero, not a binary residue.
-    rs = openShape(gk, "SHAPE {select sitdebet-sitkredit as saldo from promet where idepa='P2'} as rsp "
+    rs = openQuery(gk, "SHAPE {select sitdebet-sitkredit as saldo from promet where idepa='P2'} as rsp "
                        "COMPUTE rsp, sum(rsp.saldo) as vsota, count(rsp) as n, count(rsp.saldo) as m, "
                        "min(rsp.saldo) as najmanj, max(rsp.saldo) as najvec, avg(rsp.saldo) as povprecje");
     const vb::Variant v = rs->Fields("vsota").Value();
@@ -142,7 +142,7 @@ TEST_F(ShapeTest, ComputeWithoutByGivesOneRowWithExactSums)
     EXPECT_EQ(vb::CDbl(rs->Fields("povprecje").Value()), 0.0);
 
     // No posting matches: still one row, the sum is Null and the chapter empty.
-    rs = openShape(gk, "SHAPE {select konto, strm, sitdebet-sitkredit as saldo   from promet where dur<datevalue('1.1.2000') "
+    rs = openQuery(gk, "SHAPE {select konto, strm, sitdebet-sitkredit as saldo   from promet where dur<datevalue('1.1.2000') "
                        " and ( konto like '4%' )  } as rsp COMPUTE rsp,sum(rsp.saldo) as vsota ");
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(cell(*rs, "vsota"), "<null>");
@@ -156,14 +156,14 @@ TEST_F(ShapeTest, OverdueSumOverGroupedDocuments)
         "SHAPE{ SELECT sum(sitdebet-sitkredit) as zapadlo   from promet where dur<=datevalue('31.3.2012') and "
         " konto like '12%' GROUP BY konto,stevdok having max(valuta) < datevalue('1.3.2012') } as rs"
         "  COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ";
-    auto rs = openShape(gk, text);
+    auto rs = openQuery(gk, text);
     EXPECT_EQ(cell(*rs, "vsota"), "12,5");
 
     const QString dueToday =
         "SHAPE {SELECT konto,strm,valuta, sitdebet, sitkredit,  iif(sitdebet>0 and valuta>datevalue('31.3.2012'),0,"
         "SITDEBET-SITKREDIT) AS ZAPADLO  from promet where dur<=datevalue('31.3.2012') and  konto like '12%'  "
         "and (strm like '10%' ) } as rs COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ";
-    rs = openShape(gk, dueToday);
+    rs = openQuery(gk, dueToday);
     EXPECT_EQ(cell(*rs, "vsota"), "12,5");
 }
 
@@ -175,7 +175,7 @@ TEST_F(ShapeTest, MaterialAndSmallInventoryStagesOfTheStockDatabase)
         "WHERE  status<>'S' and SIFRADOK='IZD' and NALOG>' ' AND SIFSKLAD.OBOLVSP>' ' "
         " AND DATUMDOK>=datevalue('1.3.2012')  and DATUMDOK<=datevalue('31.3.2012') "
         "  } as rsp COMPUTE rsp, ANY(RSP.NALOG) AS STRM, sum(rsp.SZNESEK) as ZNESEK, ANY(RSP.VSP) AS SVSP by VSP,nalog ";
-    auto rs = openShape(gax, material);
+    auto rs = openQuery(gax, material);
     EXPECT_EQ(rows(*rs, {"STRM", "SVSP", "ZNESEK"}), QStringList({"10|S1|3,25", "2A|S1|4"}));
 
     const QString z = "REZ";
@@ -190,14 +190,14 @@ TEST_F(ShapeTest, MaterialAndSmallInventoryStagesOfTheStockDatabase)
         " AND PROMET.DATUMDOK>=datevalue('1.3.2012')  and PROMET.DATUMDOK<=datevalue('31.3.2012') "
         "  } as rsp COMPUTE rsp, ANY(RSP.NALOG) AS STRM, sum(rsp.prihodek) as prihodek,sum(RSP.odhodek) AS odhodek,"
         " sum(RSP.rezodhodek) AS rezodhodek,sum(RSP.rezprihodek) AS rezprihodek by nalog ";
-    rs = openShape(gax, inventory);
+    rs = openQuery(gax, inventory);
     EXPECT_EQ(rows(*rs, {"STRM", "prihodek", "odhodek", "rezodhodek", "rezprihodek"}),
               QStringList({"10|-4|0|0|0", "REZ|0|0|6|0"}));
 }
 
 TEST_F(ShapeTest, RequeryRunsTheCommandAgain)
 {
-    auto rs = openShape(gk, "SHAPE {select strm, sitdebet from promet where konto='4100'} as rsp "
+    auto rs = openQuery(gk, "SHAPE {select strm, sitdebet from promet where konto='4100'} as rsp "
                             "COMPUTE rsp, sum(rsp.sitdebet) as s by strm");
     EXPECT_EQ(rs->RecordCount(), 3);
     dbtest::runSql(fx.path("GK.MDB"), "INSERT INTO PROMET (KONTO, STRM, SITDEBET) VALUES ('4100', '40', 1)");

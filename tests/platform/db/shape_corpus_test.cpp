@@ -64,7 +64,7 @@ TEST_F(ShapeTest, CommandsOfTheWindowsRunOnTheFixture)
          {"idp", "konto", "znesek", "SZAPADLO", "ssaldo", "sstevdok", "naziv"}, {"P3|2200|80|80|80|D1|Čevljar s.p."}},
     };
     for (const Case &c : cases) {
-        auto rs = openShape(*c.cn, c.text);
+        auto rs = openQuery(*c.cn, c.text);
         EXPECT_EQ(rows(*rs, c.fields), c.expected) << c.what;
     }
 }

@@ -94,13 +94,7 @@ inline const char *kStockSql =
     " ('01', 'DOB', 'D1', 'A2', '10', -5, 0, '2012-03-05', ''), ('01', 'DOB', 'D2', 'A1', '10', -7, 0, '2012-03-05', '');";
 
 // Opens a recordset on a shaping connection the way the windows do.
-inline std::shared_ptr<db::Recordset> openShape(const std::shared_ptr<db::Connection> &cn, const QString &text)
-{
-    auto rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    rs->Open(text, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
-    return rs;
-}
+using dbtest::openQuery;
 
 // A field's value as text for comparisons: CStr with a Slovenian decimal comma, Null as "<null>".
 inline QString cell(db::Recordset &rs, const QString &field)
