@@ -104,10 +104,26 @@ private:
         return p;
     }
 
-    // The text between { and the matching }, outside quoted literals.
+    // The text between { and the matching }, outside quoted literals, trimmed.
     QString readBraced()
     {
-        expectChar(QLatin1Char('{'));
+        return readEnclosed(QLatin1Char('{'), QLatin1Char('}'), false,
+                            QStringLiteral("manjka zaključni zaviti oklepaj }"))
+            .trimmed();
+    }
+
+    // The text between ( and the matching ), outside quoted literals and #date# literals.
+    QString readParenthesised()
+    {
+        return readEnclosed(QLatin1Char('('), QLatin1Char(')'), true,
+                            QStringLiteral("manjka zaključni oklepaj )"));
+    }
+
+    // The text between an opening character and its matching closing one; quoted literals
+    // (and, when asked, #…# date literals) are passed over whole.
+    QString readEnclosed(QChar open, QChar close, bool skipDateLiterals, const QString &missing)
+    {
+        expectChar(open);
         const int s = i_;
         QChar quote;
         int depth = 0;
@@ -118,42 +134,13 @@ private:
                     quote = QChar();
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 quote = c;
-            } else if (c == QLatin1Char('{')) {
+            } else if (skipDateLiterals && c == QLatin1Char('#')) {
+                const int end = t_.indexOf(QLatin1Char('#'), i_ + 1);
+                if (end > 0)
+                    i_ = end;
+            } else if (c == open) {
                 ++depth;
-            } else if (c == QLatin1Char('}')) {
-                if (depth == 0) {
-                    const QString sql = t_.mid(s, i_ - s).trimmed();
-                    ++i_;
-                    return sql;
-                }
-                --depth;
-            }
-            ++i_;
-        }
-        fail(QStringLiteral("manjka zaključni zaviti oklepaj }"));
-    }
-
-    // The text between ( and the matching ), outside quoted literals.
-    QString readParenthesised()
-    {
-        expectChar(QLatin1Char('('));
-        const int s = i_;
-        QChar quote;
-        int depth = 0;
-        while (i_ < t_.size()) {
-            const QChar c = t_[i_];
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
-            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-                quote = c;
-            } else if (c == QLatin1Char('#')) {
-                const int close = t_.indexOf(QLatin1Char('#'), i_ + 1);
-                if (close > 0)
-                    i_ = close;
-            } else if (c == QLatin1Char('(')) {
-                ++depth;
-            } else if (c == QLatin1Char(')')) {
+            } else if (c == close) {
                 if (depth == 0) {
                     const QString inner = t_.mid(s, i_ - s);
                     ++i_;
@@ -163,7 +150,7 @@ private:
             }
             ++i_;
         }
-        fail(QStringLiteral("manjka zaključni oklepaj )"));
+        fail(missing);
     }
 
     QString optionalAlias()
