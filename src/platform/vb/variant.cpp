@@ -39,23 +39,8 @@ const std::shared_ptr<Object> &Variant::noObject()
 // variant holds.
 void Variant::assignOther(const Variant &o)
 {
-    if (o.type_ == VarType::String) {
-        QString s = o.s_;
-        destroy();
-        type_ = VarType::String;
-        new (&s_) QString(std::move(s));
-    } else if (o.type_ == VarType::Object) {
-        std::shared_ptr<Object> p = o.o_;
-        destroy();
-        type_ = VarType::Object;
-        new (&o_) std::shared_ptr<Object>(std::move(p));
-    } else {
-        const VarType t = o.type_;
-        const int64_t raw = o.i_;
-        destroy();
-        type_ = t;
-        i_ = raw;
-    }
+    // Copy first, so that a value living inside this variant's own object survives.
+    assignOther(Variant(o));
 }
 
 void Variant::assignOther(Variant &&o) noexcept
