@@ -30,6 +30,18 @@ Prompter &defaultPrompter()
 
 Prompter::~Prompter() = default;
 
+QString qtFileFilter(const QString &commonDialogFilter)
+{
+    const QStringList parts = commonDialogFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.trimmed());
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 Prompter &prompter()
 {
     return installed ? *installed : defaultPrompter();

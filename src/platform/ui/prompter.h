@@ -2,9 +2,13 @@
 // Every message box, yes/no question and input box of the program goes through one
 // Prompter. The program runs with the Qt prompter (real dialogs); tests install a
 // ScriptedPrompter (scriptedprompter.h) that records each call and answers it.
+#include <QColor>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -36,6 +40,19 @@ enum MsgBoxResult : int {
     vbNo = 7,
 };
 
+// What an open or save dialog shows: its title, the filter in the common dialog's form
+// ("Opis|*.xls;*.xlsx|Vse datoteke|*.*"), the folder it opens in and the proposed file name.
+struct FileDialogSpec {
+    QString title;
+    QString filter;
+    QString initialDir;
+    QString fileName;
+    bool overwritePrompt = true; // a save dialog asks before replacing an existing file
+};
+
+// The filter of the common dialog ("Opis|*.a;*.b|...") as Qt writes it ("Opis (*.a *.b);;...").
+QString qtFileFilter(const QString &commonDialogFilter);
+
 class Prompter {
 public:
     virtual ~Prompter();
@@ -51,6 +68,16 @@ public:
     // An input box: the text typed, or the empty text when the user cancels.
     virtual QString inputBox(const QString &prompt, const QString &title = {},
                              const QString &defaultText = {}) = 0;
+
+    // The common dialogs. Each returns the choice, or an empty text / no value when the user
+    // cancels.
+    virtual QString openFileName(const FileDialogSpec &spec) = 0;
+    virtual QString saveFileName(const FileDialogSpec &spec) = 0;
+    virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &title = {}) = 0;
+    virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title = {}) = 0;
+    // A printer from the list; `current` is preselected.
+    virtual QString choosePrinter(const QStringList &printers, const QString &current,
+                                  const QString &title = {}) = 0;
 };
 
 // The prompter of the process. Until one is installed it is the Qt prompter; on the

@@ -1,6 +1,10 @@
 #include "platform/ui/qtprompter.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -107,6 +111,68 @@ QString QtPrompter::inputBox(const QString &prompt, const QString &title, const 
     dlg.setWindowTitle(displayTitle(title));
     dlg.setLabelText(displayText(prompt));
     dlg.setTextValue(defaultText);
+    dlg.setOkButtonText(QStringLiteral("V redu"));
+    dlg.setCancelButtonText(QStringLiteral("Prekli\u010Di"));
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg.textValue();
+}
+
+namespace {
+
+QString startPath(const FileDialogSpec &spec)
+{
+    if (spec.fileName.isEmpty())
+        return spec.initialDir;
+    if (spec.initialDir.isEmpty() || QDir::isAbsolutePath(spec.fileName))
+        return spec.fileName;
+    return QDir(spec.initialDir).filePath(spec.fileName);
+}
+
+} // namespace
+
+QString QtPrompter::openFileName(const FileDialogSpec &spec)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), displayTitle(spec.title), startPath(spec),
+                                        qtFileFilter(spec.filter));
+}
+
+QString QtPrompter::saveFileName(const FileDialogSpec &spec)
+{
+    QFileDialog::Options options;
+    if (!spec.overwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    return QFileDialog::getSaveFileName(dialogParent(), displayTitle(spec.title), startPath(spec),
+                                        qtFileFilter(spec.filter), nullptr, options);
+}
+
+std::optional<QFont> QtPrompter::chooseFont(const QFont &initial, const QString &title)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), displayTitle(title));
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+std::optional<QColor> QtPrompter::chooseColor(const QColor &initial, const QString &title)
+{
+    const QColor c = QColorDialog::getColor(initial, dialogParent(), displayTitle(title));
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+QString QtPrompter::choosePrinter(const QStringList &printers, const QString &current,
+                                  const QString &title)
+{
+    QInputDialog dlg(dialogParent());
+    dlg.setWindowTitle(displayTitle(title.isEmpty() ? QStringLiteral("Tiskalnik") : title));
+    dlg.setLabelText(QStringLiteral("Izberite tiskalnik:"));
+    dlg.setComboBoxItems(printers);
+    dlg.setComboBoxEditable(false);
+    if (printers.contains(current))
+        dlg.setTextValue(current);
     dlg.setOkButtonText(QStringLiteral("V redu"));
     dlg.setCancelButtonText(QStringLiteral("Prekli\u010Di"));
     if (dlg.exec() != QDialog::Accepted)

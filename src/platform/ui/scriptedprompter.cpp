@@ -48,17 +48,46 @@ void ScriptedPrompter::setDefaultProblemHandler(std::function<void(const Call &)
 
 void ScriptedPrompter::answer(int button)
 {
-    answers_.push_back({false, button, {}});
+    answers_.push_back({AnswerKind::Button, button, {}});
 }
 
 void ScriptedPrompter::answerInput(const QString &text)
 {
-    answers_.push_back({true, 0, text});
+    answers_.push_back({AnswerKind::Text, 0, text});
 }
 
 void ScriptedPrompter::cancelInput()
 {
-    answers_.push_back({true, 0, QString()});
+    answers_.push_back({AnswerKind::Text, 0, QString()});
+}
+
+void ScriptedPrompter::answerFile(const QString &path)
+{
+    answers_.push_back({AnswerKind::File, 0, path});
+}
+
+void ScriptedPrompter::answerPrinter(const QString &name)
+{
+    answers_.push_back({AnswerKind::Printer, 0, name});
+}
+
+void ScriptedPrompter::answerFont(const QFont &font)
+{
+    Answer a{AnswerKind::Font};
+    a.font = font;
+    answers_.push_back(a);
+}
+
+void ScriptedPrompter::answerColor(const QColor &color)
+{
+    Answer a{AnswerKind::Color};
+    a.color = color;
+    answers_.push_back(a);
+}
+
+void ScriptedPrompter::cancelChoice()
+{
+    answers_.push_back({AnswerKind::CancelChoice});
 }
 
 const ScriptedPrompter::Call &ScriptedPrompter::last() const
@@ -103,21 +132,29 @@ QString ScriptedPrompter::kindName(Kind k)
     case Kind::MsgBox: return QStringLiteral("message box");
     case Kind::YesNo: return QStringLiteral("yes/no question");
     case Kind::Input: return QStringLiteral("input box");
+    case Kind::OpenFile: return QStringLiteral("open-file dialog");
+    case Kind::SaveFile: return QStringLiteral("save-file dialog");
+    case Kind::Font: return QStringLiteral("font dialog");
+    case Kind::Color: return QStringLiteral("colour dialog");
+    case Kind::Printer: return QStringLiteral("printer dialog");
     }
     return {};
 }
 
-bool ScriptedPrompter::take(Call &c, bool wantText, Answer &out)
+bool ScriptedPrompter::take(Call &c, std::initializer_list<AnswerKind> wanted, Answer &out)
 {
     if (answers_.empty()) {
         c.unanswered = true;
         c.problem = QStringLiteral("no answer queued");
         return false;
     }
-    if (answers_.front().isText != wantText) {
+    if (std::find(wanted.begin(), wanted.end(), answers_.front().kind) == wanted.end()) {
+        static const char *const names[] = {"a button", "a text", "a file name", "a printer",
+                                            "a font", "a colour", "a cancel of a choice"};
         c.unanswered = true;
-        c.problem = wantText ? QStringLiteral("the next answer queued is a button, not a text")
-                             : QStringLiteral("the next answer queued is a text, not a button");
+        c.problem = QStringLiteral("the next answer queued is %1, which does not fit a %2")
+                        .arg(QLatin1String(names[static_cast<int>(answers_.front().kind)]),
+                             kindName(c.kind));
         return false;
     }
     out = answers_.front();
@@ -143,7 +180,7 @@ int ScriptedPrompter::msgBox(const QString &text, int style, const QString &titl
 {
     Call c = makeCall(Kind::MsgBox, title, text, style);
     Answer a;
-    if (take(c, false, a)) {
+    if (take(c, {AnswerKind::Button}, a)) {
         c.button = a.button;
         const auto buttons = buttonsOf(style);
         if (std::find(buttons.begin(), buttons.end(), a.button) == buttons.end())
@@ -159,7 +196,7 @@ bool ScriptedPrompter::askYesNo(const QString &text, const QString &title, bool 
 {
     Call c = makeCall(Kind::YesNo, title, text, vbYesNo | vbQuestion | (defaultNo ? vbDefaultButton2 : 0));
     Answer a;
-    if (take(c, false, a)) {
+    if (take(c, {AnswerKind::Button}, a)) {
         c.button = a.button;
         if (a.button != vbYes && a.button != vbNo)
             c.problem = QStringLiteral("the answer %1 is neither Yes nor No").arg(a.button);
@@ -176,7 +213,68 @@ QString ScriptedPrompter::inputBox(const QString &prompt, const QString &title,
     Call c = makeCall(Kind::Input, title, prompt, 0);
     c.defaultText = defaultText;
     Answer a;
-    if (take(c, true, a))
+    if (take(c, {AnswerKind::Text}, a))
+        c.input = a.text;
+    finish(c);
+    return c.input;
+}
+
+QString ScriptedPrompter::fileDialog(Kind kind, const FileDialogSpec &spec)
+{
+    Call c = makeCall(kind, spec.title, spec.fileName, 0);
+    c.file = spec;
+    Answer a;
+    if (take(c, {AnswerKind::File}, a))
+        c.input = a.text;
+    finish(c);
+    return c.input;
+}
+
+QString ScriptedPrompter::openFileName(const FileDialogSpec &spec)
+{
+    return fileDialog(Kind::OpenFile, spec);
+}
+
+QString ScriptedPrompter::saveFileName(const FileDialogSpec &spec)
+{
+    return fileDialog(Kind::SaveFile, spec);
+}
+
+std::optional<QFont> ScriptedPrompter::chooseFont(const QFont &initial, const QString &title)
+{
+    Call c = makeCall(Kind::Font, title, initial.family(), 0);
+    c.font = initial;
+    Answer a;
+    std::optional<QFont> result;
+    if (take(c, {AnswerKind::Font, AnswerKind::CancelChoice}, a) && a.kind == AnswerKind::Font) {
+        c.font = a.font;
+        result = a.font;
+    }
+    finish(c);
+    return result;
+}
+
+std::optional<QColor> ScriptedPrompter::chooseColor(const QColor &initial, const QString &title)
+{
+    Call c = makeCall(Kind::Color, title, initial.name(), 0);
+    c.color = initial;
+    Answer a;
+    std::optional<QColor> result;
+    if (take(c, {AnswerKind::Color, AnswerKind::CancelChoice}, a) && a.kind == AnswerKind::Color) {
+        c.color = a.color;
+        result = a.color;
+    }
+    finish(c);
+    return result;
+}
+
+QString ScriptedPrompter::choosePrinter(const QStringList &printers, const QString &current,
+                                        const QString &title)
+{
+    Call c = makeCall(Kind::Printer, title, current, 0);
+    c.choices = printers;
+    Answer a;
+    if (take(c, {AnswerKind::Printer}, a))
         c.input = a.text;
     finish(c);
     return c.input;

@@ -18,7 +18,7 @@ namespace ui {
 
 class ScriptedPrompter : public Prompter {
 public:
-    enum class Kind { MsgBox, YesNo, Input };
+    enum class Kind { MsgBox, YesNo, Input, OpenFile, SaveFile, Font, Color, Printer };
 
     struct Call {
         Kind kind = Kind::MsgBox;
@@ -27,7 +27,11 @@ public:
         int style = 0;         // msgBox flags
         QString defaultText;   // input box default
         int button = 0;        // the answer given: a button (for YesNo vbYes or vbNo)
-        QString input;         // the answer given to an input box
+        QString input;         // the answer given to an input box, a file or printer dialog
+        FileDialogSpec file;   // what a file dialog was asked to show
+        QStringList choices;   // the printers offered
+        QFont font;            // the font offered, then the one answered
+        QColor color;          // the colour offered, then the one answered
         bool unanswered = false;
         QString problem;       // why the script did not fit the call (empty when it did)
     };
@@ -38,6 +42,14 @@ public:
     void answerNo() { answer(vbNo); }
     void answerInput(const QString &text);
     void cancelInput();               // the input box is cancelled: empty text
+    // Answers of the common dialogs: a file name (open or save) or printer name, empty for
+    // Cancel; a font or colour, or their Cancel.
+    void answerFile(const QString &path);
+    void cancelFile() { answerFile(QString()); }
+    void answerPrinter(const QString &name);
+    void answerFont(const QFont &font);
+    void answerColor(const QColor &color);
+    void cancelChoice();              // a font or colour dialog is cancelled
 
     const std::vector<Call> &calls() const { return calls_; }
     const Call &last() const;          // the last call; error when there is none
@@ -55,19 +67,29 @@ public:
     bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;
     QString inputBox(const QString &prompt, const QString &title = {},
                      const QString &defaultText = {}) override;
+    QString openFileName(const FileDialogSpec &spec) override;
+    QString saveFileName(const FileDialogSpec &spec) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &title = {}) override;
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title = {}) override;
+    QString choosePrinter(const QStringList &printers, const QString &current,
+                          const QString &title = {}) override;
 
     // The button of a message box's default button (vbDefaultButton1..3 of its buttons).
     static int defaultButton(int style);
     static QString kindName(Kind k);
 
 private:
+    enum class AnswerKind { Button, Text, File, Printer, Font, Color, CancelChoice };
     struct Answer {
-        bool isText;
-        int button;
+        AnswerKind kind;
+        int button = 0;
         QString text;
+        QFont font;
+        QColor color;
     };
-    // Takes the next answer when it is of the wanted kind; otherwise marks the call.
-    bool take(Call &c, bool wantText, Answer &out);
+    // Takes the next answer when it is of a wanted kind; otherwise marks the call.
+    bool take(Call &c, std::initializer_list<AnswerKind> wanted, Answer &out);
+    QString fileDialog(Kind kind, const FileDialogSpec &spec);
     void finish(Call &c);
 
     std::deque<Answer> answers_;

@@ -1,0 +1,47 @@
+#include "platform/ui/scriptedprompter.h"
+
+#include <gtest/gtest.h>
+
+using ui::ScriptedPrompter;
+
+TEST(CommonDialogs, FilterInQtForm)
+{
+    EXPECT_EQ(ui::qtFileFilter(QStringLiteral("Excel|*.xls;*.xlsx|Vse datoteke|*.*")),
+              QStringLiteral("Excel (*.xls *.xlsx);;Vse datoteke (*.*)"));
+    EXPECT_EQ(ui::qtFileFilter(QString()), QString());
+}
+
+TEST(CommonDialogs, ScriptedAnswersAndCancels)
+{
+    ScriptedPrompter p;
+    p.answerFile(QStringLiteral("/tmp/a.xlsx"));
+    p.cancelFile();
+    p.answerFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    p.cancelChoice();
+    p.answerColor(QColor(0, 0, 255));
+    p.answerPrinter(QStringLiteral("PDF"));
+
+    ui::FileDialogSpec spec{QStringLiteral("Shrani"), QStringLiteral("Excel|*.xlsx"), {}, QStringLiteral("a.xlsx")};
+    EXPECT_EQ(p.saveFileName(spec), QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_EQ(p.openFileName(spec), QString());
+    EXPECT_EQ(p.chooseFont(QFont())->pointSize(), 12);
+    EXPECT_FALSE(p.chooseFont(QFont()).has_value());
+    EXPECT_EQ(p.chooseColor(Qt::black)->blue(), 255);
+    EXPECT_EQ(p.choosePrinter({QStringLiteral("PDF"), QStringLiteral("LP")}, QStringLiteral("LP")),
+              QStringLiteral("PDF"));
+    EXPECT_EQ(p.unansweredCount(), 0);
+    EXPECT_EQ(p.calls()[0].kind, ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(p.calls()[0].file.filter, QStringLiteral("Excel|*.xlsx"));
+    EXPECT_EQ(p.calls()[5].choices.size(), 2);
+}
+
+TEST(CommonDialogs, AnswerOfTheWrongKindIsReported)
+{
+    ScriptedPrompter p;
+    std::vector<QString> problems;
+    p.setProblemHandler([&](const ScriptedPrompter::Call &c) { problems.push_back(c.problem); });
+    p.answerYes();
+    EXPECT_EQ(p.openFileName({}), QString());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(p.pendingAnswers(), 1);
+}
