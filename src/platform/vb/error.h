@@ -37,6 +37,7 @@ constexpr long DivisionByZero = 11;
 constexpr long TypeMismatch = 13;
 constexpr long InvalidUseOfNull = 94;
 constexpr long FileNotFound = 53;
+constexpr long PathNotFound = 76;
 constexpr long InvalidProcedureCall = 5;
 } // namespace err
 
