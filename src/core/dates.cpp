@@ -4,8 +4,12 @@
 #include "core/globals.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
+
+#include <QStringList>
 
 namespace core {
 namespace {
@@ -30,6 +34,32 @@ QString CompleteDate(const QString &text)
         return result.left(3) + QString::number(vb::Month(today)).rightJustified(2, QLatin1Char('0'))
                + result.right(5);
     return result;
+}
+
+bool ValidateDateBox(grid::MaskedDateBox &box)
+{
+    const QString completed = CompleteDate(box.Text());
+    if (completed.isEmpty()) {
+        box.setMaskedText(QString());
+        return true;
+    }
+    // Day, month and year must each be there: the runtime alone would read "  .05.2024" as May.
+    const QStringList parts = completed.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+    for (const QString &part : parts) {
+        if (part.trimmed().isEmpty())
+            return false;
+    }
+    if (!vb::IsDate(vb::Variant(completed)))
+        return false;
+    return box.setMaskedText(completed);
+}
+
+void attachDateCompletion(grid::MaskedDateBox &box)
+{
+    grid::MaskedDateBox *p = &box;
+    box.setValidation([p] { return ValidateDateBox(*p); });
 }
 
 bool IsDateInAllowedPeriod(vb::Date date)

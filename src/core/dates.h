@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace grid {
+class MaskedDateBox;
+}
+
 namespace core {
 
 // The completed text of a masked date field, given its 10-character text with the blanks of the
@@ -15,6 +19,13 @@ namespace core {
 //  - anything else comes back as it is.
 // Today's date comes from vb::Today(), so tests fix it with vb::setClockForTesting.
 QString CompleteDate(const QString &text);
+
+// The check of a date field on leaving it: the completed text "" empties the field and is
+// accepted, a completed text that is a date is written back and accepted, anything else is
+// refused (the field keeps the focus).
+bool ValidateDateBox(grid::MaskedDateBox &box);
+// Installs ValidateDateBox as the field's check on leaving it.
+void attachDateCompletion(grid::MaskedDateBox &box);
 
 // True when the date lies in the allowed period (both ends included) or there is no limit: no
 // table named exactly "obdobje" in the own database, no row, or a Null in either column. The

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "platform/db/fixture.h"
+#include "platform/grid/maskeddatebox.h"
 #include "platform/vb/datetime.h"
 
 #include <QDateTime>
@@ -45,6 +46,28 @@ TEST(CompleteDate, MonthAndYearFollowTheClock)
     const ClockGuard clock(QDateTime(QDate(2031, 11, 3), QTime(0, 0)));
     EXPECT_EQ(CompleteDate("07.  .    "), "07.11.2031");
     EXPECT_EQ(CompleteDate("07.01.    "), "07.01.2031");
+}
+
+TEST(ValidateDateBox, CompletesEmptiesOrRefuses)
+{
+    const ClockGuard clock(QDateTime(QDate(2025, 5, 12), QTime(9, 30)));
+    struct Case {
+        const char *typed;
+        bool accepted;
+        const char *after;
+    } cases[] = {
+        {"  .  .    ", true, "  .  .    "},
+        {"12.  .    ", true, "12.05.2025"},
+        {"29.02.    ", false, "29.02.    "}, // 2025 has no 29 February
+        {"  .05.2024", false, "  .05.2024"},
+        {"31.12.1999", true, "31.12.1999"},
+    };
+    for (const auto &c : cases) {
+        grid::MaskedDateBox box;
+        ASSERT_TRUE(box.setMaskedText(c.typed));
+        EXPECT_EQ(ValidateDateBox(box), c.accepted) << c.typed;
+        EXPECT_EQ(box.Text(), QString::fromUtf8(c.after)) << c.typed;
+    }
 }
 
 TEST(IsSameDate, NullTimeAndEqualDates)
