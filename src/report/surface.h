@@ -70,7 +70,7 @@ public:
     // file cannot be read as a picture.
     virtual bool PaintPicture(const QString &file, double x, double y, double w = -1, double h = -1) = 0;
 
-    // --- pages ---
+    // --- pages (each of these puts the pen at the origin) ---
     virtual void NewPage() = 0;
     // Discards every sheet of the current document; the next drawing starts a new one.
     virtual void KillDoc() = 0;

@@ -136,10 +136,11 @@ public:
         drawn.push_back(d);
         return true;
     }
-    void NewPage() override { mark(Drawn::NewPage); }
-    void KillDoc() override { mark(Drawn::KillDoc); }
-    void EndDoc() override { mark(Drawn::EndDoc); }
-    void Cls() override { mark(Drawn::Cls); }
+    // A new page, a discarded document and a cleared picture start with the pen at the origin.
+    void NewPage() override { mark(Drawn::NewPage, true); }
+    void KillDoc() override { mark(Drawn::KillDoc, true); }
+    void EndDoc() override { mark(Drawn::EndDoc, true); }
+    void Cls() override { mark(Drawn::Cls, true); }
     int Orientation() const override { return orientation; }
     void setOrientation(int o) override
     {
@@ -176,8 +177,10 @@ public:
     void clearLog() { drawn.clear(); }
 
 private:
-    void mark(Drawn::Kind k)
+    void mark(Drawn::Kind k, bool home = false)
     {
+        if (home)
+            x = y = 0;
         Drawn d;
         d.kind = k;
         drawn.push_back(d);
