@@ -639,6 +639,16 @@ int DataGrid::VisibleRows() const
     return n;
 }
 
+int DataGrid::VisibleRowsFor(int heightTwips) const
+{
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int room = toPixels(heightTwips) - 2 * frameWidth() - header;
+    const int rowPx = std::max(1, verticalHeader()->defaultSectionSize());
+    if (room <= 0)
+        return 0;
+    return std::min(model_->rowCount(), (room + rowPx - 1) / rowPx);
+}
+
 int DataGrid::VisibleCols() const
 {
     const int w = viewport()->width();
@@ -1358,9 +1368,8 @@ void DataGrid::focusLeft()
     if (!focusInside_)
         return;
     focusInside_ = false;
-    // What was typed into the open cell is written (or stays shown, when it is refused).
-    if (cellModified_ && !committing_)
-        commitCell();
+    // A changed cell stays changed while the focus is elsewhere (a lookup list may still write
+    // into it); it is checked and written when the cursor leaves it.
     Q_EMIT LostFocus();
 }
 

@@ -166,6 +166,9 @@ public:
     // The rows and columns shown, whole or in part (never more than there are).
     int VisibleRows() const;
     int VisibleCols() const;
+    // The rows the grid would show (whole or in part, never more than there are) at a height in
+    // twips, from its first row.
+    int VisibleRowsFor(int heightTwips) const;
     // Row height in twips (every row has the same).
     int RowHeight() const;
     void setRowHeight(int twips);
