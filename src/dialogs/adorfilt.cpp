@@ -184,9 +184,8 @@ void ADORfilt::Show()
     show();
     raise();
     activateWindow();
-    // A window shown without becoming active (no window manager) still gets its activation.
-    if (!activation_->active() && !isActiveWindow())
-        activate();
+    // Activated once, also where the window system does not make it the active window.
+    activation_->activateNow();
 }
 
 void ADORfilt::reportSlotError()

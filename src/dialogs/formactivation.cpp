@@ -54,6 +54,15 @@ bool FormActivation::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void FormActivation::activateNow()
+{
+    if (active_)
+        return;
+    active_ = true;
+    if (Activate)
+        Activate();
+}
+
 void FormActivation::checkDeactivation()
 {
     if (!pending_ || !form_)

@@ -21,6 +21,9 @@ public:
     bool active() const { return active_; }
     // The window was hidden or closed: the next activation is a fresh one.
     void reset() { active_ = false; }
+    // The window was shown by the program and counts as active now, whether or not the window
+    // system has made it the active window yet: Activate runs once.
+    void activateNow();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

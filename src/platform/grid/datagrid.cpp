@@ -567,6 +567,7 @@ void DataGrid::setCol(int col)
     const int row = currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
     if (row < 0) {
         lastCol_ = col;
+        keptCol_ = col;
         return;
     }
     requestCell(row, col);
@@ -715,6 +716,7 @@ void DataGrid::setCurrentGuarded(int row, int col)
         selectionModel()->clearSelection();
     } else {
         const QModelIndex ix = model_->index(row, col);
+        keptCol_ = col;
         if (currentIndex() != ix)
             selectionModel()->setCurrentIndex(ix, QItemSelectionModel::ClearAndSelect);
         if (isVisible())
@@ -740,7 +742,8 @@ void DataGrid::followRecordset(int)
         closeOpenEditor();
     bindColumns();
     const int row = model_->currentRow();
-    int col = Col() >= 0 ? Col() : lastCol_;
+    // The column stays while the recordset passes through its ends (no current row).
+    int col = Col() >= 0 ? Col() : keptCol_;
     if (col < 0 || col >= columnCountOf())
         col = columnCountOf() > 0 ? 0 : -1;
     const int oldRow = lastRow_;

@@ -324,6 +324,7 @@ private:
     bool focusInside_ = false;
     bool applyingLayout_ = false;
     int lastRow_ = -1, lastCol_ = -1;
+    int keptCol_ = -1; // the last current column, kept while there is no current row
     QModelIndex pressedButton_;
     QPointer<QLineEdit> editor_;
 };
