@@ -129,12 +129,30 @@ TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
     EXPECT_EQ(testsupport::readXlsx(opened[0]).sheetNames, QStringList{"Sheet1"});
 }
 
-TEST_F(Export, ExcelOpenerFailureIsSilent)
+TEST_F(Export, ExcelWithoutASpreadsheetProgramIsReported)
 {
     openerWorks = false;
+    prompts.answer(ui::vbOK);
     ExportToExcel(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Številka napake: 429"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(testsupport::readXlsx(opened[0]).valid) << "the workbook itself is complete";
+}
+
+TEST_F(Export, NoSecondExportWhileOneRuns)
+{
+    int inner = 0;
+    ExportToWord(rs, "Seznam", columns(), [&](int col) {
+        if (col == 0 && inner++ == 0)
+            ExportToExcel(rs, "Drugi", columns()); // a click on "Excel" while the rows are written
+        return QString("x");
+    });
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    ExportToExcel(rs, "Potem", columns());
+    EXPECT_EQ(opened.size(), 2);
 }
 
 QTextDocument *readBack(const QString &path, QTextDocument &doc)
