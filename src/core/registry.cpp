@@ -262,7 +262,12 @@ void odpribaze(RegistryHost &host)
         s.delovniImenik = app + QLatin1Char('/');
     } else {
         s.delovniImenik = resolveFolder(s.delovniImenik);
-        QDir::setCurrent(s.delovniImenik);
+        // A folder that cannot be entered ends the load here: the previous firm's folder must
+        // not stay current, or its upgrade file would be applied to this firm's database.
+        if (!QFileInfo(s.delovniImenik).isDir() || !QDir::setCurrent(s.delovniImenik))
+            throw vb::Error(vb::err::PathNotFound, QStringLiteral("ZEV"),
+                            QStringLiteral("Delovnega imenika %1 ni mogoče najti ali odpreti.")
+                                .arg(QDir::toNativeSeparators(s.delovniImenik)));
     }
     // 4. Report folder.
     s.reportsFolder = resolveFolder(s.reportsFolder);

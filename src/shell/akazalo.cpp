@@ -500,7 +500,7 @@ void AKazalo::ApplyUserLevel(const QString &level)
 
 void AKazalo::closeForSwitch(bool all)
 {
-    Tabela->tasks()->saveRow();
+    Tabela->saveTyped();
     auto &c = core::connections();
     std::vector<std::shared_ptr<db::Connection>> list;
     if (all) list = {c.cnTol, c.cnPart, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape};
@@ -645,7 +645,7 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
 void AKazalo::closeEvent(QCloseEvent *e)
 {
     // A task being typed is written while the code-list connection is still open.
-    Tabela->tasks()->saveRow();
+    Tabela->saveTyped();
     e->accept();
     CloseDatabasesAndExit();
 }

@@ -6,6 +6,7 @@
 #include "core/registry.h"
 #include "platform/db/ado.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/files.h"
 #include "platform/vb/strings.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace shell {
@@ -35,17 +35,7 @@ void protectFile(const QString &path)
 
 } // namespace
 
-QString zevregPath()
-{
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString dir = base + QStringLiteral("/zev");
-    if (!QDir(dir).exists()) {
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner);
-    }
-    return dir + QStringLiteral("/ZEVREG");
-}
+QString zevregPath() { return vb::windowsFolder() + QStringLiteral("/ZEVREG"); }
 
 frmLogin::frmLogin(std::function<void(const QString &)> applyUserLevel, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),

@@ -16,8 +16,8 @@ class QPushButton;
 
 namespace shell {
 
-// The remembered login's file: ZEVREG in the user's own configuration folder, readable by the
-// user only.
+// The remembered login's file: ZEVREG in the Windows folder, like every per-user file; it is
+// kept readable by the user only.
 QString zevregPath();
 
 class frmLogin : public QDialog {

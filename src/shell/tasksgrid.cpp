@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace shell {
@@ -31,10 +32,25 @@ int fieldIndexOf(const std::shared_ptr<db::Recordset> &rs, int column)
     return rs->fieldIndex(TasksModel::columnNames().at(column));
 }
 
-// Enter in a cell editor moves on to the next cell, as Tab does.
+// Design widths of the columns ZA, OD, Besedilo, Datum and Potrjeno, in twips. Besedilo takes
+// whatever room the grid has beyond the others, never less than its own width.
+constexpr int kColumnTwips[] = {1050, 1050, 1500, 1125, 900};
+
+// Enter in a cell editor moves on to the next cell, as Tab does. The open editor is remembered,
+// so that what is typed into it can be committed when the window closes.
 class EnterMovesOn : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        current = editor;
+        return editor;
+    }
+
+    mutable QPointer<QWidget> current;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
@@ -210,12 +226,30 @@ bool TasksModel::saveRow()
         editRow_ = -1;
         return true;
     }
+    // The error box of a failed write takes the focus from the grid; that must not write (and
+    // fail) a second time.
+    if (saving_) return false;
+    saving_ = true;
     try {
         applyRowDefaults();
         rs_->Update();
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
+        saving_ = false;
         return false;
+    }
+    saving_ = false;
+    editRow_ = -1;
+    reload();
+    return true;
+}
+
+bool TasksModel::cancelNewRow()
+{
+    if (!editing() || !isNewRow(editRow_)) return false;
+    try {
+        rs_->CancelUpdate();
+    } catch (const vb::Error &) {
     }
     editRow_ = -1;
     reload();
@@ -247,9 +281,33 @@ TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksMode
     setToolTip(QStringLiteral("OPRAVILA"));
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsClickable(false); // a click on a caption does nothing
-    const int widths[] = {110, 110, 150, 80, 64};
     for (int i = 0; i < 5; ++i)
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, kColumnTwips[i] / kTwips);
+}
+
+void TasksGrid::commitOpenCell()
+{
+    if (!editingCell()) return;
+    auto *delegate = static_cast<EnterMovesOn *>(itemDelegate());
+    QWidget *editor = delegate->current;
+    if (!editor) return;
+    commitData(editor);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TasksGrid::saveTyped()
+{
+    commitOpenCell();
+    return model_->saveRow();
+}
+
+void TasksGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const int row = currentIndex().row();
+    const int col = currentIndex().column();
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::RevertModelCache && model_->isNewRow(row) && model_->cancelNewRow())
+        setCurrentIndex(model_->index(model_->taskCount(), qMax(col, 0)));
 }
 
 void TasksGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -333,6 +391,11 @@ void TasksGrid::keyPressEvent(QKeyEvent *e)
         openLookup(0);
         return;
     }
+    if (e->key() == Qt::Key_Escape && currentIndex().isValid() && model_->isNewRow(currentIndex().row())) {
+        const int col = currentIndex().column();
+        if (model_->cancelNewRow()) setCurrentIndex(model_->index(model_->taskCount(), col));
+        return;
+    }
     if (e->key() == Qt::Key_F4 && currentIndex().isValid()) {
         cellButton(currentIndex().column());
         return;
@@ -343,11 +406,27 @@ void TasksGrid::keyPressEvent(QKeyEvent *e)
 void TasksGrid::resizeEvent(QResizeEvent *e)
 {
     QTableView::resizeEvent(e);
-    int sum = 0;
+    fitColumns();
+}
+
+bool TasksGrid::viewportEvent(QEvent *e)
+{
+    // The viewport also changes size without the grid doing so (a scroll bar comes or goes).
+    if (e->type() == QEvent::Resize) fitColumns();
+    return QTableView::viewportEvent(e);
+}
+
+void TasksGrid::fitColumns()
+{
+    // On every resize, the text column takes the room of a grid wider than the columns; it
+    // gives it back when the grid narrows again (after a maximised window is restored), but
+    // never below its own width, so a narrow grid leaves the columns as they were designed.
+    int others = 0;
     for (int i = 0; i < model_->columnCount(); ++i)
-        sum += columnWidth(i);
+        if (i != 2) others += columnWidth(i);
     const int inner = viewport()->width();
-    if (inner > sum) setColumnWidth(2, columnWidth(2) + inner - sum);
+    const int text = qMax(kColumnTwips[2] / kTwips, inner - others);
+    if (columnWidth(2) != text) setColumnWidth(2, text);
 }
 
 void TasksGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -26,8 +26,12 @@ public:
 
     // A row is being edited (a changed field not yet written).
     bool editing() const;
-    // Writes the row in edit, with its defaults; true when nothing is left pending.
+    // Writes the row in edit, with its defaults; true when nothing is left pending. A failed
+    // write is shown once; a second call while its error box is open does nothing.
     bool saveRow();
+    // Drops a new row that was never written, with every cell typed into it. True when there
+    // was one.
+    bool cancelNewRow();
     // Reads the table again (after writing what is pending).
     void requery();
     // The text shown in a cell.
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<db::Recordset> rs_;
     std::vector<std::vector<vb::Variant>> rows_;
     int editRow_ = -1; // model row of the row in edit (taskCount() for a new one)
+    bool saving_ = false;
 };
 
 // What the cell lookup of column "ZA" hands to the lookup list of a grid cell.
@@ -79,6 +84,11 @@ public:
     void cellButton(int column);
     // A cell editor is open.
     bool editingCell() const { return state() == QAbstractItemView::EditingState; }
+    // The text of an open cell editor goes into its row, as when the cell is left.
+    void commitOpenCell();
+    // Whatever is typed is written: the open cell, then its row. Before the window closes or
+    // the connections are closed for a switch.
+    bool saveTyped();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -87,8 +97,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // Esc in a cell of a new row that was never written drops the row.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
+    void fitColumns();
+
     TasksModel *model_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
 #include "shell/firmfixture.h"
+#include "support/vberror.h"
 
 #include <QDate>
 #include <QDir>
@@ -269,4 +270,31 @@ TEST(Odpribaze, FailureStopsAtTheFailingConnectionAndPendingUpgradeIsOffered)
     Host h2;
     core::odpribaze(h2);
     EXPECT_EQ(h2.upgrade, QStringLiteral("ZEV.upg"));
+}
+
+TEST(Odpribaze, AWorkingFolderThatCannotBeEnteredEndsTheLoadBeforeAnyConnection)
+{
+    // The previous firm's folder holds an upgrade file; the new firm's folder is missing, or
+    // is a file.
+    struct Case {
+        const char *folder, *named;
+    };
+    for (const auto [folder, named] : {Case{"NIMA\\", "NIMA"}, Case{"..\\ZEV.ini", "ZEV.ini"}}) {
+        Firm f;
+        const QString previous = f.dir.file(QStringLiteral("prej"));
+        QDir().mkpath(previous);
+        f.dir.write(QStringLiteral("prej/ZEV.upg"), "x");
+        QDir::setCurrent(previous);
+        f.ini(QStringLiteral("ZEV.ini"),
+              program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("X"),
+                                            QStringLiteral("delovni imenik=") + QString::fromLatin1(folder)));
+        core::createConnections();
+        Host host;
+        QString description;
+        EXPECT_EQ(testsupport::errorOf([&] { core::odpribaze(host); }, &description), vb::err::PathNotFound) << folder;
+        EXPECT_TRUE(description.contains(QString::fromLatin1(named))) << description.toStdString();
+        EXPECT_FALSE(core::connections().cnPart->isOpen()) << folder;
+        EXPECT_TRUE(host.upgrade.isEmpty()) << folder;
+        EXPECT_FALSE(host.tasksShown) << folder;
+    }
 }

@@ -79,7 +79,7 @@ TEST(Login, RightUserSetsLevelNameAndFilterAndRemembersPrivately)
     EXPECT_TRUE(perms.testFlag(QFileDevice::ReadOwner) && perms.testFlag(QFileDevice::WriteOwner));
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                           QFileDevice::WriteOther));
-    EXPECT_TRUE(shell::zevregPath().startsWith(s.dir.file(QStringLiteral("config"))));
+    EXPECT_EQ(shell::zevregPath(), s.dir.file(QStringLiteral("win/ZEVREG"))); // the Windows folder
     EXPECT_EQ(s.exits, 0);
 }
 
@@ -197,4 +197,33 @@ TEST(Login, WithoutUsersOfThisProgramThereIsNoLogin)
     EXPECT_TRUE(core::user().userLevel.isEmpty());
     EXPECT_TRUE(s.action("prodaja")->isVisible()); // hiding belongs to the level's application
     EXPECT_TRUE(s.action("mnugrafi")->isEnabled());
+}
+
+TEST(Login, RetypingAfterAWrongPasswordReplacesIt)
+{
+    Shell s;
+    setUp(s);
+    core::createConnections();
+    core::connections().cnTol->Open(shelltest::jet(QStringLiteral("TOLSIF.MDB")));
+    // A real message box leaves no window active for a moment after it closes, until the
+    // window manager activates the login again.
+    struct BoxLeavingNoWindowActive : ui::TestPrompter {
+        int msgBox(const QString &text, int style, const QString &title) override
+        {
+            const int r = TestPrompter::msgBox(text, style, title);
+            QApplication::setActiveWindow(nullptr);
+            return r;
+        }
+    } p;
+    shell::frmLogin login([](const QString &) {});
+    login.show();
+    QApplication::setActiveWindow(&login);
+    p.answer(ui::vbOK);
+    login.txtUserName->setText(QStringLiteral("Ana"));
+    login.txtPassword->setText(QStringLiteral("napak"));
+    login.cmdOK->click();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&login);
+    QTest::keyClicks(login.txtPassword, QStringLiteral("Geslo"));
+    EXPECT_EQ(login.txtPassword->text(), QStringLiteral("Geslo"));
 }

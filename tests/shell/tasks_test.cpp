@@ -222,3 +222,77 @@ TEST(Tasks, EndingTheProgramWritesATaskBeingEdited)
         cn->Close();
     }
 }
+
+namespace {
+
+// Types into a cell through its editor, leaving the editor open.
+void typeIntoCell(shell::TasksGrid *grid, int row, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(grid->tasks()->index(row, column));
+    QTest::keyClicks(grid, text.left(1));
+    ASSERT_TRUE(grid->editingCell());
+    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+}
+
+// Rows of opravila meeting a condition, read on a connection of its own (the program's may be
+// closed by then).
+int rowsWhere(const QString &condition)
+{
+    auto cn = db::Connection::create();
+    cn->Open(shelltest::jet(QStringLiteral("TOLSIF.MDB")));
+    const int n = cn->ExecuteRecordset(QStringLiteral("select * from opravila where ") + condition)->RecordCount();
+    cn->Close();
+    return n;
+}
+
+} // namespace
+
+TEST(Tasks, ATaskCellStillBeingTypedIsWrittenWithItsRow)
+{
+    // The window closed with X (or Alt+F4), "Konec", and a firm switch: the open cell counts
+    // as left, so the row is written whole.
+    for (const char *how : {"close", "konec", "firm"}) {
+        Shell s;
+        setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+        shell::TasksGrid *grid = s.main->Tabela;
+        shell::TasksModel *m = grid->tasks();
+        const int newRow = m->taskCount();
+        grid->setCurrentIndex(m->index(newRow, 0));
+        ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("Eva"), Qt::EditRole));
+        typeIntoCell(grid, newRow, 2, QStringLiteral("Poklici banko"));
+        if (QByteArray(how) == "close") s.main->close();
+        else if (QByteArray(how) == "konec") s.action("konec")->trigger();
+        else s.main->mnufirma_Click(0);
+        EXPECT_FALSE(m->editing()) << how;
+        EXPECT_EQ(rowsWhere(QStringLiteral("za='Eva' and Besedilo='Poklici banko'")), 1) << how;
+    }
+}
+
+TEST(Tasks, EscOnANewRowNeverWrittenDropsItWithItsCells)
+{
+    // Esc in the open cell, and Esc on the row after its cells were left.
+    for (bool inCell : {true, false}) {
+        Shell s;
+        setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+        shell::TasksGrid *grid = s.main->Tabela;
+        shell::TasksModel *m = grid->tasks();
+        const int newRow = m->taskCount();
+        grid->setCurrentIndex(m->index(newRow, 0));
+        ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("Eva"), Qt::EditRole));
+        if (inCell) {
+            typeIntoCell(grid, newRow, 2, QStringLiteral("Ne shrani"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(m->setData(m->index(newRow, 2), QStringLiteral("Ne shrani"), Qt::EditRole));
+            grid->setFocus();
+            grid->setCurrentIndex(m->index(newRow, 2));
+            QTest::keyClick(grid, Qt::Key_Escape);
+        }
+        EXPECT_FALSE(m->editing()) << inCell;
+        EXPECT_EQ(m->cellText(newRow, 0), QString()) << inCell;
+        EXPECT_EQ(grid->currentIndex().row(), m->taskCount()) << inCell;
+        s.main->close();
+        EXPECT_EQ(rowsWhere(QStringLiteral("za='Eva' or Besedilo='Ne shrani'")), 0) << inCell;
+    }
+}

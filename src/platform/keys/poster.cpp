@@ -90,10 +90,34 @@ Qt::KeyboardModifier modifierOf(int code)
     }
 }
 
+// The widget that last held the focus, followed from the start of the application.
+QPointer<QWidget> g_lastFocus;
+
+void followFocus()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app) return;
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget *, QWidget *now) {
+        if (now) g_lastFocus = now;
+    });
+}
+
+QWidget *focusIn(QWidget *window)
+{
+    if (!window) return nullptr;
+    if (QWidget *f = window->focusWidget()) return f;
+    return window;
+}
+
 QWidget *currentTarget()
 {
     if (QWidget *w = QApplication::focusWidget()) return w;
-    if (QWidget *w = QApplication::activeWindow()) return w;
+    if (QWidget *w = QApplication::activeWindow()) return focusIn(w);
+    // Between two windows no window is active: a message box has just closed and the window
+    // under it is not active again yet. The keys belong to that window, where its focus is:
+    // the modal dialog when there is one, else the window that last had the focus.
+    if (QWidget *w = QApplication::activeModalWidget()) return focusIn(w);
+    if (g_lastFocus && g_lastFocus->isVisible() && g_lastFocus->window()->isVisible()) return g_lastFocus;
     return nullptr;
 }
 
@@ -123,6 +147,8 @@ void drain()
 }
 
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(followFocus)
 
 QtKey toQt(const KeyEvent &e, Qt::KeyboardModifiers held)
 {

@@ -34,9 +34,11 @@ namespace err {
 constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long DivisionByZero = 11;
+constexpr long OutOfStringSpace = 14;
 constexpr long TypeMismatch = 13;
 constexpr long InvalidUseOfNull = 94;
 constexpr long FileNotFound = 53;
+constexpr long PathNotFound = 76;
 constexpr long InvalidProcedureCall = 5;
 } // namespace err
 

@@ -45,6 +45,29 @@ TEST(KeyDelivery, HomeShiftEndSelectsTheWholeField)
     EXPECT_EQ(f.a->selectedText(), QStringLiteral("geslo"));
 }
 
+TEST(KeyDelivery, KeysSentWhileNoWindowIsActiveReachTheWindowComingBack)
+{
+    // A message box has just closed: no window is active until the window under it is
+    // activated again, and the keys the caller sent must select in its field all the same.
+    for (bool modal : {false, true}) {
+        QWidget w;
+        if (modal) w.setWindowModality(Qt::ApplicationModal);
+        struct {
+            QLineEdit *a, *b;
+        } f{new QLineEdit(&w), new QLineEdit(&w)};
+        testsupport::showFields(w, {f.a, f.b});
+        f.b->setText(QStringLiteral("geslo"));
+        f.b->setFocus();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        post(parseSendKeys(QStringLiteral("{Home}+{End}")));
+        QApplication::processEvents();
+        EXPECT_EQ(f.b->selectedText(), QStringLiteral("geslo")) << modal;
+        EXPECT_TRUE(f.a->selectedText().isEmpty()) << modal;
+    }
+}
+
 TEST(KeyDelivery, AltLetterTriggersTheShortcut)
 {
     Form f;
