@@ -1,6 +1,7 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
+#include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();

@@ -103,22 +103,23 @@ void reopenOwnConnections(bool reportErrors)
     const Settings &s = settings();
     if (c.cnZev && c.cnZev == c.cnZevShape) {
         openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
-        return;
+    } else {
+        openQuietly(c.cnZev, s.zevConnStr, reportErrors);
+        openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
     }
-    openQuietly(c.cnZev, s.zevConnStr, reportErrors);
-    openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
+    attachOwnDatabases();
 }
 
-bool maintainOwnDatabase()
+Maintenance maintainOwnDatabase()
 {
     if (!ui::prompter().askYesNo(QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?")))
-        return false;
+        return Maintenance::Declined;
     closeOwnConnections();
     HourglassOn();
-    reindex(settings().zevConnStr);
+    const bool compacted = reindex(settings().zevConnStr);
     HourglassOff();
     reopenOwnConnections(true);
-    return true;
+    return compacted ? Maintenance::Compacted : Maintenance::Failed;
 }
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "shellfixture.h"
 
+#include "core/commondialog.h"
+
 #include "core/inifile.h"
 #include "platform/ui/testprompter.h"
 #include "shell/frmlogin.h"
@@ -352,4 +354,15 @@ TEST(MainWindowLoad, VariantSwitchWithSharedConnectionsReopensEachOnce)
     EXPECT_TRUE(c.cnZev->isOpen());
     EXPECT_TRUE(c.cnZev->databaseFile().endsWith(QStringLiteral("ZEV1.MDB")));
     EXPECT_TRUE(core::settings().osXpsp2);
+}
+
+TEST(MainWindowLoad, ItsCommonDialogIsTheOneOtherWindowsBorrow)
+{
+    Shell s;
+    s.main = std::make_unique<shell::AKazalo>();
+    auto *dialog = s.main->findChild<core::CommonDialog *>(QStringLiteral("Dialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(&core::mainDialog(), dialog);
+    s.main.reset();
+    EXPECT_NE(&core::mainDialog(), dialog);
 }
