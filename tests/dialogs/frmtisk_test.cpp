@@ -6,6 +6,7 @@
 #include "platform/vb/format.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -365,4 +366,28 @@ TEST_F(GridPrinterTest, OnThePdfPrinter)
     }
     EXPECT_GT(seen, 20);
     printtest::pdfPageImage(file, 1, 60);
+}
+
+TEST_F(GridPrinterTest, WithoutAPrintServerTheWindowSaysWhy)
+{
+    // Only the PDF printer, and the printer list's reason.
+    class PdfOnly : public RecordingPrinters {
+    public:
+        std::vector<print::PrinterInfo> printers() override { return {print::pdfPrinterInfo()}; }
+        QString note() const override { return QStringLiteral("Strežnik za tiskanje ni dosegljiv."); }
+    } pdfOnly;
+    print::PrinterSystem *before = print::setPrinterSystem(&pdfOnly);
+    auto rs = list(1);
+    dialogs::frmTISK *w = open(rs);
+    EXPECT_EQ(w->Comboprt->count(), 1);
+    EXPECT_EQ(w->Comboprt->currentText(), print::pdfPrinterName());
+    EXPECT_FALSE(w->lblTiskalniki->isHidden());
+    EXPECT_EQ(w->lblTiskalniki->text(), QStringLiteral("Strežnik za tiskanje ni dosegljiv."));
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    print::setPrinterSystem(before);
+
+    // With printers the line is not shown.
+    w = open(list(1));
+    EXPECT_TRUE(w->lblTiskalniki->isHidden());
 }
