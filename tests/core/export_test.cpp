@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -213,6 +215,19 @@ TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
         EXPECT_EQ(tabs[2].type, QTextOption::CenterTab);
     }
     EXPECT_TRUE(doc.findBlockByNumber(0).blockFormat().tabPositions().isEmpty());
+
+    // The document as a word processor would lay it out, kept for review.
+    {
+        doc.setTextWidth(700);
+        QImage img(doc.size().toSize() + QSize(20, 20), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(10, 10);
+        doc.drawContents(&p);
+        p.end();
+        QDir().mkpath(testsupport::buildDir() + "/screenshots");
+        img.save(testsupport::buildDir() + "/screenshots/word-export.png");
+    }
 
     // Page numbers in the footer, none on the first page.
     QFile f(opened[0]);
