@@ -430,7 +430,14 @@ void writeChart(SqliteFile &tolsif, const Firm &firm)
         ins.text(a.saldakonti ? QStringLiteral("D") : QString(""));
         for (const QString &o : a.obol)
             ins.text(o);
-        ins.null().null().null().null();
+        ins.null().null().null();
+        // The graphs' selection of accounts: a few chosen, one not chosen, the rest never set.
+        static const QHash<QString, QString> graphMarks = {{"4020", "1+"}, {"4021", "1+"}, {"4100", "1+"},
+                                                           {"4120", "1+"}, {"7600", "1+"}, {"4022", "1-"}};
+        if (graphMarks.contains(a.konto))
+            ins.text(graphMarks.value(a.konto));
+        else
+            ins.null();
         ins.row();
     }
 }

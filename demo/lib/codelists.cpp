@@ -120,7 +120,15 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
             ins.date(QDate(y, c.nalog == QLatin1String("80001") ? 2 : 5, 3));
         else
             ins.null();
-        ins.null().null();
+        ins.null();
+        // The graphs' selection of cost centres ("1+" chosen, "1-" not chosen) and the project
+        // overview's critical mark "+" share the column.
+        static const QHash<QString, QString> marks = {{"11001", "1+"}, {"11002", "1+"}, {"12001", "1+"},
+                                                      {"41001", "1+"}, {"11003", "1-"}, {"80002", "+"}};
+        if (marks.contains(c.nalog))
+            ins.text(marks.value(c.nalog));
+        else
+            ins.null();
         ins.row();
     }
 

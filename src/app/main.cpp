@@ -1,6 +1,7 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
+#include "graphs/rukgrafi.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char *argv[])
     // The data-shaping provider and the SQL Server path of the database layer.
     db::registerDataShaping();
     db::registerOdbcBackend();
+
+    // The windows of the subsystems, by name for the menus.
+    graphs::registerWindows();
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();

@@ -393,6 +393,7 @@ void Recordset::Close()
     detachShared();
     open_ = false;
     view_.clear();
+    ++viewStamp_;
     pos_ = -1;
     filterText_.clear();
     filterGroup_ = adFilterNone;
@@ -507,6 +508,17 @@ vb::Variant Recordset::fieldValue(int index) const
 {
     const int c = columnIndexOfField(index);
     const size_t row = currentRow();
+    if (editMode_ != adEditNone && editRow_ == row)
+        return editValues_[c];
+    return shared_->data.at(row, c);
+}
+
+vb::Variant Recordset::fieldValueAt(long position, int index) const
+{
+    const int c = columnIndexOfField(index);
+    if (position < 1 || position > static_cast<long>(view_.size()))
+        noCurrentRecord();
+    const size_t row = view_[position - 1];
     if (editMode_ != adEditNone && editRow_ == row)
         return editValues_[c];
     return shared_->data.at(row, c);
@@ -763,11 +775,13 @@ void Recordset::rebuildView()
         v.push_back(r);
     }
     view_ = std::move(v);
+    ++viewStamp_;
     sortView();
 }
 
 void Recordset::sortView()
 {
+    ++viewStamp_;
     std::vector<int> cols;
     std::vector<bool> desc;
     if (!sort_.trimmed().isEmpty()) {
@@ -1068,6 +1082,7 @@ void Recordset::AddNew()
     editValues_.assign(n, vb::Variant::null());
     editChanged_.assign(n, false);
     view_.push_back(row);
+    ++viewStamp_;
     pos_ = static_cast<long>(view_.size()) - 1;
     onDeleted_ = false;
     fireMoveComplete(adRsnMove);
@@ -1255,8 +1270,10 @@ void Recordset::writeEdit()
         m->orderStale_ = true;
     if (isNew)
         for (Recordset *m : s.members)
-            if (m != this && m->open_)
+            if (m != this && m->open_) {
                 m->view_.push_back(row);
+                ++m->viewStamp_;
+            }
 }
 
 void Recordset::Update()
@@ -1289,6 +1306,7 @@ void Recordset::CancelUpdate()
         const auto it = std::find(view_.begin(), view_.end(), row);
         if (it != view_.end())
             view_.erase(it);
+        ++viewStamp_;
         // Back to the row that was current before AddNew.
         const auto back = std::find(view_.begin(), view_.end(), static_cast<size_t>(addedFrom_));
         pos_ = addedFrom_ >= 0 && back != view_.end() ? static_cast<long>(back - view_.begin())
@@ -1306,6 +1324,7 @@ void Recordset::rowRemoved(size_t row)
         return;
     const long idx = static_cast<long>(it - view_.begin());
     view_.erase(it);
+    ++viewStamp_;
     if (editMode_ != adEditNone && editRow_ == row)
         editMode_ = adEditNone;
     if (pos_ > idx)

@@ -213,6 +213,12 @@ public:
     void setFieldValue(int index, const vb::Variant &value);
     vb::Variant originalFieldValue(int index) const;
     const ColumnDef &fieldDef(int index) const;
+    // The value of a field in the row at a 1-based position of the view, read without moving
+    // (the edit in progress included); 3021 when there is no such row. For grids.
+    vb::Variant fieldValueAt(long position, int index) const;
+    // Changes whenever the rows of the view change (filter, sort, requery, a row added or
+    // removed), so that a grid knows to read its rows again.
+    uint64_t viewStamp() const { return viewStamp_; }
 
 private:
     friend struct detail::SharedRows;
@@ -254,6 +260,7 @@ private:
 
     std::shared_ptr<detail::SharedRows> shared_;
     std::vector<size_t> view_; // row ids in view order
+    uint64_t viewStamp_ = 0;   // counts changes of view_
     long pos_ = -1;            // index into view_; -1 BOF, view_.size() EOF
     bool onDeleted_ = false;   // the current row was deleted and the position stands after it
 

@@ -89,9 +89,9 @@ int formatIsoDate(vb::Date date, char *out)
     double whole = std::trunc(date.serial);
     double fraction = std::fabs(date.serial - whole);
     long long seconds = std::llround(fraction * 86400.0);
-    if (seconds >= 86400) { // rounding carried into the next day
+    if (seconds >= 86400) { // rounding carried into the next day (later also before 1900)
         seconds -= 86400;
-        whole += date.serial >= 0 ? 1 : -1;
+        whole += 1;
     }
     QDate day = QDate::fromJulianDay(static_cast<qint64>(whole) + kJulianDayOfSerialZero);
     if (seconds == 0)

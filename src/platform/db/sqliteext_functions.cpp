@@ -381,8 +381,12 @@ void jetToNum(sqlite3_context *ctx, int, sqlite3_value **argv)
             if (k == e)
                 return sqlite3_result_int64(ctx, negative ? -value : value);
         }
-        if (auto d = vb::parseNumber(stringArg(v)))
-            return sqlite3_result_double(ctx, *d);
+        try {
+            if (auto d = vb::parseNumber(stringArg(v)))
+                return sqlite3_result_double(ctx, *d);
+        } catch (const vb::Error &) {
+            // beyond a Double ("9D373"): compared as the text, as VB compares it
+        }
         sqlite3_result_value(ctx, v);
     });
 }

@@ -5,6 +5,7 @@
 #include "platform/vb/internal.h"
 #include "platform/vb/regional.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -282,46 +283,51 @@ std::optional<Currency> internal::parseCurrency(const QString &s)
         return std::nullopt;
     bool negative = false;
     std::string digits;
-    int pointPos = -1, exp = 0;
+    int64_t pointPos = -1, exp = 0;
     size_t k = 0;
     if (n[k] == '-') { negative = true; ++k; }
-    for (; k < n.size(); ++k) {
-        if (n[k] == '.') pointPos = static_cast<int>(digits.size());
-        else if (n[k] == 'e') { exp = std::atoi(n.c_str() + k + 1); break; }
-        else digits.push_back(n[k]);
+    for (; k < n.size() && n[k] != 'e'; ++k) {
+        if (n[k] == '.')
+            pointPos = static_cast<int64_t>(digits.size());
+        else
+            digits.push_back(n[k]);
+    }
+    if (k < n.size()) {
+        // The exponent saturates: far beyond the range either way it means the same.
+        bool expNegative = false;
+        ++k;
+        if (k < n.size() && (n[k] == '-' || n[k] == '+'))
+            expNegative = n[k++] == '-';
+        for (; k < n.size(); ++k)
+            exp = std::min<int64_t>(exp * 10 + (n[k] - '0'), 1000000);
+        if (expNegative)
+            exp = -exp;
     }
     if (pointPos < 0)
-        pointPos = static_cast<int>(digits.size());
-    // value = digits × 10^(pointPos - len + exp); scaled by 10^4.
-    const int shift = pointPos - static_cast<int>(digits.size()) + exp + 4;
-    if (exp > 30 || exp < -30)
-        return Currency::fromDouble(std::strtod(n.c_str(), nullptr));
+        pointPos = static_cast<int64_t>(digits.size());
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return Currency{};
+    digits.erase(0, first);
+    pointPos -= static_cast<int64_t>(first);
+    // The value in ten-thousandths is 0.d1d2… × 10^whole: `whole` digits before its point.
+    const int64_t whole = pointPos + exp + 4;
+    if (whole > 19) // at least 10^18 × 10: beyond 64 bits
+        raise(err::Overflow);
     __int128 v = 0;
-    const __int128 limit = static_cast<__int128>(INT64_MAX);
-    for (char c : digits) {
-        v = v * 10 + (c - '0');
-        if (v > limit * 1000000)
-            raise(err::Overflow);
-    }
-    if (shift >= 0) {
-        for (int i = 0; i < shift; ++i) {
-            v *= 10;
-            if (v > limit + 1)
-                raise(err::Overflow);
-        }
-    } else {
-        __int128 div = 1;
-        for (int i = 0; i < -shift && i < 38; ++i)
-            div *= 10;
-        const __int128 q = v / div, rem = v % div;
-        v = q;
-        // halves to the even neighbour, as CCur rounds
-        if (rem * 2 > div || (rem * 2 == div && (q & 1)))
+    for (int64_t i = 0; i < whole; ++i)
+        v = v * 10 + (i < static_cast<int64_t>(digits.size()) ? digits[static_cast<size_t>(i)] - '0' : 0);
+    // The rest rounds half to even, as CCur rounds.
+    const size_t restFrom = whole > 0 ? static_cast<size_t>(whole) : 0;
+    if (whole >= 0 && restFrom < digits.size()) {
+        const char next = digits[restFrom];
+        const bool beyond = digits.find_first_not_of('0', restFrom + 1) != std::string::npos;
+        if (next > '5' || (next == '5' && (beyond || (v & 1))))
             v += 1;
     }
     if (negative)
         v = -v;
-    if (v > limit || v < -limit - 1)
+    if (v > INT64_MAX || v < INT64_MIN)
         raise(err::Overflow);
     return Currency{static_cast<int64_t>(v)};
 }
@@ -566,7 +572,7 @@ bool IsNumeric(const Variant &v)
         try {
             return parseNumber(v.stringValue()).has_value();
         } catch (const Error &) {
-            return true; // a number too large for a Double is still a number
+            return false; // too large for a Double: CDbl would overflow
         }
     default:
         return false;
@@ -621,7 +627,10 @@ Currency Round(Currency x, int digits)
     const int64_t twice = 2 * (rem < 0 ? -rem : rem);
     if (twice > unit || (twice == unit && (q % 2 != 0)))
         q += x.raw < 0 ? -1 : 1;
-    return Currency{q * unit};
+    int64_t r = 0;
+    if (__builtin_mul_overflow(q, unit, &r)) // rounded up past either end of the range
+        raise(err::Overflow);
+    return Currency{r};
 }
 
 Variant Round(const Variant &x, int digits)
@@ -657,7 +666,10 @@ static Variant intOrFix(const Variant &x, bool floorIt)
         int64_t q = raw / 10000;
         if (floorIt && raw < 0 && raw % 10000 != 0)
             --q;
-        return Variant(Currency{q * 10000});
+        int64_t r = 0;
+        if (__builtin_mul_overflow(q, int64_t{10000}, &r)) // Int of the lowest amounts
+            raise(err::Overflow);
+        return Variant(Currency{r});
     }
     case VarType::Date: {
         const double s = x.dateValue().serial;

@@ -101,7 +101,9 @@ using namespace internal;
 
 bool isValidDateSerial(double serial)
 {
-    return std::isfinite(serial) && serial >= kMinDateSerial && serial < 2958466.0;
+    // A negative serial counts its time forward from the day's midnight: 1.1.100 9:00 is
+    // -657434.375, below the first day's midnight yet on that day.
+    return std::isfinite(serial) && serial > kMinDateSerial - 1.0 && serial < 2958466.0;
 }
 
 static Date checked(double serial, long error = err::InvalidProcedureCall)

@@ -33,7 +33,7 @@ enum : int {
     vbFirstFullWeek = 3,
 };
 
-constexpr double kMinDateSerial = -657434.0; // 1.1.100
+constexpr double kMinDateSerial = -657434.0; // 1.1.100 (its times run to -657434.99999)
 constexpr double kMaxDateSerial = 2958465.99999999; // 31.12.9999 23:59:59
 bool isValidDateSerial(double serial);
 

@@ -12,6 +12,7 @@ QString errorDescription(long number)
     case 9: return QStringLiteral("Indeks je zunaj obsega");
     case 11: return QStringLiteral("Deljenje z nič");
     case 13: return QStringLiteral("Neujemanje tipov");
+    case 14: return QStringLiteral("Zmanjkalo je prostora za nize");
     case 52: return QStringLiteral("Napačno ime ali številka datoteke");
     case 53: return QStringLiteral("Datoteke ni mogoče najti");
     case 55: return QStringLiteral("Datoteka je že odprta");

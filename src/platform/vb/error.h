@@ -34,6 +34,7 @@ namespace err {
 constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long DivisionByZero = 11;
+constexpr long OutOfStringSpace = 14;
 constexpr long TypeMismatch = 13;
 constexpr long InvalidUseOfNull = 94;
 constexpr long FileNotFound = 53;

@@ -4,6 +4,7 @@
 #include "platform/vb/error.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
 namespace vb {
@@ -164,19 +165,23 @@ QString Trim(const QString &s) { return LTrim(RTrim(s)); }
 QString UCase(const QString &s) { return s.toUpper(); }
 QString LCase(const QString &s) { return s.toLower(); }
 
-QString Space(int n)
+// n copies of ch. A VB string counts its length in bytes as a signed 32-bit number, so a
+// longer text, or one the memory cannot hold, is out of string space.
+static QString repeated(int n, QChar ch)
 {
     if (n < 0)
         raise(err::InvalidProcedureCall);
-    return QString(n, QLatin1Char(' '));
+    if (n > kMaxStringLength)
+        raise(err::OutOfStringSpace);
+    try {
+        return QString(n, ch);
+    } catch (const std::bad_alloc &) {
+        raise(err::OutOfStringSpace);
+    }
 }
 
-QString String(int n, QChar ch)
-{
-    if (n < 0)
-        raise(err::InvalidProcedureCall);
-    return QString(n, ch);
-}
+QString Space(int n) { return repeated(n, QLatin1Char(' ')); }
+QString String(int n, QChar ch) { return repeated(n, ch); }
 
 QString String(int n, const QString &s)
 {

@@ -22,6 +22,9 @@ QString LTrim(const QString &s);
 QString RTrim(const QString &s);
 QString UCase(const QString &s);
 QString LCase(const QString &s);
+// The longest text Space and String make (a VB string's length in bytes is a signed 32-bit
+// count). A negative count raises error 5; a longer one, or one the memory cannot hold, 14.
+constexpr int kMaxStringLength = 0x3FFFFFFF;
 QString Space(int n);
 QString String(int n, QChar ch);
 QString String(int n, const QString &s); // the first character of s; error 5 when s is empty

@@ -20,6 +20,11 @@ Currency Currency::fromDouble(double d)
     return Currency{static_cast<int64_t>(r)};
 }
 
+void Currency::overflow()
+{
+    raise(err::Overflow);
+}
+
 // Recordsets hold millions of cells: the type and one payload, nothing more.
 static_assert(sizeof(Variant) <= 32);
 

@@ -36,11 +36,27 @@ struct Currency {
 
     friend bool operator==(Currency a, Currency b) { return a.raw == b.raw; }
     friend auto operator<=>(Currency a, Currency b) { return a.raw <=> b.raw; }
-    Currency operator+(Currency o) const { return {raw + o.raw}; }
-    Currency operator-(Currency o) const { return {raw - o.raw}; }
-    Currency operator-() const { return {-raw}; }
-    Currency &operator+=(Currency o) { raw += o.raw; return *this; }
-    Currency &operator-=(Currency o) { raw -= o.raw; return *this; }
+    // Sums and differences beyond the range raise error 6 (overflow), as VB's do.
+    Currency operator+(Currency o) const
+    {
+        Currency r;
+        if (__builtin_add_overflow(raw, o.raw, &r.raw))
+            overflow();
+        return r;
+    }
+    Currency operator-(Currency o) const
+    {
+        Currency r;
+        if (__builtin_sub_overflow(raw, o.raw, &r.raw))
+            overflow();
+        return r;
+    }
+    Currency operator-() const { return Currency{} - *this; }
+    Currency &operator+=(Currency o) { return *this = *this + o; }
+    Currency &operator-=(Currency o) { return *this = *this - o; }
+
+private:
+    [[noreturn]] static void overflow();
 };
 
 // A date as VB keeps it: whole days since 30.12.1899 plus the time as a fraction.

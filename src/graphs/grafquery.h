@@ -1,0 +1,63 @@
+#pragma once
+// The graph queries of the graphs window: the SHAPE texts over the ledger postings, the group
+// key, the ranking sorts and the ledger connection, from the window's choices.
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace db {
+class Connection;
+class Recordset;
+}
+
+namespace graphs {
+
+enum class GraphKind { VS, STRM, KONTI, MES };
+
+// What the window's controls say; the texts as typed.
+struct GraphChoice {
+    QChar mode = QLatin1Char('R'); // "O" costs, "P" revenues, "R" both
+    QString datumod;               // "dd.mm.yyyy"
+    QString datumdo;
+    int stm = 1;                   // Opstm1..Opstm4
+    QString strmMEST = QStringLiteral("4");
+    int konto = 0;                 // OpKONTO(0..3)
+    QString KONTOMEST = QStringLiteral("3");
+};
+
+// The kind that `graftip` names: "MES", "STRM", "KONTI", anything else by kind.
+GraphKind kindOf(const QString &graftip);
+
+// The query texts. Both dates must be dates and a digit combo that takes part must hold a
+// whole number 1 to 15 in digits; otherwise vb::Error 13 is raised and nothing is composed.
+QString monthlyQuery(const GraphChoice &c);
+QString rankedQuery(GraphKind kind, const GraphChoice &c);
+
+// The result's group key column: "SKONTO" by kind and by account, "Stm" by cost centre.
+QString keyColumn(GraphKind kind);
+// The sort of a ranked result in a pass (1 or 2).
+QString rankSort(GraphKind kind, QChar mode, int pass);
+// Passes of a ranked build: two in mode "R" by kind and by account.
+int passCount(GraphKind kind, QChar mode);
+
+// The ledger of a ranked build: the archive when the period ends in a year before `today`'s.
+struct LedgerChoice {
+    std::shared_ptr<db::Connection> connection;
+    bool sqlServer = false;
+    bool archive = false;
+};
+LedgerChoice rankedLedger(vb::Date konecObdobja, vb::Date today);
+LedgerChoice monthlyLedger();
+
+// Opens a graph query on a ledger (translated for SQL Server when the ledger is there):
+// client-side, static, optimistic. Errors of the database reach the caller.
+std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const QString &query);
+
+// The descriptions of a ranked graph's keys: opens the lookup of the kinds (selected variant),
+// the cost centres or the accounts, and gives the description of a key ("" when not found).
+std::function<QString(const QString &key)> keyDescriptions(GraphKind kind);
+
+} // namespace graphs

@@ -1,0 +1,1380 @@
+#include "platform/grid/datagrid.h"
+
+#include "platform/db/ado.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/keypreview.h"
+#include "platform/grid/recordsetmodel.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace grid {
+
+namespace {
+
+const QString kSource = QStringLiteral("DataGrid");
+
+bool isTextType(int adoType)
+{
+    switch (adoType) {
+    case db::adVarWChar: case db::adLongVarWChar: case db::adChar: case db::adWChar:
+    case db::adVarChar: case db::adLongVarChar: case db::adBSTR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberValue(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Double:
+    case vb::VarType::Currency: case vb::VarType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The cell editor and the cell button of the current cell.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(DataGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QStringLiteral("cellEditor"));
+        grid_->editor_ = e;
+        e->setFrame(false);
+        e->setAlignment(grid_->column(index.column()).alignmentFor(vb::Variant()) | Qt::AlignVCenter);
+        QObject::connect(e, &QLineEdit::textEdited, grid_, [g = grid_](const QString &t) { g->editorEdited(t); });
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->setText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override
+    {
+        // The grid writes the cell itself, with its checks (DataGrid::commitCell).
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QRect r = option.rect;
+        if (grid_->column(index.column()).Button())
+            r.setRight(r.right() - r.height());
+        editor->setGeometry(r);
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() < grid_->columnCountOf() && grid_->column(index.column()).Button()
+            && index == grid_->currentIndex()) {
+            const QRect b = grid_->buttonRect(index);
+            QStyleOptionButton opt;
+            opt.rect = b;
+            opt.state = QStyle::State_Enabled | QStyle::State_Raised;
+            grid_->style()->drawControl(QStyle::CE_PushButton, &opt, painter, grid_);
+            QStyleOption arrow;
+            arrow.rect = b.adjusted(3, 3, -3, -3);
+            arrow.state = QStyle::State_Enabled;
+            grid_->style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, grid_);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return grid_->handleKey(static_cast<QKeyEvent *>(event), true);
+        case QEvent::ShortcutOverride: {
+            // Keys the grid handles itself must not start a shortcut of the window.
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            grid_->focusEntered();
+            return false;
+        case QEvent::FocusOut:
+            if (!grid_->withinGrid(QApplication::focusWidget()))
+                grid_->focusLeft();
+            return false; // the editor stays open until the grid closes it
+        default:
+            return editor ? false : QStyledItemDelegate::eventFilter(object, event);
+        }
+    }
+
+private:
+    DataGrid *grid_;
+};
+
+// ---- Column -----------------------------------------------------------------------------------
+
+void Column::setDataField(const QString &field)
+{
+    dataField_ = field;
+    grid_->autoColumns_ = false;
+    const auto &rs = grid_->Recordset();
+    field_ = rs && rs->State() == db::adStateOpen ? rs->fieldIndex(field) : -1;
+    grid_->columnLayoutChanged(index_);
+}
+
+void Column::setCaption(const QString &caption)
+{
+    caption_ = caption;
+    grid_->columnLayoutChanged(index_);
+}
+
+int Column::Width() const
+{
+    return width_;
+}
+
+void Column::setWidth(int twips)
+{
+    width_ = std::max(0, twips);
+    grid_->columnLayoutChanged(index_);
+}
+
+int Column::Left() const
+{
+    const int x = grid_->frameWidth() + (grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0)
+        + grid_->columnViewportPosition(index_);
+    return toTwips(x);
+}
+
+void Column::setAlignment(int alignment)
+{
+    alignment_ = alignment;
+    grid_->columnLayoutChanged(index_);
+}
+
+void Column::setNumberFormat(const QString &pattern)
+{
+    numberFormat_ = pattern;
+    grid_->columnLayoutChanged(index_);
+}
+
+void Column::setVisible(bool visible)
+{
+    visible_ = visible;
+    grid_->columnLayoutChanged(index_);
+}
+
+void Column::setButton(bool button)
+{
+    button_ = button;
+    grid_->columnLayoutChanged(index_);
+}
+
+QString Column::Text() const
+{
+    if (grid_->cellModified_ && grid_->pendingCol_ == index_) {
+        if (QLineEdit *e = grid_->openEditorWidget())
+            return e->text();
+        return grid_->pendingText_;
+    }
+    const int row = grid_->currentModelRow();
+    if (row < 0 || row >= grid_->recordRows())
+        return QString();
+    return textAt(row + 1);
+}
+
+void Column::setText(const QString &text)
+{
+    if (index_ == grid_->Col())
+        grid_->setCurrentCellText(text);
+    else
+        grid_->writeCellOfOtherColumn(index_, text.isEmpty() ? vb::Variant::null() : vb::Variant(text));
+}
+
+vb::Variant Column::Value() const
+{
+    if (grid_->cellModified_ && grid_->pendingCol_ == index_)
+        return vb::Variant(Text());
+    const int row = grid_->currentModelRow();
+    if (row < 0 || row >= grid_->recordRows())
+        return vb::Variant::null();
+    return valueAt(row + 1);
+}
+
+void Column::setValue(const vb::Variant &value)
+{
+    if (index_ == grid_->Col())
+        grid_->setCurrentCellValue(value);
+    else
+        grid_->writeCellOfOtherColumn(index_, value);
+}
+
+vb::Variant Column::valueAt(long position) const
+{
+    const auto &rs = grid_->Recordset();
+    if (field_ < 0 || !rs || rs->State() != db::adStateOpen)
+        return vb::Variant::null();
+    try {
+        return rs->fieldValueAt(position, field_);
+    } catch (const vb::Error &) {
+        return vb::Variant::null();
+    }
+}
+
+QString Column::textAt(long position) const
+{
+    return formatValue(valueAt(position));
+}
+
+QString Column::formatValue(const vb::Variant &value) const
+{
+    if (value.isNull() || value.isEmpty() || value.isObject())
+        return QString();
+    try {
+        if (!numberFormat_.isEmpty())
+            return vb::Format(value, numberFormat_);
+        return vb::CStr(value);
+    } catch (const vb::Error &) {
+        return value.toString();
+    }
+}
+
+Qt::Alignment Column::alignmentFor(const vb::Variant &value) const
+{
+    switch (alignment_) {
+    case dbgLeft: return Qt::AlignLeft | Qt::AlignVCenter;
+    case dbgRight: return Qt::AlignRight | Qt::AlignVCenter;
+    case dbgCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return (isNumberValue(value) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+}
+
+// ---- Columns ----------------------------------------------------------------------------------
+
+int Columns::Count() const
+{
+    return grid_->columnCountOf();
+}
+
+Column &Columns::Item(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw vb::Error(vb::err::SubscriptOutOfRange, kSource, QStringLiteral("Stolpca %1 ni v mreži.").arg(index));
+    return grid_->column(index);
+}
+
+Column *Columns::byField(const QString &dataField) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (grid_->column(i).DataField().compare(dataField, Qt::CaseInsensitive) == 0)
+            return &grid_->column(i);
+    return nullptr;
+}
+
+Column &Columns::Add(int index)
+{
+    grid_->closeOpenEditor();
+    auto &cols = grid_->columns_;
+    if (index < 0 || index > Count())
+        index = Count();
+    cols.insert(cols.begin() + index, std::make_unique<Column>(grid_, index));
+    for (int i = 0; i < Count(); ++i)
+        cols[static_cast<size_t>(i)]->index_ = i;
+    grid_->autoColumns_ = false;
+    grid_->model_->columnsChanged();
+    grid_->applyColumnLayout();
+    return *cols[static_cast<size_t>(index)];
+}
+
+void Columns::Remove(int index)
+{
+    Item(index);
+    grid_->closeOpenEditor();
+    auto &cols = grid_->columns_;
+    cols.erase(cols.begin() + index);
+    for (int i = 0; i < Count(); ++i)
+        cols[static_cast<size_t>(i)]->index_ = i;
+    grid_->autoColumns_ = false;
+    grid_->model_->columnsChanged();
+    grid_->applyColumnLayout();
+}
+
+// ---- DataGrid ---------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new RecordsetModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new CellDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setAutoScroll(false);
+
+    QHeaderView *h = horizontalHeader();
+    h->setSectionsMovable(false);
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(0);
+    // A click on a caption is the HeadClick event; it selects nothing.
+    disconnect(h, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(h, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
+    connect(h, &QHeaderView::sectionClicked, this, [this](int col) { Q_EMIT HeadClick(col); });
+    connect(h, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+        if (!applyingLayout_ && col < columnCountOf())
+            column(col).width_ = toTwips(size);
+    });
+
+    QHeaderView *v = verticalHeader();
+    v->setSectionResizeMode(QHeaderView::Fixed);
+    v->setHighlightSections(false);
+    v->setMinimumSectionSize(1);
+    v->setDefaultAlignment(Qt::AlignCenter);
+    v->setFixedWidth(fontMetrics().horizontalAdvance(QLatin1Char('W')) + 6);
+    v->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    connect(model_, &RecordsetModel::willMove, this, [this](int) {
+        // The recordset is moved by code while a cell is changed: write the cell first.
+        if (guard_ == 0 && cellModified_)
+            commitCell();
+    });
+    connect(model_, &RecordsetModel::moved, this, [this](int reason) { followRecordset(reason); });
+    connect(model_, &RecordsetModel::recordChanged, this, [this](int) { updateRecordSelector(); });
+}
+
+DataGrid::~DataGrid()
+{
+    // The model goes with the grid and takes its listener off the recordset.
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+}
+
+// ---- binding ----------------------------------------------------------------------------------
+
+const std::shared_ptr<db::Recordset> &DataGrid::Recordset() const
+{
+    return model_->recordset();
+}
+
+void DataGrid::setRecordset(std::shared_ptr<db::Recordset> rs)
+{
+    closeOpenEditor();
+    cellModified_ = false;
+    pendingCol_ = -1;
+    pendingText_.clear();
+    ++guard_;
+    model_->setRecordset(std::move(rs));
+    if (autoColumns_)
+        makeColumnsFromFields();
+    else
+        bindColumns();
+    model_->columnsChanged();
+    model_->setAddRowShown(allowAddNew_);
+    applyColumnLayout();
+    --guard_;
+    lastRow_ = -1;
+    lastCol_ = -1;
+    const int row = model_->currentRow();
+    setCurrentGuarded(row, columnCountOf() > 0 ? 0 : -1);
+    lastRow_ = currentIndex().isValid() ? currentIndex().row() : -1;
+    lastCol_ = currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataGrid::setDataSource(DataControl *control)
+{
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = control;
+    if (source_)
+        connect(source_, &DataControl::recordsetChanged, this, [this] { bindToSource(); });
+    bindToSource();
+}
+
+DataControl *DataGrid::DataSource() const
+{
+    return source_.data();
+}
+
+void DataGrid::bindToSource()
+{
+    setRecordset(source_ ? source_->Recordset() : nullptr);
+}
+
+void DataGrid::ClearFields()
+{
+    closeOpenEditor();
+    cellModified_ = false;
+    pendingCol_ = -1;
+    columns_.clear();
+    autoColumns_ = true;
+    if (model_->bound())
+        makeColumnsFromFields();
+    model_->columnsChanged();
+    applyColumnLayout();
+    setCurrentGuarded(model_->currentRow(), columnCountOf() > 0 ? 0 : -1);
+}
+
+void DataGrid::ReBind()
+{
+    const int col = Col();
+    closeOpenEditor();
+    cellModified_ = false;
+    pendingCol_ = -1;
+    if (autoColumns_)
+        makeColumnsFromFields();
+    else
+        bindColumns();
+    model_->columnsChanged();
+    model_->setAddRowShown(allowAddNew_);
+    applyColumnLayout();
+    setCurrentGuarded(model_->currentRow(), col >= 0 && col < columnCountOf() ? col : (columnCountOf() > 0 ? 0 : -1));
+    scrollToCurrent();
+}
+
+void DataGrid::Refresh()
+{
+    model_->sync();
+    bindColumns();
+    const int col = Col();
+    setCurrentGuarded(model_->currentRow(), col >= 0 ? col : (columnCountOf() > 0 ? 0 : -1));
+    viewport()->update();
+}
+
+void DataGrid::makeColumnsFromFields()
+{
+    columns_.clear();
+    const auto &rs = Recordset();
+    if (!rs || rs->State() != db::adStateOpen)
+        return;
+    const int n = rs->fieldCount();
+    for (int f = 0; f < n; ++f) {
+        auto c = std::make_unique<Column>(this, f);
+        c->dataField_ = rs->fieldDef(f).name;
+        c->caption_ = c->dataField_;
+        c->field_ = f;
+        c->width_ = defaultWidthOf(f);
+        columns_.push_back(std::move(c));
+    }
+}
+
+void DataGrid::bindColumns()
+{
+    const auto &rs = Recordset();
+    const bool open = rs && rs->State() == db::adStateOpen;
+    for (auto &c : columns_)
+        c->field_ = open && !c->dataField_.isEmpty() ? rs->fieldIndex(c->dataField_) : -1;
+}
+
+int DataGrid::defaultWidthOf(int field) const
+{
+    const auto &rs = Recordset();
+    const db::ColumnDef &def = rs->fieldDef(field);
+    int chars;
+    switch (def.type) {
+    case db::adBoolean: chars = 6; break;
+    case db::adDate: case db::adDBDate: case db::adDBTimeStamp: chars = 10; break;
+    case db::adSmallInt: case db::adTinyInt: case db::adUnsignedTinyInt: chars = 6; break;
+    case db::adInteger: chars = 10; break;
+    case db::adCurrency: case db::adDouble: case db::adSingle: case db::adNumeric: case db::adDecimal: chars = 14; break;
+    default: chars = isTextType(def.type) ? std::clamp(static_cast<int>(def.definedSize), 4, 30) : 12; break;
+    }
+    const QFontMetrics fm(font());
+    const int px = std::max(fm.horizontalAdvance(QString(chars, QLatin1Char('0'))),
+                            fm.horizontalAdvance(def.name)) + 10;
+    return toTwips(px);
+}
+
+void DataGrid::columnLayoutChanged(int col)
+{
+    if (col < 0 || col >= columnCountOf())
+        return;
+    applyingLayout_ = true;
+    const Column &c = column(col);
+    horizontalHeader()->resizeSection(col, toPixels(c.width_));
+    setColumnHidden(col, !c.visible_);
+    applyingLayout_ = false;
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, col, col);
+    viewport()->update();
+}
+
+void DataGrid::columnWidthChanged(int col)
+{
+    columnLayoutChanged(col);
+}
+
+void DataGrid::applyColumnLayout()
+{
+    applyingLayout_ = true;
+    for (int i = 0; i < columnCountOf(); ++i) {
+        horizontalHeader()->resizeSection(i, toPixels(column(i).width_));
+        setColumnHidden(i, !column(i).visible_);
+    }
+    applyingLayout_ = false;
+}
+
+// ---- current cell -----------------------------------------------------------------------------
+
+bool DataGrid::isAddRow(int row) const
+{
+    return model_->isAddRow(row);
+}
+
+int DataGrid::recordRows() const
+{
+    return model_->recordRows();
+}
+
+int DataGrid::currentModelRow() const
+{
+    return model_->currentRow();
+}
+
+bool DataGrid::cellPending(int row, int col) const
+{
+    return cellModified_ && col == pendingCol_ && row == currentIndex().row();
+}
+
+int DataGrid::Col() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DataGrid::setCol(int col)
+{
+    if (col < 0 || col >= columnCountOf())
+        throw vb::Error(vb::err::SubscriptOutOfRange, kSource, QStringLiteral("Stolpca %1 ni v mreži.").arg(col));
+    const int row = currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
+    if (row < 0) {
+        lastCol_ = col;
+        return;
+    }
+    requestCell(row, col);
+}
+
+int DataGrid::firstShownRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? 0 : r;
+}
+
+int DataGrid::Row() const
+{
+    return currentIndex().isValid() ? currentIndex().row() - firstShownRow() : -1;
+}
+
+void DataGrid::setRow(int row)
+{
+    const int target = firstShownRow() + row;
+    if (row < 0 || target >= model_->rowCount())
+        throw vb::Error(vb::err::SubscriptOutOfRange, kSource, QStringLiteral("Vrstice %1 ni v mreži.").arg(row));
+    requestCell(target, Col() >= 0 ? Col() : 0);
+}
+
+vb::Variant DataGrid::Bookmark() const
+{
+    const auto &rs = Recordset();
+    if (!model_->bound() || rs->EOF() || rs->BOF())
+        return vb::Variant::null();
+    try {
+        return rs->Bookmark();
+    } catch (const vb::Error &) {
+        return vb::Variant::null();
+    }
+}
+
+void DataGrid::setBookmark(const vb::Variant &bookmark)
+{
+    if (!model_->bound())
+        return;
+    Recordset()->setBookmark(bookmark);
+}
+
+int DataGrid::LeftCol() const
+{
+    const int c = columnAt(0);
+    return c < 0 ? 0 : c;
+}
+
+void DataGrid::setLeftCol(int col)
+{
+    if (col < 0 || col >= columnCountOf())
+        return;
+    horizontalScrollBar()->setValue(horizontalHeader()->sectionPosition(col));
+}
+
+int DataGrid::VisibleRows() const
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return 0;
+    const int first = firstShownRow();
+    const int h = viewport()->height();
+    int n = 0;
+    for (int r = first; r < rows; ++r) {
+        if (rowViewportPosition(r) >= h)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+int DataGrid::VisibleCols() const
+{
+    const int w = viewport()->width();
+    int n = 0;
+    for (int c = LeftCol(); c < columnCountOf(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        if (columnViewportPosition(c) >= w)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+int DataGrid::RowHeight() const
+{
+    return rowHeight_ > 0 ? rowHeight_ : toTwips(verticalHeader()->defaultSectionSize());
+}
+
+void DataGrid::setRowHeight(int twips)
+{
+    rowHeight_ = std::max(15, twips);
+    verticalHeader()->setDefaultSectionSize(toPixels(rowHeight_));
+}
+
+int DataGrid::RowTop(int row) const
+{
+    const int top = frameWidth() + (horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0);
+    const int r = firstShownRow() + row;
+    const int y = r < model_->rowCount() ? rowViewportPosition(r) : row * verticalHeader()->defaultSectionSize();
+    return toTwips(top + y);
+}
+
+long DataGrid::ApproxCount() const
+{
+    return model_->bound() ? Recordset()->RecordCount() : 0;
+}
+
+void DataGrid::setSelStartCol(int col)
+{
+    selStartCol_ = col;
+    if (col < 0)
+        selectionModel()->clearSelection();
+}
+
+void DataGrid::setSelEndCol(int col)
+{
+    selEndCol_ = col;
+    if (col < 0)
+        selectionModel()->clearSelection();
+}
+
+void DataGrid::scrollToCurrent()
+{
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+}
+
+void DataGrid::setCurrentGuarded(int row, int col)
+{
+    ++guard_;
+    if (row < 0 || row >= model_->rowCount() || col < 0 || col >= columnCountOf()) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+    } else {
+        const QModelIndex ix = model_->index(row, col);
+        if (currentIndex() != ix)
+            selectionModel()->setCurrentIndex(ix, QItemSelectionModel::ClearAndSelect);
+        if (isVisible())
+            scrollTo(ix);
+    }
+    --guard_;
+    updateRecordSelector();
+}
+
+void DataGrid::updateRecordSelector()
+{
+    if (model_->rowCount() > 0)
+        Q_EMIT model_->headerDataChanged(Qt::Vertical, std::max(0, firstShownRow()),
+                                         std::min(model_->rowCount() - 1, firstShownRow() + VisibleRows()));
+}
+
+void DataGrid::followRecordset(int)
+{
+    if (guard_ > 0)
+        return;
+    // The recordset moved by code (or was filtered, sorted, requeried): the grid follows.
+    if (editorOpen_ && !cellModified_)
+        closeOpenEditor();
+    bindColumns();
+    const int row = model_->currentRow();
+    int col = Col() >= 0 ? Col() : lastCol_;
+    if (col < 0 || col >= columnCountOf())
+        col = columnCountOf() > 0 ? 0 : -1;
+    const int oldRow = lastRow_;
+    const int oldCol = lastCol_;
+    const vb::Variant lastBookmark = vb::Variant::null();
+    if (cellModified_ && row != currentIndex().row()) {
+        // What was typed cannot follow the recordset to another row.
+        cellModified_ = false;
+        pendingCol_ = -1;
+        closeOpenEditor();
+    }
+    setCurrentGuarded(row, col);
+    lastRow_ = currentIndex().isValid() ? currentIndex().row() : -1;
+    lastCol_ = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (lastRow_ != oldRow || lastCol_ != oldCol)
+        Q_EMIT RowColChange(lastBookmark, oldCol);
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (guard_ > 0) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    // A move of the user's (a click, a key of the view): it is made only when the cell and the
+    // row it leaves can be written.
+    if (!current.isValid()) {
+        QTableView::currentChanged(current, previous);
+        return;
+    }
+    if (requestCell(current.row(), current.column()))
+        QTableView::currentChanged(current, previous);
+}
+
+bool DataGrid::requestCell(int row, int col)
+{
+    if (row < 0 || row >= model_->rowCount() || col < 0 || col >= columnCountOf())
+        return false;
+    const int fromRow = lastRow_;
+    const int fromCol = lastCol_;
+    auto refuse = [&] {
+        setCurrentGuarded(fromRow, fromCol);
+        if (editorOpen_) {
+            if (QLineEdit *e = openEditorWidget())
+                e->setFocus();
+        }
+        return false;
+    };
+    if (row != fromRow || col != fromCol) {
+        if (!commitCell())
+            return refuse();
+    }
+    if (row != fromRow) {
+        if (!leaveRow())
+            return refuse();
+        // Move the recordset to the row (the empty last row stands after the last record).
+        const auto &rs = Recordset();
+        if (model_->bound()) {
+            ++guard_;
+            try {
+                if (model_->isAddRow(row)) {
+                    if (!rs->EOF() || rs->BOF())
+                        rs->Move(1, vb::Variant::lng(db::adBookmarkLast));
+                } else if (rs->AbsolutePosition() != row + 1) {
+                    rs->setAbsolutePosition(row + 1);
+                }
+            } catch (const vb::Error &e) {
+                --guard_;
+                dataError(e);
+                return refuse();
+            }
+            --guard_;
+            // A move may have changed the rows (a pending new row written and sorted).
+            if (row >= model_->rowCount())
+                row = model_->rowCount() - 1;
+        }
+    }
+    const vb::Variant lastBookmark = vb::Variant::null();
+    setCurrentGuarded(row, col);
+    lastRow_ = row;
+    lastCol_ = col;
+    if (row != fromRow || col != fromCol)
+        Q_EMIT RowColChange(lastBookmark, fromCol);
+    return true;
+}
+
+// ---- editing ----------------------------------------------------------------------------------
+
+void DataGrid::setAllowUpdate(bool allow)
+{
+    allowUpdate_ = allow;
+    if (!allow && editorOpen_ && !model_->isAddRow(currentIndex().row()))
+        commitCell();
+}
+
+void DataGrid::setAllowAddNew(bool allow)
+{
+    allowAddNew_ = allow;
+    const int col = Col();
+    model_->setAddRowShown(allow);
+    if (currentIndex().isValid() || model_->currentRow() >= 0)
+        setCurrentGuarded(model_->currentRow(), col >= 0 ? col : 0);
+}
+
+int DataGrid::AddNewMode() const
+{
+    if (!model_->bound())
+        return dbgNoAddNew;
+    const int row = currentIndex().row();
+    if (model_->isAddRow(row))
+        return dbgAddNewCurrent;
+    if (Recordset()->EditMode() == db::adEditAdd)
+        return dbgAddNewPending;
+    return dbgNoAddNew;
+}
+
+bool DataGrid::EditActive() const
+{
+    return editorOpen_;
+}
+
+void DataGrid::setEditActive(bool active)
+{
+    if (active) {
+        if (!editorOpen_ && currentIndex().isValid() && editable(currentIndex().row(), currentIndex().column()))
+            openEditor(Text(), false);
+    } else if (editorOpen_) {
+        commitCell();
+    }
+}
+
+void DataGrid::setCurrentCellModified(bool modified)
+{
+    if (!modified) {
+        cancelCell();
+        return;
+    }
+    if (!cellModified_ && Col() >= 0) {
+        pendingText_ = Text();
+        pendingCol_ = Col();
+        cellModified_ = true;
+        updateRecordSelector();
+    }
+}
+
+bool DataGrid::DataChanged() const
+{
+    if (cellModified_)
+        return true;
+    const auto &rs = Recordset();
+    return model_->bound() && rs->EditMode() != db::adEditNone;
+}
+
+void DataGrid::setDataChanged(bool changed)
+{
+    if (changed)
+        return;
+    cancelCell();
+    const auto &rs = Recordset();
+    if (model_->bound() && rs->EditMode() != db::adEditNone) {
+        try {
+            rs->CancelUpdate();
+        } catch (const vb::Error &e) {
+            dataError(e);
+        }
+    }
+}
+
+QString DataGrid::Text() const
+{
+    const int c = Col();
+    return c >= 0 ? column(c).Text() : QString();
+}
+
+void DataGrid::setText(const QString &text)
+{
+    const int c = Col();
+    if (c >= 0)
+        column(c).setText(text);
+}
+
+bool DataGrid::editable(int row, int col) const
+{
+    if (!model_->bound() || col < 0 || col >= columnCountOf() || row < 0)
+        return false;
+    const Column &c = column(col);
+    if (c.Locked() || c.fieldIndex() < 0 || Recordset()->LockType() == db::adLockReadOnly)
+        return false;
+    if (model_->isAddRow(row))
+        return allowAddNew_;
+    if (Recordset()->EditMode() == db::adEditAdd && row == model_->currentRow())
+        return true;
+    return allowUpdate_;
+}
+
+bool DataGrid::beginAddNew()
+{
+    if (!model_->bound() || !model_->isAddRow(currentIndex().row()))
+        return true;
+    const int col = Col();
+    ++guard_;
+    try {
+        Recordset()->AddNew();
+    } catch (const vb::Error &e) {
+        --guard_;
+        dataError(e);
+        return false;
+    }
+    --guard_;
+    // The empty row became the new record; a fresh empty row stands below it.
+    const int row = model_->currentRow();
+    setCurrentGuarded(row, col);
+    lastRow_ = row;
+    lastCol_ = col;
+    Q_EMIT OnAddNew();
+    return true;
+}
+
+QLineEdit *DataGrid::openEditorWidget() const
+{
+    return editorOpen_ ? editor_.data() : nullptr;
+}
+
+void DataGrid::openEditor(const QString &text, bool selectAll)
+{
+    if (!currentIndex().isValid())
+        return;
+    if (!editorOpen_) {
+        openingEditor_ = true;
+        const bool ok = QTableView::edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
+        openingEditor_ = false;
+        if (!ok)
+            return;
+        editorOpen_ = true;
+    }
+    if (QLineEdit *e = openEditorWidget()) {
+        e->setText(text);
+        if (selectAll)
+            e->selectAll();
+        else
+            e->end(false);
+        e->setFocus();
+    }
+    updateRecordSelector();
+}
+
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // Cells open for editing only through the grid's own rules.
+    if (!openingEditor_)
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint)
+{
+    editorOpen_ = false;
+    editor_ = nullptr;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DataGrid::commitData(QWidget *)
+{
+    // The grid writes a cell itself (commitCell), after its checks.
+}
+
+void DataGrid::closeOpenEditor()
+{
+    if (!editorOpen_)
+        return;
+    if (QLineEdit *e = openEditorWidget())
+        closeEditor(e, QAbstractItemDelegate::NoHint);
+    editorOpen_ = false;
+}
+
+void DataGrid::editorEdited(const QString &text)
+{
+    if (!cellModified_) {
+        cellModified_ = true;
+        pendingCol_ = Col();
+        updateRecordSelector();
+    }
+    pendingText_ = text;
+    if (model_->isAddRow(currentIndex().row()))
+        beginAddNew();
+}
+
+void DataGrid::setCurrentCellText(const QString &text)
+{
+    if (Col() < 0)
+        return;
+    if (model_->isAddRow(currentIndex().row()) && !beginAddNew())
+        return;
+    cellModified_ = true;
+    pendingCol_ = Col();
+    pendingText_ = text;
+    if (QLineEdit *e = openEditorWidget())
+        e->setText(text);
+    model_->rowChanged(currentIndex().row());
+}
+
+void DataGrid::setCurrentCellValue(const vb::Variant &value)
+{
+    const int c = Col();
+    if (c < 0)
+        return;
+    setCurrentCellText(value.isNull() || value.isEmpty() ? QString() : column(c).formatValue(value));
+}
+
+void DataGrid::writeCellOfOtherColumn(int col, const vb::Variant &value)
+{
+    if (!model_->bound() || column(col).fieldIndex() < 0 || currentIndex().row() < 0)
+        return;
+    if (model_->isAddRow(currentIndex().row()) && !beginAddNew())
+        return;
+    const auto &rs = Recordset();
+    if (rs->EOF() || rs->BOF())
+        return;
+    try {
+        vb::Variant v = value;
+        if (v.isString() && v.stringValue().isEmpty())
+            v = vb::Variant::null();
+        rs->Fields(column(col).fieldIndex()).setValue(v);
+    } catch (const vb::Error &e) {
+        dataError(e);
+        return;
+    }
+    model_->rowChanged(currentIndex().row());
+    updateRecordSelector();
+}
+
+bool DataGrid::commitCell()
+{
+    if (!cellModified_) {
+        closeOpenEditor();
+        return true;
+    }
+    if (committing_)
+        return false;
+    committing_ = true;
+    if (QLineEdit *e = openEditorWidget())
+        pendingText_ = e->text();
+    const int col = pendingCol_;
+    const QString text = pendingText_;
+    const auto &rs = Recordset();
+    vb::Variant old = vb::Variant::null();
+    const int field = col >= 0 && col < columnCountOf() ? column(col).fieldIndex() : -1;
+    if (field >= 0 && model_->bound() && !rs->EOF() && !rs->BOF()) {
+        try {
+            old = rs->fieldValue(field);
+        } catch (const vb::Error &) {
+        }
+    }
+    int cancel = 0;
+    Q_EMIT BeforeColUpdate(col, old, cancel);
+    auto keepOpen = [&] {
+        committing_ = false;
+        if (!editorOpen_ && isVisible() && editable(currentIndex().row(), col))
+            openEditor(pendingText_, false);
+        else if (QLineEdit *e = openEditorWidget())
+            e->setFocus();
+        return false;
+    };
+    if (cancel != 0)
+        return keepOpen();
+    if (field >= 0 && model_->bound()) {
+        try {
+            if (rs->EOF() || rs->BOF()) {
+                if (!beginAddNew())
+                    return keepOpen();
+            }
+            vb::Variant v = text.isEmpty() ? vb::Variant::null() : vb::Variant(text);
+            rs->Fields(field).setValue(v);
+        } catch (const vb::Error &e) {
+            dataError(e);
+            return keepOpen();
+        }
+    }
+    cellModified_ = false;
+    pendingCol_ = -1;
+    pendingText_.clear();
+    closeOpenEditor();
+    model_->rowChanged(currentIndex().row());
+    committing_ = false;
+    Q_EMIT AfterColUpdate(col);
+    return true;
+}
+
+void DataGrid::cancelCell()
+{
+    cellModified_ = false;
+    pendingCol_ = -1;
+    pendingText_.clear();
+    closeOpenEditor();
+    model_->rowChanged(currentIndex().row());
+}
+
+bool DataGrid::leaveRow()
+{
+    if (!model_->bound())
+        return true;
+    const auto &rs = Recordset();
+    if (rs->EditMode() == db::adEditNone)
+        return true;
+    int cancel = 0;
+    Q_EMIT BeforeUpdate(cancel);
+    if (cancel != 0)
+        return false;
+    ++guard_;
+    try {
+        rs->Update();
+    } catch (const vb::Error &e) {
+        --guard_;
+        dataError(e);
+        return false;
+    }
+    --guard_;
+    Q_EMIT AfterUpdate();
+    return true;
+}
+
+void DataGrid::deleteSelectedRow()
+{
+    const int row = currentIndex().row();
+    if (!model_->bound() || row < 0 || model_->isAddRow(row))
+        return;
+    int cancel = 0;
+    Q_EMIT BeforeDelete(cancel);
+    if (cancel != 0)
+        return;
+    const auto &rs = Recordset();
+    try {
+        cancelCell();
+        rs->Delete();
+        if (!rs->EOF())
+            rs->MoveNext();
+        if (rs->EOF() && rs->RecordCount() > 0)
+            rs->MoveLast();
+    } catch (const vb::Error &e) {
+        dataError(e);
+        return;
+    }
+    Q_EMIT AfterDelete();
+}
+
+void DataGrid::dataError(const vb::Error &e)
+{
+    dataError(static_cast<int>(e.number()), e.description());
+}
+
+void DataGrid::dataError(int number, const QString &description)
+{
+    errorText_ = description;
+    int response = 1;
+    Q_EMIT Error(number, response);
+    if (response != 0)
+        ui::prompter().msgBox(errorText_, ui::vbExclamation, QString());
+}
+
+// ---- keys, mouse and focus --------------------------------------------------------------------
+
+bool DataGrid::fireKeyEvents(QKeyEvent *e, int &ascii)
+{
+    int code = vbKeyCode(*e);
+    if (code != 0) {
+        Q_EMIT KeyDown(code, vbShift(*e));
+        if (code == 0)
+            return false;
+    }
+    ascii = vbKeyAscii(*e);
+    if (ascii != 0) {
+        Q_EMIT KeyPress(ascii);
+        if (ascii == 0)
+            return false;
+    }
+    return true;
+}
+
+bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
+{
+    int ascii = 0;
+    const int typed = vbKeyAscii(*e);
+    if (!fireKeyEvents(e, ascii)) {
+        e->accept();
+        return true;
+    }
+    if (ascii != typed) {
+        // A handler replaced the character: the grid (or the open cell) gets the new one.
+        QKeyEvent replaced = withAscii(*e, ascii);
+        if (inEditor) {
+            if (QLineEdit *ed = openEditorWidget()) {
+                ed->insert(QString(QChar(ascii)));
+                editorEdited(ed->text());
+            }
+            return true;
+        }
+        if (ascii >= 32 && currentIndex().isValid() && editable(currentIndex().row(), currentIndex().column())) {
+            openEditor(QString(QChar(ascii)), false);
+            editorEdited(QString(QChar(ascii)));
+        }
+        return true;
+    }
+    const int key = e->key();
+    if (inEditor) {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            commitCell();
+            return true;
+        case Qt::Key_Escape:
+            cancelCell();
+            return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QTableView::keyPressEvent(e);
+            return true;
+        default:
+            return false; // the editor types it
+        }
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        e->accept();
+        return true;
+    case Qt::Key_Escape:
+        if (model_->bound() && Recordset()->EditMode() != db::adEditNone)
+            setDataChanged(false);
+        e->accept();
+        return true;
+    case Qt::Key_F2:
+        setEditActive(true);
+        return true;
+    case Qt::Key_Delete:
+        if (allowDelete_ && currentIndex().isValid() && selectionModel()->isRowSelected(currentIndex().row(), {}))
+            deleteSelectedRow();
+        return true;
+    default:
+        break;
+    }
+    if (ascii >= 32 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // A typed character opens the cell with it (the cell's text is replaced).
+        if (currentIndex().isValid() && editable(currentIndex().row(), currentIndex().column())) {
+            openEditor(QString(QChar(ascii)), false);
+            editorEdited(QString(QChar(ascii)));
+        }
+        e->accept();
+        return true;
+    }
+    if (ascii != 0) {
+        e->accept();
+        return true;
+    }
+    QTableView::keyPressEvent(e);
+    return true;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *e)
+{
+    handleKey(e, false);
+}
+
+QRect DataGrid::buttonRect(const QModelIndex &index) const
+{
+    const QRect r = visualRect(index);
+    return QRect(r.right() - r.height() + 1, r.top(), r.height(), r.height());
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *e)
+{
+    const QModelIndex ix = indexAt(e->position().toPoint());
+    if (ix.isValid() && ix == currentIndex() && ix.column() < columnCountOf() && column(ix.column()).Button()
+        && buttonRect(ix).contains(e->position().toPoint())) {
+        pressedButton_ = ix;
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (pressedButton_.isValid()) {
+        const QModelIndex ix = pressedButton_;
+        pressedButton_ = QModelIndex();
+        if (buttonRect(ix).contains(e->position().toPoint()))
+            Q_EMIT ButtonClick(ix.column());
+        e->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(e);
+    if (indexAt(e->position().toPoint()).isValid())
+        Q_EMIT Click();
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QModelIndex ix = indexAt(e->position().toPoint());
+    if (ix.isValid() && ix.column() < columnCountOf() && column(ix.column()).Button() && buttonRect(ix).contains(e->position().toPoint()))
+        return;
+    Q_EMIT DblClick();
+    if (ix.isValid() && ix == currentIndex() && !editorOpen_ && editable(ix.row(), ix.column()))
+        openEditor(Text(), false);
+}
+
+bool DataGrid::withinGrid(const QWidget *w) const
+{
+    return w && (w == this || isAncestorOf(w));
+}
+
+void DataGrid::focusEntered()
+{
+    if (focusInside_)
+        return;
+    focusInside_ = true;
+    Q_EMIT GotFocus();
+}
+
+void DataGrid::focusLeft()
+{
+    if (!focusInside_)
+        return;
+    focusInside_ = false;
+    // What was typed into the open cell is written (or stays shown, when it is refused).
+    if (cellModified_ && !committing_)
+        commitCell();
+    Q_EMIT LostFocus();
+}
+
+void DataGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    focusEntered();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *e)
+{
+    QTableView::focusOutEvent(e);
+    if (!withinGrid(QApplication::focusWidget()))
+        focusLeft();
+}
+
+} // namespace grid

@@ -1,0 +1,346 @@
+#include "platform/grid/maskeddatebox.h"
+
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace grid {
+namespace {
+
+bool isMaskPlace(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('9') || c == QLatin1Char('?') || c == QLatin1Char('A')
+           || c == QLatin1Char('a') || c == QLatin1Char('&') || c == QLatin1Char('C');
+}
+
+// The input-mask character of the line edit for a place of the masked edit notation.
+QChar qtPlace(QChar c)
+{
+    switch (c.unicode()) {
+    case '#':
+    case '9':
+        return QLatin1Char('9');
+    case '?':
+        return QLatin1Char('a');
+    case 'A':
+    case 'a':
+        return QLatin1Char('n');
+    default:
+        return QLatin1Char('x');
+    }
+}
+
+bool isQtMaskSpecial(QChar c)
+{
+    static const QString special = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\;");
+    return special.contains(c);
+}
+
+} // namespace
+
+MaskedDateBox::MaskedDateBox(QWidget *parent) : QLineEdit(parent)
+{
+    setMask(QStringLiteral("##.##.####"));
+}
+
+MaskedDateBox::~MaskedDateBox()
+{
+    watchApplication(false);
+}
+
+void MaskedDateBox::setMask(const QString &mask)
+{
+    mask_ = mask;
+    literals_.clear();
+    placeKinds_.clear();
+    QString qt;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        QChar c = mask.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < mask.size()) {
+            c = mask.at(++i);
+            literals_ += c;
+            placeKinds_ += QChar();
+            if (isQtMaskSpecial(c))
+                qt += QLatin1Char('\\');
+            qt += c;
+        } else if (isMaskPlace(c)) {
+            literals_ += QChar();
+            placeKinds_ += c;
+            qt += qtPlace(c);
+        } else {
+            literals_ += c;
+            placeKinds_ += QChar();
+            if (isQtMaskSpecial(c))
+                qt += QLatin1Char('\\');
+            qt += c;
+        }
+    }
+    if (mask.isEmpty())
+        setInputMask(QString());
+    else
+        setInputMask(qt + QLatin1Char(';') + prompt_);
+}
+
+void MaskedDateBox::setPromptChar(QChar c)
+{
+    const QString keep = Text();
+    prompt_ = c;
+    setMask(mask_);
+    setMaskedText(keep);
+}
+
+bool MaskedDateBox::isInputPlace(int index) const
+{
+    return index >= 0 && index < literals_.size() && literals_.at(index).isNull();
+}
+
+bool MaskedDateBox::takes(int index, QChar c) const
+{
+    switch (placeKinds_.at(index).unicode()) {
+    case '#':
+    case '9':
+        return c.isDigit() && c.unicode() < 128;
+    case '?':
+        return c.isLetter();
+    case 'A':
+    case 'a':
+        return c.isLetterOrNumber();
+    default:
+        return !c.isNull();
+    }
+}
+
+bool MaskedDateBox::fitsMask(const QString &text) const
+{
+    if (text.size() != literals_.size())
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!isInputPlace(i)) {
+            if (c != literals_.at(i))
+                return false;
+        } else if (c != prompt_ && c != QLatin1Char(' ') && !takes(i, c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString MaskedDateBox::Text() const
+{
+    return mask_.isEmpty() ? text() : displayText();
+}
+
+bool MaskedDateBox::setMaskedText(const QString &value)
+{
+    if (mask_.isEmpty()) {
+        setText(value);
+        return true;
+    }
+    if (value.isEmpty()) {
+        clear();
+        return true;
+    }
+    if (!fitsMask(value))
+        return false;
+    // The line edit takes a blank for a place not filled in.
+    QString t = value;
+    for (int i = 0; i < t.size(); ++i) {
+        if (isInputPlace(i) && t.at(i) == prompt_)
+            t[i] = QLatin1Char(' ');
+    }
+    setText(t);
+    return true;
+}
+
+QString MaskedDateBox::ClipText() const
+{
+    if (mask_.isEmpty())
+        return text();
+    const QString shown = displayText();
+    QString out;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (isInputPlace(i) && shown.at(i) != prompt_)
+            out += shown.at(i);
+    }
+    return out;
+}
+
+QString MaskedDateBox::FormattedText() const
+{
+    const QString t = Text();
+    if (format_.isEmpty())
+        return t;
+    for (int i = 0; i < t.size(); ++i) {
+        if (isInputPlace(i) && t.at(i) == prompt_)
+            return t;
+    }
+    const vb::Variant v(t);
+    if (!vb::IsDate(v))
+        return t;
+    return vb::Format(vb::Variant(vb::CDate(v)), format_);
+}
+
+int MaskedDateBox::SelStart() const
+{
+    return hasSelectedText() ? static_cast<int>(selectionStart()) : cursorPosition();
+}
+
+void MaskedDateBox::setSelStart(int position)
+{
+    deselect();
+    setCursorPosition(position);
+}
+
+int MaskedDateBox::SelLength() const
+{
+    return hasSelectedText() ? static_cast<int>(selectionLength()) : 0;
+}
+
+void MaskedDateBox::setSelLength(int length)
+{
+    const int start = SelStart();
+    if (length <= 0) {
+        setSelStart(start);
+        return;
+    }
+    setSelection(start, length);
+}
+
+bool MaskedDateBox::validateNow()
+{
+    if (!validate_ || inValidation_)
+        return true;
+    inValidation_ = true;
+    const bool ok = validate_();
+    inValidation_ = false;
+    return ok;
+}
+
+void MaskedDateBox::keyPressEvent(QKeyEvent *event)
+{
+    QString typed = event->text();
+    if (typed == QLatin1String(","))
+        typed = QStringLiteral(".");
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!mask_.isEmpty() && typed.size() == 1 && mods == Qt::NoModifier) {
+        const QChar c = typed.at(0);
+        const int pos = hasSelectedText() ? static_cast<int>(selectionStart()) : cursorPosition();
+        // A separator typed moves on past the next such literal; the places skipped stay as they are.
+        if (!isInputPlace(pos) || !takes(pos, c)) {
+            // The box already stepped over this separator after the last place of the part.
+            if (pos > 0 && !isInputPlace(pos - 1) && literals_.at(pos - 1) == c && !hasSelectedText()) {
+                event->accept();
+                return;
+            }
+            for (int i = pos; i < literals_.size(); ++i) {
+                if (!isInputPlace(i) && literals_.at(i) == c) {
+                    deselect();
+                    setCursorPosition(i + 1);
+                    event->accept();
+                    return;
+                }
+            }
+        }
+        if (typed != event->text()) {
+            QKeyEvent replaced(event->type(), Qt::Key_Period, event->modifiers(), typed, event->isAutoRepeat(),
+                               static_cast<quint16>(event->count()));
+            QLineEdit::keyPressEvent(&replaced);
+            event->setAccepted(replaced.isAccepted());
+            return;
+        }
+    }
+    if (mask_.isEmpty() && typed != event->text()) {
+        QKeyEvent replaced(event->type(), Qt::Key_Period, event->modifiers(), typed, event->isAutoRepeat(),
+                           static_cast<quint16>(event->count()));
+        QLineEdit::keyPressEvent(&replaced);
+        event->setAccepted(replaced.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool MaskedDateBox::causesValidation(const QWidget *target) const
+{
+    if (!target || target == this || target->window() != window())
+        return false;
+    const QVariant p = target->property("CausesValidation");
+    return !p.isValid() || p.toBool();
+}
+
+void MaskedDateBox::focusInEvent(QFocusEvent *event)
+{
+    watchApplication(true);
+    QLineEdit::focusInEvent(event);
+}
+
+void MaskedDateBox::focusOutEvent(QFocusEvent *event)
+{
+    const bool already = validated_;
+    validated_ = false;
+    const Qt::FocusReason reason = event->reason();
+    if (!already && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && causesValidation(QApplication::focusWidget()) && !validateNow()) {
+        // The focus stays here; the click that moved it is refused too (the filter stays on).
+        QApplication::beep();
+        swallowRelease_ = false;
+        setFocus(Qt::OtherFocusReason);
+        refusedFocusChange_ = true;
+        QTimer::singleShot(0, this, [this] { refusedFocusChange_ = false; });
+        return;
+    }
+    watchApplication(false);
+    QLineEdit::focusOutEvent(event);
+}
+
+bool MaskedDateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The press that tried to move the focus away when the validation refused it.
+        if (refusedFocusChange_ && watched != this && watched->isWidgetType()) {
+            swallowRelease_ = true;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (swallowRelease_ && watched != this) {
+            swallowRelease_ = false;
+            return true;
+        }
+        break;
+    case QEvent::Shortcut:
+        // A mnemonic moves the focus and acts at once: validate before it does either.
+        if (hasFocus() && watched->isWidgetType() && causesValidation(static_cast<QWidget *>(watched))) {
+            if (!validateNow()) {
+                QApplication::beep();
+                return true;
+            }
+            validated_ = true;
+            QTimer::singleShot(0, this, [this] { validated_ = false; });
+        }
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void MaskedDateBox::watchApplication(bool on)
+{
+    if (on == watching_ || !qApp)
+        return;
+    watching_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+} // namespace grid

@@ -1,0 +1,65 @@
+#pragma once
+// A printer's document as a PDF: every page is drawn at once into a temporary PDF file; the
+// end of the document hands the finished file on (to a file the user named, or to the print
+// server), and a killed document is deleted without a trace.
+#include "platform/print/printdevice.h"
+
+#include <QPainter>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
+
+class QPdfWriter;
+
+namespace print {
+
+class PdfDevice : public PainterDevice {
+public:
+    // Receives the finished PDF (a temporary file, removed afterwards), the paper of its
+    // first page and its page count; throws vb::Error when it cannot send it on.
+    using Deliver = std::function<void(const QString &pdfPath, const PageSetup &firstPage, int pages)>;
+
+    // `dotsPerInch` is the resolution the printer reports (the unit of DrawWidth).
+    PdfDevice(Deliver deliver, double dotsPerInch = 600);
+    ~PdfDevice() override;
+
+    double twipsPerPixel() const override { return 1440.0 / dpi_; }
+    void setDocumentName(const QString &name) override { title_ = name; }
+
+    void beginDocument(const PageSetup &page) override;
+    void newPage(const PageSetup &page) override;
+    void endDocument() override;
+    void abortDocument() override;
+
+protected:
+    QPainter *painter() override { return painter_.isActive() ? &painter_ : nullptr; }
+    double pixelsPerTwip() const override { return 1.0; }
+
+private:
+    void close();
+
+    Deliver deliver_;
+    double dpi_;
+    QString title_;
+    std::unique_ptr<QTemporaryFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    QPainter painter_;
+    PageSetup first_;
+    int pages_ = 0;
+};
+
+// The PDF printer's own delivery: the finished file is written to `path`; with no path the
+// user is asked for one (through the prompter), and a cancelled question drops the document.
+class PdfFileOutput {
+public:
+    void setFileName(const QString &path) { path_ = path; }
+    QString fileName() const { return path_; }
+    void deliver(const QString &pdfPath);
+
+private:
+    QString path_;
+    QString lastFolder_;
+};
+
+} // namespace print

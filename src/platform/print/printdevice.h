@@ -1,0 +1,109 @@
+#pragma once
+// What a print surface draws on: a printer (through a PDF document), a retained picture or a
+// recording. The surface does the printer object's arithmetic and hands the devices plain
+// drawing steps in twips from the page's top left corner.
+#include "platform/print/pagesetup.h"
+#include "platform/print/printfont.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class QTextDocument;
+
+namespace print {
+
+// One line of text: the top left corner of its cell, the text, its font and colour, the
+// background filled behind it (none when the font is transparent), and its measured size.
+struct TextRun {
+    QPointF topLeft;
+    QString text;
+    FontSpec font;
+    QColor color;
+    std::optional<QColor> background;
+    double width = 0;
+    double height = 0;
+    double ascent = 0;
+};
+
+// A part of a rich-text document laid out in twips (on twipsDevice()): the document's area
+// `source` is drawn with its top left corner at `at` on the page, magnified by `scale`.
+// `first` and `next` are the characters of the part ([first, next)), `text` its plain text.
+struct RichTextRun {
+    const QTextDocument *document = nullptr;
+    QRectF source;
+    QPointF at;
+    double scale = 1;
+    int first = 0;
+    int next = 0;
+    QString text;
+};
+
+class PrintDevice {
+public:
+    virtual ~PrintDevice();
+
+    // Printers have pages and documents; a picture has neither.
+    virtual bool hasPages() const { return true; }
+    // The size of one of the device's pixels, in twips (the unit of DrawWidth).
+    virtual double twipsPerPixel() const = 0;
+    // The most copies the device makes of a document by itself.
+    virtual int maxCopies() const { return 9999; }
+    // The file a PDF printer writes; empty lets it ask at the end of each document.
+    virtual void setOutputFileName(const QString &path) {}
+    virtual QString outputFileName() const { return {}; }
+    virtual void setDocumentName(const QString &name) {}
+
+    // A document begins with its first page; newPage ends a page and begins the next one
+    // with the given paper; endDocument sends the document on, abortDocument throws it away.
+    virtual void beginDocument(const PageSetup &page) {}
+    virtual void newPage(const PageSetup &page) {}
+    virtual void endDocument() {}
+    virtual void abortDocument() {}
+    // A picture: its new size (twips) and a clear background.
+    virtual void resize(QSizeF twips) {}
+    virtual void clear(const QColor &background) {}
+
+    virtual void drawText(const TextRun &run) = 0;
+    virtual void drawLine(QPointF from, QPointF to, double penWidth, const QColor &color) = 0;
+    virtual void drawRect(const QRectF &rect, double penWidth, const QColor &color, bool fill) = 0;
+    virtual void drawImage(const QRectF &target, const QImage &image, const QString &source) = 0;
+    virtual void drawRichText(const RichTextRun &run) = 0;
+
+    // Every call made on the surface, in the printer object's words ("CurrentX = 100"); only
+    // a recording keeps them.
+    virtual void note(const QString &call) {}
+    virtual bool recordsCalls() const { return false; }
+};
+
+// A device that draws with a QPainter whose unit is the twip (its world transform scales to
+// the device's pixels, `pixelsPerTwip` of them a twip). Text is drawn in a font sized in
+// twips, so its glyphs stand where the twips measure put them at every resolution.
+class PainterDevice : public PrintDevice {
+public:
+    void drawText(const TextRun &run) override;
+    void drawLine(QPointF from, QPointF to, double penWidth, const QColor &color) override;
+    void drawRect(const QRectF &rect, double penWidth, const QColor &color, bool fill) override;
+    void drawImage(const QRectF &target, const QImage &image, const QString &source) override;
+    void drawRichText(const RichTextRun &run) override;
+
+protected:
+    // The painter to draw with now (begun on the device, scaled to twips), or nullptr when
+    // none is open.
+    virtual QPainter *painter() = 0;
+    virtual double pixelsPerTwip() const = 0;
+    virtual void changed() {}
+
+private:
+    FontSpec font_;
+    QFont qfont_;
+    bool fontSet_ = false;
+};
+
+} // namespace print

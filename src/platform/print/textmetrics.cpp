@@ -1,0 +1,93 @@
+#include "platform/print/textmetrics.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+
+#include <cmath>
+
+namespace print {
+
+TextMetrics::~TextMetrics() = default;
+
+QPaintDevice *twipsDevice()
+{
+    static QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = static_cast<int>(std::lround(1440.0 / 0.0254));
+        img.setDotsPerMeterX(dotsPerMeter);
+        img.setDotsPerMeterY(dotsPerMeter);
+        return img;
+    }();
+    return &device;
+}
+
+namespace {
+
+class FontMeasure : public TextMetrics {
+public:
+    double advance(const QString &line, const FontSpec &font) override
+    {
+        if (line.isEmpty())
+            return 0;
+        Entry &e = entry(font);
+        auto it = e.widths.constFind(line);
+        if (it != e.widths.constEnd())
+            return *it;
+        const double w = e.metrics.horizontalAdvance(line);
+        if (e.widths.size() > 200000)
+            e.widths.clear();
+        e.widths.insert(line, w);
+        return w;
+    }
+    double lineHeight(const FontSpec &font) override { return entry(font).metrics.height(); }
+    double ascent(const FontSpec &font) override { return entry(font).metrics.ascent(); }
+
+private:
+    struct Entry {
+        explicit Entry(const FontSpec &f) : metrics(qtFont(f), twipsDevice()) {}
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    Entry &entry(const FontSpec &font)
+    {
+        if (last_ && lastSpec_ == font)
+            return *last_;
+        const QString key = font.key();
+        std::shared_ptr<Entry> &slot = entries_[key];
+        if (!slot)
+            slot = std::make_shared<Entry>(font);
+        last_ = slot.get();
+        lastSpec_ = font;
+        return *last_;
+    }
+    QHash<QString, std::shared_ptr<Entry>> entries_;
+    Entry *last_ = nullptr;
+    FontSpec lastSpec_;
+};
+
+class FixedMeasure : public TextMetrics {
+public:
+    double advance(const QString &line, const FontSpec &font) override
+    {
+        return line.size() * font.size * 20 * (font.bold ? 0.6 : 0.5);
+    }
+    double lineHeight(const FontSpec &font) override { return font.size * 20 * 1.2; }
+    double ascent(const FontSpec &font) override { return font.size * 20; }
+};
+
+} // namespace
+
+std::shared_ptr<TextMetrics> fontMetrics()
+{
+    static std::shared_ptr<TextMetrics> m = std::make_shared<FontMeasure>();
+    return m;
+}
+
+std::shared_ptr<TextMetrics> fixedMetrics()
+{
+    static std::shared_ptr<TextMetrics> m = std::make_shared<FixedMeasure>();
+    return m;
+}
+
+} // namespace print

@@ -1,0 +1,186 @@
+#include "report/definition.h"
+
+#include "core/inifile.h"
+#include "platform/ini/inidocument.h"
+#include "platform/ini/profile.h"
+#include "platform/vb/convert.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace report {
+namespace {
+
+// No section of a definition has this many texts, pictures, parameters or columns; a count
+// beyond it is a typing error that would otherwise keep the run busy for hours.
+constexpr double kMaxCount = 9999;
+
+QString where(const QString &path, const QString &section)
+{
+    if (section.isEmpty())
+        return QStringLiteral("Definicija izpisa: %1").arg(definitionName(path));
+    return QStringLiteral("Definicija izpisa: %1, sekcija [%2]").arg(definitionName(path), section);
+}
+
+[[noreturn]] void fail(long number, const QString &text, const QString &path, const QString &section)
+{
+    throw DefinitionError(number, text + QLatin1Char('\n') + where(path, section), path, section);
+}
+
+bool isControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
+}
+
+} // namespace
+
+DefinitionError::DefinitionError(long number, const QString &description, QString file, QString section)
+    : vb::Error(number, QStringLiteral("ZEV"), description), file_(std::move(file)),
+      section_(std::move(section))
+{
+}
+
+QString definitionName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+void checkDefinitionFile(const QString &path, const QString &section)
+{
+    const QString resolved = ini::resolvePath(path);
+    QFileInfo info(resolved);
+    if (resolved.isEmpty() || !info.exists() || info.isDir())
+        fail(deferr::FileMissing,
+             QStringLiteral("Datoteke z definicijo izpisa ni mogoče najti (%1).").arg(path), path, section);
+    QFile file(resolved);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(deferr::Unreadable,
+             QStringLiteral("Datoteke z definicijo izpisa ni mogoče prebrati (%1): %2.")
+                 .arg(path, file.errorString()),
+             path, section);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(deferr::Unreadable,
+             QStringLiteral("Datoteke z definicijo izpisa ni mogoče prebrati (%1): %2.")
+                 .arg(path, file.errorString()),
+             path, section);
+
+    const QString text = ini::Document::decode(bytes);
+    QString current;       // section of the line being looked at
+    bool anySection = false;
+    int lineNo = 0;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+        if (end < 0)
+            end = n;
+        ++lineNo;
+        QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end + 1;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // A DOS end-of-file mark closes the text.
+        if (!line.isEmpty() && line.back() == QChar(0x1A) && pos >= n)
+            line.chop(1);
+        auto bad = [&](const QString &what) {
+            const QString in = current.isEmpty() ? QStringLiteral("pred prvo sekcijo")
+                                                 : QStringLiteral("v sekciji [%1]").arg(current);
+            fail(deferr::Malformed,
+                 QStringLiteral("Definicija izpisa %1 je pokvarjena: %2, vrstica %3 %4.")
+                     .arg(definitionName(path), in)
+                     .arg(lineNo)
+                     .arg(what),
+                 path, section);
+        };
+        for (QChar c : line) {
+            if (isControl(c))
+                bad(QStringLiteral("vsebuje nedovoljene (binarne) znake"));
+        }
+        const QStringView t = line.trimmed();
+        if (t.isEmpty() || t.front() == QLatin1Char(';'))
+            continue;
+        if (t.front() == QLatin1Char('[')) {
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                bad(QStringLiteral("nima zaključnega oklepaja ]"));
+            current = t.mid(1, close - 1).trimmed().toString();
+            anySection = true;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            bad(QStringLiteral("ni niti ime sekcije niti ključ z vrednostjo"));
+        if (t.left(eq).trimmed().isEmpty())
+            bad(QStringLiteral("nima imena ključa"));
+        if (!anySection)
+            bad(QStringLiteral("ni v nobeni sekciji"));
+    }
+    if (!anySection)
+        fail(deferr::Malformed,
+             QStringLiteral("Definicija izpisa %1 je pokvarjena: nima nobene sekcije.").arg(definitionName(path)),
+             path, section);
+}
+
+void requireDefinition(EngineState &st, const QString &section)
+{
+    if (st.definitionFile.isEmpty() || st.checkedDefinition == st.definitionFile)
+        return;
+    checkDefinitionFile(st.definitionFile, section);
+    st.checkedDefinition = st.definitionFile;
+}
+
+QString defValue(const EngineState &st, const QString &section, const QString &key)
+{
+    if (st.definitionFile.isEmpty())
+        return {};
+    return core::ReadIni(section, key, st.definitionFile);
+}
+
+bool defKeyExists(const EngineState &st, const QString &section, const QString &key)
+{
+    if (st.definitionFile.isEmpty())
+        return false;
+    return core::IniKeyExists(section, key, st.definitionFile);
+}
+
+int defCount(const EngineState &st, const QString &section, const QString &key)
+{
+    const QString v = defValue(st, section, key);
+    if (v.isEmpty())
+        return 0;
+    const double d = std::nearbyint(vb::Val(v));
+    if (std::fabs(d) > kMaxCount)
+        fail(deferr::BadCount,
+             QStringLiteral("Ključ %1 ima nesmiselno vrednost %2.").arg(key, v), st.definitionFile, section);
+    return int(d);
+}
+
+void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e)
+{
+    if (dynamic_cast<const DefinitionError *>(&e))
+        throw;
+    throw DefinitionError(e.number(), e.description() + QLatin1Char('\n') + where(st.definitionFile, section),
+                          st.definitionFile, section);
+}
+
+SectionDepthGuard::SectionDepthGuard(EngineState &st, const QString &section) : st_(st)
+{
+    if (st_.sectionDepth >= kMaxSectionDepth)
+        fail(deferr::Nesting,
+             QStringLiteral("Sekcije definicije izpisa se kličejo v krogu (več kot %1 gnezdenih klicev).")
+                 .arg(kMaxSectionDepth),
+             st.definitionFile, section);
+    ++st_.sectionDepth;
+}
+
+SectionDepthGuard::~SectionDepthGuard()
+{
+    --st_.sectionDepth;
+}
+
+} // namespace report

@@ -1,0 +1,67 @@
+#pragma once
+// Reading the definition file of a run: keys, counts, and the soundness check that turns a
+// missing, unreadable or malformed file into a message naming the file and the section.
+#include "report/engine.h"
+#include "platform/vb/error.h"
+
+#include <QString>
+
+namespace report {
+
+// Error numbers of the definition checks (VB's own where one fits).
+namespace deferr {
+constexpr long FileMissing = 53;   // file not found
+constexpr long Unreadable = 75;    // path/file access error
+constexpr long Malformed = 30001;  // not an INI text
+constexpr long Nesting = 28;       // out of stack space: sections calling each other
+constexpr long BadCount = 30002;   // a count key beyond any sensible size
+} // namespace deferr
+
+// An error of a run that names the definition file and the section where it arose.
+class DefinitionError : public vb::Error {
+public:
+    DefinitionError(long number, const QString &description, QString file, QString section);
+    const QString &file() const { return file_; }
+    const QString &section() const { return section_; }
+
+private:
+    QString file_;
+    QString section_;
+};
+
+// Throws DefinitionError when the file does not exist, cannot be read, or is not an INI text
+// (binary content, a line that is neither a section, a comment nor key=value, no section at
+// all). `section` is the section about to be executed, named in the message.
+void checkDefinitionFile(const QString &path, const QString &section);
+// The same, once per run and file (remembered in the state). Nothing when no file is set.
+void requireDefinition(EngineState &st, const QString &section);
+
+// The value of a key of the definition (trimmed, quotes removed; "" when missing).
+QString defValue(const EngineState &st, const QString &section, const QString &key);
+// True when the key line exists, also with an empty value.
+bool defKeyExists(const EngineState &st, const QString &section, const QString &key);
+// A count key: the leading number of the value, rounded to a whole number; 0 when missing or
+// not a number. A count beyond what any definition holds raises DefinitionError.
+int defCount(const EngineState &st, const QString &section, const QString &key);
+
+// Rethrows a vb::Error that arose while section `section` ran as a DefinitionError naming the
+// file and the section (an error that already names them is passed on unchanged).
+[[noreturn]] void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e);
+
+// Counts nested section calls; more than kMaxSectionDepth raises the nesting error.
+constexpr int kMaxSectionDepth = 64;
+class SectionDepthGuard {
+public:
+    SectionDepthGuard(EngineState &st, const QString &section);
+    ~SectionDepthGuard();
+    SectionDepthGuard(const SectionDepthGuard &) = delete;
+    SectionDepthGuard &operator=(const SectionDepthGuard &) = delete;
+
+private:
+    EngineState &st_;
+};
+
+// The file name without its folder, as messages show it.
+QString definitionName(const QString &path);
+
+} // namespace report

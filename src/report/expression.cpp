@@ -1,0 +1,476 @@
+#include "report/expression.h"
+
+#include "report/rounding.h"
+#include "core/tols.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <memory>
+
+namespace report {
+namespace {
+
+// An expression text is parsed once into this tree; the tree follows the evaluation steps of
+// the text exactly (the steps depend on the text only, never on values), so evaluating the tree
+// gives what evaluating the text gives.
+struct Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+enum class Kind { Const, Func, Op, Var, Par, PozX, PozY, Field };
+enum class Fn { Abs, Fn, Len, Dat, Chr, Daa, Daw };
+
+struct Node {
+    Kind kind = Kind::Const;
+    vb::Variant value;      // Const
+    Fn fn = Fn::Abs;        // Func
+    NodePtr arg;            // Func
+    QChar op;               // Op
+    NodePtr left, right;    // Op; left is null for a sign at the first position
+    double ndec = 0;        // Op "!": the right part read as a number
+    double index = 0;       // Var, Par
+    double slot = 0;        // Field
+    bool groupForm = false; // Field: "RSG"
+    QStringList names;      // Field
+};
+
+// Deeper nesting than this is no expression a definition holds; it yields Empty instead of
+// exhausting the stack.
+constexpr int kMaxDepth = 400;
+
+const QString kOperators = QStringLiteral("=><*&%$+-!/");
+
+NodePtr constant(const vb::Variant &v)
+{
+    auto n = std::make_shared<Node>();
+    n->kind = Kind::Const;
+    n->value = v;
+    return n;
+}
+
+// The inner characters (second to second-last) balance.
+bool innerBalanced(const QString &s)
+{
+    int depth = 0;
+    for (qsizetype i = 1; i < s.size() - 1; ++i) {
+        if (s[i] == QLatin1Char('('))
+            ++depth;
+        else if (s[i] == QLatin1Char(')')) {
+            if (--depth < 0)
+                return false;
+        }
+    }
+    return depth == 0;
+}
+
+NodePtr parse(const QString &text, int depth);
+
+NodePtr parseOperand(const QString &s)
+{
+    if (isNumericText(s))
+        return constant(vb::Val(s));
+    const QString upper = s.toUpper();
+    if (upper.startsWith(QLatin1String("VAR(")) || upper.startsWith(QLatin1String("PAR("))) {
+        auto n = std::make_shared<Node>();
+        n->kind = upper.startsWith(QLatin1Char('V')) ? Kind::Var : Kind::Par;
+        n->index = vb::Val(s.mid(4));
+        return n;
+    }
+    if (upper == QLatin1String("POZ(X)") || upper == QLatin1String("POZ(Y)")) {
+        auto n = std::make_shared<Node>();
+        n->kind = upper == QLatin1String("POZ(X)") ? Kind::PozX : Kind::PozY;
+        return n;
+    }
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    if (upper.startsWith(QLatin1String("RS")) && dot >= 3) {
+        auto n = std::make_shared<Node>();
+        n->kind = Kind::Field;
+        n->slot = vb::Val(s.mid(2, dot - 2));
+        n->groupForm = s.startsWith(QLatin1String("RSG"));
+        n->names = s.mid(dot + 1).split(QLatin1Char('.'));
+        return n;
+    }
+    return constant(s);
+}
+
+NodePtr parse(const QString &text, int depth)
+{
+    if (depth > kMaxDepth)
+        return constant(vb::Variant());
+    QString s = text;
+    // 1. A date handed over as "& DATEVALUE('…')" becomes the function DAT(.
+    if (s.contains(QLatin1String("& DATEVALUE"), Qt::CaseInsensitive)) {
+        s = s.toUpper();
+        s.replace(QLatin1String("& DATEVALUE"), QLatin1String("DAT"));
+    }
+    // 2.
+    s = vb::Trim(s);
+    // 3. Outer parentheses, a quoted literal, outer "#".
+    if (s.size() > 2) {
+        if (s.front() == QLatin1Char('(') && s.back() == QLatin1Char(')') && innerBalanced(s))
+            s = vb::Trim(s.mid(1, s.size() - 2));
+        if (s.size() >= 2 && (s.front() == QLatin1Char('\'') || s.front() == QLatin1Char('"'))
+            && s.back() == s.front())
+            return constant(s.mid(1, s.size() - 2));
+        if (s.size() >= 2 && s.front() == QLatin1Char('#') && s.back() == QLatin1Char('#'))
+            s = s.mid(1, s.size() - 2);
+    }
+    // 4.
+    if (s == QLatin1String("+") || s == QLatin1String("-"))
+        return constant(s);
+    // 5. Functions take the whole text as their call.
+    struct FnName {
+        const char *name;
+        int kind; // Fn, or -1 for STR( and -2 for TRIM(
+    };
+    static const FnName functions[] = {
+        {"ABS(", int(Fn::Abs)}, {"FN(", int(Fn::Fn)},   {"LEN(", int(Fn::Len)},
+        {"DAT(", int(Fn::Dat)}, {"CHR(", int(Fn::Chr)}, {"STR(", -1},
+        {"TRIM(", -2},          {"DAA(", int(Fn::Daa)}, {"DAW(", int(Fn::Daw)},
+    };
+    for (const FnName &f : functions) {
+        const qsizetype len = qsizetype(std::strlen(f.name));
+        if (!s.startsWith(QLatin1String(f.name), Qt::CaseInsensitive))
+            continue;
+        if (s.size() - len - 1 < 0)
+            return constant(vb::Variant());
+        const QString arg = s.mid(len, s.size() - len - 1);
+        if (f.kind == -1)
+            return constant(arg);
+        if (f.kind == -2)
+            return constant(vb::Trim(arg));
+        auto n = std::make_shared<Node>();
+        n->kind = Kind::Func;
+        n->fn = Fn(f.kind);
+        n->arg = parse(arg, depth + 1);
+        return n;
+    }
+    // 6. The first operator outside parentheses splits.
+    int level = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('('))
+            ++level;
+        else if (c == QLatin1Char(')'))
+            --level;
+        else if (level == 0 && kOperators.contains(c)) {
+            auto n = std::make_shared<Node>();
+            n->kind = Kind::Op;
+            n->op = c;
+            const QString leftText = s.left(i);
+            const QString rightText = s.mid(i + 1);
+            if (c == QLatin1Char('!')) {
+                n->left = parse(leftText, depth + 1);
+                n->ndec = vb::Val(rightText);
+                return n;
+            }
+            if (i > 0 || (c != QLatin1Char('+') && c != QLatin1Char('-')))
+                n->left = parse(leftText, depth + 1);
+            n->right = parse(rightText, depth + 1);
+            return n;
+        }
+    }
+    // 7.
+    return parseOperand(s);
+}
+
+NodePtr compiled(const QString &s)
+{
+    static QHash<QString, NodePtr> cache;
+    auto it = cache.constFind(s);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() > 50000)
+        cache.clear();
+    NodePtr n = parse(s, 0);
+    cache.insert(s, n);
+    return n;
+}
+
+int wholeIndex(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= INT32_MIN && r <= INT32_MAX))
+        vb::raise(vb::err::SubscriptOutOfRange);
+    return int(r);
+}
+
+const vb::Variant &element(const std::vector<vb::Variant> &list, double index)
+{
+    const int i = wholeIndex(index);
+    if (i < 0 || i >= int(list.size()))
+        vb::raise(vb::err::SubscriptOutOfRange);
+    return list[size_t(i)];
+}
+
+vb::Variant bitwise(const vb::Variant &l, const vb::Variant &r, bool isAnd)
+{
+    const int32_t a = vb::CLng(l);
+    const int32_t b = vb::CLng(r);
+    const int32_t v = isAnd ? (a & b) : (a | b);
+    const auto small = [](const vb::Variant &x) {
+        return x.type() == vb::VarType::Integer || x.type() == vb::VarType::Boolean || x.isEmpty();
+    };
+    if (small(l) && small(r))
+        return vb::Variant::integer(int16_t(v));
+    return vb::Variant::lng(v);
+}
+
+vb::Variant comparison(const vb::Variant &l, const vb::Variant &r, QChar op)
+{
+    const std::optional<int> c = vb::compare(l, r);
+    bool holds = false;
+    if (c) {
+        if (op == QLatin1Char('='))
+            holds = *c == 0;
+        else if (op == QLatin1Char('<'))
+            holds = *c < 0;
+        else
+            holds = *c > 0;
+    }
+    return vb::Variant::integer(holds ? 1 : 0);
+}
+
+QString weekdayAccusative(vb::Date d)
+{
+    static const char *const names[] = {"nedeljo", "ponedeljek", "torek", "sredo",
+                                         "četrtek", "petek",      "soboto"};
+    const int w = vb::Weekday(d); // 1 = Sunday
+    return QString::fromUtf8(names[(w - 1) % 7]);
+}
+
+vb::Variant evaluate(EngineState &st, const Node &n);
+
+vb::Variant evaluateOp(EngineState &st, const Node &n)
+{
+    const QChar op = n.op;
+    if (op == QLatin1Char('!'))
+        return Ozaokrozi(vb::CCur(evaluate(st, *n.left)), n.ndec);
+    const vb::Variant r = evaluate(st, *n.right);
+    if (!n.left) {
+        if (op == QLatin1Char('-'))
+            return vb::Variant(-vb::CCur(r));
+        return vb::Variant(vb::CCur(r));
+    }
+    const vb::Variant l = evaluate(st, *n.left);
+    switch (op.unicode()) {
+    case '+': return vb::Variant(vb::CCur(l) + vb::CCur(r));
+    case '-': return vb::Variant(vb::CCur(l) - vb::CCur(r));
+    case '*': return vb::Variant(vb::CDbl(l) * vb::CDbl(r));
+    case '/': {
+        const double d = vb::CDbl(r);
+        if (d == 0)
+            return {};
+        return vb::Variant(vb::CDbl(l) / d);
+    }
+    case '&': return vb::Variant(valueText(l) + valueText(r));
+    case '$': return bitwise(l, r, true);
+    case '%': return bitwise(l, r, false);
+    default: return comparison(l, r, op);
+    }
+}
+
+vb::Variant evaluateField(EngineState &st, const Node &n)
+{
+    std::shared_ptr<db::Recordset> rs;
+    if (n.groupForm && st.inGroup) {
+        rs = st.groupRecordset;
+    } else {
+        const int slot = wholeIndex(n.slot);
+        if (slot < 0 || slot >= kRecordsetSlots)
+            vb::raise(vb::err::SubscriptOutOfRange);
+        rs = st.recordsets[size_t(slot)];
+    }
+    for (qsizetype i = 0; i < n.names.size(); ++i) {
+        if (!rs)
+            vb::raise(91);
+        const vb::Variant v = rs->Fields(n.names[i]).Value();
+        if (i + 1 == n.names.size())
+            return v.isNull() ? vb::Variant() : v;
+        rs = std::dynamic_pointer_cast<db::Recordset>(v.objectValue());
+    }
+    return {};
+}
+
+vb::Variant evaluate(EngineState &st, const Node &n)
+{
+    try {
+        switch (n.kind) {
+        case Kind::Const:
+            return n.value;
+        case Kind::Op:
+            return evaluateOp(st, n);
+        case Kind::Func: {
+            const vb::Variant v = evaluate(st, *n.arg);
+            switch (n.fn) {
+            case Fn::Abs: return vb::Abs(v);
+            case Fn::Fn: return vb::Variant(core::NzCurrency(v));
+            case Fn::Len: return vb::Variant::lng(int32_t(valueText(v).size()));
+            case Fn::Dat: return vb::Variant(vb::CDate(vb::Variant(vb::CStr(v))));
+            case Fn::Chr: return vb::Variant(vb::Chr(vb::CLng(v)));
+            case Fn::Daa: return vb::Variant(vb::Date{vb::CDate(v).serial + 1});
+            case Fn::Daw: return vb::Variant(weekdayAccusative(vb::CDate(v)));
+            }
+            return {};
+        }
+        case Kind::Var:
+            return element(handover().ReportVars, n.index);
+        case Kind::Par:
+            return element(handover().reportParams, n.index);
+        case Kind::PozX:
+            return vb::Variant(st.out().CurrentX() / 57.6);
+        case Kind::PozY:
+            return vb::Variant(st.out().CurrentY() / 57.6);
+        case Kind::Field:
+            return evaluateField(st, n);
+        }
+    } catch (const vb::Error &) {
+    }
+    return {};
+}
+
+QString replaced(const vb::Variant &v, bool sqlText)
+{
+    return sqlText ? sqlValueText(v) : vb::CStr(v);
+}
+
+} // namespace
+
+double vbRound(double v)
+{
+    return std::nearbyint(v);
+}
+
+bool isNumericText(const QString &s)
+{
+    // A plain decimal with "." (12.5, .5, 3.): read so whatever the regional settings say.
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && s[i] == QLatin1Char(' '))
+        ++i;
+    qsizetype digits = 0;
+    bool point = false;
+    bool plain = i < n;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (c.isDigit() && c.unicode() < 128)
+            ++digits;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    while (i < n && s[i] == QLatin1Char(' '))
+        ++i;
+    if (plain && digits > 0 && i == n)
+        return true;
+    return vb::IsNumeric(vb::Variant(s));
+}
+
+bool isNumericValue(const vb::Variant &v)
+{
+    if (v.isString())
+        return isNumericText(v.stringValue());
+    return vb::IsNumeric(v);
+}
+
+QString valueText(const vb::Variant &v)
+{
+    if (v.isEmpty() || v.isNull())
+        return {};
+    if (v.isString())
+        return v.stringValue();
+    return vb::CStr(v);
+}
+
+QString sqlValueText(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+        return vb::CStr(v).replace(QLatin1Char(','), QLatin1Char('.'));
+    case vb::VarType::String: {
+        QString t = v.stringValue();
+        return t.replace(QLatin1Char('\''), QLatin1String("''"));
+    }
+    default:
+        return valueText(v);
+    }
+}
+
+vb::Variant rspolje(EngineState &st, const QString &s)
+{
+    return evaluate(st, *compiled(s));
+}
+
+void pretvori(EngineState &st, QString &s, bool sqlText)
+{
+    if (!s.contains(QLatin1Char('#')))
+        return;
+    const Handover &h = handover();
+    try {
+        s.replace(QLatin1String("#STRAN#"), QString::number(st.pageNumber));
+    } catch (const vb::Error &) {
+    }
+    if (s.contains(QLatin1String("#DATUM#")) || s.contains(QLatin1String("#URA#"))) {
+        try {
+            const vb::Variant now(vb::Now());
+            s.replace(QLatin1String("#DATUM#"), vb::Format(now, QStringLiteral("dd.mm.yyyy")));
+            s.replace(QLatin1String("#URA#"), vb::Format(now, QStringLiteral("hh:mm:ss")));
+        } catch (const vb::Error &) {
+        }
+    }
+    if (s.contains(QLatin1String("#KRAJ#"))) {
+        try {
+            if (st.companyRecordset && !st.companyRecordset->EOF())
+                s.replace(QLatin1String("#KRAJ#"),
+                          vb::Trim(core::NzString(st.companyRecordset->Fields(QStringLiteral("Kraj")))));
+        } catch (const vb::Error &) {
+        }
+    }
+    if (s.contains(QLatin1String("#P"))) {
+        for (size_t i = 0; i < h.reportParams.size(); ++i) {
+            const QString ph = QStringLiteral("#P%1#").arg(i);
+            if (!s.contains(ph))
+                continue;
+            try {
+                s.replace(ph, replaced(h.reportParams[i], sqlText));
+            } catch (const vb::Error &) {
+            }
+        }
+    }
+    if (s.contains(QLatin1String("#VAR("))) {
+        for (size_t i = 0; i < h.ReportVars.size(); ++i) {
+            const QString ph = QStringLiteral("#VAR(%1)#").arg(i);
+            if (!s.contains(ph))
+                continue;
+            try {
+                s.replace(ph, replaced(h.ReportVars[i], sqlText));
+            } catch (const vb::Error &) {
+            }
+        }
+    }
+    // Expression placeholders: from "#RS" to the next "#", or to the end. The search goes on
+    // after the inserted value, so a value holding "#RS" is not evaluated again.
+    qsizetype pos = s.indexOf(QLatin1String("#RS"));
+    while (pos >= 0) {
+        const qsizetype end = s.indexOf(QLatin1Char('#'), pos + 2);
+        const qsizetype stop = end < 0 ? s.size() : end + 1;
+        const QString inner = end < 0 ? s.mid(pos + 1) : s.mid(pos + 1, end - pos - 1);
+        QString value;
+        try {
+            const vb::Variant v = rspolje(st, inner);
+            value = sqlText ? sqlValueText(v) : valueText(v);
+        } catch (const vb::Error &) {
+        }
+        s.replace(pos, stop - pos, value);
+        pos = s.indexOf(QLatin1String("#RS"), pos + value.size());
+    }
+}
+
+} // namespace report

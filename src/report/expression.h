@@ -1,0 +1,38 @@
+#pragma once
+// The expression language of the report definitions (rspolje) and the placeholders of their
+// texts (pretvori).
+//
+// An expression has no operator precedence: the first of = > < * & % $ + - ! / outside
+// parentheses splits it, and both parts are evaluated again. Operands are literals in quotes,
+// numbers, VAR(n), PAR(n), POZ(X), POZ(Y), recordset fields RS<n>.<field>[.<field>…] and
+// RSG.<field>, and the functions ABS( FN( LEN( DAT( CHR( STR( TRIM( DAA( DAW( at the start
+// of the text. Anything that cannot be evaluated gives Empty.
+#include "report/engine.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+namespace report {
+
+vb::Variant rspolje(EngineState &st, const QString &s);
+
+// Replaces #STRAN#, #DATUM#, #URA#, #KRAJ#, #P<i>#, #VAR(<i>)# and #RS…# in place. With
+// `sqlText` the text is SQL: a quote inside an inserted text is doubled and a fractional
+// number is written with "." as the decimal point.
+void pretvori(EngineState &st, QString &s, bool sqlText = false);
+
+// The text a value gives when joined to a text (VB "&"): Empty and Null give "".
+QString valueText(const vb::Variant &v);
+// A value as it goes into SQL text: a fractional number with ".", texts with their quotes
+// doubled (the quotes around them are the caller's).
+QString sqlValueText(const vb::Variant &v);
+
+// True when the value is a number, or a text the expressions read as one (the regional
+// forms and a plain decimal with "." such as "12.5").
+bool isNumericValue(const vb::Variant &v);
+bool isNumericText(const QString &s);
+
+// Rounds to whole twips as an assignment to a whole-number variable does (halves to even).
+double vbRound(double v);
+
+} // namespace report

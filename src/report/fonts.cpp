@@ -1,0 +1,128 @@
+#include "report/fonts.h"
+
+#include "report/definition.h"
+#include "report/draw.h"
+#include "report/expression.h"
+#include "core/tols.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/strings.h"
+
+namespace report {
+namespace {
+
+// Runs one step of a font change; a refusal of the output is passed over.
+template <typename F>
+void passOver(F &&f)
+{
+    try {
+        f();
+    } catch (const vb::Error &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+void NOVIFONT(EngineState &st, const QString &lt, double fr)
+{
+    if (lt.isEmpty())
+        return;
+    Surface &o = st.out();
+    QString list = lt;
+    const QString name = core::NextToken(list);
+    QString size = core::NextToken(list);
+    const QString styles = core::NextToken(list);
+    if (!name.isEmpty())
+        passOver([&] { draw::setFontName(st, name); });
+    pretvori(st, size);
+    size = vb::Trim(size);
+    if (!size.isEmpty()) {
+        passOver([&] {
+            const double current = o.FontSize();
+            double s = 0;
+            if (size.startsWith(QLatin1Char('+')) || size.startsWith(QLatin1Char('-')))
+                s = current + (size.startsWith(QLatin1Char('-')) ? -1 : 1) * vb::Val(size.mid(1));
+            else if (size.startsWith(QLatin1Char('*')))
+                s = current * vb::Val(size.mid(1));
+            else
+                s = vb::Val(size);
+            if (s > 0)
+                draw::setFontSize(st, float(s * fr), QStringLiteral("Fontsize"));
+        });
+    }
+    if (styles.contains(QLatin1Char('N'))) {
+        passOver([&] { draw::setFontBold(st, false); });
+        passOver([&] { draw::setFontUnderline(st, false); });
+        passOver([&] { draw::setFontItalic(st, false); });
+    }
+    if (styles.contains(QLatin1Char('B')))
+        passOver([&] { draw::setFontBold(st, true); });
+    if (styles.contains(QLatin1Char('U')))
+        passOver([&] { draw::setFontUnderline(st, true); });
+    if (styles.contains(QLatin1Char('I')))
+        passOver([&] { draw::setFontItalic(st, true); });
+    passOver([&] {
+        const QString before = o.FontName();
+        draw::setFontCharset(st, 238);
+        if (o.FontName() != before)
+            draw::setFontName(st, before);
+    });
+}
+
+void SETFONT(EngineState &st)
+{
+    Surface &o = st.out();
+    const FontSpec &f = st.documentFont;
+    if (!st.toScreen()) {
+        passOver([&] {
+            o.setFontName(f.name);
+            o.setFontSize(f.size);
+            o.setFontBold(f.bold);
+            o.setFontItalic(f.italic);
+            o.setFontUnderline(f.underline);
+        });
+    } else {
+        passOver([&] { draw::setFontName(st, f.name); });
+        passOver([&] { draw::setFontSize(st, f.size); });
+        passOver([&] { draw::setFontBold(st, f.bold); });
+        passOver([&] { draw::setFontUnderline(st, f.underline); });
+    }
+    passOver([&] { draw::setFontCharset(st, 238); });
+    passOver([&] { draw::setPrinterBackgroundOpaque(st, false); });
+}
+
+double columnFontScale(EngineState &st)
+{
+    double s = st.toScreen() && st.dialog().Check1() ? 1.5 : 1.0;
+    const bool definitionLandscape = defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("FORMAT")).toUpper()
+                                     == QLatin1String("L");
+    if (definitionLandscape != st.dialog().Lezece()) {
+        const Surface &p = st.printerSurface();
+        if (p.ScaleHeight() != 0)
+            s = p.ScaleWidth() / p.ScaleHeight();
+    }
+    return s;
+}
+
+void dokfont(EngineState &st, const QString &se)
+{
+    double f = columnFontScale(st);
+    QString spec;
+    if (st.dialog().Lezece()) {
+        spec = defValue(st, se, QStringLiteral("PFL"));
+        if (!spec.isEmpty())
+            f = 1;
+    }
+    if (spec.isEmpty())
+        spec = defValue(st, se, QStringLiteral("PF"));
+    if (spec.isEmpty())
+        return;
+    QString list = spec;
+    const QString name = core::NextToken(list);
+    const QString size = core::NextToken(list);
+    // Quoted again so that a name or size holding a comma stays one item.
+    NOVIFONT(st, QLatin1Char('"') + name + QLatin1String("\",\"") + size + QLatin1String("\",N"), f);
+}
+
+} // namespace report

@@ -1,0 +1,21 @@
+#pragma once
+// Font specifications (name,size,styles) and the fonts of the report.
+#include "report/engine.h"
+
+#include <QString>
+
+namespace report {
+
+// Applies the specification: a name; a size "+n", "-n", "*f" or points (placeholders put in),
+// times `fr`, applied when above 0; styles N (clears bold, underline, italic), B, U, I in upper
+// case. The character set is then 238. Errors of the output are passed over.
+void NOVIFONT(EngineState &st, const QString &lt, double fr = 1.0);
+// Puts the report's base font on the output.
+void SETFONT(EngineState &st);
+// The column font of column section `se` (never bold, underlined or italic).
+void dokfont(EngineState &st, const QString &se);
+// The font scale of a column section: 1.5 for the enlarged preview; the printer's aspect ratio
+// when the dialog's orientation differs from the definition's FORMAT.
+double columnFontScale(EngineState &st);
+
+} // namespace report

@@ -1,0 +1,39 @@
+#pragma once
+// What a caller hands to the report printer and what a run leaves behind, shared by every
+// window: the report parameters, the report variables, and the pages recorded by the last
+// preview run. Tests reset them with resetHandover().
+#include "platform/vb/variant.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace report {
+
+// One recorded drawing step of a preview run: the member name of the drawing surface, the
+// call kind (1 an operation, 4 a property assignment) and its argument (a value, or a list
+// of values for "Line", "PaintPicture" and "RTF").
+struct PreviewEntry {
+    QString name;
+    int kind = 4;
+    QVariant arg;
+};
+
+using PreviewPage = std::vector<PreviewEntry>;
+
+struct Handover {
+    // Element i is the value of "#P<i>#" and PAR(i).
+    std::vector<vb::Variant> reportParams;
+    // The report variables of the run (VAR(j)), created by the run driver from NVAR.
+    std::vector<vb::Variant> ReportVars;
+    // The preview pages, indexed from 1 (element 0 is no page); they outlive the preview window.
+    std::vector<PreviewPage> previewPages;
+    // The report printer window closes itself after a preview run (the letters window).
+    bool unloadAfterPreview = false;
+};
+
+Handover &handover();
+void resetHandover();
+
+} // namespace report

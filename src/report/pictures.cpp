@@ -1,0 +1,122 @@
+#include "report/pictures.h"
+
+#include "report/draw.h"
+#include "report/expression.h"
+#include "report/sqlsource.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "core/tols.h"
+#include "platform/text/codepage.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace report {
+namespace {
+
+bool exists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo f(vb::findFileNoCase(vb::mapWindowsPath(path)));
+    return f.exists() && f.isFile();
+}
+
+QString found(const QString &path)
+{
+    return vb::findFileNoCase(vb::mapWindowsPath(path));
+}
+
+QString joinFolder(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+void slika(EngineState &st, const QString &lt)
+{
+    QString list = lt;
+    QString name = core::NextToken(list).toUpper();
+    PARAMETRIVSQL(name);
+    // A name that already names a file (a path holds "/" and "-", which the expressions would
+    // split) is used as it stands.
+    if (!exists(name))
+        name = valueText(rspolje(st, name));
+    name = name.toUpper();
+    if (!exists(name)) {
+        name = joinFolder(core::settings().reportsFolder, name);
+        if (!exists(name))
+            return;
+    }
+    QString path = found(name);
+
+    Surface &o = st.out();
+    double y = o.CurrentY();
+    double x = o.CurrentX();
+    if (!list.isEmpty()) {
+        const QString item = core::NextToken(list);
+        if (!item.isEmpty())
+            y = std::nearbyint(vb::CDbl(rspolje(st, item)) * 56.7 * st.heightFactor);
+        draw::setY(st, y, QStringLiteral("Currenty"));
+    }
+    if (!list.isEmpty()) {
+        const QString item = core::NextToken(list);
+        if (!item.isEmpty())
+            x = std::nearbyint(vb::CDbl(rspolje(st, item)) * 56.7);
+        draw::setX(st, x);
+    }
+
+    const QString kind = name.right(3);
+    if (kind == QLatin1String("TXT") || kind == QLatin1String("RTF") || kind == QLatin1String("DAT")) {
+        const QString device = st.printerSurface().DeviceName().toUpper();
+        if (device.contains(QLatin1String("FAX")) || device.contains(QLatin1String("PDF"))) {
+            const QString swap = name == QLatin1String("FIRMAC.RTF") ? QStringLiteral("FIRMAFAX.RTF")
+                                 : name == QLatin1String("REG.RTF")  ? QStringLiteral("REGFAX.RTF")
+                                                                     : QString();
+            if (!swap.isEmpty() && exists(swap))
+                path = found(swap);
+        }
+        QString content;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            content = text::decodeCp1250(f.readAll());
+        if (kind == QLatin1String("RTF")) {
+            if (!st.richText)
+                throw vb::Error(438, QStringLiteral("ZEV"),
+                                QStringLiteral("Izpis obogatenega besedila (RTF) ni na voljo."));
+            st.richText->RTFtisk(st, content, 0);
+        } else {
+            draw::print(st, content, false);
+        }
+        return;
+    }
+    if (list.isEmpty()) {
+        if (core::isBlank(name))
+            return;
+        o.PaintPicture(path, x, y);
+        if (st.toScreen())
+            MojGDIfun(st, QStringLiteral("PaintPicture"), 4, QVariantList{path, x, y});
+        draw::setY(st, y);
+        return;
+    }
+    const double w = vb::Val(core::NextToken(list)) * 56.7;
+    const double h = vb::Val(core::NextToken(list)) * 56.7;
+    if (core::isBlank(name))
+        return;
+    o.PaintPicture(path, x, y, w, h);
+    if (st.toScreen())
+        MojGDIfun(st, QStringLiteral("PaintPicture"), 4, QVariantList{path, x, y, w, h});
+}
+
+} // namespace report

@@ -1,0 +1,20 @@
+#pragma once
+// Positions of texts (millimetres at 57.6 twips) and the routines that place the pen and print.
+#include "report/engine.h"
+
+#include <QString>
+
+namespace report {
+
+// Reads position `lt`: "" (new line), S<n>, C<n>, L<n>, MAXV, or align,y,x,page-condition with
+// align AL/AD/RL/RD, y "LF" or an expression, page condition >n or <n; "FF[,cond]" is a form
+// feed. Returns y, x and the alignment; False refuses the text (page condition, form feed).
+bool GETPOZ(EngineState &st, const QString &lt, double &vry, double &vrx, QString &VRPOR);
+// Places the pen by the alignment and prints the text.
+void setYXtxt(EngineState &st, double vry, double vrx, const QString &VRPOR, const QString &txt);
+// Places the pen for a text printed with a letter pitch (twips), without printing.
+void setYX(EngineState &st, double vry, double vrx, const QString &VRPOR, const QString &txt, double tdx);
+// Prints a rich-text block into the frame from the pen to the edges (twips from the origin).
+void RTFtiskokvir(EngineState &st, const QString &txt, double maxh, double maxw);
+
+} // namespace report

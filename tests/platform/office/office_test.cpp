@@ -1,0 +1,196 @@
+// Office files: the .xlsx writer read back from its zip, the .xls reader on a workbook built in
+// the test, and the opener that tests replace.
+#include "platform/office/opener.h"
+#include "platform/office/xlsreader.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/office/xlsfixture.h"
+#include "platform/vb/datetime.h"
+#include "support/testsupport.h"
+#include "support/unwritable.h"
+#include "support/xlsxcontent.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using office::XlsxWriter;
+
+namespace {
+
+TEST(XlsxWriter, ColumnNames)
+{
+    const std::pair<int, const char *> cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"},
+                                                  {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
+    for (const auto &[col, name] : cases)
+        EXPECT_EQ(XlsxWriter::columnName(col), name) << col;
+}
+
+TEST(XlsxWriter, TypedCellsReadBack)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("zvezek.xlsx");
+    XlsxWriter w(path, QString::fromUtf8("Šifrant kontov"));
+    EXPECT_TRUE(w.sheetNameAccepted());
+    EXPECT_TRUE(w.writeText(0, 0, "Naziv", true));
+    EXPECT_TRUE(w.writeValue(1, 0, vb::Variant(QString::fromUtf8("Čistilni servis"))));
+    EXPECT_TRUE(w.writeValue(1, 1, vb::Variant(42)));
+    EXPECT_TRUE(w.writeValue(1, 2, vb::Variant(2.5)));
+    EXPECT_TRUE(w.writeValue(1, 3, vb::Variant(vb::Currency::fromDouble(1234.56))));
+    EXPECT_TRUE(w.writeValue(1, 4, vb::Variant(vb::DateSerial(2025, 5, 12))));
+    EXPECT_TRUE(w.writeValue(1, 5, vb::Variant(true)));
+    EXPECT_TRUE(w.writeValue(1, 6, vb::Variant::null()));
+    EXPECT_TRUE(w.writeValue(1, 7, vb::Variant(vb::Date{vb::DateSerial(2025, 5, 12).serial + 0.5})));
+    EXPECT_TRUE(w.writeValue(1, 27, vb::Variant("AB")));
+    EXPECT_FALSE(w.writeText(1048576, 0, "beyond the last row"));
+    w.autoFitColumn(0);
+    QString error;
+    ASSERT_TRUE(w.close(&error)) << error.toStdString();
+
+    const testsupport::XlsxSheet s = testsupport::readXlsx(path);
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ(s.sheetNames, QStringList{QString::fromUtf8("Šifrant kontov")});
+    EXPECT_EQ(s.cells["A1"].value, "Naziv");
+    EXPECT_TRUE(s.cells["A1"].bold);
+    EXPECT_EQ(s.cells["A2"].value, QString::fromUtf8("Čistilni servis"));
+    EXPECT_EQ(s.cells["A2"].type, "s");
+    EXPECT_FALSE(s.cells["A2"].bold);
+    EXPECT_EQ(s.cells["B2"].type, "n");
+    EXPECT_EQ(s.cells["B2"].value, "42");
+    EXPECT_EQ(s.cells["C2"].value, "2.5");
+    EXPECT_EQ(s.cells["D2"].value.toDouble(), 1234.56);
+    EXPECT_EQ(s.cells["D2"].format, "#,##0.00");
+    EXPECT_EQ(s.cells["E2"].value, QString::number(vb::DateSerial(2025, 5, 12).serial));
+    EXPECT_EQ(s.cells["E2"].format, "d.m.yyyy");
+    EXPECT_EQ(s.cells["F2"].type, "b");
+    EXPECT_EQ(s.cells["F2"].value, "1");
+    EXPECT_FALSE(s.cells.contains("G2")) << "Null leaves the cell empty";
+    EXPECT_EQ(s.cells["H2"].format, "d.m.yyyy h:mm:ss");
+    EXPECT_EQ(s.cells["AB2"].value, "AB");
+    // Column A fitted to "Čistilni servis" (15 characters); the others keep the default width.
+    ASSERT_TRUE(s.widths.contains(1));
+    EXPECT_GT(s.widths[1], 15);
+    EXPECT_LT(s.widths[1], 25);
+    EXPECT_FALSE(s.widths.contains(2));
+    // Nothing else was left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zvezek.xlsx"});
+}
+
+TEST(XlsxWriter, RefusedSheetNamesKeepTheDefault)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"Partnerji", true},
+        {"Prodaja 1/2025", false},
+        {"a[b]", false},
+        {"", false},
+        {QString(31, 'x'), true},
+        {QString(32, 'x'), false},
+        {"Kaj?", false},
+    };
+    testsupport::TempDir dir;
+    int n = 0;
+    for (const auto &[name, accepted] : cases) {
+        const QString path = dir.file(QString("z%1.xlsx").arg(n++));
+        XlsxWriter w(path, name);
+        EXPECT_EQ(w.sheetNameAccepted(), accepted) << name.toStdString();
+        ASSERT_TRUE(w.close());
+        EXPECT_EQ(testsupport::readXlsx(path).sheetNames, QStringList{accepted ? name : "Sheet1"}) << name.toStdString();
+    }
+}
+
+TEST(XlsxWriter, FailedWriteLeavesNothingBehind)
+{
+    testsupport::TempDir dir;
+    for (const QString &folder : testsupport::unwritableFolders(dir)) {
+        const QString path = folder + "/izvoz.xlsx";
+        XlsxWriter w(path, "List");
+        w.writeText(0, 0, "x");
+        QString error;
+        EXPECT_FALSE(w.close(&error)) << folder.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    // A writer dropped without close leaves nothing either.
+    {
+        XlsxWriter w(dir.file("opusceno.xlsx"), "List");
+        w.writeText(0, 0, "x");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file("opusceno.xlsx")));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*opusceno*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(XlsxWriter, ReplacesAnOlderFileOnlyWhenComplete)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.write("izvoz.xlsx", "staro");
+    XlsxWriter w(path, "List");
+    w.writeText(0, 0, "novo");
+    ASSERT_TRUE(w.close());
+    EXPECT_EQ(testsupport::readXlsx(path).cells["A1"].value, "novo");
+}
+
+TEST(XlsReader, TypedCellsOfEachSheet)
+{
+    using xlsfixture::Cell;
+    testsupport::TempDir dir;
+    const QString path = dir.write(
+        "PLAN.XLS", xlsfixture::workbook({
+                        {QString::fromUtf8("Plan 2025"),
+                         {
+                             {0, 0, Cell::Text, 0, QString::fromUtf8("Stroškovno mesto")},
+                             {0, 1, Cell::Text, 0, "Znesek"},
+                             {1, 0, Cell::Integer, 100, {}},
+                             {1, 1, Cell::Number, 1234.5, {}},
+                             {2, 0, Cell::Date, vb::DateSerial(2025, 5, 12).serial, {}},
+                             {2, 2, Cell::Boolean, 1, {}},
+                         }},
+                        {"Drugi", {{0, 0, Cell::Text, 0, "x"}}},
+                    }));
+    office::XlsReader xls;
+    QString error;
+    ASSERT_TRUE(xls.open(path, &error)) << error.toStdString();
+    ASSERT_EQ(xls.sheetCount(), 2);
+    EXPECT_EQ(xls.sheetName(0), QString::fromUtf8("Plan 2025"));
+    EXPECT_EQ(xls.sheetName(1), "Drugi");
+    EXPECT_EQ(xls.rowCount(), 3);
+    EXPECT_EQ(xls.columnCount(), 3);
+    EXPECT_EQ(xls.cell(0, 0).stringValue(), QString::fromUtf8("Stroškovno mesto"));
+    EXPECT_EQ(xls.cell(1, 0).type(), vb::VarType::Long);
+    EXPECT_EQ(xls.cell(1, 0).intValue(), 100);
+    EXPECT_EQ(xls.cell(1, 1).type(), vb::VarType::Double);
+    EXPECT_EQ(xls.cell(1, 1).doubleValue(), 1234.5);
+    EXPECT_EQ(xls.cell(2, 0).type(), vb::VarType::Date);
+    EXPECT_EQ(xls.cell(2, 0).dateValue(), vb::DateSerial(2025, 5, 12));
+    EXPECT_TRUE(xls.cell(2, 1).isEmpty());
+    EXPECT_TRUE(xls.cell(99, 99).isEmpty());
+    ASSERT_TRUE(xls.selectSheet(1));
+    EXPECT_EQ(xls.cell(0, 0).stringValue(), "x");
+    EXPECT_FALSE(xls.selectSheet(2));
+}
+
+TEST(XlsReader, MissingOrForeignFile)
+{
+    testsupport::TempDir dir;
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(dir.file("ni.xls"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(xls.open(dir.write("besedilo.xls", "to ni zvezek"), &error));
+    EXPECT_FALSE(xls.isOpen());
+    EXPECT_EQ(xls.sheetCount(), 0);
+    EXPECT_TRUE(xls.cell(0, 0).isEmpty());
+}
+
+TEST(Opener, InstalledOpenerTakesTheCall)
+{
+    QStringList opened;
+    office::setFileOpener([&](const QString &p) {
+        opened << p;
+        return false;
+    });
+    EXPECT_FALSE(office::openWithDesktop("/tmp/x.xlsx"));
+    EXPECT_EQ(opened, QStringList{"/tmp/x.xlsx"});
+    office::setFileOpener({});
+}
+
+} // namespace
