@@ -1,6 +1,7 @@
 #include "core/export.h"
 
 #include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/rtf/rtf.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,6 +98,22 @@ void quietly(F &&step)
 }
 
 } // namespace
+
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid)
+{
+    std::vector<ExportColumn> out;
+    for (int i = 0; i < grid.columnCountOf(); ++i) {
+        const grid::Column &c = grid.Columns(i);
+        out.push_back({c.DataField(), c.Caption(), c.Width(), c.Alignment(), c.NumberFormat()});
+    }
+    return out;
+}
+
+CellText cellTextOf(grid::DataGrid &grid)
+{
+    QPointer<grid::DataGrid> g(&grid);
+    return [g](int column) { return g ? g->Columns(column).Text() : QString(); };
+}
 
 std::shared_ptr<db::Recordset> exportRecordset()
 {

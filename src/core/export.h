@@ -18,6 +18,10 @@ namespace db {
 class Recordset;
 }
 
+namespace grid {
+class DataGrid;
+}
+
 namespace core {
 
 // A column of the list as the exports need it.
@@ -32,6 +36,10 @@ struct ExportColumn {
 // The text the list shows in column `column` for the recordset's current row. Without one the
 // exports use the field's value with the column's number format.
 using CellText = std::function<QString(int column)>;
+
+// The columns of a data grid, in its order, and the texts its columns show for the current row.
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid);
+CellText cellTextOf(grid::DataGrid &grid);
 
 // The recordset the last export walked (the spreadsheet's copy or the list's own); kept until
 // the next export.

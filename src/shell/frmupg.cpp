@@ -364,7 +364,16 @@ void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QStr
 
 void showFRMupg(const QString &upgradeFile)
 {
-    FRMupg window;
+    // Owned by the main window (or, before it exists, the splash), so that the dialog stays
+    // with the program and gets no task-bar entry of its own.
+    QWidget *owner = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("AKazalo"))
+            owner = w;
+        else if (!owner && w->objectName() == QLatin1String("FormVizitka"))
+            owner = w;
+    }
+    FRMupg window(owner);
     window.imedat = upgradeFile;
     QCoreApplication::processEvents();
     window.cn = core::connections().cnZev;

@@ -2,6 +2,7 @@
 // (.rtf read back), with the desktop opener replaced by a recorder.
 #include "core/export.h"
 #include "platform/db/fixture.h"
+#include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/rtf/rtf.h"
 #include "platform/ui/testprompter.h"
@@ -280,6 +281,33 @@ TEST(ExportTabStops, FromWidthsAndAlignments)
             cols.push_back({"", "", w, a, {}});
         EXPECT_EQ(exportTabStops(cols), c.stops) << c.columns.size();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Export, DataGridColumnsAndShownTexts)
+{
+    grid::DataGrid grid;
+    grid.setRecordset(rs);
+    ASSERT_GE(grid.columnCountOf(), 3);
+    grid.Columns(2).setNumberFormat("#,##0.00");
+    grid.Columns(2).setAlignment(grid::dbgRight);
+    grid.Columns(1).setWidth(3000);
+    const std::vector<ExportColumn> cols = exportColumnsOf(grid);
+    ASSERT_EQ(static_cast<int>(cols.size()), grid.columnCountOf());
+    EXPECT_EQ(cols[1].dataField, "Naziv");
+    EXPECT_EQ(cols[1].width, 3000);
+    EXPECT_EQ(cols[2].alignment, grid::dbgRight);
+
+    rs->setSort("Naziv");
+    ExportToWord(rs, "Seznam", {cols[0], cols[1], cols[2]}, cellTextOf(grid));
+    ASSERT_EQ(opened.size(), 1);
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    EXPECT_EQ(doc.findBlockByNumber(3).text(), "1 \tAlfa \t50,00 \t");
+    EXPECT_EQ(doc.findBlockByNumber(4).text(), "2 \tBeta \t150,00 \t");
 }
 
 } // namespace
