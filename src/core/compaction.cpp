@@ -103,10 +103,11 @@ void reopenOwnConnections(bool reportErrors)
     const Settings &s = settings();
     if (c.cnZev && c.cnZev == c.cnZevShape) {
         openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
-        return;
+    } else {
+        openQuietly(c.cnZev, s.zevConnStr, reportErrors);
+        openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
     }
-    openQuietly(c.cnZev, s.zevConnStr, reportErrors);
-    openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
+    attachOwnDatabases();
 }
 
 Maintenance maintainOwnDatabase()

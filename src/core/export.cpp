@@ -1,6 +1,7 @@
 #include "core/export.h"
 
 #include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/rtf/rtf.h"
@@ -14,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,6 +27,8 @@ namespace {
 
 // VB's "Path/File access error".
 constexpr long kFileAccessError = 75;
+// VB's "ActiveX component can't create object": the office program cannot be started.
+constexpr long kCannotStartError = 429;
 
 struct ExportState {
     std::shared_ptr<db::Recordset> recordset;
@@ -96,6 +100,22 @@ void quietly(F &&step)
 }
 
 } // namespace
+
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid)
+{
+    std::vector<ExportColumn> out;
+    for (int i = 0; i < grid.columnCountOf(); ++i) {
+        const grid::Column &c = grid.Columns(i);
+        out.push_back({c.DataField(), c.Caption(), c.Width(), c.Alignment(), c.NumberFormat()});
+    }
+    return out;
+}
+
+CellText cellTextOf(grid::DataGrid &grid)
+{
+    QPointer<grid::DataGrid> g(&grid);
+    return [g](int column) { return g ? g->Columns(column).Text() : QString(); };
+}
 
 std::shared_ptr<db::Recordset> exportRecordset()
 {
@@ -175,7 +195,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
         ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"), error);
         return;
     }
-    office::openWithDesktop(path);
+    // The workbook is complete; a desktop without a spreadsheet program is told so.
+    if (!office::openWithDesktop(path))
+        ui::showErrorBox(QString(), kCannotStartError, QStringLiteral("ExportToExcel"),
+                         QString::fromUtf8("Delovnega zvezka %1 ni mogoče odpreti v programu za preglednice.")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns)

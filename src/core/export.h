@@ -8,6 +8,10 @@
 // The word processor gets the texts the list shows, walking the list's own recordset (sort
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
+//
+// A file that cannot be written is reported in the error box and nothing is left under its
+// name; a desktop that cannot open the file is reported too. One export runs at a time: a
+// second one asked for while the first lets window events through does nothing.
 #include <QString>
 
 #include <functional>
@@ -16,6 +20,10 @@
 
 namespace db {
 class Recordset;
+}
+
+namespace grid {
+class DataGrid;
 }
 
 namespace core {
@@ -32,6 +40,10 @@ struct ExportColumn {
 // The text the list shows in column `column` for the recordset's current row. Without one the
 // exports use the field's value with the column's number format.
 using CellText = std::function<QString(int column)>;
+
+// The columns of a data grid, in its order, and the texts its columns show for the current row.
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid);
+CellText cellTextOf(grid::DataGrid &grid);
 
 // The recordset the last export walked (the spreadsheet's copy or the list's own); kept until
 // the next export.

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -225,6 +226,20 @@ private:
     QTableView &view_;
 };
 
+// The data grid keeps its widths and row height in twips itself.
+class DataGridLayout : public GridLayoutAccess {
+public:
+    explicit DataGridLayout(grid::DataGrid &g) : grid_(g) {}
+    int columnCount() const override { return grid_.columnCountOf(); }
+    double rowHeight() const override { return grid_.RowHeight(); }
+    void setRowHeight(double twips) override { grid_.setRowHeight(qRound(twips)); }
+    double columnWidth(int column) const override { return grid_.Columns(column).Width(); }
+    void setColumnWidth(int column, double twips) override { grid_.Columns(column).setWidth(qRound(twips)); }
+
+private:
+    grid::DataGrid &grid_;
+};
+
 std::vector<GridLayoutAdapter> &adapters()
 {
     static std::vector<GridLayoutAdapter> list;
@@ -237,6 +252,8 @@ std::unique_ptr<GridLayoutAccess> layoutOf(QWidget &grid)
         if (auto access = (*it)(grid))
             return access;
     }
+    if (auto *data = qobject_cast<grid::DataGrid *>(&grid))
+        return std::make_unique<DataGridLayout>(*data);
     if (auto *view = qobject_cast<QTableView *>(&grid))
         return std::make_unique<TableViewLayout>(*view);
     return nullptr;

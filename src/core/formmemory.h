@@ -46,7 +46,7 @@ public:
     virtual void setColumnWidth(int column, double twips) = 0;
 };
 // Gives the layout access of a grid it knows, or null. Adapters added later are asked first;
-// a plain QTableView is known without one (15 twips to the pixel).
+// the data grid and a plain QTableView (15 twips to the pixel) are known without one.
 using GridLayoutAdapter = std::function<std::unique_ptr<GridLayoutAccess>(QWidget &grid)>;
 void addGridLayoutAdapter(GridLayoutAdapter adapter);
 

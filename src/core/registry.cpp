@@ -295,6 +295,7 @@ void odpribaze(RegistryHost &host)
     ensure(c.cnZevShape);
     openOn(c.cnZevShape, s.zevShapeConnStr);
     openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev);
+    attachOwnDatabases();
 
     if (isBlank(s.gkArhConnStr)) {
         c.cnGKArh = c.cnGKShape;
@@ -317,6 +318,31 @@ void odpribaze(RegistryHost &host)
 
     // 10. Tasks list.
     openTasks(host);
+}
+
+void attachOwnDatabases()
+{
+    const Connections &c = connections();
+    auto fileOf = [](const std::shared_ptr<db::Connection> &cn) {
+        return cn && cn->isOpen() && !cn->isSqlServer() ? cn->databaseFile() : QString();
+    };
+    const QString gk = fileOf(c.cnGK), tol = fileOf(c.cnTol);
+    std::vector<std::shared_ptr<db::Connection>> owns{c.cnZev};
+    if (c.cnZevShape != c.cnZev)
+        owns.push_back(c.cnZevShape);
+    for (const auto &own : owns) {
+        if (fileOf(own).isEmpty())
+            continue;
+        for (const auto &[alias, file] : {std::pair{QStringLiteral("GK"), gk}, std::pair{QStringLiteral("tolsif"), tol}}) {
+            if (file.isEmpty())
+                continue;
+            try {
+                own->AttachDatabase(alias, file);
+            } catch (const vb::Error &) {
+                // The own database stays usable; a query naming the other database reports it.
+            }
+        }
+    }
 }
 
 } // namespace core

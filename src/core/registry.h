@@ -72,6 +72,12 @@ QString tasksQuery();
 // Reads the active firm's settings and opens its connections (see the comment at the top).
 void odpribaze(RegistryHost &host);
 
+// Attaches the ledger as "GK" and the code lists as "tolsif" on the own connections (cnZev and
+// cnZevShape), so that the own database's SQL reaches GK.<table> and tolsif.<table>. Only files
+// are attached; a database on SQL Server, a closed connection or a failing attach is skipped.
+// The load does it after opening the own connections; every reopen of them does it again.
+void attachOwnDatabases();
+
 // Closes a connection, ignoring every failure (closing twice is harmless).
 void closeQuietly(const std::shared_ptr<db::Connection> &cn);
 

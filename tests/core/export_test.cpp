@@ -2,6 +2,7 @@
 // (.rtf read back), with the desktop opener replaced by a recorder.
 #include "core/export.h"
 #include "platform/db/fixture.h"
+#include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/rtf/rtf.h"
 #include "platform/ui/testprompter.h"
@@ -128,12 +129,30 @@ TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
     EXPECT_EQ(testsupport::readXlsx(opened[0]).sheetNames, QStringList{"Sheet1"});
 }
 
-TEST_F(Export, ExcelOpenerFailureIsSilent)
+TEST_F(Export, ExcelWithoutASpreadsheetProgramIsReported)
 {
     openerWorks = false;
+    prompts.answer(ui::vbOK);
     ExportToExcel(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Številka napake: 429"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(testsupport::readXlsx(opened[0]).valid) << "the workbook itself is complete";
+}
+
+TEST_F(Export, NoSecondExportWhileOneRuns)
+{
+    int inner = 0;
+    ExportToWord(rs, "Seznam", columns(), [&](int col) {
+        if (col == 0 && inner++ == 0)
+            ExportToExcel(rs, "Drugi", columns()); // a click on "Excel" while the rows are written
+        return QString("x");
+    });
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    ExportToExcel(rs, "Potem", columns());
+    EXPECT_EQ(opened.size(), 2);
 }
 
 QTextDocument *readBack(const QString &path, QTextDocument &doc)
@@ -280,6 +299,33 @@ TEST(ExportTabStops, FromWidthsAndAlignments)
             cols.push_back({"", "", w, a, {}});
         EXPECT_EQ(exportTabStops(cols), c.stops) << c.columns.size();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Export, DataGridColumnsAndShownTexts)
+{
+    grid::DataGrid grid;
+    grid.setRecordset(rs);
+    ASSERT_GE(grid.columnCountOf(), 3);
+    grid.Columns(2).setNumberFormat("#,##0.00");
+    grid.Columns(2).setAlignment(grid::dbgRight);
+    grid.Columns(1).setWidth(3000);
+    const std::vector<ExportColumn> cols = exportColumnsOf(grid);
+    ASSERT_EQ(static_cast<int>(cols.size()), grid.columnCountOf());
+    EXPECT_EQ(cols[1].dataField, "Naziv");
+    EXPECT_EQ(cols[1].width, 3000);
+    EXPECT_EQ(cols[2].alignment, grid::dbgRight);
+
+    rs->setSort("Naziv");
+    ExportToWord(rs, "Seznam", {cols[0], cols[1], cols[2]}, cellTextOf(grid));
+    ASSERT_EQ(opened.size(), 1);
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    EXPECT_EQ(doc.findBlockByNumber(3).text(), "1 \tAlfa \t50,00 \t");
+    EXPECT_EQ(doc.findBlockByNumber(4).text(), "2 \tBeta \t150,00 \t");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // unless asked, the double click on the background, refused values, and grid layouts.
 #include "core/formmemory.h"
 #include "core/globals.h"
+#include "platform/db/fixture.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
@@ -304,6 +306,36 @@ TEST_F(FormMemory, TableViewLayoutInTwips)
     EXPECT_EQ(other.columnWidth(1), 160);
     EXPECT_EQ(other.columnWidth(2), 60);
     EXPECT_EQ(other.verticalHeader()->defaultSectionSize(), 24);
+}
+
+TEST_F(FormMemory, DataGridWidthsInTwips)
+{
+    dbtest::Fixture fx;
+    fx.create("P.MDB", "CREATE TABLE Partnerji (Sifra VARCHAR(10), Naziv VARCHAR(40), Kraj VARCHAR(40));"
+                       "INSERT INTO Partnerji VALUES ('1', 'A', 'B');");
+    auto cn = fx.open("P.MDB");
+    auto rs = dbtest::openQuery(cn, "SELECT * FROM Partnerji");
+    QWidget form;
+    form.setObjectName("sifStranke");
+    grid::DataGrid g(&form);
+    g.setObjectName("Tabela");
+    g.setRecordset(rs);
+    ASSERT_EQ(g.columnCountOf(), 3);
+    g.Columns(0).setWidth(1500);
+    g.Columns(1).setWidth(2400);
+    g.Columns(2).setWidth(900);
+    g.setRowHeight(300);
+    SaveGridLayout(form, g);
+    for (const char *line : {"TabelaRH=300", "TabelaCW(0)=1500", "TabelaCW(1)=2400", "TabelaCW(2)=900"})
+        EXPECT_TRUE(iniText().contains(line)) << line;
+
+    grid::DataGrid other(&form);
+    other.setObjectName("Tabela");
+    other.setRecordset(rs);
+    RestoreGridLayout(form, other);
+    EXPECT_EQ(other.Columns(1).Width(), 2400);
+    EXPECT_EQ(other.Columns(2).Width(), 900);
+    EXPECT_EQ(other.RowHeight(), 300);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/chart/chartview.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/office/opener.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
@@ -318,14 +319,16 @@ TEST(FullScreenChart, ExcelGetsTheDataALineChartAndThePicture)
     testsupport::TempDir dir;
     FRMGRAF::exportFolder() = dir.path();
     QString opened;
-    auto previous = FRMGRAF::documentOpener();
-    FRMGRAF::documentOpener() = [&](const QString &path) { opened = path; };
+    office::setFileOpener([&](const QString &path) {
+        opened = path;
+        return true;
+    });
     {
         FRMGRAF w;
         w.resize(900, 600);
         w.mnuexcel->trigger();
     }
-    FRMGRAF::documentOpener() = previous;
+    office::setFileOpener({});
     FRMGRAF::exportFolder().clear();
     ASSERT_FALSE(opened.isEmpty());
     ASSERT_TRUE(opened.endsWith(".xlsx"));

@@ -1,11 +1,16 @@
 // A tabular report printed to the PDF printer and read back.
+#include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/zaslon.h"
 #include "reportfixture.h"
 #include "tablerun.h"
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,6 +128,49 @@ TEST_F(PdfTest, PageRangeKeepsOnlyTheWantedSheets)
     ASSERT_EQ(pages.size(), 1) << text;
     EXPECT_TRUE(pages[0].contains("Stran 2")) << pages[0];
     EXPECT_FALSE(text.contains("Stran 1")) << text;
+}
+
+TEST_F(PdfTest, PreviewShowsTheSamePagesAsThePdf)
+{
+    // The printer gives the page; the preview window's picture is drawn on and recorded.
+    auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
+        print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+    auto *z = report::Zaslon::load();
+    z->startRun();
+    st.preview = z->canvas();
+    st.outputTarget = z->canvas()->picture;
+    st.printer = printer;
+    st.outputDevice = "ZASLON";
+    report::handover().previewPages.assign(1, {});
+    report::Surface &pic = *st.outputTarget;
+    const double W = printer->ScaleWidth(), H = printer->ScaleHeight();
+    pic.setScaleMode(1);
+    report::MojGDIfun(st, "ScaleMode", 4, 1);
+    pic.setWidth(W);
+    report::MojGDIfun(st, "Width", 4, W);
+    pic.setScaleWidth(W);
+    report::MojGDIfun(st, "ScaleWidth", 4, W);
+    pic.setHeight(H);
+    report::MojGDIfun(st, "Height", 4, H);
+    pic.setScaleHeight(H);
+    report::MojGDIfun(st, "ScaleHeight", 4, H);
+    z->show();
+    reporttest::printTable(st, {{"sifra", ""}, {"naziv", ""}, {"kol", " #,##0"}, {"znesek", " #,##0.00"}},
+                           "znesek", "VSOTA");
+    report::storePreviewPage(st);
+    z->showFirstPage();
+    EXPECT_EQ(z->canvas()->pageCount, 3);
+    EXPECT_EQ(report::handover().previewPages.size(), 4u);
+    EXPECT_EQ(z->Label1->text(), "1");
+
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    z->grab().save(out + "/preview-tabela-100.png");
+    z->Picture1->image().save(out + "/preview-tabela-page1.png");
+    z->Combo1->setCurrentIndex(z->Combo1->findText(" 50%"));
+    z->Combo1_Click();
+    z->grab().save(out + "/preview-tabela-50.png");
+    delete z;
 }
 
 } // namespace

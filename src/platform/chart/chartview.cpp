@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegendMarker>
@@ -85,6 +86,9 @@ void ChartView::refresh()
 {
     pending_ = false;
     rebuild();
+    // Lay the new axes and legend out now, so that a picture taken at once shows them.
+    if (QGraphicsLayout *l = chart_->layout())
+        l->activate();
 }
 
 bool ChartView::eventFilter(QObject *watched, QEvent *event)

@@ -80,6 +80,13 @@ public:
     // Every column and row of a table, with the row identity as a hidden column when the table
     // has no primary key. `orderByIndex` (a stored index name) orders the rows by that index.
     virtual RowData openTable(const QString &table, const QString &orderByIndex = {}) = 0;
+    // The same for the rows whose `columns` equal `values` (texts without regard to case).
+    virtual RowData openTableRange(const QString &table, const QStringList &columns, const std::vector<vb::Variant> &values)
+    {
+        RowData d = openTable(table);
+        keepRowsWhere(d, columns, values);
+        return d;
+    }
 
     virtual void beginTransaction() = 0;
     virtual void commitTransaction() = 0;

@@ -312,7 +312,7 @@ void Recordset::readSource()
         table_ = src;
         if (table_.startsWith(QLatin1Char('[')) && table_.endsWith(QLatin1Char(']')))
             table_ = table_.mid(1, table_.size() - 2);
-        data = b.openTable(table_);
+        data = rangeColumns_.isEmpty() ? b.openTable(table_) : b.openTableRange(table_, rangeColumns_, rangeValues_);
     } else {
         table_.clear();
         data = b.query(src);
@@ -367,6 +367,37 @@ void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &c
     fireMoveComplete(adRsnMove);
 }
 
+void Recordset::OpenIndexRange(const QString &table, const std::shared_ptr<Connection> &connection,
+                               const QString &indexName, const std::vector<vb::Variant> &keyPrefix, int cursorType,
+                               int lockType)
+{
+    if (open_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Nabor zapisov je že odprt."));
+    if (!connection || connection->State() != adStateOpen)
+        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
+    if (!connection->backend().supportsSeek())
+        raiseError(adoerr::NotSupported, kSource,
+                   QStringLiteral("Indeks je mogoč le pri neposrednem odpiranju tabele (adCmdTableDirect)."));
+    QStringList columns;
+    for (const CatalogIndexInfo &ix : connection->backend().indexes(table))
+        if (ix.name.compare(indexName.trimmed(), Qt::CaseInsensitive) == 0)
+            columns = ix.columns;
+    if (columns.isEmpty())
+        raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Indeksa %1 tabele %2 ni v podatkovni bazi.").arg(indexName, table));
+    if (keyPrefix.size() > static_cast<size_t>(columns.size()))
+        raiseError(adoerr::BadArguments, kSource, QStringLiteral("Ključ ima napačno število delov za indeks %1.").arg(indexName));
+    rangeColumns_ = columns.mid(0, static_cast<int>(keyPrefix.size()));
+    rangeValues_ = keyPrefix;
+    try {
+        Open(table, connection, cursorType, lockType, adCmdTableDirect);
+    } catch (...) {
+        rangeColumns_.clear();
+        rangeValues_.clear();
+        throw;
+    }
+    setIndex(indexName);
+}
+
 void Recordset::Open()
 {
     if (source_.trimmed().isEmpty() && !connection_ && !appended_.empty()) {
@@ -400,6 +431,8 @@ void Recordset::Close()
     sort_.clear();
     index_.clear();
     indexColumns_.clear();
+    rangeColumns_.clear();
+    rangeValues_.clear();
 }
 
 int Recordset::State() const

@@ -181,6 +181,12 @@ public:
     // The Jet index name (any letter case) of a table-direct open; orders the rows by it.
     QString Index() const { return index_; }
     void setIndex(const QString &indexName);
+    // A table-direct open of the rows whose leading columns of the index `indexName` equal
+    // `keyPrefix` (a month of a table keyed by month, say), with that index set: Seek works on
+    // those rows as on the whole table; rows added are written to the table as usual.
+    void OpenIndexRange(const QString &table, const std::shared_ptr<Connection> &connection, const QString &indexName,
+                        const std::vector<vb::Variant> &keyPrefix, int cursorType = adOpenStatic,
+                        int lockType = adLockOptimistic);
     // Positions on a row by the index's key (one value, or a list for several key columns).
     // Not found: EOF.
     void Seek(const std::vector<vb::Variant> &keyValues, int seekOption = adSeekFirstEQ);
@@ -269,6 +275,8 @@ private:
     QString sort_;
     QString index_;
     QStringList indexColumns_;
+    QStringList rangeColumns_;              // OpenIndexRange: the leading index columns
+    std::vector<vb::Variant> rangeValues_;  // and their values
     bool orderStale_ = false;  // rows were added or changed since the view was put in index order
 
     int editMode_ = adEditNone;

@@ -2,6 +2,8 @@
 
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/db/adofilter.h"
+#include "platform/db/dberror.h"
 
 namespace db {
 
@@ -44,6 +46,41 @@ int adoTypeOfValue(const vb::Variant &value)
     case vb::VarType::Object: return adChapter;
     default: return adVarWChar;
     }
+}
+
+} // namespace db
+
+namespace db {
+
+void keepRowsWhere(RowData &data, const QStringList &columns, const std::vector<vb::Variant> &values)
+{
+    std::vector<int> cols;
+    std::vector<vb::Variant> keys;
+    for (int i = 0; i < columns.size() && static_cast<size_t>(i) < values.size(); ++i) {
+        int found = -1;
+        for (size_t c = 0; c < data.columns.size() && found < 0; ++c)
+            if (!data.columns[c].hidden && data.columns[c].name.compare(columns[i], Qt::CaseInsensitive) == 0)
+                found = static_cast<int>(c);
+        if (found < 0)
+            raiseError(adoerr::ItemNotFound, QStringLiteral("db.Recordset"), QStringLiteral("Polja %1 ni v tabeli.").arg(columns[i]));
+        cols.push_back(found);
+        keys.push_back(coerceToFieldType(values[static_cast<size_t>(i)], data.columns[found].type));
+    }
+    const size_t n = data.columnCount();
+    size_t out = 0;
+    for (size_t r = 0; r < data.rowCount(); ++r) {
+        bool keep = true;
+        for (size_t k = 0; k < cols.size() && keep; ++k) {
+            const vb::Variant &v = data.at(r, static_cast<size_t>(cols[k]));
+            keep = !v.isNull() && !keys[k].isNull() && compareForSort(v, keys[k]) == 0;
+        }
+        if (!keep)
+            continue;
+        if (out != r)
+            std::move(data.cells.begin() + r * n, data.cells.begin() + (r + 1) * n, data.cells.begin() + out * n);
+        ++out;
+    }
+    data.cells.resize(out * n);
 }
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdlib>
@@ -73,6 +74,10 @@ struct RowData {
     const vb::Variant &at(size_t row, size_t col) const { return cells[row * columns.size() + col]; }
     vb::Variant &at(size_t row, size_t col) { return cells[row * columns.size() + col]; }
 };
+
+// Keeps the rows whose named columns equal the values (texts without regard to case, numbers
+// and dates by value, Null equal to nothing).
+void keepRowsWhere(RowData &data, const QStringList &columns, const std::vector<vb::Variant> &values);
 
 // A value of the given ADO type as the recordset keeps it, converted with VB's rules
 // (a text assigned to a Currency field becomes Currency, and so on). Null and Empty stay.

@@ -914,6 +914,42 @@ RowData SqliteBackend::openTable(const QString &table, const QString &)
     return readResult(st, sql, !view);
 }
 
+RowData SqliteBackend::openTableRange(const QString &table, const QStringList &columns,
+                                      const std::vector<vb::Variant> &values)
+{
+    const auto [schema, name] = resolveTable(table);
+    if (!hasTable(schema, name))
+        raiseError(dberr::UnknownTable, kSource,
+                   QStringLiteral("Tabele ali poizvedbe ni mogoče najti: %1").arg(table));
+    // A view (a linked table is one) is read whole and narrowed in memory.
+    {
+        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+                           .arg(quoteIdent(schema))));
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(t, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(t) == SQLITE_ROW && columnText(t, 0) == QLatin1String("view"))
+            return Backend::openTableRange(table, columns, values);
+    }
+    std::vector<int> types;
+    QStringList where;
+    const auto cols = this->columns(table);
+    for (int i = 0; i < columns.size() && static_cast<size_t>(i) < values.size(); ++i) {
+        int type = -1;
+        for (const CatalogColumnInfo &c : cols)
+            if (c.name.compare(columns[i], Qt::CaseInsensitive) == 0)
+                type = c.type;
+        types.push_back(type);
+        where << quoteIdent(columns[i]) + QStringLiteral(" = ?");
+    }
+    startCommand();
+    const QString sql = QStringLiteral("SELECT rowid AS \"_rowid_\", * FROM %1 WHERE %2")
+                            .arg(qualified(schema, name), where.join(QStringLiteral(" AND ")));
+    Stmt st(prepare(sql));
+    for (size_t i = 0; i < types.size(); ++i)
+        bindSqliteValue(st, static_cast<int>(i) + 1, values[i], types[i]);
+    return readResult(st, sql, true);
+}
+
 RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                                   const TranslatedSql *translated)
 {

@@ -37,6 +37,7 @@ public:
     long execute(const QString &jetSql) override;
     RowData query(const QString &jetSql) override;
     RowData openTable(const QString &table, const QString &orderByIndex = {}) override;
+    RowData openTableRange(const QString &table, const QStringList &columns, const std::vector<vb::Variant> &values) override;
 
     void beginTransaction() override;
     void commitTransaction() override;

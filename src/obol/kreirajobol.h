@@ -1,0 +1,66 @@
+#pragma once
+// The OBOL row builder: one month of OBOL_KUMULATIVNI (cumulative window) or one period table
+// Obol_<ddmmyyyy>_<ddmmyyyy> (period window), filled from the ledger, the old DOS data, the
+// direct postings, the material issues and (cumulative only) the small inventory.
+//
+// A build is one transaction of the own database: a build that fails or is stopped leaves the
+// month or the period table as it was before (a new period table is not left behind). The
+// settings' cut-off dates are checked before anything changes. Only one build runs at a time.
+// At its end the own connections are opened again (the same objects) with the ledger and the
+// code lists attached.
+//
+//   obol::BuildRequest r{obol::Mode::Cumulative, obol::kKumulativni, from, to, obol::monthKey(from)};
+//   obol::Kreiraj_obol(state, r, progress);
+#include "obol/obolstate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace db {
+class Recordset;
+}
+
+namespace obol {
+
+struct BuildRequest {
+    Mode mode = Mode::Cumulative;
+    QString imetab;        // OBOL_KUMULATIVNI, or the period table to create
+    vb::Date tdatumod;     // first day of the build
+    vb::Date Mdatumdo;     // last day of the build
+    QString Tabmesec;      // cumulative: the month "yyyymm"
+};
+
+// Builds as told above. `state.rsVsp` must be open (openKindsLookup). Notices for the user that
+// do not stop the build (a stage left out) are added to `notices` when given. Errors reach the
+// caller as vb::Error after the rollback; a stop through `progress` as BuildStopped.
+void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress,
+                  QStringList *notices = nullptr);
+
+// True while a build (or a refresh of the direct rows) runs.
+bool buildRunning();
+
+// Checks the cut-off dates TGKOD, GAXOD and REZOD of the settings: each blank or a date.
+// Throws vb::Error 13 naming the key otherwise.
+void validateCutOffs();
+
+// The kinds lookup of a window as its load opens it (on cnGK): the kinds table opened directly
+// with its index "PrimaryKey", or, on a SQL Server ledger or with MDBINDEX, an ordered query
+// (cumulative window) or a one-row query that FindVsp reopens (period window).
+std::shared_ptr<db::Recordset> openKindsLookup(Mode mode);
+
+// Closes and opens again the own connections cnZev and cnZevShape (the same objects), sets
+// sqlZev and osXpsp2 as the settings load does, and attaches the ledger and the code lists.
+void reopenOwnConnectionsAfterBuild();
+
+// Marks a build as running for the life of the object; throws vb::Error when one already runs.
+class BuildGuard {
+public:
+    BuildGuard();
+    ~BuildGuard();
+    BuildGuard(const BuildGuard &) = delete;
+    BuildGuard &operator=(const BuildGuard &) = delete;
+};
+
+} // namespace obol

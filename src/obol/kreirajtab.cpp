@@ -1,0 +1,229 @@
+#include "obol/kreirajtab.h"
+
+#include "core/accountgroups.h"
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/tols.h"
+#include "core/userlevel.h"
+#include "obol/kreirajobol.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+namespace obol {
+
+const QString kBuildStoppedMessage =
+    QStringLiteral("Kreiranje OBOL-a je prekinjeno. Podatki obdobja, ki se je kreiralo, so ostali nespremenjeni.");
+
+namespace {
+
+const QString kOpozorilo = QStringLiteral("Opozorilo");
+
+bool isDate(const QString &text) { return vb::IsDate(vb::Variant(text)); }
+vb::Date dateOf(const QString &text) { return vb::CDate(vb::Variant(text)); }
+QString ddmmyyyy(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+
+int zbirN(const ObolChoices &ch) { return static_cast<int>(vb::Val(ch.nzbir())); }
+
+void inform(const QString &text) { ui::prompter().msgBox(text, ui::vbInformation, kOpozorilo); }
+
+void showNotices(const QStringList &notices)
+{
+    for (const QString &n : notices)
+        inform(n);
+}
+
+// Builds one month or period; the notices are collected for the end of the run.
+void build(ObolWindowState &st, BuildProgress &progress, Mode mode, const QString &table, vb::Date from, vb::Date to,
+           QStringList &notices)
+{
+    BuildRequest r;
+    r.mode = mode;
+    r.imetab = table;
+    r.tdatumod = from;
+    r.Mdatumdo = to;
+    if (mode == Mode::Cumulative)
+        r.Tabmesec = monthKey(from);
+    Kreiraj_obol(st, r, progress, &notices);
+}
+
+vb::Date firstOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
+vb::Date lastOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
+
+} // namespace
+
+std::shared_ptr<db::Recordset> openStatement(const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnZevShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+void createKumulativni()
+{
+    db::TableDefinition t;
+    t.Name = kKumulativni;
+    t.Columns = {{QStringLiteral("ZNESEK"), db::adCurrency, 8}, {QStringLiteral("SPO"), db::adVarWChar, 1},
+                 {QStringLiteral("SKONTO"), db::adVarWChar, 8},  {QStringLiteral("STRM"), db::adVarWChar, 15},
+                 {QStringLiteral("TIP"), db::adVarWChar, 1},     {QStringLiteral("MESEC"), db::adVarWChar, 6}};
+    db::Catalog cat(core::connections().cnZev);
+    cat.Append(t);
+    db::CatalogIndex ix;
+    ix.Name = QStringLiteral("kljuc");
+    ix.Columns = {QStringLiteral("MESEC"), QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    cat.AppendIndex(kKumulativni, ix);
+}
+
+void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &progress, bool Posodobi)
+{
+    st.obolOdprt = false;
+    if (buildRunning())
+        return; // a build is under way (the window yields while it runs)
+    if (!isDate(ch.datumod()) || !isDate(ch.datumdo()))
+        return;
+    st.obdobjeOd = dateOf(ch.datumod());
+    st.obdobjeDo = dateOf(ch.datumdo());
+    const QString fromMonth = monthKey(st.obdobjeOd);
+    const QString toMonth = monthKey(st.obdobjeDo);
+    core::HourglassOn();
+
+    const bool existed = core::MainTableExists(kKumulativni);
+    if (!existed) {
+        createKumulativni();
+        ch.yield();
+    }
+
+    QStringList notices;
+    if (core::levelAllows(QStringLiteral("01")) && (Posodobi || !existed)) {
+        validateCutOffs();
+        try {
+            if (fromMonth == toMonth && core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo)) {
+                build(st, progress, Mode::Cumulative, kKumulativni, st.obdobjeOd, st.obdobjeDo, notices);
+            } else if (ui::prompter().msgBox(QStringLiteral("Želite kreirati, za več mescev?"), ui::vbYesNoCancel, kOpozorilo)
+                       == ui::vbYes) {
+                const QString keptOd = ch.datumod(), keptDo = ch.datumdo();
+                struct Restore {
+                    ObolChoices &ch;
+                    QString od, dd;
+                    ~Restore()
+                    {
+                        ch.setDatumod(ddmmyyyy(dateOf(od)));
+                        ch.setDatumdo(ddmmyyyy(dateOf(dd)));
+                        ch.yield();
+                    }
+                } restore{ch, keptOd, keptDo};
+                // Every month of the request, across a year end as well.
+                for (vb::Date start = firstOfMonth(st.obdobjeOd); monthKey(start) <= toMonth;
+                     start = vb::DateSerial(vb::Year(start), vb::Month(start) + 1, 1)) {
+                    const vb::Date end = lastOfMonth(start);
+                    ch.setDatumod(ddmmyyyy(start));
+                    ch.setDatumdo(ddmmyyyy(end));
+                    ch.yield();
+                    build(st, progress, Mode::Cumulative, kKumulativni, start, end, notices);
+                }
+            }
+        } catch (const BuildStopped &) {
+            showNotices(notices);
+            inform(kBuildStoppedMessage);
+            return;
+        }
+    }
+    showNotices(notices);
+
+    const Level level = ch.level();
+    const int n = zbirN(ch);
+    if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
+        const QString a = monthKey(dateOf(ch.datumodP())), b = monthKey(dateOf(ch.datumdop()));
+        st.rsObolP = openStatement(statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(a, b)));
+    }
+    const QString sql = statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(fromMonth, toMonth));
+    if (!core::connections().sqlZev)
+        core::connections().cnZev->RefreshCache();
+    st.rsObol = openStatement(sql);
+    st.obolOdprt = true;
+    if (ch.samoAktivni())
+        ch.kreirajNaloge();
+}
+
+void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progress)
+{
+    st.obolOdprt = false;
+    if (buildRunning())
+        return;
+    st.obdobjeOd = isDate(ch.datumod()) ? dateOf(ch.datumod()) : vb::DateSerial(1950, 1, 1);
+    st.obdobjeDo = isDate(ch.datumdo()) ? dateOf(ch.datumdo()) : vb::DateSerial(2500, 12, 31);
+    core::HourglassOn();
+    const QString table = periodTableName(st.obdobjeOd, st.obdobjeDo);
+    const bool exists = core::MainTableExists(table);
+    if (exists) {
+        try {
+            const vb::Variant created = db::Catalog(core::connections().cnZev).DateCreated(table);
+            ch.setCaption(QStringLiteral("Obol (podatki kreirani: ") + vb::Format(created, QStringLiteral("dd.mm.yyyy")) +
+                          QStringLiteral(") "));
+        } catch (const vb::Error &) {
+            // The caption stays as it was.
+        }
+    }
+    const bool mayBuild = core::levelAllows(QStringLiteral("01"));
+    QStringList notices;
+    try {
+        if (!exists) {
+            if (!mayBuild) {
+                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!"));
+                return;
+            }
+            if (!core::IsDateInAllowedPeriod(st.obdobjeDo) || !core::IsDateInAllowedPeriod(st.obdobjeOd)) {
+                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+                return;
+            }
+            build(st, progress, Mode::Period, table, st.obdobjeOd, st.obdobjeDo, notices);
+        }
+        // The comparison period, when both its dates are dates.
+        if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
+            const vb::Date pOd = dateOf(ch.datumodP()), pDo = dateOf(ch.datumdop());
+            const QString pTable = periodTableName(pOd, pDo);
+            if (!core::MainTableExists(pTable)) {
+                if (!mayBuild) {
+                    showNotices(notices);
+                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!"));
+                    return;
+                }
+                if (!core::IsDateInAllowedPeriod(pDo) || !core::IsDateInAllowedPeriod(pOd)) {
+                    showNotices(notices);
+                    inform(QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+                    return;
+                }
+                build(st, progress, Mode::Period, pTable, pOd, pDo, notices);
+            }
+            st.rsObolP = openStatement(statementQuery(Mode::Period, ch.level(), zbirN(ch), pTable));
+        }
+    } catch (const BuildStopped &) {
+        showNotices(notices);
+        inform(kBuildStoppedMessage);
+        return;
+    }
+    showNotices(notices);
+    const QString sql = statementQuery(Mode::Period, ch.level(), zbirN(ch), table);
+    core::connections().cnZev->RefreshCache();
+    for (int attempt = 1;; ++attempt) {
+        for (int i = 0; i < 3; ++i)
+            ch.yield();
+        ch.sleep(1000);
+        try {
+            st.rsObol = openStatement(sql);
+            break;
+        } catch (const vb::Error &) {
+            if (attempt >= 5)
+                throw;
+        }
+    }
+    st.obolOdprt = true;
+}
+
+} // namespace obol

@@ -1,0 +1,26 @@
+#pragma once
+// The build drivers of the two statement windows (kreirajTAB): read the window's period, decide
+// from the user level, the allowed date period and the table's existence whether rows are built,
+// run the builder for the period or month by month, and open the statement recordset rsObol (and
+// rsObolP for the comparison) at the window's cost-centre level. Messages and questions go
+// through the prompter; a build stopped by the user is reported and leaves obolOdprt False.
+#include "obol/obolstate.h"
+
+namespace obol {
+
+// ZevObol.kreirajTAB(Posodobi): the cumulative window.
+void kreirajTABKumulativni(ObolWindowState &state, ObolChoices &choices, BuildProgress &progress, bool Posodobi);
+
+// RukObol.kreirajTAB(): the period window.
+void kreirajTABPeriod(ObolWindowState &state, ObolChoices &choices, BuildProgress &progress);
+
+// Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
+void createKumulativni();
+
+// The statement (or comparison) recordset on cnZevShape: client-side, static, optimistic.
+std::shared_ptr<db::Recordset> openStatement(const QString &sql);
+
+// The text "Kreiranje ... prekinjeno" shown after a stopped build.
+extern const QString kBuildStoppedMessage;
+
+} // namespace obol
