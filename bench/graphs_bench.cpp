@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -117,8 +118,9 @@ graphs::GraphChoice year(QChar mode)
     return c;
 }
 
-void report(benchmark::State &state, double layer, double bare)
+void report(benchmark::State &state, double layer, double bare, double query)
 {
+    state.counters["query_s"] = query;
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
@@ -131,32 +133,38 @@ void BM_Monthly(benchmark::State &state)
     const graphs::GraphChoice c = year('R');
     const std::string bare = std::string("SELECT strftime('%Y', dur), total(sitdebet), total(sitkredit), strftime('%m', dur), p.konto"
                                          " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto";
-    double layer = 0, plain = 0;
+    double layer = 1e9, plain = 1e9, query = 1e9;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = graphs::openGraphQuery(graphs::monthlyLedger(), graphs::monthlyQuery(c));
+        const auto t1 = std::chrono::steady_clock::now();
         graphs::fillMonthly(*rs, c, true);
-        layer = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        plain = bareSeconds(bare);
+        const auto t2 = std::chrono::steady_clock::now();
+        layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
+        query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
+        plain = std::min(plain, bareSeconds(bare));
     }
-    report(state, layer, plain);
+    report(state, layer, plain, query);
 }
 
 void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &bare)
 {
     openConnections();
     const graphs::GraphChoice c = year('O');
-    double layer = 0, plain = 0;
+    double layer = 1e9, plain = 1e9, query = 1e9;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const auto describe = graphs::keyDescriptions(kind);
         auto rs = graphs::openGraphQuery(graphs::rankedLedger(vb::DateSerial(kYear, 12, 31), vb::DateSerial(kYear, 12, 31)),
                                          graphs::rankedQuery(kind, c));
+        const auto t1 = std::chrono::steady_clock::now();
         graphs::fillRanked(*rs, kind, c, true, describe);
-        layer = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        plain = bareSeconds(bare);
+        const auto t2 = std::chrono::steady_clock::now();
+        layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
+        query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
+        plain = std::min(plain, bareSeconds(bare));
     }
-    report(state, layer, plain);
+    report(state, layer, plain, query);
 }
 
 void BM_ByKind(benchmark::State &state)
@@ -193,5 +201,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    core::resetGlobals(); // the connections close before the application goes
     return 0;
 }

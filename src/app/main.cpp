@@ -1,4 +1,5 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
+#include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();
+    // The lookup list of a grid cell serves the tasks grid.
+    dialogs::installDialogHooks();
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));

@@ -27,6 +27,8 @@ namespace {
 
 // VB's "Path/File access error".
 constexpr long kFileAccessError = 75;
+// VB's "ActiveX component can't create object": the office program cannot be started.
+constexpr long kCannotStartError = 429;
 
 struct ExportState {
     std::shared_ptr<db::Recordset> recordset;
@@ -193,7 +195,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
         ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"), error);
         return;
     }
-    office::openWithDesktop(path);
+    // The workbook is complete; a desktop without a spreadsheet program is told so.
+    if (!office::openWithDesktop(path))
+        ui::showErrorBox(QString(), kCannotStartError, QStringLiteral("ExportToExcel"),
+                         QString::fromUtf8("Delovnega zvezka %1 ni mogoče odpreti v programu za preglednice.")
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns)

@@ -8,6 +8,10 @@
 // The word processor gets the texts the list shows, walking the list's own recordset (sort
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
+//
+// A file that cannot be written is reported in the error box and nothing is left under its
+// name; a desktop that cannot open the file is reported too. One export runs at a time: a
+// second one asked for while the first lets window events through does nothing.
 #include <QString>
 
 #include <functional>

@@ -113,10 +113,10 @@ FRMGRAF::FRMGRAF(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     Frame1 = new QGroupBox(QStringLiteral("Oblika grafa"), central);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(px(120), 0, px(6000), px(600));
+    Frame1->setGeometry(px(120), 0, px(6000), px(585));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    place(Combo1, 120, 210, 2400, 330);
+    place(Combo1, 120, 240, 2400, 315);
     chkleg = new QCheckBox(QStringLiteral("Legende"), Frame1);
     chkleg->setObjectName(QStringLiteral("chkleg"));
     chkleg->setChecked(true);

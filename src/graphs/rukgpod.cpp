@@ -147,11 +147,14 @@ void RukGpod::FillDataTable()
     const int t = L.legendRowCount + 1;
     g->setRowHeight(t, H * 11 / 10);
     g->setTextMatrix(t, 1, QStringLiteral(" SKUPAJ"));
+    // The totals stand right of their swatches, so that the picture leaves them readable.
     g->setTextMatrix(t, 2, amount(total1));
     g->setCellPicture(t, 2, swatchOf(1));
+    g->setCellAlignment(t, 2, grid::flexAlignRightCenter);
     if (columns == 2) {
         g->setTextMatrix(t, 3, amount(total2));
         g->setCellPicture(t, 3, swatchOf(2));
+        g->setCellAlignment(t, 3, grid::flexAlignRightCenter);
     }
     g->setRedraw(true);
 }

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -129,12 +131,30 @@ TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
     EXPECT_EQ(testsupport::readXlsx(opened[0]).sheetNames, QStringList{"Sheet1"});
 }
 
-TEST_F(Export, ExcelOpenerFailureIsSilent)
+TEST_F(Export, ExcelWithoutASpreadsheetProgramIsReported)
 {
     openerWorks = false;
+    prompts.answer(ui::vbOK);
     ExportToExcel(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Številka napake: 429"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(testsupport::readXlsx(opened[0]).valid) << "the workbook itself is complete";
+}
+
+TEST_F(Export, NoSecondExportWhileOneRuns)
+{
+    int inner = 0;
+    ExportToWord(rs, "Seznam", columns(), [&](int col) {
+        if (col == 0 && inner++ == 0)
+            ExportToExcel(rs, "Drugi", columns()); // a click on "Excel" while the rows are written
+        return QString("x");
+    });
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    ExportToExcel(rs, "Potem", columns());
+    EXPECT_EQ(opened.size(), 2);
 }
 
 QTextDocument *readBack(const QString &path, QTextDocument &doc)
@@ -195,6 +215,19 @@ TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
         EXPECT_EQ(tabs[2].type, QTextOption::CenterTab);
     }
     EXPECT_TRUE(doc.findBlockByNumber(0).blockFormat().tabPositions().isEmpty());
+
+    // The document as a word processor would lay it out, kept for review.
+    {
+        doc.setTextWidth(700);
+        QImage img(doc.size().toSize() + QSize(20, 20), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(10, 10);
+        doc.drawContents(&p);
+        p.end();
+        QDir().mkpath(testsupport::buildDir() + "/screenshots");
+        img.save(testsupport::buildDir() + "/screenshots/word-export.png");
+    }
 
     // Page numbers in the footer, none on the first page.
     QFile f(opened[0]);

@@ -41,6 +41,7 @@ bool save(QWidget *w, const QString &name)
     QApplication::processEvents();
     if (auto *c = w->findChild<chart::ChartView *>("GRAPH1"))
         c->refresh();
+    QApplication::processEvents();
     return w->grab().save(shot(name));
 }
 

@@ -19,7 +19,12 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sqlite3.h>
+
+// Readable texts in the messages of failed expectations.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace oboltest {
 

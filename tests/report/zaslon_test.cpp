@@ -176,6 +176,24 @@ TEST_F(ZaslonTest, ShowsPagesAtTheZoomsAndKeepsTheSizesAtOneHundred)
     EXPECT_EQ(z->Picture1->image().size(), QSize(397, 561));
 }
 
+TEST_F(ZaslonTest, ControlsAreFoundByTheirNames)
+{
+    for (const char *name : {"tpict", "Toolbar1", "Strani", "Label1", "Combo1", "Comboprt", "Command2",
+                             "Command1", "vsc", "Picture1", "HS", "VS"})
+        EXPECT_TRUE(z->findChild<QWidget *>(QString::fromLatin1(name))) << name;
+    auto *combo = z->findChild<QComboBox *>("Combo1");
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    EXPECT_EQ(entries, QStringList({"100%", "150%", "200%", " 75%", " 50%", " 25%"}));
+    EXPECT_EQ(z->findChild<QPushButton *>("Command2")->text(), "Natisni celoten dokument");
+    EXPECT_EQ(z->findChild<QToolButton *>("Command1")->toolTip(), "Natisni tekočo stran");
+    // Paging by the scroller shows the page and its number.
+    z->findChild<QScrollBar *>("Strani")->setValue(2);
+    EXPECT_EQ(z->findChild<QLabel *>("Label1")->text(), "2");
+    EXPECT_TRUE(inked(z->Picture1->image(), QRect(100, 100, 200, 40)));
+}
+
 TEST_F(ZaslonTest, LandscapeAtFiftyStacksThePages)
 {
     z->Lezece = true;

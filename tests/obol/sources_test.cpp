@@ -1,0 +1,181 @@
+#include "obolfixture.h"
+
+#include "obol/direktne.h"
+#include "obol/kreirajobol.h"
+#include "platform/dbf/dbftable.h"
+#include "platform/vb/error.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace oboltest;
+using obol::Mode;
+using vb::Variant;
+
+namespace {
+
+obol::BuildRequest march2012(Mode mode)
+{
+    obol::BuildRequest r;
+    r.mode = mode;
+    r.tdatumod = d(1, 3, 2012);
+    r.Mdatumdo = d(31, 3, 2012);
+    r.imetab = mode == Mode::Cumulative ? obol::kKumulativni : obol::periodTableName(r.tdatumod, r.Mdatumdo);
+    r.Tabmesec = "201203";
+    return r;
+}
+
+QStringList built(Firm &f, Mode mode, QStringList *notices = nullptr)
+{
+    RecordingProgress p;
+    f.openKinds(mode);
+    const auto r = march2012(mode);
+    obol::Kreiraj_obol(f.state, r, p, notices);
+    return f.rows("SELECT SKONTO, STRM, SPO, TIP, ZNESEK FROM " + r.imetab + " ORDER BY SKONTO, STRM");
+}
+
+// The old DOS table promets in a folder of the firm.
+void writeDos(Firm &f)
+{
+    QDir(f.dir.path()).mkdir("dos");
+    dbf::writeTable(f.file("dos/PROMETS.DBF"),
+                    {{"VS", 'C', 6, 0}, {"STRM", 'C', 10, 0}, {"ZNESEK", 'N', 12, 2}, {"DATUM", 'D', 8, 0}},
+                    {{Variant("P101"), Variant("1100"), Variant(100.0), Variant(d(5, 3, 2012))},   // DOS code of kind 101
+                     {Variant("P101"), Variant("1100"), Variant(0.5), Variant(d(31, 3, 2012))},
+                     {Variant("12"), Variant("1100"), Variant(5.0), Variant(d(6, 3, 2012))},      // neither a DOS code nor a kind
+                     {Variant("201"), Variant::null(), Variant(7.0), Variant(d(7, 3, 2012))},     // a kind code; no cost centre
+                     {Variant::null(), Variant("1100"), Variant(9.0), Variant(d(7, 3, 2012))},    // no code at all
+                     {Variant("P101"), Variant("1100"), Variant(1000.0), Variant(d(1, 4, 2012))}, // after the period
+                     {Variant("P101"), Variant("1100"), Variant(2000.0), Variant(d(8, 3, 2012))}},
+                    {false, false, false, false, false, false, true}); // the last one is deleted
+    core::settings().obolDir = f.file("dos");
+}
+
+} // namespace
+
+TEST(ObolSources, OldDosDataMappedThroughTheirCodesForTheWholePeriod)
+{
+    for (Mode mode : {Mode::Cumulative, Mode::Period}) {
+        Firm f;
+        writeDos(f);
+        core::settings().tgkOd = "15.03.2012"; // the DOS data have no cut-off
+        EXPECT_EQ(built(f, mode), (QStringList{"101|1100|P|1|100,5", "201|0000-0000|S|2|7"}));
+    }
+}
+
+TEST(ObolSources, MissingDosFolderOrTableEndsTheBuild)
+{
+    Firm f;
+    core::settings().obolDir = f.file("nima");
+    EXPECT_THROW(built(f, Mode::Cumulative), vb::Error);
+    QDir(f.dir.path()).mkdir("prazna");
+    core::settings().obolDir = f.file("prazna");
+    f.state.rsVsp.reset();
+    EXPECT_THROW(built(f, Mode::Cumulative), vb::Error);
+}
+
+TEST(ObolSources, MaterialIssuesByTheKindOfTheirWarehouse)
+{
+    for (Mode mode : {Mode::Cumulative, Mode::Period}) {
+        Firm f;
+        f.sql("GAX.MDB",
+              "INSERT INTO sifsklad VALUES ('01','Material','P','201'), ('02','Blago','P',' '), ('03','DI','F','999');"
+              "INSERT INTO promet (SKL, SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, POPCENA, nalog, status) VALUES"
+              " ('01','IZD',1,'2012-03-05','A',2,10.5,'1100',''), ('01','IZD',2,'2012-03-06','B',1,0.25,'1100',''),"
+              " ('02','IZD',3,'2012-03-06','C',1,99,'1100',''),"  // warehouse without a kind
+              " ('03','IZD',4,'2012-03-07','D',1,3,'2001',''),"   // a kind that is not in the kinds table
+              " ('01','PRE',5,'2012-03-07','E',1,99,'1100',''), ('01','IZD',6,'2012-03-07','F',1,99,'1100','S'),"
+              " ('01','IZD',7,'2012-03-07','G',1,99,' ',''), ('01','IZD',8,'2012-04-01','H',1,99,'1100','')");
+        f.posting("2012-03-05", "4000", "1100", 100, 0);
+        EXPECT_EQ(built(f, mode), (QStringList{"201|1100|S|2|121,25", "999|2001|S|NULL|3"}));
+        if (mode == Mode::Cumulative)
+            EXPECT_FALSE(core::connections().sqlGax);
+    }
+}
+
+TEST(ObolSources, WithoutAStockDatabaseTheMaterialStageIsLeftOutWithANotice)
+{
+    Firm f(false);
+    f.posting("2012-03-05", "4000", "1100", 100, 0);
+    QStringList notices;
+    EXPECT_EQ(built(f, Mode::Cumulative, &notices), QStringList{"201|1100|S|2|100"});
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("izdaje materiala niso vključene"));
+    // A cut-off after the period leaves the stock database closed: a missing file does not matter.
+    core::settings().gaxShapeConnStr = shape(f.file("NIMA.MDB"));
+    core::settings().gaxOd = "01.04.2012";
+    f.state.rsVsp.reset();
+    EXPECT_EQ(built(f, Mode::Cumulative), QStringList{"201|1100|S|2|100"});
+    // Without that cut-off the missing database ends the build.
+    core::settings().gaxOd.clear();
+    f.state.rsVsp.reset();
+    EXPECT_THROW(built(f, Mode::Cumulative), vb::Error);
+}
+
+TEST(ObolSources, SmallInventoryValuedByQuantitySignAndOverheadCentre)
+{
+    Firm f;
+    demo::createDatabase(f.file("REZ.MDB"), demo::Schema::Stock, QDateTime::currentDateTime());
+    f.sql("REZ.MDB",
+          "INSERT INTO katalog (Ident, Klas, VPCENA, MPCENA) VALUES ('A','OBOL',10,5), ('B','OBOL',4,6), ('X','MAT',1,1);"
+          "INSERT INTO gladok (SIFRADOK, stevdok, PORABA) VALUES ('DOB',1,'RE'), ('DOB',2,'XX');"
+          "INSERT INTO promet (SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, nalog, status) VALUES"
+          " ('DOB',1,'2012-03-05','A',-2,'1100',''),"  // revenue 2 x VPCENA 10 = 20
+          " ('DOB',1,'2012-03-05','B',3,'9000',''),"   // on the overhead centre: expense 3 x VPCENA 4 = 12
+          " ('DOB',1,'2012-03-06','A',3,'1100',''),"   // expense 3 x MPCENA 5 = 15
+          " ('DOB',1,'2012-03-06','X',3,'1100',''),"   // no OBOL article
+          " ('DOB',2,'2012-03-06','A',3,'1100',''),"   // document not for consumption
+          " ('DOB',1,'2012-03-06','A',3,'1100','S'),"  // cancelled
+          " ('DOB',1,'2012-02-28','A',3,'1100','')");
+    auto &s = core::settings();
+    s.potRez = shape(f.file("REZ.MDB"));
+    s.rezStrm = "9000";
+    s.rezVpp = "601";
+    s.rezVpo = "602";
+    s.tgkOd = "01.01.2013"; // the small inventory runs even when the ledger is cut off
+    EXPECT_EQ(built(f, Mode::Cumulative), (QStringList{"601|1100|P|R|20", "602|1100|S|S|15", "602|9000|S|S|12"}));
+    s.rezOd = "06.03.2012";
+    f.state.rsVsp.reset();
+    EXPECT_EQ(built(f, Mode::Cumulative), QStringList{"602|1100|S|S|15"});
+}
+
+TEST(ObolSources, DirectPostingsOfThePeriodWindowRowByRow)
+{
+    Firm f;
+    f.sql("ZEV.MDB",
+          "INSERT INTO obol (Datum, Strm, VS, Znesek) VALUES ('2012-03-02','2001','101',100), ('2012-03-03','2001','101',1),"
+          " ('2012-03-04','2001',NULL,3), ('2012-03-05','2001','ZZ',4)");
+    EXPECT_EQ(built(f, Mode::Period), (QStringList{"|2001|P|NULL|3", "101|2001|P|1|101", "ZZ|2001|P|NULL|4"}));
+}
+
+TEST(ObolDirectRows, AllocationRowsOfTheLastMonthReplacedByTheDirectPostings)
+{
+    Firm f;
+    f.sql("ZEV.MDB",
+          "INSERT INTO OBOL_KUMULATIVNI VALUES (1,'S','602','2001','S','201203'), (2,'P','601','2001','K','201203'),"
+          " (3,'P','601','2001','R','201203'), (4,'P','101','2001','1','201203'), (5,'S','602','2001','S','201202');"
+          "INSERT INTO obol (Datum, Strm, VS, Znesek, izvor) VALUES"
+          " ('2012-03-31 18:00:00','2001','602',10,'S'), ('2012-03-02','2001','602',0.5,'S'),"
+          " ('2012-04-01','2001','602',99,'S'), ('2012-03-05',NULL,'601',5,'S'), ('2012-03-05','','601',6,'S'),"
+          " ('2012-03-05','2001',NULL,7,'S'), ('2012-03-05','2001','ZZ',8,'S'), ('2012-03-05','2001','602',50,NULL),"
+          " ('2012-03-05','2001','602',60,'R')");
+    f.openKinds(Mode::Cumulative);
+    Choices ch;
+    ch.lvl = obol::Level::Enomestno;
+    RecordingProgress p;
+    const QString month = "SELECT SKONTO, STRM, SPO, TIP, ZNESEK FROM OBOL_KUMULATIVNI WHERE MESEC='201203' %1 ORDER BY SKONTO, STRM, ZNESEK";
+    obol::Kreiraj_obolDirektne(f.state, ch, p, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201202", "201203");
+    // Each group of the result is a row of its own (an empty and a Null cost centre are two groups).
+    EXPECT_EQ(f.rows(month.arg("")), (QStringList{"101|2001|P|1|4", "601|0000-0000|P|R|5", "601|0000-0000|P|R|6",
+                                                  "602|2001|S|S|10,5", "ZZ|2001|P|NULL|8"}));
+    // Run again: the rows of the allocation kinds (types S, K, R) come out the same.
+    const QString allocation = "AND TIP IN ('S','K','R')";
+    const QStringList once = f.rows(month.arg(allocation));
+    obol::Kreiraj_obolDirektne(f.state, ch, p, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201202", "201203");
+    EXPECT_EQ(f.rows(month.arg(allocation)), once);
+    EXPECT_EQ(f.rows("SELECT ZNESEK FROM OBOL_KUMULATIVNI WHERE MESEC='201202'"), QStringList{"5"});
+    EXPECT_TRUE(f.state.obolOdprt);
+    ASSERT_TRUE(f.state.rsObol);
+    EXPECT_EQ(f.state.rsObol->Source().contains("where mesec>='201202' and mesec<='201203'"), true);
+}
