@@ -1,7 +1,10 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
+#include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
+#include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "obol/zevobol.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -23,9 +26,13 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    obol::registerWindows();
+    shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();
+    // The lookup list of a grid cell serves the tasks grid.
+    dialogs::installDialogHooks();
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));

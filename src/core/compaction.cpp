@@ -110,16 +110,16 @@ void reopenOwnConnections(bool reportErrors)
     attachOwnDatabases();
 }
 
-bool maintainOwnDatabase()
+Maintenance maintainOwnDatabase()
 {
     if (!ui::prompter().askYesNo(QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?")))
-        return false;
+        return Maintenance::Declined;
     closeOwnConnections();
     HourglassOn();
-    reindex(settings().zevConnStr);
+    const bool compacted = reindex(settings().zevConnStr);
     HourglassOff();
     reopenOwnConnections(true);
-    return true;
+    return compacted ? Maintenance::Compacted : Maintenance::Failed;
 }
 
 } // namespace core

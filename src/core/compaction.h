@@ -28,7 +28,8 @@ void reopenOwnConnections(bool reportErrors);
 
 // The maintenance command after the tasks grid is hidden: asks "Želiš izvršiti OPTIMIZACIJO
 // podatkovnih baz?"; on Yes closes the own connections, compacts the own database (zevConnStr)
-// under the hourglass and reopens the connections. Returns true when the user answered Yes.
-bool maintainOwnDatabase();
+// under the hourglass and reopens the connections.
+enum class Maintenance { Declined, Failed, Compacted };
+Maintenance maintainOwnDatabase();
 
 } // namespace core

@@ -6,7 +6,8 @@
 #include "shell/windowregistry.h"
 
 #include "platform/chart/chartview.h"
-#include "platform/chart/chartxlsx.h"
+#include "platform/office/chartworkbook.h"
+#include "platform/office/opener.h"
 #include "platform/ui/errorbox.h"
 #include "platform/vb/error.h"
 
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -22,7 +22,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace graphs {
 namespace {
@@ -45,12 +44,41 @@ QAction *entry(QMenu *menu, const QString &text, const char *name)
 
 } // namespace
 
-std::function<void(const QString &)> &FRMGRAF::documentOpener()
+// The chart's data and kind as the workbook takes them.
+static office::ChartData workbookData(const chart::ChartView &c)
 {
-    static std::function<void(const QString &)> open = [](const QString &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return open;
+    office::ChartData d;
+    switch (c.chartType()) {
+    case chart::Line2D:
+    case chart::Line3D:
+        d.kind = office::ChartKind::Line;
+        break;
+    case chart::Area2D:
+    case chart::Area3D:
+        d.kind = office::ChartKind::Area;
+        break;
+    case chart::Pie2D:
+        d.kind = office::ChartKind::Pie;
+        break;
+    case chart::XY2D:
+        d.kind = office::ChartKind::Scatter;
+        break;
+    default:
+        d.kind = office::ChartKind::Column;
+    }
+    if (c.textVisible(chart::TextBox::Title))
+        d.title = c.text(chart::TextBox::Title);
+    d.valueAxisTitle = c.valueAxisTitle();
+    for (int r = 1; r <= c.rowCount(); ++r)
+        d.pointLabels << c.pointLabel(r);
+    for (int s = 1; s <= c.columnCount(); ++s) {
+        d.seriesNames << c.seriesName(s);
+        std::vector<std::optional<double>> values;
+        for (int r = 1; r <= c.rowCount(); ++r)
+            values.push_back(c.ChartModel::data(s, r));
+        d.values.push_back(std::move(values));
+    }
+    return d;
 }
 
 QString &FRMGRAF::exportFolder()
@@ -85,10 +113,10 @@ FRMGRAF::FRMGRAF(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     Frame1 = new QGroupBox(QStringLiteral("Oblika grafa"), central);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(px(120), 0, px(6000), px(600));
+    Frame1->setGeometry(px(120), 0, px(6000), px(585));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    place(Combo1, 120, 210, 2400, 330);
+    place(Combo1, 120, 240, 2400, 315);
     chkleg = new QCheckBox(QStringLiteral("Legende"), Frame1);
     chkleg->setObjectName(QStringLiteral("chkleg"));
     chkleg->setChecked(true);
@@ -172,8 +200,10 @@ void FRMGRAF::mnuexcel_Click()
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(
             QStringLiteral("GRAF_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmsszzz"))));
-        chart::writeChartWorkbook(*GRAPH1, GRAPH1->picture(), path);
-        documentOpener()(path);
+        QString error;
+        if (!office::writeChartWorkbook(path, workbookData(*GRAPH1), GRAPH1->picture(), &error))
+            throw vb::Error(75, QStringLiteral("Excel"), QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(path, error));
+        office::openWithDesktop(path);
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
     }

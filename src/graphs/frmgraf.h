@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QMainWindow>
 
-#include <functional>
-
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -35,8 +33,6 @@ public:
     // The chart's picture kept for printing ("&Tiskaj" puts it there).
     QImage picture() const { return picture_; }
 
-    // Opens a written workbook; the desktop's default application unless a test replaces it.
-    static std::function<void(const QString &path)> &documentOpener();
     // The folder the workbooks are written to (the system's temporary folder unless set).
     static QString &exportFolder();
 

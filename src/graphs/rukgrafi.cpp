@@ -6,6 +6,8 @@
 #include "graphs/layout.h"
 #include "graphs/modruk.h"
 #include "graphs/renderer.h"
+#include "graphs/graftisk.h"
+#include "graphs/rukgpod.h"
 #include "graphs/rukizbira.h"
 
 #include "core/dates.h"
@@ -100,6 +102,9 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
     setObjectName(kRukgrafi);
     setWindowTitle(QStringLiteral("GRAFIČNI PRIKAZ STROŠKOV/PRIHODKOV"));
     resize(px(11250), px(6435));
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
 
     QFont bold = font();
     bold.setBold(true);
@@ -175,17 +180,17 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
     Command1 = make<WrapButton>(this, "Command1", QStringLiteral("Graf stroškov/prihodkov glede na stroškovna mesta"));
     Command3 = make<WrapButton>(this, "Command3", QStringLiteral("Graf stroškov/prihodkov    glede na kontni plan"));
     Command5 = make<WrapButton>(this, "Command5", QStringLiteral("Graf stroškov/prihodkov    glede na vrste stroškov"));
-    place(Command2, 240, 1860, 2055, 495);
-    place(Command1, 3000, 1860, 2055, 495);
-    place(Command3, 6360, 1860, 1935, 495);
-    place(Command5, 9000, 1860, 1935, 495);
+    place(Command2, 240, 1860, 2055, 600);
+    place(Command1, 3000, 1860, 2055, 600);
+    place(Command3, 6360, 1860, 1935, 600);
+    place(Command5, 9000, 1860, 1935, 600);
 
     chkleg = make<QCheckBox>(this, "chkleg", QStringLiteral("Legende"));
     chkleg->setChecked(true);
-    place(chkleg, 9360, 2400, 1695, 255);
+    place(chkleg, 9360, 2505, 1695, 255);
     GRAPH1 = new chart::ChartView(this);
     GRAPH1->setObjectName(QStringLiteral("GRAPH1"));
-    place(GRAPH1, 0, 2640, 11055, 3735);
+    place(GRAPH1, 0, 2775, 11055, 3465);
     GRAPH1->onClick = [this] { GRAPH1_Click(); };
     GRAPH1->onDoubleClick = [this] { GRAPH1_DblClick(); };
 
@@ -422,6 +427,8 @@ void registerWindows()
     shell::registerWindow(kRukgrafi, [] { return new RUKGRAFI; });
     shell::registerWindow(QStringLiteral("FRMGRAF"), [] { return new FRMGRAF; });
     shell::registerWindow(QStringLiteral("RUKizbira"), [] { return new RUKizbira; });
+    shell::registerWindow(QStringLiteral("RukGpod"), [] { return new RukGpod; });
+    shell::registerWindow(QStringLiteral("GrafTISK"), [] { return new GrafTISK; });
 }
 
 } // namespace graphs

@@ -3,6 +3,7 @@
 #include "core/inifile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/profile.h"
+#include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
 
 #include <QFile>
@@ -29,9 +30,8 @@ QString where(const QString &path, const QString &section)
     throw DefinitionError(number, text + QLatin1Char('\n') + where(path, section), path, section);
 }
 
-bool isControl(QChar c)
+bool isControl(uchar u)
 {
-    const ushort u = c.unicode();
     return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
 }
 
@@ -69,23 +69,38 @@ void checkDefinitionFile(const QString &path, const QString &section)
                  .arg(path, file.errorString()),
              path, section);
 
-    const QString text = ini::Document::decode(bytes);
+    // The structure is checked on the bytes: "[", "]", "=", ";" and the line ends are the same
+    // bytes in Windows-1250 and UTF-8; a UTF-16 file is turned into UTF-8 first.
+    QByteArray data;
+    bool utf8 = false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        data = ini::Document::decode(bytes).toUtf8();
+        utf8 = true;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        data = bytes.mid(3);
+        utf8 = true;
+    } else {
+        data = bytes;
+    }
+    auto decoded = [utf8](QByteArrayView b) {
+        return utf8 ? QString::fromUtf8(b) : text::decodeCp1250(b.toByteArray());
+    };
     QString current;       // section of the line being looked at
     bool anySection = false;
     int lineNo = 0;
     qsizetype pos = 0;
-    const qsizetype n = text.size();
+    const qsizetype n = data.size();
     while (pos < n) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+        qsizetype end = data.indexOf('\n', pos);
         if (end < 0)
             end = n;
         ++lineNo;
-        QStringView line = QStringView(text).mid(pos, end - pos);
+        QByteArrayView line = QByteArrayView(data).sliced(pos, end - pos);
         pos = end + 1;
-        if (line.endsWith(QLatin1Char('\r')))
+        if (line.endsWith('\r'))
             line.chop(1);
         // A DOS end-of-file mark closes the text.
-        if (!line.isEmpty() && line.back() == QChar(0x1A) && pos >= n)
+        if (!line.isEmpty() && line.back() == '\x1A' && pos >= n)
             line.chop(1);
         auto bad = [&](const QString &what) {
             const QString in = current.isEmpty() ? QStringLiteral("pred prvo sekcijo")
@@ -97,25 +112,25 @@ void checkDefinitionFile(const QString &path, const QString &section)
                      .arg(what),
                  path, section);
         };
-        for (QChar c : line) {
-            if (isControl(c))
+        for (char c : line) {
+            if (isControl(uchar(c)))
                 bad(QStringLiteral("vsebuje nedovoljene (binarne) znake"));
         }
-        const QStringView t = line.trimmed();
-        if (t.isEmpty() || t.front() == QLatin1Char(';'))
+        const QByteArrayView t = line.trimmed();
+        if (t.isEmpty() || t.front() == ';')
             continue;
-        if (t.front() == QLatin1Char('[')) {
-            const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (t.front() == '[') {
+            const qsizetype close = t.indexOf(']');
             if (close < 0)
                 bad(QStringLiteral("nima zaključnega oklepaja ]"));
-            current = t.mid(1, close - 1).trimmed().toString();
+            current = decoded(t.sliced(1, close - 1).trimmed());
             anySection = true;
             continue;
         }
-        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        const qsizetype eq = t.indexOf('=');
         if (eq < 0)
             bad(QStringLiteral("ni niti ime sekcije niti ključ z vrednostjo"));
-        if (t.left(eq).trimmed().isEmpty())
+        if (t.first(eq).trimmed().isEmpty())
             bad(QStringLiteral("nima imena ključa"));
         if (!anySection)
             bad(QStringLiteral("ni v nobeni sekciji"));

@@ -1,6 +1,13 @@
 #include "report/replay.h"
 
+#include "report/printersurface.h"
+#include "platform/print/printsurface.h"
+#include "platform/print/richtextrange.h"
+#include "platform/rtf/rtf.h"
+#include "platform/text/codepage.h"
+
 #include <QRectF>
+#include <QTextDocument>
 
 #include <exception>
 
@@ -87,6 +94,22 @@ void apply(Surface &o, const PreviewEntry &e, double F, const RtfReplayer &rtf)
 }
 
 } // namespace
+
+RtfReplayer richTextReplayer()
+{
+    return [](Surface &o, const QString &rtfText, const QRectF &, const QRectF &render, int first, int end,
+              double zoom) {
+        auto *ps = dynamic_cast<PrinterSurface *>(&o);
+        if (!ps)
+            return o.CurrentY();
+        QTextDocument document;
+        if (!rtf::read(text::encodeCp1250(rtfText), document).ok)
+            return o.CurrentY();
+        // The text is zoomed with its rectangle, so that it breaks as on paper.
+        const print::RangeResult r = print::renderRichTextRange(ps->surface(), document, render, first, end, zoom);
+        return r.bottom;
+    };
+}
 
 void replayEntry(Surface &o, const PreviewEntry &e, double F, const RtfReplayer &rtf)
 {

@@ -16,6 +16,9 @@ namespace report {
 using RtfReplayer = std::function<double(Surface &, const QString &rtf, const QRectF &page,
                                          const QRectF &render, int first, int end, double zoom)>;
 
+// Renders recorded rich text with the platform's range renderer on a printer surface.
+RtfReplayer richTextReplayer();
+
 // One entry (gukaz / gukaz_ZOOM). Every failure is passed over: the surface stays as it was.
 void replayEntry(Surface &o, const PreviewEntry &e, double F = 1.0, const RtfReplayer &rtf = {});
 // Every entry of the page (nothing for a page that does not exist).

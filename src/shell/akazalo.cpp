@@ -1,5 +1,6 @@
 #include "shell/akazalo.h"
 
+#include "core/commondialog.h"
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/registry.h"
@@ -22,6 +23,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -58,6 +65,15 @@ void guarded(const QString &label, F &&fn)
     }
 }
 
+// A message box, an input box or one of the common dialogs: windows of the platform's
+// prompts, not windows of the program.
+bool isPrompt(const QWidget *w)
+{
+    return w && (qobject_cast<const QMessageBox *>(w) || qobject_cast<const QInputDialog *>(w) ||
+                 qobject_cast<const QFileDialog *>(w) || qobject_cast<const QFontDialog *>(w) ||
+                 qobject_cast<const QColorDialog *>(w) || qobject_cast<const QPrintDialog *>(w));
+}
+
 } // namespace
 
 AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
@@ -67,9 +83,11 @@ AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
     buildControls();
     buildMenus();
     centralWidget()->installEventFilter(this);
+    Dialog = new core::CommonDialog(this);
+    core::setMainDialog(Dialog);
 }
 
-AKazalo::~AKazalo() = default;
+AKazalo::~AKazalo() { core::setMainDialog(nullptr); }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -407,6 +425,13 @@ bool AKazalo::Form_Load(const QString &commandLine)
     label = QStringLiteral("LOGIN");
     bool ended = false;
     guarded(label, [&] {
+        // The code-list database did not open: its error box has been shown by the settings
+        // load, and the login has no users to read.
+        const auto &cnTol = core::connections().cnTol;
+        if (!cnTol || !cnTol->isOpen()) {
+            ApplyUserLevel(core::kNoRightsLevel);
+            return;
+        }
         try {
             frmLogin login([this](const QString &level) { ApplyUserLevel(level); });
             if (!login.hasUsers()) return; // no users of this program: no login
@@ -609,9 +634,22 @@ void AKazalo::Timer1_Timer()
 void AKazalo::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow()) Form_Activate();
-        else Form_Deactivate();
+    if (e->type() != QEvent::ActivationChange) return;
+    // Only the program's own windows take the activation from the main window: a message box,
+    // an input box or a common dialog over it does not, and its closing is no activation.
+    if (isActiveWindow()) {
+        if (promptOver_) {
+            promptOver_ = false;
+            return;
+        }
+        Form_Activate();
+    } else {
+        if (isPrompt(QApplication::activeWindow())) {
+            promptOver_ = true;
+            return;
+        }
+        promptOver_ = false;
+        Form_Deactivate();
     }
 }
 

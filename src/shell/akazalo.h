@@ -16,6 +16,10 @@ class QMenu;
 class QPushButton;
 class QTimer;
 
+namespace core {
+class CommonDialog;
+}
+
 namespace shell {
 
 class TasksGrid;
@@ -51,6 +55,7 @@ public:
     QLabel *TabelaCaption = nullptr; // "OPRAVILA" above the grid
     QFrame *Line1 = nullptr;
     QTimer *Timer1 = nullptr;
+    core::CommonDialog *Dialog = nullptr; // the common dialog other windows borrow
     QMenu *mnuomenu = nullptr;
     QMenu *prodaja = nullptr;
     QAction *crta1 = nullptr;
@@ -87,6 +92,7 @@ private:
     bool stepFailed(const QString &label);
 
     QHash<QString, QAction *> actions_;
+    bool promptOver_ = false; // a prompt of the program took the activation
 };
 
 } // namespace shell

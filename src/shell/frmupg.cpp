@@ -20,6 +20,7 @@
 #include "shell/prvic.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
@@ -363,7 +364,16 @@ void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QStr
 
 void showFRMupg(const QString &upgradeFile)
 {
-    FRMupg window;
+    // Owned by the main window (or, before it exists, the splash), so that the dialog stays
+    // with the program and gets no task-bar entry of its own.
+    QWidget *owner = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("AKazalo"))
+            owner = w;
+        else if (!owner && w->objectName() == QLatin1String("FormVizitka"))
+            owner = w;
+    }
+    FRMupg window(owner);
     window.imedat = upgradeFile;
     QCoreApplication::processEvents();
     window.cn = core::connections().cnZev;
@@ -376,13 +386,18 @@ void installUpgradeHooks()
     h.firstRun = [] { Prvic(); };
     h.upgrade = [](const QString &upgradeFile) { showFRMupg(upgradeFile); };
     h.maintenance = [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("AKazalo"))
-                continue;
-            if (QWidget *grid = w->findChild<QWidget *>(QStringLiteral("Tabela")))
-                grid->hide();
-        }
-        core::maintainOwnDatabase();
+        // The tasks grid stands aside while the own database is compacted and comes back
+        // afterwards (when it was shown), and the user learns that the work is done.
+        QPointer<QWidget> grid;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("AKazalo"))
+                grid = w->findChild<QWidget *>(QStringLiteral("Tabela"));
+        const bool shown = grid && !grid->isHidden();
+        if (grid) grid->hide();
+        const core::Maintenance outcome = core::maintainOwnDatabase();
+        if (grid && shown) grid->show();
+        if (outcome == core::Maintenance::Compacted)
+            ui::prompter().msgBox(QStringLiteral("Vzdrževanje podatkovne baze je končano."), ui::vbInformation);
     };
 }
 

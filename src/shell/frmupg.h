@@ -61,8 +61,8 @@ private:
 void showFRMupg(const QString &upgradeFile);
 
 // Installs the first-run setup (Prvic), the upgrade window (showFRMupg) and the maintenance
-// command (hides the main window's tasks grid "Tabela", then core::maintainOwnDatabase) as the
-// shell's hooks.
+// command (hides the main window's tasks grid "Tabela" while core::maintainOwnDatabase runs,
+// shows it again and tells the user when the database was compacted) as the shell's hooks.
 void installUpgradeHooks();
 
 } // namespace shell

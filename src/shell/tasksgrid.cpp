@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/keys.h"
 #include "platform/db/ado.h"
+#include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -20,7 +21,6 @@ namespace {
 
 std::function<void(const CellLookupRequest &)> g_cellLookup;
 
-constexpr int kTwips = 15; // twips per pixel
 
 bool emptyValue(const vb::Variant &v)
 {
@@ -282,7 +282,7 @@ TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksMode
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsClickable(false); // a click on a caption does nothing
     for (int i = 0; i < 5; ++i)
-        setColumnWidth(i, kColumnTwips[i] / kTwips);
+        setColumnWidth(i, grid::toPixels(kColumnTwips[i]));
 }
 
 void TasksGrid::commitOpenCell()
@@ -360,10 +360,10 @@ CellLookupRequest TasksGrid::openLookup(int column)
     req.tgridcol = column;
     req.Xfield = QStringLiteral("ZA");
     req.rs = rs;
-    req.Top = (y() + cell.top()) * kTwips + main->y() * kTwips + 650;
-    req.Left = (x() + cell.left()) * kTwips + main->x() * kTwips + 70;
-    req.maxw = (width() + x() + main->x()) * kTwips - 350;
-    req.maxh = (main->y() + main->height()) * kTwips;
+    req.Top = grid::toTwips(y() + cell.top()) + grid::toTwips(main->y()) + 650;
+    req.Left = grid::toTwips(x() + cell.left()) + grid::toTwips(main->x()) + 70;
+    req.maxw = grid::toTwips(width() + x() + main->x()) - 350;
+    req.maxh = grid::toTwips(main->y() + main->height());
     if (g_cellLookup) g_cellLookup(req);
     return req;
 }
@@ -425,7 +425,7 @@ void TasksGrid::fitColumns()
     for (int i = 0; i < model_->columnCount(); ++i)
         if (i != 2) others += columnWidth(i);
     const int inner = viewport()->width();
-    const int text = qMax(kColumnTwips[2] / kTwips, inner - others);
+    const int text = qMax(grid::toPixels(kColumnTwips[2]), inner - others);
     if (columnWidth(2) != text) setColumnWidth(2, text);
 }
 

@@ -172,7 +172,7 @@ TEST(Maintenance, NoLeavesEverythingAsItWas)
     auto cnZev = core::connections().cnZev;
     prompts.answerNo();
 
-    EXPECT_FALSE(core::maintainOwnDatabase());
+    EXPECT_EQ(core::maintainOwnDatabase(), core::Maintenance::Declined);
 
     ASSERT_EQ(prompts.calls().size(), 1u);
     EXPECT_EQ(prompts.last().text, QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"));
@@ -192,7 +192,7 @@ TEST(Maintenance, YesCompactsAndReopensBothConnections)
         OwnConnections own(path, shared);
         prompts.answerYes();
 
-        EXPECT_TRUE(core::maintainOwnDatabase());
+        EXPECT_EQ(core::maintainOwnDatabase(), core::Maintenance::Compacted);
 
         EXPECT_EQ(prompts.calls().size(), 1u);
         EXPECT_LT(QFileInfo(path).size(), before);
@@ -219,7 +219,7 @@ TEST(Maintenance, DatabaseInUseIsReportedAndTheConnectionsReopen)
     prompts.answerYes();
     prompts.answer(ui::vbOK);
 
-    EXPECT_TRUE(core::maintainOwnDatabase());
+    EXPECT_EQ(core::maintainOwnDatabase(), core::Maintenance::Failed);
 
     ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.last().text, QStringLiteral("Izbrana baza je v uporabi!"));

@@ -359,18 +359,55 @@ TEST(FRMupg, HooksOfTheShell)
     shell::installUpgradeHooks();
     EXPECT_TRUE(shell::hooks().firstRun && shell::hooks().upgrade && shell::hooks().maintenance);
 
-    // The maintenance command hides the main window's tasks grid; No changes nothing else.
+    // The maintenance command hides the main window's tasks grid while it works and shows it
+    // again afterwards; only a compaction that was done is announced.
+    testsupport::TempDir dir;
+    const QString own = dir.file(QStringLiteral("ZEV.MDB"));
+    runPlainSql(own, "CREATE TABLE obol (STRM VARCHAR(15));");
+    testsupport::openOwnConnections(own, false);
     QWidget main;
     main.setObjectName(QStringLiteral("AKazalo"));
     auto *grid = new QWidget(&main);
     grid->setObjectName(QStringLiteral("Tabela"));
     main.show();
     ASSERT_TRUE(grid->isVisible());
-    prompts.answerNo();
+    bool hiddenWhileAsked = false;
+    struct Watching : ui::TestPrompter {
+        std::function<void()> onAsk;
+        bool askYesNo(const QString &text, const QString &title, bool defaultNo) override
+        {
+            onAsk();
+            return TestPrompter::askYesNo(text, title, defaultNo);
+        }
+    };
+    for (bool yes : {false, true}) {
+        Watching p;
+        p.onAsk = [&] { hiddenWhileAsked = !grid->isVisible(); };
+        if (yes) {
+            p.answerYes();
+            p.answer(ui::vbOK);
+        } else {
+            p.answerNo();
+        }
+        shell::hooks().maintenance();
+        EXPECT_TRUE(hiddenWhileAsked) << yes;
+        EXPECT_TRUE(grid->isVisible()) << yes;
+        ASSERT_EQ(p.calls().size(), yes ? 2u : 1u);
+        EXPECT_EQ(p.calls()[0].text, QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"));
+        if (yes) {
+            EXPECT_EQ(p.last().text, QStringLiteral("Vzdrževanje podatkovne baze je končano."));
+        }
+    }
+    // A grid the firm keeps hidden stays hidden.
+    grid->hide();
+    Watching p;
+    p.onAsk = [] {};
+    p.answerNo();
     shell::hooks().maintenance();
     EXPECT_FALSE(grid->isVisible());
-    ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"));
+    prompts.clear();
+    core::closeQuietly(core::connections().cnZev);
+    core::closeQuietly(core::connections().cnZevShape);
 
     shell::hooks() = saved;
 }

@@ -5,6 +5,12 @@
 #include "platform/vb/datetime.h"
 #include "shell/tasksgrid.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 using shelltest::Firm;
@@ -295,4 +301,73 @@ TEST(Tasks, EscOnANewRowNeverWrittenDropsItWithItsCells)
         s.main->close();
         EXPECT_EQ(rowsWhere(QStringLiteral("za='Eva' or Besedilo='Ne shrani'")), 0) << inCell;
     }
+}
+
+TEST(Tasks, TheProgramsOwnPromptsAreNoDeactivation)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');");
+    shell::TasksModel *m = s.main->Tabela->tasks();
+    s.main->Command1->setFocus();
+    s.main->Form_Activate();
+    ASSERT_TRUE(s.main->Timer1->isActive());
+    // A task arrives meanwhile: a requery would show it.
+    s.sql(QStringLiteral("TOLSIF.MDB"), "INSERT INTO opravila VALUES ('Eva', 'Bor', 'Drugo', '2026-12-02', '');");
+    std::unique_ptr<QWidget> prompts[] = {std::make_unique<QMessageBox>(), std::make_unique<QInputDialog>(),
+                                          std::make_unique<QFileDialog>(), std::make_unique<QFontDialog>(),
+                                          std::make_unique<QColorDialog>()};
+    for (auto &box : prompts) {
+        box->show();
+        QApplication::setActiveWindow(box.get());
+        EXPECT_TRUE(s.main->Timer1->isActive()) << box->metaObject()->className();
+        box->hide();
+        QApplication::setActiveWindow(s.main.get());
+        EXPECT_EQ(m->taskCount(), 1) << box->metaObject()->className(); // no requery
+    }
+    // Another window of the program: the timer stops, and coming back requeries.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(s.main->Timer1->isActive());
+    QApplication::setActiveWindow(s.main.get());
+    EXPECT_EQ(m->taskCount(), 2);
+    EXPECT_TRUE(s.main->Timer1->isActive());
+}
+
+TEST(Tasks, AFailedWriteShowsOneErrorBox)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');"
+             "CREATE TRIGGER zavrni BEFORE INSERT ON opravila WHEN NEW.Besedilo = 'napaka'"
+             " BEGIN SELECT RAISE(ABORT, 'zavrnjeno'); END;");
+    shell::TasksGrid *grid = s.main->Tabela;
+    shell::TasksModel *m = grid->tasks();
+    // A real error box takes the focus from the grid while it is open.
+    struct BoxTakingTheFocus : ui::TestPrompter {
+        QWidget *main = nullptr;
+        int msgBox(const QString &text, int style, const QString &title) override
+        {
+            QLineEdit box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            box.setFocus();
+            QApplication::processEvents();
+            const int r = TestPrompter::msgBox(text, style, title);
+            box.hide();
+            QApplication::setActiveWindow(main);
+            QApplication::processEvents();
+            return r;
+        }
+    } p;
+    p.main = s.main.get();
+    p.answer(ui::vbOK);
+    const int newRow = m->taskCount();
+    grid->setFocus();
+    grid->setCurrentIndex(m->index(newRow, 0));
+    ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("Eva"), Qt::EditRole));
+    ASSERT_TRUE(m->setData(m->index(newRow, 2), QStringLiteral("napaka"), Qt::EditRole));
+    grid->setCurrentIndex(m->index(0, 0)); // leaving the row writes it, and the write fails
+    EXPECT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(m->editing()); // nothing typed is lost
+    EXPECT_TRUE(m->cancelNewRow());
 }

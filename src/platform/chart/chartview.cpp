@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegendMarker>
@@ -45,15 +46,7 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
-    chart_ = new QChart;
-    chart_->setBackgroundRoundness(0);
-    chart_->legend()->setAlignment(Qt::AlignRight);
-    chart_->legend()->setVisible(false);
-    QFont tf = chart_->titleFont();
-    tf.setBold(true);
-    tf.setPointSizeF(tf.pointSizeF() * 1.2);
-    chart_->setTitleFont(tf);
-    view_ = new QChartView(chart_, this);
+    view_ = new QChartView(this);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setObjectName(QStringLiteral("chartView"));
     view_->viewport()->installEventFilter(this);
@@ -64,7 +57,6 @@ ChartView::ChartView(QWidget *parent) : QWidget(parent)
     footnote_->setContentsMargins(4, 2, 4, 6);
     footnote_->setVisible(false);
     lay->addWidget(footnote_);
-    connect(chart_, &QChart::plotAreaChanged, this, [this] { placePieCaptions(); });
     rebuild();
 }
 
@@ -85,6 +77,10 @@ void ChartView::refresh()
 {
     pending_ = false;
     rebuild();
+    // Lay the new axes and legend out now, so that a picture taken at once shows them.
+    if (QGraphicsLayout *l = chart_->layout())
+        l->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool ChartView::eventFilter(QObject *watched, QEvent *event)
@@ -103,12 +99,20 @@ bool ChartView::eventFilter(QObject *watched, QEvent *event)
 
 void ChartView::rebuild()
 {
-    for (auto *item : pieCaptions_)
-        delete item;
+    // Every drawing is a chart of its own (the state lives in the model): axes and items of an
+    // earlier drawing never linger.
     pieCaptions_.clear();
-    chart_->removeAllSeries();
-    for (QAbstractAxis *axis : chart_->axes())
-        chart_->removeAxis(axis), delete axis;
+    QChart *old = chart_;
+    chart_ = new QChart;
+    chart_->setBackgroundRoundness(0);
+    chart_->legend()->setAlignment(Qt::AlignRight);
+    QFont tf = chart_->titleFont();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() * 1.2);
+    chart_->setTitleFont(tf);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { placePieCaptions(); });
+    view_->setChart(chart_);
+    delete old;
 
     chart_->setTitle(textVisible(TextBox::Title) ? text(TextBox::Title) : QString());
     footnote_->setText(text(TextBox::Footnote));
@@ -216,7 +220,7 @@ void ChartView::buildPies()
         pie->setName(pointLabel(r));
         pie->setHorizontalPosition(width * (r - 0.5));
         pie->setVerticalPosition(0.55);
-        pie->setPieSize(std::min(0.85, width * 1.6));
+        pie->setPieSize(std::min(0.8, width * 1.3));
         for (int c = 1; c <= cols; ++c) {
             auto *slice = pie->append(seriesName(c), std::max(0.0, ChartModel::data(c, r).value_or(0)));
             slice->setColor(QColor::fromRgb(seriesRgb(c)));

@@ -567,6 +567,7 @@ void DataGrid::setCol(int col)
     const int row = currentIndex().isValid() ? currentIndex().row() : model_->currentRow();
     if (row < 0) {
         lastCol_ = col;
+        keptCol_ = col;
         return;
     }
     requestCell(row, col);
@@ -639,6 +640,16 @@ int DataGrid::VisibleRows() const
     return n;
 }
 
+int DataGrid::VisibleRowsFor(int heightTwips) const
+{
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    const int room = toPixels(heightTwips) - 2 * frameWidth() - header;
+    const int rowPx = std::max(1, verticalHeader()->defaultSectionSize());
+    if (room <= 0)
+        return 0;
+    return std::min(model_->rowCount(), (room + rowPx - 1) / rowPx);
+}
+
 int DataGrid::VisibleCols() const
 {
     const int w = viewport()->width();
@@ -705,6 +716,7 @@ void DataGrid::setCurrentGuarded(int row, int col)
         selectionModel()->clearSelection();
     } else {
         const QModelIndex ix = model_->index(row, col);
+        keptCol_ = col;
         if (currentIndex() != ix)
             selectionModel()->setCurrentIndex(ix, QItemSelectionModel::ClearAndSelect);
         if (isVisible())
@@ -730,7 +742,8 @@ void DataGrid::followRecordset(int)
         closeOpenEditor();
     bindColumns();
     const int row = model_->currentRow();
-    int col = Col() >= 0 ? Col() : lastCol_;
+    // The column stays while the recordset passes through its ends (no current row).
+    int col = Col() >= 0 ? Col() : keptCol_;
     if (col < 0 || col >= columnCountOf())
         col = columnCountOf() > 0 ? 0 : -1;
     const int oldRow = lastRow_;
@@ -1358,9 +1371,8 @@ void DataGrid::focusLeft()
     if (!focusInside_)
         return;
     focusInside_ = false;
-    // What was typed into the open cell is written (or stays shown, when it is refused).
-    if (cellModified_ && !committing_)
-        commitCell();
+    // A changed cell stays changed while the focus is elsewhere (a lookup list may still write
+    // into it); it is checked and written when the cursor leaves it.
     Q_EMIT LostFocus();
 }
 

@@ -166,6 +166,9 @@ public:
     // The rows and columns shown, whole or in part (never more than there are).
     int VisibleRows() const;
     int VisibleCols() const;
+    // The rows the grid would show (whole or in part, never more than there are) at a height in
+    // twips, from its first row.
+    int VisibleRowsFor(int heightTwips) const;
     // Row height in twips (every row has the same).
     int RowHeight() const;
     void setRowHeight(int twips);
@@ -321,6 +324,7 @@ private:
     bool focusInside_ = false;
     bool applyingLayout_ = false;
     int lastRow_ = -1, lastCol_ = -1;
+    int keptCol_ = -1; // the last current column, kept while there is no current row
     QModelIndex pressedButton_;
     QPointer<QLineEdit> editor_;
 };

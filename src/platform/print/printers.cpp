@@ -5,6 +5,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/vb/error.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace print {
@@ -180,9 +181,31 @@ QString printerListNote()
     return state().note;
 }
 
+namespace {
+
+// At the program's end a document still open on the printer is sent, as the printer object
+// did; what cannot be sent is dropped. Runs while the application still stands.
+void endPendingDocument()
+{
+    State &s = state();
+    if (!s.printer || !s.printer->documentOpen())
+        return;
+    try {
+        s.printer->EndDoc();
+    } catch (const vb::Error &e) {
+        qWarning("%s", qPrintable(e.description()));
+        if (s.printer->documentOpen())
+            s.printer->KillDoc();
+    }
+}
+
+} // namespace
+
 PrintSurface &Printer()
 {
     State &s = state();
+    static const bool atExit = (qAddPostRoutine(&endPendingDocument), true);
+    (void)atExit;
     if (!s.printer) {
         const auto &list = Printers();
         const int index = defaultIndex(list);

@@ -216,3 +216,24 @@ TEST(PropertySink, RecordsSetsAndRefusesNamedOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChartView, AxesOfAnEarlierDrawingGo)
+{
+    ChartView v;
+    v.resize(600, 400);
+    v.show();
+    fill(v, Line2D, 2, 11);
+    v.refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(v.qchart()->axes().size(), 2);
+    fill(v, Pie2D, 3, 2);
+    v.refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(v.qchart()->axes().size(), 0);
+    const QImage img = v.picture();
+    img.save(testsupport::buildDir() + "/screenshots/chart/line-then-pie.png");
+}
+
+} // namespace

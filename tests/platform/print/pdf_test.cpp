@@ -187,6 +187,12 @@ TEST(PdfPrinter, SamplePageMatchesTheRetainedPicture)
     drawSamplePage(*pic);
     const QImage picImage = imageOf(*pic);
     picImage.save(shotDir() + QStringLiteral("/sample-picture.png"));
+    // The preview at 100 %: 15 twips a pixel, kept for review.
+    auto preview = makePictureSurface(QSizeF(11906, 16838));
+    preview->setScaleLeft(-360);
+    preview->setScaleTop(-360);
+    drawSamplePage(*preview);
+    imageOf(*preview).save(shotDir() + QStringLiteral("/sample-preview.png"));
     ASSERT_LE(std::abs(picImage.width() - pdfImage.width()), 1);
     ASSERT_LE(std::abs(picImage.height() - pdfImage.height()), 1);
 

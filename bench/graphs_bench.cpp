@@ -1,0 +1,206 @@
+// The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
+// computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
+// time (the query through the data-shaping provider and the fill of the graph definition), the
+// bare time, their ratio and the peak resident memory of the process so far.
+// Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
+// The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
+#include "graphs/graffill.h"
+#include "graphs/grafquery.h"
+#include "graphs/io.h"
+#include "graphs/modruk.h"
+
+#include "core/globals.h"
+#include "lib/generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shape.h"
+#include "platform/vb/datetime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kYear = 2025;
+
+QString folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/zev-graphs-bench");
+        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
+            demo::Options o;
+            o.folder = d;
+            o.postings = 1000000;
+            o.year = kYear;
+            demo::generateInstallation(o);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+void openConnections()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    db::registerDataShaping();
+    const QDir d(folder());
+    auto open = [&](const char *file, bool shape) {
+        auto cn = db::Connection::create();
+        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + d.filePath(QString::fromLatin1(file));
+        cn->Open(shape ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet);
+        return cn;
+    };
+    auto &c = core::connections();
+    c.cnGKShape = open("GK.MDB", true);
+    c.cnGK = open("GK.MDB", false);
+    c.cnTol = open("TOLSIF.MDB", false);
+    c.cnGKArh = c.cnGKShape;
+    core::settings().eurSit = true;
+    core::settings().obolVspTable = QStringLiteral("OBOLVSP");
+}
+
+long peakKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+const char *kFilter =
+    " dur >= '2025-01-01' AND dur <= '2025-12-31'"
+    " AND NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE 'Z7_%'"
+    " AND (p.konto LIKE '4%' OR p.konto LIKE '7%') AND NOT p.konto LIKE '49%'"
+    " AND NOT p.konto LIKE '700%' AND NOT p.konto LIKE '720%' AND NOT p.konto LIKE '730%'";
+
+// Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row.
+double bareSeconds(const std::string &sql)
+{
+    const QDir d(folder());
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(d.filePath("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string attach = "ATTACH DATABASE '" + d.filePath("TOLSIF.MDB").toStdString() + "' AS tol";
+    sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    double sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        sink += sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2);
+    sqlite3_finalize(st);
+    const auto t1 = std::chrono::steady_clock::now();
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(sink);
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+graphs::GraphChoice year(QChar mode)
+{
+    graphs::GraphChoice c;
+    c.mode = mode;
+    c.datumod = QStringLiteral("01.01.2025");
+    c.datumdo = QStringLiteral("31.12.2025");
+    return c;
+}
+
+void report(benchmark::State &state, double layer, double bare, double query)
+{
+    state.counters["query_s"] = query;
+    state.counters["layer_s"] = layer;
+    state.counters["bare_s"] = bare;
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+}
+
+void BM_Monthly(benchmark::State &state)
+{
+    openConnections();
+    const graphs::GraphChoice c = year('R');
+    const std::string bare = std::string("SELECT strftime('%Y', dur), total(sitdebet), total(sitkredit), strftime('%m', dur), p.konto"
+                                         " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto";
+    double layer = 1e9, plain = 1e9, query = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto rs = graphs::openGraphQuery(graphs::monthlyLedger(), graphs::monthlyQuery(c));
+        const auto t1 = std::chrono::steady_clock::now();
+        graphs::fillMonthly(*rs, c, true);
+        const auto t2 = std::chrono::steady_clock::now();
+        layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
+        query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
+        plain = std::min(plain, bareSeconds(bare));
+    }
+    report(state, layer, plain, query);
+}
+
+void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &bare)
+{
+    openConnections();
+    const graphs::GraphChoice c = year('O');
+    double layer = 1e9, plain = 1e9, query = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto describe = graphs::keyDescriptions(kind);
+        auto rs = graphs::openGraphQuery(graphs::rankedLedger(vb::DateSerial(kYear, 12, 31), vb::DateSerial(kYear, 12, 31)),
+                                         graphs::rankedQuery(kind, c));
+        const auto t1 = std::chrono::steady_clock::now();
+        graphs::fillRanked(*rs, kind, c, true, describe);
+        const auto t2 = std::chrono::steady_clock::now();
+        layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
+        query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
+        plain = std::min(plain, bareSeconds(bare));
+    }
+    report(state, layer, plain, query);
+}
+
+void BM_ByKind(benchmark::State &state)
+{
+    ranked(state, graphs::GraphKind::VS,
+           std::string("SELECT k.OBOL, total(sitdebet), total(sitkredit) FROM PROMET p JOIN tol.KONTI k ON k.konto = p.konto"
+                       " WHERE k.OBOL > ' ' AND") + kFilter + " GROUP BY k.OBOL ORDER BY 2 DESC");
+}
+
+void BM_ByCostCentre(benchmark::State &state)
+{
+    ranked(state, graphs::GraphKind::STRM,
+           std::string("SELECT strm, total(sitdebet), total(sitkredit) FROM PROMET p WHERE") + kFilter
+               + " GROUP BY strm ORDER BY 2 DESC");
+}
+
+void BM_ByAccount(benchmark::State &state)
+{
+    ranked(state, graphs::GraphKind::KONTI,
+           std::string("SELECT p.konto, total(sitdebet), total(sitkredit) FROM PROMET p WHERE") + kFilter
+               + " GROUP BY p.konto ORDER BY 2 DESC");
+}
+
+} // namespace
+
+BENCHMARK(BM_Monthly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ByKind)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ByCostCentre)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ByAccount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    core::resetGlobals(); // the connections close before the application goes
+    return 0;
+}

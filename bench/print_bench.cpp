@@ -1,0 +1,197 @@
+// The grid printer on 10,000 rows of 8 columns to PDF, against a bare QPdfWriter/QPainter loop
+// drawing the same texts and rules at the same positions, in the same run. The grid printer's
+// time includes everything its print command does: the widths pass over every value, the
+// page header on every page, the rows, and the PDF written. Reports pages per second of both
+// and their ratio (target: at most 1.5).
+// Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
+#include "dialogs/frmtisk_print.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "platform/print/pdfdevice.h"
+#include "platform/print/printers.h"
+#include "platform/print/printfont.h"
+#include "platform/print/printsurface.h"
+#include "platform/print/recordingdevice.h"
+#include "platform/vb/datetime.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::shared_ptr<db::Recordset> rows(int n)
+{
+    const std::pair<const char *, int> fields[] = {
+        {"Sifra", db::adVarWChar}, {"Naziv", db::adVarWChar}, {"Kraj", db::adVarWChar},
+        {"Kolicina", db::adDouble}, {"Cena", db::adCurrency}, {"Znesek", db::adCurrency},
+        {"Datum", db::adDate}, {"Konto", db::adInteger}};
+    std::vector<db::ColumnDef> cols;
+    for (const auto &[name, type] : fields) {
+        db::ColumnDef d;
+        d.name = QString::fromLatin1(name);
+        d.type = type;
+        cols.push_back(d);
+    }
+    const char *places[] = {"Celje", "Ljubljana", "Maribor", "Žalec", "Velenje", "Šoštanj"};
+    std::vector<std::vector<vb::Variant>> data;
+    data.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        data.push_back({vb::Variant(QStringLiteral("A%1").arg(i, 6, 10, QLatin1Char('0'))),
+                        vb::Variant(QStringLiteral("Izdelek številka %1").arg(i * 7919 % 100000)),
+                        vb::Variant(QString::fromUtf8(places[i % 6])), vb::Variant(1.5 * (i % 400)),
+                        vb::Variant(vb::Currency::fromRaw(123456LL * (i % 977))),
+                        vb::Variant(vb::Currency::fromRaw(98765432LL * (i % 131))),
+                        vb::Variant(vb::DateSerial(2012, 1 + i % 12, 1 + i % 28)), vb::Variant(4100 + i % 90)});
+    return db::Recordset::fromRows(cols, data);
+}
+
+std::vector<dialogs::GridPrintColumn> columns()
+{
+    return {{"Šifra", "Sifra", ""},
+            {"Naziv", "Naziv", ""},
+            {"Kraj", "Kraj", ""},
+            {"Količina", "Kolicina", "#,##0.00"},
+            {"Cena", "Cena", "#,##0.00"},
+            {"Znesek", "Znesek", "#,##0.00"},
+            {"Datum", "Datum", "dd.mm.yyyy"},
+            {"Konto", "Konto", ""}};
+}
+
+// The grid printer's whole print on a surface.
+int gridPrint(print::PrintSurface &p, db::Recordset &rs)
+{
+    dialogs::GridPrintState state;
+    dialogs::GridPrinter gp(p, state, columns(), rs, QStringLiteral("Izdelki po kupcih"));
+    p.setScaleMode(print::vbTwips);
+    gp.SETFONT();
+    gp.PostaviSirine();
+    gp.fitTableToPage();
+    gp.printRows();
+    return state.pageNumber;
+}
+
+// What the bare loop draws: per page, texts at their base lines and rules, fonts made ahead.
+struct BareStep {
+    int font = -1; // index into the fonts; -1 for a rule
+    QPointF at, to;
+    QString text;
+};
+struct BarePages {
+    std::vector<QFont> fonts;
+    std::vector<std::vector<BareStep>> pages;
+};
+
+BarePages bareOf(const print::RecordedDocument &doc)
+{
+    BarePages out;
+    std::vector<print::FontSpec> specs;
+    for (const print::RecordedPage &page : doc.pages) {
+        out.pages.emplace_back();
+        for (const print::RecordedStep &s : page.steps) {
+            BareStep b;
+            if (s.kind == print::RecordedStep::Text) {
+                auto it = std::find(specs.begin(), specs.end(), s.font);
+                if (it == specs.end()) {
+                    specs.push_back(s.font);
+                    out.fonts.push_back(print::qtFont(s.font));
+                    it = specs.end() - 1;
+                }
+                b.font = static_cast<int>(it - specs.begin());
+                b.at = QPointF(s.from.x(), s.from.y() + print::fontMetrics()->ascent(s.font));
+                b.text = s.text;
+            } else if (s.kind == print::RecordedStep::Line) {
+                b.at = s.from;
+                b.to = s.to;
+            } else {
+                continue;
+            }
+            out.pages.back().push_back(b);
+        }
+    }
+    return out;
+}
+
+void bareDraw(const BarePages &doc, const QString &file)
+{
+    QPdfWriter writer(file);
+    writer.setResolution(1440);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    int font = -1;
+    for (size_t p = 0; p < doc.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const BareStep &s : doc.pages[p]) {
+            if (s.font < 0) {
+                painter.drawLine(s.at, s.to);
+                continue;
+            }
+            if (s.font != font) {
+                painter.setFont(doc.fonts[static_cast<size_t>(s.font)]);
+                font = s.font;
+            }
+            painter.drawText(s.at, s.text);
+        }
+    }
+    painter.end();
+}
+
+void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto rs = rows(10000);
+
+    // The positions the grid printer draws at, recorded once with the same measure.
+    print::PrintSurface recorder(std::make_unique<print::RecordingDevice>(), QStringLiteral("rec"),
+                                 print::pdfPrinterInfo().paper, print::fontMetrics());
+    gridPrint(recorder, *rs);
+    const BarePages doc = bareOf(recorder.deviceAs<print::RecordingDevice>()->ended.at(0));
+
+    Clock::duration tGrid{}, tBare{};
+    int pages = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        print::PrintSurface pdf(print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper);
+        pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+        pages = gridPrint(pdf, *rs);
+        auto t1 = Clock::now();
+        bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")));
+        auto t2 = Clock::now();
+        tGrid += t1 - t0;
+        tBare += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["grid_pages_per_s"] = pages * n / seconds(tGrid);
+    state.counters["bare_pages_per_s"] = static_cast<double>(doc.pages.size()) * n / seconds(tBare);
+    state.counters["ratio"] = seconds(tGrid) / seconds(tBare);
+}
+BENCHMARK(BM_grid_printer_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,335 @@
+#include "core/export.h"
+
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/rtf/rtf.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <exception>
+
+namespace core {
+namespace {
+
+// VB's "Path/File access error".
+constexpr long kFileAccessError = 75;
+// VB's "ActiveX component can't create object": the office program cannot be started.
+constexpr long kCannotStartError = 429;
+
+struct ExportState {
+    std::shared_ptr<db::Recordset> recordset;
+    bool running = false;
+    QString folder;
+};
+
+ExportState &state()
+{
+    static ExportState s;
+    return s;
+}
+
+// One export at a time: the module has a single recordset variable.
+class RunningGuard {
+public:
+    RunningGuard() : ok_(!state().running) { state().running = true; }
+    ~RunningGuard()
+    {
+        if (ok_)
+            state().running = false;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+// A file name that is new in the export folder, from the title.
+QString freshFile(const QString &title, const QString &suffix)
+{
+    const QString folder = exportFolder();
+    QDir().mkpath(folder);
+    QString base;
+    for (const QChar c : title.left(40)) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            base += c;
+        else if (c == QLatin1Char(' ') && !base.endsWith(QLatin1Char('_')))
+            base += QLatin1Char('_');
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Izvoz");
+    base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = folder + QLatin1Char('/') + base + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + suffix;
+    return path;
+}
+
+QString shownText(db::Recordset &rs, const ExportColumn &c)
+{
+    if (c.dataField.isEmpty())
+        return {};
+    const vb::Variant v = rs.Fields(c.dataField).Value();
+    if (v.isNull())
+        return {};
+    return c.numberFormat.isEmpty() ? vb::Format(v) : vb::Format(v, c.numberFormat);
+}
+
+// Runs one step; a failing step is passed over.
+template <typename F>
+void quietly(F &&step)
+{
+    try {
+        step();
+    } catch (const vb::Error &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid)
+{
+    std::vector<ExportColumn> out;
+    for (int i = 0; i < grid.columnCountOf(); ++i) {
+        const grid::Column &c = grid.Columns(i);
+        out.push_back({c.DataField(), c.Caption(), c.Width(), c.Alignment(), c.NumberFormat()});
+    }
+    return out;
+}
+
+CellText cellTextOf(grid::DataGrid &grid)
+{
+    QPointer<grid::DataGrid> g(&grid);
+    return [g](int column) { return g ? g->Columns(column).Text() : QString(); };
+}
+
+std::shared_ptr<db::Recordset> exportRecordset()
+{
+    return state().recordset;
+}
+
+QString exportFolder()
+{
+    const QString f = state().folder;
+    return f.isEmpty() ? QDir::tempPath() + QStringLiteral("/zev-izvoz") : f;
+}
+
+void setExportFolder(const QString &folder)
+{
+    state().folder = folder;
+}
+
+void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
+                   const std::vector<ExportColumn> &columns)
+{
+    const RunningGuard guard;
+    if (!guard.ok() || !rs)
+        return;
+    std::shared_ptr<db::Recordset> copy;
+    quietly([&] {
+        copy = rs->Clone();
+        const vb::Variant filter = rs->Filter();
+        if (filter.isString())
+            copy->setFilter(filter.stringValue());
+        else
+            copy->setFilter(static_cast<int>(filter.toLong()));
+    });
+    state().recordset = copy;
+
+    const QString path = freshFile(sheetName, QStringLiteral(".xlsx"));
+    office::XlsxWriter sheet(path, vb::Left(sheetName, 31));
+    if (copy) {
+        quietly([&] { copy->MoveFirst(); });
+        int row = 0; // the caption row first, then one per record
+        bool ended = false;
+        while (!ended) {
+            quietly([&] { ended = copy->EOF(); });
+            if (ended)
+                break;
+            QCoreApplication::processEvents();
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const ExportColumn &c = columns[i];
+                const int col = static_cast<int>(i);
+                if (row == 0) {
+                    quietly([&] { sheet.writeText(0, col, c.caption); });
+                    continue;
+                }
+                if (c.dataField.isEmpty())
+                    continue;
+                quietly([&] {
+                    const vb::Variant v = copy->Fields(c.dataField).Value();
+                    if (v.isNull())
+                        return;
+                    sheet.writeValue(row, col, v);
+                    sheet.autoFitColumn(col);
+                });
+            }
+            if (row > 0) {
+                bool moved = false;
+                quietly([&] {
+                    copy->MoveNext();
+                    moved = true;
+                });
+                if (!moved)
+                    break; // a copy that cannot move on would never end
+            }
+            ++row;
+        }
+    }
+    QString error;
+    if (!sheet.close(&error)) {
+        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"), error);
+        return;
+    }
+    // The workbook is complete; a desktop without a spreadsheet program is told so.
+    if (!office::openWithDesktop(path))
+        ui::showErrorBox(QString(), kCannotStartError, QStringLiteral("ExportToExcel"),
+                         QString::fromUtf8("Delovnega zvezka %1 ni mogoče odpreti v programu za preglednice.")
+                             .arg(QDir::toNativeSeparators(path)));
+}
+
+std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns)
+{
+    std::vector<ExportTabStop> stops;
+    auto width = [&](size_t i) { return static_cast<float>(columns[i].width) / 15.0f; };
+    float p = 0;
+    int k = 0;
+    for (size_t i = 0; i + 1 < columns.size(); ++i) {
+        if (k == 0)
+            p += width(i);
+        else if (k == 1)
+            p += width(i) / 2;
+        else
+            p += 10;
+        int kind = 0;
+        switch (columns[i + 1].alignment) {
+        case 1:
+            kind = 2;
+            p += width(i + 1);
+            break;
+        case 2:
+            kind = 1;
+            p += width(i + 1) / 2;
+            break;
+        default:
+            break;
+        }
+        stops.push_back({p, kind});
+        k = kind;
+    }
+    return stops;
+}
+
+void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
+                  const std::vector<ExportColumn> &columns, const CellText &cellText)
+{
+    const RunningGuard guard;
+    if (!guard.ok() || !rs)
+        return;
+    auto step = [](const QString &phase, auto &&f) {
+        try {
+            f();
+        } catch (const vb::Error &e) {
+            ui::prompter().msgBox(QStringLiteral("Error - ") + QString::number(e.number()) + QStringLiteral(" - ")
+                                  + e.description() + QStringLiteral(" in Word_format phase - ") + phase);
+        }
+    };
+    state().recordset = rs;
+    const int count = static_cast<int>(columns.size());
+
+    QTextDocument doc;
+    QTextCursor cur(&doc);
+    QTextCharFormat font;
+    step(QStringLiteral("naslov"), [&] {
+        font.setFontFamilies(QStringList{QStringLiteral("Arial")});
+        font.setFontPointSize(12);
+        font.setFontWeight(QFont::Bold);
+        QTextBlockFormat left;
+        left.setAlignment(Qt::AlignLeft);
+        cur.setBlockFormat(left);
+        cur.setBlockCharFormat(font);
+        cur.setCharFormat(font);
+        cur.insertBlock(left, font);   // the empty first paragraph
+        cur.insertText(title, font);
+        cur.insertBlock(left, font);
+    });
+    step(QStringLiteral("glava stolpcev"), [&] {
+        font.setFontPointSize(8);
+        QTextBlockFormat captions = cur.blockFormat();
+        QList<QTextOption::Tab> tabs;
+        const std::vector<ExportTabStop> stops = exportTabStops(columns);
+        for (const ExportTabStop &s : stops) {
+            const QTextOption::TabType type = s.kind == 2   ? QTextOption::RightTab
+                                              : s.kind == 1 ? QTextOption::CenterTab
+                                                            : QTextOption::LeftTab;
+            // Points to the document's pixels: 20 twips a point, 15 twips a pixel.
+            tabs.append(QTextOption::Tab(s.position * 20.0 / rtf::kTwipsPerPixel, type));
+        }
+        captions.setTabPositions(tabs);
+        cur.setBlockFormat(captions);
+        cur.setBlockCharFormat(font);
+        for (int i = 0; i < count; ++i) {
+            cur.insertText(columns[static_cast<size_t>(i)].caption, font);
+            if (i < count - 1)
+                cur.insertText(QStringLiteral("\t"), font);
+        }
+        cur.insertBlock(captions, font);
+        font.setFontWeight(QFont::Normal);
+        cur.setBlockCharFormat(font);
+    });
+    // Each cell and each move is its own step: a failing one is reported and the rest goes on.
+    step(QStringLiteral("vrstice"), [&] {
+        if (!(rs->BOF() && rs->EOF()))
+            rs->MoveFirst();
+    });
+    for (;;) {
+        bool atEnd = true;
+        step(QStringLiteral("vrstice"), [&] { atEnd = rs->EOF(); });
+        if (atEnd)
+            break;
+        QCoreApplication::processEvents();
+        for (int i = 0; i < count; ++i) {
+            step(QStringLiteral("vrstice"), [&] {
+                const QString text = cellText ? cellText(i) : shownText(*rs, columns[static_cast<size_t>(i)]);
+                cur.insertText(text + QStringLiteral(" \t"), font);
+            });
+        }
+        cur.insertBlock(cur.blockFormat(), font);
+        bool moved = false;
+        step(QStringLiteral("vrstice"), [&] {
+            rs->MoveNext();
+            moved = true;
+        });
+        if (!moved)
+            break; // a list that cannot move on would never end
+    }
+    step(QStringLiteral("konec"), [&] {
+        if (!(rs->BOF() && rs->EOF()))
+            rs->MoveFirst();
+    });
+
+    const QString path = freshFile(title, QStringLiteral(".rtf"));
+    QString error;
+    if (!rtf::writeFile(path, doc, {true, true}, &error)) {
+        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToWord"), error);
+        return;
+    }
+    if (!office::openWithDesktop(path))
+        ui::prompter().msgBox(QStringLiteral("MS Word ni inštaliran !"));
+}
+
+} // namespace core

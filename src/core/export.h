@@ -1,0 +1,71 @@
+#pragma once
+// Handing a list to the spreadsheet or the word processor: the list's columns (in their order,
+// with their captions) and the rows of its recordset go into a new .xlsx workbook or .rtf
+// document in the export folder, which is then opened in the desktop's application for it.
+//
+// The spreadsheet gets the stored values (numbers, money, dates and texts as such) of a copy of
+// the list's recordset with the list's filter but in the read order, so the list does not move.
+// The word processor gets the texts the list shows, walking the list's own recordset (sort
+// included) as tab-separated lines under bold captions, with tab stops from the column widths
+// and alignments; the list stands on its first record afterwards.
+//
+// A file that cannot be written is reported in the error box and nothing is left under its
+// name; a desktop that cannot open the file is reported too. One export runs at a time: a
+// second one asked for while the first lets window events through does nothing.
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+class Recordset;
+}
+
+namespace grid {
+class DataGrid;
+}
+
+namespace core {
+
+// A column of the list as the exports need it.
+struct ExportColumn {
+    QString dataField;    // the bound field; empty for a column without one
+    QString caption;
+    int width = 1500;     // twips
+    int alignment = 0;    // 0 left, 1 right, 2 centre, 3 general
+    QString numberFormat; // a VB Format pattern for the shown text (empty: the value as text)
+};
+
+// The text the list shows in column `column` for the recordset's current row. Without one the
+// exports use the field's value with the column's number format.
+using CellText = std::function<QString(int column)>;
+
+// The columns of a data grid, in its order, and the texts its columns show for the current row.
+std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid);
+CellText cellTextOf(grid::DataGrid &grid);
+
+// The recordset the last export walked (the spreadsheet's copy or the list's own); kept until
+// the next export.
+std::shared_ptr<db::Recordset> exportRecordset();
+
+void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
+                   const std::vector<ExportColumn> &columns);
+void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
+                  const std::vector<ExportColumn> &columns, const CellText &cellText = {});
+
+// The tab stops of the word processor's caption line: for each column but the last, the stop
+// that begins the next column, as a position in points and a kind (0 left, 1 centre, 2 right).
+struct ExportTabStop {
+    float position = 0;
+    int kind = 0;
+    bool operator==(const ExportTabStop &) const = default;
+};
+std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns);
+
+// The folder the exported files are written to (a folder "zev-izvoz" in the system's temporary
+// folder unless set; an empty text restores that).
+QString exportFolder();
+void setExportFolder(const QString &folder);
+
+} // namespace core

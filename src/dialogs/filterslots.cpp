@@ -1,0 +1,162 @@
+#include "dialogs/filterslots.h"
+
+#include "platform/db/ado.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/str.h"
+
+#include <algorithm>
+
+namespace dialogs {
+
+namespace {
+
+std::array<FilterSlot, kFilterSlots> &slotTable()
+{
+    static std::array<FilterSlot, kFilterSlots> s;
+    return s;
+}
+
+bool isFilterDateType(int t)
+{
+    return t == db::adDate || t == db::adBSTR || t == db::adDBTimeStamp;
+}
+
+// Stores a condition at the slot's next place and returns the filter text up to it.
+QString store(FilterSlot &s, const QString &condition)
+{
+    const int place = std::min(s.filterConditionCount, kFilterConditions - 1);
+    s.filterConditions[static_cast<size_t>(place)] = condition;
+    s.filterConditionCount = std::min(place + 1, kFilterConditions);
+    return conditionsText(s, place);
+}
+
+} // namespace
+
+FilterSlot *filterSlot(int ast)
+{
+    if (ast < 0 || ast >= kFilterSlots)
+        return nullptr;
+    return &slotTable()[static_cast<size_t>(ast)];
+}
+
+void resetFilterSlots()
+{
+    for (FilterSlot &s : slotTable())
+        s = FilterSlot{};
+}
+
+bool isFilterTextType(int t)
+{
+    switch (t) {
+    case db::adError: // 10
+    case db::adVariant: // 12
+    case db::adChar: case db::adWChar: case db::adVarChar: case db::adLongVarChar:
+    case db::adVarWChar: case db::adLongVarWChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString filterLiteral(int adoType, const QString &value)
+{
+    if (isFilterDateType(adoType))
+        return QStringLiteral("#") + value + QStringLiteral("#");
+    if (isFilterTextType(adoType)) {
+        QString v = value;
+        v.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral("'") + v + QStringLiteral("'");
+    }
+    try {
+        return vb::Str(vb::CDbl(vb::Variant(value)));
+    } catch (const vb::Error &) {
+        return QString();
+    }
+}
+
+ConditionParts conditionParts(int adoType, const QString &operacija, const QString &value)
+{
+    ConditionParts p;
+    p.literal = filterLiteral(adoType, value);
+    if (operacija == QStringLiteral("=") && isFilterTextType(adoType)) {
+        p.op = QStringLiteral("Like");
+        // The closing apostrophe (with the blanks before it) becomes "%' ", unless a "%" is
+        // there already.
+        QString l = p.literal;
+        if (l.endsWith(QLatin1Char('\''))) {
+            QString body = l.left(l.size() - 1);
+            if (!body.endsWith(QLatin1Char('%'))) {
+                int end = body.size();
+                while (end > 1 && body.at(end - 1) == QLatin1Char(' '))
+                    --end;
+                body.truncate(end);
+                l = body + QStringLiteral("%' ");
+            }
+        }
+        p.literal = l;
+    } else if (operacija == QStringLiteral("==")) {
+        p.op = QStringLiteral("=");
+    } else {
+        p.op = operacija;
+    }
+    return p;
+}
+
+QString conditionsText(const FilterSlot &s, int last)
+{
+    QString t;
+    for (int i = 0; i <= last && i < kFilterConditions; ++i)
+        t += s.filterConditions[static_cast<size_t>(i)];
+    return t;
+}
+
+QString buildCondition(FilterSlot &s, const QString &sqlText, int adoType, const QString &field,
+                       const QString &operacija, const QString &value, const QString &logical)
+{
+    QString joining;
+    if (sqlText.isEmpty() || s.filterConditionCount == 0)
+        s.filterConditionCount = 0;
+    else
+        joining = logical + QStringLiteral(" ");
+    const ConditionParts p = conditionParts(adoType, operacija, value);
+    const QString condition = joining + QStringLiteral(" ") + field + QStringLiteral(" ") + p.op + QStringLiteral(" ") + p.literal;
+    return store(s, condition);
+}
+
+QString undoCondition(FilterSlot &s, bool &cleared)
+{
+    s.filterConditionCount -= 1;
+    if (s.filterConditionCount <= 0) {
+        s.filterConditionCount = 0;
+        cleared = true;
+        return QString();
+    }
+    cleared = false;
+    return conditionsText(s, s.filterConditionCount - 1);
+}
+
+QString replaceWithSaved(FilterSlot &s, const QString &saved)
+{
+    s.filterConditions[0] = saved;
+    s.filterConditionCount = 1;
+    return saved;
+}
+
+QString addSaved(FilterSlot &s, const QString &sqlText, const QString &logical, const QString &saved)
+{
+    QString piece = saved;
+    if (!sqlText.trimmed().isEmpty())
+        piece = QStringLiteral(" ") + logical + QStringLiteral(" ") + saved;
+    const int place = std::min(s.filterConditionCount, kFilterConditions - 1);
+    s.filterConditions[static_cast<size_t>(place)] = piece;
+    s.filterConditionCount = std::min(place + 1, kFilterConditions);
+    return sqlText + piece;
+}
+
+bool greaterThanBlank(const QString &s)
+{
+    return QString::compare(s, QStringLiteral(" "), Qt::CaseSensitive) > 0;
+}
+
+} // namespace dialogs

@@ -1,0 +1,337 @@
+#include "graphs/graffile.h"
+
+#include "graphs/io.h"
+
+#include "platform/chart/propertysink.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/str.h"
+#include "platform/vb/strings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace graphs {
+namespace {
+
+const QString kTitle = QStringLiteral("GRAF");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The lines of a file: CR LF, CR or LF end a line.
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        lines << text.mid(start, end - start);
+        if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+class Writer {
+public:
+    void line(const QString &text) { out_ += text + kCrLf; }
+    void single(const char *key, const QString &value) { line(QLatin1Char('.') + QLatin1String(key) + QLatin1Char(' ') + value); }
+    void number(const char *key, const vb::Variant &value) { single(key, vb::CStr(value)); }
+    // List lines: a line ends after the entry that takes it past 60 characters.
+    void list(const QString &key, const QStringList &entries)
+    {
+        if (entries.isEmpty())
+            return;
+        const QString head = QLatin1Char('.') + key + QLatin1Char(' ');
+        QString current = head;
+        int length = static_cast<int>(key.size()) + 2;
+        for (int i = 0; i < entries.size(); ++i) {
+            current += entries[i];
+            if (i == entries.size() - 1)
+                break;
+            length += static_cast<int>(entries[i].size());
+            if (length <= 60) {
+                current += QStringLiteral(", ");
+                length += 2;
+            } else {
+                line(current);
+                current = head;
+                length = static_cast<int>(key.size()) + 2;
+            }
+        }
+        line(current);
+    }
+    const QString &text() const { return out_; }
+
+private:
+    QString out_;
+};
+
+QStringList numberEntries(const ValueArray &list, int count)
+{
+    QStringList out;
+    if (list.isTable())
+        return out;
+    const int last = std::min(count, list.lastPosition());
+    for (int i = 1; i <= last; ++i)
+        out << vb::Str(list.at(i));
+    return out;
+}
+
+QStringList textEntries(const TextList &list, int count)
+{
+    QStringList out;
+    const int last = std::min(count, static_cast<int>(list.size()) - 1);
+    for (int i = 1; i <= last; ++i)
+        out << list[static_cast<size_t>(i)];
+    return out;
+}
+
+template <typename F>
+void skipOnError(F &&f)
+{
+    try {
+        f();
+    } catch (const vb::Error &) {
+    }
+}
+
+} // namespace
+
+QString SplitKeyLine(QString &line)
+{
+    const QString t = vb::Trim(line.mid(1));
+    qsizetype sep = t.indexOf(QLatin1Char('='));
+    if (sep < 0)
+        sep = t.indexOf(QLatin1Char(' '));
+    if (sep <= 0) {
+        line.clear();
+        return vb::UCase(t);
+    }
+    line = vb::LTrim(t.mid(sep + 1));
+    return vb::UCase(vb::RTrim(t.left(sep)));
+}
+
+void ReadGraphItems(const QStringList &lines)
+{
+    QString key = QStringLiteral("GD");
+    for (const QString &raw : lines) {
+        QString text = StripComment(raw);
+        if (text.isEmpty())
+            continue;
+        if (text.startsWith(QLatin1Char('.')))
+            key = SplitKeyLine(text);
+        if (!text.isEmpty() && !text.startsWith(QLatin1Char(';')))
+            SetGraphItem(key, text);
+    }
+}
+
+void LoadGraphFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            vb::raise(75, path);
+        const QString text = text::decodeCp1250(f.readAll());
+        ReadGraphItems(splitLines(text));
+    } catch (const vb::Error &) {
+        ui::prompter().msgBox(QStringLiteral("NAPAKA MED ČITANJEM DATOTEKE"), ui::vbExclamation, kTitle);
+    }
+}
+
+void SaveGraphFile(const QString &path)
+{
+    const GraphDefinition &g = graph();
+    auto set = [&g](int item) { return g.graphItemFlags[item] > 0; };
+    Writer w;
+    const char *titles[] = {"TT", "BT", "LT"};
+    for (int i = 0; i < 3; ++i)
+        if (set(7 + i))
+            w.single(titles[i], g.graphTitles[7 + i]);
+    if (set(11))
+        w.number("GT", g.graphSettingItems[11]);
+    if (set(10))
+        w.number("GS", g.graphSettingItems[10]);
+    w.number("NS", vb::Variant::integer(g.graphNS));
+    w.number("NP", vb::Variant::integer(g.graphNP));
+    const struct {
+        const char *key;
+        int item;
+        const ValueArray *numbers;
+        const TextList *texts;
+    } lists[] = {
+        {"GD", 42, &g.graphGD, nullptr}, {"LA", 43, nullptr, &g.graphLA}, {"CD", 40, &g.graphCD, nullptr},
+        {"ED", 41, &g.graphED, nullptr}, {"LG", 44, nullptr, &g.graphLG}, {"PD", 45, &g.graphPD, nullptr},
+        {"SD", 46, &g.graphSD, nullptr}, {"XD", 47, &g.graphXD, nullptr},
+    };
+    for (const auto &l : lists) {
+        const int count = g.graphItemFlags[l.item];
+        if (count > 0)
+            w.list(QLatin1String(l.key), l.numbers ? numberEntries(*l.numbers, count) : textEntries(*l.texts, count));
+    }
+    const struct {
+        const char *key;
+        int item;
+    } settings[] = {{"GR", 12}, {"LE", 15}, {"LB", 16}, {"LN", 17}, {"PL", 18},
+                    {"TL", 19}, {"TE", 20}, {"TI", 21}, {"YPOS", 22}, {"YST", 23}};
+    for (const auto &s : settings)
+        if (set(s.item))
+            w.number(s.key, g.graphSettingItems[s.item]);
+    const char *colours[] = {"BG", "FG", "DS", "LS", "PA", "PS"};
+    for (int i = 1; i <= 6; ++i)
+        if (set(i))
+            w.number(colours[i - 1], g.graphColourItems[i]);
+    const struct {
+        const char *keys[3];
+        int first;
+    } fonts[] = {{{"FF", "FS", "FT"}, 25}, {{"FFLG", "FSLG", "FTLG"}, 37}, {{"FFLB", "FSLB", "FTLB"}, 34},
+                 {{"FFBT", "FSBT", "FTBT"}, 31}, {{"FFTT", "FSTT", "FTTT"}, 28}};
+    for (const auto &f : fonts)
+        for (int i = 0; i < 3; ++i)
+            if (set(f.first + i))
+                w.number(f.keys[i], vb::Variant::integer(g.graphFontItems[f.first + i]));
+    if (set(48))
+        w.number("YMIN", g.graphYMIN);
+    if (set(49))
+        w.number("YMAX", g.graphYMAX);
+    if (set(50))
+        w.number("YTI", g.graphYTI);
+    if (!g.graphSFROMAN.isEmpty())
+        w.single("SFROMAN", g.graphSFROMAN);
+    if (!g.graphSFMODERN.isEmpty())
+        w.single("SFMODERN", g.graphSFMODERN);
+    if (!g.graphSFSWISS.isEmpty())
+        w.single("SFSWISS", g.graphSFSWISS);
+    auto printTitle = [&w](const char *prefix, const QString &face, int16_t style, int16_t size, const QString &title) {
+        if (title.isEmpty())
+            return;
+        const QString p = QLatin1String(prefix);
+        w.line(QLatin1Char('.') + p + QStringLiteral("F ") + face);
+        w.line(QLatin1Char('.') + p + QStringLiteral("FT ") + FontStyleLetters(style));
+        w.line(QLatin1Char('.') + p + QStringLiteral("FS ") + vb::CStr(vb::Variant::integer(size)));
+        w.line(QLatin1Char('.') + p);
+        for (const QString &l : title.split(kCrLf))
+            w.line(l);
+    };
+    printTitle("PTT", g.graphPTTF, g.graphPTTFT, g.graphPTTFS, g.graphPTT);
+    printTitle("PBT", g.graphPBTF, g.graphPBTFT, g.graphPBTFS, g.graphPBT);
+
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw vb::Error(75, QStringLiteral("GRAF"), QStringLiteral("Datoteke %1 ni mogoče zapisati.").arg(path));
+    const QByteArray bytes = text::encodeCp1250(w.text());
+    if (f.write(bytes) != bytes.size())
+        throw vb::Error(61, QStringLiteral("GRAF"), QStringLiteral("Datoteke %1 ni mogoče zapisati do konca.").arg(path));
+}
+
+void ApplyToGraphControl(chart::PropertySink &control)
+{
+    const GraphDefinition &g = graph();
+    if (int(g.graphNS) * int(g.graphNP) > 3800)
+        return;
+    auto set = [&control](const char *name, const vb::Variant &value) {
+        skipOnError([&] { control.setProperty(QLatin1String(name), value); });
+    };
+    auto flag = [&g](int item) { return g.graphItemFlags[item] > 0; };
+    if (g.graphNS > 0)
+        set("NumSets", vb::Variant::integer(g.graphNS));
+    if (g.graphNP > 1)
+        set("NumPoints", vb::Variant::integer(g.graphNP));
+    set("AutoInc", vb::Variant(1));
+    if (!g.graphGD.isTable()) {
+        const bool raise = flag(48) && vb::CDbl(g.graphYMIN) > 0;
+        const int last = std::min<int>(g.graphItemFlags[42], g.graphGD.lastPosition());
+        for (int i = 1; i <= last; ++i) {
+            const vb::Variant &v = g.graphGD.at(i);
+            if (raise && (v.isEmpty() ? 0.0 : vb::CDbl(v)) < vb::CDbl(g.graphYMIN))
+                set("GraphData", vb::Variant(vb::CDbl(g.graphYMIN)));
+            else
+                set("GraphData", v);
+        }
+    }
+    const struct {
+        int item;
+        const char *property;
+        const ValueArray *numbers;
+        const TextList *texts;
+    } lists[] = {
+        {43, "LabelText", nullptr, &g.graphLA}, {40, "ColorData", &g.graphCD, nullptr},
+        {41, "ExtraData", &g.graphED, nullptr},  {44, "LegendText", nullptr, &g.graphLG},
+        {45, "PatternData", &g.graphPD, nullptr}, {46, "SymbolData", &g.graphSD, nullptr},
+        {47, "XPosData", &g.graphXD, nullptr},
+    };
+    for (const auto &l : lists) {
+        const int count = g.graphItemFlags[l.item];
+        if (count <= 0)
+            continue;
+        set("AutoInc", vb::Variant(1));
+        if (l.numbers) {
+            const int last = l.numbers->isTable() ? 0 : std::min(count, l.numbers->lastPosition());
+            for (int i = 1; i <= last; ++i)
+                set(l.property, l.numbers->at(i));
+        } else {
+            const int last = std::min(count, static_cast<int>(l.texts->size()) - 1);
+            for (int i = 1; i <= last; ++i)
+                set(l.property, vb::Variant((*l.texts)[static_cast<size_t>(i)]));
+        }
+    }
+    const char *titleProps[] = {"GraphTitle", "BottomTitle", "LeftTitle"};
+    for (int i = 0; i < 3; ++i)
+        if (flag(7 + i))
+            set(titleProps[i], vb::Variant(g.graphTitles[7 + i]));
+    const struct {
+        int item;
+        const char *property;
+    } settings[] = {{11, "GraphType"},      {10, "GraphStyle"},  {12, "GridStyle"}, {15, "LabelEvery"},
+                    {16, "Labels"},         {17, "LineStats"},   {18, "PatternedLines"}, {19, "ThickLines"},
+                    {20, "TickEvery"},      {21, "Ticks"},       {22, "YAxisPos"},  {23, "YAxisStyle"}};
+    for (const auto &s : settings)
+        if (flag(s.item))
+            set(s.property, g.graphSettingItems[s.item]);
+    const char *colourProps[] = {"Background", "Foreground", "DrawStyle", "LegendStyle", "Palette", "PrintStyle"};
+    for (int i = 1; i <= 6; ++i)
+        if (flag(i))
+            set(colourProps[i - 1], g.graphColourItems[i]);
+    const struct {
+        int first;
+        int use;
+    } fontGroups[] = {{25, 4}, {37, 3}, {34, 2}, {31, 1}, {28, 0}};
+    for (const auto &f : fontGroups) {
+        if (!flag(f.first) && !flag(f.first + 1) && !flag(f.first + 2))
+            continue;
+        set("FontUse", vb::Variant(f.use));
+        const char *props[] = {"FontFamily", "FontSize", "FontStyle"};
+        for (int i = 0; i < 3; ++i)
+            if (flag(f.first + i))
+                set(props[i], vb::Variant::integer(g.graphFontItems[f.first + i]));
+    }
+    if (flag(48))
+        set("YAxisMin", g.graphYMIN);
+    if (flag(49))
+        set("YAxisMax", g.graphYMAX);
+    if (flag(50))
+        set("YAxisTicks", g.graphYTI);
+}
+
+void SwitchGraphFile(const QString &path, chart::PropertySink &control)
+{
+    GraphDefinition &g = graph();
+    if (!g.graphSaved
+        && ui::prompter().msgBox(QStringLiteral("Shrani ") + g.currentGraphFile, ui::vbYesNo | ui::vbQuestion, kTitle) == ui::vbYes) {
+        SaveGraphFile(g.currentGraphFile);
+        g.graphSaved = true;
+    }
+    g.currentGraphFile = path;
+    ResetGraphDefinition();
+    LoadGraphFile(g.currentGraphFile);
+    ApplyToGraphControl(control);
+}
+
+} // namespace graphs

@@ -1,0 +1,277 @@
+#include "graphs/graftisk.h"
+
+#include "graphs/frmgraf.h"
+#include "graphs/layout.h"
+
+#include "shell/windowregistry.h"
+
+#include "platform/chart/chartview.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace graphs {
+namespace {
+
+constexpr double kTwipsPerMm = 56.7;
+
+double value(const QLineEdit *box) { return vb::Val(box->text()); }
+
+QString whole(double v) { return vb::Format(vb::Variant(v), QStringLiteral("0")); }
+
+template <typename F>
+void ignoreErrors(F &&f)
+{
+    try {
+        f();
+    } catch (const vb::Error &) {
+    }
+}
+
+} // namespace
+
+GrafTISK::GrafTISK(QWidget *parent) : QDialog(parent)
+{
+    if (auto *full = dynamic_cast<FRMGRAF *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("FRMGRAF")))) {
+        picture_ = full->picture();
+        chartTwips_ = QSize(twips(full->GRAPH1->width()), twips(full->GRAPH1->height()));
+    }
+    build();
+    Form_Load();
+}
+
+GrafTISK::GrafTISK(const QImage &picture, QSize chartTwips, QWidget *parent)
+    : QDialog(parent), picture_(picture), chartTwips_(chartTwips)
+{
+    build();
+    Form_Load();
+}
+
+GrafTISK::~GrafTISK() = default;
+
+void GrafTISK::build()
+{
+    setObjectName(QStringLiteral("GrafTISK"));
+    setWindowTitle(QStringLiteral("Izpis na tiskalnik"));
+    setModal(false);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    setFont(f);
+    setFixedSize(px(7200), px(4200));
+
+    Frame1 = new QGroupBox(QStringLiteral("IZBIRA TISKALNIKA"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 120, 120, 3960, 1320);
+    Comboprt = new QComboBox(Frame1);
+    Comboprt->setObjectName(QStringLiteral("Comboprt"));
+    place(Comboprt, 120, 300, 3720, 330);
+    Pokoncno = new QRadioButton(QStringLiteral("Pokončno"), Frame1);
+    Pokoncno->setObjectName(QStringLiteral("Pokoncno"));
+    place(Pokoncno, 120, 840, 1700, 300);
+    Lezece = new QRadioButton(QStringLiteral("Ležeče"), Frame1);
+    Lezece->setObjectName(QStringLiteral("Lezece"));
+    place(Lezece, 2040, 840, 1700, 300);
+
+    Frame2 = new QGroupBox(QStringLiteral("Dimenzije"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    place(Frame2, 120, 1560, 3960, 1800);
+    const char *captions[] = {"Zgornji rob:", "Višina:", "Širina:"};
+    const char *boxes[] = {"TextTOP", "TextDY", "TextDX"};
+    const char *bars[] = {"VScrollTOP", "VScrollDY", "VScrollDX"};
+    QLineEdit **boxFields[] = {&TextTOP, &TextDY, &TextDX};
+    QScrollBar **barFields[] = {&VScrollTOP, &VScrollDY, &VScrollDX};
+    for (int i = 0; i < 3; ++i) {
+        const int top = 360 + i * 480;
+        auto *label = new QLabel(QString::fromUtf8(captions[i]), Frame2);
+        place(label, 120, top, 1440, 300);
+        auto *box = new QLineEdit(Frame2);
+        box->setObjectName(QString::fromLatin1(boxes[i]));
+        place(box, 1680, top, 960, 300);
+        box->installEventFilter(this);
+        auto *bar = new QScrollBar(Qt::Vertical, Frame2);
+        bar->setObjectName(QString::fromLatin1(bars[i]));
+        place(bar, 2640, top, 255, 300);
+        bar->setMaximum(0);
+        bar->setSingleStep(1);
+        auto *mm = new QLabel(QStringLiteral("mm"), Frame2);
+        place(mm, 3000, top, 600, 300);
+        *boxFields[i] = box;
+        *barFields[i] = bar;
+        connect(box, &QLineEdit::textChanged, this, [this] { prikaz(); });
+        connect(bar, &QScrollBar::valueChanged, this, [box](int v) { box->setText(whole(-v)); });
+    }
+
+    Commandtisk = new QPushButton(QStringLiteral("Tiskaj"), this);
+    Commandtisk->setObjectName(QStringLiteral("Commandtisk"));
+    Commandtisk->setDefault(true);
+    place(Commandtisk, 120, 3600, 1800, 420);
+    CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
+    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
+    place(CommandCancel, 2280, 3600, 1800, 420);
+
+    Picture1 = new QLabel(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setEnabled(false);
+    Picture1->setAutoFillBackground(true);
+    QPalette pal = Picture1->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Picture1->setPalette(pal);
+    Picture1->setFrameShape(QFrame::Box);
+    place(Picture1, 4320, 360, 2175, 2535);
+    ImageGRAF = new QLabel(Picture1);
+    ImageGRAF->setObjectName(QStringLiteral("ImageGRAF"));
+    ImageGRAF->setScaledContents(true);
+
+    connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        print::setCurrentPrinter(Comboprt->itemText(i));
+    });
+    connect(Pokoncno, &QRadioButton::clicked, this, [this] { Pokoncno_Click(); });
+    connect(Lezece, &QRadioButton::clicked, this, [this] { Lezece_Click(); });
+    connect(Commandtisk, &QPushButton::clicked, this, [this] { Commandtisk_Click(); });
+    connect(CommandCancel, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void GrafTISK::Form_Load()
+{
+    for (const print::PrinterInfo &p : print::Printers())
+        Comboprt->addItem(p.deviceName);
+    Comboprt->setCurrentIndex(print::currentPrinterIndex());
+    setprinter();
+    ignoreErrors([this] {
+        for (auto [box, bar] : {std::pair{TextTOP, VScrollTOP}, std::pair{TextDY, VScrollDY}, std::pair{TextDX, VScrollDX}}) {
+            const int v = -static_cast<int>(std::lround(value(box)));
+            if (v < bar->minimum() || v > bar->maximum())
+                continue; // a chart larger than the page: that bar keeps its value
+            const QSignalBlocker quiet(bar);
+            bar->setValue(v);
+        }
+        if (print::Printer().Orientation() == print::vbPRORLandscape) {
+            Lezece->setChecked(true);
+            Lezece_Click();
+        } else {
+            Pokoncno->setChecked(true);
+            Pokoncno_Click();
+        }
+    });
+    prikaz();
+}
+
+void GrafTISK::scrollLimits()
+{
+    print::PrintSurface &p = print::Printer();
+    const int height = static_cast<int>(std::lround(p.ScaleHeight() / kTwipsPerMm));
+    const int width = static_cast<int>(std::lround(p.ScaleWidth() / kTwipsPerMm));
+    for (QScrollBar *bar : {VScrollTOP, VScrollDY, VScrollDX}) {
+        const QSignalBlocker quiet(bar);
+        bar->setMinimum(bar == VScrollDX ? -width : -height);
+    }
+}
+
+void GrafTISK::setprinter()
+{
+    print::Printer().setScaleMode(print::vbTwips);
+    TextTOP->setText(QStringLiteral("0"));
+    TextDY->setText(whole(chartTwips_.height() / kTwipsPerMm));
+    TextDX->setText(whole(chartTwips_.width() / kTwipsPerMm));
+    scrollLimits();
+}
+
+void GrafTISK::Pokoncno_Click()
+{
+    print::Printer().setOrientation(print::vbPRORPortrait);
+    setprinter();
+    Picture1->resize(px(2175), Picture1->height());
+    ImageGRAF->resize(px(1935), ImageGRAF->height());
+}
+
+void GrafTISK::Lezece_Click()
+{
+    print::Printer().setOrientation(print::vbPRORLandscape);
+    setprinter();
+    Picture1->resize(px(3190), Picture1->height());
+    ImageGRAF->resize(px(2950), ImageGRAF->height());
+}
+
+void GrafTISK::prikaz()
+{
+    if (!ImageGRAF)
+        return;
+    print::PrintSurface &p = print::Printer();
+    const double rx = twips(Picture1->width()) / std::floor(p.Width());
+    const double ry = twips(px(2535)) / std::floor(p.Height());
+    const double top = ry * value(TextTOP) * kTwipsPerMm;
+    const double width = rx * value(TextDX) * kTwipsPerMm;
+    const double height = ry * value(TextDY) * kTwipsPerMm;
+    ImageGRAF->setGeometry(px(120), px(static_cast<int>(std::lround(top))), px(static_cast<int>(std::lround(width))),
+                           px(static_cast<int>(std::lround(height))));
+    ImageGRAF->setProperty("twipsTop", top);
+    ImageGRAF->setProperty("twipsWidth", width);
+    ImageGRAF->setProperty("twipsHeight", height);
+    ImageGRAF->setPixmap(QPixmap::fromImage(picture_));
+}
+
+bool GrafTISK::TextTOP_Validate()
+{
+    if (TextTOP->text().isEmpty())
+        return true;
+    const double v = value(TextTOP);
+    if (v < 0 || v > -VScrollTOP->minimum()) {
+        ui::prompter().msgBox(QStringLiteral("Vrednost mora biti manjša od dimenzije papirja"), ui::vbExclamation,
+                              QStringLiteral("Napaka pri vnosu"));
+        TextTOP->setText(whole(-VScrollTOP->value()));
+        TextTOP->setFocus();
+        return false;
+    }
+    const QSignalBlocker quiet(VScrollTOP);
+    VScrollTOP->setValue(-static_cast<int>(std::lround(v)));
+    return true;
+}
+
+bool GrafTISK::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    } else if (event->type() == QEvent::FocusOut && watched == TextTOP) {
+        TextTOP_Validate();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void GrafTISK::Commandtisk_Click()
+{
+    print::PrintSurface &p = print::Printer();
+    try {
+        const double top = value(TextTOP) * kTwipsPerMm;
+        const double height = value(TextDY) * kTwipsPerMm;
+        const double width = value(TextDX) * kTwipsPerMm;
+        p.setCurrentX(0);
+        p.setCurrentY(0);
+        p.Print(QStringLiteral(" "));
+        p.PaintPicture(picture_, 0, top, width, height, QStringLiteral("GRAF"));
+        p.setScaleMode(print::vbTwips);
+        p.EndDoc();
+    } catch (const vb::Error &) {
+        ignoreErrors([&p] { p.KillDoc(); });
+        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
+    }
+    close();
+}
+
+} // namespace graphs

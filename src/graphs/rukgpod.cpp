@@ -1,0 +1,162 @@
+#include "graphs/rukgpod.h"
+
+#include "graphs/layout.h"
+#include "graphs/modruk.h"
+#include "graphs/rukgrafi.h"
+
+#include "shell/windowregistry.h"
+
+#include "platform/chart/chartview.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/vb/format.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+
+namespace graphs {
+namespace {
+
+const QString kAmount = QStringLiteral("###,###,##0.00");
+constexpr QRgb kGrey = qRgb(192, 192, 192);
+
+QString amount(vb::Currency c) { return vb::Format(vb::Variant(c), kAmount); }
+
+} // namespace
+
+RukGpod::RukGpod(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RukGpod"));
+    setWindowTitle(QStringLiteral("LEGENDA"));
+    setFixedSize(px(9210), px(5520));
+    Gridpod = new grid::FlexGrid(this);
+    Gridpod->setObjectName(QStringLiteral("Gridpod"));
+    place(Gridpod, 120, 120, 9012, 5172);
+    PictureMIX = new QLabel(this);
+    PictureMIX->setObjectName(QStringLiteral("PictureMIX"));
+    PictureMIX->resize(px(1332), px(375));
+    PictureMIX->setVisible(false);
+    mix_ = QImage(PictureMIX->size(), QImage::Format_RGB32);
+    mix_.fill(kGrey);
+
+    // Load: the legend is on show; top at 12 % and left at 2 % of the screen.
+    legendShown() = true;
+    if (QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->availableGeometry();
+        move(r.left() + r.width() * 2 / 100, r.top() + r.height() * 12 / 100);
+    }
+}
+
+RukGpod::~RukGpod() { legendShown() = false; }
+
+bool RukGpod::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FillDataTable();
+    return QWidget::event(e);
+}
+
+void RukGpod::closeEvent(QCloseEvent *e)
+{
+    legendShown() = false;
+    QWidget::closeEvent(e);
+}
+
+QRgb RukGpod::seriesColour(int series) const
+{
+    auto *graphsWindow = dynamic_cast<RUKGRAFI *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("RUKGRAFI")));
+    if (!graphsWindow)
+        return chart::seriesColour(series);
+    if (series > graphsWindow->GRAPH1->columnCount())
+        return kGrey;
+    return graphsWindow->GRAPH1->seriesRgb(series);
+}
+
+void RukGpod::PaintSwatchRGB(int red, int green, int blue)
+{
+    QPainter p(&mix_);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(red, green, blue));
+    p.drawRect(0, 0, mix_.width() - 1, mix_.height() - 1);
+}
+
+void RukGpod::FillDataTable()
+{
+    const LegendTable &L = legend();
+    const QFontMetrics fm(font());
+    const int W = twips(fm.horizontalAdvance(QLatin1Char('H')));
+    const int H = twips(fm.height());
+    const int columns = L.legendColumnCount == 2 ? 2 : 1;
+    grid::FlexGrid *g = Gridpod;
+    g->setRedraw(false);
+    g->Clear(); // nothing of an earlier, longer or wider table stays behind
+    g->setCols(columns + 2);
+    g->setRows(L.legendRowCount + 2);
+    g->setFixedCols(2);
+    g->setFixedRows(1);
+    g->setColWidth(0, 3 * W);
+    g->setColWidth(1, 40 * W);
+    g->setColWidth(2, 15 * W);
+
+    g->setCellPicture(0, 1, QPixmap());
+    g->setTextMatrix(0, 1, L.legendTitles[1]);
+    g->setCellPicture(0, 2, QPixmap());
+    g->setTextMatrix(0, 2, L.legendTitles[2]);
+    g->setColAlignment(2, grid::flexAlignLeftCenter);
+    g->setRowHeight(0, H * 3 / 2);
+    if (columns == 2) {
+        g->setColWidth(0, 1);
+        g->setColWidth(3, 15 * W);
+        g->setCellPicture(0, 3, QPixmap());
+        g->setTextMatrix(0, 3, L.legendTitles[3]);
+        g->setColAlignment(3, grid::flexAlignLeftCenter);
+    }
+
+    mix_.fill(kGrey);
+    auto swatchOf = [this](int series) {
+        const QRgb c = seriesColour(series);
+        mix_.fill(kGrey);
+        PaintSwatchRGB(qRed(c), qGreen(c), qBlue(c));
+        return QPixmap::fromImage(mix_);
+    };
+    vb::Currency total1, total2;
+    for (int r = 1; r <= L.legendRowCount; ++r) {
+        g->setRowHeight(r, H * 11 / 10);
+        if (columns == 1) {
+            // Rows past the tenth keep the tenth series' swatch: the chart gathers them there.
+            if (r <= 10)
+                swatchOf(r);
+            g->setTextMatrix(r, 0, QString());
+            g->setCellPicture(r, 0, QPixmap::fromImage(mix_));
+        }
+        g->setTextMatrix(r, 1, r < static_cast<int>(L.legendLabels.size()) ? L.legendLabels[size_t(r)] : QString());
+        const vb::Currency a = r < static_cast<int>(L.legendAmounts.size()) ? L.legendAmounts[size_t(r)] : vb::Currency{};
+        g->setTextMatrix(r, 2, amount(a));
+        total1 += a;
+        if (columns == 2) {
+            const vb::Currency b =
+                r < static_cast<int>(L.legendAmounts2.size()) ? L.legendAmounts2[size_t(r)] : vb::Currency{};
+            g->setTextMatrix(r, 3, amount(b));
+            total2 += b;
+        }
+    }
+    const int t = L.legendRowCount + 1;
+    g->setRowHeight(t, H * 11 / 10);
+    g->setTextMatrix(t, 1, QStringLiteral(" SKUPAJ"));
+    // The totals stand right of their swatches, so that the picture leaves them readable.
+    g->setTextMatrix(t, 2, amount(total1));
+    g->setCellPicture(t, 2, swatchOf(1));
+    g->setCellAlignment(t, 2, grid::flexAlignRightCenter);
+    if (columns == 2) {
+        g->setTextMatrix(t, 3, amount(total2));
+        g->setCellPicture(t, 3, swatchOf(2));
+        g->setCellAlignment(t, 3, grid::flexAlignRightCenter);
+    }
+    g->setRedraw(true);
+}
+
+} // namespace graphs

@@ -1,0 +1,346 @@
+// Lists handed to the spreadsheet (.xlsx read back from its zip) and to the word processor
+// (.rtf read back), with the desktop opener replaced by a recorder.
+#include "core/export.h"
+#include "platform/db/fixture.h"
+#include "platform/grid/datagrid.h"
+#include "platform/office/opener.h"
+#include "platform/rtf/rtf.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/error.h"
+#include "support/unwritable.h"
+#include "support/xlsxcontent.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+namespace {
+
+const char *kList =
+    "CREATE TABLE Lista (Sifra VARCHAR(10), Naziv VARCHAR(40), Znesek CURRENCY, Datum DATETIME, Kolicina INTEGER);"
+    "INSERT INTO Lista VALUES ('1', 'Alfa', 50, '2025-01-02', 1), ('2', 'Beta', 150, '2025-02-03', 2),"
+    " ('3', 'Gama', 250.5, NULL, 3), ('4', 'Delta', 80, '2025-04-05', NULL), ('5', 'Epsilon', 300, '2025-05-06', 5);";
+
+class Export : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.create("ZEV.MDB", kList);
+        cn = fx.open("ZEV.MDB");
+        rs = dbtest::openQuery(cn, "SELECT * FROM Lista");
+        setExportFolder(fx.path("izvoz"));
+        office::setFileOpener([this](const QString &p) {
+            opened << p;
+            return openerWorks;
+        });
+    }
+    void TearDown() override
+    {
+        office::setFileOpener({});
+        setExportFolder({});
+    }
+
+    static std::vector<ExportColumn> columns()
+    {
+        return {{"Sifra", "Šifra", 900, 0, {}},
+                {"Naziv", "Naziv", 2400, 3, {}},
+                {"Znesek", "Znesek", 1500, 1, "#,##0.00"},
+                {"Datum", "Datum", 1200, 2, "dd.mm.yyyy"}};
+    }
+
+    dbtest::Fixture fx;
+    std::shared_ptr<db::Connection> cn;
+    std::shared_ptr<db::Recordset> rs;
+    QStringList opened;
+    bool openerWorks = true;
+    ui::TestPrompter prompts;
+};
+
+TEST_F(Export, ExcelKeepsTheFilterNotTheSortAndTheListStays)
+{
+    rs->setFilter("Znesek > 100");
+    rs->setSort("Naziv DESC");
+    rs->MoveFirst();
+    rs->MoveNext();
+    const QString current = rs->Fields("Sifra").Value().toString();
+
+    ExportToExcel(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(".xlsx"));
+    EXPECT_EQ(rs->Fields("Sifra").Value().toString(), current);
+    EXPECT_EQ(rs->Sort(), "Naziv DESC");
+
+    const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ(s.sheetNames, QStringList{"Seznam"});
+    EXPECT_EQ(s.cells["A1"].value, QString::fromUtf8("Šifra"));
+    EXPECT_EQ(s.cells["D1"].value, "Datum");
+    // The three matching rows in the read order.
+    EXPECT_EQ(s.cells["A2"].value, "2");
+    EXPECT_EQ(s.cells["A3"].value, "3");
+    EXPECT_EQ(s.cells["A4"].value, "5");
+    EXPECT_FALSE(s.cells.contains("A5"));
+    // Values as stored: money, dates, and a Null date left empty.
+    EXPECT_EQ(s.cells["C3"].value.toDouble(), 250.5);
+    EXPECT_EQ(s.cells["C3"].format, "#,##0.00");
+    EXPECT_EQ(s.cells["D2"].format, "d.m.yyyy");
+    EXPECT_FALSE(s.cells.contains("D3"));
+    EXPECT_EQ(exportRecordset()->Filter().toString(), "Znesek > 100");
+}
+
+TEST_F(Export, ExcelOfAnEmptyListHasANamedSheetWithoutCells)
+{
+    rs->setFilter("Znesek > 1000");
+    ExportToExcel(rs, "Prazno", columns());
+    ASSERT_EQ(opened.size(), 1);
+    const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
+    EXPECT_EQ(s.sheetNames, QStringList{"Prazno"});
+    EXPECT_TRUE(s.cells.isEmpty());
+}
+
+TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
+{
+    std::vector<ExportColumn> many;
+    for (int i = 0; i < 28; ++i)
+        many.push_back({i % 2 ? "Znesek" : "Naziv", QString("S%1").arg(i), 1000, 0, {}});
+    many.push_back({"", "Prazen", 1000, 0, {}}); // no bound field
+    const QString longTitle = "Seznam vseh prometov po kontih in strankah"; // 42 characters
+    ExportToExcel(rs, longTitle, many);
+    ASSERT_EQ(opened.size(), 1);
+    const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
+    EXPECT_EQ(s.sheetNames, QStringList{longTitle.left(31)});
+    EXPECT_EQ(s.cells["Z1"].value, "S25");
+    EXPECT_EQ(s.cells["AA1"].value, "S26");
+    EXPECT_EQ(s.cells["AB1"].value, "S27");
+    EXPECT_EQ(s.cells["AB6"].value.toDouble(), 300);
+    EXPECT_EQ(s.cells["AC1"].value, "Prazen");
+    EXPECT_FALSE(s.cells.contains("AC2"));
+    EXPECT_EQ(s.cells["A6"].value, "Epsilon");
+
+    opened.clear();
+    ExportToExcel(rs, "Promet 1/2025", columns());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(testsupport::readXlsx(opened[0]).sheetNames, QStringList{"Sheet1"});
+}
+
+TEST_F(Export, ExcelWithoutASpreadsheetProgramIsReported)
+{
+    openerWorks = false;
+    prompts.answer(ui::vbOK);
+    ExportToExcel(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Številka napake: 429"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(testsupport::readXlsx(opened[0]).valid) << "the workbook itself is complete";
+}
+
+TEST_F(Export, NoSecondExportWhileOneRuns)
+{
+    int inner = 0;
+    ExportToWord(rs, "Seznam", columns(), [&](int col) {
+        if (col == 0 && inner++ == 0)
+            ExportToExcel(rs, "Drugi", columns()); // a click on "Excel" while the rows are written
+        return QString("x");
+    });
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    ExportToExcel(rs, "Potem", columns());
+    EXPECT_EQ(opened.size(), 2);
+}
+
+QTextDocument *readBack(const QString &path, QTextDocument &doc)
+{
+    const rtf::ReadResult r = rtf::readFile(path, doc);
+    EXPECT_TRUE(r.ok && r.complete) << r.error.toStdString();
+    return &doc;
+}
+
+TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
+{
+    rs->setSort("Naziv DESC");
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->MoveNext();
+    ExportToWord(rs, "Seznam strank", columns());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    rs->MoveFirst();
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    QStringList lines = doc.toPlainText().split('\n');
+    ASSERT_GE(lines.size(), 8);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], "Seznam strank");
+    EXPECT_EQ(lines[2], QString::fromUtf8("Šifra\tNaziv\tZnesek\tDatum"));
+    // The list's own order (sort included), each column followed by a blank and a tab.
+    EXPECT_EQ(lines[3], "3 \tGama \t250,50 \t \t");
+    EXPECT_EQ(lines[4], "5 \tEpsilon \t300,00 \t06.05.2025 \t");
+    EXPECT_EQ(lines[5], "4 \tDelta \t80,00 \t05.04.2025 \t");
+    EXPECT_EQ(lines[6], "2 \tBeta \t150,00 \t03.02.2025 \t");
+    EXPECT_EQ(lines[7], "1 \tAlfa \t50,00 \t02.01.2025 \t");
+
+    // Title 12-point bold Arial; captions bold at 8 points; record lines not bold.
+    const QTextBlock title = doc.findBlockByNumber(1);
+    const QTextCharFormat tf = title.begin().fragment().charFormat();
+    EXPECT_EQ(tf.fontFamilies().toStringList().value(0), "Arial");
+    EXPECT_EQ(tf.fontPointSize(), 12);
+    EXPECT_EQ(tf.fontWeight(), QFont::Bold);
+    const QTextBlock captions = doc.findBlockByNumber(2);
+    EXPECT_EQ(captions.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(captions.begin().fragment().charFormat().fontPointSize(), 8);
+    const QTextBlock record = doc.findBlockByNumber(3);
+    EXPECT_EQ(record.begin().fragment().charFormat().fontWeight(), QFont::Normal);
+
+    // Tab stops, in points: left column 60, general 160 (left), right 100, centre 80.
+    const auto pts = [](double pixels) { return pixels * 15.0 / 20.0; };
+    for (const QTextBlock &b : {captions, record}) {
+        const QList<QTextOption::Tab> tabs = b.blockFormat().tabPositions();
+        ASSERT_EQ(tabs.size(), 3);
+        EXPECT_NEAR(pts(tabs[0].position), 60, 0.05);
+        EXPECT_EQ(tabs[0].type, QTextOption::LeftTab);
+        EXPECT_NEAR(pts(tabs[1].position), 60 + 160 + 100, 0.05);
+        EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
+        EXPECT_NEAR(pts(tabs[2].position), 320 + 10 + 40, 0.05);
+        EXPECT_EQ(tabs[2].type, QTextOption::CenterTab);
+    }
+    EXPECT_TRUE(doc.findBlockByNumber(0).blockFormat().tabPositions().isEmpty());
+
+    // The document as a word processor would lay it out, kept for review.
+    {
+        doc.setTextWidth(700);
+        QImage img(doc.size().toSize() + QSize(20, 20), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(10, 10);
+        doc.drawContents(&p);
+        p.end();
+        QDir().mkpath(testsupport::buildDir() + "/screenshots");
+        img.save(testsupport::buildDir() + "/screenshots/word-export.png");
+    }
+
+    // Page numbers in the footer, none on the first page.
+    QFile f(opened[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.contains("\\titlepg"));
+    EXPECT_TRUE(raw.contains("\\fldinst PAGE"));
+}
+
+TEST_F(Export, WordOfAnEmptyList)
+{
+    rs->setFilter("Znesek > 1000");
+    ExportToWord(rs, "Prazno", columns());
+    ASSERT_EQ(opened.size(), 1);
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("\nPrazno\nŠifra\tNaziv\tZnesek\tDatum\n"));
+}
+
+TEST_F(Export, WordUsesTheShownTextsAndReportsAFailingStep)
+{
+    prompts.answer(ui::vbOK);
+    ExportToWord(rs, "Seznam", columns(), [this](int col) {
+        if (col == 1 && rs->Fields("Sifra").Value().toString() == "2")
+            vb::raise(vb::err::TypeMismatch);
+        return QString("<%1>").arg(col);
+    });
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, "Error - 13 - Neujemanje tipov in Word_format phase - vrstice");
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    EXPECT_EQ(doc.findBlockByNumber(3).text(), "<0> \t<1> \t<2> \t<3> \t");
+    EXPECT_EQ(doc.findBlockByNumber(4).text(), "<0> \t<2> \t<3> \t") << "the failing cell is passed over";
+    EXPECT_EQ(doc.findBlockByNumber(5).text(), "<0> \t<1> \t<2> \t<3> \t");
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Fields("Sifra").Value().toString(), "1");
+}
+
+TEST_F(Export, WordWithoutAnApplication)
+{
+    openerWorks = false;
+    prompts.answer(ui::vbOK);
+    ExportToWord(rs, "Seznam", columns());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("MS Word ni inštaliran !"));
+}
+
+TEST_F(Export, UnwritableFolderIsReportedAndLeavesNoFile)
+{
+    for (const QString &folder : testsupport::unwritableFolders(fx.dir)) {
+        setExportFolder(folder + "/izvoz");
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        prompts.answer(ui::vbOK);
+        ExportToExcel(rs, "Seznam", columns());
+        ExportToWord(rs, "Seznam", columns());
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(prompts.calls().size(), 2u) << folder.toStdString();
+        EXPECT_TRUE(prompts.calls()[0].text.startsWith(QString::fromUtf8("Številka napake: 75")))
+            << prompts.calls()[0].text.toStdString();
+        EXPECT_EQ(prompts.calls()[0].title, "Napaka");
+        if (QFileInfo(folder).isDir()) {
+            EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        }
+    }
+}
+
+TEST(ExportTabStops, FromWidthsAndAlignments)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> columns; // width in twips, alignment
+        std::vector<ExportTabStop> stops;
+    } cases[] = {
+        {{{1500, 0}}, {}},
+        {{{1500, 1}, {1500, 0}}, {{100, 0}}},           // column 0's alignment is never used
+        {{{1500, 0}, {1500, 1}, {1500, 0}}, {{200, 2}, {210, 0}}}, // right, then 10 points on
+        {{{1500, 0}, {3000, 2}, {1500, 3}}, {{200, 1}, {300, 0}}}, // centre, then half its width
+        {{{300, 0}, {300, 1}, {300, 1}}, {{40, 2}, {70, 2}}},
+    };
+    for (const auto &c : cases) {
+        std::vector<ExportColumn> cols;
+        for (const auto &[w, a] : c.columns)
+            cols.push_back({"", "", w, a, {}});
+        EXPECT_EQ(exportTabStops(cols), c.stops) << c.columns.size();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Export, DataGridColumnsAndShownTexts)
+{
+    grid::DataGrid grid;
+    grid.setRecordset(rs);
+    ASSERT_GE(grid.columnCountOf(), 3);
+    grid.Columns(2).setNumberFormat("#,##0.00");
+    grid.Columns(2).setAlignment(grid::dbgRight);
+    grid.Columns(1).setWidth(3000);
+    const std::vector<ExportColumn> cols = exportColumnsOf(grid);
+    ASSERT_EQ(static_cast<int>(cols.size()), grid.columnCountOf());
+    EXPECT_EQ(cols[1].dataField, "Naziv");
+    EXPECT_EQ(cols[1].width, 3000);
+    EXPECT_EQ(cols[2].alignment, grid::dbgRight);
+
+    rs->setSort("Naziv");
+    ExportToWord(rs, "Seznam", {cols[0], cols[1], cols[2]}, cellTextOf(grid));
+    ASSERT_EQ(opened.size(), 1);
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    EXPECT_EQ(doc.findBlockByNumber(3).text(), "1 \tAlfa \t50,00 \t");
+    EXPECT_EQ(doc.findBlockByNumber(4).text(), "2 \tBeta \t150,00 \t");
+}
+
+} // namespace
