@@ -1299,13 +1299,25 @@ void Recordset::writeEdit()
             for (size_t i = 0; i < writes.size(); ++i) {
                 QStringList cols;
                 std::vector<size_t> idx;
+                bool complete = true; // every column of the table written, none filled by the database
                 for (size_t c = 0; c < n; ++c) {
                     const ColumnDef &def = d.columns[c];
                     if (def.baseTable.compare(writes[i].table, Qt::CaseInsensitive) == 0
                         && def.baseSchema.compare(writes[i].schema, Qt::CaseInsensitive) == 0) {
                         cols << def.baseColumn;
                         idx.push_back(c);
+                        if (!def.hidden && (!editChanged_[c] || def.autoIncrement))
+                            complete = false;
                     }
+                }
+                if (complete) {
+                    // Nothing to read back but the new row's identity.
+                    const long long id = results[i].rowid;
+                    for (size_t k = 0; k < idx.size(); ++k)
+                        if (d.columns[idx[k]].hidden)
+                            editValues_[idx[k]] = id >= INT32_MIN && id <= INT32_MAX ? vb::Variant::lng(static_cast<int32_t>(id))
+                                                                                   : vb::Variant(static_cast<double>(id));
+                    continue;
                 }
                 const auto values = connection_->backend().readRow(writes[i].schema, writes[i].table, results[i].rowid, cols);
                 for (size_t k = 0; k < values.size() && k < idx.size(); ++k)

@@ -588,6 +588,7 @@ void SqliteBackend::close()
 {
     if (!db_)
         return;
+    clearStatementCache();
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
@@ -632,6 +633,28 @@ sqlite3_stmt *SqliteBackend::prepare(const QString &sql, const char **tail, cons
         raiseSqliteError(db_, rc, kSource, sql);
     }
     return stmt;
+}
+
+sqlite3_stmt *SqliteBackend::cachedStatement(const QString &sql)
+{
+    const auto it = statementCache_.constFind(sql);
+    if (it != statementCache_.constEnd()) {
+        sqlite3_reset(it.value());
+        sqlite3_clear_bindings(it.value());
+        return it.value();
+    }
+    if (statementCache_.size() >= 64)
+        clearStatementCache();
+    sqlite3_stmt *st = prepare(sql);
+    statementCache_.insert(sql, st);
+    return st;
+}
+
+void SqliteBackend::clearStatementCache()
+{
+    for (sqlite3_stmt *st : std::as_const(statementCache_))
+        sqlite3_finalize(st);
+    statementCache_.clear();
 }
 
 void SqliteBackend::exec(const QString &sql)
@@ -1233,9 +1256,12 @@ void SqliteBackend::beginTransaction()
     // A transaction inside another (the catalogue's own inside the caller's) is a savepoint.
     if (transactionDepth_ == 0)
         savepointOpen_ = !sqlite3_get_autocommit(db_);
-    if (transactionDepth_ == 0 && !savepointOpen_)
+    if (transactionDepth_ == 0 && !savepointOpen_) {
+        // The journal of a transaction of the caller is emptied at its end instead of deleted:
+        // the same safety, without the cost of removing a file (and syncing its folder) each time.
+        sqlite3_exec(db_, "PRAGMA main.journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
         exec(QStringLiteral("BEGIN"));
-    else
+    } else
         exec(QStringLiteral("SAVEPOINT zev_tx%1").arg(transactionDepth_));
     ++transactionDepth_;
     inTransaction_ = true;
@@ -1246,11 +1272,20 @@ void SqliteBackend::commitTransaction()
     if (transactionDepth_ <= 0)
         return;
     --transactionDepth_;
-    if (transactionDepth_ == 0 && !savepointOpen_)
+    if (transactionDepth_ == 0 && !savepointOpen_) {
         exec(QStringLiteral("COMMIT"));
-    else
+        restoreJournal();
+    } else {
         exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
+    }
     inTransaction_ = transactionDepth_ > 0;
+}
+
+// Back to the journal that is deleted after each write (the emptied one goes with it).
+void SqliteBackend::restoreJournal()
+{
+    if (sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "PRAGMA main.journal_mode=DELETE", nullptr, nullptr, nullptr);
 }
 
 void SqliteBackend::rollbackTransaction()
@@ -1261,6 +1296,7 @@ void SqliteBackend::rollbackTransaction()
     if (transactionDepth_ == 0 && !savepointOpen_) {
         if (sqlite3_get_autocommit(db_) == 0)
             exec(QStringLiteral("ROLLBACK"));
+        restoreJournal();
     } else {
         exec(QStringLiteral("ROLLBACK TO zev_tx%1").arg(transactionDepth_));
         exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
@@ -1272,7 +1308,18 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
 {
     std::vector<RowWriteResult> results;
     startCommand();
-    exec(QStringLiteral("SAVEPOINT zev_write"));
+    // A statement used and reset at once, so that it holds no lock between writes.
+    struct Used {
+        sqlite3_stmt *st;
+        ~Used() { sqlite3_reset(st); }
+    };
+    auto run = [&](const QString &sql) {
+        Used u{cachedStatement(sql)};
+        const int rc = sqlite3_step(u.st);
+        if (rc != SQLITE_DONE)
+            raiseSqliteError(db_, rc, kSource, sql);
+    };
+    run(QStringLiteral("SAVEPOINT zev_write"));
     try {
         for (const RowWrite &w : writes) {
             const QString target = qualified(w.schema, w.table);
@@ -1305,7 +1352,8 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
             } else {
                 sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
             }
-            Stmt st(prepare(sql));
+            Used used{cachedStatement(sql)};
+            sqlite3_stmt *st = used.st;
             int idx = 1;
             if (w.kind != RowWrite::Delete)
                 for (size_t i = 0; i < w.setValues.size(); ++i)
@@ -1326,7 +1374,7 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
                            sql);
             results.push_back(r);
         }
-        exec(QStringLiteral("RELEASE zev_write"));
+        run(QStringLiteral("RELEASE zev_write"));
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
@@ -1342,7 +1390,11 @@ std::vector<vb::Variant> SqliteBackend::readRow(const QString &schema, const QSt
     for (const QString &c : columns)
         cols << (c.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 ? QStringLiteral("rowid") : quoteIdent(c));
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QLatin1Char(',')), qualified(schema, table));
-    Stmt st(prepare(sql));
+    struct Used {
+        sqlite3_stmt *st;
+        ~Used() { sqlite3_reset(st); }
+    } used{cachedStatement(sql)};
+    sqlite3_stmt *st = used.st;
     sqlite3_bind_int64(st, 1, rowid);
     std::vector<vb::Variant> out;
     if (sqlite3_step(st) != SQLITE_ROW)
@@ -1556,6 +1608,7 @@ vb::Variant SqliteBackend::dateCreated(const QString &table)
 
 void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
 {
+    clearStatementCache();
     Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
     const QByteArray a = alias.toUtf8();
     sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
@@ -1589,6 +1642,7 @@ void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
 
 void SqliteBackend::detachDatabase(const QString &alias)
 {
+    clearStatementCache();
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)));
 }
 

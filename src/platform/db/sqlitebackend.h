@@ -85,6 +85,11 @@ private:
     };
 
     sqlite3_stmt *prepare(const QString &sql, const char **tail = nullptr, const char *start = nullptr);
+    // A statement kept prepared for the writes of recordsets, reset and without bindings; the
+    // caller resets it again after use. Owned by the backend.
+    sqlite3_stmt *cachedStatement(const QString &sql);
+    void clearStatementCache();
+    void restoreJournal();
     void startCommand();
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
@@ -115,6 +120,7 @@ private:
     std::map<QString, LinkInfo> links_;        // by upper-cased link name
     QHash<QString, QString> linkAliases_;      // absolute source file -> alias
     int aliasCounter_ = 0;
+    QHash<QString, sqlite3_stmt *> statementCache_;
 
     friend int progressHandler(void *);
 };
