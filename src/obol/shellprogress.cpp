@@ -21,6 +21,7 @@ void ShellBuildProgress::begin(const QString &what)
 {
     if (!opened_) {
         window_ = shell::Frmstatus::open(nullptr, QStringLiteral("Priprava podatkov"));
+        window_->Label3->hide();
         window_->show();
         opened_ = true;
     }
@@ -35,6 +36,7 @@ void ShellBuildProgress::stage(const QString &caption, long rows)
     percent_ = 0;
     if (window_) {
         window_->setWindowTitle(caption);
+        window_->Label2->setText(caption);
         window_->ProgressBar1->setValue(0);
     }
     letEventsRun();
@@ -54,7 +56,7 @@ void ShellBuildProgress::step(long done)
 bool ShellBuildProgress::stopRequested()
 {
     // "Prekini" sets the shared flag; a window closed by the user counts as a stop as well.
-    return core::runState().stopRequested || (opened_ && !window_);
+    return core::runState().stopRequested || (opened_ && (!window_ || !window_->isVisible()));
 }
 
 void ShellBuildProgress::letEventsRun()

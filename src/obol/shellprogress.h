@@ -1,6 +1,6 @@
 #pragma once
 // The progress of an OBOL build on screen: the program's progress window (Frmstatus) with the
-// month or period in its first line, the stage as its caption, the bar, and the button "Prekini"
+// month or period in its first line, the stage as its caption and second line, the bar, and the button "Prekini"
 // that stops the build (closing the window stops it too).
 #include "obol/obolstate.h"
 

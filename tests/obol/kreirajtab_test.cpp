@@ -308,3 +308,24 @@ TEST(ObolDriverPeriod, StoppedBuildLeavesNoTable)
     EXPECT_FALSE(core::MainTableExists("Obol_01012012_31032012"));
     EXPECT_FALSE(f.state.obolOdprt);
 }
+
+TEST(ObolDriverCumulative, AFirmWithoutStockDatabaseIsToldOnceThatMaterialIsLeftOut)
+{
+    Firm f(false);
+    f.posting("2012-01-05", "4000", "1100", 10, 0);
+    f.posting("2012-02-05", "4000", "1100", 20, 0);
+    f.openKinds(obol::Mode::Cumulative);
+    Choices ch;
+    ch.od = "01.01.2012";
+    ch.dd = "29.02.2012";
+    RecordingProgress progress;
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    prompter.answerYes();
+    prompter.answer(ui::vbOK);
+    obol::kreirajTABKumulativni(f.state, ch, progress, true);
+    EXPECT_EQ(progress.begun, (QStringList{"01.2012", "02.2012"}));
+    ASSERT_EQ(prompter.calls().size(), 2u);
+    EXPECT_TRUE(prompter.last().text.contains("izdaje materiala niso vključene"));
+    EXPECT_TRUE(f.state.obolOdprt);
+}
