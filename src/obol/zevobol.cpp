@@ -6,7 +6,14 @@
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
 #include "obol/shellprogress.h"
+#include "obol/statementexport.h"
 #include "obol/statementgrid.h"
+#include "core/export.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/ui/prompter.h"
+#include <QDir>
+#include <QFileInfo>
 
 #include "core/formmemory.h"
 #include "core/globals.h"
@@ -286,8 +293,9 @@ void ZevObol::buildMenu()
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });
     // The print dialogs, the editors and the allocation runs are windows of their own
     // subsystems: their entries stay disabled until those are registered.
+    connect(mnuexcel, &QAction::triggered, this, [this] { guarded([this] { mnuexcel_Click(); }); });
     for (QAction *a : {menutiskaj, mnuMASizpis, mnusibobol, mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji,
-                       mnurealizacija, mnuportisk, mnuexcel})
+                       mnurealizacija, mnuportisk})
         a->setEnabled(false);
     Poste->setEnabled(false);
 }
@@ -727,7 +735,48 @@ void ZevObol::activity(QCheckBox *box)
     selectedLevel(false);
 }
 
-void ZevObol::gridpod_SelChange() {}
+void ZevObol::gridpod_SelChange()
+{
+    if (!Check3->isChecked() && !ChKPLAN->isChecked()) {
+        const auto &rs = DATA2->Recordset();
+        if (rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0) {
+            const int col = Gridpod->Col();
+            if (col <= Gridpod->Cols() - 2 && col >= 2) {
+                if (rs->AbsolutePosition() != col - 1)
+                    rs->setAbsolutePosition(col - 1);
+            } else if (col == Gridpod->Cols() - 1) {
+                rs->MoveLast();
+            }
+        }
+    }
+    const SelectionSums sums = selectionSums(*Gridpod, level(), Check1->isChecked());
+    Vrow->setText(formatAmount(sums.row));
+    Vcol->setText(formatAmount(sums.col));
+}
+
+void ZevObol::mnuexcel_Click()
+{
+    const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
+    QDir().mkpath(core::exportFolder());
+    QString path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+        + QStringLiteral(".xlsx");
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+            + QStringLiteral(" (%1).xlsx").arg(i);
+    office::XlsxWriter sheet(path, name);
+    prenosxls(*Gridpod, sheet);
+    QString error;
+    if (!sheet.close(&error)) {
+        ui::prompter().msgBox(QStringLiteral("Prenos v Excel ni uspel: ") + error, ui::vbExclamation,
+                              QStringLiteral("Opozorilo"));
+        return;
+    }
+    lastExport_ = path;
+    if (!office::openWithDesktop(path))
+        ui::prompter().msgBox(QStringLiteral("Preglednica je zapisana v ") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral(", odpreti pa je ni bilo mogoče."),
+                              ui::vbInformation, QStringLiteral("Opozorilo"));
+}
 
 void ZevObol::resizeEvent(QResizeEvent *event)
 {

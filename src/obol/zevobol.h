@@ -56,6 +56,9 @@ public:
     void Option3Click(bool osvezi);
     void Kreiraj_naloge();
     void gridpod_SelChange();
+    // "Prenos v Excel": the grid as a workbook, opened in the spreadsheet application.
+    void mnuexcel_Click();
+    QString lastExport() const { return lastExport_; }
     // The first activation (run once, from the first show).
     void Form_Activate();
     // The double-click on the window's free area.
@@ -134,6 +137,7 @@ private:
     bool closeAfterFill_ = false;
     bool activated_ = false;
     int fills_ = 0;
+    QString lastExport_;
 };
 
 // Registers ZevObol with the main window's menu.

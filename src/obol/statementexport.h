@@ -1,0 +1,34 @@
+#pragma once
+// What the statement window reads back from its grid: the selection sums and the spreadsheet
+// transfer.
+#include "obol/obolsql.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+namespace grid {
+class FlexGrid;
+}
+namespace office {
+class XlsxWriter;
+}
+
+namespace obol {
+
+struct SelectionSums {
+    vb::Currency row; // "Vsota (VS):" over the selected columns of the current row
+    vb::Currency col; // "Vsota (STRM):" over the selected rows of the current column
+};
+
+// The sums of the user's selection. A column counts in the row sum by its header and the level
+// (or always with `zbirni`, the hidden "Upoštevanje zbirnih podatkov").
+SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni);
+
+// A cell text as an amount (Mccur): 0 when the text is no number.
+vb::Currency cellAmount(const QString &text);
+
+// Writes the grid into the sheet: each row whose description is not blank, texts in the first
+// two columns and the header row, amounts elsewhere; columns fitted to their contents.
+void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet);
+
+} // namespace obol
