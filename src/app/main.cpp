@@ -4,6 +4,7 @@
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "codelists/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    codelists::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.
