@@ -4,6 +4,22 @@
 # Aggregates are initialised with their leading members only; the rest keep their defaults.
 set(ZEV_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
+# A build for finding memory and overflow faults: every target of this tree is compiled and
+# linked with AddressSanitizer and UndefinedBehaviorSanitizer, and undefined behaviour
+# (a float cast out of range included) stops the program instead of being reported only.
+# The libraries of the system (Qt, SQLite) stay as they are. Light optimisation and line
+# tables only: the checks are the same, the build takes half the time.
+option(ZEV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZEV_SANITIZE)
+  set(ZEV_SANITIZERS -fsanitize=address,undefined,float-cast-overflow)
+  add_compile_options(${ZEV_SANITIZERS} -fno-sanitize-recover=undefined,float-cast-overflow
+                      -fno-omit-frame-pointer -Og -g1)
+  add_link_options(${ZEV_SANITIZERS})
+endif()
+
+# Every test executable, so that a build can make the tests alone (zev_all_tests).
+add_custom_target(zev_all_tests)
+
 # zev_library(<name> DIR <folder> [DEPS <targets>...])
 function(zev_library name)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
@@ -35,6 +51,7 @@ function(zev_tests name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} zev_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_dependencies(zev_all_tests ${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEV_BUILD_DIR=${PROJECT_BINARY_DIR}"

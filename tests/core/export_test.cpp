@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -214,6 +216,19 @@ TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
     }
     EXPECT_TRUE(doc.findBlockByNumber(0).blockFormat().tabPositions().isEmpty());
 
+    // The document as a word processor would lay it out, kept for review.
+    {
+        doc.setTextWidth(700);
+        QImage img(doc.size().toSize() + QSize(20, 20), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(10, 10);
+        doc.drawContents(&p);
+        p.end();
+        QDir().mkpath(testsupport::buildDir() + "/screenshots");
+        img.save(testsupport::buildDir() + "/screenshots/word-export.png");
+    }
+
     // Page numbers in the footer, none on the first page.
     QFile f(opened[0]);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -242,7 +257,7 @@ TEST_F(Export, WordUsesTheShownTextsAndReportsAFailingStep)
     });
     ASSERT_EQ(opened.size(), 1);
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, "Error - 13 - Type mismatch in Word_format phase - vrstice");
+    EXPECT_EQ(prompts.last().text, "Error - 13 - Neujemanje tipov in Word_format phase - vrstice");
     QTextDocument doc;
     readBack(opened[0], doc);
     EXPECT_EQ(doc.findBlockByNumber(3).text(), "<0> \t<1> \t<2> \t<3> \t");

@@ -115,13 +115,18 @@ TEST(MainWindowLoad, EveryFailingStepIsShownWithItsLabelAndTheLoadGoesOn)
           program() + QStringLiteral("[POTI]\nfirma=Pot\npartner=%1\n").arg(shelltest::jet(QStringLiteral("NIMA.MDB"))));
     ui::TestPrompter p;
     p.answer(ui::vbOK);
-    p.answer(ui::vbOK);
     ASSERT_TRUE(s.load());
-    ASSERT_EQ(p.calls().size(), 2u);
+    // One box: the failed step, naming the database and the settings file it comes from. The
+    // login cannot read its users on the closed connection and adds no box of its own; no
+    // rights are given.
+    ASSERT_EQ(p.calls().size(), 1u);
+    const QString text = p.calls()[0].text;
     EXPECT_EQ(p.calls()[0].title, QStringLiteral("Napaka"));
-    EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE"))) << p.calls()[0].text.toStdString();
-    // The users cannot be read: the login step reports it and no rights are given.
-    EXPECT_TRUE(p.calls()[1].text.startsWith(QStringLiteral("Številka napake: LOGIN")));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("NIMA.MDB"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("partnerjev"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("[POTI]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s.dir.file(QStringLiteral("ZEV.ini")))) << text.toStdString();
     EXPECT_EQ(core::user().userLevel, core::kNoRightsLevel);
     EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
     EXPECT_FALSE(s.main->Command2->isEnabled());
@@ -132,10 +137,10 @@ TEST(MainWindowLoad, MissingSettingsFileIsNamedInTheErrorBox)
     Shell s;
     ui::TestPrompter p;
     p.answer(ui::vbOK);
-    p.answer(ui::vbOK);
     ASSERT_TRUE(s.load());
-    ASSERT_GE(p.calls().size(), 1u);
-    EXPECT_TRUE(p.calls()[0].text.contains(QStringLiteral("ZEV.ini")));
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(p.calls()[0].text.contains(s.dir.file(QStringLiteral("ZEV.ini"))));
+    EXPECT_TRUE(p.calls()[0].text.contains(QStringLiteral("partnerjev")));
     EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE53")));
     EXPECT_EQ(s.main->windowTitle(), QString(23, QLatin1Char(' ')) + core::programTitle());
 }
