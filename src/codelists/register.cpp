@@ -1,0 +1,17 @@
+#include "codelists/register.h"
+
+#include "codelists/sifkonti.h"
+#include "codelists/sifvsp.h"
+#include "codelists/sifposte.h"
+#include "shell/windowregistry.h"
+
+namespace codelists {
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("sifposte"), [] { return new sifposte; });
+    shell::registerWindow(QStringLiteral("sifkonti"), [] { return new sifkonti; });
+    shell::registerWindow(QStringLiteral("sifVSP"), [] { return new sifVSP; });
+}
+
+} // namespace codelists
