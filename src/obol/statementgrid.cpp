@@ -243,6 +243,8 @@ FillEnd Fill::run()
     for (Sums *s : {&group, &prihodki, &prihodkiBrez, &odhodki, &odhodkiBrez, &dodana})
         s->assign(size_t(n + 1), vb::Currency{});
     g.setColWidth(col, 60 * in.unitTwips);
+    // The wide total column reads from its left edge, so that the totals stay in view.
+    g.setColAlignment(col, grid::flexAlignLeftCenter);
 
     // The walk.
     iSkonto = obol.Fields().indexOf(QStringLiteral("skonto"));
