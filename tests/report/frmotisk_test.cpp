@@ -2,6 +2,7 @@
 // the orientation, the page range, the PDF written and opened, the margin remembered.
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/zaslon.h"
 #include "reportfixture.h"
 #include "salesfixture.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -150,6 +152,13 @@ TEST_F(FrmOtiskTest, PreviewOfTheChosenDefinition)
     w->Command2_Click();
     EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
     EXPECT_EQ(report::handover().previewPages.size(), 4u); // one page per customer
+    auto *z = report::Zaslon::current();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->canvas()->pageCount, 3);
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    z->grab().save(out + "/frmotisk-preview.png");
+    z->close();
 }
 
 TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
