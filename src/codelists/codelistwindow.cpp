@@ -391,6 +391,7 @@ void CodeListWindow::onKeyPress(int &keyAscii)
         core::SendKeysSafe(QStringLiteral("{tab}"));
         return;
     }
+    typing(Tabela->Col(), keyAscii);
     if (keyAscii < 32 || !Tabela->AllowUpdate())
         return;
     try {
@@ -400,7 +401,7 @@ void CodeListWindow::onKeyPress(int &keyAscii)
             if (up.size() == 1)
                 keyAscii = up.at(0).unicode();
         }
-        if (col < 0)
+        if (col < 0 || (guardOnlyColumn >= 0 && col != guardOnlyColumn))
             return;
         const int field = Tabela->Columns(col).fieldIndex();
         if (field < 0 || !rs)

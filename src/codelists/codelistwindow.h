@@ -90,6 +90,9 @@ protected:
     bool gridMemory = false;     // the grid's layout is remembered in form memory
     bool fullNewRow = false;     // the postal codes' form of the new-row command
     bool nonEmptyFilterPreset = false; // the filter preset wants a value neither Null nor Empty
+    int guardOnlyColumn = -1;    // the length guard holds in this column only (-1: in every column)
+    // A typed character before the common typing rules (0 drops it).
+    virtual void typing(int col, int &keyAscii) { (void)col; (void)keyAscii; }
 
     // The checks of the member: cancel = 1 refuses the change.
     virtual void columnCheck(int col, const vb::Variant &oldValue, int &cancel);

@@ -2,6 +2,7 @@
 
 #include "codelists/sifkonti.h"
 #include "codelists/sifvsp.h"
+#include "codelists/sifnal.h"
 #include "codelists/sifposte.h"
 #include "shell/windowregistry.h"
 
@@ -12,6 +13,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("sifposte"), [] { return new sifposte; });
     shell::registerWindow(QStringLiteral("sifkonti"), [] { return new sifkonti; });
     shell::registerWindow(QStringLiteral("sifVSP"), [] { return new sifVSP; });
+    shell::registerWindow(QStringLiteral("sifNAL"), [] { return new sifNAL; });
 }
 
 } // namespace codelists
