@@ -52,3 +52,76 @@ void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet)
 }
 
 } // namespace obol
+
+#include "platform/db/recordset.h"
+
+namespace obol {
+
+namespace {
+
+std::shared_ptr<db::Recordset> newPrintRecordset(const QStringList &amounts)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Fields().Append(QStringLiteral("VSP"), db::adBSTR, 8);
+    rs->Fields().Append(QStringLiteral("Opis"), db::adBSTR, 50);
+    for (const QString &f : amounts)
+        rs->Fields().Append(f, db::adCurrency);
+    rs->Open();
+    return rs;
+}
+
+bool passesBlankTest(const grid::FlexGrid &g, int r)
+{
+    return g.TextMatrix(r, 0).trimmed() + g.TextMatrix(r, 1).trimmed() > QLatin1String(" ");
+}
+
+void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fields, const std::vector<int> &cols)
+{
+    QStringList names{QStringLiteral("VSP"), QStringLiteral("Opis")};
+    names += fields;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (!passesBlankTest(g, r))
+            continue;
+        std::vector<vb::Variant> values{vb::Variant(g.TextMatrix(r, 0).trimmed()), vb::Variant(g.TextMatrix(r, 1).trimmed())};
+        for (int c : cols)
+            values.emplace_back(cellAmount(c < g.Cols() ? g.TextMatrix(r, c) : QString()));
+        rs.AddNew(names, values);
+    }
+    if (rs.RecordCount() > 0)
+        rs.MoveFirst();
+}
+
+} // namespace
+
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm)
+{
+    QStringList fields;
+    std::vector<int> cols;
+    for (int b = 1; b <= n; ++b) {
+        if (g.TextMatrix(0, s + b - 1) > maxstrm) {
+            n = b - 1;
+            break;
+        }
+        fields << QStringLiteral("Z%1").arg(b);
+        cols.push_back(s + b - 1);
+    }
+    auto rs = newPrintRecordset(fields);
+    addLines(g, *rs, fields, cols);
+    return rs;
+}
+
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both)
+{
+    QStringList fields{QStringLiteral("Z1"), QStringLiteral("P1"), QStringLiteral("I1")};
+    std::vector<int> cols{2, 3, 4};
+    if (both) {
+        fields << QStringLiteral("p2") << QStringLiteral("I2");
+        cols.push_back(5);
+        cols.push_back(6);
+    }
+    auto rs = newPrintRecordset(fields);
+    addLines(g, *rs, fields, cols);
+    return rs;
+}
+
+} // namespace obol

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace grid {
 class FlexGrid;
 }
@@ -30,5 +32,20 @@ vb::Currency cellAmount(const QString &text);
 // Writes the grid into the sheet: each row whose description is not blank, texts in the first
 // two columns and the header row, amounts elsewhere; columns fitted to their contents.
 void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet);
+
+} // namespace obol
+
+namespace db {
+class Recordset;
+}
+
+namespace obol {
+
+// The print recordset by cost centres: VSP, Opis and Z1..Zn from n columns starting at `s`
+// (n cut at the first column whose header is above `maxstrm`). `n` comes back as used.
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm);
+
+// The print recordset of the comparison grid: VSP, Opis, Z1, P1, I1 (and p2, I2 with both boxes).
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both);
 
 } // namespace obol

@@ -754,6 +754,27 @@ void ZevObol::gridpod_SelChange()
     Vcol->setText(formatAmount(sums.col));
 }
 
+void ZevObol::kreiraj_RS(int &n, const QString &maxstrm)
+{
+    int s = Gridpod->Cols() - 1;
+    if (Gridpod->Col() < Gridpod->Cols() - 1) {
+        const auto &rs = DATA2->Recordset();
+        const long p = rs && !rs->EOF() && !rs->BOF() ? rs->AbsolutePosition() : 1;
+        s = int(p) + 1;
+        Gridpod->setLeftCol(s);
+        Gridpod->setCol(s);
+        if (n + s >= Gridpod->Cols())
+            n = Gridpod->Cols() - s - 1;
+    } else {
+        n = 1;
+    }
+    Rs0 = printRecordset(*Gridpod, s, n, maxstrm);
+    if (s < Gridpod->Cols() - 1 && s + n < Gridpod->Cols())
+        Gridpod->setCol(s + n);
+}
+
+void ZevObol::kreiraj_RSP() { Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked()); }
+
 void ZevObol::mnuexcel_Click()
 {
     const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();

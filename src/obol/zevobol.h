@@ -56,6 +56,11 @@ public:
     void Option3Click(bool osvezi);
     void Kreiraj_naloge();
     void gridpod_SelChange();
+    // The print recordsets Rs0: by cost centres (n columns from the current cost centre's
+    // column, none beyond the header maxstrm; the total column alone when it is current), and
+    // of the comparison grid.
+    void kreiraj_RS(int &n, const QString &maxstrm);
+    void kreiraj_RSP();
     // "Prenos v Excel": the grid as a workbook, opened in the spreadsheet application.
     void mnuexcel_Click();
     QString lastExport() const { return lastExport_; }
