@@ -488,6 +488,8 @@ void ZevObol::polni_tab()
     }
     filling_ = true;
     ++fills_;
+    // Cleared before anything lets events run, so that a close asked for from here on counts.
+    core::runState().stopRequested = false;
     setFillControls(false);
     core::HourglassOn();
     StatementInput in;
@@ -503,7 +505,6 @@ void ZevObol::polni_tab()
         QCoreApplication::processEvents();
         return core::runState().stopRequested;
     };
-    core::runState().stopRequested = false;
     FillEnd end = FillEnd::Filled;
     try {
         end = polniTab(*Gridpod, in);
@@ -537,6 +538,8 @@ void ZevObol::polni_tabp()
     }
     filling_ = true;
     ++fills_;
+    // Cleared before anything lets events run, so that a close asked for from here on counts.
+    core::runState().stopRequested = false;
     setFillControls(false);
     core::HourglassOn();
     ComparisonInput in;
@@ -569,7 +572,6 @@ void ZevObol::polni_tabp()
             rsPlan = openPlan();
             in.rsPlan = rsPlan;
         }
-        core::runState().stopRequested = false;
         end = polniTabp(*Gridpod, in);
     } catch (...) {
         filling_ = false;
