@@ -4,6 +4,7 @@
 #include "codelists/sifvsp.h"
 #include "codelists/sifnal.h"
 #include "codelists/sifposte.h"
+#include "codelists/sifuporabniki.h"
 #include "shell/windowregistry.h"
 
 namespace codelists {
@@ -14,6 +15,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("sifkonti"), [] { return new sifkonti; });
     shell::registerWindow(QStringLiteral("sifVSP"), [] { return new sifVSP; });
     shell::registerWindow(QStringLiteral("sifNAL"), [] { return new sifNAL; });
+    shell::registerWindow(QStringLiteral("sifuporabniki"), [] { return new sifuporabniki; });
 }
 
 } // namespace codelists
