@@ -4,6 +4,8 @@
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "codelists/register.h"
+#include "obol/zevobol.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -25,6 +27,8 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    codelists::registerWindows();
+    obol::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

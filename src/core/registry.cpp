@@ -11,6 +11,7 @@
 #include "platform/vb/files.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -26,15 +27,44 @@ QString readKey(const QString &section, const QString &key)
 
 bool fileExists(const QString &path) { return QFileInfo::exists(vb::findFileNoCase(path)); }
 
-void openOn(const std::shared_ptr<db::Connection> &cn, const QString &connStr)
+// The database a key of the firm section names, as the error box tells it.
+QString databaseOfKey(const QString &key)
 {
-    cn->Open(connStr, QString(), QString(), -1);
+    static const QHash<QString, QString> names{
+        {QStringLiteral("partner"), QStringLiteral("partnerjev")},
+        {QStringLiteral("tolsif"), QStringLiteral("šifrantov")},
+        {QStringLiteral("GKshape"), QStringLiteral("glavne knjige")},
+        {QStringLiteral("gk"), QStringLiteral("glavne knjige")},
+        {QStringLiteral("zevshape"), QStringLiteral("programa")},
+        {QStringLiteral("ZEV"), QStringLiteral("programa")},
+        {QStringLiteral("GKARH"), QStringLiteral("arhiva glavne knjige")},
+    };
+    return names.value(key);
+}
+
+// Where a connection string comes from, for the error box: the database, the key, the firm
+// section and the settings file.
+QString settingOfKey(const QString &key)
+{
+    const Settings &s = settings();
+    return QStringLiteral("Podatkovna baza %1: ključ %2 v razdelku [%3] nastavitvene datoteke %4.")
+        .arg(databaseOfKey(key), key, s.firmSection, QDir::toNativeSeparators(s.iniFile));
+}
+
+// Opens a connection; a failure names the database and the setting it was opened from.
+void openOn(const std::shared_ptr<db::Connection> &cn, const QString &connStr, const QString &key)
+{
+    try {
+        cn->Open(connStr, QString(), QString(), -1);
+    } catch (const vb::Error &e) {
+        throw vb::Error(e.number(), e.source(), e.description() + QLatin1Char('\r') + settingOfKey(key), e.detail());
+    }
 }
 
 // The plain connection of the ledger or the own database: the data-shaping twin itself on SQL
 // Server or with MDBINDEX, else an object of its own.
 void openPlain(std::shared_ptr<db::Connection> &plain, const std::shared_ptr<db::Connection> &shape,
-               const QString &connStr, bool &sqlFlag)
+               const QString &connStr, bool &sqlFlag, const QString &key)
 {
     Settings &s = settings();
     if (namesSqlServer(connStr)) {
@@ -50,7 +80,7 @@ void openPlain(std::shared_ptr<db::Connection> &plain, const std::shared_ptr<db:
         return;
     }
     plain = db::Connection::create();
-    openOn(plain, connStr);
+    openOn(plain, connStr, key);
 }
 
 std::shared_ptr<db::Connection> ensure(std::shared_ptr<db::Connection> &cn)
@@ -277,24 +307,26 @@ void odpribaze(RegistryHost &host)
     // 6. Connections.
     if (!haveFile)
         throw vb::Error(vb::err::FileNotFound, QStringLiteral("ZEV"),
-                        QStringLiteral("Nastavitvena datoteka %1 ne obstaja.").arg(s.iniFile));
+                        QStringLiteral("Nastavitvena datoteka %1 ne obstaja, zato nobene podatkovne baze "
+                                       "(najprej baze partnerjev) ni mogoče odpreti.")
+                            .arg(QDir::toNativeSeparators(s.iniFile)));
     ensure(c.cnPart);
-    openOn(c.cnPart, s.partnerConnStr);
+    openOn(c.cnPart, s.partnerConnStr, QStringLiteral("partner"));
     c.sqlPart = namesSqlServer(s.partnerConnStr);
     if (c.sqlPart) c.cnPart->setCommandTimeout(2000);
 
     ensure(c.cnTol);
-    openOn(c.cnTol, s.tolConnStr);
+    openOn(c.cnTol, s.tolConnStr, QStringLiteral("tolsif"));
     c.sqlTol = namesSqlServer(s.tolConnStr);
     if (c.sqlTol) c.cnTol->setCommandTimeout(2000);
 
     ensure(c.cnGKShape);
-    openOn(c.cnGKShape, s.gkShapeConnStr);
-    openPlain(c.cnGK, c.cnGKShape, s.gkConnStr, c.sqlGK);
+    openOn(c.cnGKShape, s.gkShapeConnStr, QStringLiteral("GKshape"));
+    openPlain(c.cnGK, c.cnGKShape, s.gkConnStr, c.sqlGK, QStringLiteral("gk"));
 
     ensure(c.cnZevShape);
-    openOn(c.cnZevShape, s.zevShapeConnStr);
-    openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev);
+    openOn(c.cnZevShape, s.zevShapeConnStr, QStringLiteral("zevshape"));
+    openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev, QStringLiteral("ZEV"));
     attachOwnDatabases();
 
     if (isBlank(s.gkArhConnStr)) {
@@ -303,7 +335,7 @@ void odpribaze(RegistryHost &host)
         c.cnGKArh = db::Connection::create();
         c.sqlGKArh = namesSqlServer(s.gkArhConnStr);
         if (c.sqlGKArh) c.cnGKArh->setCommandTimeout(2000);
-        openOn(c.cnGKArh, s.gkArhConnStr);
+        openOn(c.cnGKArh, s.gkArhConnStr, QStringLiteral("GKARH"));
     }
 
     // 7. Kinds table of the selected OBOL variant.

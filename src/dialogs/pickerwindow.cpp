@@ -129,7 +129,9 @@ void PickerWindow::showAt(PickerGeometry g)
     setGeometry(QRect(grid::toPixels(QPoint(g.left, g.top)), grid::toPixels(QSize(g.width, g.height))));
     show();
     raise();
+    // The picker takes the focus at once (its grid's loss of the focus closes it again).
     activateWindow();
+    QApplication::setActiveWindow(this);
 }
 
 void PickerWindow::resizeEvent(QResizeEvent *e)

@@ -7,7 +7,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
+
+namespace db {
+class Recordset;
+}
 
 namespace report {
 
@@ -31,6 +36,16 @@ struct Handover {
     std::vector<PreviewPage> previewPages;
     // The report printer window closes itself after a preview run (the letters window).
     bool unloadAfterPreview = false;
+    // The report name of the caller: its family of definitions ("POR_TEST" lists POR_TEST*.INI).
+    QString ImeIzpisa;
+    // The caller's recordset, taken by a definition slot written "RS0".
+    std::shared_ptr<db::Recordset> Rs0;
+    // Every LOOP document begins on a page of its own.
+    bool Vsaknasvojostran = false;
+    // No progress window is shown by the run (the caller shows its own).
+    bool Nedovolistatus = false;
+    // The item rows of level 1 are left out (only its sums are printed).
+    bool DOKBREZPOSTAVK = false;
 };
 
 Handover &handover();

@@ -425,6 +425,13 @@ bool AKazalo::Form_Load(const QString &commandLine)
     label = QStringLiteral("LOGIN");
     bool ended = false;
     guarded(label, [&] {
+        // The code-list database did not open: its error box has been shown by the settings
+        // load, and the login has no users to read.
+        const auto &cnTol = core::connections().cnTol;
+        if (!cnTol || !cnTol->isOpen()) {
+            ApplyUserLevel(core::kNoRightsLevel);
+            return;
+        }
         try {
             frmLogin login([this](const QString &level) { ApplyUserLevel(level); });
             if (!login.hasUsers()) return; // no users of this program: no login

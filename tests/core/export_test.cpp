@@ -257,7 +257,7 @@ TEST_F(Export, WordUsesTheShownTextsAndReportsAFailingStep)
     });
     ASSERT_EQ(opened.size(), 1);
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, "Error - 13 - Type mismatch in Word_format phase - vrstice");
+    EXPECT_EQ(prompts.last().text, "Error - 13 - Neujemanje tipov in Word_format phase - vrstice");
     QTextDocument doc;
     readBack(opened[0], doc);
     EXPECT_EQ(doc.findBlockByNumber(3).text(), "<0> \t<1> \t<2> \t<3> \t");

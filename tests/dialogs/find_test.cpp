@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -188,6 +189,19 @@ TEST_F(Find, KeysTextsAndClosing)
     QTest::keyClick(f.OK, Qt::Key_Escape);
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.grab().save(testsupport::buildDir() + QStringLiteral("/dialogs-adofind.png")));
+    // A message box of its own does not count as another window: it stays, with its direction.
+    f.Kriterij->setEditText("Gor");
+    {
+        QMessageBox box(QMessageBox::Information, "Ne najdem!", "V bazi ni podobnega zapisa!");
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(f.isVisible());
+    }
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    EXPECT_EQ(f.Kriterij->currentText(), "Gor");
     // Another window of the program becomes active: the dialog closes.
     QWidget other;
     other.show();

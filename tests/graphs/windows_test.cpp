@@ -2,6 +2,7 @@
 #include "graphfixture.h"
 
 #include "graphs/frmgraf.h"
+#include "graphs/graftisk.h"
 #include "graphs/rukgrafi.h"
 #include "graphs/rukizbira.h"
 
@@ -12,6 +13,7 @@
 #include "platform/office/opener.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -269,6 +273,25 @@ TEST_F(GraphsWindowTest, FullScreenChartIsDrawnOnceAtLoad)
     full->chkleg->click();
     EXPECT_FALSE(full->GRAPH1->legendVisible());
     EXPECT_EQ(full->GRAPH1->seriesName(1), "STROŠKI");
+}
+
+TEST_F(GraphsWindowTest, PrintTakesTheChartsPictureIntoTheDialog)
+{
+    RUKGRAFI *w = open();
+    w->GRAPH1_Click();
+    auto *full = static_cast<FRMGRAF *>(shell::WindowRegistry::instance().openWindow("FRMGRAF"));
+    ASSERT_TRUE(full);
+    full->showNormal();
+    full->resize(900, 640);
+    QApplication::processEvents();
+    full->mnuGRAFTSIK->trigger();
+    EXPECT_FALSE(full->picture().isNull());
+    EXPECT_EQ(full->picture().size(), full->GRAPH1->size());
+    EXPECT_FALSE(full->Picture1->isVisible());
+    auto *dialog = static_cast<GrafTISK *>(shell::WindowRegistry::instance().openWindow("GrafTISK"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->TextDX->text(), vb::Format(vb::Variant(full->GRAPH1->width() * 15 / 56.7), "0"));
+    EXPECT_FALSE(dialog->ImageGRAF->pixmap().isNull());
 }
 
 TEST(FullScreenChart, TypeNeverGivenShowsThreeDimensionalBars)

@@ -89,8 +89,9 @@ TEST(ObolSources, MaterialIssuesByTheKindOfTheirWarehouse)
               " ('01','IZD',7,'2012-03-07','G',1,99,' ',''), ('01','IZD',8,'2012-04-01','H',1,99,'1100','')");
         f.posting("2012-03-05", "4000", "1100", 100, 0);
         EXPECT_EQ(built(f, mode), (QStringList{"201|1100|S|2|121,25", "999|2001|S|NULL|3"}));
-        if (mode == Mode::Cumulative)
+        if (mode == Mode::Cumulative) {
             EXPECT_FALSE(core::connections().sqlGax);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -66,6 +67,22 @@ struct NewColumn {
     bool nullable = true;
 };
 
+// One aggregate of a grouped read: SUM, AVG, COUNT, MIN, MAX or ANY (the first value that is not
+// Null) of a column of the query; COUNT with an empty column counts the rows.
+struct GroupAggregate {
+    QString function;
+    QString column;
+};
+
+// A query read as groups: its columns (as a full read would describe them) and one row per group
+// of equal `by` values (texts without regard to case), the groups in the order of those values.
+struct GroupedRows {
+    std::vector<ColumnDef> query;  // the query's columns
+    std::vector<int> by;           // the grouping columns, as indexes into `query`
+    std::vector<int> aggregated;   // per aggregate its column (-1: a count of rows)
+    RowData groups;                // per group: the `by` values, then the aggregates
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -86,6 +103,17 @@ public:
         RowData d = openTable(table);
         keepRowsWhere(d, columns, values);
         return d;
+    }
+
+    // The groups of a query computed by the database; no value when this backend leaves the
+    // grouping to the caller (or the query does not suit it).
+    virtual std::optional<GroupedRows> groupedQuery(const QString &jetSql, const QStringList &by,
+                                                    const std::vector<GroupAggregate> &aggregates)
+    {
+        (void)jetSql;
+        (void)by;
+        (void)aggregates;
+        return std::nullopt;
     }
 
     virtual void beginTransaction() = 0;

@@ -537,13 +537,30 @@ size_t Recordset::currentRow() const
     return view_[pos_];
 }
 
+namespace {
+
+// The cell's value; a deferred one is made now and kept in the cell.
+vb::Variant cellValue(RowData &data, size_t row, int column)
+{
+    vb::Variant &cell = data.at(row, static_cast<size_t>(column));
+    if (cell.isObject())
+        if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get())) {
+            vb::Variant value = deferred->resolve();
+            cell = value;
+            return value;
+        }
+    return cell;
+}
+
+} // namespace
+
 vb::Variant Recordset::fieldValue(int index) const
 {
     const int c = columnIndexOfField(index);
     const size_t row = currentRow();
     if (editMode_ != adEditNone && editRow_ == row)
         return editValues_[c];
-    return shared_->data.at(row, c);
+    return cellValue(shared_->data, row, c);
 }
 
 vb::Variant Recordset::fieldValueAt(long position, int index) const
@@ -554,7 +571,7 @@ vb::Variant Recordset::fieldValueAt(long position, int index) const
     const size_t row = view_[position - 1];
     if (editMode_ != adEditNone && editRow_ == row)
         return editValues_[c];
-    return shared_->data.at(row, c);
+    return cellValue(shared_->data, row, c);
 }
 
 vb::Variant Recordset::originalFieldValue(int index) const
@@ -1299,14 +1316,56 @@ void Recordset::writeEdit()
     std::copy(editValues_.begin(), editValues_.end(), d.cells.begin() + row * n);
     s.flags[row] &= static_cast<uint8_t>(~RowAdding);
     editMode_ = adEditNone;
-    for (Recordset *m : s.members)
-        m->orderStale_ = true;
     if (isNew)
         for (Recordset *m : s.members)
             if (m != this && m->open_) {
                 m->view_.push_back(row);
                 ++m->viewStamp_;
             }
+    // A view kept in index order takes the row to its place at once (so a Seek need not sort the
+    // whole view again); any other view is ordered anew when it next needs its order.
+    for (Recordset *m : s.members) {
+        if (m->open_ && !m->orderStale_ && m->sort_.isEmpty() && !m->indexColumns_.isEmpty() && m->filterText_.isEmpty()
+            && m->filterGroup_ == adFilterNone)
+            m->placeRow(row);
+        else
+            m->orderStale_ = true;
+    }
+}
+
+void Recordset::placeRow(size_t row)
+{
+    std::vector<int> cols;
+    for (const QString &name : indexColumns_) {
+        const int f = fieldIndex(name);
+        if (f >= 0)
+            cols.push_back(shared_->fieldColumns[f]);
+    }
+    auto it = view_.empty() || view_.back() != row ? std::find(view_.begin(), view_.end(), row) : view_.end() - 1;
+    if (it == view_.end())
+        return;
+    const long at = static_cast<long>(it - view_.begin());
+    const bool wasCurrent = pos_ == at;
+    view_.erase(it);
+    if (pos_ > at)
+        --pos_;
+    // The order sortView gives: the index columns, then the row's number.
+    const RowData &d = shared_->data;
+    auto before = [&](size_t other) {
+        for (int c : cols) {
+            const int r = compareForSort(d.at(other, c), d.at(row, c));
+            if (r != 0)
+                return r < 0;
+        }
+        return other < row;
+    };
+    const long to = static_cast<long>(std::partition_point(view_.begin(), view_.end(), before) - view_.begin());
+    view_.insert(view_.begin() + to, row);
+    if (wasCurrent)
+        pos_ = to;
+    else if (pos_ >= to)
+        ++pos_;
+    ++viewStamp_;
 }
 
 void Recordset::Update()

@@ -239,6 +239,8 @@ private:
     bool hasCurrentRow() const;
     int columnIndexOfField(int fieldIndex) const;
     void rebuildView();
+    // Moves a row just written to its place in a view kept in index order.
+    void placeRow(size_t row);
     void sortView();
     void moveTo(long viewPos, int reason);
     bool fireWillMove(int reason);

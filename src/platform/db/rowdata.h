@@ -65,6 +65,14 @@ struct ColumnDef {
     bool hidden = false;        // the row identity (rowid) of baseTable, fetched for writing back
 };
 
+// A cell whose value is made when it is first read (a chapter of a grouped recordset, whose rows
+// are read only when someone asks for them). A recordset that meets one in a cell replaces it by
+// the value.
+class DeferredValue : public vb::Object {
+public:
+    virtual vb::Variant resolve() = 0;
+};
+
 struct RowData {
     std::vector<ColumnDef> columns;
     std::vector<vb::Variant, CellAllocator<vb::Variant>> cells; // row-major: columns.size() cells per row

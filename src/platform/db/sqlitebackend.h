@@ -39,6 +39,9 @@ public:
     RowData openTable(const QString &table, const QString &orderByIndex = {}) override;
     RowData openTableRange(const QString &table, const QStringList &columns, const std::vector<vb::Variant> &values) override;
 
+    std::optional<GroupedRows> groupedQuery(const QString &jetSql, const QStringList &by,
+                                            const std::vector<GroupAggregate> &aggregates) override;
+
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() override;
@@ -86,6 +89,10 @@ private:
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
     int hintedType(const TranslatedSql &t, const QString &column, int index);
+    // The columns of a prepared statement as a read describes them; `types` gets the ADO type of
+    // each column, -1 where only the values can tell.
+    void describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, const TranslatedSql *translated, RowData &data,
+                         std::vector<int> &types);
     void recordCreated(const QString &schema, const QString &table);
     void forgetCreated(const QString &schema, const QString &table);
     bool hasTable(const QString &schema, const QString &name);

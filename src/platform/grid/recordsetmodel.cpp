@@ -89,11 +89,11 @@ void RecordsetModel::sync()
 
 void RecordsetModel::repaintAll()
 {
+    // The record selectors of the rows shown are repainted by the grid (a header change over
+    // every row of a long list would cost a pass over all of them).
     const int rows = rowCount();
     if (rows > 0 && columns_ > 0)
         Q_EMIT dataChanged(index(0, 0), index(rows - 1, columns_ - 1));
-    if (rows > 0)
-        Q_EMIT headerDataChanged(Qt::Vertical, 0, rows - 1);
 }
 
 void RecordsetModel::rowChanged(int row)

@@ -42,7 +42,8 @@ constexpr long PathNotFound = 76;
 constexpr long InvalidProcedureCall = 5;
 } // namespace err
 
-// VB's own description of a run-time error number ("Type mismatch" for 13 and so on).
+// The description of a run-time error number as the user reads it, in Slovenian ("Neujemanje
+// tipov" for 13, a type mismatch, and so on).
 QString errorDescription(long number);
 // Throws vb::Error with the number, VB's description and the source "ZEV".
 [[noreturn]] void raise(long number, const QString &detail = {});

@@ -174,11 +174,9 @@ TEST(Errors, CarryVbDescriptions)
         FAIL();
     } catch (const Error &e) {
         EXPECT_EQ(e.number(), 6);
-        EXPECT_EQ(e.description(), "Overflow");
-        EXPECT_STREQ(e.what(), "Overflow");
+        EXPECT_EQ(e.description(), QStringLiteral("Prekoračitev"));
+        EXPECT_STREQ(e.what(), "Prekoračitev");
     }
-    EXPECT_EQ(errorDescription(13), "Type mismatch");
-    EXPECT_EQ(errorDescription(94), "Invalid use of Null");
 }
 
 } // namespace

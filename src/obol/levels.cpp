@@ -1,0 +1,105 @@
+#include "obol/levels.h"
+
+#include "core/globals.h"
+#include "core/registry.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+
+namespace {
+bool given(const QString &s) { return s > QLatin1String(" "); }
+} // namespace
+
+namespace obol {
+
+
+QString levelListQuery(Level level, const QString &dnFilter, const QString &dejavnost, int n)
+{
+    const QString head = QStringLiteral("SELECT * FROM NALOGI ");
+    const QString order = QStringLiteral(" order by nalog ");
+    switch (level) {
+    case Level::Analiticno: {
+        QString sql = head;
+        if (given(dnFilter)) {
+            sql += QStringLiteral(" where ") + dnFilter;
+            if (given(dejavnost))
+                sql += QStringLiteral(" and ") + dejavnost;
+        } else if (given(dejavnost)) {
+            sql += QStringLiteral(" where ") + dejavnost;
+        }
+        return sql + order;
+    }
+    case Level::Zbirno:
+        if (given(dnFilter))
+            return head + QStringLiteral("where ") + dnFilter + QStringLiteral(" and Len(nalog) = ") + QString::number(n)
+                + order;
+        return head + QStringLiteral("where ") + QStringLiteral(" Len(nalog) = ") + QString::number(n) + order;
+    case Level::Enomestno:
+        if (given(dnFilter))
+            return head + QStringLiteral("where ") + dnFilter + QStringLiteral(" and len(nalog)=1") + order;
+        return head + QStringLiteral("where ") + QStringLiteral(" len(nalog)=1") + order;
+    }
+    return {};
+}
+
+std::shared_ptr<db::Recordset> openLevelList(const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnTol, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+int zbirLength(const QString &nzbir) { return int(vb::Val(nzbir)); }
+
+} // namespace obol
+
+#include "core/tols.h"
+
+#include <QHash>
+
+namespace obol {
+
+std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const QString &dnFilter, const QString &dejavnost)
+{
+    auto list = std::make_shared<db::Recordset>();
+    list->Fields().Append(QStringLiteral("Nalog"), db::adVarChar, 15);
+    list->Fields().Append(QStringLiteral("Opis"), db::adVarChar, 50);
+    list->Open();
+
+    auto copy = rsObol.Clone();
+    copy->setFilter(given(dnFilter) ? dnFilter + QStringLiteral(" AND znesek<>0") : QStringLiteral("znesek<>0"));
+    copy->setSort(QStringLiteral("nalog"));
+    if (copy->RecordCount() > 0)
+        copy->MoveFirst();
+
+    QHash<QString, QString> opisi;
+    {
+        db::Recordset names;
+        names.setCursorLocation(db::adUseClient);
+        names.Open(QStringLiteral("SELECT nalog, opis FROM nalogi"), core::connections().cnTol, db::adOpenStatic,
+                   db::adLockReadOnly, db::adCmdText);
+        while (!names.EOF()) {
+            opisi.insert(core::NzString(names.Fields(QStringLiteral("nalog"))),
+                         core::NzString(names.Fields(QStringLiteral("opis"))));
+            names.MoveNext();
+        }
+    }
+
+    QString previous = QStringLiteral("?????????");
+    const QStringList names{QStringLiteral("Nalog"), QStringLiteral("Opis")};
+    while (!copy->EOF()) {
+        const QString code = core::NzString(copy->Fields(QStringLiteral("nalog")));
+        if ((dejavnost.isEmpty() || code.mid(2, 1) == dejavnost) && code != previous) {
+            previous = code;
+            const auto it = opisi.constFind(code);
+            list->AddNew(names, {vb::Variant(code), vb::Variant(it != opisi.constEnd() ? *it : QStringLiteral(" "))});
+        }
+        copy->MoveNext();
+    }
+    copy->Close();
+    if (list->RecordCount() > 0)
+        list->MoveFirst();
+    return list;
+}
+
+} // namespace obol

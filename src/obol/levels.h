@@ -1,0 +1,37 @@
+#pragma once
+// The cost-centre levels of the cumulative window: the list query of each level and the
+// opening of the list on the code lists.
+#include "obol/obolsql.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Recordset;
+}
+
+namespace obol {
+
+// "SELECT * FROM NALOGI ..." of a level. `dnFilter` is the cost-centre filter of the settings,
+// `dejavnost` the activity condition (used at "Analitično" only), `n` the length of "Zbirno".
+QString levelListQuery(Level level, const QString &dnFilter, const QString &dejavnost, int n);
+
+// The list opened on cnTol (client-side, static, optimistic).
+std::shared_ptr<db::Recordset> openLevelList(const QString &sql);
+
+// The numeric value of nzbir's text (Val: "4" gives 4, "x" gives 0).
+int zbirLength(const QString &nzbir);
+
+} // namespace obol
+
+namespace obol {
+
+// The list of active cost centres (Kreiraj_naloge): each code of the statement with a non-zero
+// amount, once and in code order, with its description from the code list (a blank when it has
+// none). `dejavnost` is "2" when "Javne službe" is unticked, "1" when "Tržne dejav." is, else
+// empty: only codes with that third character. A cost-centre filter that the statement refuses
+// raises its error: the list is never widened to every cost centre.
+std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const QString &dnFilter, const QString &dejavnost);
+
+} // namespace obol

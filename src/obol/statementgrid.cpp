@@ -1,0 +1,490 @@
+// The statement grid fill of the cumulative window.
+#include "obol/statementgrid.h"
+
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "obol/obolsql.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPainter>
+
+#include <vector>
+
+namespace obol {
+
+namespace {
+
+const QString kEOF = QStringLiteral("EOF");
+
+QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
+
+bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
+{
+    return rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0;
+}
+
+// The running values of one fill.
+class Fill {
+public:
+    Fill(grid::FlexGrid &g, const StatementInput &in) : g(g), in(in), obol(*in.rsObol), vsp(*in.rsVsp) {}
+
+    FillEnd run();
+
+private:
+    using Sums = std::vector<vb::Currency>;
+
+    void lookUp(const QString &kind);
+    bool foundHeading(const QString &code);
+    void writeTotal(int row);
+    void separator(int row) { g.setRowHeight(row, 10); }
+    // Places a line: returns its row and leaves the current row on the separator below it.
+    int opening();
+    int following(int previousLine);
+    int attached();
+    void writeLine(int row, const QString &caption, const Sums &cells, long colour, bool onlyNonZero = false,
+                   bool totalOnlyPositive = false);
+    void writeResult(int row, const QString &caption);
+    void revenueBlock();
+    int expenseLines(bool total = true);
+    void groupLine(const QString &group);
+    QString totalText(vb::Currency c) const { return QLatin1Char(' ') + formatAmount(c); }
+
+    grid::FlexGrid &g;
+    const StatementInput &in;
+    db::Recordset &obol;
+    db::Recordset &vsp;
+    int n = 0;
+    int r = 1;
+    QString desc;
+    vb::Currency rowSum;
+    // The last lookup of a kind, while the lookup recordset still stands on it.
+    bool cached = false, cachedFound = false;
+    QString cachedKind, cachedOpis, cachedSide, cachedStage, cachedIzbran;
+    QHash<QString, int> position;
+    // Columns of the statement, found once.
+    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
+    QString ot(int i) { return core::NzString(obol.Fields(i).Value()); } // cost-centre code -> its position in the list (from 1)
+    Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
+    QString stage = QStringLiteral("1");
+    QString stageCode = QStringLiteral("0");
+    QString sideFinished, sideNext;
+};
+
+void Fill::lookUp(const QString &kind)
+{
+    // Seeking the kind the lookup already stands on gives the same record again.
+    if (!(cached && kind == cachedKind)) {
+        cachedKind = kind;
+        cached = true;
+        cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
+        if (cachedFound) {
+            cachedOpis = field(vsp, "Opis");
+            cachedIzbran = field(vsp, "izbran");
+            cachedSide = field(vsp, "PO") == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("S");
+            const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
+            cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
+        }
+    }
+    if (cachedFound) {
+        desc = cachedOpis;
+        sideNext = cachedSide;
+        if (!cachedStage.isEmpty())
+            stageCode = cachedStage;
+    } else {
+        desc = QStringLiteral("?");
+    }
+}
+
+bool Fill::foundHeading(const QString &code)
+{
+    cached = false;
+    return core::SeekEqual(vsp, core::SeekKey(code)) && field(vsp, "TIP") == QLatin1String("V");
+}
+
+void Fill::writeTotal(int row)
+{
+    g.setTextMatrix(row, n + 2, totalText(rowSum));
+    rowSum = vb::Currency{};
+}
+
+int Fill::opening()
+{
+    const int line = r + 2;
+    g.setRows(line + 3);
+    separator(r + 1);
+    separator(line + 1);
+    r = line + 1;
+    return line;
+}
+
+int Fill::following(int previousLine)
+{
+    const int line = previousLine + 2;
+    if (g.Rows() < line + 3)
+        g.setRows(line + 3);
+    separator(line + 1);
+    r = line + 1;
+    return line;
+}
+
+int Fill::attached()
+{
+    const int line = r + 1;
+    g.setRows(line + 2);
+    separator(line + 1);
+    r = line + 1;
+    return line;
+}
+
+void Fill::writeLine(int row, const QString &caption, const Sums &cells, long colour, bool onlyNonZero,
+                     bool totalOnlyPositive)
+{
+    g.setTextMatrix(row, 0, QString());
+    g.setCellPicture(row, 0, in.sigma);
+    g.setTextMatrix(row, 1, caption);
+    const QColor c = fromVbColor(colour);
+    vb::Currency total;
+    for (int j = 0; j < n; ++j) {
+        total += cells[size_t(j)];
+        if (onlyNonZero && cells[size_t(j)] == vb::Currency{})
+            continue;
+        g.setTextMatrix(row, j + 2, formatAmount(cells[size_t(j)]));
+        g.setCellForeColor(row, j + 2, c);
+    }
+    if (totalOnlyPositive && !(total > vb::Currency{}))
+        return;
+    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setCellForeColor(row, n + 2, c);
+}
+
+void Fill::writeResult(int row, const QString &caption)
+{
+    g.setTextMatrix(row, 0, QString());
+    g.setCellPicture(row, 0, in.sigma);
+    g.setTextMatrix(row, 1, caption);
+    vb::Currency total;
+    for (int j = 0; j < n; ++j) {
+        const vb::Currency v = prihodki[size_t(j)] - odhodki[size_t(j)];
+        total += v;
+        g.setTextMatrix(row, j + 2, formatAmount(v));
+        g.setCellForeColor(row, j + 2, v > vb::Currency{} ? QColor(0, 0, 250) : QColor(250, 0, 0));
+    }
+    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setCellForeColor(row, n + 2, QColor(0, 0, 150));
+}
+
+void Fill::revenueBlock()
+{
+    writeTotal(r);
+    const int first = opening();
+    writeLine(first, QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), prihodkiBrez, vbRGB(0, 0, 150));
+    const int second = following(first);
+    writeLine(second, QStringLiteral("PRIHODKI SKUPAJ"), prihodki, vbRGB(0, 0, 150));
+}
+
+int Fill::expenseLines(bool total)
+{
+    if (total)
+        writeTotal(r);
+    const int first = opening();
+    writeLine(first, QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), odhodkiBrez, vbRGB(0, 0, 150));
+    const int second = following(first);
+    writeLine(second, QStringLiteral("ODHODKI SKUPAJ"), odhodki, vbRGB(0, 0, 150));
+    return second;
+}
+
+void Fill::groupLine(const QString &group)
+{
+    writeTotal(r);
+    const QString caption = QLatin1Char(' ') + group + QLatin1Char(' ') + field(vsp, "Opis");
+    const int line = opening();
+    writeLine(line, caption, this->group, vbRGB(0, 0, 100));
+    g.setRedraw(true);
+    g.setRedraw(false);
+}
+
+FillEnd Fill::run()
+{
+    const bool komunala = in.komunala;
+    g.setTextMatrix(0, 0, QStringLiteral("Vs"));
+    g.setTextMatrix(0, 1, QStringLiteral("Opis"));
+    r = 1;
+    rowSum = vb::Currency{};
+
+    std::shared_ptr<db::Recordset> list = in.nalogi ? in.nalogi->Clone() : nullptr;
+    if (!list || list->RecordCount() == 0) {
+        if (list)
+            list->Close();
+        return FillEnd::Filled;
+    }
+    list->MoveFirst();
+    int col = 2;
+    while (!list->EOF()) {
+        g.setCols(col + 1);
+        const QString code = field(*list, "nalog");
+        g.setTextMatrix(0, col, code);
+        // The column of a code is that of its first record in the list.
+        if (!position.contains(code))
+            position.insert(code, col - 1);
+        g.setColWidth(col, 10 * in.unitTwips);
+        ++col;
+        list->MoveNext();
+    }
+    n = col - 2;
+    g.setCols(col + 1);
+    g.setTextMatrix(0, col, QStringLiteral("SKUPAJ"));
+    g.setColWidth(col, 10 * in.unitTwips);
+    for (Sums *s : {&group, &prihodki, &prihodkiBrez, &odhodki, &odhodkiBrez, &dodana})
+        s->assign(size_t(n + 1), vb::Currency{});
+    g.setColWidth(col, 60 * in.unitTwips);
+    // The wide total column reads from its left edge, so that the totals stay in view.
+    g.setColAlignment(col, grid::flexAlignLeftCenter);
+
+    // The walk.
+    iSkonto = obol.Fields().indexOf(QStringLiteral("skonto"));
+    iNalog = obol.Fields().indexOf(QStringLiteral("nalog"));
+    iSpo = obol.Fields().indexOf(QStringLiteral("SPO"));
+    iZnesek = obol.Fields().indexOf(QStringLiteral("ZNESEK"));
+    if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
+        throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
+                        QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
+    if (komunala || !in.samoAktivneVS)
+        obol.setSort(QStringLiteral("SKONTO"));
+    obol.MoveFirst();
+    QString recKind = obol.EOF() ? kEOF : ot(iSkonto); // skonto of the current record
+    QString nextKind = recKind;
+    if (!in.samoAktivneVS)
+        nextKind = nextVS(vsp, QString(), nextKind);
+    QString current = nextKind;
+    g.setTextMatrix(1, 0, current);
+    lookUp(current);
+    g.setTextMatrix(1, 1, desc);
+
+    while (nextKind != kEOF) {
+        if (in.yieldStop && in.yieldStop())
+            return FillEnd::Stopped;
+
+        if (nextKind != current) {
+            writeTotal(r);
+            g.setRedraw(true);
+            g.setRedraw(false);
+            ++r;
+            if (g.Rows() < r + 1)
+                g.setRows(r + 1);
+            g.setTextMatrix(r, 0, nextKind);
+            lookUp(nextKind);
+            g.setTextMatrix(r, 1, desc);
+        }
+
+        // One amount into the column of its cost centre.
+        if (!obol.EOF() && recKind == nextKind) {
+            const auto found = position.constFind(ot(iNalog));
+            if (found != position.constEnd()) {
+                const long p = *found;
+                const size_t e = size_t(p - 1);
+                const vb::Variant zv = obol.Fields(iZnesek).Value();
+                const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
+                g.setTextMatrix(r, int(p) + 1, formatAmount(z));
+                rowSum += z;
+                group[e] += z;
+                const bool inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
+                if (ot(iSpo) == QLatin1String("P")) {
+                    prihodki[e] += z;
+                    if (!inter)
+                        prihodkiBrez[e] += z;
+                } else {
+                    odhodki[e] += z;
+                    if (!inter)
+                        odhodkiBrez[e] += z;
+                }
+                if (!vsp.EOF()) {
+                    const QString izbran = cached ? cachedIzbran : field(vsp, "izbran");
+                    if (izbran == QLatin1String("+"))
+                        dodana[e] += z;
+                    else if (izbran == QLatin1String("-"))
+                        dodana[e] -= z;
+                }
+            }
+        }
+
+        // Advance.
+        if (in.samoAktivneVS) {
+            sideFinished = obol.EOF() ? QString() : ot(iSpo);
+            current = nextKind;
+            obol.MoveNext();
+            recKind = obol.EOF() ? kEOF : ot(iSkonto);
+            if (obol.EOF()) {
+                nextKind = kEOF;
+            } else {
+                nextKind = recKind;
+                sideNext = ot(iSpo);
+            }
+        } else {
+            sideFinished = sideNext;
+            current = nextKind;
+            if (!obol.EOF() && recKind == current) {
+                obol.MoveNext();
+                recKind = obol.EOF() ? kEOF : ot(iSkonto);
+            }
+            cached = false;
+            nextKind = nextVS(vsp, current, recKind);
+        }
+
+        if (nextKind != kEOF) {
+            if (nextKind.left(2) != current.left(2)) {
+                if (foundHeading(current.left(2)))
+                    groupLine(current.left(2));
+                for (auto &v : group)
+                    v = vb::Currency{};
+            }
+            lookUp(nextKind);
+        }
+
+        if (nextKind != kEOF) {
+            if (sideNext == QLatin1String("S") && stage == QLatin1String("1") && sideFinished == QLatin1String("P"))
+                revenueBlock();
+        } else {
+            if (rowSum != vb::Currency{})
+                writeTotal(r);
+            if (stage == QLatin1String("1")) {
+                const int second = expenseLines(false);
+                const int profit = following(second);
+                writeResult(profit, QStringLiteral("DOBIČEK"));
+                if (!komunala) {
+                    const int added = following(profit);
+                    writeLine(added, QStringLiteral("DODANA VREDNOST"), dodana, vbRGB(0, 0, 150), true, true);
+                }
+            } else {
+                writeResult(attached(), QStringLiteral("CELOTNI POSLOVNI IZID"));
+            }
+        }
+
+        if (stageCode == QLatin1String("2") && stage == QLatin1String("1")) {
+            stage = QStringLiteral("2");
+            const int second = expenseLines();
+            writeResult(following(second), QStringLiteral("REZULTAT I"));
+        }
+        if (stage <= QLatin1String("2") && stageCode > QLatin1String("2")) {
+            stage = stageCode;
+            writeTotal(r);
+            writeResult(attached(), QStringLiteral("POSLOVNI IZID IZ POSLOVANJA"));
+        }
+        if (stage <= QLatin1String("3") && stageCode > QLatin1String("3")) {
+            stage = stageCode;
+            writeTotal(r);
+            writeResult(attached(), QStringLiteral("POSLOVNI IZID REDNEGA DELOVANJA"));
+        }
+    }
+
+    if (in.nalogi && in.nalogi->RecordCount() > 0)
+        in.nalogi->MoveFirst();
+    obol.MoveFirst();
+    g.setRow(1);
+    g.setCol(2);
+    list->Close();
+    return FillEnd::Filled;
+}
+
+} // namespace
+
+QString formatAmount(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
+
+FillEnd polniTab(grid::FlexGrid &g, const StatementInput &in)
+{
+    g.setCols(1);
+    g.setRows(1);
+    g.Clear();
+    g.setRedraw(false);
+    g.setCols(3);
+    g.setRows(2);
+    g.setFixedCols(in.stalenOpis ? 2 : 1);
+    g.setFixedRows(1);
+    g.setColWidth(0, 4 * in.unitTwips);
+    g.setColWidth(1, 24 * in.unitTwips);
+    for (int r = 0; r < 2; ++r)
+        g.setRowHeight(r, -1);
+    if (!hasRecords(in.rsObol) || !in.rsVsp || in.rsVsp->State() != db::adStateOpen) {
+        g.setRedraw(true);
+        return FillEnd::Empty;
+    }
+    Fill fill(g, in);
+    const FillEnd end = fill.run();
+    g.setRedraw(true);
+    return end;
+}
+
+QString tabT(grid::FlexGrid &g, int R, int c, const std::optional<QString> &t, std::optional<bool> fb,
+             std::optional<long> fc)
+{
+    g.setRow(R);
+    g.setCol(c);
+    if (fb && *fb)
+        g.setCellFontBold(true);
+    if (fc)
+        g.setCellForeColor(fromVbColor(*fc));
+    if (t)
+        g.setText(*t);
+    return g.Text();
+}
+
+QString tabTxt(grid::FlexGrid &g, int R, int c, const std::optional<QString> &t)
+{
+    if (t)
+        g.setTextMatrix(R, c, *t);
+    return g.TextMatrix(R, c);
+}
+
+QString nextVS(db::Recordset &rsVsp, const QString &oldvs, const QString &tvs)
+{
+    try {
+        rsVsp.MoveFirst();
+        if (oldvs > QLatin1String(" "))
+            rsVsp.Find(QStringLiteral("vsp > '") + quoted(oldvs) + QStringLiteral("' "));
+        while (!rsVsp.EOF() && field(rsVsp, "TIP") == QLatin1String("V"))
+            rsVsp.MoveNext();
+        if (rsVsp.EOF())
+            return tvs;
+        const QString v = field(rsVsp, "vsp");
+        return v < tvs ? v : tvs;
+    } catch (const vb::Error &) {
+        return tvs;
+    }
+}
+
+double Indfun(double a, double b)
+{
+    if (a < 0 && b < 0)
+        return 100.0 * b / a;
+    if (a < 0 && 0 < b) {
+        const double na = b, nb = b - a + 1;
+        a = na;
+        b = nb;
+    }
+    if (b < 0 && 0 < a) {
+        const double na = a - b + 1, nb = a;
+        a = na;
+        b = nb;
+    }
+    return b == 0 ? 0.0 : 100.0 * a / b;
+}
+
+QPixmap sigmaPicture()
+{
+    QPixmap pm(14, 14);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f;
+    f.setPointSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QString(QChar(0x2211)));
+    return pm;
+}
+
+} // namespace obol

@@ -1,0 +1,788 @@
+#include "report/document.h"
+
+#include "report/cells.h"
+#include "report/columns.h"
+#include "report/conditions.h"
+#include "report/definition.h"
+#include "report/draw.h"
+#include "report/expression.h"
+#include "report/fonts.h"
+#include "report/pages.h"
+#include "report/printersurface.h"
+#include "report/sections.h"
+#include "report/sqlsource.h"
+
+#include "core/cini.h"
+#include "core/globals.h"
+#include "core/tols.h"
+#include "platform/db/recordset.h"
+#include "platform/print/printsurface.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace report {
+namespace {
+
+bool &stopFlag()
+{
+    return core::runState().stopRequested;
+}
+
+QString key(const EngineState &st, const QString &section, const QString &k)
+{
+    return defValue(st, section, k);
+}
+
+double strando(const EngineState &st)
+{
+    return vb::Val(st.dialog().Strando());
+}
+
+double stranod(const EngineState &st)
+{
+    return vb::Val(st.dialog().Stranod());
+}
+
+// The recordset of a slot that a level or a run names; a slot beyond 50 or never opened is an
+// error of the definition.
+db::Recordset &slot(EngineState &st, int k, const QString &section)
+{
+    if (k < 0 || k >= kRecordsetSlots)
+        throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("ZEV"),
+                        QStringLiteral("Zbirka zapisov RS%1 (%2) je zunaj meja 0 do 50.").arg(k).arg(section));
+    auto &rs = st.recordsets[size_t(k)];
+    if (!rs || rs->State() != db::adStateOpen)
+        throw vb::Error(91, QStringLiteral("ZEV"),
+                        QStringLiteral("Zbirka zapisov RS%1 (%2) ni odprta.").arg(k).arg(section));
+    return *rs;
+}
+
+bool hasRecords(const db::Recordset &rs)
+{
+    return !(rs.BOF() && rs.EOF());
+}
+
+void showStatus(DocumentRun &run, const QString &label)
+{
+    if (run.st.showProgress)
+        run.st.showProgress(label);
+    if (run.showProgress)
+        run.showProgress(QStringLiteral("Priprava izpisa"), label);
+}
+
+// The sum of a column with one more value (Null counts as 0); whole numbers and amounts are
+// added exactly, other numbers as doubles.
+vb::Variant addToSum(const vb::Variant &sum, const vb::Variant &value)
+{
+    const vb::Variant v = value.isNull() || value.isEmpty() ? vb::Variant(vb::Currency{}) : value;
+    const auto exact = [](const vb::Variant &x) {
+        const vb::VarType t = x.type();
+        return x.isEmpty() || t == vb::VarType::Currency || t == vb::VarType::Integer || t == vb::VarType::Long ||
+               t == vb::VarType::Boolean;
+    };
+    if (exact(sum) && exact(v))
+        return vb::Variant(core::NzCurrency(sum) + v.toCurrency());
+    return vb::Variant((sum.isEmpty() ? 0.0 : sum.toDouble()) + v.toDouble());
+}
+
+bool sumIsZero(const vb::Variant &sum)
+{
+    if (sum.isEmpty() || sum.isNull())
+        return true;
+    if (sum.type() == vb::VarType::Currency)
+        return sum.currencyValue().raw == 0;
+    return sum.toDouble() == 0;
+}
+
+// The value rounded to cents the way the amounts are printed: CCur(Format(CCur(v), "##########.00")).
+vb::Variant roundedToCents(const vb::Variant &value)
+{
+    const vb::Currency c = core::NzCurrency(value);
+    QString t = vb::Format(vb::Variant(c), QStringLiteral("##########.00"));
+    t.replace(QLatin1Char('.'), QString()).replace(QLatin1Char(','), QLatin1Char('.'));
+    return vb::Variant(vb::Currency::fromDouble(vb::Val(t)));
+}
+
+struct Cell {
+    QString text;
+    QString format;   // the format token as written (a leading blank right-aligns)
+    bool hasFormat = false;
+};
+
+// Evaluates the value list of column i of POLJA<n> and applies its sum marker; `print` says
+// whether the cell text is wanted.
+Cell cellOf(EngineState &st, int n, int i, bool print)
+{
+    Cell c;
+    QString rest = key(st, QStringLiteral("POLJA%1").arg(n), QStringLiteral("P%1D").arg(i));
+    if (rest.trimmed().isEmpty())
+        return c;
+    const QString expression = core::NextToken(rest);
+    const vb::Variant value = rspolje(st, expression);
+    if (rest.trimmed().isEmpty()) {
+        if (print)
+            c.text = valueText(value);
+        return c;
+    }
+    c.format = core::NextToken(rest);
+    c.hasFormat = true;
+    if (c.format.trimmed().toUpper() == QLatin1String("BOOL")) {
+        const QString yes = core::NextToken(rest);
+        QString shown = yes;
+        const bool truth = !value.isNull() && !value.isEmpty() && vb::CBool(value);
+        if (!truth)
+            shown = core::NextToken(rest);
+        if (print)
+            c.text = shown;
+    } else if (print) {
+        c.text = vb::Format(value, c.format.trimmed());
+        if (c.format.startsWith(QLatin1Char(' ')))
+            c.text.prepend(QLatin1Char(' '));
+    }
+    if (size_t(i) < st.columnSums.size()) {
+        if (rest == QLatin1String("S"))
+            st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], value);
+        else if (rest == QLatin1String("S2"))
+            st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], roundedToCents(value));
+    }
+    return c;
+}
+
+// Ends a printed row: the pen goes below the lowest line of the row.
+void endRow(EngineState &st)
+{
+    if (st.rawApi && st.raw) {
+        st.raw->RawSpoolWrite(st.lineBreak, false);
+        return;
+    }
+    draw::setY(st, st.rowBottom);
+    draw::newLine(st);
+}
+
+void ruleAcross(EngineState &st)
+{
+    draw::setX(st, st.tableOffsetX);
+    draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
+    draw::setY(st, st.out().CurrentY() + 10);
+}
+
+// The item rows of one record (one, or one per child row of an item-form group).
+void itemRows(DocumentRun &run, int n)
+{
+    EngineState &st = run.st;
+    const bool printed = n > 1 || !handover().DOKBREZPOSTAVK;
+    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    for (;;) {
+        if (st.inGroup && (!st.groupRecordset || st.groupRecordset->EOF()))
+            break;
+        int x = int(std::nearbyint(st.tableOffsetX));
+        st.rowBottom = st.out().CurrentY();
+        dokfont(st, polja);
+        const int cols = st.columnCount();
+        for (int i = 1; i <= cols; ++i) {
+            const Cell c = cellOf(st, n, i, printed);
+            if (printed)
+                x = pt(st, c.text, x, st.columnWidths[size_t(i)], st.columnGap);
+        }
+        if (cols > 0 && printed) {
+            endRow(st);
+            SEKCIJA(st, QStringLiteral("TELO_ZAPOSTAVKO%1").arg(n));
+        }
+        if (!st.inGroup)
+            break;
+        st.groupRecordset->MoveNext();
+    }
+}
+
+void groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
+{
+    EngineState &st = run.st;
+    const QString telo = QStringLiteral("TELO%1").arg(n);
+    const QString field = key(st, telo, QStringLiteral("GRUPA1"));
+    if (!field.trimmed().isEmpty()) {
+        const vb::Variant v = rs.Fields(field.trimmed()).Value();
+        st.groupRecordset = std::dynamic_pointer_cast<db::Recordset>(v.objectValue());
+        if (!st.groupRecordset)
+            throw vb::Error(13, QStringLiteral("ZEV"),
+                            QStringLiteral("Polje %1 (%2) ne vsebuje podrejenih zapisov.").arg(field, telo));
+        st.inGroup = true;
+        if (!key(st, QStringLiteral("GRUPA1"), QStringLiteral("NT")).isEmpty()) {
+            for (; !st.groupRecordset->EOF(); st.groupRecordset->MoveNext())
+                SEKCIJA(st, QStringLiteral("GRUPA1"));
+            SEKCIJA(st, QStringLiteral("VSOTA_GRUPA1"));
+            st.inGroup = false;
+        }
+    }
+    itemRows(run, n);
+    SEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
+}
+
+// The page-foot reserve of the current record from KONEC_STRANI of TELO<n>: "a" or "a,b[,l]".
+int reserveFor(EngineState &st, int n, db::Recordset &rs)
+{
+    QString v = key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("KONEC_STRANI"));
+    if (v.trimmed().isEmpty())
+        return 6;
+    const int a = int(std::nearbyint(vb::Val(core::NextToken(v))));
+    if (v.trimmed().isEmpty())
+        return a;
+    const int b = int(std::nearbyint(vb::Val(core::NextToken(v))));
+    const QString lt = core::NextToken(v);
+    const double l = lt.trimmed().isEmpty() ? 10 : vb::Val(lt);
+    return double(rs.RecordCount() - rs.AbsolutePosition()) <= l ? b : a;
+}
+
+// The sums row and the closing rules of a level that had records.
+void levelEnd(DocumentRun &run, int n)
+{
+    EngineState &st = run.st;
+    const bool hasColumns = st.columnCount() > 0;
+    SEKCIJA(st, QStringLiteral("KONEC_POSTAVK%1").arg(n));
+    if (hasColumns)
+        ruleAcross(st);
+    const double y = st.out().CurrentY();
+    SEKCIJA(st, QStringLiteral("VSOTA%1").arg(n));
+    draw::setY(st, y);
+
+    int x = int(std::nearbyint(st.tableOffsetX));
+    if (st.rawMode)
+        draw::setX(st, x);
+    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    for (int i = 1; i <= st.columnCount(); ++i) {
+        const vb::Variant &sum = st.columnSums[size_t(i)];
+        if (!sumIsZero(sum)) {
+            QString rest = key(st, polja, QStringLiteral("P%1D").arg(i));
+            core::NextToken(rest);
+            const QString format = core::NextToken(rest);
+            QString text = vb::Format(sum, format.trimmed());
+            if (format.startsWith(QLatin1Char(' ')))
+                text.prepend(QLatin1Char(' '));
+            x = pt(st, text, x, st.columnWidths[size_t(i)], st.columnGap);
+        } else if (st.rawMode) {
+            x = pt(st, QStringLiteral(" "), x, st.columnWidths[size_t(i)], st.columnGap);
+        } else {
+            x += st.columnWidths[size_t(i)] + st.columnGap;
+        }
+    }
+    if (st.rawApi && st.raw)
+        st.raw->RawSpoolWrite(st.lineBreak, false);
+    else
+        draw::newLine(st);
+
+    if (hasColumns) {
+        draw::setX(st, st.tableOffsetX);
+        if (key(st, QStringLiteral("VSOTA%1").arg(n), QStringLiteral("crta2")) != QLatin1String("NE")) {
+            draw::setY(st, st.out().CurrentY() + 10);
+            draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
+        }
+        if (key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("crte")) != QLatin1String("NE"))
+            SEPcrte(st, st.separatorTop);
+    }
+}
+
+// A column whose value is a plain field of a recordset must name a field that exists: a
+// misspelt name would otherwise print empty cells without a word.
+void checkColumnFields(EngineState &st, int n)
+{
+    static const QRegularExpression plainField(QStringLiteral("^RS(\\d+)\\.(\\w+)$"),
+                                               QRegularExpression::CaseInsensitiveOption |
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    for (int i = 1; i <= st.columnCount(); ++i) {
+        QString rest = key(st, polja, QStringLiteral("P%1D").arg(i));
+        const QRegularExpressionMatch m = plainField.match(core::NextToken(rest).trimmed());
+        if (!m.hasMatch())
+            continue;
+        const int k = m.captured(1).toInt();
+        if (k >= kRecordsetSlots || !st.recordsets[size_t(k)])
+            continue; // the evaluator reports what it can
+        db::Recordset &rs = *st.recordsets[size_t(k)];
+        try {
+            rs.Fields(m.captured(2));
+        } catch (const vb::Error &) {
+            throw vb::Error(3265, QStringLiteral("ZEV"),
+                            QStringLiteral("Polja %1 ni v zbirki zapisov RS%2 (%3, P%4D).")
+                                .arg(m.captured(2))
+                                .arg(k)
+                                .arg(polja)
+                                .arg(i));
+        }
+    }
+}
+
+// Returns false when the body run must end at once (range end, label prompt cancelled).
+bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
+{
+    EngineState &st = run.st;
+    const QString telo = QStringLiteral("TELO%1").arg(n);
+    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    rs.MoveFirst();
+    checkColumnFields(st, n);
+    SEKCIJA(st, QStringLiteral("RS_INIT%1").arg(n));
+    if (!st.progressHidden)
+        showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
+    else
+        yieldEvents(st);
+    (void)k;
+    while (!rs.EOF() && !stopFlag()) {
+        SEKCIJA(st, QStringLiteral("TELO_INIT%1").arg(n));
+        st.pageEndReserve = reserveFor(st, n, rs);
+        if (Nova_stran(st, st.pageEndReserve, st.separatorTop, n)) {
+            if (strando(st) < st.sheetNumber) {
+                rs.MoveLast();
+                rs.MoveNext();
+                stopFlag() = true;
+                run.rangeEnded = true;
+                if (run.loopMode && st.recordsets[0])
+                    st.recordsets[0]->MoveLast();
+                return false;
+            }
+            DOKglava(st);
+            dokPolja(st, polja);
+            st.separatorTop = st.out().CurrentY();
+            if (!run.faxRun && !st.progressHidden)
+                showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
+        }
+        SEKCIJA(st, QStringLiteral("TELO_VSTOP%1").arg(n));
+        bool line = true;
+        const int copies = st.bodyCopies;
+        for (int c = 0; c < copies; ++c)
+            SEKCIJA(st, telo, line);
+        if (line)
+            groupAndRows(run, n, rs);
+        SEKCIJA(st, QStringLiteral("TELO_KONEC%1").arg(n));
+        if (run.settings.rowLines && line) {
+            draw::setX(st, st.tableOffsetX);
+            draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
+            draw::setY(st, st.out().CurrentY() + 10);
+        }
+        rs.MoveNext();
+        if (!stopFlag())
+            yieldEvents(st);
+    }
+    return true;
+}
+
+} // namespace
+
+void DOKtelo(DocumentRun &run, const QString &se)
+{
+    EngineState &st = run.st;
+    st.inGroup = false;
+    const int last = int(std::nearbyint(vb::Val(key(st, se, QStringLiteral("NRS")))));
+    int first = int(std::nearbyint(vb::Val(key(st, se, QStringLiteral("ZacRS")))));
+    if (first == 0)
+        first = 1;
+    SEKCIJA(st, se);
+    st.bodyCopies = 1;
+    for (int n = first; n <= last; ++n) {
+        st.bodyLevel = n;
+        // A group of an earlier level does not reach into this one.
+        st.inGroup = false;
+        st.groupRecordset.reset();
+        const QString polja = QStringLiteral("POLJA%1").arg(n);
+        DOKPostaviSirine(st, polja);
+        setColumnEdges(st);
+        SEKCIJA(st, QStringLiteral("ZACETEK%1").arg(n));
+        dokPolja(st, polja);
+        st.separatorTop = st.out().CurrentY();
+        const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
+        if (k > 0) {
+            db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
+            SEKCIJA(st, QStringLiteral("ZAC_STANJE%1").arg(n));
+            if (hasRecords(rs)) {
+                if (!recordLoop(run, n, k, rs))
+                    return;
+                levelEnd(run, n);
+            }
+        }
+        SEKCIJA(st, QStringLiteral("KONEC_INIT%1").arg(n));
+        SEKCIJA(st, QStringLiteral("KONEC%1").arg(n));
+    }
+    SEKCIJA(st, QStringLiteral("KONEC_STRANI"));
+}
+
+bool openRunRecordsets(DocumentRun &run, int from)
+{
+    EngineState &st = run.st;
+    const QString rsSection = QStringLiteral("RS");
+    const int last = int(vb::Val(key(st, rsSection, QStringLiteral("RSNUM"))));
+    for (int i = from; i <= last; ++i) {
+        if (i >= kRecordsetSlots)
+            slot(st, i, rsSection);
+        const QString rsKey = key(st, rsSection, QStringLiteral("RS%1").arg(i));
+        if (rsKey.toUpper() == QLatin1String("RS0")) {
+            auto rs0 = handover().Rs0;
+            if (!rs0)
+                throw vb::Error(91, QStringLiteral("ZEV"),
+                                QStringLiteral("Zbirka zapisov RS%1 naj bi bila podana ob klicu izpisa, a je ni.").arg(i));
+            st.recordsets[size_t(i)] = rs0;
+            if (rs0->RecordCount() > 0)
+                rs0->MoveFirst();
+        } else {
+            QString sql;
+            for (int j = 1;; ++j) {
+                const QString piece = key(st, rsSection, QStringLiteral("SQL%1%2").arg(i).arg(j));
+                if (piece.isEmpty())
+                    break;
+                sql += piece + QLatin1Char(' ');
+            }
+            if (!sql.isEmpty()) {
+                PARAMETRIVSQL(sql);
+                st.recordsets[size_t(i)] = std::make_shared<db::Recordset>();
+                st.recordsets[size_t(i)]->setCursorLocation(db::adUseClient);
+                QString cn = key(st, rsSection, QStringLiteral("CN%1").arg(i));
+                try {
+                    ODPRI_SQL(st, sql, cn, i);
+                } catch (const vb::Error &e) {
+                    throw vb::Error(e.number(), e.source(),
+                                    QStringLiteral("RS%1: %2").arg(i).arg(e.description()));
+                }
+            }
+            QString sort = key(st, rsSection, QStringLiteral("RSSORT%1").arg(i));
+            if (!sort.isEmpty()) {
+                PARAMETRIVSQL(sort);
+                try {
+                    if (st.recordsets[size_t(i)])
+                        st.recordsets[size_t(i)]->setSort(sort);
+                } catch (const vb::Error &) {
+                    // A sort the data cannot take leaves the read order.
+                }
+                yieldEvents(st);
+                yieldEvents(st);
+            }
+        }
+        if (i == 0) {
+            db::Recordset &rs0 = slot(st, 0, rsSection);
+            if (!hasRecords(rs0)) {
+                run.emptyLoop = true;
+                return false;
+            }
+            rs0.MoveFirst();
+            SEKCIJA(st, QStringLiteral("INIT0"));
+            PARSET(st, QStringLiteral("PARSET"));
+        }
+    }
+    return true;
+}
+
+void DOKtisk(DocumentRun &run)
+{
+    EngineState &st = run.st;
+    if (st.definitionFile.isEmpty())
+        return;
+    requireDefinition(st, QStringLiteral("NASTAVITVE"));
+    const QString nast = QStringLiteral("NASTAVITVE");
+    const auto readLoop = [&] {
+        run.loopMode = key(st, QStringLiteral("RS"), QStringLiteral("RS(0)")).toUpper() == QLatin1String("LOOP");
+    };
+    readLoop();
+    Handover &h = handover();
+    if (run.loopMode) {
+        const QString v = key(st, nast, QStringLiteral("VSAKNASVOJOSTRAN"));
+        if (v > QLatin1String(" ")) {
+            if (v.toUpper() == QLatin1String("DA"))
+                h.Vsaknasvojostran = true;
+            else if (v.toUpper() == QLatin1String("NE"))
+                h.Vsaknasvojostran = false;
+        }
+    }
+    stopFlag() = false;
+    st.pageNumber = 0;
+    run.rangeEnded = false;
+    run.emptyLoop = false;
+    const bool nedovoliAtStart = h.Nedovolistatus;
+
+    int copies = std::max(1, int(vb::Val(QString::number(run.settings.copies))));
+    int passes = copies;
+    if (st.toScreen()) {
+        passes = 1;
+    } else if (!run.settings.collated && !run.loopMode) {
+        passes = 1;
+        auto *ps = dynamic_cast<PrinterSurface *>(st.printer.get());
+        bool refused = ps == nullptr;
+        if (ps) {
+            try {
+                ps->surface().setCopies(copies);
+            } catch (const vb::Error &) {
+                refused = true;
+            }
+        }
+        if (refused)
+            passes = copies;
+    }
+
+    // The end of a document on the printer. A stopped document is not sent on as if it were
+    // complete. The copies of a run go into one print job: the next copy begins on a new sheet
+    // (a PDF file holds them all, where separate jobs would overwrite it).
+    bool nextCopyOnNewSheet = false;
+    const auto endDocument = [&](bool moreCopies) {
+        Surface &o = st.out();
+        if (st.rawApi || (stopFlag() && !run.rangeEnded))
+            o.KillDoc();
+        else if (moreCopies)
+            nextCopyOnNewSheet = true;
+        else
+            o.EndDoc();
+    };
+
+    for (int copy = 0; copy < passes; ++copy) {
+        bool firstDocument = true;
+        bool topOfPage = true;
+        bool pageHead = false;
+        double headerHeight = 0;
+        st.sheetNumber = 1;
+        st.headerCount = 0;
+
+        const QString nacin = key(st, nast, QStringLiteral("NACIN")).toUpper();
+        st.rawMode = nacin.startsWith(QLatin1String("GENERIC"));
+        st.rawXp = nacin == QLatin1String("GENERICXP");
+        st.rawApi = nacin == QLatin1String("GENERICAPI");
+        const int nvar = int(vb::Val(key(st, nast, QStringLiteral("NVAR"))));
+        h.ReportVars.assign(size_t(std::max(0, nvar)) + 1, vb::Variant());
+        readLoop();
+
+        for (;;) {
+            if (!openRunRecordsets(run, firstDocument && run.loopMode ? 0 : 1))
+                return;
+            if (run.loopMode && st.recordsets[0] && !st.recordsets[0]->EOF()) {
+                PARSET(st, QStringLiteral("PARSETF"));
+                if (!run.faxRun && !h.Nedovolistatus) {
+                    showStatus(run, QString());
+                    h.Nedovolistatus = true;
+                }
+            }
+            st.progressHidden = run.faxRun || h.Nedovolistatus;
+            yieldEvents(st);
+
+            bool hasData = false;
+            const int levels = int(vb::Val(key(st, QStringLiteral("TELO"), QStringLiteral("NRS"))));
+            for (int a = 1; a <= levels && !hasData; ++a) {
+                const QString telo = QStringLiteral("TELO%1").arg(a);
+                const int k = int(vb::Val(key(st, telo, QStringLiteral("RS"))));
+                if (k > 0 && k < kRecordsetSlots && st.recordsets[size_t(k)] &&
+                    st.recordsets[size_t(k)]->State() == db::adStateOpen && hasRecords(*st.recordsets[size_t(k)]))
+                    hasData = true;
+                else if (key(st, telo, QStringLiteral("EOF")) == QLatin1String("DA"))
+                    hasData = true;
+            }
+
+            if (hasData || firstDocument) {
+                Surface &o = st.out();
+                if (!st.toScreen()) {
+                    const int wanted = st.dialog().Lezece() ? 2 : 1;
+                    if (o.Orientation() != wanted)
+                        o.setOrientation(wanted);
+                }
+                if (nextCopyOnNewSheet) {
+                    o.NewPage();
+                    nextCopyOnNewSheet = false;
+                }
+                if (!st.rawApi) {
+                    if (!st.toScreen())
+                        o.setBackgroundOpaque(false);
+                    draw::print(st, QString(), false);
+                }
+                st.tableWidth = int(o.ScaleWidth());
+                if (o.CurrentY() + headerHeight + 4 * o.TextHeight(QStringLiteral("H")) > o.ScaleHeight() || topOfPage) {
+                    if (topOfPage) {
+                        draw::setX(st, 0);
+                        draw::setY(st, 0);
+                        st.tableWidth = int(o.ScaleWidth());
+                        st.pageNumber = 0;
+                    } else if (strando(st) < st.sheetNumber) {
+                        stopFlag() = true;
+                        run.rangeEnded = true;
+                        if ((run.loopMode || !h.Nedovolistatus) && run.hideProgress)
+                            run.hideProgress();
+                    } else {
+                        NAREDI_NOVOSTRAN(st);
+                    }
+                }
+                SETFONT(st);
+                if (run.loopMode && topOfPage) {
+                    SEKCIJA(st, QStringLiteral("GLAVA0"));
+                    pageHead = true;
+                }
+                DOKglava(st);
+                if (topOfPage)
+                    headerHeight = o.CurrentY();
+                DOKtelo(run, QStringLiteral("TELO"));
+                if (!run.loopMode && !st.toScreen())
+                    endDocument(copy + 1 < passes);
+            }
+            const bool printed = hasData || firstDocument;
+            if (!run.loopMode)
+                break;
+            firstDocument = false;
+            db::Recordset &rs0 = slot(st, 0, QStringLiteral("RS"));
+            if (strando(st) <= st.sheetNumber)
+                rs0.MoveLast();
+            rs0.MoveNext();
+            if (rs0.EOF() || stopFlag())
+                break;
+            PARSET(st, QStringLiteral("PARSET"));
+            if (h.Vsaknasvojostran) {
+                if (printed) {
+                    Surface &o = st.out();
+                    if (!st.toScreen()) {
+                        if (stranod(st) <= st.sheetNumber)
+                            o.NewPage();
+                        else
+                            o.KillDoc();
+                    } else {
+                        if (stranod(st) <= st.sheetNumber)
+                            storePreviewPage(st);
+                        st.pageCommands.clear();
+                        draw::cls(st);
+                        yieldEvents(st);
+                    }
+                    ++st.sheetNumber;
+                    st.headerCount = 0;
+                }
+            } else if (printed) {
+                topOfPage = false;
+            }
+        }
+
+        if (run.loopMode) {
+            if (pageHead)
+                SEKCIJA(st, QStringLiteral("KONEC0"));
+            if (defKeyExists(st, QStringLiteral("KTELO"), QStringLiteral("NRS")))
+                DOKtelo(run, QStringLiteral("KTELO"));
+            if (!st.toScreen())
+                endDocument(copy + 1 < passes);
+        }
+        h.Nedovolistatus = nedovoliAtStart;
+        if (stopFlag() && !run.rangeEnded)
+            break;
+    }
+}
+
+void tiskobr(DocumentRun &run)
+{
+    EngineState &st = run.st;
+    core::Cini &cache = core::iniCache();
+    // The definition is read from memory for the whole run: a run reads its keys thousands of
+    // times, and the file does not change while it prints. A cache another caller holds open
+    // on the same file is left to that caller.
+    const bool inMemory = core::iniCachePath() != st.definitionFile && !st.definitionFile.isEmpty();
+    struct CacheCloser {
+        bool on;
+        core::Cini &c;
+        ~CacheCloser()
+        {
+            if (on) {
+                c.CloseINIFile();
+                core::iniCachePath().clear();
+            }
+        }
+    } closer{inMemory, cache};
+    if (inMemory) {
+        cache.OpenINIFile(st.definitionFile);
+        core::iniCachePath() = st.definitionFile;
+    }
+    const QString family = handover().ImeIzpisa.left(3);
+    if (family != QLatin1String("DOK") && family != QLatin1String("POR"))
+        return;
+    Surface &o = st.out();
+    if (!st.toScreen() && !run.faxRun && run.settings.pageHeightInches > 0) {
+        try {
+            st.printerSurface().setHeight(run.settings.pageHeightInches * 1440);
+            if (run.settings.savedPrinterWidth > 0)
+                st.printerSurface().setWidth(run.settings.savedPrinterWidth);
+        } catch (const vb::Error &) {
+            // A printer that keeps its own paper size prints on it.
+        }
+    }
+    const QString nast = QStringLiteral("NASTAVITVE");
+    run.topMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
+    run.leftMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
+    if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {
+        const QString fr = key(st, nast, QStringLiteral("FAXROB"));
+        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(vb::Val(fr) * 56.7);
+        run.topMargin += fax;
+        run.leftMargin += fax;
+    } else {
+        run.leftMargin += std::lround(run.settings.leftMarginMm * 56.7);
+    }
+    if (run.topMargin != 0) {
+        o.setScaleTop(-double(run.topMargin));
+        if (st.toScreen())
+            MojGDIfun(st, QStringLiteral("ScaleTop"), 4, -double(run.topMargin));
+    }
+    if (run.leftMargin != 0) {
+        o.setScaleLeft(-double(run.leftMargin));
+        if (st.toScreen())
+            MojGDIfun(st, QStringLiteral("ScaleLeft"), 4, -double(run.leftMargin));
+    }
+    DOKtisk(run);
+}
+
+void preparePreviewSurface(EngineState &st, bool enlarged)
+{
+    const double E = enlarged ? 1.5 : 1.0;
+    Surface &pic = st.out();
+    Surface &prn = st.printerSurface();
+    prn.setScaleMode(1);
+    pic.setScaleMode(1);
+    MojGDIfun(st, QStringLiteral("ScaleMode"), 4, 1);
+    const double W = prn.Width() * E;
+    pic.setWidth(W);
+    MojGDIfun(st, QStringLiteral("Width"), 4, W);
+    pic.setScaleWidth(W);
+    MojGDIfun(st, QStringLiteral("ScaleWidth"), 4, W);
+    const double H = prn.Height() * E;
+    pic.setHeight(H);
+    MojGDIfun(st, QStringLiteral("Height"), 4, H);
+    // The preview measures its text on the printer's own metrics, so its pages break where the
+    // printed ones do; the screen correction factors of a pixel picture are not needed.
+    st.widthFactor = 1.0;
+    st.heightFactor = 1.0;
+    pic.setScaleHeight(H);
+    MojGDIfun(st, QStringLiteral("ScaleHeight"), 4, H);
+    st.outputDevice = QStringLiteral("ZASLON");
+}
+
+RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
+{
+    EngineState &st = run.st;
+    const bool debug = !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
+    const auto discard = [&] {
+        if (!st.toScreen() && st.outputTarget)
+            st.out().KillDoc();
+    };
+    try {
+        tiskobr(run);
+    } catch (const vb::Error &e) {
+        discard();
+        stopFlag() = false;
+        if (run.hideProgress)
+            run.hideProgress();
+        if (debug)
+            prompter.msgBox(QStringLiteral("Napaka %1: %2").arg(e.number()).arg(e.description()), ui::vbCritical,
+                            QStringLiteral("Napaka"));
+        else
+            prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
+        return RunResult::Failed;
+    }
+    if (run.hideProgress)
+        run.hideProgress();
+    if (run.emptyLoop)
+        return RunResult::NothingToPrint;
+    if (stopFlag() && !run.rangeEnded) {
+        discard();
+        return RunResult::Stopped;
+    }
+    if (!st.toScreen())
+        st.out().EndDoc();
+    return RunResult::Done;
+}
+
+} // namespace report

@@ -1,0 +1,73 @@
+#pragma once
+// The document run: the printer set-up (tiskobr), the documents of a run with their copies and
+// LOOP records (DOKtisk), the recordsets of each document, and the body with its levels,
+// groups and sums (DOKtelo). The print window and the preview start it with their choices; a
+// caller without a window starts it the same way.
+#include "report/engine.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace ui {
+class Prompter;
+}
+
+namespace report {
+
+// What the print window hands to a run besides the page range and the orientation.
+struct RunSettings {
+    int copies = 1;              // "Število kopij:"
+    bool collated = false;       // "Zbrano"
+    bool rowLines = false;       // "črte med vrsticami"
+    double leftMarginMm = 0;     // "Levi rob:"
+    bool faxRun = false;
+    double pageHeightInches = 0; // "VINCH" of the chosen definition
+    double savedPrinterWidth = 0;
+};
+
+// How a run ended, for the window that started it.
+enum class RunResult {
+    Done,           // every page asked for was produced
+    Stopped,        // the user stopped it; the output is not complete
+    Failed,         // an error ended it (the error box was shown)
+    NothingToPrint, // recordset 0 of a LOOP definition had no record
+};
+
+struct DocumentRun {
+    explicit DocumentRun(EngineState &s) : st(s) {}
+    EngineState &st;
+    RunSettings settings;
+    bool loopMode = false;
+    long topMargin = 0;
+    long leftMargin = 0;
+    bool faxRun = false;
+    // Set when the page range ended the run (the stop flag then means no user stop).
+    bool rangeEnded = false;
+    // Set when recordset 0 of a LOOP definition was empty.
+    bool emptyLoop = false;
+    // The progress window of the run: shown with a caption and its first label, hidden again.
+    std::function<void(const QString &caption, const QString &label)> showProgress;
+    std::function<void()> hideProgress;
+};
+
+// Opens the recordsets of a document from slot `from` to RSNUM. False when recordset 0 had no
+// record (the run ends without printing).
+bool openRunRecordsets(DocumentRun &run, int from);
+
+// The body of a document: levels ZacRS..NRS of section `se` ("TELO" or "KTELO").
+void DOKtelo(DocumentRun &run, const QString &se);
+// The documents of the chosen definition on the output of the state.
+void DOKtisk(DocumentRun &run);
+// The printer set-up followed by the documents.
+void tiskobr(DocumentRun &run);
+
+// tiskobr with the run's error handling: an error shows "MED TISKOM JE PRIŠLO DO NAPAKE! " and
+// its description (with DEBUG set, the error box with its number instead); the printer
+// document of a failed or stopped run is discarded, so nothing half done comes out as printed.
+RunResult runReport(DocumentRun &run, ui::Prompter &prompter);
+
+// The enlargement and the correction factors of a preview run, and its set-up records.
+void preparePreviewSurface(EngineState &st, bool enlarged);
+
+} // namespace report

@@ -1,0 +1,79 @@
+// SHAPE ... COMPUTE over a query: the database groups the rows, and each chapter is read only when
+// asked for.
+#include "shape_fixture.h"
+
+#include <sqlite3.h>
+
+using namespace shapetest;
+
+namespace {
+
+// The statements a connection runs while the object lives.
+class StatementLog {
+public:
+    explicit StatementLog(const std::shared_ptr<db::Connection> &cn) : db_(cn->sqliteHandle())
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    QStringList statements;
+
+private:
+    static int onStatement(unsigned, void *self, void *stmt, void *)
+    {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        static_cast<StatementLog *>(self)->statements << QString::fromUtf8(sql ? sql : "");
+        sqlite3_free(sql);
+        return 0;
+    }
+    sqlite3 *db_;
+};
+
+const char *kStatement =
+    "SHAPE {select ZNESEK, SPO,SKONTO, TIP, STRM, lefT(strm,1) as nalog  FROM Obol_01032012_31032012  } as rsp "
+    "COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.TIP) as T, COUNT(rsp.STRM) as N, MIN(rsp.STRM) as Prvi "
+    "by SPO,skonto,nalog ";
+
+} // namespace
+
+TEST_F(ShapeTest, GroupsComeFromTheDatabaseAndChaptersAreReadWhenAskedFor)
+{
+    StatementLog log(zev);
+    auto rs = openQuery(zev, kStatement);
+    // One grouped statement; the rows of the table are not read for the parents.
+    const QStringList grouped = log.statements.filter("GROUP BY");
+    EXPECT_EQ(grouped.size(), 1);
+    const int before = log.statements.size();
+    EXPECT_EQ(rows(*rs, {"SPO", "skonto", "nalog", "ZNESEK", "T", "N", "Prvi"}),
+              QStringList({"P|P1|1|500|B|1|101", "S|S0|9|3|A|1|999", "S|S1|1|170,25|A|3|101", "S|S1|2|7|A|1|201"}));
+    EXPECT_EQ(log.statements.size(), before);
+    EXPECT_EQ(rs->Fields("ZNESEK").Type(), db::adCurrency);
+    EXPECT_EQ(rs->Fields("N").Type(), db::adInteger);
+    EXPECT_EQ(rs->Fields("T").Type(), db::adVarWChar);
+    EXPECT_EQ(rs->Fields("skonto").DefinedSize(), 8);
+
+    // The chapters: the first one read runs the query once, the others take their share.
+    rs->MoveFirst();
+    rs->MoveNext();
+    rs->MoveNext();
+    auto child = chapter(*rs, "rsp");
+    ASSERT_TRUE(child);
+    EXPECT_EQ(rows(*child, {"ZNESEK", "SKONTO", "nalog"}), QStringList({"100|S1|1", "50|S1|1", "20,25|s1|1"}));
+    rs->MoveFirst();
+    EXPECT_EQ(rows(*chapter(*rs, "rsp"), {"ZNESEK", "SKONTO"}), QStringList({"500|P1"}));
+    EXPECT_EQ(log.statements.size(), before + 1);
+    // A chapter read again is the same recordset.
+    EXPECT_EQ(chapter(*rs, "rsp"), chapter(*rs, "rsp"));
+}
+
+TEST_F(ShapeTest, NullGroupsComeFirstAndEmptyResultsGiveNoRows)
+{
+    zev->Execute("INSERT INTO Obol_01032012_31032012 VALUES (4, NULL, 'S1', '101', NULL)");
+    auto rs = openQuery(zev, "SHAPE {select ZNESEK, SPO, SKONTO from Obol_01032012_31032012} as r "
+                             "COMPUTE r, SUM(r.ZNESEK) AS Z by SPO");
+    EXPECT_EQ(rows(*rs, {"SPO", "Z"}), QStringList({"<null>|4", "P|500", "S|180,25"}));
+    auto none = openQuery(zev, "SHAPE {select ZNESEK, SPO from Obol_01032012_31032012 where SPO='X'} as r "
+                               "COMPUTE r, SUM(r.ZNESEK) AS Z by SPO");
+    EXPECT_TRUE(none->EOF() && none->BOF());
+    EXPECT_EQ(none->Fields("Z").Type(), db::adCurrency);
+}
