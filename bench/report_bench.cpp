@@ -4,8 +4,13 @@
 //   (b) 10,000 rows of 5 cells printed through pt to the PDF printer, against bare QPainter
 //       drawing the same texts at the same positions into a QPdfWriter.
 // Each case reports both times and their ratio.
+//   (c) a whole tabular report run: 10,000 item rows in one level with an item-form group
+//       (2,000 records of 5 child rows each) and two summed columns, to the PDF printer through
+//       the document run, in pages per second, against bare QPainter drawing the same texts and
+//       rules at the same positions.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
+#include "report/document.h"
 #include "report/draw.h"
 #include "report/engine.h"
 #include "report/expression.h"
@@ -19,8 +24,12 @@
 #include "platform/print/printfont.h"
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+
+#include "platform/ui/scriptedprompter.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -216,6 +225,171 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
     state.counters["ratio"] = seconds(tEngine) / seconds(tBare);
 }
 BENCHMARK(BM_pt_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int kGroups = 2000;
+constexpr int kChildren = 5;
+
+const char *kRunDefinition = "[NASTAVITVE]\r\nFORMAT=P\r\nDEBUG=\r\n"
+                             "[RS]\r\nRSNUM=1\r\nRS1=RS0\r\n"
+                             "[GLAVA]\r\nNT=2\r\nT1=Promet po skupinah\r\nT1P=AL,5,10\r\nT2=Stran #STRAN#\r\nT2P=AD,5,180\r\n"
+                             "[TELO]\r\nNRS=1\r\n"
+                             "[TELO1]\r\nRS=1\r\nGRUPA1=post\r\nKONEC_STRANI=2\r\n"
+                             "[POLJA1]\r\nNP=4\r\nP1='Skupina  '\r\nP2='Artikel                      '\r\n"
+                             "P3='  Količina'\r\nP4='        Znesek'\r\n"
+                             "P1D=RS1.skupina\r\nP2D=RSG.artikel\r\nP3D=RSG.kol,' #,##0',S\r\nP4D=RSG.znesek,' #,##0.00',S\r\n"
+                             "PF=Arial,9\r\nPX=10\r\nPY=20\r\n"
+                             "[VSOTA1]\r\nNT=1\r\nT1=Skupaj\r\nT1P=AL,0,12\r\n";
+
+std::shared_ptr<db::Recordset> groupedRecordset()
+{
+    std::vector<db::ColumnDef> child(3), parent(2);
+    child[0].name = "artikel";
+    child[0].type = db::adVarWChar;
+    child[1].name = "kol";
+    child[1].type = db::adInteger;
+    child[2].name = "znesek";
+    child[2].type = db::adCurrency;
+    parent[0].name = "skupina";
+    parent[0].type = db::adInteger;
+    parent[1].name = "post";
+    parent[1].type = db::adChapter;
+    std::vector<std::vector<vb::Variant>> rows;
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<std::vector<vb::Variant>> items;
+        for (int c = 0; c < kChildren; ++c) {
+            const int r = g * kChildren + c;
+            items.push_back({QStringLiteral("Artikel številka %1").arg(r), vb::Variant::lng(r % 97),
+                             vb::Variant(vb::Currency::fromDouble(r * 1.25))});
+        }
+        rows.push_back({vb::Variant::lng(g + 1), vb::Variant(std::shared_ptr<vb::Object>(db::Recordset::fromRows(child, items)))});
+    }
+    return db::Recordset::fromRows(parent, rows);
+}
+
+void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString def = dir.filePath(QStringLiteral("POR_BENCH.INI"));
+    {
+        QFile f(def);
+        f.open(QIODevice::WriteOnly);
+        f.write(QString::fromUtf8(kRunDefinition).toLatin1());
+    }
+    Clock::duration tEngine{}, tBare{};
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        report::resetHandover();
+        report::handover().ImeIzpisa = QStringLiteral("POR_BENCH");
+        report::handover().Rs0 = groupedRecordset();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        {
+            report::EngineState st;
+            st.choices = std::make_shared<report::FixedChoices>();
+            st.yield = [] {};
+            auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
+                print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+            printer->surface().setOutputFileName(dir.filePath(QStringLiteral("run.pdf")));
+            st.outputTarget = printer;
+            st.printer = printer;
+            st.definitionFile = def;
+            report::DocumentRun run(st);
+            ui::ScriptedPrompter prompter;
+            if (report::runReport(run, prompter) != report::RunResult::Done)
+                state.SkipWithError("the run failed");
+            pages = st.sheetNumber;
+        }
+        auto t1 = Clock::now();
+        // Bare QPainter: the page header, the column header with its rules, the rows, the
+        // separators of each page and the sums row.
+        {
+            QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            writer.setResolution(1440);
+            QPainter p(&writer);
+            print::FontSpec f;
+            f.name = QStringLiteral("Arial");
+            f.size = 9;
+            const QFont font = print::qtFont(f);
+            p.setFont(font);
+            const QFontMetricsF fm(font);
+            const double line = fm.height();
+            const double limit = 16838 - 720 - 2 * line;
+            const int widths[] = {1000, 2900, 1100, 1500};
+            const double left = 567;
+            const double right = left + 1000 + 2900 + 1100 + 1500 + 4 * 60;
+            const QStringList heads = {"Skupina", "Artikel", "Količina", "Znesek"};
+            double y = 0;
+            double top = 0;
+            int page = 1;
+            const auto head = [&] {
+                p.drawText(QPointF(360 + 567, 360 + 283 + fm.ascent()), QStringLiteral("Promet po skupinah"));
+                p.drawText(QPointF(360 + 9000, 360 + 283 + fm.ascent()), QStringLiteral("Stran %1").arg(page));
+                y = 1134;
+                p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
+                double x = left;
+                for (int c = 0; c < 4; ++c) {
+                    p.drawText(QPointF(360 + x, 360 + y + fm.ascent()), heads[c]);
+                    x += widths[c] + 60;
+                }
+                y += line;
+                p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
+                top = y;
+            };
+            const auto separators = [&] {
+                double x = left;
+                for (int c = 0; c <= 4; ++c) {
+                    p.drawLine(QPointF(360 + x, 360 + top), QPointF(360 + x, 360 + y));
+                    if (c < 4)
+                        x += widths[c] + 60;
+                }
+            };
+            head();
+            vb::Currency sum;
+            long kol = 0;
+            for (int r = 0; r < kGroups * kChildren; ++r) {
+                if (r % kChildren == 0 && y + 2 * line > limit) {
+                    separators();
+                    writer.newPage();
+                    ++page;
+                    head();
+                }
+                const vb::Currency z = vb::Currency::fromDouble(r * 1.25);
+                sum = sum + z;
+                kol += r % 97;
+                const QString cells[] = {QString::number(r / kChildren + 1), QStringLiteral("Artikel številka %1").arg(r),
+                                         vb::Format(vb::Variant::lng(r % 97), QStringLiteral("#,##0")),
+                                         vb::Format(vb::Variant(z), QStringLiteral("#,##0.00"))};
+                double x = left;
+                for (int c = 0; c < 4; ++c) {
+                    const double at = c >= 2 ? x + widths[c] - fm.horizontalAdvance(cells[c]) : x;
+                    p.drawText(QPointF(360 + at, 360 + y + fm.ascent()), cells[c]);
+                    x += widths[c] + 60;
+                }
+                y += line;
+            }
+            p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
+            p.drawText(QPointF(360 + 680, 360 + y + fm.ascent()), QStringLiteral("Skupaj"));
+            p.drawText(QPointF(360 + 5000, 360 + y + fm.ascent()), vb::Format(vb::Variant::lng(kol), QStringLiteral("#,##0")));
+            p.drawText(QPointF(360 + 6500, 360 + y + fm.ascent()), vb::Format(vb::Variant(sum), QStringLiteral("#,##0.00")));
+            y += line;
+            separators();
+        }
+        auto t2 = Clock::now();
+        tEngine += t1 - t0;
+        tBare += t2 - t1;
+    }
+    const double engine = seconds(tEngine) / double(state.iterations());
+    const double bare = seconds(tBare) / double(state.iterations());
+    state.counters["engine_s"] = engine;
+    state.counters["bare_s"] = bare;
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = pages / engine;
+    state.counters["ratio"] = engine / bare;
+}
+BENCHMARK(BM_report_run_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

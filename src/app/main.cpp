@@ -4,6 +4,7 @@
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "codelists/register.h"
 #include "obol/zevobol.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    codelists::registerWindows();
     obol::registerWindows();
     shell::registerVobdobje();
 

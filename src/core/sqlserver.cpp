@@ -366,8 +366,16 @@ QString DatabaseQualifier(const QString &connStr)
     // SQL Server: the catalog. Positions are 1-based as the keys line up: "INITIAL CATALOG="
     // and "DATABASE=" both end 16 characters after `pos`.
     qsizetype pos = vb::InStr(u, QStringLiteral("INITIAL CATALOG"));
-    if (pos == 0)
-        pos = vb::InStr(u, QStringLiteral("DATABASE")) - 7;
+    if (pos == 0) {
+        const qsizetype database = vb::InStr(u, QStringLiteral("DATABASE"));
+        // Without either key there is no catalog: a qualifier made of the wrong part of the
+        // string would only fail later, on the server.
+        if (database == 0)
+            throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("ZEV"),
+                            QStringLiteral("Niz povezave s strežnikom SQL ne navaja podatkovne baze: manjka ključ "
+                                           "Initial Catalog (ali Database)."));
+        pos = database - 7;
+    }
     const qsizetype valueStart = pos + 16;                        // 1-based
     const qsizetype semi = u.indexOf(u';', pos + 15 - 1) + 1;     // 1-based, 0 when none
     QString value;

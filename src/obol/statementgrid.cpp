@@ -7,9 +7,11 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 
 #include <vector>
@@ -61,6 +63,13 @@ private:
     int r = 1;
     QString desc;
     vb::Currency rowSum;
+    // The last lookup of a kind, while the lookup recordset still stands on it.
+    bool cached = false, cachedFound = false;
+    QString cachedKind, cachedOpis, cachedSide, cachedStage, cachedIzbran;
+    QHash<QString, int> position;
+    // Columns of the statement, found once.
+    int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
+    QString ot(int i) { return core::NzString(obol.Fields(i).Value()); } // cost-centre code -> its position in the list (from 1)
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
@@ -69,12 +78,24 @@ private:
 
 void Fill::lookUp(const QString &kind)
 {
-    if (core::SeekEqual(vsp, core::SeekKey(kind))) {
-        desc = field(vsp, "Opis");
-        sideNext = field(vsp, "PO") == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("S");
-        const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
-        if (!tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip))
-            stageCode = tip.toString();
+    // Seeking the kind the lookup already stands on gives the same record again.
+    if (!(cached && kind == cachedKind)) {
+        cachedKind = kind;
+        cached = true;
+        cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
+        if (cachedFound) {
+            cachedOpis = field(vsp, "Opis");
+            cachedIzbran = field(vsp, "izbran");
+            cachedSide = field(vsp, "PO") == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("S");
+            const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
+            cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
+        }
+    }
+    if (cachedFound) {
+        desc = cachedOpis;
+        sideNext = cachedSide;
+        if (!cachedStage.isEmpty())
+            stageCode = cachedStage;
     } else {
         desc = QStringLiteral("?");
     }
@@ -82,6 +103,7 @@ void Fill::lookUp(const QString &kind)
 
 bool Fill::foundHeading(const QString &code)
 {
+    cached = false;
     return core::SeekEqual(vsp, core::SeekKey(code)) && field(vsp, "TIP") == QLatin1String("V");
 }
 
@@ -205,7 +227,11 @@ FillEnd Fill::run()
     int col = 2;
     while (!list->EOF()) {
         g.setCols(col + 1);
-        g.setTextMatrix(0, col, field(*list, "nalog"));
+        const QString code = field(*list, "nalog");
+        g.setTextMatrix(0, col, code);
+        // The column of a code is that of its first record in the list.
+        if (!position.contains(code))
+            position.insert(code, col - 1);
         g.setColWidth(col, 10 * in.unitTwips);
         ++col;
         list->MoveNext();
@@ -217,12 +243,22 @@ FillEnd Fill::run()
     for (Sums *s : {&group, &prihodki, &prihodkiBrez, &odhodki, &odhodkiBrez, &dodana})
         s->assign(size_t(n + 1), vb::Currency{});
     g.setColWidth(col, 60 * in.unitTwips);
+    // The wide total column reads from its left edge, so that the totals stay in view.
+    g.setColAlignment(col, grid::flexAlignLeftCenter);
 
     // The walk.
+    iSkonto = obol.Fields().indexOf(QStringLiteral("skonto"));
+    iNalog = obol.Fields().indexOf(QStringLiteral("nalog"));
+    iSpo = obol.Fields().indexOf(QStringLiteral("SPO"));
+    iZnesek = obol.Fields().indexOf(QStringLiteral("ZNESEK"));
+    if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
+        throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
+                        QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
     if (komunala || !in.samoAktivneVS)
         obol.setSort(QStringLiteral("SKONTO"));
     obol.MoveFirst();
-    QString nextKind = obol.EOF() ? kEOF : field(obol, "skonto");
+    QString recKind = obol.EOF() ? kEOF : ot(iSkonto); // skonto of the current record
+    QString nextKind = recKind;
     if (!in.samoAktivneVS)
         nextKind = nextVS(vsp, QString(), nextKind);
     QString current = nextKind;
@@ -247,20 +283,18 @@ FillEnd Fill::run()
         }
 
         // One amount into the column of its cost centre.
-        if (!obol.EOF() && field(obol, "skonto") == nextKind) {
-            list->MoveFirst();
-            list->Find(QStringLiteral("nalog='") + quoted(field(obol, "nalog")) + QLatin1Char('\''));
-            if (!list->EOF()) {
-                const long p = list->AbsolutePosition();
+        if (!obol.EOF() && recKind == nextKind) {
+            const auto found = position.constFind(ot(iNalog));
+            if (found != position.constEnd()) {
+                const long p = *found;
                 const size_t e = size_t(p - 1);
-                const vb::Currency z = vb::CCur(obol.Fields(QStringLiteral("ZNESEK")).Value().isNull()
-                                                    ? vb::Variant(0)
-                                                    : obol.Fields(QStringLiteral("ZNESEK")).Value());
+                const vb::Variant zv = obol.Fields(iZnesek).Value();
+                const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
-                const bool inter = desc.left(5) == QLatin1String("INTER");
-                if (field(obol, "SPO") == QLatin1String("P")) {
+                const bool inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
+                if (ot(iSpo) == QLatin1String("P")) {
                     prihodki[e] += z;
                     if (!inter)
                         prihodkiBrez[e] += z;
@@ -270,7 +304,7 @@ FillEnd Fill::run()
                         odhodkiBrez[e] += z;
                 }
                 if (!vsp.EOF()) {
-                    const QString izbran = field(vsp, "izbran");
+                    const QString izbran = cached ? cachedIzbran : field(vsp, "izbran");
                     if (izbran == QLatin1String("+"))
                         dodana[e] += z;
                     else if (izbran == QLatin1String("-"))
@@ -281,21 +315,25 @@ FillEnd Fill::run()
 
         // Advance.
         if (in.samoAktivneVS) {
-            sideFinished = obol.EOF() ? QString() : field(obol, "SPO");
+            sideFinished = obol.EOF() ? QString() : ot(iSpo);
             current = nextKind;
             obol.MoveNext();
+            recKind = obol.EOF() ? kEOF : ot(iSkonto);
             if (obol.EOF()) {
                 nextKind = kEOF;
             } else {
-                nextKind = field(obol, "skonto");
-                sideNext = field(obol, "SPO");
+                nextKind = recKind;
+                sideNext = ot(iSpo);
             }
         } else {
             sideFinished = sideNext;
             current = nextKind;
-            if (!obol.EOF() && field(obol, "skonto") == current)
+            if (!obol.EOF() && recKind == current) {
                 obol.MoveNext();
-            nextKind = nextVS(vsp, current, obol.EOF() ? kEOF : field(obol, "skonto"));
+                recKind = obol.EOF() ? kEOF : ot(iSkonto);
+            }
+            cached = false;
+            nextKind = nextVS(vsp, current, recKind);
         }
 
         if (nextKind != kEOF) {

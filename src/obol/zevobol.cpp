@@ -6,7 +6,14 @@
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
 #include "obol/shellprogress.h"
+#include "obol/statementexport.h"
 #include "obol/statementgrid.h"
+#include "core/export.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/ui/prompter.h"
+#include <QDir>
+#include <QFileInfo>
 
 #include "core/formmemory.h"
 #include "core/globals.h"
@@ -125,19 +132,19 @@ void ZevObol::buildControls()
     const int top = 300; // below the menu bar
     Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
     Label1->setFont(bold);
-    place(Label1, 120, top + 60, 1000, 255);
+    place(Label1, 60, top + 60, 1250, 255);
     datumod = make<grid::MaskedDateBox>(this, "datumod");
-    place(datumod, 1140, top, 1215, 315);
+    place(datumod, 1320, top, 1215, 315);
     Label2 = make<QLabel>(this, "Label2", QStringLiteral("do:"));
     Label2->setFont(bold);
-    place(Label2, 2460, top + 60, 375, 255);
+    place(Label2, 2600, top + 60, 375, 255);
     datumdo = make<grid::MaskedDateBox>(this, "datumdo");
-    place(datumdo, 2880, top, 1215, 315);
+    place(datumdo, 3000, top, 1215, 315);
     attachStatementDateField(*datumod, true);
     attachStatementDateField(*datumdo, true, [this] { guarded([this] { datumdo_LostFocus(); }); });
 
     Frame2 = make<QGroupBox>(this, "Frame2", QStringLiteral("Primerjava"));
-    place(Frame2, 4200, top - 240, 2655, 675);
+    place(Frame2, 4300, top - 240, 2655, 675);
     datumodP = make<grid::MaskedDateBox>(Frame2, "datumodP");
     place(datumodP, 120, 270, 1215, 315);
     datumdop = make<grid::MaskedDateBox>(Frame2, "datumdop");
@@ -146,13 +153,13 @@ void ZevObol::buildControls()
     attachStatementDateField(*datumdop, false);
 
     Check3 = make<QCheckBox>(this, "Check3", QStringLiteral("Primerjava"));
-    place(Check3, 6960, top - 200, 1300, 255);
+    place(Check3, 7020, top - 200, 1300, 255);
     ChKPLAN = make<QCheckBox>(this, "ChKPLAN", QStringLiteral("Plan"));
-    place(ChKPLAN, 6960, top + 80, 800, 255);
+    place(ChKPLAN, 7020, top + 80, 800, 255);
     Poste = make<QPushButton>(this, "Poste");
     Poste->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Poste->setToolTip(QStringLiteral("Plan"));
-    place(Poste, 7800, top + 40, 420, 330);
+    place(Poste, 7860, top + 40, 420, 330);
     Check2 = make<QCheckBox>(this, "Check2", QStringLiteral("Stalen opis VS"));
     Check2->setChecked(true);
     place(Check2, 120, top + 420, 1700, 255);
@@ -160,21 +167,21 @@ void ZevObol::buildControls()
     ChkAVS->setChecked(true);
     place(ChkAVS, 1900, top + 420, 1900, 255);
     Command1 = make<QPushButton>(this, "Command1", QStringLiteral("Posodobi tabelo"));
-    place(Command1, 8340, top - 240, 1575, 375);
+    place(Command1, 8400, top - 240, 1575, 375);
     kreiraj = make<QPushButton>(this, "kreiraj", QStringLiteral("Kreiraj obol"));
-    place(kreiraj, 8340, top + 180, 1575, 375);
+    place(kreiraj, 8400, top + 180, 1575, 375);
     Check1 = make<QCheckBox>(this, "Check1", QStringLiteral("Upoštevanje zbirnih podatkov"));
     Check1->hide();
     Label3 = make<QLabel>(this, "Label3", QStringLiteral("Vsota (VS):"));
-    place(Label3, 3900, top + 420, 1000, 255);
+    place(Label3, 4000, top + 420, 1150, 255);
     Vrow = make<QLabel>(this, "Vrow");
     Vrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Vrow, 4900, top + 420, 1500, 255);
+    place(Vrow, 4950, top + 420, 1450, 255);
     Label4 = make<QLabel>(this, "Label4", QStringLiteral("Vsota (STRM):"));
-    place(Label4, 6450, top + 420, 1150, 255);
+    place(Label4, 6450, top + 420, 1500, 255);
     Vcol = make<QLabel>(this, "Vcol");
     Vcol->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Vcol, 7600, top + 420, 1500, 255);
+    place(Vcol, 7950, top + 420, 1500, 255);
     Davek = make<QLineEdit>(this, "Davek");
     Davek->setText(QStringLiteral("0"));
     Davek->hide();
@@ -200,21 +207,21 @@ void ZevObol::buildControls()
     place(Option3, 120, 780, 1300, 255);
     Chaktivni = make<QCheckBox>(Frame1, "Chaktivni", QStringLiteral("Samo aktivni"));
     Chaktivni->setChecked(true);
-    place(Chaktivni, 1400, 240, 1250, 255);
+    place(Chaktivni, 120, 1050, 2000, 255);
     Frame3 = make<QGroupBox>(Frame1, "Frame3", QStringLiteral("Dejavnost"));
-    place(Frame3, 1380, 540, 1300, 560);
+    place(Frame3, 1380, 200, 1300, 820);
     Chkjavne = make<QCheckBox>(Frame3, "Chkjavne", QStringLiteral("Javne službe"));
     Chkjavne->setChecked(true);
-    place(Chkjavne, 60, 200, 1220, 240);
+    place(Chkjavne, 60, 240, 1220, 240);
     Chktrg = make<QCheckBox>(Frame3, "Chktrg", QStringLiteral("Tržne dejav."));
     Chktrg->setChecked(true);
-    place(Chktrg, 60, 420, 1220, 240);
+    place(Chktrg, 60, 500, 1220, 240);
     Frame3->hide();
     Lopis = make<QLabel>(Frame1, "Lopis");
     Lopis->setWordWrap(true);
-    place(Lopis, 120, 1140, 2500, 420);
+    place(Lopis, 120, 1320, 2500, 360);
     tdbgrids2 = make<grid::DataGrid>(Frame1, "tdbgrids2");
-    place(tdbgrids2, 120, 1600, 2500, 2880);
+    place(tdbgrids2, 120, 1700, 2500, 2780);
     DATA2 = make<grid::DataControl>(Frame1, "DATA2");
     place(DATA2, 120, 4520, 2500, 330);
     tdbgrids2->setDataSource(DATA2);
@@ -286,8 +293,9 @@ void ZevObol::buildMenu()
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });
     // The print dialogs, the editors and the allocation runs are windows of their own
     // subsystems: their entries stay disabled until those are registered.
+    connect(mnuexcel, &QAction::triggered, this, [this] { guarded([this] { mnuexcel_Click(); }); });
     for (QAction *a : {menutiskaj, mnuMASizpis, mnusibobol, mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji,
-                       mnurealizacija, mnuportisk, mnuexcel})
+                       mnurealizacija, mnuportisk})
         a->setEnabled(false);
     Poste->setEnabled(false);
 }
@@ -480,6 +488,8 @@ void ZevObol::polni_tab()
     }
     filling_ = true;
     ++fills_;
+    // Cleared before anything lets events run, so that a close asked for from here on counts.
+    core::runState().stopRequested = false;
     setFillControls(false);
     core::HourglassOn();
     StatementInput in;
@@ -495,7 +505,6 @@ void ZevObol::polni_tab()
         QCoreApplication::processEvents();
         return core::runState().stopRequested;
     };
-    core::runState().stopRequested = false;
     FillEnd end = FillEnd::Filled;
     try {
         end = polniTab(*Gridpod, in);
@@ -529,6 +538,8 @@ void ZevObol::polni_tabp()
     }
     filling_ = true;
     ++fills_;
+    // Cleared before anything lets events run, so that a close asked for from here on counts.
+    core::runState().stopRequested = false;
     setFillControls(false);
     core::HourglassOn();
     ComparisonInput in;
@@ -561,7 +572,6 @@ void ZevObol::polni_tabp()
             rsPlan = openPlan();
             in.rsPlan = rsPlan;
         }
-        core::runState().stopRequested = false;
         end = polniTabp(*Gridpod, in);
     } catch (...) {
         filling_ = false;
@@ -727,7 +737,69 @@ void ZevObol::activity(QCheckBox *box)
     selectedLevel(false);
 }
 
-void ZevObol::gridpod_SelChange() {}
+void ZevObol::gridpod_SelChange()
+{
+    if (!Check3->isChecked() && !ChKPLAN->isChecked()) {
+        const auto &rs = DATA2->Recordset();
+        if (rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0) {
+            const int col = Gridpod->Col();
+            if (col <= Gridpod->Cols() - 2 && col >= 2) {
+                if (rs->AbsolutePosition() != col - 1)
+                    rs->setAbsolutePosition(col - 1);
+            } else if (col == Gridpod->Cols() - 1) {
+                rs->MoveLast();
+            }
+        }
+    }
+    const SelectionSums sums = selectionSums(*Gridpod, level(), Check1->isChecked());
+    Vrow->setText(formatAmount(sums.row));
+    Vcol->setText(formatAmount(sums.col));
+}
+
+void ZevObol::kreiraj_RS(int &n, const QString &maxstrm)
+{
+    int s = Gridpod->Cols() - 1;
+    if (Gridpod->Col() < Gridpod->Cols() - 1) {
+        const auto &rs = DATA2->Recordset();
+        const long p = rs && !rs->EOF() && !rs->BOF() ? rs->AbsolutePosition() : 1;
+        s = int(p) + 1;
+        Gridpod->setLeftCol(s);
+        Gridpod->setCol(s);
+        if (n + s >= Gridpod->Cols())
+            n = Gridpod->Cols() - s - 1;
+    } else {
+        n = 1;
+    }
+    Rs0 = printRecordset(*Gridpod, s, n, maxstrm);
+    if (s < Gridpod->Cols() - 1 && s + n < Gridpod->Cols())
+        Gridpod->setCol(s + n);
+}
+
+void ZevObol::kreiraj_RSP() { Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked()); }
+
+void ZevObol::mnuexcel_Click()
+{
+    const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
+    QDir().mkpath(core::exportFolder());
+    QString path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+        + QStringLiteral(".xlsx");
+    for (int i = 2; QFileInfo::exists(path); ++i)
+        path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+            + QStringLiteral(" (%1).xlsx").arg(i);
+    office::XlsxWriter sheet(path, name);
+    prenosxls(*Gridpod, sheet);
+    QString error;
+    if (!sheet.close(&error)) {
+        ui::prompter().msgBox(QStringLiteral("Prenos v Excel ni uspel: ") + error, ui::vbExclamation,
+                              QStringLiteral("Opozorilo"));
+        return;
+    }
+    lastExport_ = path;
+    if (!office::openWithDesktop(path))
+        ui::prompter().msgBox(QStringLiteral("Preglednica je zapisana v ") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral(", odpreti pa je ni bilo mogoče."),
+                              ui::vbInformation, QStringLiteral("Opozorilo"));
+}
 
 void ZevObol::resizeEvent(QResizeEvent *event)
 {

@@ -56,6 +56,14 @@ public:
     void Option3Click(bool osvezi);
     void Kreiraj_naloge();
     void gridpod_SelChange();
+    // The print recordsets Rs0: by cost centres (n columns from the current cost centre's
+    // column, none beyond the header maxstrm; the total column alone when it is current), and
+    // of the comparison grid.
+    void kreiraj_RS(int &n, const QString &maxstrm);
+    void kreiraj_RSP();
+    // "Prenos v Excel": the grid as a workbook, opened in the spreadsheet application.
+    void mnuexcel_Click();
+    QString lastExport() const { return lastExport_; }
     // The first activation (run once, from the first show).
     void Form_Activate();
     // The double-click on the window's free area.
@@ -134,6 +142,7 @@ private:
     bool closeAfterFill_ = false;
     bool activated_ = false;
     int fills_ = 0;
+    QString lastExport_;
 };
 
 // Registers ZevObol with the main window's menu.

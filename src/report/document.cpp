@@ -669,7 +669,10 @@ void tiskobr(DocumentRun &run)
 {
     EngineState &st = run.st;
     core::Cini &cache = core::iniCache();
-    const bool inMemory = run.settings.tisk == QLatin1String("XP");
+    // The definition is read from memory for the whole run: a run reads its keys thousands of
+    // times, and the file does not change while it prints. A cache another caller holds open
+    // on the same file is left to that caller.
+    const bool inMemory = core::iniCachePath() != st.definitionFile && !st.definitionFile.isEmpty();
     struct CacheCloser {
         bool on;
         core::Cini &c;

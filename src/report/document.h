@@ -22,7 +22,6 @@ struct RunSettings {
     bool rowLines = false;       // "črte med vrsticami"
     double leftMarginMm = 0;     // "Levi rob:"
     bool faxRun = false;
-    QString tisk;                // "XP": the definition is read from memory during the run
     double pageHeightInches = 0; // "VINCH" of the chosen definition
     double savedPrinterWidth = 0;
 };

@@ -32,9 +32,10 @@ int fieldIndexOf(const std::shared_ptr<db::Recordset> &rs, int column)
     return rs->fieldIndex(TasksModel::columnNames().at(column));
 }
 
-// Design widths of the columns ZA, OD, Besedilo, Datum and Potrjeno, in twips. Besedilo takes
-// whatever room the grid has beyond the others, never less than its own width.
-constexpr int kColumnTwips[] = {1050, 1050, 1500, 1125, 900};
+// Design widths of the columns ZA, OD, Besedilo, Datum and Potrjeno, in twips.
+constexpr int kColumnTwips[] = {1050, 1050, 1500, 1275, 900};
+// No column of a narrow grid gets less.
+constexpr int kMinColumnTwips = 360;
 
 // Enter in a cell editor moves on to the next cell, as Tab does. The open editor is remembered,
 // so that what is typed into it can be committed when the window closes.
@@ -281,8 +282,17 @@ TasksGrid::TasksGrid(QWidget *parent) : QTableView(parent), model_(new TasksMode
     setToolTip(QStringLiteral("OPRAVILA"));
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsClickable(false); // a click on a caption does nothing
-    for (int i = 0; i < 5; ++i)
-        setColumnWidth(i, grid::toPixels(kColumnTwips[i]));
+    for (int i = 0; i < 5; ++i) {
+        preferred_[size_t(i)] = grid::toPixels(kColumnTwips[i]);
+        setColumnWidth(i, preferred_[size_t(i)]);
+    }
+    // A column the user drags keeps its new width through later resizes.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int size) {
+        if (fitting_ || !(QApplication::mouseButtons() & Qt::LeftButton) || i < 0 || i >= 5) return;
+        preferred_[size_t(i)] = size;
+        fitColumns();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
 }
 
 void TasksGrid::commitOpenCell()
@@ -418,15 +428,32 @@ bool TasksGrid::viewportEvent(QEvent *e)
 
 void TasksGrid::fitColumns()
 {
-    // On every resize, the text column takes the room of a grid wider than the columns; it
-    // gives it back when the grid narrows again (after a maximised window is restored), but
-    // never below its own width, so a narrow grid leaves the columns as they were designed.
-    int others = 0;
-    for (int i = 0; i < model_->columnCount(); ++i)
-        if (i != 2) others += columnWidth(i);
+    // On every resize the columns fill the grid: a grid wider than the columns gives the room
+    // to the text column, and takes it back when it narrows again (a maximised window
+    // restored); a grid narrower than the columns shrinks them all alike, so that Datum and
+    // Potrjeno stay in view.
+    if (fitting_) return;
     const int inner = viewport()->width();
-    const int text = qMax(grid::toPixels(kColumnTwips[2]), inner - others);
-    if (columnWidth(2) != text) setColumnWidth(2, text);
+    if (inner <= 0) return;
+    fitting_ = true;
+    std::array<int, 5> width = preferred_;
+    int total = 0;
+    for (int w : preferred_)
+        total += w;
+    if (inner >= total) {
+        width[2] += inner - total;
+    } else {
+        const int least = grid::toPixels(kMinColumnTwips);
+        int sum = 0;
+        for (size_t i = 0; i < width.size(); ++i) {
+            width[i] = qMax(least, preferred_[i] * inner / total);
+            sum += width[i];
+        }
+        width[2] = qMax(least, width[2] + inner - sum);
+    }
+    for (int i = 0; i < 5; ++i)
+        if (columnWidth(i) != width[size_t(i)]) setColumnWidth(i, width[size_t(i)]);
+    fitting_ = false;
 }
 
 void TasksGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -92,7 +93,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
-    // A grid wider than its columns widens the text column so that they fill it exactly.
+    // The columns fill the grid at every size (see fitColumns).
     void resizeEvent(QResizeEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -105,6 +106,8 @@ private:
     void fitColumns();
 
     TasksModel *model_;
+    std::array<int, 5> preferred_{}; // column widths in pixels: the design's, or as the user dragged them
+    bool fitting_ = false;
 };
 
 } // namespace shell

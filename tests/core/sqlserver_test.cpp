@@ -219,11 +219,18 @@ TEST(DatabaseQualifier, JetFilesAndServerCatalogs)
         // Blanks before "=" give a wrong qualifier, as stated for these strings.
         {"Initial Catalog = GkBaza", "= GKBAZA.dbo"},
         {"Initial Catalog=;Data Source=srv", ".dbo"},
-        {"", ".dbo"},
-        {"DSN=x", ".dbo"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(core::DatabaseQualifier(QString::fromUtf8(c.in)).toStdString(), std::string(c.out)) << c.in;
+
+    // Neither key: error 5 naming the key, not a qualifier such as "=SQLOLEDB.dbo".
+    for (const char *in : {"Provider=SQLOLEDB;Data Source=srv;User ID=sa", "", "DSN=x"}) {
+        QString description;
+        EXPECT_EQ(testsupport::errorOf([&] { core::DatabaseQualifier(QString::fromUtf8(in)); }, &description),
+                  vb::err::InvalidProcedureCall)
+            << in;
+        EXPECT_TRUE(description.contains(QStringLiteral("Initial Catalog"))) << in;
+    }
 }
 
 // A million random and mutated texts: the translator always returns (an error number for

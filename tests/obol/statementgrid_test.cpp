@@ -3,7 +3,11 @@
 
 #include "obol/comparisongrid.h"
 #include "obol/levels.h"
+#include "obol/statementexport.h"
 #include "obol/statementgrid.h"
+#include "platform/office/xlsxwriter.h"
+
+#include <QFileInfo>
 #include "platform/grid/flexgrid.h"
 
 #include <gtest/gtest.h>
@@ -319,4 +323,56 @@ TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)
     };
     EXPECT_EQ(rowsOf(g), expected);
     EXPECT_EQ(in.rsObol->RecordCount(), 3); // the cost-centre filter is gone
+}
+
+TEST(ObolStatementReadBack, SelectionSumsPrintRecordsetsAndSpreadsheet)
+{
+    grid::FlexGrid g;
+    g.setCols(5);
+    g.setRows(4);
+    const char *cells[4][5] = {{"Vs", "Opis", "1", "2", "SKUPAJ"},
+                               {"101", "Prodaja", "1.000,50", "2,00", " 1.002,50"},
+                               {"", "", "", "", " 0,00"},
+                               {"", "DOBIČEK", "-3,00", "x", " -3,00"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            g.setTextMatrix(r, c, QString::fromUtf8(cells[r][c]));
+
+    // Row sum over the columns 2..4 of row 1 (Enomestno counts every header but "S"); column sum
+    // over the rows 1..3 of column 2, summary lines included.
+    g.setRow(1);
+    g.setCol(2);
+    g.setRowSel(3);
+    g.setColSel(4);
+    const auto sums = obol::selectionSums(g, Level::Enomestno, false);
+    EXPECT_EQ(obol::formatAmount(sums.row), "2.005,00");
+    EXPECT_EQ(obol::formatAmount(sums.col), "997,50");
+    // At Zbirno only four-character headers count.
+    EXPECT_EQ(obol::selectionSums(g, Level::Zbirno, false).row, vb::Currency{});
+    EXPECT_EQ(obol::formatAmount(obol::selectionSums(g, Level::Zbirno, true).row), "2.005,00");
+
+    int n = 5;
+    auto rs = obol::printRecordset(g, 2, n, "1");
+    EXPECT_EQ(n, 1); // the header "2" is above "1"
+    ASSERT_EQ(rs->RecordCount(), 2); // the blank line is left out
+    EXPECT_EQ(rs->Fields().Count(), 3);
+    EXPECT_EQ(rs->Fields("VSP").Value().toString(), "101");
+    EXPECT_EQ(rs->Fields("Z1").Value().toString(), "1000,5");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("VSP").Value().toString(), "");
+    EXPECT_EQ(rs->Fields("Opis").Value().toString(), "DOBIČEK");
+
+    auto rsp = obol::printRecordsetP(g, false);
+    EXPECT_EQ(rsp->Fields().Count(), 5);
+    rsp->MoveLast();
+    EXPECT_EQ(rsp->Fields("P1").Value().toString(), "0"); // "x" is no number
+
+    testsupport::TempDir dir;
+    const QString path = dir.file("obol.xlsx");
+    {
+        office::XlsxWriter sheet(path, "OBOL 01.01.2012 31.03.2012");
+        obol::prenosxls(g, sheet);
+        ASSERT_TRUE(sheet.close());
+    }
+    EXPECT_GT(QFileInfo(path).size(), 0);
 }

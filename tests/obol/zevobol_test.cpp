@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,30 @@ TEST(ZevObolWindow, FirstActivationOpensTheStatementAtEnomestno)
     EXPECT_TRUE(w->Gridpod->isEnabled());
     EXPECT_TRUE(w->DATA2->isEnabled());
 
+    // A refill asked for while a fill runs is done once after it, never inside it.
+    const int before = w->fillCount();
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_TRUE(w->filling());
+        w->polni_tab();
+        w->polni_tab();
+    });
+    w->polni_tab();
+    EXPECT_EQ(w->fillCount(), before + 2);
+    EXPECT_FALSE(w->filling());
+    EXPECT_EQ(g->TextMatrix(1, 2), "30,00");
+
     // The analytic level lists the full codes.
     w->Option1->setChecked(true);
     w->Option1_Click();
     EXPECT_EQ(g->TextMatrix(0, 2), "1100");
     EXPECT_EQ(g->TextMatrix(0, 3), "2001");
+
+    // Closing during a fill stops it and closes the window after the fill's next yield.
+    w->show();
+    QTimer::singleShot(0, w.get(), [&] { w->close(); });
+    w->polni_tab();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->filling());
 }
 
 TEST(ZevObolWindow, DateFieldsCompleteAndLeavingAnUnchangedPeriodDoesNothing)

@@ -1,7 +1,6 @@
 #include "shellfixture.h"
 
 #include "core/commondialog.h"
-
 #include "core/inifile.h"
 #include "platform/ui/testprompter.h"
 #include "shell/frmlogin.h"
@@ -9,7 +8,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 using shelltest::Firm;
@@ -370,4 +371,90 @@ TEST(MainWindowLoad, ItsCommonDialogIsTheOneOtherWindowsBorrow)
     EXPECT_EQ(&core::mainDialog(), dialog);
     s.main.reset();
     EXPECT_NE(&core::mainDialog(), dialog);
+}
+
+namespace {
+
+// The tasks grid's columns fill its visible width exactly: Datum and Potrjeno are in view.
+void expectColumnsFit(const shell::AKazalo &main, const char *when)
+{
+    const QTableView *grid = main.Tabela;
+    ASSERT_TRUE(grid->isVisible()) << when;
+    int sum = 0;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_GT(grid->columnWidth(i), 0) << when;
+        sum += grid->columnWidth(i);
+    }
+    EXPECT_EQ(sum, grid->viewport()->width()) << when;
+    EXPECT_EQ(grid->columnViewportPosition(4) + grid->columnWidth(4), grid->viewport()->width()) << when;
+}
+
+void loadWithATask(Shell &s)
+{
+    s.sql(QStringLiteral("TOLSIF.MDB"),
+          "INSERT INTO opravila (za, od, Besedilo, Datum, potrjeno) VALUES ('Marko', 'Ana', "
+          "'Pripravi obračun za november', '2026-11-30', '');");
+    s.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Demo d.o.o.")));
+    ASSERT_TRUE(s.load());
+    s.main->show();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(MainWindowLayout, ColumnsFitAgainAfterMaximiseAndRestore)
+{
+    Shell s;
+    loadWithATask(s);
+    expectColumnsFit(*s.main, "normal");
+    const QSize normal = s.main->size();
+    s.main->showMaximized();
+    QApplication::processEvents();
+    ASSERT_GT(s.main->width(), normal.width());
+    expectColumnsFit(*s.main, "maximised");
+    s.main->showNormal();
+    QApplication::processEvents();
+    ASSERT_EQ(s.main->size(), normal);
+    expectColumnsFit(*s.main, "restored");
+    EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window-restored.png")));
+    // A grid narrower than the design: the columns shrink alike, none goes out of view.
+    s.main->resize(620, s.main->height());
+    QApplication::processEvents();
+    expectColumnsFit(*s.main, "narrow");
+}
+
+// At 200 % display scaling (a 1920 x 1080 screen, scale factor 2): the test runs itself again in
+// a child process with that scaling, where it does the checks.
+TEST(MainWindowLayout, ColumnsFitAtDoubleScale)
+{
+    if (qEnvironmentVariableIsSet("ZEV_TEST_DOUBLE_SCALE")) {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+        Shell s;
+        loadWithATask(s);
+        expectColumnsFit(*s.main, "scale 2");
+        s.main->showMaximized();
+        QApplication::processEvents();
+        s.main->showNormal();
+        QApplication::processEvents();
+        expectColumnsFit(*s.main, "scale 2, restored");
+        EXPECT_TRUE(s.main->grab().save(testsupport::buildDir() + QStringLiteral("/shell-main-window-scale2.png")));
+        return;
+    }
+    testsupport::TempDir dir;
+    const QString config = dir.write(QStringLiteral("screen.json"),
+                                      R"({"screens": [{"name": "zaslon", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    env.insert(QStringLiteral("ZEV_TEST_DOUBLE_SCALE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MainWindowLayout.ColumnsFitAtDoubleScale")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

@@ -92,12 +92,13 @@ struct XlsxSheet {
     QMap<int, double> widths;      // by column number from 1
 };
 
-// The first sheet of the workbook.
-inline XlsxSheet readXlsx(const QString &path)
+// A sheet of the workbook, by its place from 1 (the first unless told).
+inline XlsxSheet readXlsx(const QString &path, int sheet = 1)
 {
     XlsxSheet out;
     const QHash<QString, QByteArray> z = zipEntries(path);
-    if (!z.contains("xl/worksheets/sheet1.xml"))
+    const QString sheetEntry = QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet);
+    if (!z.contains(sheetEntry))
         return out;
     out.valid = true;
     {
@@ -158,7 +159,7 @@ inline XlsxSheet readXlsx(const QString &path)
             }
         }
     }
-    QXmlStreamReader x(z.value("xl/worksheets/sheet1.xml"));
+    QXmlStreamReader x(z.value(sheetEntry));
     QString ref;
     XlsxCell cell;
     while (!x.atEnd()) {

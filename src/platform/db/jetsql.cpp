@@ -8,7 +8,9 @@
 //   and a condition used as a select-list value is -1 or 0 as well;
 // - #m/d/yyyy#, #yyyy-mm-dd# and DATEVALUE('d.m.yyyy') become the stored ISO form;
 // - comparisons: a computed value compared with a number compares as a number when it is a
-//   text that reads as one (jet_tonum; a text that does not stays a text and never equals a number); a
+//   text that reads as one (jet_tonum; a text that does not stays a text and never equals a number);
+//   a numeric expression (Month, Year, Len, arithmetic) compared with a text literal or computed
+//   text converts the text likewise ("month(d)='10'"); a
 //   column ordered against a number likewise, while equality with a column is left to the
 //   column's affinity so its index serves the lookup; texts compare without regard to case:
 //   a column by its NOCASE collation, computed texts by an explicit COLLATE NOCASE (also in
@@ -36,7 +38,8 @@ using jetsql::Token;
 namespace {
 
 // What an operand is, as far as the comparison rules need to know.
-enum class Kind { Other, NumLit, StrLit, DateLit, Column, Text, Null };
+// Num is a computed value that is always a number (Month, Len, arithmetic on numbers).
+enum class Kind { Other, NumLit, StrLit, DateLit, Column, Text, Null, Num };
 
 struct Operand {
     QString text;
@@ -174,7 +177,7 @@ const FunctionInfo *functionInfo(const QString &upper)
         {QStringLiteral("LEFT"), {"jet_left", 2, 2, Kind::Text}},
         {QStringLiteral("RIGHT"), {"jet_right", 2, 2, Kind::Text}},
         {QStringLiteral("MID"), {"jet_mid", 2, 3, Kind::Text}},
-        {QStringLiteral("LEN"), {"jet_len", 1, 1, Kind::Other}},
+        {QStringLiteral("LEN"), {"jet_len", 1, 1, Kind::Num}},
         {QStringLiteral("UCASE"), {"jet_ucase", 1, 1, Kind::Text}},
         {QStringLiteral("LCASE"), {"jet_lcase", 1, 1, Kind::Text}},
         {QStringLiteral("TRIM"), {"jet_trim", 1, 1, Kind::Text}},
@@ -183,40 +186,40 @@ const FunctionInfo *functionInfo(const QString &upper)
         {QStringLiteral("SPACE"), {"jet_space", 1, 1, Kind::Text}},
         {QStringLiteral("STRING"), {"jet_string", 2, 2, Kind::Text}},
         {QStringLiteral("STR"), {"jet_str", 1, 1, Kind::Text}},
-        {QStringLiteral("INSTR"), {"jet_instr", 2, 4, Kind::Other}},
+        {QStringLiteral("INSTR"), {"jet_instr", 2, 4, Kind::Num}},
         {QStringLiteral("REPLACE"), {"jet_replace", 3, 6, Kind::Text}},
-        {QStringLiteral("STRCOMP"), {"jet_strcomp", 2, 3, Kind::Other}},
-        {QStringLiteral("ASC"), {"jet_asc", 1, 1, Kind::Other}},
+        {QStringLiteral("STRCOMP"), {"jet_strcomp", 2, 3, Kind::Num}},
+        {QStringLiteral("ASC"), {"jet_asc", 1, 1, Kind::Num}},
         {QStringLiteral("CHR"), {"jet_chr", 1, 1, Kind::Text}},
-        {QStringLiteral("VAL"), {"jet_val", 1, 1, Kind::Other}},
+        {QStringLiteral("VAL"), {"jet_val", 1, 1, Kind::Num}},
         {QStringLiteral("FORMAT"), {"jet_format", 1, 2, Kind::Text}},
         {QStringLiteral("CSTR"), {"jet_cstr", 1, 1, Kind::Text}},
-        {QStringLiteral("CDBL"), {"jet_cdbl", 1, 1, Kind::Other}},
-        {QStringLiteral("CSNG"), {"jet_csng", 1, 1, Kind::Other}},
-        {QStringLiteral("CCUR"), {"jet_ccur", 1, 1, Kind::Other}},
-        {QStringLiteral("CINT"), {"jet_cint", 1, 1, Kind::Other}},
-        {QStringLiteral("CLNG"), {"jet_clng", 1, 1, Kind::Other}},
+        {QStringLiteral("CDBL"), {"jet_cdbl", 1, 1, Kind::Num}},
+        {QStringLiteral("CSNG"), {"jet_csng", 1, 1, Kind::Num}},
+        {QStringLiteral("CCUR"), {"jet_ccur", 1, 1, Kind::Num}},
+        {QStringLiteral("CINT"), {"jet_cint", 1, 1, Kind::Num}},
+        {QStringLiteral("CLNG"), {"jet_clng", 1, 1, Kind::Num}},
         {QStringLiteral("CBOOL"), {"jet_cbool", 1, 1, Kind::Other}},
         {QStringLiteral("CDATE"), {"jet_cdate", 1, 1, Kind::Other}},
         {QStringLiteral("CVDATE"), {"jet_cdate", 1, 1, Kind::Other}},
         {QStringLiteral("TIMEVALUE"), {"jet_timevalue", 1, 1, Kind::Other}},
-        {QStringLiteral("INT"), {"jet_int", 1, 1, Kind::Other}},
-        {QStringLiteral("FIX"), {"jet_fix", 1, 1, Kind::Other}},
-        {QStringLiteral("ABS"), {"jet_abs", 1, 1, Kind::Other}},
-        {QStringLiteral("SGN"), {"jet_sgn", 1, 1, Kind::Other}},
-        {QStringLiteral("SQR"), {"jet_sqr", 1, 1, Kind::Other}},
-        {QStringLiteral("ROUND"), {"jet_round", 1, 2, Kind::Other}},
+        {QStringLiteral("INT"), {"jet_int", 1, 1, Kind::Num}},
+        {QStringLiteral("FIX"), {"jet_fix", 1, 1, Kind::Num}},
+        {QStringLiteral("ABS"), {"jet_abs", 1, 1, Kind::Num}},
+        {QStringLiteral("SGN"), {"jet_sgn", 1, 1, Kind::Num}},
+        {QStringLiteral("SQR"), {"jet_sqr", 1, 1, Kind::Num}},
+        {QStringLiteral("ROUND"), {"jet_round", 1, 2, Kind::Num}},
         {QStringLiteral("ISNUMERIC"), {"jet_isnumeric", 1, 1, Kind::Other}},
         {QStringLiteral("ISDATE"), {"jet_isdate", 1, 1, Kind::Other}},
-        {QStringLiteral("YEAR"), {"jet_year", 1, 1, Kind::Other}},
-        {QStringLiteral("MONTH"), {"jet_month", 1, 1, Kind::Other}},
-        {QStringLiteral("DAY"), {"jet_day", 1, 1, Kind::Other}},
-        {QStringLiteral("HOUR"), {"jet_hour", 1, 1, Kind::Other}},
-        {QStringLiteral("MINUTE"), {"jet_minute", 1, 1, Kind::Other}},
-        {QStringLiteral("SECOND"), {"jet_second", 1, 1, Kind::Other}},
-        {QStringLiteral("WEEKDAY"), {"jet_weekday", 1, 2, Kind::Other}},
-        {QStringLiteral("DATEPART"), {"jet_datepart", 2, 4, Kind::Other}},
-        {QStringLiteral("DATEDIFF"), {"jet_datediff", 3, 5, Kind::Other}},
+        {QStringLiteral("YEAR"), {"jet_year", 1, 1, Kind::Num}},
+        {QStringLiteral("MONTH"), {"jet_month", 1, 1, Kind::Num}},
+        {QStringLiteral("DAY"), {"jet_day", 1, 1, Kind::Num}},
+        {QStringLiteral("HOUR"), {"jet_hour", 1, 1, Kind::Num}},
+        {QStringLiteral("MINUTE"), {"jet_minute", 1, 1, Kind::Num}},
+        {QStringLiteral("SECOND"), {"jet_second", 1, 1, Kind::Num}},
+        {QStringLiteral("WEEKDAY"), {"jet_weekday", 1, 2, Kind::Num}},
+        {QStringLiteral("DATEPART"), {"jet_datepart", 2, 4, Kind::Num}},
+        {QStringLiteral("DATEDIFF"), {"jet_datediff", 3, 5, Kind::Num}},
         {QStringLiteral("DATEADD"), {"jet_dateadd", 3, 3, Kind::Other}},
         {QStringLiteral("DATESERIAL"), {"jet_dateserial", 3, 3, Kind::Other}},
         {QStringLiteral("TIMESERIAL"), {"jet_timeserial", 3, 3, Kind::Other}},
@@ -230,11 +233,11 @@ const FunctionInfo *functionInfo(const QString &upper)
         {QStringLiteral("STDEVP"), {"jet_stdevp", 1, 1, Kind::Other}},
         {QStringLiteral("VAR"), {"jet_var", 1, 1, Kind::Other}},
         {QStringLiteral("VARP"), {"jet_varp", 1, 1, Kind::Other}},
-        {QStringLiteral("SUM"), {"SUM", 1, 1, Kind::Other}},
-        {QStringLiteral("AVG"), {"AVG", 1, 1, Kind::Other}},
+        {QStringLiteral("SUM"), {"SUM", 1, 1, Kind::Num}},
+        {QStringLiteral("AVG"), {"AVG", 1, 1, Kind::Num}},
         {QStringLiteral("MIN"), {"MIN", 1, 1, Kind::Other}},
         {QStringLiteral("MAX"), {"MAX", 1, 1, Kind::Other}},
-        {QStringLiteral("COUNT"), {"COUNT", 1, 1, Kind::Other}},
+        {QStringLiteral("COUNT"), {"COUNT", 1, 1, Kind::Num}},
     };
     auto it = map.constFind(upper);
     return it == map.constEnd() ? nullptr : &it.value();
@@ -509,9 +512,12 @@ Operand Translator::functionCall(Cursor &c)
         if (ranges.size() != 3)
             wrongCount();
         Operand then = argText(1), otherwise = argText(2);
+        auto numeric = [](const Operand &p) { return p.kind == Kind::NumLit || p.kind == Kind::Num; };
         Kind kind = then.kind == otherwise.kind ? then.kind : Kind::Other;
         if (kind == Kind::Column || kind == Kind::NumLit || kind == Kind::StrLit)
             kind = (then.kind == Kind::StrLit) ? Kind::Text : Kind::Other;
+        if (numeric(then) && numeric(otherwise))
+            kind = Kind::Num;
         return {QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(argText(0).text, then.text, otherwise.text), kind};
     }
     if (upper == QLatin1String("ISNULL")) {
@@ -616,7 +622,7 @@ Operand Translator::parseUnary(Cursor &c)
             return x;
         if (x.kind == Kind::NumLit)
             return {QLatin1Char('-') + x.text, Kind::NumLit};
-        return {QStringLiteral("(-") + x.text + QLatin1Char(')'), Kind::Other};
+        return {QStringLiteral("(-") + x.text + QLatin1Char(')'), x.kind == Kind::Num ? Kind::Num : Kind::Other};
     }
     return parsePrimary(c);
 }
@@ -661,6 +667,10 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             result.text = QStringLiteral("jet_sub(%1, %2)").arg(left.text, right.text);
         else
             result.text = QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') + right.text + QLatin1Char(')');
+        // Arithmetic on numbers is a number ("+" of two texts would join them).
+        auto numeric = [](const Operand &p) { return p.kind == Kind::NumLit || p.kind == Kind::Num; };
+        if (numeric(left) && numeric(right))
+            result.kind = Kind::Num;
         left = result;
     }
 }
@@ -749,6 +759,13 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         } else if (ordering && r.kind == Kind::Column && l.kind == Kind::NumLit) {
             r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
             r.kind = Kind::Other;
+        } else if (l.kind == Kind::Num && textual(r)) {
+            // A number compared with a text: Jet converts the text ("month(d)='10'").
+            r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
+            r.kind = Kind::Other;
+        } else if (r.kind == Kind::Num && textual(l)) {
+            l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
+            l.kind = Kind::Other;
         } else if (maybeText(l) && r.kind == Kind::NumLit) {
             l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
             l.kind = Kind::Other;

@@ -120,6 +120,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     Case{"select nalog from nalogi where opis like '*d''O*'", "500"},
     Case{"select sitdebet from promet where sitdebet like '*,1' or sitdebet like '5#'", "100.1;50"},
     // A text compared with a number compares as a number.
+    // A number compared with a text: the text is converted, as the report dialogs' criteria expect.
+    Case{"select count(*) from promet where month(dur)='3'", "7"},
+    Case{"select count(*) from promet where year(dur)='2012' and month(dur)='4'", "1"},
+    Case{"select count(*) from promet where '4' = month(dur)", "1"},
+    Case{"select count(*) from promet where month(dur) <> ' 3 '", "1"},
+    Case{"select count(*) from promet where month(dur) < '4'", "7"},
+    Case{"select count(*) from promet where year(dur) * 100 + month(dur) = '201204'", "1"},
+    Case{"select count(*) from promet where month(dur) = left('31', 1)", "7"},
+    Case{"select count(*) from promet where iif(status = 'S', 1, 2) = '1'", "1"},
+    Case{"select count(*) from promet where month(dur) = 'x'", "0"},
+    Case{"select count(*) from promet where len(temeljnica) = '5'", "1"},
     Case{"select nalog from nalogi where left(nalog,2)=30 order by nalog", "30;3010;3020"},
     Case{"select nalog from nalogi where left(nalog,1) = 5", "500"},
     Case{"select nalog from nalogi where nalog < 400 order by nalog", "30"},

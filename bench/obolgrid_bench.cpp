@@ -1,0 +1,129 @@
+// The statement grid fill for 150 cost centres by 40 kinds, against writing the same cells
+// (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk,
+// in the same run. Reports both times and their ratio (target: at most 2).
+// Run: ninja -C build bench/obolgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/obolgrid_bench
+#include "obol/statementgrid.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flexgrid.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kCentres = 150;
+constexpr int kKinds = 40;
+
+QString kindCode(int k) { return QString::number(100 + k * 3); }
+QString centreCode(int c) { return QStringLiteral("%1").arg(1000 + c); }
+double amountOf(int k, int c) { return (k + 1) * 10.25 + c * 1.5; }
+
+struct Data {
+    QTemporaryDir dir;
+    std::shared_ptr<db::Connection> cn;
+    std::shared_ptr<db::Recordset> rsObol, list, rsVsp;
+
+    Data()
+    {
+        const QString file = dir.filePath(QStringLiteral("GK.MDB"));
+        sqlite3 *h = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &h);
+        QString sql = QStringLiteral("CREATE TABLE OBOLVSP (vsp TEXT PRIMARY KEY, Opis TEXT, PO TEXT, TIP TEXT, izbran TEXT);");
+        for (int k = 0; k < kKinds; ++k)
+            sql += QStringLiteral("INSERT INTO OBOLVSP VALUES ('%1','Vrsta %1','%2','1','+');")
+                       .arg(kindCode(k), k < kKinds / 4 ? QStringLiteral("P") : QStringLiteral("O"));
+        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        cn = db::Connection::create();
+        cn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        rsVsp = std::make_shared<db::Recordset>();
+        rsVsp->Open(QStringLiteral("SELECT * FROM OBOLVSP ORDER BY VSP"), cn, db::adOpenKeyset, db::adLockReadOnly);
+
+        std::vector<db::ColumnDef> cols(4);
+        cols[0].name = "SPO";
+        cols[1].name = "skonto";
+        cols[2].name = "nalog";
+        cols[3].name = "ZNESEK";
+        cols[3].type = db::adCurrency;
+        std::vector<std::vector<vb::Variant>> rows;
+        for (int k = 0; k < kKinds; ++k)
+            for (int c = 0; c < kCentres; ++c)
+                rows.push_back({vb::Variant(k < kKinds / 4 ? QStringLiteral("P") : QStringLiteral("S")),
+                                vb::Variant(kindCode(k)), vb::Variant(centreCode(c)),
+                                vb::Variant(vb::Currency::fromDouble(amountOf(k, c)))});
+        rsObol = db::Recordset::fromRows(cols, rows);
+        std::vector<db::ColumnDef> lc(2);
+        lc[0].name = "nalog";
+        lc[1].name = "Opis";
+        std::vector<std::vector<vb::Variant>> lr;
+        for (int c = 0; c < kCentres; ++c)
+            lr.push_back({vb::Variant(centreCode(c)), vb::Variant(QStringLiteral("Mesto"))});
+        list = db::Recordset::fromRows(lc, lr);
+    }
+};
+
+Data &data()
+{
+    static Data d;
+    return d;
+}
+
+void BM_PolniTab(benchmark::State &state)
+{
+    Data &d = data();
+    grid::FlexGrid g;
+    obol::StatementInput in;
+    in.rsObol = d.rsObol;
+    in.nalogi = d.list;
+    in.rsVsp = d.rsVsp;
+    in.sigma = obol::sigmaPicture();
+    in.yieldStop = [] { return false; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(obol::polniTab(g, in));
+}
+
+void BM_BareGrid(benchmark::State &state)
+{
+    grid::FlexGrid g;
+    for (auto _ : state) {
+        g.setCols(1);
+        g.setRows(1);
+        g.Clear();
+        g.setRedraw(false);
+        g.setCols(kCentres + 3);
+        g.setRows(kKinds + 1);
+        for (int k = 0; k < kKinds; ++k) {
+            g.setTextMatrix(k + 1, 0, kindCode(k));
+            vb::Currency sum;
+            for (int c = 0; c < kCentres; ++c) {
+                const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
+                sum += z;
+                g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
+            }
+            g.setTextMatrix(k + 1, kCentres + 2, QLatin1Char(' ') + obol::formatAmount(sum));
+        }
+        g.setRedraw(true);
+    }
+}
+
+BENCHMARK(BM_PolniTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGrid)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

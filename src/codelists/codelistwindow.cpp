@@ -1,0 +1,452 @@
+#include "codelists/codelistwindow.h"
+
+#include "core/export.h"
+#include "core/formmemory.h"
+#include "core/keys.h"
+#include "dialogs/adofind.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/targets.h"
+#include "platform/db/connection.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace codelists {
+
+namespace {
+constexpr int kPictureReadOnly = 8;
+constexpr int kPictureEditable = 9;
+
+bool isNullOrEmpty(const vb::Variant &v)
+{
+    return v.isNull() || v.isEmpty() || (v.isString() && v.toString().isEmpty());
+}
+} // namespace
+
+QString sqlQuote(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return v;
+}
+
+QString CodeListWindow::recordCaption(long absolutePosition)
+{
+    return QStringLiteral("Zapis: ") + QString::number(absolutePosition);
+}
+
+QString CodeListWindow::gridErrorText(int number, const QString &gridText)
+{
+    return QStringLiteral("Napaka pri vnosu!  ") + QString::number(number) + QStringLiteral("\r\n") + gridText;
+}
+
+CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    Gumbi = new grid::Toolbar(this);
+    Gumbi->setObjectName(QStringLiteral("Gumbi"));
+    Tabela = new grid::DataGrid(this);
+    Tabela->setObjectName(QStringLiteral("Tabela"));
+    Adoc1 = new grid::DataControl(this);
+    Adoc1->setObjectName(QStringLiteral("Adoc1"));
+    layout_->addWidget(Gumbi);
+    layout_->addWidget(Tabela, 1);
+    layout_->addWidget(Adoc1);
+
+    Tabela->setAllowAddNew(true);
+    Tabela->setAllowUpdate(true);
+    Tabela->setAllowDelete(true);
+    connect(Tabela, &grid::DataGrid::BeforeColUpdate, this,
+            [this](int col, const vb::Variant &old, int &cancel) { columnCheck(col, old, cancel); });
+    connect(Tabela, &grid::DataGrid::BeforeUpdate, this, [this](int &cancel) { rowCheck(cancel); });
+    connect(Tabela, &grid::DataGrid::Error, this, [this](int n, int &response) { onGridError(n, response); });
+    connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onKeyPress(k); });
+    connect(Tabela, &grid::DataGrid::HeadClick, this, [this](int col) { onHeadClick(col); });
+}
+
+CodeListWindow::~CodeListWindow()
+{
+    if (rs)
+        rs->removeListener(this);
+}
+
+void CodeListWindow::setDesignSize(int widthTwips, int heightTwips)
+{
+    resize(grid::toPixels(widthTwips), grid::toPixels(heightTwips));
+}
+
+void CodeListWindow::buildBar(const QString &noviToolTip)
+{
+    slike_ = std::make_unique<grid::ImageList>();
+    QStyle *st = style();
+    const QStyle::StandardPixmap pics[] = {
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,          QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,         QStyle::SP_DialogResetButton,
+        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton,    QStyle::SP_DialogYesButton,
+        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,       QStyle::SP_BrowserReload};
+    for (auto p : pics)
+        slike_->add(st->standardIcon(p));
+    Gumbi->setImageList(slike_.get());
+    Gumbi->setIconSize(QSize(16, 16));
+    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
+    if (!noviToolTip.isEmpty())
+        Gumbi->addButton(QStringLiteral("Novi"), noviToolTip, 2);
+    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
+    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
+    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
+    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
+    Gumbi->addButton(QStringLiteral("posodobi"), QStringLiteral("Posodobi"), 12);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), kPictureEditable);
+
+    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { Tiskaj(); });
+    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
+    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(Tabela->Col()); });
+    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
+    Gumbi->onDescription(QStringLiteral("Word"), [this] { exportToWord(); });
+    Gumbi->onDescription(QStringLiteral("Excel"), [this] { exportToExcel(); });
+    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+}
+
+void CodeListWindow::buildMenu()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    layout_->setMenuBar(menuBar);
+    mnu = menuBar->addMenu(QStringLiteral("Šifrant"));
+    mnu->setObjectName(QStringLiteral("mnu"));
+    auto add = [this](const char *name, const QString &text) {
+        QAction *a = mnu->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    mnutiskaj = add("mnutiskaj", QStringLiteral("Tiskanje"));
+    mnuisci = add("mnuisci", QStringLiteral("Iskanje"));
+    mnusort = add("mnusort", QStringLiteral("Sortiraj"));
+    mnufilter = add("mnufilter", QStringLiteral("Filter"));
+    mnustorno = add("mnustorno", QStringLiteral("Storniraj"));
+    mnustorno->setVisible(false);
+    mnustorno->setEnabled(false);
+    mnuvnos = add("mnuvnos", QStringLiteral("Vnos v tabelo"));
+    mnuvnos->setCheckable(true);
+    mnuvnos->setChecked(true);
+    crta = mnu->addSeparator();
+    crta->setObjectName(QStringLiteral("crta"));
+    mnuzapri = add("mnuzapri", QStringLiteral("Zapri"));
+    connect(mnutiskaj, &QAction::triggered, this, [this] { Tiskaj(); });
+    connect(mnuisci, &QAction::triggered, this, [this] { Najdi(); });
+    connect(mnusort, &QAction::triggered, this, [this] { Sortiraj(Tabela->Col()); });
+    connect(mnufilter, &QAction::triggered, this, [this] { Filtrira(); });
+    // The toggle keeps the check mark itself.
+    connect(mnuvnos, &QAction::triggered, this, [this] {
+        mnuvnos->setChecked(Tabela->AllowUpdate());
+        Citapise();
+    });
+    connect(mnuzapri, &QAction::triggered, this, [this] { close(); });
+}
+
+void CodeListWindow::openList(const std::shared_ptr<db::Connection> &cn, bool sortByKey)
+{
+    if (gridMemory)
+        core::RestoreGridLayout(*this, *Tabela);
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(listQuery, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    if (sortByKey && !rs->EOF())
+        rs->setSort(sortField);
+    rs->addListener(this);
+    Adoc1->setRecordset(rs);
+    // Keep the designed columns: bind through the control.
+    Tabela->setDataSource(Adoc1);
+    if (gridMemory)
+        core::RestoreGridLayout(*this, *Tabela);
+    Adoc1->setCaption(recordCaption(rs->AbsolutePosition()));
+}
+
+void CodeListWindow::MoveComplete(int, const vb::Error *, int &, db::Recordset &r)
+{
+    Adoc1->setCaption(recordCaption(r.AbsolutePosition()));
+}
+
+void CodeListWindow::columnCheck(int, const vb::Variant &, int &) {}
+void CodeListWindow::rowCheck(int &) {}
+
+void CodeListWindow::Filtrira()
+{
+    const int col = Tabela->Col();
+    if (col < 0 || !rs)
+        return;
+    auto &f = dialogs::ADORfilt::instance();
+    f.ImePolja->clear();
+    for (int i = 0; i < Tabela->columnCountOf(); ++i)
+        f.ImePolja->addItem(Tabela->Columns(i).DataField());
+    vb::Variant v;
+    try {
+        v = Tabela->Columns(col).Value();
+    } catch (const vb::Error &) {
+    }
+    const bool preset = nonEmptyFilterPreset ? !isNullOrEmpty(v) : !v.isNull();
+    if (preset) {
+        f.ImePolja->setCurrentText(Tabela->Columns(col).DataField());
+        f.Isci->setCurrentText(v.toString());
+    }
+    dialogs::targets().filterDataControl = Adoc1;
+    dialogs::targets().filterGrid = Tabela;
+    f.Label1->setText(listQuery + QStringLiteral("WHERE "));
+    f.ast = filterSlot;
+    f.SortFilter->setText(sortField);
+    f.Show();
+}
+
+void CodeListWindow::Najdi()
+{
+    if (!rs)
+        return;
+    dialogs::targets().findGrid = Tabela;
+    dialogs::targets().findRecordset = Adoc1->Recordset();
+    auto &d = dialogs::ADOFind::instance();
+    d.IsciText->setCurrentText(QStringLiteral(" "));
+    d.Show();
+}
+
+void CodeListWindow::Sortiraj(int stp)
+{
+    if (stp < 0 || stp >= Tabela->columnCountOf() || !rs)
+        return;
+    try {
+        sortField = Tabela->Columns(stp).DataField();
+        rs->setSort(sortField);
+        Tabela->Refresh();
+    } catch (const vb::Error &) {
+    }
+}
+
+void CodeListWindow::onHeadClick(int col)
+{
+    if (!fullNewRow) // the postal codes sort by a header click
+        return;
+    Sortiraj(col);
+    Tabela->setSelStartCol(-1);
+    Tabela->setSelEndCol(-1);
+    try {
+        Tabela->setCol(col);
+    } catch (const vb::Error &) {
+    }
+}
+
+void CodeListWindow::Tiskaj()
+{
+    if (!rs)
+        return;
+    dialogs::printList(Tabela, rs, windowTitle());
+}
+
+void CodeListWindow::exportToWord()
+{
+    if (rs)
+        core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
+}
+
+void CodeListWindow::exportToExcel()
+{
+    if (rs)
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
+}
+
+void CodeListWindow::setCitapisePicture(int image)
+{
+    if (auto *b = Gumbi->buttonByDescription(QStringLiteral("Citapise")))
+        b->setImage(image);
+}
+
+void CodeListWindow::Citapise()
+{
+    if (!rs || rs->EOF())
+        return;
+    if (Tabela->AllowUpdate()) {
+        setCitapisePicture(kPictureReadOnly);
+        Tabela->setAllowAddNew(false);
+        Tabela->setAllowUpdate(false);
+        rs->MoveFirst();
+        if (mnuvnos)
+            mnuvnos->setChecked(false);
+    } else {
+        setCitapisePicture(kPictureEditable);
+        Tabela->setAllowDelete(true);
+        Tabela->setAllowUpdate(true);
+        Tabela->setAllowAddNew(true);
+        if (mnuvnos)
+            mnuvnos->setChecked(true);
+    }
+    Tabela->Refresh();
+}
+
+void CodeListWindow::newRow()
+{
+    if (!rs)
+        return;
+    if (fullNewRow && Tabela->AddNewMode() != grid::dbgNoAddNew) {
+        // Leave the add-new row (a pending new row is written or refused there).
+        Tabela->setFocus();
+        if (Tabela->recordRows() > 0) {
+            Tabela->setEditActive(false);
+            Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows() - 1, std::max(0, Tabela->Col())));
+        }
+        QApplication::processEvents();
+    }
+    if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
+        if (!rs->Sort().trimmed().isEmpty()) {
+            Tabela->setEnabled(false);
+            rs->setSort(QString());
+            rs->Requery();
+            Tabela->Refresh();
+            Tabela->setEnabled(true);
+            Tabela->setFocus();
+        }
+        if (!rs->EOF() || !rs->BOF()) {
+            if (rs->RecordCount() > 0)
+                rs->MoveLast();
+            QApplication::processEvents();
+        }
+        Tabela->setFocus();
+        Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), 0));
+        QApplication::processEvents();
+    }
+    try {
+        Tabela->setCol(0);
+        Tabela->setEditActive(true);
+        if (fullNewRow)
+            Tabela->scrollToCurrent();
+    } catch (const vb::Error &) {
+    }
+}
+
+void CodeListWindow::deleteMovingOn()
+{
+    if (!rs)
+        return;
+    Tabela->setEnabled(false);
+    try {
+        auto r = Adoc1->Recordset();
+        r->Delete();
+        r->MoveNext();
+        if (r->EOF() && r->RecordCount() > 0)
+            r->MovePrevious();
+    } catch (const vb::Error &) {
+    }
+    Tabela->setEnabled(true);
+}
+
+void CodeListWindow::DeleteCurrentRow()
+{
+    if (!rs)
+        return;
+    Tabela->setEnabled(false);
+    const int line = Tabela->Row();
+    try {
+        auto r = Adoc1->Recordset();
+        r->Delete();
+        r->MoveNext();
+        if (r->EOF() && r->RecordCount() > 0)
+            r->MovePrevious();
+    } catch (const vb::Error &) {
+    }
+    Tabela->setEnabled(true);
+    try {
+        if (line >= 0 && line < Tabela->recordRows())
+            Tabela->setRow(line);
+    } catch (const vb::Error &) {
+    }
+    Tabela->Refresh();
+}
+
+void CodeListWindow::onKeyPress(int &keyAscii)
+{
+    if (keyAscii == 13) {
+        core::SendKeysSafe(QStringLiteral("{tab}"));
+        return;
+    }
+    typing(Tabela->Col(), keyAscii);
+    if (keyAscii < 32 || !Tabela->AllowUpdate())
+        return;
+    try {
+        const int col = Tabela->Col();
+        if (upperCaseTyping && keyAscii > 90 && !freeTextColumns.contains(col)) {
+            const QString up = QString(QChar(keyAscii)).toUpper();
+            if (up.size() == 1)
+                keyAscii = up.at(0).unicode();
+        }
+        if (col < 0 || (guardOnlyColumn >= 0 && col != guardOnlyColumn))
+            return;
+        const int field = Tabela->Columns(col).fieldIndex();
+        if (field < 0 || !rs)
+            return;
+        const long size = rs->Fields(field).DefinedSize();
+        if (size <= 0 || Tabela->Text().size() < size)
+            return;
+        if (!Tabela->CurrentCellModified())
+            return;
+        keyAscii = 0;
+    } catch (const vb::Error &) {
+    }
+}
+
+void CodeListWindow::onGridError(int number, int &response)
+{
+    ui::prompter().msgBox(gridErrorText(number, Tabela->ErrorText()), ui::vbOKOnly, QStringLiteral("Tabela"));
+    response = 0;
+}
+
+void CodeListWindow::keyPressEvent(QKeyEvent *e)
+{
+    QWidget::keyPressEvent(e);
+}
+
+void CodeListWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (centring_)
+        return;
+    centring_ = true;
+    if (QScreen *sc = screen()) {
+        const QRect avail = sc->geometry();
+        move(avail.left() + (avail.width() - width()) / 2, avail.top() + grid::toPixels(200));
+    }
+    placeExtras();
+    centring_ = false;
+}
+
+void CodeListWindow::closeEvent(QCloseEvent *e)
+{
+    if (gridMemory)
+        core::SaveGridLayout(*this, *Tabela);
+    QApplication::restoreOverrideCursor();
+    QWidget::closeEvent(e);
+}
+
+} // namespace codelists

@@ -1,0 +1,122 @@
+#pragma once
+// The window every code list is edited in: the command bar `Gumbi` on top, the editable grid
+// `Tabela` over the rows of one table, and the record navigator `Adoc1` at the bottom that
+// shows the current record's number. The grid writes each changed row when the cursor leaves
+// it; a deleted row is deleted at once.
+//
+// A list derives from it, sets its caption, columns and state in its constructor, then calls
+// buildBar(), (buildMenu()), openList() and, for key checks, opens keyCheckRs. Its checks come
+// through columnCheck() and rowCheck().
+#include "platform/db/recordset.h"
+#include "platform/vb/variant.h"
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QVBoxLayout;
+
+namespace db {
+class Connection;
+}
+namespace grid {
+class DataControl;
+class DataGrid;
+class ImageList;
+class Toolbar;
+} // namespace grid
+
+namespace codelists {
+
+class CodeListWindow : public QWidget, protected db::RecordsetEvents {
+    Q_OBJECT
+public:
+    explicit CodeListWindow(QWidget *parent = nullptr);
+    ~CodeListWindow() override;
+
+    // --- the hand-overs and commands ---
+    void Filtrira();
+    void Najdi();
+    // Sorts by a grid column; a negative column does nothing.
+    void Sortiraj(int stp);
+    void Tiskaj();
+    void exportToWord();
+    void exportToExcel();
+    // The read-only toggle: an empty list stays as it is.
+    void Citapise();
+    // The new-row command: a new row is entered at the end of the list in its query order.
+    void newRow();
+    // Delete, moving on to the next record (the previous one after the last).
+    void deleteMovingOn();
+    // Delete keeping the cursor on the same line of the screen.
+    void DeleteCurrentRow();
+
+    grid::Toolbar *Gumbi = nullptr;
+    grid::DataGrid *Tabela = nullptr;
+    grid::DataControl *Adoc1 = nullptr;
+    QMenuBar *menuBar = nullptr;
+    QMenu *mnu = nullptr;
+    QAction *mnutiskaj = nullptr, *mnuisci = nullptr, *mnusort = nullptr, *mnufilter = nullptr,
+            *mnustorno = nullptr, *mnuvnos = nullptr, *crta = nullptr, *mnuzapri = nullptr;
+
+    std::shared_ptr<db::Recordset> rs;
+    std::shared_ptr<db::Recordset> keyCheckRs;
+    QString listQuery;
+    QString sortField;
+    int filterSlot = 0;
+
+    // The text of the record caption for a position ("Zapis: 1", "Zapis: -3").
+    static QString recordCaption(long absolutePosition);
+    // The text of the grid error box.
+    static QString gridErrorText(int number, const QString &gridText);
+
+protected:
+    // The bar with the common buttons; "Novi" only with a tooltip for it.
+    void buildBar(const QString &noviToolTip = {});
+    // The menu "Šifrant" (with extra entries the caller adds to mnu after crta is placed).
+    void buildMenu();
+    // Opens rs on the list query and binds the grid; throws on a failure.
+    void openList(const std::shared_ptr<db::Connection> &cn, bool sortByKey = false);
+    // The window's design: size in twips, and which options it has.
+    void setDesignSize(int widthTwips, int heightTwips);
+
+    bool upperCaseTyping = false;
+    QSet<int> freeTextColumns;   // columns typed as they are in an upper-case window
+    bool gridMemory = false;     // the grid's layout is remembered in form memory
+    bool fullNewRow = false;     // the postal codes' form of the new-row command
+    bool nonEmptyFilterPreset = false; // the filter preset wants a value neither Null nor Empty
+    int guardOnlyColumn = -1;    // the length guard holds in this column only (-1: in every column)
+    // A typed character before the common typing rules (0 drops it).
+    virtual void typing(int col, int &keyAscii) { (void)col; (void)keyAscii; }
+
+    // The checks of the member: cancel = 1 refuses the change.
+    virtual void columnCheck(int col, const vb::Variant &oldValue, int &cancel);
+    virtual void rowCheck(int &cancel);
+    // Place of extra panels after the layout (the cost centres).
+    virtual void placeExtras() {}
+
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
+
+    QVBoxLayout *layout_ = nullptr;
+
+private:
+    void onKeyPress(int &keyAscii);
+    void onGridError(int number, int &response);
+    void onHeadClick(int col);
+    void setCitapisePicture(int image);
+    bool centring_ = false;
+    std::unique_ptr<grid::ImageList> slike_;
+};
+
+// Doubles the single quotes of a value put between quotes in SQL.
+QString sqlQuote(const QString &value);
+
+} // namespace codelists

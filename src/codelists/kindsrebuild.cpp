@@ -1,0 +1,63 @@
+#include "codelists/kindsrebuild.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/error.h"
+
+namespace codelists {
+
+int digitCountOf(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? static_cast<int>(v) : 0;
+}
+
+void rebuildKinds(const KindsRebuild &in, const QString &digits)
+{
+    const int n = digitCountOf(digits);
+    const QString column = QStringLiteral("OBOL") + in.variant;
+    in.ledger->BeginTrans();
+    try {
+        in.ledger->Execute((in.sqlServer ? QStringLiteral("delete from ") : QStringLiteral("delete * from ")) +
+                           in.kindsTable);
+        in.ledger->Execute(QStringLiteral("UPDATE KONTI SET ") + column + QStringLiteral("=NULL"));
+        auto accounts = std::make_shared<db::Recordset>();
+        accounts->setCursorLocation(db::adUseClient);
+        accounts->Open(QStringLiteral("Select * from konti where (left(konto,1)='7' or left(konto,1)='4') and len(konto)=") +
+                           QString::number(n),
+                       in.chart, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        if (!accounts->EOF()) {
+            auto kinds = std::make_shared<db::Recordset>();
+            kinds->setCursorLocation(db::adUseClient);
+            kinds->Open(QStringLiteral("Select * from ") + in.kindsTable, in.ledger, db::adOpenStatic,
+                        db::adLockOptimistic, db::adCmdText);
+            while (!accounts->EOF()) {
+                const QString konto = accounts->Fields(QStringLiteral("konto")).Value().toString();
+                const vb::Variant naziv = accounts->Fields(QStringLiteral("naziv")).Value();
+                kinds->AddNew();
+                kinds->Fields(QStringLiteral("vsp")).setValue(konto);
+                kinds->Fields(QStringLiteral("Opis"))
+                    .setValue(naziv.isNull() ? vb::Variant::null() : vb::Variant(naziv.toString().left(50)));
+                const bool expense = konto.startsWith(QLatin1Char('4')) || konto.startsWith(QLatin1String("75"));
+                kinds->Fields(QStringLiteral("PO")).setValue(expense ? QStringLiteral("O") : QStringLiteral("P"));
+                kinds->Update();
+                accounts->MoveNext();
+            }
+            kinds->Close();
+        }
+        accounts->Close();
+        in.ledger->Execute(QStringLiteral(" UPDATE KONTI SET ") + column + QStringLiteral("=LEFT(KONTO,") +
+                           QString::number(n) +
+                           QStringLiteral(") WHERE LEN(KONTO)>3 AND (left(konto,1)='7' or left(konto,1)='4')"));
+        in.ledger->CommitTrans();
+    } catch (...) {
+        try {
+            in.ledger->RollbackTrans();
+        } catch (const vb::Error &) {
+        }
+        throw;
+    }
+}
+
+} // namespace codelists

@@ -1,0 +1,21 @@
+#include "codelists/register.h"
+
+#include "codelists/sifkonti.h"
+#include "codelists/sifvsp.h"
+#include "codelists/sifnal.h"
+#include "codelists/sifposte.h"
+#include "codelists/sifuporabniki.h"
+#include "shell/windowregistry.h"
+
+namespace codelists {
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("sifposte"), [] { return new sifposte; });
+    shell::registerWindow(QStringLiteral("sifkonti"), [] { return new sifkonti; });
+    shell::registerWindow(QStringLiteral("sifVSP"), [] { return new sifVSP; });
+    shell::registerWindow(QStringLiteral("sifNAL"), [] { return new sifNAL; });
+    shell::registerWindow(QStringLiteral("sifuporabniki"), [] { return new sifuporabniki; });
+}
+
+} // namespace codelists

@@ -1,0 +1,176 @@
+#include "codelists/sifkonti.h"
+
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "platform/db/connection.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/ui/prompter.h"
+
+#include <QAction>
+#include <QKeyEvent>
+
+namespace codelists {
+
+namespace {
+const QString kNapaka = QStringLiteral("Napaka");
+
+void box(const QString &text, const QString &title = kNapaka)
+{
+    ui::prompter().msgBox(text, ui::vbOKOnly, title);
+}
+
+QString tooLong(int limit)
+{
+    return QStringLiteral("Dolžina polja presega maksimalno dolžino! (%1) ").arg(limit);
+}
+
+bool blankValue(const vb::Variant &v)
+{
+    return v.isNull() || v.isEmpty() || v.toString().isEmpty();
+}
+} // namespace
+
+sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
+{
+    setObjectName(QStringLiteral("sifkonti"));
+    setWindowTitle(QStringLiteral("Kontni načrt"));
+    setDesignSize(8040, 4470);
+    upperCaseTyping = true;
+    freeTextColumns = {1};
+    filterSlot = 6;
+    buildMenu();
+    buildBar(QStringLiteral("Novi konto"));
+    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
+    connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
+        if (keyCode == Qt::Key_Insert) {
+            keyCode = 0;
+            Novi();
+        }
+    });
+
+    const QString obolField = QStringLiteral("OBOL") + core::settings().obolIzbrani;
+    const struct {
+        const char *caption;
+        QString field;
+        int width;
+    } cols[] = {{"Konto", QStringLiteral("Konto"), 900},
+                {"Naziv", QStringLiteral("Naziv"), 3000},
+                {"Stran  O/N", QStringLiteral("Stran"), 1150},
+                {"Sal D/N", QStringLiteral("Saldakonti"), 950},
+                {"Dev D/N", QStringLiteral("devizni"), 950},
+                {"STM/NAL D/N", QStringLiteral("strmnalog"), 1450},
+                {"VALUTA D/K", QStringLiteral("vnosval"), 1300},
+                {"ŠTEV.RAČ D/K", QStringLiteral("vnosstevrac"), 1500},
+                {"KLJUC B/D", QStringLiteral("stevdokkljuc"), 1200},
+                {"VEZA B/D", QStringLiteral("stevdokveza"), 1100},
+                {"VRSTA PO (OBOL)", obolField, 1500},
+                {"rez1", QStringLiteral("rez1"), 800},
+                {"rez2", QStringLiteral("rez2"), 800},
+                {"rez3", QStringLiteral("rez3"), 800}};
+    int i = 0;
+    for (const auto &c : cols) {
+        auto &col = Tabela->Columns().Add(i++);
+        col.setCaption(QString::fromUtf8(c.caption));
+        col.setDataField(c.field);
+        col.setWidth(c.width);
+    }
+
+    sortField = QStringLiteral("KONTO");
+    listQuery = QStringLiteral("Select * from KONTI ");
+    const auto &c = core::connections();
+    const bool mdbIndex = core::settings().mdbIndex;
+    openList(c.cnTol, true);
+    keyCheckRs = std::make_shared<db::Recordset>();
+    if (c.sqlTol || mdbIndex) {
+        keyCheckRs->Open(QStringLiteral("SELECT TOP 1 * FROM Konti"), c.cnTol, db::adOpenKeyset, db::adLockReadOnly,
+                         db::adCmdText);
+    } else {
+        keyCheckRs->Open(QStringLiteral("Konti"), c.cnTol, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
+        keyCheckRs->setIndex(QStringLiteral("Konti"));
+    }
+    const QString vspTable = core::settings().obolVspTable;
+    vspCheckRs = std::make_shared<db::Recordset>();
+    if (c.sqlGK || mdbIndex) {
+        vspCheckRs->Open(QStringLiteral("SELECT TOP 1 * FROM ") + vspTable, c.cnGK, db::adOpenKeyset,
+                         db::adLockReadOnly, db::adCmdText);
+    } else {
+        vspCheckRs->Open(vspTable, c.cnGK, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
+        vspCheckRs->setIndex(QStringLiteral("PrimaryKey"));
+    }
+}
+
+void sifkonti::columnCheck(int c, const vb::Variant &, int &cancel)
+{
+    auto fail = [&](const QString &text, const QString &title = kNapaka) {
+        box(text, title);
+        cancel = 1;
+    };
+    // Look-ups see rows added in this session.
+    auto findAccount = [this](const QString &key) {
+        try {
+            if (keyCheckRs->Index().isEmpty() == false)
+                keyCheckRs->Requery();
+            return core::FindAccount(*keyCheckRs, core::SeekKey(key));
+        } catch (const vb::Error &e) {
+            box(e.description());
+            return false;
+        }
+    };
+    if (Tabela->Columns(0).Text().isEmpty())
+        fail(QStringLiteral("Konto ne sme biti prazen!"));
+    const vb::Variant value = Tabela->Columns(c).Value();
+    const QString v = blankValue(value) ? QString() : value.toString();
+    if (c == 0) {
+        if (findAccount(v))
+            fail(QStringLiteral("Konto že obstaja v šifrantu!"));
+        else if (v.size() > 8)
+            fail(tooLong(8));
+        if (v.size() > 3) {
+            if (!findAccount(v.left(3)))
+                fail(QStringLiteral("Ne obstaja tromestni sintetični konto!"));
+        } else if (v.size() > 1) {
+            if (!findAccount(v.left(v.size() - 1)))
+                fail(QStringLiteral("Ne obstaja ustrezen sintetični konto!"));
+        }
+    } else if (c == 1) {
+        if (v.size() > 40)
+            fail(tooLong(40));
+    } else if (c >= 2 && c <= 9) {
+        if (v.size() > 1) {
+            fail(tooLong(1));
+            return;
+        }
+        if (c == 2) {
+            if (!QStringLiteral("ON ").contains(v))
+                fail(QStringLiteral("Vnesi O-obe strani,N-ne knjiži se"));
+        } else if (c <= 5) {
+            if (!QStringLiteral("DN ").contains(v))
+                fail(QStringLiteral("Vnesi D-da/N-ne"));
+        } else if (!QStringLiteral("BD ").contains(v)) {
+            fail(QStringLiteral("Vnesi B-v breme/D-v dobro"), QStringLiteral("Napaka!"));
+        }
+    } else if (c == 10) {
+        if (v.size() > 7)
+            fail(tooLong(7));
+        bool found = false;
+        try {
+            found = core::FindVsp(*vspCheckRs, core::SeekKey(v));
+        } catch (const vb::Error &e) {
+            box(e.description());
+        }
+        if (!found)
+            fail(QStringLiteral("Šifra ne obstaja v šifrantu vrste prihodkov/odhodkov"), QString());
+    }
+}
+
+void sifkonti::rowCheck(int &cancel)
+{
+    if (blankValue(Tabela->Columns(0).Value())) {
+        box(QStringLiteral("Konto ne sme biti prazen!"), QStringLiteral("Napaka!"));
+        cancel = 1;
+    }
+}
+
+} // namespace codelists

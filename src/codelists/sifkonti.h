@@ -1,0 +1,20 @@
+#pragma once
+// "Kontni načrt": the chart of accounts (KONTI of the code-list database) with the OBOL kind
+// column of the selected OBOL variant.
+#include "codelists/codelistwindow.h"
+
+namespace codelists {
+
+class sifkonti : public CodeListWindow {
+    Q_OBJECT
+public:
+    explicit sifkonti(QWidget *parent = nullptr);
+    void Novi() { newRow(); }
+    std::shared_ptr<db::Recordset> vspCheckRs;
+
+protected:
+    void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
+    void rowCheck(int &cancel) override;
+};
+
+} // namespace codelists

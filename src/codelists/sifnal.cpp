@@ -1,0 +1,227 @@
+#include "codelists/sifnal.h"
+
+#include "codelists/renamecascade.h"
+#include "core/dates.h"
+#include "core/globals.h"
+#include "platform/db/connection.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace codelists {
+
+namespace {
+const QString kCascadeTitle = QStringLiteral("Sprememba stroškovnega mesta/Delovnega naloga");
+
+QLabel *sumLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameShape(QFrame::Box);
+    l->setMinimumWidth(110);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+double sumOf(db::Recordset &rs, const char *field)
+{
+    const vb::Variant v = rs.Fields(QString::fromLatin1(field)).Value();
+    if (v.isNull() || v.isEmpty())
+        return 0;
+    // A currency amount: four decimal places.
+    return std::round(v.toDouble() * 10000.0) / 10000.0;
+}
+} // namespace
+
+sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
+{
+    setObjectName(QStringLiteral("sifNAL"));
+    setWindowTitle(QStringLiteral("Šifrant stroškovnih mest/delovnih nalogov"));
+    setDesignSize(11000, 6000);
+    nonEmptyFilterPreset = true;
+    guardOnlyColumn = 1;
+    filterSlot = 3;
+    buildBar();
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { deleteMovingOn(); });
+
+    Frame1 = new QGroupBox(QStringLiteral("SEŠTEVKI FAKTORJEV"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *fl = new QHBoxLayout(Frame1);
+    F1 = sumLabel(Frame1, "F1");
+    F2 = sumLabel(Frame1, "F2");
+    F3 = sumLabel(Frame1, "F3");
+    const char *captions[] = {"Faktor1:", "Faktor2:", "Faktor3:"};
+    QLabel *values[] = {F1, F2, F3};
+    for (int i = 0; i < 3; ++i) {
+        fl->addWidget(new QLabel(QString::fromLatin1(captions[i]), Frame1));
+        fl->addWidget(values[i]);
+    }
+    fl->addStretch(1);
+    layout_->insertWidget(layout_->indexOf(Adoc1), Frame1);
+
+    const struct {
+        const char *caption, *field, *format;
+        int width;
+    } cols[] = {{"Nalog/strm", "nalog", "", 1100},
+                {"Opis", "opis", "", 3000},
+                {"Rok", "plandatum", "d.M.yy", 900},
+                {"Pogodbena vrednost", "pprihodki", "###,##0.00", 2100},
+                {"Odgovorni vodja", "uporabnik", "", 1800},
+                {"Faktor", "Faktor", "0.########", 900},
+                {"Faktor 2", "Faktor2", "0.########", 900},
+                {"Faktor 3", "Faktor3", "0.########", 900},
+                {"Režija", "Rezija", "\"DA\";\"DA\";\"NE\"", 700},
+                {"Izpis", "izpis", "\"DA\";\"DA\";\"NE\"", 700}};
+    int i = 0;
+    for (const auto &c : cols) {
+        auto &col = Tabela->Columns().Add(i++);
+        col.setCaption(QString::fromUtf8(c.caption));
+        col.setDataField(QString::fromLatin1(c.field));
+        col.setNumberFormat(QString::fromUtf8(c.format));
+        col.setWidth(c.width);
+        if (i > 3 && i != 5)
+            col.setAlignment(grid::dbgRight);
+    }
+
+    sortField = QStringLiteral("nalog");
+    listQuery = QStringLiteral("Select * from nalogi ");
+    const auto &cn = core::connections().cnTol;
+    try {
+        sumsRs = std::make_shared<db::Recordset>();
+        sumsRs->setCursorLocation(db::adUseClient);
+        sumsRs->Open(QStringLiteral("Select sum(faktor) AS FAKTOR, SUM(FAKTOR2) AS FAKTOR2, SUM(FAKTOR3) AS FAKTOR3 "
+                                    "from nalogi "),
+                     cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        nastavibarve();
+    } catch (const vb::Error &) {
+        sumsRs.reset(); // the list works without the panel
+    }
+    openList(cn);
+    connect(Adoc1, &grid::DataControl::Error, this, [](int, const QString &description, int &cancelDisplay) {
+        ui::prompter().msgBox(QStringLiteral("ADO napaka:") + description);
+        cancelDisplay = 1;
+    });
+    connect(Tabela, &grid::DataGrid::AfterColUpdate, this, [this](int) {
+        try {
+            if (rs->EditMode() != db::adEditNone)
+                rs->Update();
+        } catch (const vb::Error &e) {
+            ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
+                                  QStringLiteral("Tabela"));
+        }
+        QApplication::processEvents();
+        if (sumsRs) {
+            try {
+                sumsRs->Requery();
+                nastavibarve();
+            } catch (const vb::Error &) {
+            }
+        }
+    });
+}
+
+void sifNAL::nastavibarve()
+{
+    if (!sumsRs || sumsRs->EOF())
+        return;
+    const char *fields[] = {"faktor", "faktor2", "faktor3"};
+    QLabel *labels[] = {F1, F2, F3};
+    for (int i = 0; i < 3; ++i) {
+        const vb::Variant v = sumsRs->Fields(QString::fromLatin1(fields[i])).Value();
+        labels[i]->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 12));
+        const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
+        labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
+    }
+}
+
+void sifNAL::typing(int col, int &keyAscii)
+{
+    if (keyAscii == '.' && col > 2)
+        keyAscii = ',';
+}
+
+bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
+{
+    // The new code must be usable before anything elsewhere is changed.
+    if (newCode.trimmed().isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Nova šifra stroškovnega mesta/DN ne sme biti prazna!"), ui::vbOKOnly,
+                              kCascadeTitle);
+        return false;
+    }
+    auto check = std::make_shared<db::Recordset>();
+    check->Open(QStringLiteral("Select nalog from nalogi where nalog='") + sqlQuote(newCode) + QStringLiteral("' "),
+                core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    const bool taken = !check->EOF();
+    check->Close();
+    if (taken) {
+        ui::prompter().msgBox(QStringLiteral("Stroškovno mesto/DN ") + newCode + QStringLiteral(" že obstaja!"),
+                              ui::vbOKOnly, kCascadeTitle);
+        return false;
+    }
+    if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
+                                 kCascadeTitle))
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    activateWindow();
+    const auto &s = core::settings();
+    const CascadeResult r = runCascade(cascadeDatabases(s.gaxConnStr, s.gkConnStr, s.blConnStr, oldCode, newCode));
+    QApplication::restoreOverrideCursor();
+    if (!r.failed.isEmpty()) {
+        const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
+        ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
+                                  QStringLiteral("\" ni uspela, ta baza je ostala nespremenjena.\r\n") + r.error +
+                                  QStringLiteral("\r\nSpremenjene baze: ") + changed,
+                              ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
+    }
+    return true;
+}
+
+void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
+{
+    if (col == 0) {
+        const vb::Variant v = Tabela->Columns(0).Value();
+        const QString newCode = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        const QString oldCode = oldValue.isNull() || oldValue.isEmpty() ? QString() : oldValue.toString();
+        if (oldCode != newCode && oldCode > QStringLiteral(" ")) {
+            if (!renameElsewhere(oldCode, newCode))
+                cancel = 1;
+        }
+    } else if (col == 2) {
+        vb::Variant v = Tabela->Columns(2).Value();
+        const QString text = Tabela->Columns(2).Text();
+        if (text.trimmed().isEmpty())
+            return;
+        if (v.type() != vb::VarType::Date) {
+            const QString completed = core::CompleteDate(text);
+            const QDate d = QDate::fromString(completed, QStringLiteral("d.M.yyyy"));
+            if (!d.isValid()) {
+                cancel = 1;
+                return;
+            }
+            try {
+                rs->Fields(QStringLiteral("plandatum")).setValue(vb::Variant(vb::fromQDate(d)));
+            } catch (const vb::Error &) {
+                cancel = 1;
+                return;
+            }
+            cancel = 1;
+            Tabela->setCurrentCellModified(false);
+        }
+    }
+}
+
+} // namespace codelists

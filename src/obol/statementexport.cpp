@@ -1,0 +1,127 @@
+#include "obol/statementexport.h"
+
+#include "platform/grid/flexgrid.h"
+#include "platform/office/xlsxwriter.h"
+#include "platform/vb/convert.h"
+
+namespace obol {
+
+vb::Currency cellAmount(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty() || !vb::IsNumeric(vb::Variant(s)))
+        return vb::Currency{};
+    return vb::CCur(vb::Variant(s));
+}
+
+SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni)
+{
+    SelectionSums s;
+    const int row = g.Row(), col = g.Col();
+    if (g.ColSel() != col) {
+        for (int j = col; j <= g.ColSel(); ++j) {
+            const QString h = g.TextMatrix(0, j);
+            const bool counts = (h.size() == 4 && level == Level::Zbirno) || (h.size() > 4 && level == Level::Analiticno)
+                || (h != QLatin1String("S") && level == Level::Enomestno) || zbirni;
+            if (counts)
+                s.row += cellAmount(g.TextMatrix(row, j));
+        }
+    }
+    if (g.RowSel() != row)
+        for (int i = row; i <= g.RowSel(); ++i)
+            s.col += cellAmount(g.TextMatrix(i, col));
+    return s;
+}
+
+void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet)
+{
+    int k = 0;
+    for (int r = 0; r < g.Rows(); ++r) {
+        if (!(g.TextMatrix(r, 1) > QLatin1String(" ")))
+            continue;
+        for (int c = 0; c < g.Cols(); ++c) {
+            if (c <= 1 || r == 0)
+                sheet.writeText(k, c, g.TextMatrix(r, c));
+            else
+                sheet.writeCurrency(k, c, vb::CDbl(vb::Variant(cellAmount(g.TextMatrix(r, c)))));
+        }
+        ++k;
+    }
+    for (int c = 0; c < g.Cols(); ++c)
+        sheet.autoFitColumn(c);
+}
+
+} // namespace obol
+
+#include "platform/db/recordset.h"
+
+namespace obol {
+
+namespace {
+
+std::shared_ptr<db::Recordset> newPrintRecordset(const QStringList &amounts)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Fields().Append(QStringLiteral("VSP"), db::adBSTR, 8);
+    rs->Fields().Append(QStringLiteral("Opis"), db::adBSTR, 50);
+    for (const QString &f : amounts)
+        rs->Fields().Append(f, db::adCurrency);
+    rs->Open();
+    return rs;
+}
+
+bool passesBlankTest(const grid::FlexGrid &g, int r)
+{
+    return g.TextMatrix(r, 0).trimmed() + g.TextMatrix(r, 1).trimmed() > QLatin1String(" ");
+}
+
+void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fields, const std::vector<int> &cols)
+{
+    QStringList names{QStringLiteral("VSP"), QStringLiteral("Opis")};
+    names += fields;
+    for (int r = 1; r < g.Rows(); ++r) {
+        if (!passesBlankTest(g, r))
+            continue;
+        std::vector<vb::Variant> values{vb::Variant(g.TextMatrix(r, 0).trimmed()), vb::Variant(g.TextMatrix(r, 1).trimmed())};
+        for (int c : cols)
+            values.emplace_back(cellAmount(c < g.Cols() ? g.TextMatrix(r, c) : QString()));
+        rs.AddNew(names, values);
+    }
+    if (rs.RecordCount() > 0)
+        rs.MoveFirst();
+}
+
+} // namespace
+
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm)
+{
+    QStringList fields;
+    std::vector<int> cols;
+    for (int b = 1; b <= n; ++b) {
+        if (g.TextMatrix(0, s + b - 1) > maxstrm) {
+            n = b - 1;
+            break;
+        }
+        fields << QStringLiteral("Z%1").arg(b);
+        cols.push_back(s + b - 1);
+    }
+    auto rs = newPrintRecordset(fields);
+    addLines(g, *rs, fields, cols);
+    return rs;
+}
+
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both)
+{
+    QStringList fields{QStringLiteral("Z1"), QStringLiteral("P1"), QStringLiteral("I1")};
+    std::vector<int> cols{2, 3, 4};
+    if (both) {
+        fields << QStringLiteral("p2") << QStringLiteral("I2");
+        cols.push_back(5);
+        cols.push_back(6);
+    }
+    auto rs = newPrintRecordset(fields);
+    addLines(g, *rs, fields, cols);
+    return rs;
+}
+
+} // namespace obol

@@ -1,0 +1,51 @@
+#pragma once
+// What the statement window reads back from its grid: the selection sums and the spreadsheet
+// transfer.
+#include "obol/obolsql.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace grid {
+class FlexGrid;
+}
+namespace office {
+class XlsxWriter;
+}
+
+namespace obol {
+
+struct SelectionSums {
+    vb::Currency row; // "Vsota (VS):" over the selected columns of the current row
+    vb::Currency col; // "Vsota (STRM):" over the selected rows of the current column
+};
+
+// The sums of the user's selection. A column counts in the row sum by its header and the level
+// (or always with `zbirni`, the hidden "Upoštevanje zbirnih podatkov").
+SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni);
+
+// A cell text as an amount (Mccur): 0 when the text is no number.
+vb::Currency cellAmount(const QString &text);
+
+// Writes the grid into the sheet: each row whose description is not blank, texts in the first
+// two columns and the header row, amounts elsewhere; columns fitted to their contents.
+void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet);
+
+} // namespace obol
+
+namespace db {
+class Recordset;
+}
+
+namespace obol {
+
+// The print recordset by cost centres: VSP, Opis and Z1..Zn from n columns starting at `s`
+// (n cut at the first column whose header is above `maxstrm`). `n` comes back as used.
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm);
+
+// The print recordset of the comparison grid: VSP, Opis, Z1, P1, I1 (and p2, I2 with both boxes).
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both);
+
+} // namespace obol

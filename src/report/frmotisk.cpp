@@ -1,0 +1,521 @@
+#include "report/frmotisk.h"
+
+#include "report/definition.h"
+#include "report/handover.h"
+#include "report/pages.h"
+#include "report/printersurface.h"
+#include "report/zaslon.h"
+
+#include "core/globals.h"
+#include "core/inifile.h"
+#include "core/tols.h"
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+namespace {
+
+constexpr double kTwipsPerPixel = 15;
+
+// The dialog's choices as the engine reads them, straight from the controls.
+class WindowChoices : public DialogChoices {
+public:
+    explicit WindowChoices(frmOTISK &w) : w_(w) {}
+    QString Stranod() const override;
+    QString Strando() const override;
+    bool Lezece() const override;
+    bool Check1() const override;
+
+private:
+    frmOTISK &w_;
+};
+
+QString WindowChoices::Stranod() const { return w_.Stranod->text(); }
+QString WindowChoices::Strando() const { return w_.Strando->text(); }
+bool WindowChoices::Lezece() const { return w_.Lezece->isChecked(); }
+bool WindowChoices::Check1() const { return w_.Check1->isChecked(); }
+
+bool numeric(const QString &s)
+{
+    bool ok = false;
+    QString t = s.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.toDouble(&ok);
+    return ok;
+}
+
+QString formMemory()
+{
+    return QStringLiteral("ZE_FORME.INI");
+}
+
+bool currentIsPdf()
+{
+    const auto &list = print::Printers();
+    const int i = print::currentPrinterIndex();
+    return i >= 0 && i < int(list.size()) && list[size_t(i)].kind == print::PrinterKind::Pdf;
+}
+
+} // namespace
+
+QStringList definitionFamily(const QString &folder, const QString &family)
+{
+    QDir dir(folder);
+    const QStringList all = dir.entryList(QDir::Files);
+    QStringList found;
+    for (const QString &name : all) {
+        if (name.startsWith(family, Qt::CaseInsensitive) && name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive))
+            found << name;
+    }
+    // Character codes, so "POR_X.INI" comes before "POR_X1.INI".
+    std::sort(found.begin(), found.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    if (found.size() > kMaxDefinitions)
+        found = found.mid(0, kMaxDefinitions);
+    return found;
+}
+
+void applyFontKey(FontSpec &font, QString value)
+{
+    if (value.isEmpty())
+        return;
+    const QString first = core::NextToken(value);
+    if (!first.isEmpty())
+        font.name = core::NextToken(value);
+    const double size = vb::Val(core::NextToken(value));
+    if (size > 0)
+        font.size = size;
+    const QString styles = core::NextToken(value);
+    if (styles.contains(QLatin1Char('B')))
+        font.bold = true;
+    if (styles.contains(QLatin1Char('U')))
+        font.underline = true;
+    if (styles.contains(QLatin1Char('I')))
+        font.italic = true;
+}
+
+frmOTISK *frmOTISK::instance()
+{
+    static frmOTISK *w = new frmOTISK;
+    return w;
+}
+
+frmOTISK::frmOTISK()
+{
+    setObjectName(QStringLiteral("frmOTISK"));
+    setWindowTitle(QStringLiteral("Izpis na tiskalnik"));
+    setWindowFlag(Qt::Window);
+    build();
+}
+
+void frmOTISK::build()
+{
+    auto *top = new QVBoxLayout(this);
+    Comboprt = new QComboBox(this);
+    Comboprt->setObjectName(QStringLiteral("Comboprt"));
+    top->addWidget(Comboprt);
+
+    auto *params = new QGroupBox(QStringLiteral("Parametri izpisa"), this);
+    auto *pg = new QGridLayout(params);
+    Pokoncno = new QRadioButton(QStringLiteral("Pokončno"), params);
+    Pokoncno->setObjectName(QStringLiteral("Pokoncno"));
+    Lezece = new QRadioButton(QStringLiteral("Ležeče"), params);
+    Lezece->setObjectName(QStringLiteral("Lezece"));
+    Check1 = new QCheckBox(QStringLiteral("150%"), params);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Kopij = new QComboBox(params);
+    Kopij->setObjectName(QStringLiteral("Kopij"));
+    Kopij->setEditable(true);
+    Kopij->setMinimumWidth(70);
+    for (int i = 1; i <= 6; ++i)
+        Kopij->addItem(QString::number(i));
+    Chkcop = new QCheckBox(QStringLiteral("Zbrano"), params);
+    Chkcop->setObjectName(QStringLiteral("Chkcop"));
+    pg->addWidget(Pokoncno, 0, 0);
+    pg->addWidget(Lezece, 1, 0);
+    pg->addWidget(Check1, 2, 0);
+    pg->addWidget(new QLabel(QStringLiteral("Število kopij:"), params), 0, 1);
+    pg->addWidget(Kopij, 0, 2);
+    pg->addWidget(Chkcop, 1, 1, 1, 2);
+
+    auto *pages = new QGroupBox(QStringLiteral("Strani"), this);
+    auto *sg = new QGridLayout(pages);
+    Stranod = new QLineEdit(QStringLiteral("1"), pages);
+    Stranod->setObjectName(QStringLiteral("Stranod"));
+    Strando = new QLineEdit(QStringLiteral("99999"), pages);
+    Strando->setObjectName(QStringLiteral("Strando"));
+    TLrob = new QLineEdit(QStringLiteral("0"), pages);
+    TLrob->setObjectName(QStringLiteral("TLrob"));
+    sg->addWidget(Stranod, 0, 0);
+    sg->addWidget(new QLabel(QStringLiteral("-"), pages), 0, 1);
+    sg->addWidget(Strando, 0, 2);
+    sg->addWidget(new QLabel(QStringLiteral("Levi rob:"), pages), 1, 0);
+    sg->addWidget(TLrob, 1, 2);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(params);
+    row->addWidget(pages);
+    top->addLayout(row);
+
+    frameVrsta = new QGroupBox(QStringLiteral("Vrsta izpisa:"), this);
+    frameVrsta->setObjectName(QStringLiteral("frameVrsta"));
+    auto *vg = new QVBoxLayout(frameVrsta);
+    Combotip = new QComboBox(frameVrsta);
+    Combotip->setObjectName(QStringLiteral("Combotip"));
+    Combotip->setEditable(true);
+    Chkcrta = new QCheckBox(QStringLiteral("črte med vrsticami"), frameVrsta);
+    Chkcrta->setObjectName(QStringLiteral("Chkcrta"));
+    vg->addWidget(Combotip);
+    vg->addWidget(Chkcrta);
+    top->addWidget(frameVrsta);
+
+    auto *buttons = new QHBoxLayout;
+    Commandtisk = new QPushButton(QStringLiteral("&Tiskaj"), this);
+    Commandtisk->setObjectName(QStringLiteral("Commandtisk"));
+    Commandtisk->setDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Zaslonski pregled"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
+    CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
+    buttons->addWidget(Commandtisk);
+    buttons->addWidget(Command2);
+    buttons->addWidget(CommandCancel);
+    top->addLayout(buttons);
+
+    connect(Commandtisk, &QPushButton::clicked, this, [this] { Commandtisk_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(CommandCancel, &QPushButton::clicked, this, [this] { CommandCancel_Click(); });
+    connect(Combotip, qOverload<int>(&QComboBox::activated), this, [this](int) { Combotip_Click(); });
+    connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this](int) { Comboprt_Click(); });
+    connect(Lezece, &QRadioButton::clicked, this, [this] { Lezece_Click(); });
+    connect(Pokoncno, &QRadioButton::clicked, this, [this] { Pokoncno_Click(); });
+    for (QLineEdit *e : {Stranod, Strando, TLrob})
+        connect(e, &QLineEdit::editingFinished, this, [this] { checkFields(); });
+}
+
+void frmOTISK::Show()
+{
+    if (!loaded_)
+        load();
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmOTISK::load()
+{
+    loaded_ = true;
+    Stranod->setText(QStringLiteral("1"));
+    Strando->setText(QStringLiteral("99999"));
+    TLrob->setText(QStringLiteral("0"));
+    const QString memory = core::ReadIni(QStringLiteral("Frmotisk"), QStringLiteral("Tlrob"), formMemory());
+    if (memory > QLatin1String(" ") && numeric(memory))
+        TLrob->setText(memory);
+
+    st_.resetForRun();
+    st_.choices = std::make_shared<WindowChoices>(*this);
+    st_.pageEndReserve = 12;
+
+    // The printers, the current one chosen; neither option is set yet, so it goes to portrait.
+    Comboprt->clear();
+    for (const auto &p : print::Printers())
+        Comboprt->addItem(p.deviceName);
+    Comboprt->setCurrentIndex(print::currentPrinterIndex());
+    Pokoncno->setAutoExclusive(false);
+    Lezece->setAutoExclusive(false);
+    Pokoncno->setChecked(false);
+    Lezece->setChecked(false);
+    Pokoncno->setAutoExclusive(true);
+    Lezece->setAutoExclusive(true);
+    if (Comboprt->currentIndex() >= 0)
+        Comboprt_Click();
+    Kopij->setCurrentText(QStringLiteral("1"));
+    Check1->setChecked(false);
+    Chkcop->setChecked(false);
+    Chkcrta->setChecked(false);
+    if (!print::Printers().empty() && print::Printer().Orientation() == 2)
+        Lezece->setChecked(true);
+    else
+        Pokoncno->setChecked(true);
+
+    Combotip->clear();
+    Combotip->setEditText(QStringLiteral("<izpis še ni definiran>"));
+    definitionFiles.clear();
+    const QString family = handover().ImeIzpisa;
+    const bool listed = family.startsWith(QLatin1String("DOK")) || family.startsWith(QLatin1String("POR"));
+    frameVrsta->setVisible(listed);
+    adjustSize();
+    resize(std::max(width(), 540), std::max(sizeHint().height(), int(std::lround((listed ? 3645 : 2600) / kTwipsPerPixel))));
+    if (!listed)
+        return;
+    definitionFiles = definitionFamily(core::settings().reportsFolder, family);
+    for (int i = 0; i < definitionFiles.size(); ++i) {
+        const QString path = QDir(core::settings().reportsFolder).filePath(definitionFiles[i]);
+        Combotip->addItem(core::ReadIni(QStringLiteral("Ime"), QStringLiteral("imeizpisa"), path), i);
+    }
+    if (!definitionFiles.isEmpty()) {
+        Combotip->setCurrentIndex(0);
+        Combotip_Click();
+    }
+}
+
+void frmOTISK::Combotip_Click()
+{
+    const int item = Combotip->currentIndex();
+    if (item < 0 || item >= definitionFiles.size())
+        return;
+    definitionPath = QDir(core::settings().reportsFolder).filePath(definitionFiles[Combotip->itemData(item).toInt()]);
+    const QString printer = core::ReadIni(QStringLiteral("TISKALNIK"), QStringLiteral("ime"), definitionPath);
+    if (!printer.isEmpty()) {
+        const int i = Comboprt->findText(printer, Qt::MatchFixedString);
+        if (i >= 0) {
+            Comboprt->setCurrentIndex(i);
+            Comboprt_Click();
+        }
+    }
+    QCoreApplication::processEvents();
+    const auto value = [&](const char *k) {
+        return core::ReadIni(QStringLiteral("NASTAVITVE"), QString::fromLatin1(k), definitionPath);
+    };
+    const QString copies = value("kopij");
+    if (copies > QLatin1String(" "))
+        Kopij->setCurrentText(copies);
+    const QString format = value("FORMAT").toUpper();
+    if (format == QLatin1String("L")) {
+        Lezece->setChecked(true);
+        Lezece_Click();
+    } else if (format == QLatin1String("P")) {
+        Pokoncno->setChecked(true);
+        Pokoncno_Click();
+    }
+    Chkcrta->setChecked(value("HCRTE").toUpper() == QLatin1String("DA"));
+    applyFontKey(reportFont, value("FONT"));
+}
+
+void frmOTISK::Comboprt_Click()
+{
+    const int i = Comboprt->currentIndex();
+    if (i < 0)
+        return;
+    try {
+        print::setCurrentPrinter(i);
+    } catch (const vb::Error &) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    applyOrientation();
+}
+
+void frmOTISK::applyOrientation()
+{
+    if (print::Printers().empty())
+        return;
+    try {
+        print::Printer().setOrientation(Lezece->isChecked() ? 2 : 1);
+    } catch (const vb::Error &) {
+        // A printer with one orientation keeps it.
+    }
+}
+
+void frmOTISK::Lezece_Click() { applyOrientation(); }
+void frmOTISK::Pokoncno_Click() { applyOrientation(); }
+
+void frmOTISK::checkFields()
+{
+    if (!numeric(Stranod->text()))
+        Stranod->setText(QStringLiteral("1"));
+    if (!numeric(Strando->text()))
+        Strando->setText(QStringLiteral("1"));
+    if (!numeric(TLrob->text()))
+        TLrob->setText(QStringLiteral("0"));
+}
+
+RunSettings frmOTISK::runSettings() const
+{
+    RunSettings s;
+    s.copies = std::max(1, int(vb::Val(Kopij->currentText())));
+    s.collated = Chkcop->isChecked();
+    s.rowLines = Chkcrta->isChecked();
+    s.leftMarginMm = vb::Val(TLrob->text());
+    return s;
+}
+
+void frmOTISK::prepareRun(const std::shared_ptr<Surface> &target, const std::shared_ptr<Surface> &printer)
+{
+    checkFields();
+    st_.resetForRun();
+    st_.definitionFile = definitionPath;
+    st_.checkedDefinition.clear();
+    st_.documentFont = reportFont;
+    st_.outputTarget = target;
+    st_.printer = printer;
+    st_.widthFactor = 1.0;
+    st_.heightFactor = 1.0;
+    st_.codePage = definitionPath.isEmpty()
+                       ? QString()
+                       : core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("CP"), definitionPath);
+}
+
+void frmOTISK::Commandtisk_Click()
+{
+    if (running_)
+        return;
+    const QString family = handover().ImeIzpisa.left(3);
+    if (definitionPath.isEmpty() || print::Printers().empty() ||
+        (family != QLatin1String("DOK") && family != QLatin1String("POR"))) {
+        close();
+        return;
+    }
+    QString pdf;
+    if (currentIsPdf()) {
+        ui::FileDialogSpec spec;
+        spec.title = QStringLiteral("Shrani izpis v PDF");
+        spec.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
+        spec.fileName = QFileInfo(definitionPath).completeBaseName() + QStringLiteral(".pdf");
+        pdf = ui::prompter().saveFileName(spec);
+        if (pdf.isEmpty())
+            return; // the user changed their mind: the window stays
+        if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            pdf += QStringLiteral(".pdf");
+    }
+    running_ = true;
+    Commandtisk->setEnabled(false);
+    setEnabled(false);
+    print::PrintSurface &prn = print::Printer();
+    if (!pdf.isEmpty())
+        prn.setOutputFileName(pdf);
+    auto surface = std::make_shared<PrinterSurface>(prn);
+    prepareRun(surface, surface);
+    st_.outputDevice = QStringLiteral("PRINTER");
+    DocumentRun run(st_);
+    run.settings = runSettings();
+    const double inches = vb::Val(core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), definitionPath));
+    const double savedHeight = surface->Height();
+    const double savedWidth = surface->Width();
+    if (inches > 0) {
+        run.settings.pageHeightInches = inches;
+        run.settings.savedPrinterWidth = savedWidth;
+        try {
+            surface->setHeight(inches * 1440);
+            surface->setWidth(savedWidth);
+        } catch (const vb::Error &) {
+        }
+    }
+    lastResult = runReport(run, ui::prompter());
+    if (inches > 0) {
+        try {
+            surface->setHeight(savedHeight);
+            surface->setWidth(savedWidth);
+        } catch (const vb::Error &) {
+        }
+    }
+    if (!pdf.isEmpty())
+        prn.setOutputFileName(QString());
+    setEnabled(true);
+    Commandtisk->setEnabled(true);
+    running_ = false;
+    if (lastResult == RunResult::Stopped)
+        ui::prompter().msgBox(QStringLiteral("Izpis je bil prekinjen, zato ni bil natisnjen v celoti."), ui::vbInformation);
+    if (lastResult == RunResult::Done && !pdf.isEmpty()) {
+        lastPdf = pdf;
+        office::openWithDesktop(pdf);
+    }
+    close();
+}
+
+void frmOTISK::Command2_Click()
+{
+    if (running_ || definitionPath.isEmpty())
+        return;
+    running_ = true;
+    Command2->setEnabled(false);
+    handover().previewPages.assign(1, {});
+    if (Lezece->isChecked())
+        Lezece_Click();
+    setEnabled(false);
+    QCoreApplication::processEvents();
+
+    Zaslon *z = Zaslon::load();
+    z->Lezece = Lezece->isChecked();
+    QStringList names;
+    for (int i = 0; i < Comboprt->count(); ++i)
+        names << Comboprt->itemText(i);
+    z->setPrinters(names, Comboprt->currentIndex());
+    z->startRun();
+    std::shared_ptr<Surface> printer;
+    if (!print::Printers().empty())
+        printer = std::make_shared<PrinterSurface>(print::Printer());
+    else
+        printer = std::make_shared<PrinterSurface>(print::makePictureSurface(QSizeF(11906, 16838)));
+    prepareRun(z->canvas()->picture, printer);
+    st_.preview = z->canvas();
+    st_.pageCommands.clear();
+    preparePreviewSurface(st_, Check1->isChecked());
+    z->show();
+    QCoreApplication::processEvents();
+
+    DocumentRun run(st_);
+    run.settings = runSettings();
+    lastResult = runReport(run, ui::prompter());
+    storePreviewPage(st_);
+    if (Zaslon::current() == z)
+        z->showFirstPage();
+    setEnabled(true);
+    Command2->setEnabled(true);
+    running_ = false;
+    if (handover().unloadAfterPreview || lastResult == RunResult::Failed)
+        close();
+}
+
+void frmOTISK::CommandCancel_Click()
+{
+    close();
+}
+
+void frmOTISK::closeEvent(QCloseEvent *e)
+{
+    if (running_) {
+        // A run ends at its next test; the window closes with it.
+        core::runState().stopRequested = true;
+        e->ignore();
+        return;
+    }
+    unload();
+    QWidget::closeEvent(e);
+}
+
+void frmOTISK::unload()
+{
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    Handover &h = handover();
+    h.DOKBREZPOSTAVK = false;
+    h.Nedovolistatus = false;
+    h.Rs0.reset();
+    core::WriteIniValue(QStringLiteral("Frmotisk"), QStringLiteral("Tlrob"), formMemory(), TLrob->text());
+}
+
+} // namespace report

@@ -1,0 +1,90 @@
+#pragma once
+// The report printer window "Izpis na tiskalnik": lists the definitions of the report family a
+// caller hands over, takes the printer, the orientation, the copies, the page range and the
+// left margin, and prints, previews or writes the PDF of the chosen definition.
+#include "report/document.h"
+#include "report/engine.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace report {
+
+// The definition files <folder><family>*.INI (names matched without regard to letter case), in
+// ascending order of character codes, at most 61.
+QStringList definitionFamily(const QString &folder, const QString &family);
+constexpr int kMaxDefinitions = 61;
+
+// Applies the FONT key of a definition: "x,name,size,styles" (a first token that is not empty
+// gives the name in the second) or ",size,styles". Styles are only switched on.
+void applyFontKey(FontSpec &font, QString value);
+
+class frmOTISK : public QWidget {
+public:
+    // The one window of the program (its fields outlive closing).
+    static frmOTISK *instance();
+    // Shows the window; the first show after closing loads it, a later one only raises it.
+    void Show();
+    bool isLoaded() const { return loaded_; }
+
+    void Commandtisk_Click();   // print and close
+    void Command2_Click();      // preview
+    void CommandCancel_Click(); // close
+    void Combotip_Click();      // a definition chosen
+    void Comboprt_Click();      // a printer chosen
+    void Lezece_Click();
+    void Pokoncno_Click();
+    // The checks on leaving the page and margin fields.
+    void checkFields();
+
+    // Hand-over state the window keeps.
+    QStringList definitionFiles;
+    QString definitionPath;
+    FontSpec reportFont;
+    RunResult lastResult = RunResult::Done;
+    QString lastPdf; // the PDF file written by the last print on the PDF printer
+
+    QComboBox *Comboprt = nullptr;
+    QRadioButton *Pokoncno = nullptr;
+    QRadioButton *Lezece = nullptr;
+    QCheckBox *Check1 = nullptr;
+    QComboBox *Kopij = nullptr;
+    QCheckBox *Chkcop = nullptr;
+    QLineEdit *Stranod = nullptr;
+    QLineEdit *Strando = nullptr;
+    QLineEdit *TLrob = nullptr;
+    QGroupBox *frameVrsta = nullptr;
+    QComboBox *Combotip = nullptr;
+    QCheckBox *Chkcrta = nullptr;
+    QPushButton *Commandtisk = nullptr;
+    QPushButton *CommandCancel = nullptr;
+    QPushButton *Command2 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    frmOTISK();
+    void build();
+    void load();
+    void unload();
+    void applyOrientation();
+    // The run's state with the window's choices; output to `target`.
+    void prepareRun(const std::shared_ptr<Surface> &target, const std::shared_ptr<Surface> &printer);
+    RunSettings runSettings() const;
+
+    bool loaded_ = false;
+    bool running_ = false;
+    EngineState st_;
+};
+
+} // namespace report

@@ -1,0 +1,159 @@
+// The cost centres: the factor sums panel, and a changed code carried into the other databases
+// (quotes in codes, a duplicate or empty new code refused first, a failure in one database).
+#include "codelists/renamecascade.h"
+#include "codelists/sifnal.h"
+#include "codelistsfixture.h"
+
+#include "platform/grid/datagrid.h"
+
+#include <QLabel>
+
+namespace {
+
+using codelisttest::Firm;
+
+struct Nal : ::testing::Test {
+    Firm firm;
+    ui::TestPrompter prompts;
+    std::unique_ptr<codelists::sifNAL> w;
+    void SetUp() override
+    {
+        firm.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis, faktor, faktor2) VALUES ('100','Uprava',0.25,0.5),"
+                               " ('200','Prodaja',0.75,0.25), ('O''Neil','Projekt',NULL,NULL);");
+        // The tables the rename writes, as small fixtures.
+        firm.sql("GAX.MDB", "CREATE TABLE IF NOT EXISTS gladok (nalog TEXT); CREATE TABLE IF NOT EXISTS nargladok (nalog TEXT);"
+                            " CREATE TABLE IF NOT EXISTS narpromet (nalog TEXT); CREATE TABLE IF NOT EXISTS promet (nalog TEXT);"
+                            " CREATE TABLE IF NOT EXISTS racuni (nalog TEXT); CREATE TABLE IF NOT EXISTS racpost (strm TEXT);"
+                            " INSERT INTO gladok (nalog) VALUES ('100'), ('O''Neil'); INSERT INTO racpost (strm) VALUES ('100'), ('O''Neil');");
+        firm.sql("GK.MDB", "CREATE TABLE IF NOT EXISTS Irac (strm TEXT); CREATE TABLE IF NOT EXISTS prac (strm TEXT);"
+                           " CREATE TABLE IF NOT EXISTS PROMETS (strm TEXT);"
+                           " INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica) VALUES"
+                           " ('2026-01-02','4000','100',10,0,'T1'), ('2026-01-02','4000','O''Neil',5,0,'T1');");
+        firm.sql("BL.MDB", "CREATE TABLE BPROMET (strm TEXT); INSERT INTO BPROMET VALUES ('100'), ('O''Neil');");
+        auto &s = core::settings();
+        s.gaxConnStr = codelisttest::jet(firm.file("GAX.MDB"));
+        s.blConnStr = codelisttest::jet(firm.file("BL.MDB"));
+    }
+    void open()
+    {
+        w.reset(new codelists::sifNAL);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::processEvents();
+    }
+    QStringList everywhere(const char *code)
+    {
+        QStringList out;
+        const QString c = QString::fromUtf8(code).replace("'", "''");
+        auto count = [&](const char *db, const char *table, const char *col) {
+            out << QString::fromLatin1(table) + "=" +
+                       firm.column(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2='%3'")
+                                           .arg(QString::fromLatin1(table), QString::fromLatin1(col), c)
+                                           .toUtf8().constData()).value(0);
+        };
+        count("GAX.MDB", "gladok", "nalog");
+        count("GAX.MDB", "racpost", "strm");
+        count("GK.MDB", "PROMET", "strm");
+        count("BL.MDB", "BPROMET", "strm");
+        return out;
+    }
+    // Retypes the code of the row standing on `code`; true when the grid took it.
+    bool rename(const char *code, const QString &to)
+    {
+        w->rs->MoveFirst();
+        w->rs->Find(QStringLiteral("nalog='%1'").arg(QString::fromUtf8(code).replace("'", "''")));
+        w->Tabela->setCol(0);
+        w->Tabela->Columns(0).setText(to);
+        w->Tabela->setCol(1);
+        return w->Tabela->Col() == 1;
+    }
+};
+
+const QStringList kAll1 = {"gladok=1", "racpost=1", "PROMET=1", "BPROMET=1"};
+const QStringList kNone = {"gladok=0", "racpost=0", "PROMET=0", "BPROMET=0"};
+
+TEST_F(Nal, SumsPanelColoursTheFactorSums)
+{
+    open();
+    EXPECT_EQ(w->F1->text(), "1");
+    EXPECT_TRUE(w->F1->styleSheet().contains("0,0,255"));
+    EXPECT_EQ(w->F2->text(), "0.75");
+    EXPECT_TRUE(w->F2->styleSheet().contains("255,0,0"));
+    EXPECT_TRUE(w->F3->styleSheet().contains("255,0,0")); // Null counts as 0
+}
+
+TEST_F(Nal, RenameCarriesACodeWithAnApostropheEverywhere)
+{
+    open();
+    prompts.answerYes();
+    EXPECT_TRUE(rename("O'Neil", "O'Brien"));
+    EXPECT_EQ(everywhere("O'Brien"), kAll1);
+    EXPECT_EQ(everywhere("O'Neil"), kNone);
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='O''Brien'").value(0), "1");
+}
+
+TEST_F(Nal, NoKeepsTheOtherDatabases)
+{
+    open();
+    prompts.answerNo();
+    EXPECT_TRUE(rename("100", "101"));
+    EXPECT_EQ(everywhere("100"), kAll1);
+}
+
+TEST_F(Nal, DuplicateOrEmptyNewCodeIsRefusedBeforeAnyStep)
+{
+    open();
+    prompts.answer(ui::vbOK);
+    EXPECT_FALSE(rename("100", "200"));
+    EXPECT_EQ(prompts.texts(), QStringList({"Stroškovno mesto/DN 200 že obstaja!"}));
+    w->Tabela->setDataChanged(false);
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    EXPECT_FALSE(rename("100", ""));
+    EXPECT_EQ(prompts.texts(), QStringList({"Nova šifra stroškovnega mesta/DN ne sme biti prazna!"}));
+    w->Tabela->setDataChanged(false);
+    EXPECT_EQ(everywhere("100"), kAll1);
+}
+
+TEST_F(Nal, AFailureMidwayRollsBackThatDatabaseAndSaysWhatChanged)
+{
+    // The ledger refuses its third statement: the sales database is changed, the ledger is not,
+    // and the BL database is not reached.
+    firm.sql("GK.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON PROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
+    const auto r = codelists::runCascade(codelists::cascadeDatabases(
+        core::settings().gaxConnStr, core::settings().gkConnStr, core::settings().blConnStr, "100", "101"));
+    EXPECT_EQ(r.changed, QStringList({"prodaja in zaloge"}));
+    EXPECT_EQ(r.failed, "glavna knjiga");
+    EXPECT_EQ(everywhere("101"), QStringList({"gladok=1", "racpost=1", "PROMET=0", "BPROMET=0"}));
+    EXPECT_EQ(everywhere("100"), QStringList({"gladok=0", "racpost=0", "PROMET=1", "BPROMET=1"}));
+
+    // Through the window the user is told.
+    open();
+    prompts.answerYes();
+    prompts.answer(ui::vbOK);
+    EXPECT_TRUE(rename("100", "102"));
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_TRUE(prompts.calls()[1].text.contains("glavna knjiga"));
+    EXPECT_TRUE(prompts.calls()[1].text.contains("Spremenjene baze: prodaja in zaloge"));
+}
+
+TEST_F(Nal, StatementsDoubleTheQuotes)
+{
+    const auto dbs = codelists::cascadeDatabases("a", "b", " ", "O'Neil", "X'Y");
+    ASSERT_EQ(dbs.size(), 3);
+    EXPECT_EQ(dbs[0].statements.value(0), "update gladok set nalog='X''Y' where nalog='O''Neil' ");
+    EXPECT_EQ(dbs[0].statements.value(5), "update racpost set strm='X''Y' where strm='O''Neil' ");
+    EXPECT_EQ(dbs[1].statements.value(2), "update PROMET set strm='X''Y' where strm='O''Neil' ");
+    // A blank connection string leaves its database out.
+    EXPECT_TRUE(codelists::runCascade({dbs[2]}).changed.isEmpty());
+}
+
+TEST_F(Nal, ScreenshotOnTheDemoFirm)
+{
+    codelisttest::DemoFirm demo;
+    open();
+    EXPECT_GT(w->rs->RecordCount(), 3);
+    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/codelists-sifnal.png"));
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+// The kinds of revenue and expense: the checks with their messages, the variant's table, and the
+// rebuild of the kinds from the chart (variants, digit counts, and a failure that leaves the
+// kinds and the chart as they were).
+#include "codelists/kindsrebuild.h"
+#include "codelists/sifvsp.h"
+#include "codelistsfixture.h"
+
+#include "platform/grid/datagrid.h"
+#include "platform/vb/error.h"
+
+#include <QComboBox>
+
+namespace {
+
+using codelisttest::Firm;
+
+struct Vsp : ::testing::Test {
+    Firm firm;
+    ui::TestPrompter prompts;
+    // The check boxes are OK-only: every test compares their texts.
+    const bool quiet = (prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {}), true);
+    std::unique_ptr<codelists::sifVSP> w;
+    void SetUp() override
+    {
+        firm.sql("GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO) VALUES ('101','Prihodki','P'), ('201','Material','O');"
+                           "INSERT INTO OBOLVSP2 (vsp, Opis, PO) VALUES ('K2','Kupci','P');");
+    }
+    void open()
+    {
+        w.reset(new codelists::sifVSP);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::processEvents();
+    }
+    QStringList type(int col, const QString &text)
+    {
+        prompts.clear();
+        w->Tabela->setCol(col);
+        w->Tabela->Columns(col).setText(text);
+        w->Tabela->setCol(col == 0 ? 1 : 0);
+        return prompts.texts();
+    }
+};
+
+TEST_F(Vsp, ChecksAndMessages)
+{
+    open();
+    EXPECT_EQ(w->Tabela->Columns(2).Caption(), " P/O");
+    const struct {
+        int col;
+        const char *value;
+        QStringList boxes;
+    } cases[] = {
+        {0, "301", {}},
+        {0, "201", {"Šifra že obstaja v šifrantu!"}},
+        {0, "12345678", {"Dolžina polja presega maksimalno dolžino! (7) "}},
+        {2, "P", {}}, {2, "", {}},
+        {2, "X", {"Vnesi P-prihodek, O - odhodek"}},
+        {1, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", {"Dolžina polja presega maksimalno dolžino! (50) "}},
+    };
+    for (const auto &c : cases) {
+        w->rs->MoveFirst();
+        EXPECT_EQ(type(c.col, QString::fromUtf8(c.value)), c.boxes) << c.col << " " << c.value;
+        w->Tabela->setDataChanged(false);
+    }
+    // A new row: the description before the code.
+    w->Novi();
+    const QStringList boxes = type(1, "opis");
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.first(), "Šifra ne sme biti prazna!");
+    w->Tabela->setDataChanged(false);
+}
+
+TEST_F(Vsp, EditsTheSelectedVariantsTable)
+{
+    core::settings().obolIzbrani = "2";
+    core::settings().obolVspTable = "OBOLVSP2";
+    open();
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(w->rs->Fields("vsp").Value().toString(), "K2");
+    EXPECT_EQ(type(0, "K2"), QStringList({"Šifra že obstaja v šifrantu!"}));
+    w->Tabela->setDataChanged(false);
+}
+
+TEST_F(Vsp, RebuildEntryClosesTheWindowAndLeavesTheDialog)
+{
+    open();
+    w->mnukreirajVSP->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    QWidget *d = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == "frmPolnistroskeprihodke" && t->isVisible())
+            d = t;
+    ASSERT_NE(d, nullptr);
+    auto *dlg = static_cast<codelists::frmPolnistroskeprihodke *>(d);
+    EXPECT_EQ(dlg->cMest->currentText(), "1");
+    EXPECT_TRUE(dlg->grab().save(testsupport::buildDir() + "/codelists-polnenje.png"));
+    // Cancel in the question: nothing changes, " Konec!!" all the same.
+    prompts.answer(ui::vbCancel);
+    prompts.answer(ui::vbOK);
+    dlg->Potrdi_Click();
+    EXPECT_EQ(prompts.texts().last(), " Konec!!");
+    EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP ORDER BY vsp"), QStringList({"101", "201"}));
+}
+
+struct Rebuild : ::testing::Test {
+    Firm firm;
+    void SetUp() override
+    {
+        firm.sql("TOLSIF.MDB",
+                 "INSERT INTO KONTI (Konto, Naziv, OBOL, OBOL1) VALUES ('4','Stroški',NULL,NULL), ('7','Prihodki',NULL,NULL),"
+                 " ('40','Material',NULL,NULL), ('400','Stroški materiala',NULL,NULL), ('4000','Material A','X','Y'),"
+                 " ('40000','Material B',NULL,NULL), ('750','Odhodki financiranja',NULL,NULL),"
+                 " ('760','Prihodki od prodaje proizvodov in storitev na domačem trgu do konca',NULL,NULL),"
+                 " ('5000','Drugo','Z','Z1');");
+        firm.sql("GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO) VALUES ('101','Stari','P');"
+                           "INSERT INTO OBOLVSP1 (vsp, Opis, PO) VALUES ('S1','Stari 1','P');");
+    }
+    codelists::KindsRebuild in(const QString &variant = {})
+    {
+        codelists::KindsRebuild r;
+        r.ledger = core::connections().cnGK;
+        r.chart = core::connections().cnTol;
+        r.kindsTable = "OBOLVSP" + variant;
+        r.variant = variant;
+        return r;
+    }
+    QStringList kinds(const char *table = "OBOLVSP")
+    {
+        return firm.column("GK.MDB", QStringLiteral("SELECT vsp || '|' || coalesce(Opis,'') || '|' || PO FROM %1 ORDER BY vsp")
+                                         .arg(QString::fromLatin1(table)).toUtf8().constData());
+    }
+    QStringList chart(const char *column = "OBOL")
+    {
+        return firm.column("TOLSIF.MDB", QStringLiteral("SELECT Konto || '=' || coalesce(%1,'<null>') FROM KONTI ORDER BY Konto")
+                                             .arg(QString::fromLatin1(column)).toUtf8().constData());
+    }
+};
+
+TEST_F(Rebuild, ThreeDigits)
+{
+    codelists::rebuildKinds(in(), "3");
+    const QString name760 = QString("Prihodki od prodaje proizvodov in storitev na domačem trgu do konca").left(50);
+    EXPECT_EQ(kinds(), QStringList({"400|Stroški materiala|O", "750|Odhodki financiranja|O", "760|" + name760 + "|P"}));
+    EXPECT_EQ(chart(), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=400", "40000=400", "5000=<null>",
+                                    "7=<null>", "750=<null>", "760=<null>"}));
+}
+
+TEST_F(Rebuild, OneDigitOnVariantOneLeavesTheBaseVariant)
+{
+    codelists::rebuildKinds(in("1"), "1");
+    EXPECT_EQ(kinds("OBOLVSP1"), QStringList({"4|Stroški|O", "7|Prihodki|P"}));
+    EXPECT_EQ(chart("OBOL1"), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=4", "40000=4", "5000=<null>",
+                                           "7=<null>", "750=<null>", "760=<null>"}));
+    EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
+    EXPECT_EQ(chart("OBOL"), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=X", "40000=<null>", "5000=Z",
+                                          "7=<null>", "750=<null>", "760=<null>"}));
+}
+
+TEST_F(Rebuild, NotANumberMakesNoKinds)
+{
+    EXPECT_EQ(codelists::digitCountOf("x"), 0);
+    codelists::rebuildKinds(in(), "x");
+    EXPECT_TRUE(kinds().isEmpty());
+    EXPECT_EQ(chart().filter("4000=").first(), "4000=");
+}
+
+TEST_F(Rebuild, AFailureLeavesKindsAndChartIntact)
+{
+    firm.sql("GK.MDB", "CREATE TRIGGER refuse760 BEFORE INSERT ON OBOLVSP WHEN NEW.vsp='760'"
+                       " BEGIN SELECT RAISE(ABORT,'zavrnjeno'); END;");
+    const QStringList before = chart();
+    EXPECT_THROW(codelists::rebuildKinds(in(), "3"), vb::Error);
+    EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
+    EXPECT_EQ(chart(), before);
+}
+
+TEST_F(Rebuild, DialogReportsTheFailure)
+{
+    ui::TestPrompter prompts;
+    firm.sql("GK.MDB", "DROP TABLE OBOLVSP;");
+    codelists::frmPolnistroskeprihodke d;
+    d.cMest->setCurrentText("3");
+    prompts.answer(ui::vbOK);
+    prompts.answer(ui::vbOK);
+    d.Potrdi_Click();
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_TRUE(prompts.calls()[1].text.startsWith("Vrste stroškov/prihodkov niso bile kreirane"));
+    EXPECT_EQ(chart().filter("4000=").first(), "4000=X");
+}
+
+TEST_F(Vsp, ScreenshotOnTheDemoFirm)
+{
+    codelisttest::DemoFirm demo;
+    core::settings().obolVspTable = "OBOLVSP";
+    open();
+    EXPECT_GT(w->rs->RecordCount(), 3);
+    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/codelists-sifvsp.png"));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "report/csvexport.h"
+#include "reportfixture.h"
+
+#include "core/globals.h"
+#include "platform/ui/scriptedprompter.h"
+#include "platform/ui/testprompter.h"
+
+#include <QFile>
+
+using reporttest::ReportTest;
+
+namespace {
+
+// A header of two texts and one level of three columns: two without a format, the third
+// formatted; the rows come from the caller's recordset.
+const char *kDefinition = R"([Ime]
+imeizpisa=Seznam
+[NASTAVITVE]
+NVAR=3
+CP=%CP%
+DEBUG=%DEBUG%
+[RS]
+RS(0)=
+RSNUM=1
+RS1=RS0
+[GLAVA]
+NT=2
+T1=Seznam artiklov
+T2=Leto 2026
+[TELO]
+NRS=1
+[TELO1]
+RS=1
+[POLJA1]
+NP=3
+P1=Naziv
+P2="Opis,artikla"
+P3=Znesek
+P1D=RS1.naziv
+P2D=RS1.opis
+P3D=%P3D%
+)";
+
+class CsvExportTest : public ReportTest {
+protected:
+    void defineCsv(const QString &cp, const QString &p3d = QStringLiteral("RS1.znesek,0.00"))
+    {
+        QString t = QString::fromUtf8(kDefinition);
+        t.replace(QLatin1String("%CP%"), cp).replace(QLatin1String("%DEBUG%"), QString())
+            .replace(QLatin1String("%P3D%"), p3d);
+        define(t);
+    }
+    void rows(const std::vector<std::vector<vb::Variant>> &r)
+    {
+        caller.Rs0 = reporttest::memoryRecordset(
+            {{QStringLiteral("naziv"), db::adVarWChar}, {QStringLiteral("opis"), db::adVarWChar},
+             {QStringLiteral("znesek"), db::adDouble}},
+            r);
+    }
+    void standardRows()
+    {
+        rows({{QStringLiteral("  Čaj "), QStringLiteral("x;y"), 12.5},
+              {QStringLiteral("Miza"), QString(), 3.0}});
+    }
+    QByteArray run()
+    {
+        const QString out = dir.file(QStringLiteral("izvoz.csv"));
+        EXPECT_TRUE(report::csv_izpis(st, caller, out, prompter));
+        QFile f(out);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // Compared as text, so that a failure shows the lines.
+    static std::string shown(const QByteArray &b) { return b.toPercentEncoding(" ;\"").toStdString(); }
+
+    report::ExportCaller caller;
+    ui::ScriptedPrompter prompter;
+};
+
+QByteArray cp1250(const char *utf8)
+{
+    return text::encodeCp1250(QString::fromUtf8(utf8));
+}
+
+TEST_F(CsvExportTest, WritesHeaderCaptionsAndValueLinesByCodePage)
+{
+    struct Case {
+        const char *cp;
+        QByteArray expected;
+    } cases[] = {
+        // No conversion: unformatted values trimmed and quoted, ";" inside left as it is;
+        // the formatted one as formatted; the caption's two lines joined with a blank.
+        {"", cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                    "\"Čaj\";\"x;y\";12,50\r\n\"Miza\";\"\";3,00\r\n")},
+        // SCZ: letters without diacritics, ";" as ",", no quotes, no trimming, empty as a blank.
+        {"SCZ", QByteArray("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                           "  Caj ;x,y;12,50\r\nMiza; ;3,00\r\n")},
+        // 852: "Č" is byte 0xAC; the blank an empty value becomes is trimmed away.
+        {"852", QByteArray("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                           "\"\xAC" "aj\";\"x;y\";12,50\r\n\"Miza\";\"\";3,00\r\n")},
+    };
+    for (const Case &c : cases) {
+        defineCsv(QString::fromUtf8(c.cp));
+        standardRows();
+        EXPECT_EQ(shown(run()), shown(c.expected)) << c.cp;
+    }
+}
+
+TEST_F(CsvExportTest, BoolFormatWritesTheChosenTextUnquoted)
+{
+    defineCsv(QString(), QStringLiteral("RS1.znesek>5,BOOL,da,ne"));
+    standardRows();
+    EXPECT_EQ(shown(run()), shown(cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                                        "\"Čaj\";\"x;y\";da\r\n\"Miza\";\"\";ne\r\n")));
+}
+
+TEST_F(CsvExportTest, FirstLevelWithoutItemsGivesSeparatorsOnly)
+{
+    defineCsv(QString());
+    standardRows();
+    caller.DOKBREZPOSTAVK = true;
+    EXPECT_EQ(shown(run()), shown("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n;;\r\n;;\r\n"));
+}
+
+TEST_F(CsvExportTest, CopiesRepeatTheWholeDocument)
+{
+    defineCsv(QString());
+    rows({{QStringLiteral("Miza"), QStringLiteral("lesena"), 3.0}});
+    caller.copies = QStringLiteral("2");
+    const QByteArray one("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n\"Miza\";\"lesena\";3,00\r\n");
+    EXPECT_EQ(shown(run()), shown(one + one));
+}
+
+TEST_F(CsvExportTest, NoDataOrNoDefinitionGivesAnEmptyFile)
+{
+    defineCsv(QString());
+    rows({});
+    EXPECT_EQ(run(), QByteArray());
+
+    // An existing file is replaced.
+    st.definitionFile.clear();
+    dir.write(QStringLiteral("izvoz.csv"), "staro");
+    EXPECT_EQ(run(), QByteArray());
+}
+
+TEST_F(CsvExportTest, RunErrorKeepsTheLinesWrittenAndTellsTheUser)
+{
+    // The section after the first line written holds a count no definition can hold.
+    define(QString::fromUtf8(kDefinition).replace(QLatin1String("%CP%"), QString())
+               .replace(QLatin1String("%DEBUG%"), QString())
+               .replace(QLatin1String("%P3D%"), QLatin1String("RS1.znesek,0.00"))
+           + QStringLiteral("[KONEC_GRUPE1]\nNT=999999999\n"));
+    standardRows();
+    prompter.answer(ui::vbOK);
+    const QString out = dir.file(QStringLiteral("izvoz.csv"));
+    EXPECT_FALSE(report::csv_izpis(st, caller, out, prompter));
+    EXPECT_EQ(prompter.last().text, "MED TISKOM JE PRIŠLO DO NAPAKE!");
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown(f.readAll()), shown(cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n\"Čaj\";\"x;y\";12,50\r\n")));
+    f.close();
+
+    // With DEBUG set the error reaches the caller.
+    define(QString::fromUtf8(kDefinition).replace(QLatin1String("%CP%"), QString())
+               .replace(QLatin1String("%DEBUG%"), QLatin1String("1"))
+               .replace(QLatin1String("%P3D%"), QLatin1String("RS1.znesek,0.00"))
+           + QStringLiteral("[KONEC_GRUPE1]\nNT=999999999\n"));
+    EXPECT_THROW(report::csv_izpis(st, caller, out, prompter), vb::Error);
+}
+
+TEST_F(CsvExportTest, FileThatCannotBeCreatedIsNamed)
+{
+    defineCsv(QString());
+    standardRows();
+    prompter.answer(ui::vbOK);
+    const QString out = dir.file(QStringLiteral("ni_mape/izvoz.csv"));
+    EXPECT_FALSE(report::csv_izpis(st, caller, out, prompter));
+    EXPECT_TRUE(prompter.last().text.contains(QLatin1String("izvoz.csv"))) << prompter.last().text;
+}
+
+TEST_F(CsvExportTest, ButtonProposesTheTitleAndCancelWritesNothing)
+{
+    defineCsv(QString());
+    standardRows();
+    prompter.cancelFile();
+    EXPECT_TRUE(report::csvExportButton(st, caller, QStringLiteral("Seznam"), prompter).isEmpty());
+    EXPECT_EQ(prompter.last().file.fileName, "Seznam.CSV");
+    EXPECT_FALSE(prompter.last().file.overwritePrompt);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".csv"), Qt::CaseInsensitive).isEmpty());
+
+    const QString out = dir.file(QStringLiteral("Seznam.CSV"));
+    prompter.answerFile(out);
+    EXPECT_EQ(report::csvExportButton(st, caller, QStringLiteral("Seznam"), prompter), out);
+    EXPECT_TRUE(QFile::exists(out));
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The report printer window driven by its controls: the family of definitions, the printer,
+// the orientation, the page range, the PDF written and opened, the margin remembered.
+#include "report/frmotisk.h"
+#include "report/handover.h"
+#include "report/zaslon.h"
+#include "reportfixture.h"
+#include "salesfixture.h"
+
+#include "core/inifile.h"
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/scriptedprompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+using reporttest::ReportTest;
+
+namespace {
+
+int pdfPageCount(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(30000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &line : out.split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class FrmOtiskTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        db::registerDataShaping();
+        fixture.create("ZEV.MDB", reporttest::salesData(100).sql);
+        core::connections().cnZev = fixture.open("ZEV.MDB");
+        core::connections().cnZevShape = fixture.open("ZEV.MDB", true);
+        for (const char *name : {"POR_PRODAJA.INI", "POR_PRODAJA_KUPCI.INI"})
+            ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/report/fixtures/" + name,
+                                    reports.file(name)));
+        // Not of the family, and of another family that begins the same.
+        reports.write("POR_PROD.INI", "[Ime]\r\nimeizpisa=Drugo\r\n");
+        reports.write("DOK_X.INI", "[Ime]\r\nimeizpisa=Drugo\r\n");
+        core::settings().reportsFolder = reports.path() + "/";
+        params({QStringLiteral("Prodaja"), vb::Variant::lng(1000), vb::Variant()});
+        office::setFileOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        print::refreshPrinters();
+        pdfIndex = -1;
+        for (int i = 0; i < int(print::Printers().size()); ++i)
+            if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
+                pdfIndex = i;
+    }
+    void TearDown() override
+    {
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        ReportTest::TearDown();
+    }
+
+    testsupport::TempDir reports;
+    dbtest::Fixture fixture;
+    ui::ScriptedPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+    QStringList opened;
+    int pdfIndex = -1;
+};
+
+TEST_F(FrmOtiskTest, ListsTheFamilyAndWritesTheChosenPagesToPdf)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    EXPECT_EQ(w->windowTitle(), "Izpis na tiskalnik");
+    EXPECT_TRUE(w->frameVrsta->isVisible());
+    ASSERT_EQ(w->Combotip->count(), 2);
+    EXPECT_EQ(w->Combotip->itemText(0), "Prodaja po računih"); // "." sorts before "_"
+    EXPECT_EQ(w->Combotip->itemText(1), "Računi posameznega kupca");
+    EXPECT_EQ(w->definitionFiles, QStringList({"POR_PRODAJA.INI", "POR_PRODAJA_KUPCI.INI"}));
+    EXPECT_TRUE(w->definitionPath.endsWith("POR_PRODAJA.INI"));
+    EXPECT_TRUE(w->Pokoncno->isChecked()); // FORMAT=P
+
+    ASSERT_GE(pdfIndex, 0);
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    w->Lezece->setChecked(true);
+    w->Lezece_Click();
+    EXPECT_EQ(print::Printer().Orientation(), 2);
+    w->Pokoncno->setChecked(true);
+    w->Pokoncno_Click();
+    EXPECT_EQ(print::Printer().Orientation(), 1);
+    w->Stranod->setText("2");
+    w->Strando->setText("x");
+    w->checkFields();
+    EXPECT_EQ(w->Strando->text(), "1"); // not a number: the first page
+    w->Strando->setText("3");
+
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    w->grab().save(out + "/frmotisk.png");
+
+    const QString pdf = dir.file("izpis.pdf");
+    prompter.answerFile(pdf);
+    w->Commandtisk->click();
+    EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(pdfPageCount(pdf), 2);
+    EXPECT_EQ(opened, QStringList{pdf});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->isLoaded());
+}
+
+TEST_F(FrmOtiskTest, CancelledSaveDialogPrintsNothingAndKeepsTheWindow)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    ASSERT_GE(pdfIndex, 0);
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    prompter.cancelFile();
+    w->Commandtisk_Click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(FrmOtiskTest, PreviewOfTheChosenDefinition)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    w->Combotip->setCurrentIndex(1);
+    w->Combotip_Click();
+    EXPECT_TRUE(w->definitionPath.endsWith("POR_PRODAJA_KUPCI.INI"));
+    w->Command2_Click();
+    EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
+    EXPECT_EQ(report::handover().previewPages.size(), 4u); // one page per customer
+    auto *z = report::Zaslon::current();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->canvas()->pageCount, 3);
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    z->grab().save(out + "/frmotisk-preview.png");
+    z->close();
+}
+
+TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
+{
+    report::handover().ImeIzpisa = "XYZ";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    EXPECT_FALSE(w->frameVrsta->isVisible());
+    EXPECT_EQ(w->Combotip->count(), 0);
+    w->TLrob->setText("abc");
+    w->checkFields();
+    EXPECT_EQ(w->TLrob->text(), "0");
+    w->TLrob->setText("7");
+    w->Commandtisk_Click(); // nothing to print: the window closes
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(core::ReadIni("Frmotisk", "Tlrob", "ZE_FORME.INI"), "7");
+    w->Show();
+    EXPECT_EQ(w->TLrob->text(), "7");
+}
+
+TEST(FontKey, TokensGiveNameSizeAndStylesThatStayOn)
+{
+    report::FontSpec f;
+    report::applyFontKey(f, "1,Times New Roman,12,BI");
+    EXPECT_EQ(f.name, "Times New Roman");
+    EXPECT_EQ(f.size, 12);
+    EXPECT_TRUE(f.bold);
+    EXPECT_TRUE(f.italic);
+    report::applyFontKey(f, ",9,");
+    EXPECT_EQ(f.name, "Times New Roman");
+    EXPECT_EQ(f.size, 9);
+    EXPECT_TRUE(f.bold); // never switched off
+    report::applyFontKey(f, "Arial,10,B");
+    EXPECT_EQ(f.name, "10"); // three tokens: the size text becomes the name
+    EXPECT_EQ(f.size, 9);
+}
+
+} // namespace
