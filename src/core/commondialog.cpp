@@ -38,13 +38,13 @@ void CommonDialog::cancelled() const
 
 void CommonDialog::fileDialog(bool save)
 {
-    ui::FileDialogSpec spec;
-    spec.title = DialogTitle;
-    spec.filter = Filter;
-    spec.initialDir = InitDir.isEmpty() ? QString() : vb::mapWindowsPath(InitDir);
-    spec.fileName = FileName;
-    spec.overwritePrompt = (Flags & cdl::OFNOverwritePrompt) != 0;
-    QString chosen = save ? ui::prompter().saveFileName(spec) : ui::prompter().openFileName(spec);
+    ui::FileDialogOptions dialogOptions;
+    dialogOptions.title = DialogTitle;
+    dialogOptions.filter = Filter;
+    dialogOptions.initialDir = InitDir.isEmpty() ? QString() : vb::mapWindowsPath(InitDir);
+    dialogOptions.fileName = FileName;
+    dialogOptions.overwritePrompt = (Flags & cdl::OFNOverwritePrompt) != 0;
+    QString chosen = save ? ui::prompter().saveFileName(dialogOptions) : ui::prompter().openFileName(dialogOptions);
     if (chosen.isEmpty()) {
         if (CancelError) cancelled();
         return;

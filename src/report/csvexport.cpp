@@ -197,13 +197,13 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
 
 QString csvExportButton(EngineState &st, const ExportCaller &caller, const QString &title, ui::Prompter &prompter)
 {
-    ui::FileDialogSpec spec;
-    spec.fileName = title + QStringLiteral(".CSV");
+    ui::FileDialogOptions dialogOptions;
+    dialogOptions.fileName = title + QStringLiteral(".CSV");
     // "C:\moji dokumenti" of the original: the user's documents folder.
-    spec.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    spec.filter = QStringLiteral("Datoteke CSV|*.CSV;*.csv|Vse datoteke|*.*");
-    spec.overwritePrompt = false;
-    const QString name = prompter.saveFileName(spec);
+    dialogOptions.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialogOptions.filter = QStringLiteral("Datoteke CSV|*.CSV;*.csv|Vse datoteke|*.*");
+    dialogOptions.overwritePrompt = false;
+    const QString name = prompter.saveFileName(dialogOptions);
     if (core::isBlank(name))
         return QString();
     csv_izpis(st, caller, name, prompter);

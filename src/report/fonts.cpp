@@ -108,17 +108,17 @@ double columnFontScale(EngineState &st)
 void dokfont(EngineState &st, const QString &se)
 {
     double f = columnFontScale(st);
-    QString spec;
+    QString fontText;
     if (st.dialog().Lezece()) {
-        spec = defValue(st, se, QStringLiteral("PFL"));
-        if (!spec.isEmpty())
+        fontText = defValue(st, se, QStringLiteral("PFL"));
+        if (!fontText.isEmpty())
             f = 1;
     }
-    if (spec.isEmpty())
-        spec = defValue(st, se, QStringLiteral("PF"));
-    if (spec.isEmpty())
+    if (fontText.isEmpty())
+        fontText = defValue(st, se, QStringLiteral("PF"));
+    if (fontText.isEmpty())
         return;
-    QString list = spec;
+    QString list = fontText;
     const QString name = core::NextToken(list);
     const QString size = core::NextToken(list);
     // Quoted again so that a name or size holding a comma stays one item.

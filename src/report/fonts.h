@@ -1,12 +1,12 @@
 #pragma once
-// Font specifications (name,size,styles) and the fonts of the report.
+// Font descriptions (name,size,styles) and the fonts of the report.
 #include "report/engine.h"
 
 #include <QString>
 
 namespace report {
 
-// Applies the specification: a name; a size "+n", "-n", "*f" or points (placeholders put in),
+// Applies the description: a name; a size "+n", "-n", "*f" or points (placeholders put in),
 // times `fr`, applied when above 0; styles N (clears bold, underline, italic), B, U, I in upper
 // case. The character set is then 238. Errors of the output are passed over.
 void NOVIFONT(EngineState &st, const QString &lt, double fr = 1.0);

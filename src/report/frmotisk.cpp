@@ -390,11 +390,11 @@ void frmOTISK::Commandtisk_Click()
     }
     QString pdf;
     if (currentIsPdf()) {
-        ui::FileDialogSpec spec;
-        spec.title = QStringLiteral("Shrani izpis v PDF");
-        spec.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
-        spec.fileName = QFileInfo(definitionPath).completeBaseName() + QStringLiteral(".pdf");
-        pdf = ui::prompter().saveFileName(spec);
+        ui::FileDialogOptions dialogOptions;
+        dialogOptions.title = QStringLiteral("Shrani izpis v PDF");
+        dialogOptions.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
+        dialogOptions.fileName = QFileInfo(definitionPath).completeBaseName() + QStringLiteral(".pdf");
+        pdf = ui::prompter().saveFileName(dialogOptions);
         if (pdf.isEmpty())
             return; // the user changed their mind: the window stays
         if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

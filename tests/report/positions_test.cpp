@@ -138,10 +138,10 @@ TEST_F(PositionTest, TextsArePlacedByTheirAlignment)
     EXPECT_EQ(surface->x, 1000 - 300 - 150);
 }
 
-TEST_F(PositionTest, FontSpecificationsChangeSizeAndStyles)
+TEST_F(PositionTest, FontDescriptionsChangeSizeAndStyles)
 {
     struct Case {
-        const char *spec;
+        const char *text;
         double fr;
         double size;
         bool bold, underline, italic;
@@ -159,12 +159,12 @@ TEST_F(PositionTest, FontSpecificationsChangeSizeAndStyles)
         surface->fontSize = 10;
         surface->bold = surface->underline = surface->italic = false;
         surface->charset = 0;
-        report::NOVIFONT(st, QString::fromUtf8(c.spec), c.fr);
-        EXPECT_DOUBLE_EQ(surface->fontSize, c.size) << c.spec;
-        EXPECT_EQ(surface->bold, c.bold) << c.spec;
-        EXPECT_EQ(surface->underline, c.underline) << c.spec;
-        EXPECT_EQ(surface->italic, c.italic) << c.spec;
-        EXPECT_EQ(surface->charset, 238) << c.spec;
+        report::NOVIFONT(st, QString::fromUtf8(c.text), c.fr);
+        EXPECT_DOUBLE_EQ(surface->fontSize, c.size) << c.text;
+        EXPECT_EQ(surface->bold, c.bold) << c.text;
+        EXPECT_EQ(surface->underline, c.underline) << c.text;
+        EXPECT_EQ(surface->italic, c.italic) << c.text;
+        EXPECT_EQ(surface->charset, 238) << c.text;
     }
     surface->fontSize = 10;
     surface->bold = true;

@@ -1,6 +1,6 @@
 #pragma once
 // The criteria languages of the recordset: the Filter grammar, the single-clause Find
-// criterion and the Sort specification, evaluated on the rows of a client-side recordset.
+// criterion and the Sort text, evaluated on the rows of a client-side recordset.
 //
 // Filter: clauses "field op value" joined by AND / OR with parentheses; op is one of
 // = <> < > <= >= LIKE; a value is 'text' ('' inside for a quote), "text", a number

@@ -105,12 +105,12 @@ void PdfFileOutput::deliver(const QString &pdfPath)
 {
     QString target = path_;
     if (target.isEmpty()) {
-        ui::FileDialogSpec spec;
-        spec.title = QStringLiteral("Shrani izpis v PDF");
-        spec.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
-        spec.initialDir = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
-        spec.fileName = QStringLiteral("izpis.pdf");
-        target = ui::prompter().saveFileName(spec);
+        ui::FileDialogOptions dialogOptions;
+        dialogOptions.title = QStringLiteral("Shrani izpis v PDF");
+        dialogOptions.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
+        dialogOptions.initialDir = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
+        dialogOptions.fileName = QStringLiteral("izpis.pdf");
+        target = ui::prompter().saveFileName(dialogOptions);
         if (target.isEmpty())
             return; // the user chose not to keep it
         if (QFileInfo(target).suffix().isEmpty())

@@ -42,7 +42,7 @@ enum MsgBoxResult : int {
 
 // What an open or save dialog shows: its title, the filter in the common dialog's form
 // ("Opis|*.xls;*.xlsx|Vse datoteke|*.*"), the folder it opens in and the proposed file name.
-struct FileDialogSpec {
+struct FileDialogOptions {
     QString title;
     QString filter;
     QString initialDir;
@@ -71,8 +71,8 @@ public:
 
     // The common dialogs. Each returns the choice, or an empty text / no value when the user
     // cancels.
-    virtual QString openFileName(const FileDialogSpec &spec) = 0;
-    virtual QString saveFileName(const FileDialogSpec &spec) = 0;
+    virtual QString openFileName(const FileDialogOptions &dialogOptions) = 0;
+    virtual QString saveFileName(const FileDialogOptions &dialogOptions) = 0;
     virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &title = {}) = 0;
     virtual std::optional<QColor> chooseColor(const QColor &initial, const QString &title = {}) = 0;
     // A printer from the list; `current` is preselected.

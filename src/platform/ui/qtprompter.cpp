@@ -84,8 +84,8 @@ int QtPrompter::msgBox(const QString &text, int style, const QString &title)
 
     const auto specs = buttonsOf(style);
     std::vector<QPushButton *> buttons;
-    for (const auto &spec : specs)
-        buttons.push_back(box.addButton(QString::fromUtf16(spec.caption), spec.role));
+    for (const auto &dialogOptions : specs)
+        buttons.push_back(box.addButton(QString::fromUtf16(dialogOptions.caption), dialogOptions.role));
     const size_t def = static_cast<size_t>((style & 0x300) >> 8);
     box.setDefaultButton(buttons[def < buttons.size() ? def : 0]);
     // Esc answers Cancel where there is one, OK on a box with OK only, and does nothing else.
@@ -120,30 +120,30 @@ QString QtPrompter::inputBox(const QString &prompt, const QString &title, const 
 
 namespace {
 
-QString startPath(const FileDialogSpec &spec)
+QString startPath(const FileDialogOptions &dialogOptions)
 {
-    if (spec.fileName.isEmpty())
-        return spec.initialDir;
-    if (spec.initialDir.isEmpty() || QDir::isAbsolutePath(spec.fileName))
-        return spec.fileName;
-    return QDir(spec.initialDir).filePath(spec.fileName);
+    if (dialogOptions.fileName.isEmpty())
+        return dialogOptions.initialDir;
+    if (dialogOptions.initialDir.isEmpty() || QDir::isAbsolutePath(dialogOptions.fileName))
+        return dialogOptions.fileName;
+    return QDir(dialogOptions.initialDir).filePath(dialogOptions.fileName);
 }
 
 } // namespace
 
-QString QtPrompter::openFileName(const FileDialogSpec &spec)
+QString QtPrompter::openFileName(const FileDialogOptions &dialogOptions)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), displayTitle(spec.title), startPath(spec),
-                                        qtFileFilter(spec.filter));
+    return QFileDialog::getOpenFileName(dialogParent(), displayTitle(dialogOptions.title), startPath(dialogOptions),
+                                        qtFileFilter(dialogOptions.filter));
 }
 
-QString QtPrompter::saveFileName(const FileDialogSpec &spec)
+QString QtPrompter::saveFileName(const FileDialogOptions &dialogOptions)
 {
     QFileDialog::Options options;
-    if (!spec.overwritePrompt)
+    if (!dialogOptions.overwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(dialogParent(), displayTitle(spec.title), startPath(spec),
-                                        qtFileFilter(spec.filter), nullptr, options);
+    return QFileDialog::getSaveFileName(dialogParent(), displayTitle(dialogOptions.title), startPath(dialogOptions),
+                                        qtFileFilter(dialogOptions.filter), nullptr, options);
 }
 
 std::optional<QFont> QtPrompter::chooseFont(const QFont &initial, const QString &title)

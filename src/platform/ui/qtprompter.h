@@ -12,8 +12,8 @@ public:
     bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;
     QString inputBox(const QString &prompt, const QString &title = {},
                      const QString &defaultText = {}) override;
-    QString openFileName(const FileDialogSpec &spec) override;
-    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openFileName(const FileDialogOptions &dialogOptions) override;
+    QString saveFileName(const FileDialogOptions &dialogOptions) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &title = {}) override;
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title = {}) override;
     QString choosePrinter(const QStringList &printers, const QString &current,

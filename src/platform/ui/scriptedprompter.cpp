@@ -219,10 +219,10 @@ QString ScriptedPrompter::inputBox(const QString &prompt, const QString &title,
     return c.input;
 }
 
-QString ScriptedPrompter::fileDialog(Kind kind, const FileDialogSpec &spec)
+QString ScriptedPrompter::fileDialog(Kind kind, const FileDialogOptions &dialogOptions)
 {
-    Call c = makeCall(kind, spec.title, spec.fileName, 0);
-    c.file = spec;
+    Call c = makeCall(kind, dialogOptions.title, dialogOptions.fileName, 0);
+    c.file = dialogOptions;
     Answer a;
     if (take(c, {AnswerKind::File}, a))
         c.input = a.text;
@@ -230,14 +230,14 @@ QString ScriptedPrompter::fileDialog(Kind kind, const FileDialogSpec &spec)
     return c.input;
 }
 
-QString ScriptedPrompter::openFileName(const FileDialogSpec &spec)
+QString ScriptedPrompter::openFileName(const FileDialogOptions &dialogOptions)
 {
-    return fileDialog(Kind::OpenFile, spec);
+    return fileDialog(Kind::OpenFile, dialogOptions);
 }
 
-QString ScriptedPrompter::saveFileName(const FileDialogSpec &spec)
+QString ScriptedPrompter::saveFileName(const FileDialogOptions &dialogOptions)
 {
-    return fileDialog(Kind::SaveFile, spec);
+    return fileDialog(Kind::SaveFile, dialogOptions);
 }
 
 std::optional<QFont> ScriptedPrompter::chooseFont(const QFont &initial, const QString &title)

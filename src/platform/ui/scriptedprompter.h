@@ -28,7 +28,7 @@ public:
         QString defaultText;   // input box default
         int button = 0;        // the answer given: a button (for YesNo vbYes or vbNo)
         QString input;         // the answer given to an input box, a file or printer dialog
-        FileDialogSpec file;   // what a file dialog was asked to show
+        FileDialogOptions file;   // what a file dialog was asked to show
         QStringList choices;   // the printers offered
         QFont font;            // the font offered, then the one answered
         QColor color;          // the colour offered, then the one answered
@@ -67,8 +67,8 @@ public:
     bool askYesNo(const QString &text, const QString &title = {}, bool defaultNo = false) override;
     QString inputBox(const QString &prompt, const QString &title = {},
                      const QString &defaultText = {}) override;
-    QString openFileName(const FileDialogSpec &spec) override;
-    QString saveFileName(const FileDialogSpec &spec) override;
+    QString openFileName(const FileDialogOptions &dialogOptions) override;
+    QString saveFileName(const FileDialogOptions &dialogOptions) override;
     std::optional<QFont> chooseFont(const QFont &initial, const QString &title = {}) override;
     std::optional<QColor> chooseColor(const QColor &initial, const QString &title = {}) override;
     QString choosePrinter(const QStringList &printers, const QString &current,
@@ -89,7 +89,7 @@ private:
     };
     // Takes the next answer when it is of a wanted kind; otherwise marks the call.
     bool take(Call &c, std::initializer_list<AnswerKind> wanted, Answer &out);
-    QString fileDialog(Kind kind, const FileDialogSpec &spec);
+    QString fileDialog(Kind kind, const FileDialogOptions &dialogOptions);
     void finish(Call &c);
 
     std::deque<Answer> answers_;

@@ -1,5 +1,5 @@
 // The recordset's criteria languages on a small table of partners: Filter texts as the
-// windows and the filter dialog build them, Find criteria, Sort specifications.
+// windows and the filter dialog build them, Find criteria, Sort texts.
 #include "platform/db/adofilter.h"
 #include "platform/vb/datetime.h"
 #include "support/vberror.h"

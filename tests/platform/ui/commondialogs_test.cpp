@@ -21,9 +21,9 @@ TEST(CommonDialogs, ScriptedAnswersAndCancels)
     p.answerColor(QColor(0, 0, 255));
     p.answerPrinter(QStringLiteral("PDF"));
 
-    ui::FileDialogSpec spec{QStringLiteral("Shrani"), QStringLiteral("Excel|*.xlsx"), {}, QStringLiteral("a.xlsx")};
-    EXPECT_EQ(p.saveFileName(spec), QStringLiteral("/tmp/a.xlsx"));
-    EXPECT_EQ(p.openFileName(spec), QString());
+    ui::FileDialogOptions dialogOptions{QStringLiteral("Shrani"), QStringLiteral("Excel|*.xlsx"), {}, QStringLiteral("a.xlsx")};
+    EXPECT_EQ(p.saveFileName(dialogOptions), QStringLiteral("/tmp/a.xlsx"));
+    EXPECT_EQ(p.openFileName(dialogOptions), QString());
     EXPECT_EQ(p.chooseFont(QFont())->pointSize(), 12);
     EXPECT_FALSE(p.chooseFont(QFont()).has_value());
     EXPECT_EQ(p.chooseColor(Qt::black)->blue(), 255);
