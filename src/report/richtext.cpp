@@ -176,8 +176,10 @@ void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
         first = n;
         if (!nextPage(st, saved))
             break;
+        // The rest of the page; a preview's page is cut where the printer's ends, so that the
+        // preview breaks the block where paper does.
         top = o.CurrentY();
-        bottom = o.ScaleHeight();
+        bottom = std::min(printer.ScaleHeight(), o.ScaleHeight());
     }
     st.rtfPrinting = false;
     restoreMargins(st, saved);
