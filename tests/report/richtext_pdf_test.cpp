@@ -191,4 +191,38 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
         EXPECT_EQ(words(shown[p]), words(pages[p])) << "page " << p + 1;
 }
 
+// The demo firm's document header, logo and register footer on a page.
+TEST_F(RichTextPdfTest, DemoLetterheadLogoAndRegisterFooter)
+{
+    for (const char *name : {"firmac.rtf", "reg.rtf", "logo.png"}) {
+        QFile::remove(dir.file(name));
+        ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/data/demo/" + name, dir.file(name))) << name;
+    }
+    define("[NASTAVITVE]\nFORMAT=P\nZG_ROB=10\nLEVI_ROB=15\n[RS]\nRSNUM=0\n"
+           "[GLAVA]\nNI=2\nI1=FIRMAC.RTF,0,0\nI2=LOGO.PNG,0,140,40,16\n"
+           "[TELO]\nNRS=0\nNT=1\nT1=Spoštovani, pošiljamo vam ponudbo.\nT1P=AL,45,0.1\n"
+           "[KONEC_STRANI]\nNI=1\nI1=REG.RTF,272,0\n",
+           QStringLiteral("POR_PISMO.INI"));
+    const QString pdf = dir.file("glava.pdf");
+    auto printer = pdfPrinter(pdf);
+    st.outputTarget = printer;
+    st.printer = printer;
+    report::DocumentRun paper(st);
+    ASSERT_EQ(report::runReport(paper, prompter), report::RunResult::Done) << prompter.texts().join('\n');
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("KOVINA LIPA d.o.o."));
+    EXPECT_TRUE(pages[0].contains("Industrijska cesta 12, 3000 Celje"));
+    EXPECT_TRUE(pages[0].contains("matična številka: 5834217000"));
+    EXPECT_TRUE(pages[0].contains("Spoštovani, pošiljamo vam ponudbo."));
+    EXPECT_TRUE(pages[0].contains("Okrožnem sodišču v Celju")) << pages[0];
+    EXPECT_GT(pages[0].indexOf("Okrožnem"), pages[0].indexOf("Spoštovani")) << "the register at the foot";
+    const QString images = run("pdfimages", {"-list", pdf});
+    EXPECT_EQ(images.count(QRegularExpression("\\bimage\\s+240\\s+96\\b")), 1) << images.toStdString() << "the logo, once";
+
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    run("pdftoppm", {"-png", "-r", "60", pdf, out + "/glava"});
+}
+
 } // namespace
