@@ -70,10 +70,10 @@ bool hasRecords(const db::Recordset &rs)
 
 void showStatus(DocumentRun &run, const QString &label)
 {
-    if (run.st.showProgress)
-        run.st.showProgress(label);
     if (run.showProgress)
         run.showProgress(QStringLiteral("Priprava izpisa"), label);
+    else if (run.st.showProgress)
+        run.st.showProgress(label);
 }
 
 // The sum of a column with one more value (Null counts as 0); whole numbers and amounts are
