@@ -523,6 +523,7 @@ void DOKtisk(DocumentRun &run)
     // (a PDF file holds them all, where separate jobs would overwrite it).
     bool nextCopyOnNewSheet = false;
     const auto endDocument = [&](bool moreCopies) {
+        resumePrinter(st, false); // the range never began in this copy: nothing of it stays
         Surface &o = st.out();
         if (st.rawApi || (stopFlag() && !run.rangeEnded))
             o.KillDoc();
@@ -574,16 +575,22 @@ void DOKtisk(DocumentRun &run)
             }
 
             if (hasData || firstDocument) {
-                Surface &o = st.out();
                 if (!st.toScreen()) {
                     const int wanted = st.dialog().Lezece() ? 2 : 1;
-                    if (o.Orientation() != wanted)
-                        o.setOrientation(wanted);
+                    if (st.out().Orientation() != wanted)
+                        st.out().setOrientation(wanted);
                 }
                 if (nextCopyOnNewSheet) {
-                    o.NewPage();
+                    // The printer holds the earlier copies: sheets of this one before the range
+                    // are left out without them.
+                    if (stranod(st) > st.sheetNumber)
+                        holdPrinter(st);
+                    else
+                        st.out().NewPage();
                     nextCopyOnNewSheet = false;
                 }
+                // The output of the document's first sheet (a page break may change it).
+                Surface &o = st.out();
                 if (!st.rawApi) {
                     if (!st.toScreen())
                         o.setBackgroundOpaque(false);
@@ -612,7 +619,7 @@ void DOKtisk(DocumentRun &run)
                 }
                 DOKglava(st);
                 if (topOfPage)
-                    headerHeight = o.CurrentY();
+                    headerHeight = st.out().CurrentY();
                 DOKtelo(run, QStringLiteral("TELO"));
                 if (!run.loopMode && !st.toScreen())
                     endDocument(copy + 1 < passes);
@@ -630,12 +637,8 @@ void DOKtisk(DocumentRun &run)
             PARSET(st, QStringLiteral("PARSET"));
             if (h.Vsaknasvojostran) {
                 if (printed) {
-                    Surface &o = st.out();
                     if (!st.toScreen()) {
-                        if (stranod(st) <= st.sheetNumber)
-                            o.NewPage();
-                        else
-                            o.KillDoc();
+                        nextSheet(st);
                     } else {
                         if (stranod(st) <= st.sheetNumber)
                             storePreviewPage(st);
@@ -755,6 +758,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
     EngineState &st = run.st;
     const bool debug = !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
     const auto discard = [&] {
+        resumePrinter(st, false);
         if (!st.toScreen() && st.outputTarget)
             st.out().KillDoc();
     };
@@ -780,6 +784,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         discard();
         return RunResult::Stopped;
     }
+    resumePrinter(st, false);
     if (!st.toScreen())
         st.out().EndDoc();
     return RunResult::Done;
