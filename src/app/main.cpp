@@ -5,6 +5,7 @@
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
 #include "codelists/register.h"
+#include "ledger_reports/register.h"
 #include "obol/zevobol.h"
 #include "obolprint/register.h"
 #include "platform/db/odbcbackend.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     codelists::registerWindows();
     obol::registerWindows();
     obolprint::registerWindows();
+    ledger_reports::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.
