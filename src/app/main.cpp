@@ -6,6 +6,7 @@
 #include "graphs/rukgrafi.h"
 #include "codelists/register.h"
 #include "obol/zevobol.h"
+#include "oboledit/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     graphs::registerWindows();
     codelists::registerWindows();
     obol::registerWindows();
+    oboledit::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

@@ -91,6 +91,7 @@ protected:
     bool fullNewRow = false;     // the postal codes' form of the new-row command
     bool nonEmptyFilterPreset = false; // the filter preset wants a value neither Null nor Empty
     int guardOnlyColumn = -1;    // the length guard holds in this column only (-1: in every column)
+    QSet<int> unguardedColumns;  // columns typed without the length guard
     // A typed character before the common typing rules (0 drops it).
     virtual void typing(int col, int &keyAscii) { (void)col; (void)keyAscii; }
 
