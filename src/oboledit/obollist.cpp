@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -387,7 +388,15 @@ bool ObolListWindow::Strm_Validate()
             Strm->setFocus();
             return false;
         }
+        // The grid lets go of its current cell while the filter takes rows away, and
+        // follows the recordset again afterwards.
+        if (rs->EditMode() != db::adEditNone)
+            rs->Update();
+        Tabela->selectionModel()->clearCurrentIndex();
         rs->setFilter(strmFilter(text));
+        Tabela->Refresh();
+        Strm->setEditText(text);
+        showCostCentre(text);
         Tabela->Columns(strmCol_).setVisible(false);
         return true;
     }

@@ -135,7 +135,7 @@ void sifPLAN::columnCheck(int col, const vb::Variant &, int &cancel)
 void sifPLAN::onAddNew()
 {
     if (!Tabela->Columns(strmCol_).Visible())
-        setRowField(QStringLiteral("Strm"), vb::Variant(Strm->currentText()));
+        rs->Fields(QStringLiteral("Strm")).setValue(vb::Variant(Strm->currentText()));
 }
 
 void sifPLAN::rebindAfterChange()
@@ -152,6 +152,11 @@ int sifPLAN::mnupolni_Click()
     busy_ = true;
     int added = 0;
     // The whole lists, whatever filter or order the grid's lookups left on them.
+    // The lookup sees the rows written since the window opened.
+    if (!(core::connections().sqlZev || core::settings().mdbIndex)) {
+        rsPlanSeek->Requery();
+        rsPlanSeek->setIndex(QStringLiteral("Strm"));
+    }
     auto centres = rsNalogiList->Clone();
     auto kinds = rsVspList->Clone();
     const auto &cn = core::connections().cnZev;
