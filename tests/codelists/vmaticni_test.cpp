@@ -6,7 +6,9 @@
 #include "codelists/vmaticni.h"
 #include "codelistsfixture.h"
 
+#include "codelists/register.h"
 #include "core/inifile.h"
+#include "shell/windowregistry.h"
 #include "dialogs/gridr.h"
 #include "platform/grid/toolbar.h"
 #include "platform/rtf/rtf.h"
@@ -24,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -248,6 +251,30 @@ TEST_F(Maticni, PostalCodeCheckAndPickers)
     EXPECT_EQ(w->imekraja->currentText(), QString::fromUtf8("Mengeš"));
     EXPECT_EQ(w->Postnestevilke->currentText(), "1234");
     p.Unload();
+}
+
+TEST_F(Maticni, CodesAddedInThePostalCodesWindowCanBePicked)
+{
+    row();
+    codelists::registerWindows();
+    open();
+    w->Poste->click();
+    EXPECT_TRUE(w->Posteosvezi);
+    auto *poste = shell::WindowRegistry::instance().openWindow("sifposte");
+    ASSERT_TRUE(poste);
+    poste->close();
+    QApplication::processEvents();
+    firm.sql("PARTNER.MDB", "INSERT INTO KRAJI (Posta, Kraj) VALUES ('6000','Koper');");
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    w->Naziv->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Naziv->hasFocus());
+    w->Postnestevilke->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Posteosvezi);
+    EXPECT_EQ(w->krajiList->RecordCount(), 6);
 }
 
 TEST_F(Maticni, LetterheadTextsAreEditedAndSavedAsRichText)
