@@ -13,9 +13,11 @@
 #include "platform/grid/toolbar.h"
 #include "platform/rtf/rtf.h"
 #include "platform/text/codepage.h"
+#include "platform/vb/error.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -367,6 +369,31 @@ TEST_F(Maticni, KeysOfTheForm)
     QTest::keyClick(w->Faktorddv, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(tol("SELECT Naziv FROM maticni"), "KOVINA LIPA d.o.o.");
+}
+
+TEST_F(Maticni, CopyAndPasteBetweenBoxes)
+{
+    row();
+    open();
+    w->Naziv->setFocus();
+    w->Naziv->setSelection(0, 6);
+    w->EditCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "KOVINA");
+    w->Naslov->setFocus();
+    w->Naslov->setSelection(0, 12);
+    w->EditPaste();
+    EXPECT_EQ(w->Naslov->text(), "KOVINA 12");
+    // Nothing selected: the clipboard is left empty.
+    w->Naziv->deselect();
+    w->Naziv->setFocus();
+    w->EditCopy();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(Maticni, ATableThatCannotBeOpenedFailsTheLoad)
+{
+    firm.sql("TOLSIF.MDB", "DROP TABLE maticni;");
+    EXPECT_THROW(codelists::Vmaticni{}, vb::Error);
 }
 
 TEST_F(Maticni, ScreenshotOnTheDemoFirm)
