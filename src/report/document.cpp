@@ -9,6 +9,7 @@
 #include "report/fonts.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/outputservices.h"
 #include "report/sections.h"
 #include "report/sqlsource.h"
 
@@ -70,10 +71,10 @@ bool hasRecords(const db::Recordset &rs)
 
 void showStatus(DocumentRun &run, const QString &label)
 {
-    if (run.st.showProgress)
-        run.st.showProgress(label);
     if (run.showProgress)
         run.showProgress(QStringLiteral("Priprava izpisa"), label);
+    else if (run.st.showProgress)
+        run.st.showProgress(label);
 }
 
 // The sum of a column with one more value (Null counts as 0); whole numbers and amounts are
@@ -158,7 +159,7 @@ Cell cellOf(EngineState &st, int n, int i, bool print)
 void endRow(EngineState &st)
 {
     if (st.rawApi && st.raw) {
-        st.raw->RawSpoolWrite(st.lineBreak, false);
+        st.raw->RawSpoolWrite(st.lineBreak, true);
         return;
     }
     draw::setY(st, st.rowBottom);
@@ -271,7 +272,7 @@ void levelEnd(DocumentRun &run, int n)
         }
     }
     if (st.rawApi && st.raw)
-        st.raw->RawSpoolWrite(st.lineBreak, false);
+        st.raw->RawSpoolWrite(st.lineBreak, true);
     else
         draw::newLine(st);
 
@@ -366,6 +367,7 @@ bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
         if (!stopFlag())
             yieldEvents(st);
     }
+    st.inItemBody = false;
     return true;
 }
 
@@ -391,6 +393,7 @@ void DOKtelo(DocumentRun &run, const QString &se)
         setColumnEdges(st);
         SEKCIJA(st, QStringLiteral("ZACETEK%1").arg(n));
         dokPolja(st, polja);
+        st.inItemBody = true;
         st.separatorTop = st.out().CurrentY();
         const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
         if (k > 0) {
@@ -523,6 +526,7 @@ void DOKtisk(DocumentRun &run)
     // (a PDF file holds them all, where separate jobs would overwrite it).
     bool nextCopyOnNewSheet = false;
     const auto endDocument = [&](bool moreCopies) {
+        resumePrinter(st, false); // the range never began in this copy: nothing of it stays
         Surface &o = st.out();
         if (st.rawApi || (stopFlag() && !run.rangeEnded))
             o.KillDoc();
@@ -574,16 +578,22 @@ void DOKtisk(DocumentRun &run)
             }
 
             if (hasData || firstDocument) {
-                Surface &o = st.out();
                 if (!st.toScreen()) {
                     const int wanted = st.dialog().Lezece() ? 2 : 1;
-                    if (o.Orientation() != wanted)
-                        o.setOrientation(wanted);
+                    if (st.out().Orientation() != wanted)
+                        st.out().setOrientation(wanted);
                 }
                 if (nextCopyOnNewSheet) {
-                    o.NewPage();
+                    // The printer holds the earlier copies: sheets of this one before the range
+                    // are left out without them.
+                    if (stranod(st) > st.sheetNumber)
+                        holdPrinter(st);
+                    else
+                        st.out().NewPage();
                     nextCopyOnNewSheet = false;
                 }
+                // The output of the document's first sheet (a page break may change it).
+                Surface &o = st.out();
                 if (!st.rawApi) {
                     if (!st.toScreen())
                         o.setBackgroundOpaque(false);
@@ -612,7 +622,7 @@ void DOKtisk(DocumentRun &run)
                 }
                 DOKglava(st);
                 if (topOfPage)
-                    headerHeight = o.CurrentY();
+                    headerHeight = st.out().CurrentY();
                 DOKtelo(run, QStringLiteral("TELO"));
                 if (!run.loopMode && !st.toScreen())
                     endDocument(copy + 1 < passes);
@@ -630,12 +640,8 @@ void DOKtisk(DocumentRun &run)
             PARSET(st, QStringLiteral("PARSET"));
             if (h.Vsaknasvojostran) {
                 if (printed) {
-                    Surface &o = st.out();
                     if (!st.toScreen()) {
-                        if (stranod(st) <= st.sheetNumber)
-                            o.NewPage();
-                        else
-                            o.KillDoc();
+                        nextSheet(st);
                     } else {
                         if (stranod(st) <= st.sheetNumber)
                             storePreviewPage(st);
@@ -668,6 +674,7 @@ void DOKtisk(DocumentRun &run)
 void tiskobr(DocumentRun &run)
 {
     EngineState &st = run.st;
+    installOutputServices(st);
     core::Cini &cache = core::iniCache();
     // The definition is read from memory for the whole run: a run reads its keys thousands of
     // times, and the file does not change while it prints. A cache another caller holds open
@@ -755,6 +762,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
     EngineState &st = run.st;
     const bool debug = !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
     const auto discard = [&] {
+        resumePrinter(st, false);
         if (!st.toScreen() && st.outputTarget)
             st.out().KillDoc();
     };
@@ -780,6 +788,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         discard();
         return RunResult::Stopped;
     }
+    resumePrinter(st, false);
     if (!st.toScreen())
         st.out().EndDoc();
     return RunResult::Done;

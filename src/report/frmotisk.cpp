@@ -4,6 +4,7 @@
 #include "report/handover.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/runprogress.h"
 #include "report/zaslon.h"
 
 #include "core/globals.h"
@@ -423,7 +424,10 @@ void frmOTISK::Commandtisk_Click()
         } catch (const vb::Error &) {
         }
     }
-    lastResult = runReport(run, ui::prompter());
+    {
+        RunProgress progress(run);
+        lastResult = runReport(run, ui::prompter());
+    }
     if (inches > 0) {
         try {
             surface->setHeight(savedHeight);
@@ -478,7 +482,10 @@ void frmOTISK::Command2_Click()
 
     DocumentRun run(st_);
     run.settings = runSettings();
-    lastResult = runReport(run, ui::prompter());
+    {
+        RunProgress progress(run);
+        lastResult = runReport(run, ui::prompter());
+    }
     storePreviewPage(st_);
     if (Zaslon::current() == z)
         z->showFirstPage();

@@ -12,6 +12,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/scriptedprompter.h"
+#include "shell/progress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 
 using reporttest::ReportTest;
 
@@ -159,6 +162,64 @@ TEST_F(FrmOtiskTest, PreviewOfTheChosenDefinition)
     QDir().mkpath(out);
     z->grab().save(out + "/frmotisk-preview.png");
     z->close();
+}
+
+TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
+{
+    // A plain run shows the page it prints over a running bar; a LOOP run follows its records.
+    struct Case {
+        int item;
+        const char *label;
+        bool runningBar;
+    } cases[] = {{0, "Stran: 1", true}, {1, "", false}};
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    ASSERT_GE(pdfIndex, 0);
+    for (const Case &c : cases) {
+        auto *w = report::frmOTISK::instance();
+        w->Show();
+        w->Combotip->setCurrentIndex(c.item);
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        const QString pdf = dir.file(QStringLiteral("ustavljeno%1.pdf").arg(c.item));
+        prompter.clear();
+        prompter.answerFile(pdf);
+        prompter.answer(ui::vbOK);
+
+        QString caption, label;
+        bool runningBar = false, dialogDisabled = false;
+        QTimer clicker;
+        clicker.setInterval(0);
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            shell::Frmstatus *f = shell::Frmstatus::current();
+            if (!f || !f->isVisible())
+                return;
+            clicker.stop();
+            caption = f->windowTitle();
+            label = f->Label1->text();
+            runningBar = f->ProgressBar1->maximum() == 0;
+            dialogDisabled = !w->isEnabled();
+            const QString out = testsupport::buildDir() + "/report-screens";
+            QDir().mkpath(out);
+            f->grab().save(out + QStringLiteral("/frmotisk-progress%1.png").arg(c.item));
+            f->Command1->click();
+        });
+        clicker.start();
+        w->Commandtisk->click();
+        clicker.stop();
+
+        EXPECT_EQ(caption, "Priprava izpisa") << c.item;
+        EXPECT_EQ(label, c.label) << c.item;
+        EXPECT_EQ(runningBar, c.runningBar) << c.item;
+        EXPECT_TRUE(dialogDisabled) << c.item;
+        EXPECT_EQ(w->lastResult, report::RunResult::Stopped) << c.item << prompter.texts().join('\n');
+        EXPECT_FALSE(QFile::exists(pdf)) << c.item << ": a stopped run writes no PDF";
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(prompter.last().text, "Izpis je bil prekinjen, zato ni bil natisnjen v celoti.");
+        EXPECT_FALSE(w->isLoaded());
+        shell::Frmstatus *f = shell::Frmstatus::current();
+        EXPECT_TRUE(!f || !f->isVisible());
+    }
 }
 
 TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
