@@ -705,6 +705,8 @@ void tiskobr(DocumentRun &run)
         }
     }
     const QString nast = QStringLiteral("NASTAVITVE");
+    // Every run converts its texts by the code page of its own definition (print, preview, fax).
+    st.codePage = key(st, nast, QStringLiteral("CP"));
     run.topMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
     run.leftMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {

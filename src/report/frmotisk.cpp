@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/tols.h"
+#include "platform/db/recordset.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -271,6 +272,7 @@ void frmOTISK::load()
     resize(std::max(width(), 540), std::max(sizeHint().height(), int(std::lround((listed ? 3645 : 2600) / kTwipsPerPixel))));
     if (!listed)
         return;
+    openCompanyRecord();
     definitionFiles = definitionFamily(core::settings().reportsFolder, family);
     for (int i = 0; i < definitionFiles.size(); ++i) {
         const QString path = QDir(core::settings().reportsFolder).filePath(definitionFiles[i]);
@@ -279,6 +281,22 @@ void frmOTISK::load()
     if (!definitionFiles.isEmpty()) {
         Combotip->setCurrentIndex(0);
         Combotip_Click();
+    }
+}
+
+void frmOTISK::openCompanyRecord()
+{
+    // The company's own record gives "#KRAJ#"; without it the placeholder stays as written.
+    st_.companyRecordset.reset();
+    const auto &cn = core::connections().cnTol;
+    if (!cn)
+        return;
+    try {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("Select * from maticni"), cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        st_.companyRecordset = rs;
+    } catch (const vb::Error &) {
     }
 }
 
@@ -374,9 +392,6 @@ void frmOTISK::prepareRun(const std::shared_ptr<Surface> &target, const std::sha
     st_.printer = printer;
     st_.widthFactor = 1.0;
     st_.heightFactor = 1.0;
-    st_.codePage = definitionPath.isEmpty()
-                       ? QString()
-                       : core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("CP"), definitionPath);
 }
 
 void frmOTISK::Commandtisk_Click()

@@ -78,6 +78,7 @@ private:
     void load();
     void unload();
     void applyOrientation();
+    void openCompanyRecord();
     // The run's state with the window's choices; output to `target`.
     void prepareRun(const std::shared_ptr<Surface> &target, const std::shared_ptr<Surface> &printer);
     RunSettings runSettings() const;

@@ -12,6 +12,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/scriptedprompter.h"
+#include "platform/text/codepage.h"
 #include "shell/progress.h"
 
 #include <QCheckBox>
@@ -220,6 +221,42 @@ TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
         shell::Frmstatus *f = shell::Frmstatus::current();
         EXPECT_TRUE(!f || !f->isVisible());
     }
+}
+
+TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
+{
+    fixture.create("TOLSIF.MDB", "CREATE TABLE maticni (naziv TEXT(40), kraj TEXT(30));"
+                                 "INSERT INTO maticni VALUES ('Podjetje d.o.o.', '  Maribor ');");
+    core::connections().cnTol = fixture.open("TOLSIF.MDB");
+    reports.write("POR_KRAJ.INI", text::encodeCp1250(QStringLiteral(
+                                      "[Ime]\r\nimeizpisa=Kraj\r\n[NASTAVITVE]\r\nCP=SCZ\r\n"
+                                      "[GLAVA]\r\nNT=1\r\nT1=\"V #KRAJ#, Šiška\"\r\nT1P=AL,10,10\r\n")));
+    report::handover().ImeIzpisa = "POR_KRAJ";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    w->Command2_Click();
+    ASSERT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
+    QStringList printed;
+    for (const auto &e : report::handover().previewPages.at(1))
+        if (e.name.startsWith("Print"))
+            printed << e.arg.toString();
+    // The place trimmed from the company record; the letters by the definition's code page.
+    EXPECT_TRUE(printed.contains("V Maribor, Siska")) << printed.join('|').toStdString();
+    if (auto *z = report::Zaslon::current())
+        z->close();
+    w->close();
+
+    // Without the company record the placeholder stays as written.
+    core::connections().cnTol.reset();
+    w->Show();
+    w->Command2_Click();
+    printed.clear();
+    for (const auto &e : report::handover().previewPages.at(1))
+        if (e.name.startsWith("Print"))
+            printed << e.arg.toString();
+    EXPECT_TRUE(printed.contains("V #KRAJ#, Siska")) << printed.join('|').toStdString();
+    if (auto *z = report::Zaslon::current())
+        z->close();
 }
 
 TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
