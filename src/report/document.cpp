@@ -578,6 +578,10 @@ void DOKtisk(DocumentRun &run)
             }
 
             if (hasData || firstDocument) {
+                if (run.faxRun && run.faxDocument) {
+                    run.faxDocument();
+                    yieldEvents(st);
+                }
                 if (!st.toScreen()) {
                     const int wanted = st.dialog().Lezece() ? 2 : 1;
                     if (st.out().Orientation() != wanted)

@@ -6,6 +6,7 @@
 #include "reportfixture.h"
 #include "salesfixture.h"
 
+#include "core/export.h"
 #include "core/inifile.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
@@ -257,6 +258,44 @@ TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
     EXPECT_TRUE(printed.contains("V #KRAJ#, Siska")) << printed.join('|').toStdString();
     if (auto *z = report::Zaslon::current())
         z->close();
+}
+
+TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    core::setExportFolder(dir.file("izvoz"));
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    EXPECT_EQ(w->Command5->text(), "--->CSV");
+    EXPECT_TRUE(w->XGumb->text().isEmpty()); // a picture button
+
+    // "--->CSV": the file chosen in the save dialog, named after the definition's title.
+    const QString csv = dir.file("prodaja.csv");
+    prompter.answerFile(csv);
+    w->Command5->click();
+    ASSERT_FALSE(prompter.calls().empty());
+    EXPECT_EQ(prompter.calls()[0].file.fileName, QStringLiteral("Prodaja po računih.CSV"));
+    EXPECT_EQ(w->lastExport, csv);
+    const QByteArray bytes = dir.read("prodaja.csv");
+    EXPECT_TRUE(bytes.startsWith(text::encodeCp1250(QStringLiteral("Prodaja po računih\r\n")))) << bytes.left(80).toStdString();
+    EXPECT_TRUE(bytes.contains(text::encodeCp1250(QStringLiteral("Račun;Artikel;Količina;Vrednost\r\n"))));
+    EXPECT_FALSE(w->isLoaded());
+
+    // Cancelled: nothing written, and the window closes all the same.
+    w->Show();
+    prompter.cancelFile();
+    w->Command5->click();
+    EXPECT_TRUE(w->lastExport.isEmpty());
+    EXPECT_FALSE(w->isLoaded());
+
+    // The spreadsheet button: a workbook written and opened, the window closed.
+    w->Show();
+    w->XGumb->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(dir.file("izvoz")));
+    EXPECT_TRUE(opened[0].endsWith(".xlsx"));
+    EXPECT_FALSE(w->isLoaded());
+    core::setExportFolder(QString());
 }
 
 TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
