@@ -5,7 +5,9 @@
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
 #include "codelists/register.h"
+#include "ledger_reports/register.h"
 #include "obol/zevobol.h"
+#include "obolprint/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -29,6 +31,8 @@ int main(int argc, char *argv[])
     graphs::registerWindows();
     codelists::registerWindows();
     obol::registerWindows();
+    obolprint::registerWindows();
+    ledger_reports::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

@@ -6,6 +6,7 @@
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
+#include "obol/printhooks.h"
 #include "obol/shellprogress.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
@@ -296,9 +297,16 @@ void ZevObol::buildMenu()
     // The print dialogs, the editors and the allocation runs are windows of their own
     // subsystems: their entries stay disabled until those are registered.
     connect(mnuexcel, &QAction::triggered, this, [this] { guarded([this] { mnuexcel_Click(); }); });
-    for (QAction *a : {menutiskaj, mnuMASizpis, mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji,
-                       mnurealizacija, mnuportisk})
+    for (QAction *a : {mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji})
         a->setEnabled(false);
+    // The printouts: through the hook their subsystem sets at start-up.
+    for (QAction *a : {menutiskaj, mnuMASizpis, mnurealizacija, mnuportisk}) {
+        a->setEnabled(bool(printEntryHook()));
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (const auto &hook = printEntryHook())
+                guarded([&] { hook(this, a->objectName()); });
+        });
+    }
     // The editors of the direct postings and of the plan.
     auto &reg = shell::WindowRegistry::instance();
     mnusibobol->setEnabled(reg.has(QStringLiteral("sifobol")));
