@@ -5,6 +5,7 @@
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
 #include "codelists/register.h"
+#include "partners/register.h"
 #include "obol/zevobol.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
     codelists::registerWindows();
+    partners::registerWindows();
     obol::registerWindows();
     shell::registerVobdobje();
 
