@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -48,6 +49,16 @@ const QString kNumericServer =
     QStringLiteral("Select *,CASE WHEN ISNUMERIC(IDEPA)=1 THEN CAST(IDEPA AS INT) ELSE 0 END AS SSIFRA from partner "
                    "ORDER BY SSIFRA");
 
+// The yes/no column shows "DA" or "NE" (the grid's number format alone leads with the digits).
+class YesNoDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return yesNoText(value.toString());
+    }
+};
+
 double secondsOfDay()
 {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
@@ -58,6 +69,13 @@ void errorBox(const vb::Error &e)
     ui::prompter().msgBox(e.description(), ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
 }
 } // namespace
+
+QString yesNoText(const QString &cellText)
+{
+    if (cellText.isEmpty())
+        return QString();
+    return cellText.endsWith(QLatin1String("NE")) ? QStringLiteral("NE") : QStringLiteral("DA");
+}
 
 DialerData dialerDataOf(db::Recordset &rs)
 {
@@ -114,8 +132,9 @@ sifStranke::sifStranke(QWidget *parent) : CodeListWindow(parent)
         c.setDataField(QString::fromLatin1(kColumns[i].field));
         c.setWidth(kColumns[i].width);
     }
-    Tabela->Columns(8).setNumberFormat(QStringLiteral("\"DA\";\"DA\";\"NE\""));
+    Tabela->Columns(8).setNumberFormat(QStringLiteral("\\D\\A;\\D\\A;\\N\\E"));
     Tabela->Columns(8).setButton(true);
+    Tabela->setItemDelegateForColumn(8, new YesNoDelegate(Tabela));
     // Browse mode at the start: nothing is changed, added or deleted in the grid.
     Tabela->setAllowAddNew(false);
     Tabela->setAllowUpdate(false);
@@ -455,6 +474,9 @@ void sifStranke::typeAhead(int keyAscii)
     try {
         const int col = Tabela->Col();
         const QString field = Tabela->Columns(col < 0 ? 0 : col).DataField();
+        // A quote ends the literal of the criterion: such a search fails, as the find would.
+        if (buffer_.contains(QLatin1Char('\'')))
+            throw vb::Error(3001, QStringLiteral("Find"), QStringLiteral("Neveljaven pogoj iskanja."));
         rs->MoveFirst();
         rs->Find(field + QStringLiteral(" like '") + buffer_ + QStringLiteral("%'"));
         if (rs->EOF())

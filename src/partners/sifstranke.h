@@ -20,6 +20,8 @@ struct DialerData {
     QString oseba;       // konos1..3 trimmed, joined by ", "
 };
 DialerData dialerDataOf(db::Recordset &rs);
+// The text of the yes/no column for the grid's text of the cell.
+QString yesNoText(const QString &cellText);
 
 class sifStranke : public codelists::CodeListWindow {
     Q_OBJECT
