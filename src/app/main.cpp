@@ -6,7 +6,9 @@
 #include "graphs/rukgrafi.h"
 #include "codelists/register.h"
 #include "partners/register.h"
+#include "ledger_reports/register.h"
 #include "obol/zevobol.h"
+#include "obolprint/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -31,6 +33,8 @@ int main(int argc, char *argv[])
     codelists::registerWindows();
     partners::registerWindows();
     obol::registerWindows();
+    obolprint::registerWindows();
+    ledger_reports::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

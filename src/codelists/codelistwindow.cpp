@@ -94,7 +94,7 @@ void CodeListWindow::setDesignSize(int widthTwips, int heightTwips)
     resize(grid::toPixels(widthTwips), grid::toPixels(heightTwips));
 }
 
-void CodeListWindow::buildBar(const QString &noviToolTip)
+void CodeListWindow::buildBar(const QString &noviToolTip, bool withCitapise)
 {
     slike_ = std::make_unique<grid::ImageList>();
     QStyle *st = style();
@@ -121,8 +121,10 @@ void CodeListWindow::buildBar(const QString &noviToolTip)
     Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
     Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
     Gumbi->addButton(QStringLiteral("posodobi"), QStringLiteral("Posodobi"), 12);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), kPictureEditable);
+    if (withCitapise) {
+        Gumbi->addSeparatorButton();
+        Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), kPictureEditable);
+    }
 
     Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { Tiskaj(); });
     Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
@@ -174,6 +176,8 @@ void CodeListWindow::openList(const std::shared_ptr<db::Connection> &cn, bool so
 {
     if (gridMemory)
         core::RestoreGridLayout(*this, *Tabela);
+    if (rs)
+        rs->removeListener(this);
     rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
     rs->Open(listQuery, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
@@ -193,13 +197,18 @@ void CodeListWindow::MoveComplete(int, const vb::Error *, int &, db::Recordset &
     Adoc1->setCaption(recordCaption(r.AbsolutePosition()));
 }
 
+bool CodeListWindow::listIdle() const
+{
+    return !rs || (idleAtEnds && (rs->EOF() || rs->BOF()));
+}
+
 void CodeListWindow::columnCheck(int, const vb::Variant &, int &) {}
 void CodeListWindow::rowCheck(int &) {}
 
 void CodeListWindow::Filtrira()
 {
     const int col = Tabela->Col();
-    if (col < 0 || !rs)
+    if (col < 0 || listIdle())
         return;
     auto &f = dialogs::ADORfilt::instance();
     f.ImePolja->clear();
@@ -217,7 +226,7 @@ void CodeListWindow::Filtrira()
     }
     dialogs::targets().filterDataControl = Adoc1;
     dialogs::targets().filterGrid = Tabela;
-    f.Label1->setText(listQuery + QStringLiteral("WHERE "));
+    f.Label1->setText(filterBaseText());
     f.ast = filterSlot;
     f.SortFilter->setText(sortField);
     f.Show();
@@ -225,7 +234,7 @@ void CodeListWindow::Filtrira()
 
 void CodeListWindow::Najdi()
 {
-    if (!rs)
+    if (listIdle())
         return;
     dialogs::targets().findGrid = Tabela;
     dialogs::targets().findRecordset = Adoc1->Recordset();
@@ -236,7 +245,7 @@ void CodeListWindow::Najdi()
 
 void CodeListWindow::Sortiraj(int stp)
 {
-    if (stp < 0 || stp >= Tabela->columnCountOf() || !rs)
+    if (stp < 0 || stp >= Tabela->columnCountOf() || listIdle())
         return;
     try {
         sortField = Tabela->Columns(stp).DataField();
@@ -261,20 +270,20 @@ void CodeListWindow::onHeadClick(int col)
 
 void CodeListWindow::Tiskaj()
 {
-    if (!rs)
+    if (listIdle())
         return;
     dialogs::printList(Tabela, rs, windowTitle());
 }
 
 void CodeListWindow::exportToWord()
 {
-    if (rs)
+    if (!listIdle())
         core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
 }
 
 void CodeListWindow::exportToExcel()
 {
-    if (rs)
+    if (!listIdle())
         core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
 }
 

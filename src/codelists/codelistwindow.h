@@ -76,8 +76,9 @@ public:
     static QString gridErrorText(int number, const QString &gridText);
 
 protected:
-    // The bar with the common buttons; "Novi" only with a tooltip for it.
-    void buildBar(const QString &noviToolTip = {});
+    // The bar with the common buttons; "Novi" only with a tooltip for it, "Citapise" unless the
+    // list is always read-only.
+    void buildBar(const QString &noviToolTip = {}, bool withCitapise = true);
     // The menu "Šifrant" (with extra entries the caller adds to mnu after crta is placed).
     void buildMenu();
     // Opens rs on the list query and binds the grid; throws on a failure.
@@ -91,6 +92,11 @@ protected:
     bool fullNewRow = false;     // the postal codes' form of the new-row command
     bool nonEmptyFilterPreset = false; // the filter preset wants a value neither Null nor Empty
     int guardOnlyColumn = -1;    // the length guard holds in this column only (-1: in every column)
+    bool idleAtEnds = false;     // find, sort, filter, print and export do nothing at EOF or BOF
+    // The base query the filter dialog shows.
+    virtual QString filterBaseText() const { return listQuery + QStringLiteral("WHERE "); }
+    // No list to work on (none loaded, or at its ends where the list wants that).
+    bool listIdle() const;
     // A typed character before the common typing rules (0 drops it).
     virtual void typing(int col, int &keyAscii) { (void)col; (void)keyAscii; }
 

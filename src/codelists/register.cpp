@@ -5,6 +5,7 @@
 #include "codelists/sifnal.h"
 #include "codelists/sifposte.h"
 #include "codelists/sifuporabniki.h"
+#include "codelists/sifzaloge.h"
 #include "shell/windowregistry.h"
 
 namespace codelists {
@@ -16,6 +17,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("sifVSP"), [] { return new sifVSP; });
     shell::registerWindow(QStringLiteral("sifNAL"), [] { return new sifNAL; });
     shell::registerWindow(QStringLiteral("sifuporabniki"), [] { return new sifuporabniki; });
+    shell::registerWindow(QStringLiteral("sifzaloge"), [] { return new sifzaloge; });
 }
 
 } // namespace codelists

@@ -2,9 +2,11 @@
 
 #include "obol/comparisongrid.h"
 #include "obol/datefield.h"
+#include "obol/drilldown.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
+#include "obol/printhooks.h"
 #include "obol/shellprogress.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
@@ -258,6 +260,7 @@ void ZevObol::buildControls()
     connect(Chktrg, &QCheckBox::clicked, this, [this] { guarded([this] { activity(Chktrg); }); });
     connect(tdbgrids2, &grid::DataGrid::RowColChange, this, [this] { guarded([this] { tdbgrids2_RowColChange(); }); });
     connect(Gridpod, &grid::FlexGrid::SelChange, this, [this] { gridpod_SelChange(); });
+    connect(Gridpod, &grid::FlexGrid::DblClick, this, [this] { guarded([this] { Gridpod_DblClick(); }); });
 }
 
 void ZevObol::buildMenu()
@@ -294,10 +297,23 @@ void ZevObol::buildMenu()
     // The print dialogs, the editors and the allocation runs are windows of their own
     // subsystems: their entries stay disabled until those are registered.
     connect(mnuexcel, &QAction::triggered, this, [this] { guarded([this] { mnuexcel_Click(); }); });
-    for (QAction *a : {menutiskaj, mnuMASizpis, mnusibobol, mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji,
-                       mnurealizacija, mnuportisk})
+    for (QAction *a : {mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji})
         a->setEnabled(false);
-    Poste->setEnabled(false);
+    // The printouts: through the hook their subsystem sets at start-up.
+    for (QAction *a : {menutiskaj, mnuMASizpis, mnurealizacija, mnuportisk}) {
+        a->setEnabled(bool(printEntryHook()));
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (const auto &hook = printEntryHook())
+                guarded([&] { hook(this, a->objectName()); });
+        });
+    }
+    // The editors of the direct postings and of the plan.
+    auto &reg = shell::WindowRegistry::instance();
+    mnusibobol->setEnabled(reg.has(QStringLiteral("sifobol")));
+    Poste->setEnabled(reg.has(QStringLiteral("sifPLAN")));
+    connect(mnusibobol, &QAction::triggered, this,
+            [] { shell::WindowRegistry::instance().show(QStringLiteral("sifobol")); });
+    connect(Poste, &QPushButton::clicked, this, [] { shell::WindowRegistry::instance().show(QStringLiteral("sifPLAN")); });
 }
 
 void ZevObol::guarded(const std::function<void()> &f)
@@ -687,6 +703,32 @@ void ZevObol::tdbgrids2_RowColChange()
         Gridpod->setLeftCol(p + 1);
         Gridpod->setCol(p + 1);
     }
+}
+
+void ZevObol::POKAZI_PROMET(const QString &TVSP, const QString &Tstrm)
+{
+    DrillDownRequest r;
+    r.TVSP = TVSP;
+    r.Tstrm = Tstrm;
+    r.hasFrom = isDateText(datumod->Text());
+    r.obdobjeOd = state_.obdobjeOd;
+    r.datumdo = datumdo->Text();
+    r.analiticno = Option1->isChecked();
+    obol::POKAZI_PROMET(r);
+}
+
+void ZevObol::Gridpod_DblClick()
+{
+    core::HourglassOn();
+    QString strm;
+    if (Gridpod->Col() != Gridpod->Cols() - 1) {
+        const auto &rs = DATA2->Recordset();
+        if (rs && !rs->EOF() && !rs->BOF())
+            strm = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
+    }
+    const QString vsp = Gridpod->Row() >= 0 ? Gridpod->TextMatrix(Gridpod->Row(), 0) : QString();
+    POKAZI_PROMET(vsp, strm);
+    core::HourglassOff();
 }
 
 void ZevObol::Check2_Click()

@@ -70,6 +70,10 @@ public:
     void Form_DblClick();
     // Leaving datumdo: applies a changed period.
     void datumdo_LostFocus();
+    // The postings behind a figure of kind TVSP and cost centre Tstrm (blank: no restriction).
+    void POKAZI_PROMET(const QString &TVSP, const QString &Tstrm);
+    // The double-click on Gridpod: the figure of the current cell.
+    void Gridpod_DblClick();
 
     // The window state shared with the build driver.
     ObolWindowState &state() { return state_; }

@@ -9,6 +9,7 @@
 #include "report/fonts.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/outputservices.h"
 #include "report/sections.h"
 #include "report/sqlsource.h"
 
@@ -158,7 +159,7 @@ Cell cellOf(EngineState &st, int n, int i, bool print)
 void endRow(EngineState &st)
 {
     if (st.rawApi && st.raw) {
-        st.raw->RawSpoolWrite(st.lineBreak, false);
+        st.raw->RawSpoolWrite(st.lineBreak, true);
         return;
     }
     draw::setY(st, st.rowBottom);
@@ -271,7 +272,7 @@ void levelEnd(DocumentRun &run, int n)
         }
     }
     if (st.rawApi && st.raw)
-        st.raw->RawSpoolWrite(st.lineBreak, false);
+        st.raw->RawSpoolWrite(st.lineBreak, true);
     else
         draw::newLine(st);
 
@@ -366,6 +367,7 @@ bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
         if (!stopFlag())
             yieldEvents(st);
     }
+    st.inItemBody = false;
     return true;
 }
 
@@ -391,6 +393,7 @@ void DOKtelo(DocumentRun &run, const QString &se)
         setColumnEdges(st);
         SEKCIJA(st, QStringLiteral("ZACETEK%1").arg(n));
         dokPolja(st, polja);
+        st.inItemBody = true;
         st.separatorTop = st.out().CurrentY();
         const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
         if (k > 0) {
@@ -668,6 +671,7 @@ void DOKtisk(DocumentRun &run)
 void tiskobr(DocumentRun &run)
 {
     EngineState &st = run.st;
+    installOutputServices(st);
     core::Cini &cache = core::iniCache();
     // The definition is read from memory for the whole run: a run reads its keys thousands of
     // times, and the file does not change while it prints. A cache another caller holds open

@@ -35,7 +35,7 @@ enum class RunResult {
 };
 
 struct DocumentRun {
-    explicit DocumentRun(EngineState &s) : st(s) {}
+    explicit DocumentRun(EngineState &s) : st(s), rangeEnded(s.rangeEnded) {}
     EngineState &st;
     RunSettings settings;
     bool loopMode = false;
@@ -43,7 +43,7 @@ struct DocumentRun {
     long leftMargin = 0;
     bool faxRun = false;
     // Set when the page range ended the run (the stop flag then means no user stop).
-    bool rangeEnded = false;
+    bool &rangeEnded;
     // Set when recordset 0 of a LOOP definition was empty.
     bool emptyLoop = false;
     // The progress window of the run: shown with a caption and its first label, hidden again.

@@ -24,6 +24,9 @@ void EngineState::resetForRun()
     inGroup = false;
     groupRecordset.reset();
     rtfPrinting = false;
+    softRtf = false;
+    inItemBody = false;
+    rangeEnded = false;
     widthFactor = 1.0;
     heightFactor = 1.0;
     pageEndReserve = 12;

@@ -142,6 +142,8 @@ struct EngineState {
     bool rawApi = false;
     FontSpec documentFont;
     bool rtfPrinting = false;
+    // Rich text printed character by character with the output's own text calls (fax set-ups).
+    bool softRtf = false;
     QString savedFontName;
     double savedFontSize = 0;
     bool savedFontBold = false;
@@ -154,6 +156,11 @@ struct EngineState {
     double separatorTop = 0;
     double rowBottom = 0;
     double textTopY = 0;
+    // From a level's column headers to the end of its record loop: a page break inside a
+    // rich-text block prints the column headers again.
+    bool inItemBody = false;
+    // The last page of the dialog's range is done: the run ends without counting as stopped.
+    bool rangeEnded = false;
     // The column table of the current column section (index 0 unused).
     std::vector<int> columnWidths;
     std::vector<QString> columnHeaders;

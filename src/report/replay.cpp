@@ -1,6 +1,7 @@
 #include "report/replay.h"
 
 #include "report/printersurface.h"
+#include "report/richtext.h"
 #include "platform/print/printsurface.h"
 #include "platform/print/richtextrange.h"
 #include "platform/rtf/rtf.h"
@@ -103,8 +104,7 @@ RtfReplayer richTextReplayer()
         if (!ps)
             return o.CurrentY();
         QTextDocument document;
-        if (!rtf::read(text::encodeCp1250(rtfText), document).ok)
-            return o.CurrentY();
+        loadRichText(document, rtfText);
         // The text is zoomed with its rectangle, so that it breaks as on paper.
         const print::RangeResult r = print::renderRichTextRange(ps->surface(), document, render, first, end, zoom);
         return r.bottom;

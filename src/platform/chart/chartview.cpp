@@ -196,6 +196,7 @@ void ChartView::rebuild()
             line->setPointsVisible(true);
         if (isArea(type)) {
             auto *area = new QAreaSeries(line);
+            line->setParent(area); // the area series does not own its boundary line
             area->setName(seriesName(c));
             QColor fill = colour;
             fill.setAlpha(150);

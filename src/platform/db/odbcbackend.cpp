@@ -4,6 +4,7 @@
 #include "platform/db/odbc_connstr.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -186,42 +187,6 @@ std::pair<int, long> adoTypeOf(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT de
     }
 }
 
-// An exact decimal text ("-123.4567", "1e3" is read as a number) as Currency.
-vb::Variant currencyFromText(const QString &text)
-{
-    QString t = text.trimmed();
-    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        return vb::Variant(vb::Currency::fromDouble(t.toDouble()));
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t = t.mid(1);
-    } else if (t.startsWith(QLatin1Char('+'))) {
-        t = t.mid(1);
-    }
-    const int dot = t.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    int64_t raw = 0;
-    for (QChar c : whole)
-        if (c.isDigit())
-            raw = raw * 10 + c.digitValue();
-    int64_t f = 0;
-    for (int i = 0; i < 4; ++i)
-        f = f * 10 + (i < frac.size() && frac[i].isDigit() ? frac[i].digitValue() : 0);
-    raw = raw * 10000 + f;
-    // Beyond four decimals: round half to even.
-    if (frac.size() > 4) {
-        const int next = frac[4].digitValue();
-        bool rest = false;
-        for (int i = 5; i < frac.size(); ++i)
-            rest = rest || (frac[i].isDigit() && frac[i] != QLatin1Char('0'));
-        if (next > 5 || (next == 5 && (rest || (raw % 2) != 0)))
-            ++raw;
-    }
-    return vb::Variant(vb::Currency::fromRaw(negative ? -raw : raw));
-}
-
 QString currencyText(vb::Currency c)
 {
     const int64_t raw = c.raw;
@@ -354,7 +319,7 @@ public:
         }
         case adCurrency: {
             const vb::Variant t = text(col);
-            return t.isNull() ? t : currencyFromText(t.stringValue());
+            return t.isNull() ? t : odbcMoneyFromText(t.stringValue());
         }
         case adDate: {
             SQL_TIMESTAMP_STRUCT ts{};
@@ -1206,6 +1171,48 @@ std::unique_ptr<Backend> openOdbcBackend(const ConnectionStringParts &parts, int
 void registerOdbcBackend()
 {
     Connection::setOdbcBackendFactory(&openOdbcBackend);
+}
+
+// An exact decimal text ("-123.4567", "1e3" is read as a number) as Currency.
+vb::Variant odbcMoneyFromText(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return vb::Variant(vb::Currency::fromDouble(t.toDouble()));
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1);
+    } else if (t.startsWith(QLatin1Char('+'))) {
+        t = t.mid(1);
+    }
+    const int dot = t.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? t : t.left(dot);
+    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    // A money text beyond the Currency range is an overflow, as reading it into a Currency is in VB.
+    int64_t raw = 0;
+    auto push = [&raw](int digit) {
+        if (__builtin_mul_overflow(raw, 10, &raw) || __builtin_add_overflow(raw, digit, &raw))
+            vb::raise(vb::err::Overflow);
+    };
+    for (QChar c : whole)
+        if (c.isDigit())
+            push(c.digitValue());
+    for (int i = 0; i < 4; ++i)
+        push(i < frac.size() && frac[i].isDigit() ? frac[i].digitValue() : 0);
+    // Beyond four decimals: round half to even.
+    if (frac.size() > 4) {
+        const int next = frac[4].digitValue();
+        bool rest = false;
+        for (int i = 5; i < frac.size(); ++i)
+            rest = rest || (frac[i].isDigit() && frac[i] != QLatin1Char('0'));
+        if (next > 5 || (next == 5 && (rest || (raw % 2) != 0))) {
+            if (raw == INT64_MAX)
+                vb::raise(vb::err::Overflow);
+            ++raw;
+        }
+    }
+    return vb::Variant(vb::Currency::fromRaw(negative ? -raw : raw));
 }
 
 } // namespace db

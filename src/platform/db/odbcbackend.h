@@ -91,4 +91,8 @@ std::unique_ptr<Backend> openOdbcBackend(const ConnectionStringParts &parts, int
 // Makes openOdbcBackend the backend of every SQL Server and ODBC connection.
 void registerOdbcBackend();
 
+// A money value a driver gives as exact decimal text ("-123.45675" rounds half to even to four
+// decimals) as Currency; beyond the Currency range it raises Overflow (6).
+vb::Variant odbcMoneyFromText(const QString &text);
+
 } // namespace db

@@ -109,6 +109,34 @@ TEST_F(OdbcTest, ReadsTypedRowsWithSlovenianLetters)
     EXPECT_FALSE(r->Fields("AKTIVEN").Value().toBool());
 }
 
+TEST(OdbcMoney, ExactTextReadsAsCurrencyAndOverflowsBeyondItsRange)
+{
+    const struct {
+        const char *text;
+        int64_t raw;
+        long error;
+    } cases[] = {
+        {"1234.56785", 12345678, 0},          // half to even: stays
+        {"1234.56775", 12345678, 0},          // half to even: up
+        {"-0.00005", 0, 0},
+        {"922337203685477.5807", INT64_MAX, 0},
+        {"-922337203685477.5807", -INT64_MAX, 0},
+        {"922337203685477.5808", 0, 6},
+        {"922337203685477.58075", 0, 6},      // rounds up past the largest value
+        {"99999999999999999999", 0, 6},
+        {"1e3", 10000000, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        vb::Variant v;
+        EXPECT_EQ(testsupport::errorOf([&] { v = odbcMoneyFromText(QString::fromLatin1(c.text)); }), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(v.type(), vb::VarType::Currency);
+            EXPECT_EQ(v.currencyValue().raw, c.raw);
+        }
+    }
+}
+
 TEST_F(OdbcTest, EditsAreWrittenBackByKeyWithParameters)
 {
     auto r = rs("SELECT * FROM NALOGI ORDER BY NALOG", cn);

@@ -136,8 +136,10 @@ TEST(ErrorBox, TextHasTheLabelAndNumberThenSourceAndDescription)
 void whenModal(std::function<void(QWidget *)> act)
 {
     auto tries = std::make_shared<int>(0);
+    // The pending timer holds the poll; the poll holds itself only weakly, so it goes when it ends.
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+    std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [act, tries, self] {
         if (QWidget *w = QApplication::activeModalWidget()) {
             act(w);
             return;
@@ -146,9 +148,10 @@ void whenModal(std::function<void(QWidget *)> act)
             ADD_FAILURE() << "no modal dialog opened";
             return;
         }
-        QTimer::singleShot(10, *poll);
+        if (auto again = self.lock())
+            QTimer::singleShot(10, [again] { (*again)(); });
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 QStringList buttonTexts(QMessageBox *box)

@@ -1,0 +1,41 @@
+#include "codelists/dropdowncombo.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace codelists {
+
+DropDownCombo::DropDownCombo(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void DropDownCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+}
+
+void DropDownCombo::focusInEvent(QFocusEvent *e)
+{
+    QComboBox::focusInEvent(e);
+    if (onGotFocus)
+        onGotFocus();
+}
+
+void DropDownCombo::focusOutEvent(QFocusEvent *e)
+{
+    QComboBox::focusOutEvent(e);
+    const bool toOtherWindow = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+    if (!toOtherWindow && onValidate && !onValidate()) {
+        // The focus comes back once the move that took it is over.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        return;
+    }
+    if (onLostFocus)
+        onLostFocus();
+}
+
+} // namespace codelists

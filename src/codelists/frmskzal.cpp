@@ -1,0 +1,137 @@
+#include "codelists/frmskzal.h"
+
+#include "platform/db/recordset.h"
+#include "platform/grid/twips.h"
+#include "platform/vb/error.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace codelists {
+
+namespace {
+QPointer<FRmskzal> current;
+
+QLabel *boxLabel(QWidget *parent, const char *name, const char *colour)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameShape(QFrame::Box);
+    l->setMinimumWidth(grid::toPixels(1800));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (colour)
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(colour)));
+    return l;
+}
+} // namespace
+
+FRmskzal &FRmskzal::instance()
+{
+    if (!current)
+        current = new FRmskzal;
+    return *current;
+}
+
+bool FRmskzal::isOpen()
+{
+    return !current.isNull();
+}
+
+FRmskzal::FRmskzal() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("FRmskzal"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Zaloga v skladišču"));
+    auto *g = new QGridLayout(this);
+    SKl = new QLabel(this);
+    SKl->setObjectName(QStringLiteral("SKl"));
+    SKl->setFrameShape(QFrame::Box);
+    kosov = boxLabel(this, "kosov", "rgb(0,128,0)");
+    nvrednost = boxLabel(this, "nvrednost", "rgb(0,0,255)");
+    Vpvrednost = boxLabel(this, "Vpvrednost", "rgb(0,0,255)");
+    Mpvrednost = boxLabel(this, "Mpvrednost", "rgb(0,0,255)");
+    g->addWidget(new QLabel(QStringLiteral("Skladišče:"), this), 0, 0);
+    g->addWidget(SKl, 0, 1, 1, 2);
+    const struct {
+        const char *caption;
+        QLabel *value;
+        const char *unit;
+    } rows[] = {{"Število artiklov:", kosov, "Kosov"},
+                {"Nabavna vrednost:", nvrednost, "Sit"},
+                {"VP vrednost:", Vpvrednost, "Sit"},
+                {"MP vrednost:", Mpvrednost, "Sit"}};
+    int r = 1;
+    for (const auto &row : rows) {
+        g->addWidget(new QLabel(QString::fromUtf8(row.caption), this), r, 0);
+        g->addWidget(row.value, r, 1);
+        g->addWidget(new QLabel(QString::fromLatin1(row.unit), this), r, 2);
+        ++r;
+    }
+    setFixedSize(sizeHint().expandedTo(QSize(grid::toPixels(4500), 0)));
+}
+
+bool FRmskzal::event(QEvent *e)
+{
+    const bool r = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return r;
+}
+
+void FRmskzal::Form_Activate()
+{
+    if (!totalsPending_)
+        return;
+    totalsPending_ = false;
+    compute();
+}
+
+void FRmskzal::showTotals(const StockTotals &t)
+{
+    kosov->setText(t.articlesText());
+    nvrednost->setText(StockTotals::valueText(t.purchase));
+    Vpvrednost->setText(StockTotals::valueText(t.wholesale));
+    Mpvrednost->setText(StockTotals::valueText(t.retail));
+}
+
+void FRmskzal::compute()
+{
+    const auto list = rs;
+    if (!list || list->EOF())
+        return;
+    QPointer<FRmskzal> self(this);
+    const vb::Variant here = list->Bookmark();
+    StockTotals t;
+    try {
+        list->MoveFirst();
+        while (!list->EOF()) {
+            if (t.add(*list)) {
+                showTotals(t);
+                // The totals grow on the screen; the user may go on working meanwhile.
+                QApplication::processEvents();
+                if (!self || list->State() == 0)
+                    return;
+            }
+            list->MoveNext();
+        }
+        for (QLabel *l : {kosov, nvrednost, Vpvrednost, Mpvrednost}) {
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+        }
+        list->setBookmark(here);
+    } catch (const vb::Error &) {
+        // The figures reached so far stay, not in bold.
+    }
+}
+
+void FRmskzal::closeEvent(QCloseEvent *e)
+{
+    rs.reset();
+    QDialog::closeEvent(e);
+}
+
+} // namespace codelists

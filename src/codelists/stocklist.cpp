@@ -1,0 +1,63 @@
+#include "codelists/stocklist.h"
+
+#include "codelists/codelistwindow.h"
+#include "core/sqlserver.h"
+#include "core/tols.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/format.h"
+
+namespace codelists {
+
+QString stockListQuery(const QString &warehouse)
+{
+    QString q = QStringLiteral("SELECT Sklad.*, katalog.Ident AS katid, katalog.Klas AS Klas, ") +
+                QStringLiteral(" katalog.Koda AS katkoda, katalog.Naziv AS naziv ") +
+                QStringLiteral("From Sklad, Katalog WHERE Sklad.Ident = katalog.Ident");
+    if (warehouse > QStringLiteral(" "))
+        q.replace(QStringLiteral("WHERE Sklad.Ident"),
+                  QStringLiteral("WHERE sklad.skl='") + sqlQuote(warehouse) + QStringLiteral("'  and Sklad.Ident"));
+    return q;
+}
+
+QString stockDeleteStatement(const QString &skl, const QString &ident, bool sqlServer)
+{
+    QString sql = QStringLiteral("delete * from sklad where skl='") + sqlQuote(skl) + QStringLiteral("' and  ident='") +
+                  sqlQuote(ident) + QStringLiteral("' ");
+    if (sqlServer)
+        core::TranslateSqlForServer(sql);
+    return sql;
+}
+
+QString stockTypeAheadCriterion(const QString &field, const QString &typed)
+{
+    return field + QStringLiteral(" like '") + sqlQuote(typed) + QStringLiteral("%'");
+}
+
+bool StockTotals::add(db::Recordset &rs)
+{
+    const vb::Variant q = rs.Fields(QStringLiteral("kolicina")).Value();
+    const double qty = q.isNull() || q.isEmpty() ? 0.0 : q.toDouble();
+    if (!(qty > 0))
+        return false;
+    ++articles;
+    auto grow = [&](vb::Currency &sum, const char *price) {
+        const double p = core::NzCurrency(rs.Fields(QString::fromLatin1(price)).Value()).toDouble();
+        sum = vb::Currency::fromDouble(sum.toDouble() + p * qty);
+    };
+    grow(purchase, "Cena");
+    grow(wholesale, "Vpcena");
+    grow(retail, "Mpcena");
+    return true;
+}
+
+QString StockTotals::articlesText() const
+{
+    return vb::Format(vb::Variant(static_cast<double>(articles)), QStringLiteral("########0.00#"));
+}
+
+QString StockTotals::valueText(vb::Currency value)
+{
+    return vb::Format(vb::Variant(value), QStringLiteral("###,###,##0.00"));
+}
+
+} // namespace codelists

@@ -1,0 +1,114 @@
+#include "ledger_reports/requestcommon.h"
+
+#include "report/frmotisk.h"
+#include "report/handover.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+namespace ledger_reports {
+
+namespace {
+std::function<void()> &beepHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
+// The report name the printer window was loaded with by a request of these windows.
+QString &loadedName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+ReportDates &reportDates()
+{
+    static ReportDates d;
+    return d;
+}
+
+QString sqlText(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QLatin1String("''"));
+    return r;
+}
+
+bool filled(const QString &s)
+{
+    // Character-code order, case-sensitive: "" and " " are not entered, "  " and "!" are.
+    return QString::compare(s, QLatin1String(" "), Qt::CaseSensitive) > 0;
+}
+
+QString shortDate(vb::Date d)
+{
+    return vb::Format(vb::Variant(d), QStringLiteral("Short Date"));
+}
+
+vb::Date fieldDate(const QString &text)
+{
+    if (!filled(text) || !vb::IsDate(vb::Variant(text)))
+        return vb::Date{};
+    return vb::DateValue(vb::Variant(text));
+}
+
+void headerBreak(QString &header)
+{
+    if (filled(header))
+        header += QLatin1String("\r\n");
+}
+
+double minimumAmount(const QString &text)
+{
+    if (!vb::IsNumeric(vb::Variant(text)))
+        return 0;
+    return vb::CDbl(vb::Variant(vb::CCur(vb::Variant(text))));
+}
+
+void setBeepHandler(std::function<void()> handler)
+{
+    beepHandler() = std::move(handler);
+}
+
+void beep()
+{
+    if (beepHandler())
+        beepHandler()();
+    else
+        QApplication::beep();
+}
+
+void handOver(const Request &request)
+{
+    if (request.dateFrom)
+        reportDates().from = *request.dateFrom;
+    if (request.dateTo)
+        reportDates().to = *request.dateTo;
+    report::frmOTISK *printer = report::frmOTISK::instance();
+    // A printer still listing the definitions of another report would run them with these
+    // parameters: it is closed and loads afresh.
+    if (printer->isLoaded()
+        && (loadedName() != request.name || report::handover().ImeIzpisa != request.name))
+        printer->close();
+    report::Handover &h = report::handover();
+    h.ImeIzpisa = request.name;
+    h.reportParams = request.params;
+    if (request.withoutItems)
+        h.DOKBREZPOSTAVK = true;
+    if (request.pageEachGroup)
+        h.Vsaknasvojostran = *request.pageEachGroup;
+    if (request.rs0)
+        h.Rs0 = request.rs0;
+    const bool wasLoaded = printer->isLoaded();
+    printer->Show();
+    if (!wasLoaded)
+        loadedName() = request.name;
+    if (auto *fax = printer->findChild<QPushButton *>(QStringLiteral("Command3")))
+        fax->setVisible(false);
+    printer->Show();
+}
+
+} // namespace ledger_reports

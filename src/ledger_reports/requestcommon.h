@@ -1,0 +1,69 @@
+#pragma once
+// What every report request window shares apart from its widgets: the request it hands to the
+// report printer, the report dates, the texts put into SQL fragments and the "filled" test.
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class Recordset;
+}
+
+namespace ledger_reports {
+
+// A report request: the report name, the parameter array (element 0 the header) and the
+// printer's flags. `pageEachGroup` is set only by windows that have the check box for it.
+struct Request {
+    QString name;
+    std::vector<vb::Variant> params;
+    bool withoutItems = false;
+    std::optional<bool> pageEachGroup;
+    std::shared_ptr<db::Recordset> rs0;
+    // The report dates this request sets (reportDateFrom, reportDateTo).
+    std::optional<vb::Date> dateFrom;
+    std::optional<vb::Date> dateTo;
+};
+
+// The dates the last "V redu" read from its from- and to-date fields.
+struct ReportDates {
+    vb::Date from;
+    vb::Date to;
+};
+ReportDates &reportDates();
+
+// The text with every single quote doubled, for a value put between single quotes in SQL, a
+// filter or a find criterion.
+QString sqlText(const QString &s);
+
+// Whether a field counts as entered: its text sorts after a single blank by character codes.
+bool filled(const QString &s);
+
+// The date as the regional short date ("1.3.2012"), the form dates take inside fragments.
+QString shortDate(vb::Date d);
+
+// The date value of a field's text when it is entered and is a date, else the zero date.
+vb::Date fieldDate(const QString &text);
+inline bool isZeroDate(vb::Date d) { return d.serial == 0; }
+
+// The line break of the header: CR LF when the header so far sorts after a single blank.
+void headerBreak(QString &header);
+
+// The element 3 of a minimum amount: the text as a currency amount, passed as a Double with its
+// fraction.
+double minimumAmount(const QString &text);
+
+// The refusal signal of a date field (a beep). Tests install a spy; nullptr gives the bell back.
+void setBeepHandler(std::function<void()> handler);
+void beep();
+
+// Hands a request to the report printer: the report name (a printer loaded for another name is
+// closed first, so it lists the definitions of the new one), the parameters and the flags, the
+// recordset Rs0; shows the printer with its FAX button hidden.
+void handOver(const Request &request);
+
+} // namespace ledger_reports

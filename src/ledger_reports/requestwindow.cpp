@@ -1,0 +1,489 @@
+#include "ledger_reports/requestwindow.h"
+
+#include "ledger_reports/pickerqueries.h"
+
+#include "core/dates.h"
+#include "core/formmemory.h"
+#include "core/globals.h"
+#include "core/keys.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "dialogs/gridr.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace ledger_reports {
+
+using grid::toPixels;
+
+namespace {
+constexpr int kFieldHeight = 315;
+
+QRect twipRect(int left, int top, int width, int height)
+{
+    return toPixels(QRect(left, top, width, height));
+}
+
+bool causesValidation(const QWidget *target, const QWidget *self)
+{
+    if (!target || target == self || self->isAncestorOf(target) || target->window() != self->window())
+        return false;
+    const QVariant p = target->property("CausesValidation");
+    return !p.isValid() || p.toBool();
+}
+} // namespace
+
+CodeCombo::CodeCombo(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void CodeCombo::showPopup()
+{
+    if (dropDown)
+        dropDown();
+}
+
+void CodeCombo::focusOutEvent(QFocusEvent *e)
+{
+    const Qt::FocusReason reason = e->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && causesValidation(QApplication::focusWidget(), this) && !validateNow()) {
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QComboBox::focusOutEvent(e);
+}
+
+LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlServer, const QString &listSql,
+                          const QString &table, const QString &index, const QString &keyColumns,
+                          const QString &codeColumn, const QString &descColumn, const QString &listDescColumn)
+{
+    LookupPair p;
+    p.codeColumn = codeColumn;
+    p.descColumn = descColumn;
+    p.listDescColumn = listDescColumn;
+    try {
+        auto list = std::make_shared<db::Recordset>();
+        list->setCursorLocation(db::adUseClient);
+        list->Open(listSql, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        auto keyed = std::make_shared<db::Recordset>();
+        if (sqlServer || core::settings().mdbIndex) {
+            // The seek then searches the columns of the ORDER BY.
+            keyed->Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") + keyColumns, cn,
+                        db::adOpenKeyset, db::adLockReadOnly, db::adCmdText);
+        } else {
+            keyed->Open(table, cn, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
+            keyed->setIndex(index);
+        }
+        p.list = list;
+        p.keyed = keyed;
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+    }
+    return p;
+}
+
+bool checkDateField(grid::MaskedDateBox &box)
+{
+    if (core::ValidateDateBox(box)) {
+        // A completed date is shown in full ("5 .05.2025" as "05.05.2025").
+        const QString t = box.Text();
+        if (filled(t) && vb::IsDate(vb::Variant(t)))
+            box.setMaskedText(vb::Format(vb::Variant(vb::DateValue(vb::Variant(t))), QStringLiteral("dd.mm.yyyy")));
+        return true;
+    }
+    beep();
+    return false;
+}
+
+RequestWindow::RequestWindow(const QString &name, const QString &caption, int widthTwips, int heightTwips)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    setFont(f);
+    // The design size is the outer size; the caption and the borders take about 400 twips.
+    setFixedSize(toPixels(QSize(widthTwips - 120, heightTwips - 400)));
+    if (QScreen *s = QApplication::primaryScreen()) {
+        const QRect a = s->geometry();
+        move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
+    }
+}
+
+RequestWindow::~RequestWindow()
+{
+    auto &picker = dialogs::GridR::instance();
+    for (auto &c : codes_) {
+        if (picker.isLoaded() && picker.xcombo == c->combo)
+            picker.Unload();
+    }
+}
+
+QGroupBox *RequestWindow::addFrame(const QString &caption, int left, int top, int width, int height)
+{
+    auto *g = new QGroupBox(caption, this);
+    g->setGeometry(twipRect(left, top, width, height));
+    return g;
+}
+
+grid::MaskedDateBox *RequestWindow::addDate(QWidget *parent, const QString &name, int left, int top,
+                                            bool commaToPoint, bool withHandlers)
+{
+    auto *b = new grid::MaskedDateBox(parent);
+    b->setObjectName(name);
+    b->setMask(QStringLiteral("##.##.####"));
+    b->setPromptChar(QLatin1Char(' '));
+    b->setGeometry(twipRect(left, top, 1095, kFieldHeight));
+    b->setProperty("commaToPoint", commaToPoint);
+    if (withHandlers) {
+        b->setValidation([b] { return checkDateField(*b); });
+        selectOnFocus(b, 10);
+    } else {
+        withoutEnterTab(b);
+    }
+    return b;
+}
+
+RequestWindow::CodeField &RequestWindow::addCode(QWidget *parent, const QString &name, const QString &labelName,
+                                                 CodeKind kind, LookupPair *pair, int left, int top, int width,
+                                                 int labelLeft, int labelWidth)
+{
+    auto f = std::make_unique<CodeField>();
+    f->combo = new CodeCombo(parent);
+    f->combo->setObjectName(name);
+    f->combo->setGeometry(twipRect(left, top, width, kFieldHeight));
+    if (!labelName.isEmpty()) {
+        f->label = new QLabel(parent);
+        f->label->setObjectName(labelName);
+        f->label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        f->label->setGeometry(twipRect(labelLeft, top, labelWidth, kFieldHeight));
+    }
+    f->kind = kind;
+    f->pair = pair;
+    f->upperCase = kind != CodeKind::Currency;
+    if (kind == CodeKind::Currency)
+        f->maxhExtra = -300;
+    else if (kind == CodeKind::Account)
+        f->maxhExtra = 0;
+    CodeField *raw = f.get();
+    f->combo->dropDown = [this, raw] { openPicker(*raw); };
+    f->combo->validate = [this, raw] { return checkCode(*raw); };
+    codes_.push_back(std::move(f));
+    return *raw;
+}
+
+QLineEdit *RequestWindow::addText(QWidget *parent, const QString &name, int left, int top, int width,
+                                  bool rightAligned)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(twipRect(left, top, width, kFieldHeight));
+    if (rightAligned)
+        e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QRadioButton *RequestWindow::addOption(QWidget *parent, const QString &name, const QString &caption, int left,
+                                       int top, int width)
+{
+    auto *o = new QRadioButton(caption, parent);
+    o->setObjectName(name);
+    o->setGeometry(twipRect(left, top, width, 255));
+    return o;
+}
+
+QCheckBox *RequestWindow::addCheck(QWidget *parent, const QString &name, const QString &caption, int left, int top,
+                                   int width)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    c->setGeometry(twipRect(left, top, width, 255));
+    return c;
+}
+
+QLabel *RequestWindow::addLabel(QWidget *parent, const QString &text, int left, int top, int width)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(twipRect(left, top, width, 255));
+    return l;
+}
+
+void RequestWindow::addButtons(int prekliciLeft, int vreduLeft, int top)
+{
+    Preklici = new QPushButton(QStringLiteral("&Prekliči"), this);
+    Preklici->setObjectName(QStringLiteral("Preklici"));
+    Preklici->setGeometry(twipRect(prekliciLeft, top, 975, 420));
+    // Leaving a field for it checks nothing.
+    Preklici->setProperty("CausesValidation", false);
+    Dodaj = new QPushButton(QStringLiteral("&V redu"), this);
+    Dodaj->setObjectName(QStringLiteral("Dodaj"));
+    Dodaj->setGeometry(twipRect(vreduLeft, top, 975, 420));
+    connect(Dodaj, &QPushButton::clicked, this, [this] {
+        if (busy)
+            return;
+        // A click does not always take the focus from a field: check the field being left.
+        QWidget *fw = QApplication::focusWidget();
+        if (auto *b = qobject_cast<grid::MaskedDateBox *>(fw); b && b->window() == this && !b->validateNow()) {
+            beep();
+            return;
+        }
+        for (auto &c : codes_) {
+            if ((c->combo == fw || c->combo->isAncestorOf(fw)) && !c->combo->validateNow())
+                return;
+        }
+        dodaj_Click();
+    });
+    connect(Preklici, &QPushButton::clicked, this, [this] {
+        if (!busy)
+            close();
+    });
+}
+
+void RequestWindow::withoutEnterTab(QWidget *w)
+{
+    noEnterTab_.append(w);
+}
+
+void RequestWindow::finishLoad()
+{
+    preview_ = new grid::KeyPreview(this);
+    preview_->KeyDown = [this](int &keyCode, int shift) { keyDown(keyCode, shift); };
+    preview_->KeyPress = [this](int &keyAscii) { keyPress(keyAscii); };
+    for (auto *b : findChildren<QLineEdit *>()) {
+        if (b->property("selectOnFocus").isValid())
+            b->installEventFilter(this);
+    }
+    core::RestoreFormEntries(*this, false);
+}
+
+RequestWindow::CodeField *RequestWindow::codeField(const QString &name)
+{
+    for (auto &c : codes_) {
+        if (c->combo->objectName() == name)
+            return c.get();
+    }
+    return nullptr;
+}
+
+bool RequestWindow::checkCode(CodeField &f)
+{
+    const QString text = f.combo->currentText();
+    if (f.kind == CodeKind::Currency) {
+        const QString home = core::settings().eurSit ? QStringLiteral("EUR") : QStringLiteral("SIT");
+        if (text == home) {
+            f.combo->setEditText(QString());
+            return true;
+        }
+    }
+    if (!filled(text))
+        return true;
+    if (!f.pair || !f.pair->keyed)
+        return true;
+    bool found = false;
+    try {
+        found = core::SeekEqual(*f.pair->keyed, core::SeekKey(text));
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return true;
+    }
+    if (!found)
+        return false;
+    if (f.label)
+        f.label->setText(core::NzString(f.pair->keyed->Fields(f.pair->descColumn).Value()));
+    return true;
+}
+
+void RequestWindow::openPicker(CodeField &f)
+{
+    if (!f.pair || !f.pair->list)
+        return;
+    db::Recordset &list = *f.pair->list;
+    const QString text = f.combo->currentText();
+    try {
+        switch (f.kind) {
+        case CodeKind::Account:
+            positionList(list, QStringLiteral("Konto"), text);
+            break;
+        case CodeKind::Currency:
+            positionList(list, QStringLiteral("Sifra"), text);
+            break;
+        case CodeKind::CostCentre:
+            applyQuery(list, costCentreSearch(text));
+            break;
+        case CodeKind::Partner:
+            applyQuery(list, partnerSearch(text));
+            break;
+        case CodeKind::Other:
+            if (f.prepare)
+                f.prepare(list, text);
+            break;
+        }
+    } catch (const vb::Error &e) {
+        // A search text the filter cannot take: the whole list.
+        list.setFilter(QString());
+        if (!(list.EOF() && list.BOF()))
+            list.MoveFirst();
+    }
+    auto &p = dialogs::GridR::instance();
+    p.rs = f.pair->list;
+    p.xcombo = f.combo;
+    p.Xfield = f.pair->codeColumn;
+    p.xtext = f.pair->listDescColumn.isEmpty() ? nullptr : f.label;
+    p.Tfield = f.pair->listDescColumn;
+    p.Tabela->ClearFields();
+    p.Tabela->setRecordset(p.rs);
+    const QPoint under = f.combo->mapToGlobal(QPoint(0, f.combo->height()));
+    const QRect win = frameGeometry();
+    const int extraTop = f.kind == CodeKind::Currency ? 300 : 0;
+    p.setTop(grid::toTwips(under.y()) + extraTop);
+    p.setLeft(grid::toTwips(under.x()) + 50);
+    p.maxh = grid::toTwips(win.y() + win.height()) + f.maxhExtra;
+    p.maxw = f.kind == CodeKind::Partner ? grid::toTwips(win.x() + win.width()) - 350 : 0;
+    p.Levo = false;
+    p.Show();
+}
+
+void RequestWindow::keyDown(int &keyCode, int shift)
+{
+    (void)shift;
+    QWidget *fw = QApplication::focusWidget();
+    if (keyCode == 40 || keyCode == 34) {
+        for (auto &c : codes_) {
+            if ((c->combo == fw || c->combo->isAncestorOf(fw)) && c->opensPickerByKey) {
+                keyCode = 0;
+                openPicker(*c);
+                return;
+            }
+        }
+    }
+    if (keyCode == 38) {
+        keyCode = 0;
+        core::SendKeysSafe(QStringLiteral("+{tab}"));
+    } else if (keyCode == 40) {
+        keyCode = 0;
+        core::SendKeysSafe(QStringLiteral("{tab}"));
+    }
+}
+
+void RequestWindow::keyPress(int &keyAscii)
+{
+    if (keyAscii == 27) {
+        keyAscii = 0;
+        if (!busy)
+            close();
+        return;
+    }
+    QWidget *fw = QApplication::focusWidget();
+    if (keyAscii == 13) {
+        if (auto *button = qobject_cast<QPushButton *>(fw)) {
+            keyAscii = 0;
+            button->click();
+            return;
+        }
+        for (QWidget *w : noEnterTab_) {
+            if (w == fw)
+                return;
+        }
+        keyAscii = 0;
+        core::SendKeysSafe(QStringLiteral("{tab}"));
+        return;
+    }
+    if (auto *b = qobject_cast<grid::MaskedDateBox *>(fw)) {
+        // Only some date fields take a comma for the point; the others refuse it.
+        if (keyAscii == ',' && !b->property("commaToPoint").toBool())
+            keyAscii = 0;
+        return;
+    }
+    if (keyAscii > 90) {
+        for (auto &c : codes_) {
+            if ((c->combo == fw || c->combo->isAncestorOf(fw)) && c->upperCase) {
+                const QString up = QString(QChar(keyAscii)).toUpper();
+                if (up.size() == 1)
+                    keyAscii = up.at(0).unicode();
+                return;
+            }
+        }
+    }
+}
+
+void RequestWindow::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    (void)e;
+    core::RestoreFormEntries(*this, true);
+}
+
+void RequestWindow::selectOnFocus(QLineEdit *e, int count)
+{
+    e->setProperty("selectOnFocus", count);
+}
+
+bool RequestWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *e = qobject_cast<QLineEdit *>(watched)) {
+            const int count = e->property("selectOnFocus").toInt();
+            QPointer<QLineEdit> guard(e);
+            QTimer::singleShot(0, e, [guard, count] {
+                if (guard)
+                    guard->setSelection(0, std::min<int>(count, int(guard->text().size())));
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RequestWindow::closeEvent(QCloseEvent *e)
+{
+    if (busy) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void RequestWindow::handOverAndClose(const Request &r)
+{
+    handOver(r);
+    core::SaveFormEntries(*this);
+    close();
+}
+
+void RequestWindow::handOverAndStay(const Request &r)
+{
+    handOver(r);
+    core::SaveFormEntries(*this);
+}
+
+void RequestWindow::inputError(const QString &text)
+{
+    ui::prompter().msgBox(text, ui::vbOKOnly, QStringLiteral("NAPAKA PRI VNOSU"));
+}
+
+} // namespace ledger_reports

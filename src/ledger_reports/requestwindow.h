@@ -1,0 +1,152 @@
+#pragma once
+// The frame of the report request windows: a small modeless window laid out in twips, with
+// masked date fields, code fields served by a lookup pair and a picker, text boxes, option
+// groups and check boxes, and the buttons "&V redu" and "&Prekliči".
+//
+// A window derives from it, builds its frames and fields in its constructor, opens its lookup
+// pairs, then calls finishLoad() (key preview, form memory). "V redu" calls dodaj_Click(), in
+// which the window reads its controls, builds its request and hands it over with handOver().
+#include "ledger_reports/requestcommon.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+namespace grid {
+class KeyPreview;
+class MaskedDateBox;
+} // namespace grid
+
+namespace ledger_reports {
+
+// An editable combo box without items whose drop-down opens the field's picker, and which
+// checks its text when the focus leaves it for a control that causes validation.
+class CodeCombo : public QComboBox {
+public:
+    explicit CodeCombo(QWidget *parent = nullptr);
+    std::function<void()> dropDown;
+    std::function<bool()> validate;
+    // Runs the check now; true without one.
+    bool validateNow() { return !validate || validate(); }
+    void showPopup() override;
+
+protected:
+    void focusOutEvent(QFocusEvent *e) override;
+};
+
+// The two recordsets of a code table: the picker list (in memory, its aliases the picker's
+// titles) and the keyed table the typed code is sought in.
+struct LookupPair {
+    std::shared_ptr<db::Recordset> list;
+    std::shared_ptr<db::Recordset> keyed;
+    QString codeColumn;  // as the list has it (the picker's Xfield)
+    QString descColumn;  // in the keyed table
+    QString listDescColumn; // the picker's Tfield ("" when the picker fills no label)
+};
+
+// Opens a lookup pair. On SQL Server, or when index seeks are off, the keyed table is an
+// ordered query on `keyColumns`. A failure is shown in the error box and leaves the pair empty
+// (its field then takes any code).
+LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlServer, const QString &listSql,
+                          const QString &table, const QString &index, const QString &keyColumns,
+                          const QString &codeColumn, const QString &descColumn, const QString &listDescColumn);
+
+class RequestWindow : public QWidget {
+public:
+    enum class CodeKind { Account, CostCentre, Partner, Currency, Other };
+
+    struct CodeField {
+        CodeCombo *combo = nullptr;
+        QLabel *label = nullptr;
+        CodeKind kind = CodeKind::Other;
+        LookupPair *pair = nullptr;
+        bool upperCase = true;
+        bool opensPickerByKey = true;
+        // Other kinds: prepares the list before the picker opens.
+        std::function<void(db::Recordset &list, const QString &text)> prepare;
+        int maxhExtra = 500;
+    };
+
+    ~RequestWindow() override;
+
+    QPushButton *Dodaj = nullptr;
+    QPushButton *Preklici = nullptr;
+
+    // The zero date of the window (a date criterion counts when it differs from it).
+    vb::Date nicdatum;
+
+    // "V redu".
+    virtual void dodaj_Click() = 0;
+    // The code field's check; true when accepted.
+    bool checkCode(CodeField &f);
+    // Opens a code field's picker.
+    void openPicker(CodeField &f);
+    CodeField *codeField(const QString &name);
+
+protected:
+    RequestWindow(const QString &name, const QString &caption, int widthTwips, int heightTwips);
+
+    // Controls placed in twips inside `parent` (the window or a frame).
+    QGroupBox *addFrame(const QString &caption, int left, int top, int width, int height);
+    grid::MaskedDateBox *addDate(QWidget *parent, const QString &name, int left, int top,
+                                 bool commaToPoint = false, bool withHandlers = true);
+    CodeField &addCode(QWidget *parent, const QString &name, const QString &labelName, CodeKind kind,
+                       LookupPair *pair, int left, int top, int width, int labelLeft, int labelWidth);
+    QLineEdit *addText(QWidget *parent, const QString &name, int left, int top, int width,
+                       bool rightAligned = false);
+    QRadioButton *addOption(QWidget *parent, const QString &name, const QString &caption, int left, int top,
+                            int width);
+    QCheckBox *addCheck(QWidget *parent, const QString &name, const QString &caption, int left, int top,
+                        int width);
+    QLabel *addLabel(QWidget *parent, const QString &text, int left, int top, int width);
+    // The buttons at their places (975 x 420).
+    void addButtons(int prekliciLeft, int vreduLeft, int top);
+    // Fields that Enter does not move on from (no handlers).
+    void withoutEnterTab(QWidget *w);
+
+    // Key preview and the form memory; call last in the constructor.
+    void finishLoad();
+    // Hands the request over and saves the entries; the window closes (or stays open for the
+    // next request).
+    void handOverAndClose(const Request &r);
+    void handOverAndStay(const Request &r);
+    // A text box that selects its first `count` characters when it takes the focus.
+    static void selectOnFocus(QLineEdit *e, int count);
+    // A message box of a failed check ("NAPAKA PRI VNOSU", OK).
+    static void inputError(const QString &text);
+
+    void keyDown(int &keyCode, int shift);
+    void keyPress(int &keyAscii);
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *e) override;
+
+    // While set, "V redu", "&Prekliči", Esc and the close box are ignored.
+    bool busy = false;
+
+private:
+    std::vector<std::unique_ptr<CodeField>> codes_;
+    QList<QWidget *> noEnterTab_;
+    grid::KeyPreview *preview_ = nullptr;
+};
+
+// The date check of a date field: completion, an empty text accepted unchanged, a date written
+// back; anything else refused with a beep.
+bool checkDateField(grid::MaskedDateBox &box);
+
+} // namespace ledger_reports

@@ -1,0 +1,51 @@
+#include "obolprint/realization.h"
+
+#include "core/accountgroups.h"
+#include "obol/zevobol.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
+
+namespace obolprint {
+
+namespace {
+const QString kTable = QStringLiteral("OBOL_KUMULATIVNI");
+}
+
+QString monthOf(const QString &dateText)
+{
+    const vb::Variant v(dateText);
+    return vb::IsDate(v) ? vb::Format(vb::Variant(vb::CDate(v)), QStringLiteral("yyyymm")) : dateText;
+}
+
+std::vector<vb::Variant> realizationParams(const QString &od, const QString &dd, vb::Date obdobjeOd,
+                                           vb::Date obdobjeDo)
+{
+    std::vector<vb::Variant> p(6);
+    p[1] = QStringLiteral("& ") + kTable;
+    p[2] = od;
+    p[3] = dd;
+    p[4] = monthOf(od);
+    p[5] = monthOf(dd);
+    p[0] = QStringLiteral(" Obdobje od ") + vb::Format(vb::Variant(obdobjeOd), QStringLiteral("dd.mm.yyyy")) +
+           QStringLiteral(" do ") + vb::Format(vb::Variant(obdobjeDo), QStringLiteral("dd.mm.yyyy"));
+    return p;
+}
+
+void printRealization(obol::ZevObol &w)
+{
+    if (!core::MainTableExists(kTable)) {
+        ui::prompter().msgBox(QStringLiteral("Tabela:") + kTable + QStringLiteral(" še ni kreirana"), ui::vbOKOnly);
+        return;
+    }
+    auto &h = report::handover();
+    h.reportParams = realizationParams(w.datumod->Text(), w.datumdo->Text(), w.obdobjeOd(), w.obdobjeDo());
+    h.ImeIzpisa = QStringLiteral("POR_Krealizacija");
+    h.Vsaknasvojostran = false;
+    report::frmOTISK::instance()->Show();
+}
+
+} // namespace obolprint

@@ -1,0 +1,191 @@
+// The open-items request window on the demo firm: its fields, checks, form memory and the
+// hand-over to the report printer.
+#include "ledger_reports/izpis_odprtih.h"
+#include "ledgerfixture.h"
+
+#include "platform/grid/maskeddatebox.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QKeyEvent>
+#include <QTest>
+
+using ledger_reports::Izpis_odprtih;
+
+namespace {
+
+// Types characters one by one (also those QTest has no key for).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const int key = c.isLetter() && c.unicode() < 128 ? c.toUpper().unicode() : (c == '_' ? Qt::Key_Underscore : 0);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+class IzpisOdprtihTest : public ledgertest::LedgerTest {
+protected:
+    Izpis_odprtih *openWindow()
+    {
+        auto *w = new Izpis_odprtih;
+        w->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+    QString formMemory() const { return dir.file("ZE_FORME.INI"); }
+};
+
+} // namespace
+
+TEST_F(IzpisOdprtihTest, DateFieldsCompleteOrBeep)
+{
+    QPointer<Izpis_odprtih> w = openWindow();
+    EXPECT_EQ(w->Datumdo->Text(), "12.05.2025");
+    w->Mindur->setFocus();
+    w->Mindur->setSelStart(0);
+    QTest::keyClicks(w->Mindur, "5");
+    EXPECT_TRUE(w->Mindur->validateNow());
+    EXPECT_EQ(w->Mindur->Text(), "05.05.2025");
+    EXPECT_EQ(beeps, 0);
+
+    w->Maxdur->setMaskedText("31.02.2025");
+    EXPECT_FALSE(w->Maxdur->validateNow());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(w->Maxdur->Text(), "31.02.2025");
+
+    // An untouched field is accepted as it is.
+    EXPECT_TRUE(w->Minval->validateNow());
+    EXPECT_EQ(w->Minval->Text(), "  .  .    ");
+
+    // "&Prekliči" closes whatever the fields hold, and saves nothing.
+    w->Maxdur->setFocus();
+    w->Preklici->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(QFile::exists(formMemory()));
+}
+
+TEST_F(IzpisOdprtihTest, CodeFieldsLookUpAndUpperCase)
+{
+    QPointer<Izpis_odprtih> w = openWindow();
+    auto &konto = *w->konto;
+    konto.combo->setEditText("1200");
+    EXPECT_TRUE(konto.combo->validateNow());
+    EXPECT_EQ(konto.label->text(), QString::fromUtf8(ledgertest::LedgerTest::column(dir.file("TOLSIF.MDB"),
+                                                        "SELECT naziv FROM KONTI WHERE konto='1200'")
+                                                         .value(0)
+                                                         .toUtf8()));
+    konto.combo->setEditText("NIČ");
+    EXPECT_FALSE(konto.combo->validateNow());
+    EXPECT_EQ(beeps, 0);
+    konto.combo->setEditText(" ");
+    EXPECT_TRUE(konto.combo->validateNow());
+
+    // Typed characters above "Z" are upper-cased in the code fields, not in the currency.
+    w->Idepa->combo->setFocus();
+    w->Idepa->combo->setEditText(QString());
+    typeText(w->Idepa->combo, QString::fromUtf8("ab_š"));
+    EXPECT_EQ(w->Idepa->combo->currentText(), QString::fromUtf8("AB_Š"));
+    w->Skl->combo->setFocus();
+    typeText(w->Skl->combo, "usd");
+    EXPECT_EQ(w->Skl->combo->currentText(), "usd");
+
+    // The home currency means no currency; another one shows its description.
+    w->Skl->combo->setEditText("EUR");
+    EXPECT_TRUE(w->Skl->combo->validateNow());
+    EXPECT_EQ(w->Skl->combo->currentText(), "");
+    w->Skl->combo->setEditText("USD");
+    EXPECT_TRUE(w->Skl->combo->validateNow());
+    EXPECT_FALSE(w->Skl->label->text().isEmpty());
+    delete w;
+}
+
+TEST_F(IzpisOdprtihTest, MissingAccountStopsTheRequest)
+{
+    QPointer<Izpis_odprtih> w = openWindow();
+    prompter.answer(ui::vbOK);
+    w->Dodaj->click();
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.last().text, "VNESI KONTO!");
+    EXPECT_EQ(prompter.last().title, "NAPAKA PRI VNOSU");
+    EXPECT_EQ(prompter.last().style, ui::vbOKOnly);
+    EXPECT_FALSE(w.isNull());
+    EXPECT_FALSE(QFile::exists(formMemory()));
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    delete w;
+}
+
+TEST_F(IzpisOdprtihTest, RequestGoesToThePrinterAndIsRemembered)
+{
+    QPointer<Izpis_odprtih> w = openWindow();
+    w->konto->combo->setEditText("1200");
+    ASSERT_TRUE(w->konto->combo->validateNow());
+    w->minsaldo->setText("1234,5");
+    Q_EMIT w->minsaldo->editingFinished();
+    EXPECT_EQ(w->minsaldo->text(), "1.234,50");
+    w->dni->setText("30");
+    Q_EMIT w->dni->editingFinished();
+    EXPECT_TRUE(w->Check2->isChecked());
+    w->Option2->setChecked(true);
+    w->Dodaj->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isNull());
+
+    auto *printer = report::frmOTISK::instance();
+    EXPECT_TRUE(printer->isLoaded());
+    EXPECT_TRUE(printer->isVisible());
+    const auto &h = report::handover();
+    EXPECT_EQ(h.ImeIzpisa, "POR_zapadle");
+    ASSERT_EQ(h.reportParams.size(), 15u);
+    EXPECT_EQ(h.reportParams[7].toString(), "& datevalue('12.4.2025')");
+    EXPECT_TRUE(h.DOKBREZPOSTAVK);
+    EXPECT_FALSE(h.Vsaknasvojostran);
+    EXPECT_EQ(vb::toQDate(ledger_reports::reportDates().to), QDate(2025, 5, 12));
+    if (auto *fax = printer->findChild<QPushButton *>("Command3")) {
+        EXPECT_FALSE(fax->isVisible());
+    }
+
+    // Opened again today: the entries are back, the labels empty.
+    w = openWindow();
+    EXPECT_EQ(w->konto->combo->currentText(), "1200");
+    EXPECT_EQ(w->konto->label->text(), "");
+    EXPECT_EQ(w->minsaldo->text(), "1.234,50");
+    EXPECT_TRUE(w->Option2->isChecked());
+    delete w;
+
+    // Tomorrow: the defaults; a double click brings the entries back.
+    vb::setClockForTesting(QDateTime(QDate(2025, 5, 13), QTime(10, 0)));
+    w = openWindow();
+    EXPECT_EQ(w->konto->combo->currentText(), "");
+    EXPECT_EQ(w->Datumdo->Text(), "13.05.2025");
+    EXPECT_TRUE(w->Option1->isChecked());
+    QTest::mouseDClick(w, Qt::LeftButton, {}, QPoint(2, w->height() - 2));
+    EXPECT_EQ(w->konto->combo->currentText(), "1200");
+    EXPECT_EQ(w->Datumdo->Text(), "12.05.2025");
+    delete w;
+}
+
+TEST_F(IzpisOdprtihTest, AnotherReportNameReloadsThePrinter)
+{
+    auto *printer = report::frmOTISK::instance();
+    ledger_reports::Request r;
+    r.name = "POR_odprte";
+    r.params.assign(15, vb::Variant());
+    ledger_reports::handOver(r);
+    ASSERT_TRUE(printer->isLoaded());
+    const QStringList first = printer->definitionFiles;
+    r.name = "POR_salprometa";
+    ledger_reports::handOver(r);
+    EXPECT_TRUE(printer->isLoaded());
+    for (const QString &f : printer->definitionFiles)
+        EXPECT_TRUE(f.startsWith("POR_salprometa", Qt::CaseInsensitive)) << f.toStdString();
+    for (const QString &f : first)
+        EXPECT_TRUE(f.startsWith("POR_odprte", Qt::CaseInsensitive)) << f.toStdString();
+}

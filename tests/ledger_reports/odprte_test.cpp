@@ -1,0 +1,215 @@
+// The request of the open-items report, built from the window's entries.
+#include "ledger_reports/odprte.h"
+#include "ledger_reports/pickerqueries.h"
+
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace ledger_reports;
+
+namespace {
+
+QString text(const Request &r, int i)
+{
+    return r.params[size_t(i)].toString();
+}
+
+OdprteInput base()
+{
+    OdprteInput in;
+    in.datumdo = "31.03.2012";
+    in.primerjavado = "  .  .    ";
+    in.mindur = in.maxdur = in.minval = "  .  .    ";
+    in.konto = "1200";
+    in.kontoLabel = "Kupci v državi";
+    return in;
+}
+
+class OdprteTest : public ::testing::Test {
+protected:
+    void SetUp() override { vb::setClockForTesting(QDateTime(QDate(2025, 5, 12), QTime(10, 0))); }
+    void TearDown() override { vb::setClockForTesting(QDateTime()); }
+};
+
+} // namespace
+
+TEST_F(OdprteTest, AsOfAccountAndOrderByDate)
+{
+    const Request r = buildOdprte(base());
+    EXPECT_EQ(r.name, "POR_odprte");
+    ASSERT_EQ(r.params.size(), 15u);
+    EXPECT_EQ(text(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012   \r\n Konto: 1200 Kupci v državi\r\n Ureditev po: datumu\r\n"));
+    EXPECT_EQ(text(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
+    EXPECT_EQ(text(r, 9), "& promet.status<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
+    EXPECT_EQ(text(r, 14), "& promet.STATUS<>'S' and promet.konto like '1200%' ");
+    EXPECT_EQ(text(r, 2), "& sdur");
+    EXPECT_EQ(r.params[3].type(), vb::VarType::Integer);
+    EXPECT_EQ(r.params[3].toString(), "0");
+    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='' ");
+    EXPECT_EQ(text(r, 5), "& ");
+    EXPECT_EQ(text(r, 6), "& TRUE ");
+    EXPECT_TRUE(r.params[7].isEmpty());
+    EXPECT_EQ(text(r, 8), "& idepa");
+    EXPECT_EQ(text(r, 10), "& TRUE ");
+    EXPECT_EQ(text(r, 11), "& nalog");
+    EXPECT_EQ(text(r, 12), "& TRUE ");
+    EXPECT_EQ(text(r, 13), " ");
+    EXPECT_FALSE(r.withoutItems);
+    ASSERT_TRUE(r.dateTo.has_value());
+    EXPECT_EQ(vb::toQDate(*r.dateTo), QDate(2012, 3, 31));
+}
+
+TEST_F(OdprteTest, OverdueCutoffCountsBackFromAsOfOrToday)
+{
+    OdprteInput in = base();
+    in.samoZapadle = true;
+    in.dni = "30";
+    Request r = buildOdprte(in);
+    EXPECT_EQ(r.name, "POR_zapadle");
+    EXPECT_EQ(text(r, 7), "& datevalue('1.3.2012')");
+    EXPECT_TRUE(text(r, 0).contains(" Zapadlost nad: 30 dni  Ureditev po: datumu\r\n"));
+
+    // No as-of date: from today; no days: the date itself.
+    in.datumdo = "  .  .    ";
+    in.dni.clear();
+    r = buildOdprte(in);
+    EXPECT_EQ(text(r, 7), "& datevalue('12.5.2025')");
+    EXPECT_FALSE(text(r, 0).contains("Zapadlost"));
+    EXPECT_FALSE(text(r, 1).contains("dur"));
+    EXPECT_TRUE(text(r, 0).startsWith(" Konto: 1200"));
+
+    // Days are ignored while "Samo zapadle" is clear.
+    in.samoZapadle = false;
+    in.dni = "30";
+    r = buildOdprte(in);
+    EXPECT_EQ(r.name, "POR_odprte");
+    EXPECT_TRUE(r.params[7].isEmpty());
+}
+
+TEST_F(OdprteTest, MinimumBalanceKeepsItsFraction)
+{
+    OdprteInput in = base();
+    in.minsaldo = "1.234,56";
+    Request r = buildOdprte(in);
+    EXPECT_EQ(r.params[3].type(), vb::VarType::Double);
+    EXPECT_DOUBLE_EQ(vb::CDbl(r.params[3]), 1234.56);
+    EXPECT_TRUE(text(r, 0).contains(" Konto: 1200 Kupci v državi Saldo nad: 1.234,56\r\n"));
+    in.minsaldo = "0";
+    r = buildOdprte(in);
+    EXPECT_TRUE(text(r, 0).contains(" Saldo nad: 0,00"));
+    EXPECT_DOUBLE_EQ(vb::CDbl(r.params[3]), 0.0);
+}
+
+TEST_F(OdprteTest, EveryCriterionInItsElements)
+{
+    OdprteInput in = base();
+    in.primerjavado = "31.12.2011";
+    in.idepa = "P1";
+    in.odgovorni = "ana";
+    in.referent = "R7";
+    in.nalog = "10";
+    in.skl = "USD";
+    in.mindur = "01.01.2012";
+    in.maxdur = "15.02.2012";
+    in.minval = "01.02.2012";
+    in.itemOrder = 3;
+    in.itemsDescending = true;
+    in.partnersByName = true;
+    in.partnersDescending = true;
+    in.withoutItems = true;
+    in.pageEachPartner = true;
+    const Request r = buildOdprte(in);
+    EXPECT_EQ(text(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012    Primerjalno stanje na dan: 31.12.2011   \r\n"
+                                            " Konto: 1200 Kupci v državi Stroškovno mesto: 10 Valuta: USD Računi od: "
+                                            "01.01.2012   Računi do: 15.02.2012   Zapadli po: 01.02.2012  \r\n"
+                                            " Ureditev po: saldu\r\n"));
+    EXPECT_EQ(text(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%'  "
+                          "and promet.strm like '10%'  and promet.tujavaluta like 'USD%' ");
+    EXPECT_EQ(text(r, 14), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.12.2011')  and promet.konto like "
+                           "'1200%'  and promet.strm like '10%'  and promet.tujavaluta like 'USD%' ");
+    EXPECT_EQ(text(r, 2), "& ssaldo DESC");
+    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='P1' ");
+    EXPECT_EQ(text(r, 5), "&  and promet.idepa='P1' ");
+    EXPECT_EQ(text(r, 6), "& TRUE  and idepa='P1'  and email LIKE'ana%' ");
+    EXPECT_EQ(text(r, 8), "& naziv DESC");
+    EXPECT_EQ(text(r, 10), "& TRUE  and nalog = '10' ");
+    EXPECT_EQ(text(r, 11), "& opis");
+    EXPECT_EQ(text(r, 12), "& TRUE  and  min(dur)>= datevalue('1.1.2012')  and  min(dur)<= datevalue('15.2.2012')  "
+                           "and  max(valuta)>= datevalue('1.2.2012') ");
+    EXPECT_EQ(text(r, 13), "R7");
+    EXPECT_TRUE(r.withoutItems);
+    EXPECT_TRUE(r.pageEachGroup.value_or(false));
+}
+
+TEST_F(OdprteTest, TypedQuotesAreDoubled)
+{
+    OdprteInput in = base();
+    in.idepa = "O'B";
+    in.odgovorni = "o'neil";
+    in.konto = "12'";
+    const Request r = buildOdprte(in);
+    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='O''B' ");
+    EXPECT_EQ(text(r, 5), "&  and promet.idepa='O''B' ");
+    EXPECT_EQ(text(r, 6), "& TRUE  and idepa='O''B'  and email LIKE'o''neil%' ");
+    EXPECT_TRUE(text(r, 1).endsWith("like '12''%' "));
+}
+
+TEST_F(OdprteTest, AccountMustNotSortBeforeZero)
+{
+    struct Case {
+        const char *konto;
+        bool refused;
+    } cases[] = {{"", true}, {" 12", true}, {"-1", true}, {"1", false}, {"A1", false}};
+    for (const auto &c : cases) {
+        OdprteInput in = base();
+        in.konto = c.konto;
+        EXPECT_EQ(odprteError(in).isEmpty(), !c.refused) << c.konto;
+        if (c.refused) {
+            EXPECT_EQ(odprteError(in), "VNESI KONTO!");
+        }
+    }
+}
+
+TEST(PickerQueries, PartnerSearch)
+{
+    struct Case {
+        const char *text, *filter, *sort;
+    } cases[] = {
+        {"#12", "Šifra >='12' ", "Šifra"},
+        {"?kov", " NAZIV >='kov' ", "naziv"},
+        {"kovin", " NAZIV LIKE '*kovin*' ", "naziv"},
+        {"A1 kovin", "Skupina LIKE '*A1*' and  NAZIV LIKE '*kovin*' ", "naziv"},
+        {"A1 12", "Skupina LIKE '*A1*' and Šifra >='12' ", "Šifra"},
+        {"105", "Šifra >='105' ", "Šifra"},
+        {"O'B", " NAZIV >='O''B' ", "naziv"},
+        {"  ", "", ""},
+        {"#", "", ""},
+    };
+    for (const auto &c : cases) {
+        const PickerQuery q = partnerSearch(QString::fromUtf8(c.text));
+        EXPECT_EQ(q.filter, QString::fromUtf8(c.filter)) << c.text;
+        EXPECT_EQ(q.sort, QString::fromUtf8(c.sort)) << c.text;
+    }
+}
+
+TEST(PickerQueries, CostCentreSearch)
+{
+    EXPECT_EQ(costCentreSearch("12").filter, "Nalog  LIKE '%12%' ");
+    EXPECT_EQ(costCentreSearch("12").sort, "Nalog");
+    EXPECT_EQ(costCentreSearch("Upr'a").filter, "Opis >='Upr''a' ");
+    EXPECT_EQ(costCentreSearch("Upr'a").sort, "Opis");
+    EXPECT_EQ(costCentreSearch("").filter, "");
+    EXPECT_EQ(costCentreSearch("").sort, "Nalog");
+}
+
+TEST(RequestCommon, FilledIsCharacterCodeOrder)
+{
+    EXPECT_FALSE(filled(""));
+    EXPECT_FALSE(filled(" "));
+    EXPECT_TRUE(filled("  "));
+    EXPECT_TRUE(filled("!"));
+    EXPECT_TRUE(filled("a"));
+}

@@ -1,0 +1,85 @@
+// "Izpis realizacije" of the cumulative window: its parameters, the refusal without the
+// cumulative table, and the report printed to PDF on the demo firm.
+#include "demofirm.h"
+
+#include "obolprint/realization.h"
+#include "obolprint/register.h"
+#include "obol/printhooks.h"
+
+#include <QAction>
+#include <QRegularExpression>
+
+#include "platform/vb/format.h"
+
+using namespace printtest;
+
+TEST(Realization, ParametersFollowTheFieldsAndTheHeaderThePeriodApplied)
+{
+    const auto p = obolprint::realizationParams("01.03.2012", "31.03.2012", vb::DateSerial(2012, 1, 1),
+                                                vb::DateSerial(2012, 2, 29));
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(p[0].toString(), " Obdobje od 01.01.2012 do 29.02.2012");
+    EXPECT_EQ(p[1].toString(), "& OBOL_KUMULATIVNI");
+    EXPECT_EQ(p[2].toString(), "01.03.2012");
+    EXPECT_EQ(p[3].toString(), "31.03.2012");
+    EXPECT_EQ(p[4].toString(), "201203");
+    EXPECT_EQ(p[5].toString(), "201203");
+    EXPECT_EQ(obolprint::monthOf("15.11.2011"), "201111");
+}
+
+TEST(Realization, WithoutTheCumulativeTableOnlyTheMessage)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    prompter.allowUnusedAnswers();
+    obol::ZevObol w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    DemoFirm::exec("DROP TABLE OBOL_KUMULATIVNI");
+    ASSERT_TRUE(w.mnurealizacija->isEnabled());
+    report::handover().reportParams = {vb::Variant(QStringLiteral("prej"))};
+    prompter.answer(ui::vbOK);
+    w.mnurealizacija->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{"Tabela:OBOL_KUMULATIVNI še ni kreirana"});
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    ASSERT_EQ(report::handover().reportParams.size(), 1u);
+    obol::setPrintEntryHook({});
+}
+
+TEST(Realization, PrintedToPdfOnTheDemoFirm)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    prompter.allowUnusedAnswers();
+    auto w = builtZevObol("01.03.2025", "31.03.2025");
+    w->mnurealizacija->trigger();
+    auto *rp = report::frmOTISK::instance();
+    ASSERT_TRUE(rp->isLoaded());
+    EXPECT_EQ(report::handover().ImeIzpisa, "POR_Krealizacija");
+    EXPECT_TRUE(rp->definitionPath.endsWith("POR_Krealizacija.INI"));
+
+    // The revenues of the month by cost centre, as the report must show them.
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM OBOL_KUMULATIVNI WHERE SPO='P' AND MESEC='202503' "
+             "GROUP BY STRM ORDER BY STRM",
+             core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_FALSE(rs->EOF());
+
+    testsupport::TempDir dir;
+    const QString text = pdfText(printToPdf(prompter, dir.file("realizacija.pdf")), "POR_Krealizacija");
+    EXPECT_TRUE(text.contains("REALIZACIJA PO STROŠKOVNIH MESTIH")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Obdobje od")) << text.toStdString();
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString code = rs->Fields("STRM").Value().toString();
+        const QString sum = vb::Format(rs->Fields("Z").Value(), "#,##0.00");
+        EXPECT_TRUE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(code) + "\\s")))
+            << code.toStdString();
+        EXPECT_TRUE(text.contains(sum)) << code.toStdString() << " " << sum.toStdString();
+    }
+    w->close();
+    obol::setPrintEntryHook({});
+}
