@@ -124,8 +124,8 @@ void FieldBinder::write(QWidget *control)
     }
     try {
         const vb::Variant old = rs_->Fields(field).Value();
-        const bool same = old.isNull() ? value.isNull()
-                                       : (!value.isNull() && display(old) == display(value));
+        // An empty text stays as it is stored (an empty text or Null).
+        const bool same = display(old) == display(value) && (old.isNull() == value.isNull() || display(old).isEmpty());
         if (!same)
             rs_->Fields(field).setValue(value);
     } catch (const vb::Error &) {

@@ -1,5 +1,7 @@
 #include "partners/register.h"
 
+#include "partners/izpispart.h"
+#include "partners/sifskupine.h"
 #include "partners/sifstranke.h"
 #include "shell/windowregistry.h"
 
@@ -8,6 +10,8 @@ namespace partners {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("sifStranke"), [] { return new sifStranke; });
+    shell::registerWindow(QStringLiteral("sifskupine"), [] { return new sifskupine; });
+    shell::registerWindow(QStringLiteral("Izpis_part"), [] { return new Izpis_part; });
 }
 
 } // namespace partners
