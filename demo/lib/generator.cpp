@@ -51,6 +51,17 @@ void fillFirm(Firm &firm)
     firm.maticna = QStringLiteral("5834217000");
 }
 
+// The company's logo, which printouts place beside the document header, into the working
+// folder of the firm.
+void writeLogo(const QDir &dir)
+{
+    QFile source(QStringLiteral(":/demo/logo.png"));
+    QFile target(dir.filePath(QStringLiteral("logo.png")));
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
+        !target.flush())
+        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
+}
+
 } // namespace
 
 Summary generateInstallation(const Options &options)
@@ -116,6 +127,7 @@ Summary generateInstallation(const Options &options)
         });
         summary.postings = countRows(*gk, "PROMET");
     }
+    writeCompanyTexts(folder, firm);
     writeDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
     writeDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 0); });
@@ -137,6 +149,7 @@ Summary generateInstallation(const Options &options)
     writeIniFile(dir.filePath(QStringLiteral("GK.ini")), gkIni(in));
     // The databases are in place: the first-run setup must not run on the demo.
     writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
+    writeLogo(dir);
     return summary;
 }
 

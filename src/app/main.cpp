@@ -8,6 +8,7 @@
 #include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
+#include "oboledit/register.h"
 #include "obolprint/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     codelists::registerWindows();
     partners::registerWindows();
     obol::registerWindows();
+    oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
     shell::registerVobdobje();

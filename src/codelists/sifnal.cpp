@@ -51,7 +51,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
 {
     setObjectName(QStringLiteral("sifNAL"));
     setWindowTitle(QStringLiteral("Šifrant stroškovnih mest/delovnih nalogov"));
-    setDesignSize(11000, 6000);
+    setDesignSize(14200, 6000);
     nonEmptyFilterPreset = true;
     guardOnlyColumn = 1;
     filterSlot = 3;
@@ -84,8 +84,8 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
                 {"Faktor", "Faktor", "0.########", 900},
                 {"Faktor 2", "Faktor2", "0.########", 900},
                 {"Faktor 3", "Faktor3", "0.########", 900},
-                {"Režija", "Rezija", "\"DA\";\"DA\";\"NE\"", 700},
-                {"Izpis", "izpis", "\"DA\";\"DA\";\"NE\"", 700}};
+                {"Režija", "Rezija", "", 700},
+                {"Izpis", "izpis", "", 700}};
     int i = 0;
     for (const auto &c : cols) {
         auto &col = Tabela->Columns().Add(i++);
@@ -96,6 +96,9 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
         if (i > 3 && i != 5)
             col.setAlignment(grid::dbgRight);
     }
+    // Yes/No: a Null overhead mark reads No, a Null print mark Yes.
+    Tabela->Columns(8).setBooleanTexts(QStringLiteral("DA"), QStringLiteral("NE"), QStringLiteral("NE"));
+    Tabela->Columns(9).setBooleanTexts(QStringLiteral("DA"), QStringLiteral("NE"), QStringLiteral("DA"));
 
     sortField = QStringLiteral("nalog");
     listQuery = QStringLiteral("Select * from nalogi ");

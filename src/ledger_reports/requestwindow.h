@@ -80,12 +80,17 @@ public:
         // Other kinds: prepares the list before the picker opens.
         std::function<void(db::Recordset &list, const QString &text)> prepare;
         int maxhExtra = 500;
+        // Runs after the code was found in the keyed table (which stands on its row).
+        std::function<void(db::Recordset &keyed)> found;
     };
 
     ~RequestWindow() override;
 
     QPushButton *Dodaj = nullptr;
     QPushButton *Preklici = nullptr;
+
+    // While set, "V redu", "&Prekliči", Esc and the close box are ignored.
+    bool busy = false;
 
     // The zero date of the window (a date criterion counts when it differs from it).
     vb::Date nicdatum;
@@ -136,14 +141,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
 
-    // While set, "V redu", "&Prekliči", Esc and the close box are ignored.
-    bool busy = false;
-
 private:
     std::vector<std::unique_ptr<CodeField>> codes_;
     QList<QWidget *> noEnterTab_;
     grid::KeyPreview *preview_ = nullptr;
 };
+
+// The minimum-amount box: on leaving, a number is rewritten as an amount ("##,##0.00"),
+// anything else (the empty text too) becomes "0".
+void attachAmountCheck(QLineEdit *box);
 
 // The date check of a date field: completion, an empty text accepted unchanged, a date written
 // back; anything else refused with a beep.

@@ -185,8 +185,8 @@ void PTC(EngineState &st, QString tTXT)
         if (Nova_stran(st, st.pageEndReserve, st.separatorTop, st.bodyLevel)) {
             DOKglava(st);
             dokPolja(st, QStringLiteral("POLJA%1").arg(st.bodyLevel));
-            st.textTopY = o.CurrentY();
-            st.separatorTop = o.CurrentY();
+            st.textTopY = st.out().CurrentY();
+            st.separatorTop = st.out().CurrentY();
             if (!st.progressHidden && st.showProgress)
                 st.showProgress(QStringLiteral("Stran: %1").arg(st.pageNumber));
             draw::setX(st, x0);

@@ -71,10 +71,10 @@ bool hasRecords(const db::Recordset &rs)
 
 void showStatus(DocumentRun &run, const QString &label)
 {
-    if (run.st.showProgress)
-        run.st.showProgress(label);
     if (run.showProgress)
         run.showProgress(QStringLiteral("Priprava izpisa"), label);
+    else if (run.st.showProgress)
+        run.st.showProgress(label);
 }
 
 // The sum of a column with one more value (Null counts as 0); whole numbers and amounts are
@@ -526,6 +526,7 @@ void DOKtisk(DocumentRun &run)
     // (a PDF file holds them all, where separate jobs would overwrite it).
     bool nextCopyOnNewSheet = false;
     const auto endDocument = [&](bool moreCopies) {
+        resumePrinter(st, false); // the range never began in this copy: nothing of it stays
         Surface &o = st.out();
         if (st.rawApi || (stopFlag() && !run.rangeEnded))
             o.KillDoc();
@@ -577,16 +578,26 @@ void DOKtisk(DocumentRun &run)
             }
 
             if (hasData || firstDocument) {
-                Surface &o = st.out();
+                if (run.faxRun && run.faxDocument) {
+                    run.faxDocument();
+                    yieldEvents(st);
+                }
                 if (!st.toScreen()) {
                     const int wanted = st.dialog().Lezece() ? 2 : 1;
-                    if (o.Orientation() != wanted)
-                        o.setOrientation(wanted);
+                    if (st.out().Orientation() != wanted)
+                        st.out().setOrientation(wanted);
                 }
                 if (nextCopyOnNewSheet) {
-                    o.NewPage();
+                    // The printer holds the earlier copies: sheets of this one before the range
+                    // are left out without them.
+                    if (stranod(st) > st.sheetNumber)
+                        holdPrinter(st);
+                    else
+                        st.out().NewPage();
                     nextCopyOnNewSheet = false;
                 }
+                // The output of the document's first sheet (a page break may change it).
+                Surface &o = st.out();
                 if (!st.rawApi) {
                     if (!st.toScreen())
                         o.setBackgroundOpaque(false);
@@ -615,7 +626,7 @@ void DOKtisk(DocumentRun &run)
                 }
                 DOKglava(st);
                 if (topOfPage)
-                    headerHeight = o.CurrentY();
+                    headerHeight = st.out().CurrentY();
                 DOKtelo(run, QStringLiteral("TELO"));
                 if (!run.loopMode && !st.toScreen())
                     endDocument(copy + 1 < passes);
@@ -633,12 +644,8 @@ void DOKtisk(DocumentRun &run)
             PARSET(st, QStringLiteral("PARSET"));
             if (h.Vsaknasvojostran) {
                 if (printed) {
-                    Surface &o = st.out();
                     if (!st.toScreen()) {
-                        if (stranod(st) <= st.sheetNumber)
-                            o.NewPage();
-                        else
-                            o.KillDoc();
+                        nextSheet(st);
                     } else {
                         if (stranod(st) <= st.sheetNumber)
                             storePreviewPage(st);
@@ -706,6 +713,8 @@ void tiskobr(DocumentRun &run)
         }
     }
     const QString nast = QStringLiteral("NASTAVITVE");
+    // Every run converts its texts by the code page of its own definition (print, preview, fax).
+    st.codePage = key(st, nast, QStringLiteral("CP"));
     run.topMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
     run.leftMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {
@@ -759,6 +768,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
     EngineState &st = run.st;
     const bool debug = !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
     const auto discard = [&] {
+        resumePrinter(st, false);
         if (!st.toScreen() && st.outputTarget)
             st.out().KillDoc();
     };
@@ -784,6 +794,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         discard();
         return RunResult::Stopped;
     }
+    resumePrinter(st, false);
     if (!st.toScreen())
         st.out().EndDoc();
     return RunResult::Done;

@@ -115,6 +115,9 @@ struct EngineState {
     std::shared_ptr<ExportSink> excelApp;
     int excelRow = 0;
     bool csvOutput = false;
+    // The printer while a later copy of a run draws its sheets before the page range: the
+    // printer holds the earlier copies, and those sheets go to a surface that keeps nothing.
+    std::shared_ptr<Surface> heldPrinter;
     // Lets pending window events run (page ends, after each page drawn for the preview).
     std::function<void()> yield;
     // Shows a text in the progress window of the run ("Stran: 3"); unset when none is shown.

@@ -4,7 +4,9 @@
 #include "report/definition.h"
 #include "report/draw.h"
 #include "report/fonts.h"
+#include "report/printersurface.h"
 #include "report/sections.h"
+#include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
 
 #include <QCoreApplication>
@@ -38,7 +40,82 @@ void nextPreviewPage(EngineState &st, bool wanted)
     draw::setY(st, 0);
 }
 
+// A printer that draws nowhere: sheets before the page range of a later copy.
+class NoDevice : public print::PrintDevice {
+public:
+    explicit NoDevice(double twipsPerPixel) : twipsPerPixel_(twipsPerPixel) {}
+    double twipsPerPixel() const override { return twipsPerPixel_; }
+    void drawText(const print::TextRun &) override {}
+    void drawLine(QPointF, QPointF, double, const QColor &) override {}
+    void drawRect(const QRectF &, double, const QColor &, bool) override {}
+    void drawImage(const QRectF &, const QImage &, const QString &) override {}
+    void drawRichText(const print::RichTextRun &) override {}
+
+private:
+    double twipsPerPixel_;
+};
+
+bool documentOpen(Surface &o)
+{
+    auto *p = dynamic_cast<PrinterSurface *>(&o);
+    return !p || p->surface().documentOpen();
+}
+
 } // namespace
+
+void holdPrinter(EngineState &st)
+{
+    auto *printer = dynamic_cast<PrinterSurface *>(st.outputTarget.get());
+    if (!printer || st.heldPrinter)
+        return;
+    print::PrintSurface &p = printer->surface();
+    // The same paper, scale, pen and font, measured by the same metrics: the sheets break
+    // exactly where they would on the printer.
+    std::shared_ptr<print::TextMetrics> metrics(std::shared_ptr<void>(), &p.metrics());
+    auto blank = std::make_unique<print::PrintSurface>(std::make_unique<NoDevice>(p.device().twipsPerPixel()),
+                                                       p.DeviceName(), p.pageSetup(), metrics);
+    blank->setScaleMode(p.ScaleMode());
+    if (p.ScaleMode() == print::vbUser) {
+        blank->setScaleLeft(p.ScaleLeft());
+        blank->setScaleTop(p.ScaleTop());
+        blank->setScaleWidth(p.ScaleWidth());
+        blank->setScaleHeight(p.ScaleHeight());
+    }
+    blank->setFont(p.Font());
+    blank->setFontTransparent(p.FontTransparent());
+    blank->setDrawWidth(p.DrawWidth());
+    blank->setForeColor(p.ForeColor());
+    blank->setBackColor(p.BackColor());
+    blank->setCurrentX(p.CurrentX());
+    blank->setCurrentY(p.CurrentY());
+    st.heldPrinter = st.outputTarget;
+    st.outputTarget = std::make_shared<PrinterSurface>(std::move(blank));
+}
+
+void resumePrinter(EngineState &st, bool newSheet)
+{
+    if (!st.heldPrinter)
+        return;
+    const std::shared_ptr<Surface> blank = st.outputTarget;
+    st.outputTarget = std::move(st.heldPrinter);
+    st.heldPrinter.reset();
+    Surface &o = st.out();
+    if (newSheet && documentOpen(o))
+        o.NewPage();
+    o.setCurrentX(blank->CurrentX());
+    o.setCurrentY(blank->CurrentY());
+}
+
+void nextSheet(EngineState &st)
+{
+    const double first = stranod(st);
+    if (first <= st.sheetNumber)
+        st.out().NewPage();
+    else if (st.heldPrinter && first <= st.sheetNumber + 1)
+        resumePrinter(st, true);
+    else
+        st.out().KillDoc();
+}
 
 void yieldEvents(EngineState &st)
 {
@@ -80,26 +157,26 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP)
         SEKCIJA(st, QStringLiteral("KONEC_STRANI"));
     if (strando(st) > st.sheetNumber) {
         if (!st.toScreen()) {
-            if (stranod(st) > st.sheetNumber) {
-                o.KillDoc();
+            const bool discarded = stranod(st) > st.sheetNumber;
+            nextSheet(st);
+            Surface &next = st.out();
+            if (discarded) {
                 const int wanted = st.dialog().Lezece() ? 2 : 1;
-                if (o.Orientation() != wanted)
-                    o.setOrientation(wanted);
-            } else {
-                o.NewPage();
+                if (next.Orientation() != wanted)
+                    next.setOrientation(wanted);
             }
             yieldEvents(st);
-            o.setFontTransparent(true);
-            o.setBackgroundOpaque(false);
-            o.Print(QStringLiteral(" "), false);
+            next.setFontTransparent(true);
+            next.setBackgroundOpaque(false);
+            next.Print(QStringLiteral(" "), false);
             yieldEvents(st);
-            o.setCurrentX(0);
-            o.setCurrentY(0);
+            next.setCurrentX(0);
+            next.setCurrentY(0);
             SETFONT(st);
         } else {
             nextPreviewPage(st, !(stranod(st) > st.sheetNumber));
         }
-        dy = o.CurrentY();
+        dy = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
     }
     st.headerCount = 0;
@@ -109,13 +186,10 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP)
 
 void NAREDI_NOVOSTRAN(EngineState &st)
 {
-    Surface &o = st.out();
     if (strando(st) > st.sheetNumber) {
         if (!st.toScreen()) {
-            if (stranod(st) > st.sheetNumber)
-                o.KillDoc();
-            else
-                o.NewPage();
+            nextSheet(st);
+            Surface &o = st.out();
             yieldEvents(st);
             o.Print(QStringLiteral(" "), false);
             yieldEvents(st);
@@ -125,7 +199,7 @@ void NAREDI_NOVOSTRAN(EngineState &st)
         } else {
             nextPreviewPage(st, !(stranod(st) > st.sheetNumber));
         }
-        st.textTopY = o.CurrentY();
+        st.textTopY = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
     }
     st.headerCount = 0;

@@ -12,6 +12,17 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP);
 void NAREDI_NOVOSTRAN(EngineState &st);
 void TEST_NOVE_STRANI(EngineState &st, int Vr, int TIP, double &dy);
 
+// The end of a printed sheet: a sheet within the page range is kept and the next one begins on
+// a new page; a sheet before the range is thrown away with the rest of the document so far.
+void nextSheet(EngineState &st);
+// A later copy of a run that goes into the same printer document as the earlier ones: its
+// sheets before the page range are drawn where nothing is kept (the earlier copies must not
+// be thrown away with them); the printer takes over again at the first sheet of the range,
+// on a new page.
+void holdPrinter(EngineState &st);
+// Back to the printer; `newSheet`: the next drawing begins a new page after what it holds.
+void resumePrinter(EngineState &st, bool newSheet);
+
 // Lets pending window events run.
 void yieldEvents(EngineState &st);
 // Hands the page drawn so far to the preview page list (the next page number), and starts an

@@ -82,6 +82,21 @@ TEST_F(Nal, SumsPanelColoursTheFactorSums)
     EXPECT_TRUE(w->F3->styleSheet().contains("255,0,0")); // Null counts as 0
 }
 
+TEST_F(Nal, YesNoColumnsShowNullAsTheirDefault)
+{
+    firm.sql("TOLSIF.MDB", "UPDATE NALOGI SET rezija=-1, izpis=0 WHERE nalog='100';"
+                           " UPDATE NALOGI SET rezija=0, izpis=-1 WHERE nalog='200';");
+    open();
+    auto texts = [&](int col) {
+        QStringList out;
+        for (long i = 1; i <= 3; ++i)
+            out << w->Tabela->Columns(col).textAt(i);
+        return out;
+    };
+    EXPECT_EQ(texts(8), QStringList({"DA", "NE", "NE"})); // Režija: Null reads No
+    EXPECT_EQ(texts(9), QStringList({"NE", "DA", "DA"})); // Izpis: Null reads Yes
+}
+
 TEST_F(Nal, RenameCarriesACodeWithAnApostropheEverywhere)
 {
     open();

@@ -205,6 +205,10 @@ TEST_F(DocumentTest, PageRangeAndCopies)
         {"1", "99999", 2, true, 2 * pages},  // collated: the document twice in a row
         {"1", "99999", 3, false, 3 * pages}, // the PDF printer refuses a copy count: repeated
         {"1", "1", 2, true, 2},
+        // Later copies leave out their own sheets before the range, not the earlier copies.
+        {"2", "99999", 2, true, 2 * (pages - 1)},
+        {"2", "3", 3, false, 3 * 2},
+        {"3", "99999", 2, true, 2 * (pages - 2)},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -216,6 +220,11 @@ TEST_F(DocumentTest, PageRangeAndCopies)
         EXPECT_EQ(toPdf(pdf), report::RunResult::Done) << c.from << "-" << c.to;
         const QStringList got = pdfPages(pdf);
         EXPECT_EQ(got.size(), c.expected) << c.from << "-" << c.to << " x" << c.copies;
+        // Every copy begins with the first page of the range.
+        const int perCopy = c.expected / c.copies;
+        for (int k = 0; k < c.copies && k * perCopy < got.size(); ++k)
+            EXPECT_TRUE(got[k * perCopy].contains(QStringLiteral("Stran %1").arg(c.from)))
+                << c.from << "-" << c.to << " copy " << k + 1;
         if (QString(c.to) == "2") {
             // The run ended at the range: page 2 carries the foot of its page break only.
             EXPECT_TRUE(got.last().contains("se nadaljuje"));
@@ -257,6 +266,15 @@ TEST_F(DocumentTest, LoopDocumentsEachOnTheirOwnPageOrFollowingOn)
     pages = pdfPages(range);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_TRUE(pages[0].contains("Kos in Kos"));
+    // The same with two copies: each leaves out its own first document.
+    settings.copies = 2;
+    const QString twice = dir.file("kupci23x2.pdf");
+    ASSERT_EQ(toPdf(twice), report::RunResult::Done);
+    pages = pdfPages(twice);
+    ASSERT_EQ(pages.size(), 4);
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(pages[p].contains(p % 2 == 0 ? "Kos in Kos" : "Zupan s.p.")) << p;
+    settings.copies = 1;
     choices->from = "1";
     choices->to = "99999";
 

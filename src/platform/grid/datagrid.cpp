@@ -245,6 +245,15 @@ QString Column::textAt(long position) const
 
 QString Column::formatValue(const vb::Variant &value) const
 {
+    if (!booleanTexts_.isEmpty() && !value.isEmpty() && !value.isObject()) {
+        if (value.isNull())
+            return booleanTexts_.at(2);
+        try {
+            return vb::CBool(value) ? booleanTexts_.at(0) : booleanTexts_.at(1);
+        } catch (const vb::Error &) {
+            return value.toString();
+        }
+    }
     if (value.isNull() || value.isEmpty() || value.isObject())
         return QString();
     try {

@@ -21,6 +21,7 @@
 #include "platform/vb/variant.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QTableView>
 
 #include <memory>
@@ -61,6 +62,11 @@ public:
     void setNumberFormat(const QString &pattern);
     const QString &DataFormat() const { return numberFormat_; }
     void setDataFormat(const QString &pattern) { setNumberFormat(pattern); }
+    // A Yes/No column shows these texts for True, False and Null instead of a formatted value.
+    void setBooleanTexts(const QString &yes, const QString &no, const QString &null)
+    {
+        booleanTexts_ = {yes, no, null};
+    }
     bool Visible() const { return visible_; }
     void setVisible(bool visible);
     // A button shown in the current cell; a click raises the grid's ButtonClick.
@@ -100,6 +106,7 @@ private:
     int width_ = 1500; // twips
     int alignment_ = dbgGeneral;
     QString numberFormat_;
+    QStringList booleanTexts_; // yes, no, null; empty when the column is not Yes/No
     bool visible_ = true;
     bool button_ = false;
     bool locked_ = false;
