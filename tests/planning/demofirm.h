@@ -41,6 +41,9 @@ public:
         }
         open();
     }
+    ~DemoFirm() { core::resetGlobals(); }
+    DemoFirm(const DemoFirm &) = delete;
+    DemoFirm &operator=(const DemoFirm &) = delete;
     QString file(const QString &name) const { return dir_.filePath(name); }
 
     void open()
