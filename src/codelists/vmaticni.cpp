@@ -226,6 +226,8 @@ void Vmaticni::buildControls()
     zapri->setObjectName(QStringLiteral("zapri"));
     Preklici = new QPushButton(QStringLiteral("&Opusti"), this);
     Preklici->setObjectName(QStringLiteral("Preklici"));
+    // Cancelling does not wait for the check of the box being left.
+    Preklici->setFocusPolicy(Qt::NoFocus);
     buttons->addWidget(zapri);
     buttons->addWidget(Preklici);
     top->addLayout(buttons);
@@ -238,7 +240,7 @@ void Vmaticni::buildControls()
     });
     Postnestevilke->onDropDown = [this] { openPostalPicker(); };
     imekraja->onDropDown = [this] { openPlacePicker(); };
-    Postnestevilke->onValidate = [this] { return Postnestevilke_Validate(); };
+    Postnestevilke->onValidate = [this] { return closing_ || Postnestevilke_Validate(); };
     Postnestevilke->onGotFocus = [this] {
         if (Posteosvezi && krajiList) {
             try {
@@ -607,19 +609,20 @@ bool Vmaticni::save()
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, kErrorTitle);
         return false;
     }
-    saving_ = true;
+    closing_ = true;
     close();
     return true;
 }
 
 void Vmaticni::cancel()
 {
-    saving_ = true; // nothing to save
+    closing_ = true; // nothing is saved
     close();
 }
 
 void Vmaticni::closeEvent(QCloseEvent *e)
 {
+    closing_ = true;
     auto &p = dialogs::GridR::instance();
     if (p.isVisible() && (p.xcombo == Postnestevilke || p.xcombo == imekraja))
         p.Unload();

@@ -98,7 +98,7 @@ private:
 
     std::unique_ptr<grid::ImageList> slike_;
     QHash<QString, QString> loaded_; // what the text controls showed at load, by field
-    bool saving_ = false;
+    bool closing_ = false;
 };
 
 } // namespace codelists

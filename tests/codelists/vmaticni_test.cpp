@@ -6,14 +6,18 @@
 #include "codelists/vmaticni.h"
 #include "codelistsfixture.h"
 
+#include "codelists/register.h"
 #include "core/inifile.h"
+#include "shell/windowregistry.h"
 #include "dialogs/gridr.h"
 #include "platform/grid/toolbar.h"
 #include "platform/rtf/rtf.h"
 #include "platform/text/codepage.h"
+#include "platform/vb/error.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -24,6 +28,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -250,6 +255,30 @@ TEST_F(Maticni, PostalCodeCheckAndPickers)
     p.Unload();
 }
 
+TEST_F(Maticni, CodesAddedInThePostalCodesWindowCanBePicked)
+{
+    row();
+    codelists::registerWindows();
+    open();
+    w->Poste->click();
+    EXPECT_TRUE(w->Posteosvezi);
+    auto *poste = shell::WindowRegistry::instance().openWindow("sifposte");
+    ASSERT_TRUE(poste);
+    poste->close();
+    QApplication::processEvents();
+    firm.sql("PARTNER.MDB", "INSERT INTO KRAJI (Posta, Kraj) VALUES ('6000','Koper');");
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    QApplication::processEvents();
+    w->Naziv->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Naziv->hasFocus());
+    w->Postnestevilke->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Posteosvezi);
+    EXPECT_EQ(w->krajiList->RecordCount(), 6);
+}
+
 TEST_F(Maticni, LetterheadTextsAreEditedAndSavedAsRichText)
 {
     row();
@@ -340,6 +369,31 @@ TEST_F(Maticni, KeysOfTheForm)
     QTest::keyClick(w->Faktorddv, Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(tol("SELECT Naziv FROM maticni"), "KOVINA LIPA d.o.o.");
+}
+
+TEST_F(Maticni, CopyAndPasteBetweenBoxes)
+{
+    row();
+    open();
+    w->Naziv->setFocus();
+    w->Naziv->setSelection(0, 6);
+    w->EditCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "KOVINA");
+    w->Naslov->setFocus();
+    w->Naslov->setSelection(0, 12);
+    w->EditPaste();
+    EXPECT_EQ(w->Naslov->text(), "KOVINA 12");
+    // Nothing selected: the clipboard is left empty.
+    w->Naziv->deselect();
+    w->Naziv->setFocus();
+    w->EditCopy();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(Maticni, ATableThatCannotBeOpenedFailsTheLoad)
+{
+    firm.sql("TOLSIF.MDB", "DROP TABLE maticni;");
+    EXPECT_THROW(codelists::Vmaticni{}, vb::Error);
 }
 
 TEST_F(Maticni, ScreenshotOnTheDemoFirm)
