@@ -256,7 +256,11 @@ void writePartners(SqliteFile &partner, Firm &firm)
             contract.number(rng.chance(0.4) ? double(rng.between(2, 10)) : 0).number(0).number(15);
             contract.text(QStringLiteral("01")).text(QStringLiteral("K1"));
             contract.text(p.skupina == QLatin1String("KD") ? QStringLiteral("41001") : QStringLiteral("11001"));
-            contract.null().null();
+            // Every third contract names a referent (a partner code); no carrier.
+            if (contractNo % 3 == 0)
+                contract.text(firm.partners[std::size_t(contractNo / 3) % firm.partners.size()].idepa).null();
+            else
+                contract.null().null();
             contract.row();
         }
         if (p.weight > 5) {

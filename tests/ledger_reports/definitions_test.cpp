@@ -161,3 +161,31 @@ TEST_F(DefinitionsTest, BalanceSheetForm)
     const QString result = column("SELECT ZNESEK1 FROM izppost WHERE obrazec='IPI' AND aop='190'").value(0);
     EXPECT_TRUE(text.contains(money(result.toDouble()))) << money(result.toDouble()).toStdString() << text.toStdString();
 }
+
+TEST_F(DefinitionsTest, ForeignBalanceAndReferent)
+{
+    SalodprteInput in;
+    in.datumdo = "31.12.2025";
+    in.datumod = "  .  .    ";
+    in.konto = "12";
+    in.skl = "USD";
+    const QString text = toPdf(buildSalodprte(in));
+    EXPECT_TRUE(text.contains("Saldolista odprtih postavk v tuji valuti"));
+    EXPECT_TRUE(text.contains("Valuta: USD"));
+    const double foreign = sqlSum("SELECT SUM(debet-kredit) FROM PROMET WHERE tujavaluta='USD' AND konto LIKE '12%' "
+                                  "AND ifnull(status,'')<>'S'");
+    ASSERT_GT(foreign, 0);
+    EXPECT_TRUE(text.contains(money(foreign))) << money(foreign).toStdString() << "\n" << text.toStdString();
+
+    // Open items of the partners whose contract names a referent.
+    const QString referent = column(dir.file("PARTNER.MDB"), "SELECT Referent FROM POGODBE WHERE Referent IS NOT NULL "
+                                                             "ORDER BY Referent LIMIT 1").value(0);
+    ASSERT_FALSE(referent.isEmpty());
+    OdprteInput o;
+    o.datumdo = "31.12.2025";
+    o.primerjavado = o.mindur = o.maxdur = o.minval = "  .  .    ";
+    o.konto = "12";
+    o.referent = referent;
+    const QString byReferent = toPdf(buildOdprte(o));
+    EXPECT_TRUE(byReferent.contains("Odprte postavke po računih"));
+}
