@@ -151,7 +151,7 @@ void writeStock(SqliteFile &gax, Firm &firm)
                         const QString &poraba, const QString &status) {
         move.text(a.skl).text(doc).integer(no).date(d).text(a.ident).text(a.naziv).number(qty);
         move.money(a.purchase).money(a.purchase).money(a.purchase).money(a.sale).money(a.sale * 122 / 100);
-        move.text(nalog).text(poraba).null().text(status).row();
+        move.text(nalog).text(poraba).integer(0).text(status).row();
     };
     auto header = [&](const QString &doc, int no, const QDate &d, const QString &skl, const QString &idepa,
                       const QString &nalog, const QString &poraba, const QString &status) {

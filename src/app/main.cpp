@@ -8,6 +8,7 @@
 #include "codelists/register.h"
 #include "partners/register.h"
 #include "ledger_reports/register.h"
+#include "sales_reports/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
+    sales_reports::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

@@ -1,0 +1,13 @@
+#include "sales_reports/register.h"
+
+#include "sales_reports/izpis_rekapizd.h"
+#include "shell/windowregistry.h"
+
+namespace sales_reports {
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("Izpis_rekapIZD"), [] { return new Izpis_rekapIZD; });
+}
+
+} // namespace sales_reports
