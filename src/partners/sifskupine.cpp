@@ -92,6 +92,8 @@ sifskupine::sifskupine(QWidget *parent) : CodeListWindow(parent)
     sortField = QStringLiteral("Skup");
     listQuery = QStringLiteral("Select * from partskup ");
     openList(core::connections().cnPart, true);
+    if (!rs->EOF() || !rs->BOF())
+        rs->MoveFirst();
     qApp->installEventFilter(this);
 }
 
