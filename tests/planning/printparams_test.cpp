@@ -3,6 +3,13 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 
+#include "core/globals.h"
+#include "demofirm.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "report/handover.h"
+#include "report/sqlsource.h"
+
 #include <gtest/gtest.h>
 
 using planning::PlanReport;
@@ -106,4 +113,24 @@ TEST(PlanReportParams, DefaultToDateIsTheEndOfTheMonthBeforeThePrevious)
     };
     for (const auto &c : cases)
         EXPECT_EQ(planning::defaultToDate(c.today), c.expected);
+}
+
+TEST(PlanReportParams, MonthConditionSelectsTheRowsOfTheToDatesMonth)
+{
+    plantest::DemoFirm firm;
+    auto cn = core::connections().cnZev;
+    cn->Execute(QStringLiteral("CREATE TABLE izpis_test (datumo DATETIME, oznaka VARCHAR(10))"));
+    cn->Execute(QStringLiteral("INSERT INTO izpis_test VALUES (#10/05/2026#, 'oktober')"));
+    cn->Execute(QStringLiteral("INSERT INTO izpis_test VALUES (#11/05/2026#, 'november')"));
+    cn->Execute(QStringLiteral("INSERT INTO izpis_test VALUES (#10/05/2025#, 'lani')"));
+    report::resetHandover();
+    report::handover().reportParams = planning::planReportParams(PlanReport::Summary, date(2026, 10, 31),
+                                                                 QStringLiteral("31.10.2026"), {}, {});
+    QString sql = QStringLiteral("SELECT oznaka FROM izpis_test WHERE #P10#");
+    report::PARAMETRIVSQL(sql);
+    db::Recordset rs;
+    rs.Open(sql, cn, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 1) << sql.toStdString();
+    EXPECT_EQ(vb::CStr(rs.Fields(0).Value()), "oktober");
+    report::resetHandover();
 }
