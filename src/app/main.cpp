@@ -6,6 +6,7 @@
 #include "graphs/rukgrafi.h"
 #include "indicators/rukkazalniki.h"
 #include "codelists/register.h"
+#include "communication/register.h"
 #include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     indicators::registerWindows();
     codelists::registerWindows();
     partners::registerWindows();
+    communication::registerWindows();
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();
