@@ -51,6 +51,21 @@ void fillFirm(Firm &firm)
     firm.maticna = QStringLiteral("5834217000");
 }
 
+// The company texts the printouts place on their pages (document header, register footer)
+// and the logo, into the working folder of the firm.
+void writeCompanyFiles(const QDir &dir)
+{
+    const char *const files[] = {"firmac.rtf", "reg.rtf", "logo.png"};
+    for (const char *name : files) {
+        const QString file = QString::fromLatin1(name);
+        QFile source(QStringLiteral(":/demo/") + file);
+        QFile target(dir.filePath(file));
+        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
+            target.write(source.readAll()) < 0 || !target.flush())
+            throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
+    }
+}
+
 } // namespace
 
 Summary generateInstallation(const Options &options)
@@ -116,6 +131,7 @@ Summary generateInstallation(const Options &options)
         });
         summary.postings = countRows(*gk, "PROMET");
     }
+    writeCompanyTexts(folder, firm);
     writeDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
     writeDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 0); });
@@ -134,6 +150,7 @@ Summary generateInstallation(const Options &options)
     writeIniFile(dir.filePath(QStringLiteral("GK.ini")), gkIni(in));
     // The databases are in place: the first-run setup must not run on the demo.
     writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
+    writeCompanyFiles(dir);
     return summary;
 }
 

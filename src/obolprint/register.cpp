@@ -2,6 +2,7 @@
 
 #include "obol/printhooks.h"
 #include "obol/zevobol.h"
+#include "obolprint/menus.h"
 #include "obolprint/realization.h"
 
 namespace obolprint {
@@ -12,6 +13,12 @@ void registerWindows()
         if (auto *zev = dynamic_cast<obol::ZevObol *>(window)) {
             if (entry == QLatin1String("mnurealizacija"))
                 printRealization(*zev);
+            else if (entry == QLatin1String("menutiskaj"))
+                menutiskaj(*zev);
+            else if (entry == QLatin1String("mnuMASizpis"))
+                mnuMASizpis(*zev);
+            else if (entry == QLatin1String("mnuportisk"))
+                mnuportisk(*zev);
         }
     });
 }

@@ -28,9 +28,10 @@ bool exists(const QString &path)
     return f.exists() && f.isFile();
 }
 
+// The file as found on disk, with its whole path: a preview replayed later still finds it.
 QString found(const QString &path)
 {
-    return vb::findFileNoCase(vb::mapWindowsPath(path));
+    return QFileInfo(vb::findFileNoCase(vb::mapWindowsPath(path))).absoluteFilePath();
 }
 
 QString joinFolder(const QString &folder, const QString &name)

@@ -176,8 +176,10 @@ void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
         first = n;
         if (!nextPage(st, saved))
             break;
+        // The rest of the page; a preview's page is cut where the printer's ends, so that the
+        // preview breaks the block where paper does.
         top = o.CurrentY();
-        bottom = o.ScaleHeight();
+        bottom = std::min(printer.ScaleHeight(), o.ScaleHeight());
     }
     st.rtfPrinting = false;
     restoreMargins(st, saved);
@@ -259,6 +261,7 @@ void RichTextBlocks::printCharacters(EngineState &st, const QString &rtf)
                 if (o.FontCharset() == 0)
                     o.setFontCharset(238);
 
+                // The texts read here carry no raised or lowered characters: no offset from the line.
                 const double y0 = o.CurrentY();
                 const QString ch(c);
                 const double height = o.TextHeight(ch);

@@ -1,0 +1,173 @@
+#include "obolprint/fixedreport.h"
+
+#include "core/globals.h"
+#include "core/tols.h"
+#include "obolprint/realization.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <array>
+
+namespace obolprint {
+
+namespace {
+
+struct Line {
+    int zap;
+    const char *aop;
+    const char *tip;
+    const char *opis;
+    int sum; // the line of the summing method; 0 computed or none
+};
+
+// The thirteen lines of a cost centre.
+const std::array<Line, 13> kLines{{
+    {1, "1", "P", "Obračunani prihodki", 1},
+    {2, "2", "P", "Neobračunani prihodki", 0},
+    {3, "3", "S", "Stroški uprave in prodaje", 3},
+    {4, "a", "S", "PRIHODKI SM (1-3)", 0},
+    {5, "4", "P", "Stroški materiala", 4},
+    {6, "5", "P", "Stroški storitev", 5},
+    {7, "6", "P", "Drugi stroški", 6},
+    {8, "7", "P", "Interni stroški", 7},
+    {9, "b", "S", "Stroški materiala in storitev (4+5+6+7)", 0},
+    {10, "c", "S", "DODANA VREDNOST (a+3-b)", 0},
+    {11, "8", "P", "Stroški dela", 8},
+    {12, "9", "P", "Amortizacija", 9},
+    {13, "d", "S", "Uspešnost SM(c-3-8-9)", 0},
+}};
+
+QString tail(int line)
+{
+    switch (line) {
+    case 1: return QStringLiteral("%' AND (spo='P')");
+    case 3: return QStringLiteral("%' AND (SKONTO='9000' )");
+    case 4: return QStringLiteral("%' AND (SKONTO='1000' or SKONTO='1100' )");
+    case 5: return QStringLiteral("%' AND (SKONTO>='2000' and SKONTO<='3000' )");
+    case 6: return QStringLiteral("%' AND (SKONTO='3100' or SKONTO='5100' or skonto='6000' )");
+    case 7: return QStringLiteral("%' AND (SKONTO='8000' )");
+    case 8: return QStringLiteral("%' AND (SKONTO>='4000' and SKONTO<='4600' )");
+    case 9: return QStringLiteral("%' AND (SKONTO='5000')");
+    default: return QString();
+    }
+}
+
+QString text(const std::vector<vb::Variant> &p, size_t i) { return i < p.size() ? core::NzString(p[i]) : QString(); }
+
+std::shared_ptr<db::Recordset> openStatic(const QString &sql, const std::shared_ptr<db::Connection> &cn)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+} // namespace
+
+std::vector<vb::Variant> fixedReportParams(const QString &od, const QString &dd, const QString &from,
+                                           const QString &to)
+{
+    std::vector<vb::Variant> p(7);
+    p[0] = QStringLiteral("Obdobje od: ") + od + QStringLiteral(" do: ") + dd;
+    p[1] = from;
+    p[2] = to;
+    p[3] = monthOf(od);
+    p[4] = monthOf(dd);
+    return p;
+}
+
+QString PARVSQL(const QString &sql, const std::vector<vb::Variant> &params)
+{
+    QString out = sql;
+    for (size_t i = 1; i < params.size(); ++i) {
+        const vb::Variant &v = params[i];
+        if (v.isEmpty() || v.isNull() || (v.isString() && v.toString().isEmpty()))
+            continue;
+        const QString t = v.toString();
+        const QString value = t.startsWith(QLatin1Char('&'))
+                                  ? t.mid(1)
+                                  : QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                                        QStringLiteral("' ");
+        out.replace(QStringLiteral("#P%1#").arg(i), value, Qt::CaseSensitive);
+    }
+    return out;
+}
+
+QString faopSql(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
+{
+    const QString head = text(params, 3) == text(params, 4)
+                             ? QStringLiteral(" SELECT sum(znesek)AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec=#P3#  ")
+                             : QStringLiteral(" SELECT sum(znesek) AS ZNESEK fRom  OBOL_KUMULATIVNI where "
+                                              "mesec>=#P3# AND MESEC<=#P4# ");
+    // The code is a value of the data: its quotes are doubled.
+    return head + QStringLiteral(" AND STRM like '") + QString(tnalog).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           tail(line);
+}
+
+vb::Currency Faop(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
+{
+    auto rs = openStatic(PARVSQL(faopSql(line, tnalog, params), params), core::connections().cnZev);
+    vb::Currency z;
+    if (!rs->EOF())
+        z = core::NzCurrency(rs->Fields(QStringLiteral("znesek")).Value());
+    rs->Close();
+    return z;
+}
+
+std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
+{
+    auto out = std::make_shared<db::Recordset>();
+    out->Fields().Append(QStringLiteral("zap"), db::adInteger);
+    out->Fields().Append(QStringLiteral("NALOG"), db::adVarWChar, 12);
+    out->Fields().Append(QStringLiteral("TIP"), db::adVarWChar, 2);
+    out->Fields().Append(QStringLiteral("AOP"), db::adVarWChar, 3);
+    out->Fields().Append(QStringLiteral("Opis"), db::adVarWChar, 50);
+    out->Fields().Append(QStringLiteral("Znesek"), db::adCurrency);
+    out->Open();
+
+    const auto &c = core::connections();
+    const QString to = text(params, 2);
+    auto codes = [&](const QString &sql, const std::shared_ptr<db::Connection> &cn) {
+        QStringList list;
+        auto rs = openStatic(PARVSQL(sql, params), cn);
+        for (; !rs->EOF(); rs->MoveNext())
+            list << core::NzString(rs->Fields(QStringLiteral("strm")).Value());
+        rs->Close();
+        return list;
+    };
+    const QString one = QStringLiteral("select nalog as strm from nalogi where  nalog=#P1# ");
+    QStringList list;
+    if (to < QLatin1String(" ")) {
+        list = codes(one, c.cnTol);
+    } else {
+        list = codes(QStringLiteral("select distinct strm from OBOL_KUMULATIVNI where  strm>= #P1# AND strm<=#P2# "),
+                     c.cnZev);
+        // One summary cost centre has no rows of its own: it is printed as the code list holds it.
+        if (list.isEmpty() && to == text(params, 1))
+            list = codes(one, c.cnTol);
+    }
+
+    const QStringList names{QStringLiteral("zap"), QStringLiteral("NALOG"), QStringLiteral("TIP"),
+                            QStringLiteral("AOP"), QStringLiteral("Opis"), QStringLiteral("Znesek")};
+    for (const QString &code : list) {
+        std::array<vb::Currency, 14> z{}; // by zap
+        for (const Line &l : kLines) {
+            vb::Currency amount;
+            switch (l.zap) {
+            case 2: break;
+            case 4: amount = z[1] - z[3]; break;
+            case 9: amount = z[5] + z[6] + z[7] + z[8]; break;
+            case 10: amount = z[4] + z[3] - z[9]; break;
+            case 13: amount = z[10] - z[3] - z[11] - z[12]; break;
+            default: amount = Faop(l.sum, code, params); break;
+            }
+            z[size_t(l.zap)] = amount;
+            out->AddNew(names, {vb::Variant::lng(l.zap), vb::Variant(code), vb::Variant(QString::fromUtf8(l.tip)),
+                                vb::Variant(QString::fromUtf8(l.aop)), vb::Variant(QString::fromUtf8(l.opis)),
+                                vb::Variant(amount)});
+        }
+    }
+    return out;
+}
+
+} // namespace obolprint

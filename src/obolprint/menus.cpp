@@ -1,0 +1,109 @@
+#include "obolprint/menus.h"
+
+#include "core/tols.h"
+#include "obol/zevobol.h"
+#include "obolprint/izpisobol.h"
+#include "obolprint/izpisobolmas.h"
+#include "obolprint/izpisobolpor.h"
+#include "obolprint/printsource.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace obolprint {
+
+namespace {
+
+QString code(db::Recordset &rs) { return core::NzString(rs.Fields(QStringLiteral("nalog")).Value()); }
+
+bool pastEnd(const std::shared_ptr<db::Recordset> &list)
+{
+    return !list || list->State() != db::adStateOpen || list->EOF() || list->BOF();
+}
+
+void validateBoth(PrintFrame &d)
+{
+    bool cancel = false;
+    d.nalog_Validate(0, cancel);
+    d.nalog_Validate(1, cancel);
+}
+
+vb::Date fieldDate(const QString &text, const vb::Date &otherwise)
+{
+    const vb::Variant v(text);
+    return vb::IsDate(v) ? vb::CDate(v) : otherwise;
+}
+
+} // namespace
+
+IzpisObol *menutiskaj(obol::ZevObol &w)
+{
+    auto *d = IzpisObol::instance(true, zevObolSource(&w));
+    d->Combo1->setEnabled(!w.Check3->isChecked() && !w.ChKPLAN->isChecked());
+    auto list = w.DATA2->Recordset();
+    if (w.Gridpod->Col() == w.Gridpod->Cols() - 1) {
+        d->Option2->setChecked(true);
+        d->Option2_Click();
+    } else if (!pastEnd(list)) {
+        auto last = list->Clone();
+        last->MoveLast();
+        d->nalog[1]->setEditText(code(*last));
+        d->nalog[0]->setEditText(code(*list));
+        validateBoth(*d);
+    }
+    d->show();
+    d->raise();
+    return d;
+}
+
+IzpisObolMas *mnuMASizpis(obol::ZevObol &w)
+{
+    auto *d = IzpisObolMas::instance(true, zevObolSource(&w));
+    auto list = w.DATA2->Recordset();
+    if (!pastEnd(list)) {
+        list->MoveLast();
+        d->nalog[1]->setEditText(code(*list));
+        list->MoveFirst();
+        d->nalog[0]->setEditText(code(*list));
+        validateBoth(*d);
+    }
+    const bool levels[3][3] = {{true, false, false}, {true, true, false}, {true, true, true}};
+    const int level = w.Option3->isChecked() ? 0 : w.Option2->isChecked() ? 1 : w.Option1->isChecked() ? 2 : -1;
+    if (level >= 0) {
+        d->Check1->setChecked(levels[level][0]);
+        d->Check2->setChecked(levels[level][1]);
+        d->Check3->setChecked(levels[level][2]);
+    }
+    // The months of the printout are those of the fields; a field without a date stands for the
+    // earliest or the latest month.
+    w.state().obdobjeOd = fieldDate(w.datumod->Text(), vb::DateSerial(1950, 1, 1));
+    w.state().obdobjeDo = fieldDate(w.datumdo->Text(), vb::DateSerial(2500, 12, 31));
+    d->imetab = QStringLiteral("OBOL_KUMULATIVNI");
+    d->show();
+    d->raise();
+    return d;
+}
+
+IzpisObolPor *mnuportisk(obol::ZevObol &w)
+{
+    auto *d = IzpisObolPor::instance(zevObolSource(&w));
+    auto list = w.DATA2->Recordset();
+    if (!pastEnd(list)) {
+        d->nalog[0]->setEditText(code(*list));
+        d->nalog[1]->setEditText(code(*list));
+        validateBoth(*d);
+    }
+    d->datumod->setMaskedText(w.datumod->Text());
+    d->datumdo->setMaskedText(w.datumdo->Text());
+    d->show();
+    d->raise();
+    return d;
+}
+
+} // namespace obolprint

@@ -1,0 +1,55 @@
+#include "obolprint/printsource.h"
+
+#include "obol/zevobol.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/maskeddatebox.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+namespace obolprint {
+
+namespace {
+
+class ZevObolSource : public PrintSource {
+public:
+    explicit ZevObolSource(obol::ZevObol *w) : w_(w) {}
+    QWidget *window() const override { return w_.data(); }
+    std::shared_ptr<db::Recordset> list() const override { return w_ ? w_->DATA2->Recordset() : nullptr; }
+    int gridCols() const override { return w_ ? w_->Gridpod->Cols() : 0; }
+    int gridCol() const override { return w_ ? w_->Gridpod->Col() : 0; }
+    void setGridCol(int col) override
+    {
+        if (w_)
+            w_->Gridpod->setCol(col);
+    }
+    bool comparison() const override { return w_ && w_->Check3->isChecked(); }
+    bool plan() const override { return w_ && w_->ChKPLAN->isChecked(); }
+    QString datumod() const override { return w_ ? w_->datumod->Text() : QString(); }
+    QString datumdo() const override { return w_ ? w_->datumdo->Text() : QString(); }
+    QString datumodP() const override { return w_ ? w_->datumodP->Text() : QString(); }
+    QString datumdop() const override { return w_ ? w_->datumdop->Text() : QString(); }
+    vb::Date obdobjeOd() const override { return w_ ? w_->obdobjeOd() : vb::Date{}; }
+    vb::Date obdobjeDo() const override { return w_ ? w_->obdobjeDo() : vb::Date{}; }
+    void kreiraj_RS(int &n, const QString &maxstrm) override
+    {
+        if (w_)
+            w_->kreiraj_RS(n, maxstrm);
+    }
+    void kreiraj_RSP() override
+    {
+        if (w_)
+            w_->kreiraj_RSP();
+    }
+    std::shared_ptr<db::Recordset> Rs0() const override { return w_ ? w_->Rs0 : nullptr; }
+
+private:
+    QPointer<obol::ZevObol> w_;
+};
+
+} // namespace
+
+std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window) { return std::make_shared<ZevObolSource>(window); }
+
+} // namespace obolprint
