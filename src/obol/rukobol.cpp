@@ -481,13 +481,7 @@ void RukObol::setFillControls(bool enabled)
     DATA2->setEnabled(enabled);
 }
 
-std::function<bool()> RukObol::yieldStop()
-{
-    return [] {
-        QCoreApplication::processEvents();
-        return core::runState().stopRequested;
-    };
-}
+std::function<bool()> RukObol::yieldStop() { return eventYield(); }
 
 
 void RukObol::polni_tab()
