@@ -4,7 +4,9 @@
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "indicators/rukkazalniki.h"
 #include "codelists/register.h"
+#include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
@@ -30,7 +32,9 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    indicators::registerWindows();
     codelists::registerWindows();
+    partners::registerWindows();
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();
