@@ -119,6 +119,7 @@ sifStranke::sifStranke(QWidget *parent) : CodeListWindow(parent)
     clock = secondsOfDay;
     gridMemory = true;
     filterSlot = 2;
+    nonEmptyFilterPreset = true;
     upperCaseTyping = true;
     for (int c = 0; c < 18; ++c)
         if (c != 0 && c != 14 && c != 15)
@@ -336,7 +337,8 @@ void sifStranke::novVnos(bool fromToolbar)
     if (!abandonNewEntry() && rs->EditMode() != db::adEditNone)
         rs->Update();
     ed = editor();
-    if (!(rs->EOF() && rs->BOF()) && !rs->EOF() && !rs->BOF())
+    ed->oldrec = vb::Variant();
+    if (!rs->EOF() && !rs->BOF())
         ed->oldrec = rs->Bookmark();
     rs->AddNew();
     newEntry_ = true;
@@ -349,6 +351,13 @@ void sifStranke::novVnos(bool fromToolbar)
     ed->setWindowTitle(QStringLiteral("VNOS PODATKOV "));
     ed->setCodeLocked(false);
     ed->Show();
+}
+
+void sifStranke::Filtrira()
+{
+    if (!rs || (rs->BOF() && rs->EOF()))
+        return;
+    CodeListWindow::Filtrira();
 }
 
 void sifStranke::mnupostavke_Click()

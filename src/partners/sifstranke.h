@@ -36,6 +36,8 @@ public:
 
     bool Vazur = false;
 
+    // The filter dialog for the list (nothing on an empty list).
+    void Filtrira();
     void mnupostavke_Click();
     void novVnos(bool fromToolbar);
     void KLICI();

@@ -73,6 +73,40 @@ TEST_F(Editor, NullVatFlagBecomesTrueOnLeavingTheGroup)
     EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT iracdavcna FROM PARTNER WHERE Idepa='2'"), QStringList{"0"});
 }
 
+TEST_F(Editor, GroupFieldNamesTheGroupInTheCaption)
+{
+    edit("10001");
+    ed->Skupina->setEditText(QStringLiteral("KD"));
+    EXPECT_TRUE(ed->Skupina_Validate());
+    EXPECT_EQ(ed->windowTitle(), "AŽURIRANJE PODATKOV  - Skupina: KD Kupci drugi");
+    ed->Skupina->setEditText(QStringLiteral("KUP"));
+    EXPECT_TRUE(ed->Skupina_Validate());
+    EXPECT_EQ(ed->windowTitle(), "AŽURIRANJE PODATKOV  - Skupina: KUP Kupci");
+    for (const char *bad : {"", " ", "NI'TA"}) {
+        ed->Skupina->setEditText(QString::fromLatin1(bad));
+        EXPECT_FALSE(ed->Skupina_Validate()) << bad;
+    }
+    QApplication::processEvents(); // the group picker opens
+    dialogs::GridR::instance().Unload();
+}
+
+TEST_F(Editor, EscInANewEntryLeavesNoRow)
+{
+    partnertest::goTo(*list, "10002");
+    list->novVnos(false);
+    ed = list->editor();
+    QApplication::setActiveWindow(ed);
+    ed->Naziv->setFocus();
+    QApplication::processEvents();
+    ed->Naziv->setText(QStringLiteral("Ne shrani"));
+    QTest::keyClick(ed->Naziv, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(ed->isLoadedEditor());
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "10002");
+    EXPECT_EQ(db.codes().size(), 4);
+    EXPECT_FALSE(list->Vazur);
+}
+
 TEST_F(Editor, EmailEmptiedIsOneBlankAndDescriptionsKeepCrLf)
 {
     edit("10001");
