@@ -32,7 +32,8 @@ public:
         : prompter_(prompter), folder_(folder), name_(name)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (report::frmOTISK::instance()->isLoaded() && !busy_) {
+            // Not while the report printer is still loading (it lets events run then).
+            if (report::frmOTISK::instance()->isVisible() && !busy_) {
                 busy_ = true;
                 const QString pdf = folder_ + QStringLiteral("/%1-%2.pdf").arg(name_).arg(texts.size() + 1);
                 texts << pdfText(printToPdf(prompter_, pdf), QStringLiteral("%1-%2").arg(name_).arg(texts.size() + 1));
