@@ -131,6 +131,7 @@ Summary generateInstallation(const Options &options)
         });
         summary.postings = countRows(*gk, "PROMET");
     }
+    writeCompanyTexts(folder, firm);
     writeDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
     writeDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 0); });

@@ -7,6 +7,7 @@
 #include "codelists/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
+#include "oboledit/register.h"
 #include "obolprint/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     graphs::registerWindows();
     codelists::registerWindows();
     obol::registerWindows();
+    oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
     shell::registerVobdobje();

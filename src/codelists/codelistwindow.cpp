@@ -410,7 +410,7 @@ void CodeListWindow::onKeyPress(int &keyAscii)
             if (up.size() == 1)
                 keyAscii = up.at(0).unicode();
         }
-        if (col < 0 || (guardOnlyColumn >= 0 && col != guardOnlyColumn))
+        if (col < 0 || (guardOnlyColumn >= 0 && col != guardOnlyColumn) || unguardedColumns.contains(col))
             return;
         const int field = Tabela->Columns(col).fieldIndex();
         if (field < 0 || !rs)

@@ -92,6 +92,7 @@ protected:
     bool fullNewRow = false;     // the postal codes' form of the new-row command
     bool nonEmptyFilterPreset = false; // the filter preset wants a value neither Null nor Empty
     int guardOnlyColumn = -1;    // the length guard holds in this column only (-1: in every column)
+    QSet<int> unguardedColumns;  // columns typed without the length guard
     bool idleAtEnds = false;     // find, sort, filter, print and export do nothing at EOF or BOF
     // The base query the filter dialog shows.
     virtual QString filterBaseText() const { return listQuery + QStringLiteral("WHERE "); }

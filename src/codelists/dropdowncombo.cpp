@@ -28,6 +28,8 @@ void DropDownCombo::focusInEvent(QFocusEvent *e)
 void DropDownCombo::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
+    if (!window()->isVisible() || window()->testAttribute(Qt::WA_WState_Hidden))
+        return; // the window is closing
     const bool toOtherWindow = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
     if (!toOtherWindow && onValidate && !onValidate()) {
         // The focus comes back once the move that took it is over.

@@ -6,6 +6,7 @@
 #include "codelists/sifposte.h"
 #include "codelists/sifuporabniki.h"
 #include "codelists/sifzaloge.h"
+#include "codelists/vmaticni.h"
 #include "shell/windowregistry.h"
 
 namespace codelists {
@@ -18,6 +19,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("sifNAL"), [] { return new sifNAL; });
     shell::registerWindow(QStringLiteral("sifuporabniki"), [] { return new sifuporabniki; });
     shell::registerWindow(QStringLiteral("sifzaloge"), [] { return new sifzaloge; });
+    shell::registerWindow(QStringLiteral("Vmaticni"), [] { return new Vmaticni; });
 }
 
 } // namespace codelists

@@ -199,6 +199,8 @@ void sifzaloge::Skl_LostFocus()
 
 void sifzaloge::reload()
 {
+    if (!hold_)
+        return; // closed
     const QString code = Skl->currentText();
     if (!(code > QStringLiteral(" ")))
         sklnaz->clear();

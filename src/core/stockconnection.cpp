@@ -8,16 +8,21 @@ namespace core {
 
 namespace {
 int holds = 0;
-}
+bool openedHere = false; // the first hold opened it, so the last one closes it
+} // namespace
 
 std::shared_ptr<db::Connection> acquireStockConnection()
 {
     auto &c = connections();
-    if (holds == 0 || !c.cnGax || c.cnGax->State() == 0) {
-        auto cn = db::Connection::create();
-        cn->Open(settings().gaxConnStr);
-        c.cnGax = cn;
+    if (!c.cnGax)
+        c.cnGax = db::Connection::create();
+    if (c.cnGax->State() == 0) {
+        c.cnGax->Open(settings().gaxConnStr);
         holds = 0;
+        openedHere = true;
+    } else if (holds == 0) {
+        // Opened by the start-up or a caller of its own: it stays open after the last hold.
+        openedHere = false;
     }
     ++holds;
     return c.cnGax;
@@ -27,10 +32,9 @@ void releaseStockConnection()
 {
     if (holds <= 0)
         return;
-    if (--holds == 0) {
-        auto &c = connections();
-        closeQuietly(c.cnGax);
-        c.cnGax.reset();
+    if (--holds == 0 && openedHere) {
+        closeQuietly(connections().cnGax);
+        openedHere = false;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The shared connection to the sales and stock database (connections().cnGax). The windows
 // that read stock share one open connection: each acquires it while it needs it and releases
-// it afterwards; the first acquire opens it on settings().gaxConnStr, the last release closes it.
+// it afterwards; the first acquire opens it on settings().gaxConnStr, the last release closes it
+// (a connection that was already open when the first hold was taken stays open).
 #include <memory>
 
 namespace db {

@@ -81,13 +81,7 @@ Izpis_odprtih::Izpis_odprtih()
         setTabOrder(order[i - 1], order[i]);
 
     // The minimum balance becomes an amount, or "0"; days typed mean "Samo zapadle".
-    connect(minsaldo, &QLineEdit::editingFinished, this, [this] {
-        const QString t = minsaldo->text();
-        if (vb::IsNumeric(vb::Variant(t)))
-            minsaldo->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
-        else
-            minsaldo->setText(QStringLiteral("0"));
-    });
+    attachAmountCheck(minsaldo);
     connect(dni, &QLineEdit::editingFinished, this, [this] {
         if (filled(dni->text()))
             Check2->setChecked(true);

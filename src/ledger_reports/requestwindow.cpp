@@ -106,6 +106,17 @@ LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlSer
     return p;
 }
 
+void attachAmountCheck(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        const QString t = box->text();
+        if (vb::IsNumeric(vb::Variant(t)))
+            box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
+        else
+            box->setText(QStringLiteral("0"));
+    });
+}
+
 bool checkDateField(grid::MaskedDateBox &box)
 {
     if (core::ValidateDateBox(box)) {

@@ -145,6 +145,10 @@ private:
     grid::KeyPreview *preview_ = nullptr;
 };
 
+// The minimum-amount box: on leaving, a number is rewritten as an amount ("##,##0.00"),
+// anything else (the empty text too) becomes "0".
+void attachAmountCheck(QLineEdit *box);
+
 // The date check of a date field: completion, an empty text accepted unchanged, a date written
 // back; anything else refused with a beep.
 bool checkDateField(grid::MaskedDateBox &box);

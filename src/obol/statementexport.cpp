@@ -124,4 +124,41 @@ std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool bot
     return rs;
 }
 
+std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm)
+{
+    const int last = g.Cols() - 1;
+    int s = last;
+    if (g.Col() < last) {
+        if (listPosition <= 0) {
+            n = 0;
+            return printRecordset(g, 0, n, maxstrm);
+        }
+        s = int(listPosition) + 1;
+        g.setLeftCol(s);
+        g.setCol(s);
+        if (n + s >= g.Cols())
+            n = g.Cols() - s - 1;
+    } else {
+        n = 1;
+    }
+    auto rs = printRecordset(g, s, n, maxstrm);
+    if (s < last && s + n < g.Cols())
+        g.setCol(s + n);
+    return rs;
+}
+
+void followColumn(const grid::FlexGrid &g, db::Recordset *list)
+{
+    if (!list || list->State() != db::adStateOpen || list->RecordCount() <= 0)
+        return;
+    const int col = g.Col();
+    if (col >= 2 && col <= g.Cols() - 2) {
+        if (col - 1 <= list->RecordCount() && list->AbsolutePosition() != col - 1)
+            list->setAbsolutePosition(col - 1);
+    } else if (col == g.Cols() - 1) {
+        list->MoveLast();
+    }
+}
+
 } // namespace obol
+

@@ -48,4 +48,14 @@ std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, in
 // The print recordset of the comparison grid: VSP, Opis, Z1, P1, I1 (and p2, I2 with both boxes).
 std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both);
 
+// kreiraj_RS of both windows: the print recordset of one sheet of at most n cost-centre columns,
+// starting at the list's current cost centre (`listPosition`, from 1; 0 when the list stands on
+// none, which gives no amount columns). With the total column current the sheet is that column
+// alone. The grid is scrolled to the sheet and left on the column after it; the list stays.
+std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm);
+
+// The list follows the grid's current column (a cost-centre column: its row; the total column:
+// the last row); other columns and an empty list leave it where it is.
+void followColumn(const grid::FlexGrid &g, db::Recordset *list);
+
 } // namespace obol

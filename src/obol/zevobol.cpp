@@ -7,6 +7,7 @@
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
 #include "obol/printhooks.h"
+#include "obol/rukobol.h"
 #include "obol/shellprogress.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
@@ -781,18 +782,8 @@ void ZevObol::activity(QCheckBox *box)
 
 void ZevObol::gridpod_SelChange()
 {
-    if (!Check3->isChecked() && !ChKPLAN->isChecked()) {
-        const auto &rs = DATA2->Recordset();
-        if (rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0) {
-            const int col = Gridpod->Col();
-            if (col <= Gridpod->Cols() - 2 && col >= 2) {
-                if (rs->AbsolutePosition() != col - 1)
-                    rs->setAbsolutePosition(col - 1);
-            } else if (col == Gridpod->Cols() - 1) {
-                rs->MoveLast();
-            }
-        }
-    }
+    if (!Check3->isChecked() && !ChKPLAN->isChecked())
+        followColumn(*Gridpod, DATA2->Recordset().get());
     const SelectionSums sums = selectionSums(*Gridpod, level(), Check1->isChecked());
     Vrow->setText(formatAmount(sums.row));
     Vcol->setText(formatAmount(sums.col));
@@ -800,21 +791,9 @@ void ZevObol::gridpod_SelChange()
 
 void ZevObol::kreiraj_RS(int &n, const QString &maxstrm)
 {
-    int s = Gridpod->Cols() - 1;
-    if (Gridpod->Col() < Gridpod->Cols() - 1) {
-        const auto &rs = DATA2->Recordset();
-        const long p = rs && !rs->EOF() && !rs->BOF() ? rs->AbsolutePosition() : 1;
-        s = int(p) + 1;
-        Gridpod->setLeftCol(s);
-        Gridpod->setCol(s);
-        if (n + s >= Gridpod->Cols())
-            n = Gridpod->Cols() - s - 1;
-    } else {
-        n = 1;
-    }
-    Rs0 = printRecordset(*Gridpod, s, n, maxstrm);
-    if (s < Gridpod->Cols() - 1 && s + n < Gridpod->Cols())
-        Gridpod->setCol(s + n);
+    const auto &rs = DATA2->Recordset();
+    const long p = rs && rs->State() == db::adStateOpen && !rs->EOF() && !rs->BOF() ? rs->AbsolutePosition() : 0;
+    Rs0 = kreirajRS(*Gridpod, p, n, maxstrm);
 }
 
 void ZevObol::kreiraj_RSP() { Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked()); }
@@ -878,6 +857,7 @@ void ZevObol::closeEvent(QCloseEvent *event)
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("ZevObol"), [] { return new ZevObol; });
+    shell::registerWindow(QStringLiteral("RukObol"), [] { return new RukObol; });
 }
 
 } // namespace obol

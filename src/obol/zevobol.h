@@ -149,7 +149,7 @@ private:
     QString lastExport_;
 };
 
-// Registers ZevObol with the main window's menu.
+// Registers the statement windows ZevObol and RukObol with the main window's menu.
 void registerWindows();
 
 } // namespace obol

@@ -87,10 +87,12 @@ void apply(Surface &o, const PreviewEntry &e, double F, const RtfReplayer &rtf)
         o.setScaleWidth(num(a) * F);
     else if (is(n, "ScaleHeight"))
         o.setScaleHeight(num(a) * F);
+    // The margins are zoomed with the rest, so that rich text (laid from the page's corner)
+    // stays where it is among the texts placed within the margins.
     else if (is(n, "ScaleTop"))
-        o.setScaleTop(num(a));
+        o.setScaleTop(num(a) * F);
     else if (is(n, "ScaleLeft"))
-        o.setScaleLeft(num(a));
+        o.setScaleLeft(num(a) * F);
     // Any other member is not one the report printer records: passed over.
 }
 

@@ -261,6 +261,7 @@ void RichTextBlocks::printCharacters(EngineState &st, const QString &rtf)
                 if (o.FontCharset() == 0)
                     o.setFontCharset(238);
 
+                // The texts read here carry no raised or lowered characters: no offset from the line.
                 const double y0 = o.CurrentY();
                 const QString ch(c);
                 const double height = o.TextHeight(ch);

@@ -211,6 +211,18 @@ TEST_F(Zaloge, DeleteRemovesTheStockRowButTheListKeepsIt)
     EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "3");
 }
 
+TEST_F(Zaloge, ARefusedDeleteIsReported)
+{
+    firm.sql("GAX.MDB", "CREATE TRIGGER keep BEFORE DELETE ON Sklad BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
+    open();
+    prompts.answer(ui::vbOK);
+    w->DeleteStockRow();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.calls()[0].text.startsWith("Zaloge ni mogoče brisati: "));
+    EXPECT_TRUE(w->Tabela->isEnabled());
+    EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "5");
+}
+
 TEST_F(Zaloge, TotalsCountRowsInStockAndNullPricesAsZero)
 {
     open();
@@ -296,7 +308,12 @@ TEST_F(Zaloge, ClosingLeavesTheConnectionToOtherHolders)
     core::StockConnectionHold other;
     open();
     EXPECT_EQ(core::stockConnectionHolds(), 2);
+    // Closed while a warehouse is being typed: nothing is reloaded on the way out.
+    w->Skl->setFocus();
+    QApplication::processEvents();
+    w->Skl->setEditText("99");
     w->close();
+    QApplication::processEvents();
     EXPECT_EQ(core::stockConnectionHolds(), 1);
     EXPECT_EQ(core::connections().cnGax, other.connection());
     EXPECT_EQ(other.connection()->State(), 1);

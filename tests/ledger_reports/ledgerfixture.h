@@ -7,6 +7,7 @@
 #include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/shape.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
@@ -69,6 +70,7 @@ protected:
     {
         core::resetGlobals();
         report::resetHandover();
+        db::registerDataShaping();
         const auto &demo = DemoInstallation::instance();
         for (const QString &f : {QStringLiteral("PARTNER.MDB"), QStringLiteral("TOLSIF.MDB"), demo.ledger()}) {
             QFile::remove(dir.file(f));

@@ -5,6 +5,7 @@
 #include "report/pages.h"
 #include "report/printersurface.h"
 #include "report/replay.h"
+#include "report/zaslon.h"
 #include "reportfixture.h"
 
 #include "platform/print/printers.h"
@@ -12,6 +13,7 @@
 #include "platform/rtf/rtf.h"
 #include "platform/ui/scriptedprompter.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -161,21 +163,25 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
 
     // In the preview: the same pages, printed from what the preview recorded.
     st.printer = pdfPrinter(dir.file("unused.pdf"));
-    auto canvas = std::make_shared<report::PreviewCanvas>();
-    canvas->picture = std::make_shared<report::PrinterSurface>(print::makePictureSurface(QSizeF(11906, 16838)));
+    auto *z = report::Zaslon::load();
+    z->startRun();
+    auto canvas = z->canvas();
     st.preview = canvas;
     st.outputTarget = canvas->picture;
     report::handover().previewPages.assign(1, {});
     st.pageCommands.clear();
     st.resetForRun();
     report::preparePreviewSurface(st, false);
+    z->show();
     report::DocumentRun screen(st);
     ASSERT_EQ(report::runReport(screen, prompter), report::RunResult::Done) << prompter.texts().join('\n');
     report::storePreviewPage(st);
     ASSERT_EQ(canvas->pageCount, 3);
-    canvas->picture->Cls();
-    report::replayPage(*canvas->picture, 1, 1.0, report::richTextReplayer());
-    print::imageOf(static_cast<report::PrinterSurface &>(*canvas->picture).surface()).save(out + "/pismo-predogled-1.png");
+    z->showFirstPage();
+    z->Picture1->image().save(out + "/pismo-predogled-1.png");
+    z->Combo1->setCurrentIndex(z->Combo1->findText(" 50%"));
+    z->Combo1_Click();
+    z->grab().save(out + "/pismo-predogled-50.png");
 
     const QString replayed = dir.file("predogled.pdf");
     auto again = pdfPrinter(replayed);
@@ -189,6 +195,7 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
     ASSERT_EQ(shown.size(), 3);
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(words(shown[p]), words(pages[p])) << "page " << p + 1;
+    delete z;
 }
 
 // The demo firm's document header, logo and register footer on a page.

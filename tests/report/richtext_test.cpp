@@ -3,6 +3,7 @@
 // page range ending inside a block, and the character-by-character mode.
 #include "report/columns.h"
 #include "report/pages.h"
+#include "report/replay.h"
 #include "report/richtext.h"
 #include "report/sections.h"
 #include "reportfixture.h"
@@ -289,6 +290,20 @@ TEST_F(RichTextTest, SoftModePrintsEachCharacterInItsFontAtTheTabStops)
     EXPECT_EQ(surface->fontSize, 12);
     EXPECT_FALSE(surface->bold);
     EXPECT_EQ(surface->charset, 238);
+}
+
+} // namespace
+
+namespace {
+
+// A zoomed page keeps its margins in proportion: rich text, laid from the page's corner, stays
+// where it was among the texts placed within the margins.
+TEST_F(RichTextTest, AZoomedReplayZoomsTheMarginsToo)
+{
+    report::replayEntry(*surface, {"ScaleTop", 4, -567.0}, 0.5);
+    report::replayEntry(*surface, {"ScaleLeft", 4, -850.0}, 0.5);
+    EXPECT_EQ(surface->scaleTop, -283.5);
+    EXPECT_EQ(surface->scaleLeft, -425);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -166,7 +167,8 @@ bool PrivateCups::setUp(QString *why)
     }
 
     // Under the build folder, unless its path is too long for a socket or closed to lp.
-    folder_ = testsupport::buildDir() + QStringLiteral("/print-cups");
+    // Each test program has a folder of its own: two of them may run at the same time.
+    folder_ = testsupport::buildDir() + QStringLiteral("/print-cups-") + QCoreApplication::applicationName();
     if (socket().toLocal8Bit().size() >= 100 || !reachableByOthers(testsupport::buildDir())) {
         static QTemporaryDir tmp(QStringLiteral("/tmp/zev-cups-XXXXXX"));
         folder_ = tmp.path();

@@ -1,6 +1,7 @@
 // The request of the open-items report, built from the window's entries.
 #include "ledger_reports/odprte.h"
 #include "ledger_reports/pickerqueries.h"
+#include "ledger_reports/salodprte.h"
 
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -212,4 +213,125 @@ TEST(RequestCommon, FilledIsCharacterCodeOrder)
     EXPECT_TRUE(filled("  "));
     EXPECT_TRUE(filled("!"));
     EXPECT_TRUE(filled("a"));
+}
+
+namespace {
+QString partOf(const Request &r, int i)
+{
+    return r.params[size_t(i)].toString();
+}
+} // namespace
+
+TEST_F(OdprteTest, BalanceListOfOpenItems)
+{
+    SalodprteInput in;
+    in.datumdo = "  .  .    ";
+    in.datumod = "  .  .    ";
+    in.konto = "1200";
+    Request r = buildSalodprte(in);
+    EXPECT_EQ(r.name, "POR_salodprte");
+    ASSERT_EQ(r.params.size(), 8u);
+    EXPECT_EQ(partOf(r, 0), QString::fromUtf8("  Konto: 1200\r\n Ureditev po: šifri partnerja\r\n"));
+    EXPECT_EQ(partOf(r, 1), "& promet.STATUS<>'S' and promet.konto like '1200%' ");
+    EXPECT_EQ(partOf(r, 2), "& id");
+    EXPECT_EQ(r.params[3].type(), vb::VarType::Integer);
+    EXPECT_EQ(partOf(r, 4), "& idepa='' ");
+    EXPECT_EQ(partOf(r, 5), "& sum(sitdebet-sitkredit)<> 0");
+    EXPECT_TRUE(r.params[6].isString());
+    EXPECT_EQ(partOf(r, 6), "");
+    const QString overdue = "& sum(sitdebet-sitkredit)<>0 and max( iif( isnull(promet.valuta),datevalue('01.01.1900'),"
+                            "promet.valuta ) ) < datevalue('%1')";
+    EXPECT_EQ(partOf(r, 7), overdue.arg("12.5.2025"));
+    EXPECT_TRUE(r.params[5].isString());
+
+    // Only overdue, a currency, 30 days, as of 31.3.2012: the conditions swap.
+    in.samoZapadle = true;
+    in.skl = "USD";
+    in.dni = "30";
+    in.datumdo = "31.03.2012";
+    in.datumod = "15.03.2012";
+    in.idepa = "P'1";
+    in.odgovorni = "ana";
+    in.minsaldo = "1.000,50";
+    in.order = 2;
+    in.descending = true;
+    r = buildSalodprte(in);
+    EXPECT_EQ(r.name, "POR_saldevzapadle");
+    EXPECT_EQ(partOf(r, 5), overdue.arg("1.3.2012") + " and  min(dur)<=datevalue('15.3.2012') ");
+    EXPECT_EQ(partOf(r, 7), "& sum(sitdebet-sitkredit)<> 0");
+    EXPECT_EQ(partOf(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.idepa='P''1'  "
+                            "and partner.email like'ana%'  and promet.konto like '1200%'  and promet.tujavaluta like 'USD%' ");
+    EXPECT_EQ(partOf(r, 0), QString::fromUtf8("  Stanje na dan: 31.03.2012   \r\n Konto: 1200 Valuta: USD Saldo nad: 1.000,50\r\n"
+                                              " Zapadlost nad: 30 dni  Računi do: 15.03.2012    Ureditev po: saldu\r\n"));
+    EXPECT_EQ(partOf(r, 4), "& idepa='P''1' ");
+    EXPECT_DOUBLE_EQ(vb::CDbl(r.params[3]), 1000.5);
+    EXPECT_EQ(partOf(r, 2), "& ssaldo DESC");
+
+    // Days with "Samo zapadle" clear move the cutoff silently.
+    in.samoZapadle = false;
+    in.skl = "";
+    r = buildSalodprte(in);
+    EXPECT_EQ(r.name, "POR_salodprte");
+    EXPECT_EQ(partOf(r, 7), overdue.arg("1.3.2012"));
+    EXPECT_FALSE(partOf(r, 0).contains("Zapadlost"));
+    // A single blank is not "" exactly: the currency names, though no condition is made.
+    in.skl = " ";
+    EXPECT_EQ(buildSalodprte(in).name, "POR_saldevodprte");
+    EXPECT_FALSE(partOf(buildSalodprte(in), 1).contains("tujavaluta"));
+}
+
+TEST_F(OdprteTest, TurnoverBalanceList)
+{
+    SalprometaInput in;
+    in.datumod = "01.01.2012";
+    in.datumdo = "31.12.2012";
+    in.datumodP = in.datumdoP = "  .  .    ";
+    in.konto = "120";
+    in.konto2 = "220";
+    Request r = buildSalprometa(in);
+    EXPECT_EQ(r.name, "POR_salprometa");
+    ASSERT_EQ(r.params.size(), 13u);
+    EXPECT_EQ(partOf(r, 1), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012')  and "
+                            "promet.konto like '120%' ");
+    EXPECT_EQ(partOf(r, 4), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012') and "
+                            "promet.konto like '220%' ");
+    EXPECT_EQ(partOf(r, 12), "& STATUS<>'S' and  dur< datevalue('1.1.2012')  and promet.konto like '220%' ");
+    EXPECT_EQ(partOf(r, 10), "& STATUS<>'S' and promet.konto like '120%' ");
+    EXPECT_EQ(partOf(r, 11), "& STATUS<>'S' and promet.konto like '220%' ");
+    EXPECT_EQ(partOf(r, 0), QString::fromUtf8(" Obdobje od: 01.01.2012   do: 31.12.2012   \r\n Konto - kupci: 120 Konto - "
+                                              "dobavitelji: 220\r\n Ureditev po: šifri partnerja\r\n"));
+    EXPECT_EQ(partOf(r, 6), "& TRUE ");
+    for (int i : {5, 7, 8, 9})
+        EXPECT_TRUE(r.params[size_t(i)].isEmpty()) << i;
+    EXPECT_EQ(r.params[3].type(), vb::VarType::Integer);
+
+    // No dates; mark and sector: the sector wins, the header keeps both.
+    in.datumod = in.datumdo = "  .  .    ";
+    in.oznaka = "A";
+    in.sektor = "Trgovina";
+    r = buildSalprometa(in);
+    EXPECT_TRUE(partOf(r, 0).startsWith(" \r\n") == false);
+    EXPECT_TRUE(partOf(r, 0).startsWith("  Oznaka: A  Sektor: Trgovina  Konto - kupci: 120"));
+    EXPECT_EQ(partOf(r, 12), "& STATUS<>'S' and promet.konto like '220%' ");
+    EXPECT_EQ(partOf(r, 6), "& sektor LIKE '%Trgovina%' ");
+
+    // A partner beats the mark and the sector; a comparison period names only the customers'
+    // account; "Samo s saldom".
+    in.idepa = "P1";
+    in.datumodP = "01.01.2011";
+    in.datumdoP = "31.12.2011";
+    in.minsaldo = "0";
+    in.order = 3;
+    in.onlyWithBalance = true;
+    r = buildSalprometa(in);
+    EXPECT_EQ(r.name, "POR_salprometa1");
+    EXPECT_EQ(partOf(r, 6), "& IDEPA='P1' ");
+    EXPECT_EQ(partOf(r, 0), QString::fromUtf8("  Primerjalno obdobje od: 01.01.2011   do: 31.12.2011   \r\n Konto: 120 "
+                                              "Promet nad: 0,00\r\n Ureditev po: prometu dobaviteljev\r\n"));
+    EXPECT_EQ(partOf(r, 10), "& STATUS<>'S' and  dur>= datevalue('1.1.2011')  and  dur<=datevalue('31.12.2011')  and "
+                             "promet.idepa='P1'  and promet.konto like '120%' ");
+    EXPECT_EQ(partOf(r, 11), "& STATUS<>'S' and  dur>= datevalue('1.1.2011')  and  dur<=datevalue('31.12.2011') and "
+                             "promet.idepa='P1'  and promet.konto like '220%' ");
+    EXPECT_EQ(r.params[3].type(), vb::VarType::Double);
+    EXPECT_EQ(partOf(r, 2), "& dsitkredit");
 }

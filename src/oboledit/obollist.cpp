@@ -1,0 +1,455 @@
+#include "oboledit/obollist.h"
+
+#include "core/globals.h"
+#include "core/keys.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "dialogs/gridr.h"
+#include "dialogs/gridt.h"
+#include "dialogs/adofind.h"
+#include "dialogs/targets.h"
+#include "platform/db/connection.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
+#include "platform/grid/toolbar.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace oboledit {
+
+namespace {
+constexpr int kPictureEditable = 9;
+} // namespace
+
+PickerCombo::PickerCombo(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void PickerCombo::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+}
+
+ObolListWindow::ObolListWindow(QWidget *parent) : codelists::CodeListWindow(parent)
+{
+    setDesignSize(7965, 5925);
+    upperCaseTyping = true;
+    freeTextColumns = {1};
+    filterSlot = 6;
+
+    Frame1 = new QGroupBox(QStringLiteral("Stroškovno mesto"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *fl = new QHBoxLayout(Frame1);
+    fl->setContentsMargins(6, 2, 6, 4);
+    Strm = new PickerCombo(Frame1);
+    Strm->setObjectName(QStringLiteral("Strm"));
+    Strm->setMinimumWidth(grid::toPixels(1500));
+    strmopis = new QLabel(Frame1);
+    strmopis->setObjectName(QStringLiteral("strmopis"));
+    strmopis->setFrameShape(QFrame::Box);
+    strmopis->setMinimumWidth(grid::toPixels(3600));
+    fl->addWidget(Strm);
+    fl->addWidget(strmopis);
+    fl->addStretch(1);
+    layout_->insertWidget(layout_->indexOf(Gumbi) + 1, Frame1);
+
+    Strm->onDropDown = [this] { Strm_DropDown(); };
+    Strm->lineEdit()->installEventFilter(this);
+
+    preview_ = std::make_unique<grid::KeyPreview>(this);
+    preview_->KeyDown = [this](int &keyCode, int) {
+        if (keyCode == 45) {
+            keyCode = 0;
+            Novi();
+        }
+    };
+    connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &k, int shift) { onGridKeyDown(k, shift); });
+    connect(Tabela, &grid::DataGrid::ButtonClick, this, [this](int col) { lookupColumn(col); });
+    connect(Tabela, &grid::DataGrid::OnAddNew, this, [this] { onAddNew(); });
+}
+
+ObolListWindow::~ObolListWindow() = default;
+
+void ObolListWindow::setColumnsOf(int strmCol, int kindCol, int opisCol, int amountCol)
+{
+    strmCol_ = strmCol;
+    kindCol_ = kindCol;
+    opisCol_ = opisCol;
+    amountCol_ = amountCol;
+    for (int c : {strmCol, kindCol})
+        Tabela->Columns(c).setButton(true);
+}
+
+void ObolListWindow::buildCommands()
+{
+    pictures_ = std::make_unique<grid::ImageList>();
+    QStyle *st = style();
+    const QStyle::StandardPixmap pics[] = {
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,          QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,         QStyle::SP_DialogResetButton,
+        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton,    QStyle::SP_DialogYesButton,
+        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,       QStyle::SP_BrowserReload,
+        QStyle::SP_FileDialogInfoView};
+    for (auto p : pics)
+        pictures_->add(st->standardIcon(p));
+    Gumbi->setImageList(pictures_.get());
+    Gumbi->setIconSize(QSize(16, 16));
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Novi"), QStringLiteral("Novi konto"), 2);
+    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
+    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
+    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
+    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
+    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
+    Gumbi->addButton(QStringLiteral("posodobi"), QStringLiteral("Posodobi"), 12);
+    Gumbi->addSeparatorButton();
+    Gumbi->addSeparatorButton(); // the placeholder before the edit-mode switch
+    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), kPictureEditable);
+
+    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { Tiskaj(); });
+    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
+    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
+    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(); });
+    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
+    Gumbi->onDescription(QStringLiteral("Word"), [this] { exportToWord(); });
+    Gumbi->onDescription(QStringLiteral("Excel"), [this] { exportToExcel(); });
+    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+
+    buildMenu();
+    // The find entry with the window's own rule (nothing without a current column).
+    disconnect(mnuisci, &QAction::triggered, this, nullptr);
+    connect(mnuisci, &QAction::triggered, this, [this] { Najdi(); });
+}
+
+void ObolListWindow::load()
+{
+    const auto &s = core::settings();
+    const auto &c = core::connections();
+    auto openList = [](const QString &sql, const std::shared_ptr<db::Connection> &cn) {
+        auto r = std::make_shared<db::Recordset>();
+        r->setCursorLocation(db::adUseClient);
+        r->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        return r;
+    };
+    rsNalogiList = openList(QStringLiteral("SELECT  nalog,opis,status from nalogi"), c.cnTol);
+    rsVspList = openList(QStringLiteral("SELECT  PO, vsp,left(opis,20) as opis from ") + s.obolVspTable, c.cnGK);
+    rsNalogSeek = std::make_shared<db::Recordset>();
+    if (c.sqlTol || s.mdbIndex) {
+        rsNalogSeek->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset, db::adLockOptimistic,
+                          db::adCmdText);
+    } else {
+        rsNalogSeek->Open(QStringLiteral("nalogi"), c.cnTol, db::adOpenKeyset, db::adLockOptimistic,
+                          db::adCmdTableDirect);
+        rsNalogSeek->setIndex(QStringLiteral("nalogi"));
+    }
+    CodeListWindow::openList(c.cnZev, true);
+    openKindsSeek();
+    // The list starts on its first row, its cost centre shown above it.
+    if (!rs->EOF() || !rs->BOF())
+        rs->MoveFirst();
+    QApplication::restoreOverrideCursor();
+}
+
+QString ObolListWindow::strmFilter(const QString &code) const
+{
+    return QStringLiteral("strm='") + codelists::sqlQuote(code) + QStringLiteral("' ");
+}
+
+QString ObolListWindow::rowStrm() const
+{
+    if (!rs || rs->EOF() || rs->BOF())
+        return {};
+    return core::NzString(rs->Fields(QStringLiteral("Strm")).Value());
+}
+
+bool ObolListWindow::rowStrmIsNull() const
+{
+    if (!rs || rs->EOF() || rs->BOF())
+        return true;
+    return rs->Fields(QStringLiteral("Strm")).Value().isNull();
+}
+
+void ObolListWindow::setRowField(const QString &field, const vb::Variant &value)
+{
+    // A field shown in the grid is set through its column, so the grid shows it at once.
+    if (grid::Column *c = Tabela->Columns().byField(field); c && c->ColIndex() != Tabela->Col()) {
+        Tabela->writeCellOfOtherColumn(c->ColIndex(), value);
+        return;
+    }
+    rs->Fields(field).setValue(value);
+}
+
+bool ObolListWindow::showCostCentre(const QString &code)
+{
+    if (!rsNalogSeek || !core::FindNalog(*rsNalogSeek, code))
+        return false;
+    strmopis->setText(core::NzString(rsNalogSeek->Fields(QStringLiteral("Opis")).Value()));
+    return true;
+}
+
+void ObolListWindow::MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &r)
+{
+    CodeListWindow::MoveComplete(reason, error, status, r);
+    if (r.BOF() || r.EOF())
+        return;
+    try {
+        const QString code = core::NzString(r.Fields(QStringLiteral("Strm")).Value());
+        if (code > QStringLiteral(" ")) {
+            Strm->setEditText(code);
+            showCostCentre(code);
+        }
+    } catch (const vb::Error &) {
+    }
+}
+
+void ObolListWindow::typing(int col, int &keyAscii)
+{
+    if (keyAscii == '.' && col == amountCol_)
+        keyAscii = ',';
+}
+
+void ObolListWindow::Novi()
+{
+    if (!rs)
+        return;
+    try {
+        Tabela->setFocus();
+        // Leave the row being edited, so that it is written.
+        if (rs->EditMode() != db::adEditNone) {
+            const int row = Tabela->currentIndex().row();
+            if (row > 0)
+                Tabela->setCurrentIndex(Tabela->model()->index(row - 1, std::max(0, Tabela->Col())));
+            QApplication::processEvents();
+        }
+        if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
+            if (rs->Sort() > QStringLiteral(" ")) {
+                Tabela->setEnabled(false);
+                rs->setSort(QString());
+                rs->Requery();
+                Tabela->Refresh();
+                Tabela->setEnabled(true);
+                Tabela->setFocus();
+            }
+            if (!rs->EOF())
+                rs->MoveLast();
+            // Down from the last row: the empty row for a new record.
+            Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), std::max(0, Tabela->Col())));
+            Tabela->setFocus();
+            QApplication::processEvents();
+        }
+        int first = 0;
+        while (first < Tabela->columnCountOf() - 1 && !Tabela->Columns(first).Visible())
+            ++first;
+        Tabela->setCol(first);
+        QApplication::processEvents();
+        Tabela->setEditActive(true);
+    } catch (const vb::Error &) {
+        if (!novipIgnoresErrors_)
+            throw;
+    }
+}
+
+void ObolListWindow::Najdi()
+{
+    if (!rs || Tabela->Col() < 0)
+        return;
+    CodeListWindow::Najdi();
+}
+
+void ObolListWindow::Sortiraj()
+{
+    CodeListWindow::Sortiraj(Tabela->Col());
+}
+
+void ObolListWindow::onGridKeyDown(int &keyCode, int)
+{
+    if (keyCode == 40 && rs && rs->EditMode() != db::adEditNone &&
+        (Tabela->Col() == strmCol_ || Tabela->Col() == kindCol_)) {
+        keyCode = 0;
+        QApplication::processEvents();
+        lookupColumn(Tabela->Col());
+    }
+}
+
+void ObolListWindow::lookupColumn(int col)
+{
+    if (col != strmCol_ && col != kindCol_)
+        return;
+    const bool costCentre = col == strmCol_;
+    const QString cell = Tabela->Columns(col).Text();
+    QString t = cell;
+    bool byCode = !cell.isEmpty() && cell.at(0).isDigit();
+    if (cell.startsWith(QLatin1Char('#'))) {
+        t = cell.mid(1);
+        byCode = true;
+    } else if (cell.startsWith(QLatin1Char('?'))) {
+        t = cell.mid(1);
+        byCode = false;
+    }
+    QString filter, sort;
+    if (t > QStringLiteral(" ")) {
+        const QString v = codelists::sqlQuote(t.trimmed());
+        if (costCentre) {
+            filter = byCode ? QStringLiteral("nalog >='") + v + QStringLiteral("' ")
+                            : QStringLiteral("Opis >='") + v + QStringLiteral("' ");
+            sort = byCode ? QStringLiteral("nalog") : QStringLiteral("Opis");
+        } else {
+            filter = byCode ? QStringLiteral("vsp >= '") + v + QStringLiteral("' ")
+                            : QStringLiteral("Opis >= '") + v + QStringLiteral("' ");
+            sort = byCode ? QStringLiteral("vsp") : QStringLiteral("Opis");
+        }
+    }
+    auto &g = dialogs::Gridt::instance();
+    g.tgrid = Tabela;
+    g.tgridcol = col;
+    g.Xfield = costCentre ? QStringLiteral("nalog") : QStringLiteral("vsp");
+    if (!costCentre) {
+        g.Tgridcol1 = opisCol_;
+        g.Tfield = QStringLiteral("Opis");
+    }
+    g.Tabela->ClearFields();
+    const auto &list = costCentre ? rsNalogiList : rsVspList;
+    list->setFilter(filter);
+    list->setSort(sort);
+    g.rs = list;
+    g.Tabela->setRecordset(list);
+    const int row = std::max(0, Tabela->Row());
+    try {
+        g.setTop(grid::toTwips(Tabela->y()) + Tabela->RowTop(row) + grid::toTwips(y()) + 850);
+        g.setLeft(Tabela->Columns(col).Left() + grid::toTwips(x()) + 70);
+        g.maxw = grid::toTwips(x() + width());
+        g.Show();
+    } catch (const vb::Error &) {
+        if (!costCentre)
+            throw;
+    }
+}
+
+void ObolListWindow::Strm_DropDown()
+{
+    rsNalogiList->setSort(QStringLiteral("nalog"));
+    if (rsNalogiList->RecordCount() > 0) {
+        rsNalogiList->MoveFirst();
+        rsNalogiList->Find(QStringLiteral("nalog >='") + codelists::sqlQuote(Strm->currentText().trimmed()) +
+                           QStringLiteral("' "));
+        if (rsNalogiList->EOF())
+            rsNalogiList->MoveFirst();
+    }
+    auto &p = dialogs::GridR::instance();
+    p.rs = rsNalogiList;
+    p.xcombo = Strm;
+    p.Xfield = QStringLiteral("nalog");
+    p.xtext = strmopis;
+    p.Tfield = QStringLiteral("Opis");
+    p.Tabela->ClearFields();
+    p.Tabela->setRecordset(p.rs);
+    const int top = grid::toTwips(Frame1->y() + y() + Strm->y() + Strm->height()) + 600;
+    const int left = grid::toTwips(Frame1->x() + x() + Strm->x()) + 50;
+    p.setTop(top);
+    p.setLeft(left);
+    p.maxh = grid::toTwips(height() + y());
+    p.Show();
+}
+
+bool ObolListWindow::Strm_Validate()
+{
+    if (!rs)
+        return true;
+    const QString text = Strm->currentText();
+    if (!text.isEmpty()) {
+        if (!showCostCentre(text)) {
+            ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly,
+                                  QStringLiteral("Napaka"));
+            Strm->setFocus();
+            return false;
+        }
+        // The grid lets go of its current cell while the filter takes rows away, and
+        // follows the recordset again afterwards.
+        if (rs->EditMode() != db::adEditNone)
+            rs->Update();
+        Tabela->selectionModel()->clearCurrentIndex();
+        rs->setFilter(strmFilter(text));
+        Tabela->Refresh();
+        Strm->setEditText(text);
+        showCostCentre(text);
+        Tabela->Columns(strmCol_).setVisible(false);
+        return true;
+    }
+    rs->setFilter(QString());
+    Tabela->Columns(strmCol_).setVisible(true);
+    Tabela->ReBind();
+    Tabela->setLeftCol(0);
+    QApplication::processEvents();
+    Tabela->setFocus();
+    return true;
+}
+
+void ObolListWindow::onStrmKeyPress(QKeyEvent *e, bool &drop)
+{
+    const int ascii = grid::vbKeyAscii(*e);
+    QLineEdit *le = Strm->lineEdit();
+    if (ascii == 13) {
+        drop = true;
+        core::SendKeysSafe(QStringLiteral("{tab}"));
+        return;
+    }
+    if (!le->hasSelectedText() && le->text().size() >= 12 && ascii >= 32) {
+        drop = true;
+        return;
+    }
+    if (ascii > 90) {
+        const QString up = e->text().toUpper();
+        if (up != e->text()) {
+            le->insert(up);
+            drop = true;
+        }
+    }
+}
+
+bool ObolListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Strm->lineEdit() && event->type() == QEvent::KeyPress) {
+        bool drop = false;
+        onStrmKeyPress(static_cast<QKeyEvent *>(event), drop);
+        if (drop)
+            return true;
+    }
+    if (watched == Strm->lineEdit() && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Only a move to another control of this window validates (not the picker's window,
+        // not a message box).
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !validating_) {
+            validating_ = true;
+            Strm_Validate();
+            validating_ = false;
+        }
+    }
+    return CodeListWindow::eventFilter(watched, event);
+}
+
+} // namespace oboledit

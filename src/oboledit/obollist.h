@@ -1,0 +1,97 @@
+#pragma once
+// The list window of the OBOL data editors (the direct postings and the annual plan): the
+// code-list window with a cost-centre picker above the grid. Confirming a cost centre in `Strm`
+// shows only its rows and hides the cost-centre column; the grid's cost-centre and kind columns
+// look their codes up in a list beside the cell. Every row is written to the table as the cursor
+// leaves it; a deleted row is deleted at once, without a question.
+//
+// A window derives from it, sets its caption, columns and members (the columns of its cost
+// centre, kind, description and amount, its query and its kinds lookup), then calls load().
+#include "codelists/codelistwindow.h"
+
+#include <QComboBox>
+
+#include <functional>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+
+namespace grid {
+class ImageList;
+class KeyPreview;
+}
+
+namespace oboledit {
+
+// The combo box whose drop-down is the picker window instead of a list of its own.
+class PickerCombo : public QComboBox {
+public:
+    explicit PickerCombo(QWidget *parent = nullptr);
+    std::function<void()> onDropDown;
+    void showPopup() override;
+};
+
+class ObolListWindow : public codelists::CodeListWindow {
+    Q_OBJECT
+public:
+    explicit ObolListWindow(QWidget *parent = nullptr);
+    ~ObolListWindow() override;
+
+    // --- the commands ---
+    void Novi();
+    void Najdi();
+    void Sortiraj();
+    // The lookup of a grid column (the cell button, or Down while a row is edited).
+    void lookupColumn(int col);
+    // The drop-down of Strm: the cost-centre picker.
+    void Strm_DropDown();
+    // Leaving Strm: false when the code is unknown (the focus stays).
+    bool Strm_Validate();
+
+    QGroupBox *Frame1 = nullptr;
+    PickerCombo *Strm = nullptr;
+    QLabel *strmopis = nullptr;
+
+    std::shared_ptr<db::Recordset> rsNalogiList, rsVspList, rsNalogSeek, rsVspSeek;
+    QString &baseSql = listQuery;
+
+    int strmColumn() const { return strmCol_; }
+
+protected:
+    // The window's columns: cost centre, kind, the description the kind fills, the amount.
+    void setColumnsOf(int strmCol, int kindCol, int opisCol, int amountCol);
+    // The bar of 17 buttons and the menu "Šifrant".
+    void buildCommands();
+    // Opens the lists and the table (sorted by sortField when it has rows), then the kinds
+    // lookup through openKindsSeek(). Throws on a failure.
+    void load();
+    virtual void openKindsSeek() = 0;
+    // The filter of a confirmed cost centre (its quotes doubled).
+    virtual QString strmFilter(const QString &code) const;
+    // The grid started a new row.
+    virtual void onAddNew() {}
+
+    void typing(int col, int &keyAscii) override;
+    void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The row's cost centre (the field of the cost-centre column) as text; empty when Null.
+    QString rowStrm() const;
+    bool rowStrmIsNull() const;
+    void setRowField(const QString &field, const vb::Variant &value);
+    // Shows the cost centre of a code in Strm and strmopis, when nalogi holds it.
+    bool showCostCentre(const QString &code);
+
+    int strmCol_ = 1, kindCol_ = 2, opisCol_ = 4, amountCol_ = 3;
+    bool novipIgnoresErrors_ = false;
+    bool validating_ = false;
+
+private:
+    void onGridKeyDown(int &keyCode, int shift);
+    void onStrmKeyPress(QKeyEvent *e, bool &drop);
+    std::unique_ptr<grid::ImageList> pictures_;
+    std::unique_ptr<grid::KeyPreview> preview_;
+};
+
+} // namespace oboledit

@@ -1,0 +1,406 @@
+// The period statement window on a small firm.
+#include "obolfixture.h"
+
+#include "obol/drilldown.h"
+#include "obol/rukobol.h"
+#include "obol/zevobol.h"
+#include "platform/db/catalog.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/testprompter.h"
+#include "report/handover.h"
+#include "shell/windowregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace oboltest;
+
+namespace {
+
+struct WindowFirm : Firm {
+    explicit WindowFirm(const QDateTime &now = QDateTime(QDate(2024, 4, 15), QTime(10, 0)))
+    {
+        vb::setClockForTesting(now);
+        sql("ZEV.MDB", "DELETE FROM obdobje");
+    }
+    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
+    std::unique_ptr<obol::RukObol> open()
+    {
+        auto w = std::make_unique<obol::RukObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+        w->setSleep([](int) {});
+        return w;
+    }
+    // A period table made through the own connection, so that its creation is recorded.
+    void periodTable(const QString &name, const QString &rows = {})
+    {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->Open(QStringLiteral("CREATE TABLE ") + name
+                     + QStringLiteral(" (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8), STRM VARCHAR(15), TIP VARCHAR(1))"),
+                 core::connections().cnZev);
+        if (!rows.isEmpty())
+            sql("ZEV.MDB", QStringLiteral("INSERT INTO %1 (ZNESEK, SPO, SKONTO, STRM) VALUES %2").arg(name, rows));
+    }
+    QStringList obolTables() const
+    {
+        QStringList out;
+        for (const QString &t : db::Catalog(core::connections().cnZev).tableNames())
+            if (t.startsWith(QLatin1String("Obol_"), Qt::CaseInsensitive) || t == QLatin1String("OBOL_KUMULATIVNI"))
+                out << t;
+        out.sort();
+        return out;
+    }
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+};
+
+void setPeriod(obol::RukObol &w, const char *od, const char *dd)
+{
+    w.datumod->setMaskedText(QString::fromLatin1(od));
+    w.datumdo->setMaskedText(QString::fromLatin1(dd));
+}
+
+} // namespace
+
+TEST(RukObolWindow, LoadProposesFromJanuaryToTheEndOfThePreviousMonth)
+{
+    const struct {
+        QDate today;
+        const char *od, *dd;
+    } cases[] = {{QDate(2024, 1, 15), "01.01.2023", "31.12.2023"}, {QDate(2024, 3, 15), "01.01.2024", "29.02.2024"}};
+    for (const auto &c : cases) {
+        WindowFirm f(QDateTime(c.today, QTime(9, 0)));
+        auto w = f.open();
+        EXPECT_EQ(w->windowTitle(), "OBOL");
+        EXPECT_EQ(w->datumod->Text(), c.od);
+        EXPECT_EQ(w->datumdo->Text(), c.dd);
+        EXPECT_EQ(w->zadnjiDo, c.dd);
+        EXPECT_TRUE(w->prviPrikaz);
+        EXPECT_FALSE(w->state().obolOdprt);
+        EXPECT_FALSE(w->state().rsObol); // the load opens no statement
+        EXPECT_EQ(w->Davek->text(), "0,00");
+        EXPECT_EQ(w->Command1->text(), "Posodobi");
+        EXPECT_EQ(w->findChild<QCheckBox *>("ChkAVS"), nullptr);
+        EXPECT_EQ(w->findChild<QPushButton *>("kreiraj"), nullptr);
+        EXPECT_FALSE(w->relitevsektorja->isVisible());
+        EXPECT_FALSE(w->relitevsektorja->isEnabled());
+        EXPECT_TRUE(w->mnuDELITEV->isVisible());
+        // Hand-offs to the print dialogs and the allocation wait for those subsystems.
+        EXPECT_FALSE(w->mnuDELITEV->isEnabled());
+        EXPECT_FALSE(w->menutiskaj->isEnabled());
+        EXPECT_FALSE(w->mnuMASizpis->isEnabled());
+        EXPECT_TRUE(w->mnurealizacija->isEnabled());
+        EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 5);
+    }
+}
+
+TEST(RukObolWindow, StatementRequestAsksAndDropsThePeriodAndTheTablesEnclosingIt)
+{
+    for (const bool yes : {true, false}) {
+        WindowFirm f;
+        core::user().userLevel = "01";
+        f.posting("2024-02-10", "7600", "1100", 0, 30);
+        f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+        for (const char *t : {"Obol_01012024_31122024", "Obol_01012023_31122024", "Obol_01022024_31032024",
+                              "Obol_01012024_29022024"})
+            f.periodTable(QString::fromLatin1(t));
+        auto w = f.open();
+        setPeriod(*w, "01.01.2024", "31.03.2024");
+        if (yes)
+            f.prompter.answerYes();
+        else
+            f.prompter.answerNo();
+        w->Command1_Click();
+        ASSERT_EQ(f.prompter.calls().size(), 1u);
+        EXPECT_EQ(f.prompter.calls()[0].title, "Opozorilo");
+        EXPECT_EQ(f.prompter.calls()[0].text,
+                  "Podatki za enako obdobje so že bili kreirani dne: 15.4.2024 10:00:00\r\nŽeliš prekriti stare podatke?");
+        const QStringList kept{"OBOL_KUMULATIVNI", "Obol_01012024_29022024", "Obol_01012024_31032024",
+                               "Obol_01022024_31032024"};
+        if (yes) {
+            EXPECT_EQ(f.obolTables(), kept);
+            // Built anew from the ledger.
+            EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "30,00");
+        } else {
+            EXPECT_EQ(f.obolTables(), (QStringList{"OBOL_KUMULATIVNI", "Obol_01012023_31122024", "Obol_01012024_29022024",
+                                                   "Obol_01012024_31032024", "Obol_01012024_31122024",
+                                                   "Obol_01022024_31032024"}));
+            EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "5,00");
+        }
+        // The caption tells the creation of a table that was there already.
+        EXPECT_EQ(w->windowTitle(), yes ? QString("OBOL") : QString("Obol (podatki kreirani: 15.04.2024) "));
+        EXPECT_FALSE(w->state().obolOdprt); // cleared by the fill
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(RukObolWindow, AnInvalidTableNameEndsTheDropping)
+{
+    WindowFirm f;
+    f.periodTable("Obol_00012024_31122024"); // no such day
+    f.periodTable("Obol_01012024_31032024");
+    f.periodTable("Obol_01012023_31122030");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    f.prompter.answerYes();
+    w->Command1_Click();
+    // The invalid name comes first and ends the dropping.
+    EXPECT_TRUE(f.obolTables().contains("Obol_01012023_31122030"));
+    EXPECT_TRUE(f.obolTables().contains("Obol_01012024_31032024")); // the request built it anew
+}
+
+TEST(RukObolWindow, UserWhoMayNotBuildGetsNoQuestion)
+{
+    WindowFirm f;
+    core::user().userLevel = "02";
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->Command1_Click();
+    EXPECT_TRUE(f.prompter.calls().empty());
+    EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "5,00");
+
+    // A period never built: nothing at all, the pointer back to normal.
+    setPeriod(*w, "01.01.2024", "29.02.2024");
+    const int fills = w->fillCount();
+    w->Command1_Click();
+    EXPECT_TRUE(f.prompter.calls().empty());
+    EXPECT_EQ(w->fillCount(), fills);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(f.obolTables().contains("Obol_01012024_29022024"));
+}
+
+TEST(RukObolWindow, FirstActivationBuildsAndShowsTheDefaultPeriodThenLevelsChangeTheColumns)
+{
+    WindowFirm f;
+    f.posting("2024-02-10", "7600", "1100", 0, 30);
+    f.posting("2024-03-06", "4000", "2001", 7, 0);
+    f.posting("2024-03-07", "4000", "12345", 2, 0);
+    auto w = f.open();
+    w->Form_Activate();
+    EXPECT_TRUE(w->Option3->isChecked());
+    EXPECT_TRUE(f.obolTables().contains("Obol_01012024_31032024"));
+    auto *g = w->Gridpod;
+    // The active cost centres at Enomestno: the first characters.
+    EXPECT_EQ(g->TextMatrix(0, 2), "1");
+    EXPECT_EQ(g->TextMatrix(0, 3), "2");
+    EXPECT_EQ(g->TextMatrix(0, 4), "SKUPAJ");
+    EXPECT_EQ(g->TextMatrix(1, 0), "101");
+    EXPECT_EQ(g->TextMatrix(1, 2), "30,00");
+    EXPECT_EQ(g->TextMatrix(1, 4), "30,00 ");
+    EXPECT_TRUE(w->DATA2->isEnabled());
+    EXPECT_TRUE(w->Frame1->isEnabled());
+
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    EXPECT_EQ(g->TextMatrix(0, 2), "1100");
+    EXPECT_EQ(g->TextMatrix(0, 3), "12345");
+    EXPECT_EQ(g->TextMatrix(0, 4), "2001");
+
+    // The list from the code list: at Zbirno only the codes of that length.
+    w->Chaktivni->setChecked(false);
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    EXPECT_EQ(g->TextMatrix(0, 2), "1100");
+    EXPECT_EQ(g->TextMatrix(0, 3), "2001");
+    EXPECT_EQ(g->TextMatrix(0, 4), "SKUPAJ");
+    w->nzbir->setEditText("5");
+    w->Option2_Click();
+    EXPECT_EQ(g->TextMatrix(0, 2), "12345");
+    EXPECT_EQ(g->TextMatrix(0, 3), "12346");
+    EXPECT_EQ(g->TextMatrix(1, 2), ""); // 1100 has no 5-character group
+
+    // Moving in the list scrolls the grid to that cost centre.
+    w->DATA2->Recordset()->MoveNext();
+    w->tdbgrids2_RowColChange();
+    EXPECT_EQ(g->Col(), 3);
+    EXPECT_EQ(g->LeftCol(), 3);
+}
+
+TEST(RukObolWindow, RefillsDuringAFillComeAfterItAndACloseStopsIt)
+{
+    WindowFirm f;
+    QStringList rows;
+    for (int k = 0; k < 20; ++k)
+        for (int c = 0; c < 100; ++c)
+            rows << QStringLiteral("(1,'%1','%2','%3')").arg(k < 10 ? "P" : "S").arg(100 + k).arg(1000 + c);
+    f.periodTable("Obol_01012024_31032024", rows.join(','));
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    auto *g = w->Gridpod;
+    ASSERT_EQ(g->Cols(), 103);
+
+    // A refill asked for during a fill is done once after it; a build is refused with a word.
+    w->kreirajTAB();
+    const int before = w->fillCount();
+    f.prompter.answer(ui::vbOK);
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_TRUE(w->filling());
+        EXPECT_FALSE(w->DATA2->isEnabled());
+        w->polni_tab();
+        w->polni_tab();
+        w->Command1->click();
+    });
+    w->polni_tab();
+    EXPECT_EQ(w->fillCount(), before + 2);
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_EQ(f.prompter.calls()[0].text.contains("Tabela se še polni"), true);
+    EXPECT_FALSE(w->filling());
+
+    // Closing during a fill: refused (the entries saved all the same), the fill stops at its
+    // next record and the window closes once the fill has returned.
+    w->prviPrikaz = false;
+    w->show();
+    bool refused = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->close();
+        refused = w->isVisible();
+    });
+    w->polni_tab();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(g->Rows(), 2); // stopped at its first record
+    EXPECT_FALSE(w->filling());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QFile::exists(f.windir.file("ZE_FORME.INI")));
+}
+
+TEST(RukObolWindow, ClosedDuringAFillOfADeletingWindow)
+{
+    // The window as the main window opens it: deleted once closed.
+    WindowFirm f;
+    QStringList rows;
+    for (int k = 0; k < 2000; ++k)
+        rows << QStringLiteral("(1,'P','%1','1')").arg(10000 + k);
+    f.periodTable("Obol_01012024_31032024", rows.join(','));
+    QPointer<obol::RukObol> w = new obol::RukObol;
+    w->setSleep([](int) {});
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->Option3->setChecked(true);
+    // Closed while the statement is being opened, with the first activation pending too.
+    w->show();
+    QTimer::singleShot(0, w, [&] { w->close(); });
+    w->Option3_Click();
+    EXPECT_FALSE(w.isNull());
+    for (int i = 0; i < 100 && w; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(w.isNull());
+
+    // Closed during a fill.
+    w = new obol::RukObol;
+    w->setSleep([](int) {});
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->prviPrikaz = false;
+    w->show();
+    w->kreirajTAB();
+    QTimer::singleShot(0, w, [&] { w->close(); });
+    w->polni_tab();
+    EXPECT_FALSE(w.isNull());
+    for (int i = 0; i < 100 && w; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST(RukObolWindow, DrillDownOfACell)
+{
+    WindowFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'S','201','2001')");
+    std::vector<obol::DrillDownRequest> asked;
+    obol::setDrillDownHandler([&asked](const obol::DrillDownRequest &r) { asked.push_back(r); });
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    auto *g = w->Gridpod;
+    const struct {
+        int row, col;
+        const char *vsp, *strm;
+    } cases[] = {{1, 2, "101", "1100"}, {1, 4, "101", ""}, {4, 3, "", "2001"}};
+    for (const auto &c : cases) {
+        g->setRow(c.row);
+        g->setCol(c.col);
+        w->gridpod_SelChange(); // the list follows the column
+        w->Gridpod_DblClick();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().TVSP, c.vsp);
+        EXPECT_EQ(asked.back().Tstrm, c.strm) << c.row << "," << c.col;
+        EXPECT_EQ(g->Col(), c.col); // the list followed without moving the grid back
+        EXPECT_TRUE(asked.back().periodWindow);
+        EXPECT_EQ(asked.back().datumdo, "31.03.2024");
+    }
+    obol::setDrillDownHandler({});
+}
+
+TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
+{
+    WindowFirm f;
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    f.prompter.answer(ui::vbOK);
+    w->mnurealizacija_Click();
+    // The load's period (1 January to the end of March) was never built.
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_EQ(f.prompter.calls()[0].text, "Tabela:Obol_01012024_31032024 še ni kreirana");
+
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    f.prompter.answerNo();
+    w->Command1_Click();
+    setPeriod(*w, "01.02.2024", "29.02.2024"); // shown, not applied
+    report::resetHandover();
+    w->mnurealizacija_Click();
+    const auto &h = report::handover();
+    EXPECT_EQ(h.ImeIzpisa, "POR_realizacija");
+    ASSERT_EQ(h.reportParams.size(), 3u);
+    EXPECT_EQ(h.reportParams[0].toString(), " Obdobje od 01.01.2024 do 31.03.2024");
+    EXPECT_EQ(h.reportParams[1].toString(), "& Obol_01012024_31032024");
+    EXPECT_EQ(h.reportParams[2].toString(), "");
+    EXPECT_FALSE(h.Vsaknasvojostran);
+    report::resetHandover();
+}
+
+TEST(RukObolWindow, ResizeRules)
+{
+    const struct {
+        int W, H;
+        obol::PeriodLayout expected;
+    } cases[] = {{5000, 3000, {true, true, 1750, 1405, 1405 - 2200 + 120, 545, 900}},
+                 {3900, 2000, {false, false, 0, 0, 0, 0, 0}},
+                 {4001, 2300, {true, true, 751, 406, 406 - 2200 + 120, 0, 200}}};
+    for (const auto &c : cases) {
+        const auto l = obol::periodLayout(c.W, c.H, 2200);
+        EXPECT_EQ(l.horizontal, c.expected.horizontal);
+        EXPECT_EQ(l.vertical, c.expected.vertical);
+        EXPECT_EQ(l.listLeft, c.expected.listLeft);
+        EXPECT_EQ(l.gridWidth, c.expected.gridWidth);
+        EXPECT_EQ(l.dataLeft, c.expected.dataLeft);
+        EXPECT_EQ(l.listHeight, c.expected.listHeight);
+        EXPECT_EQ(l.gridHeight, c.expected.gridHeight);
+    }
+}
+
+TEST(RukObolWindow, RegisteredForTheMainWindow)
+{
+    obol::registerWindows();
+    EXPECT_TRUE(shell::WindowRegistry::instance().has("RukObol"));
+}

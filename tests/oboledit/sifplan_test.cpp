@@ -1,0 +1,188 @@
+// The annual plan editor by its controls: the row checks, the fill of missing pairs over the
+// whole lists, and the import of PLAN.XLS from the program folder with the plan compared before
+// and after (a good workbook, a damaged, a missing and an empty one).
+#include "editfixture.h"
+
+#include "oboledit/planimport.h"
+#include "oboledit/sifplan.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/office/opener.h"
+#include "platform/office/xlsfixture.h"
+#include "platform/vb/datetime.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+using edittest::Editors;
+using xlsfixture::Cell;
+
+namespace {
+
+struct Plan : Editors {
+    std::unique_ptr<oboledit::sifPLAN> w;
+    testsupport::TempDir home;
+    testsupport::EnvGuard homeEnv{"ZEV_HOME", home.path()};
+    QStringList opened;
+    void SetUp() override
+    {
+        office::setFileOpener([this](const QString &p) {
+            opened << p;
+            return true;
+        });
+        // Three cost centres and four kinds.
+        firm.sql("TOLSIF.MDB", "DELETE FROM NALOGI WHERE nalog IN ('12345','12346');");
+        firm.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp NOT IN ('101','201','203','401');");
+        firm.sql("ZEV.MDB", "INSERT INTO plan (Strm, vsp, znesek, opis, PO) VALUES ('1100','201',1200,'Material','O'),"
+                            " ('2001','101',5000,'Prodaja','P');");
+        w = open<oboledit::sifPLAN>();
+    }
+    void TearDown() override { office::setFileOpener({}); }
+    QStringList plan() const { return rows("SELECT Strm, vsp, znesek FROM plan ORDER BY Strm, vsp, znesek"); }
+};
+
+TEST_F(Plan, OpensWithItsMenu)
+{
+    EXPECT_EQ(w->windowTitle(), "Letni plan stroškov/prihodkov");
+    EXPECT_EQ(w->baseSql, "Select * from plan");
+    EXPECT_EQ(w->rs->Sort(), "vsp");
+    EXPECT_EQ(w->Tabela->Columns(2).Caption(), " Znesek");
+    QStringList entries;
+    for (QAction *a : w->mnu->actions())
+        entries << a->objectName();
+    EXPECT_EQ(entries, QStringList({"mnutiskaj", "mnuisci", "mnusort", "mnufilter", "mnustorno", "mnupolni", "mnuuvoz",
+                                    "mnuvnos", "crta", "mnuzapri"}));
+}
+
+TEST_F(Plan, RowChecks)
+{
+    // Without a cost centre in the row or the combo, an amount is refused silently and the
+    // cost-centre column becomes current.
+    w->Novi();
+    w->Strm->setEditText(""); // the move to the last row showed its cost centre
+    w->Tabela->setCol(2);
+    w->Tabela->Columns(2).setText("100");
+    w->Tabela->setCol(3);
+    QApplication::processEvents();
+    EXPECT_EQ(w->Tabela->Col(), 0);
+    EXPECT_TRUE(prompts.calls().empty());
+    w->Tabela->setDataChanged(false);
+
+    // With a confirmed cost centre the new row has it at once; the kind brings its text and side.
+    w->Strm->setEditText("1100");
+    ASSERT_TRUE(w->Strm_Validate());
+    EXPECT_FALSE(w->Tabela->Columns(0).Visible());
+    w->Novi();
+    EXPECT_TRUE(type(w->Tabela, 2, "300", 1));
+    EXPECT_TRUE(type(w->Tabela, 1, "401", 2));
+    EXPECT_FALSE(type(w->Tabela, 1, "999", 2));
+    EXPECT_EQ(prompts.texts(), QStringList{"Vrsta stroška/prihodka ne obstaja!"});
+    w->Tabela->setCurrentCellModified(false);
+    EXPECT_TRUE(type(w->Tabela, 1, "401", 2));
+    w->rs->MoveFirst();
+    QApplication::processEvents();
+    EXPECT_TRUE(rows("SELECT Strm, vsp, znesek, opis, PO FROM plan").contains("1100|401|300|Plače|O"))
+        << rows("SELECT Strm, vsp, znesek, opis, PO FROM plan").join(" / ").toStdString();
+}
+
+TEST_F(Plan, FillAddsEveryMissingPairOnce)
+{
+    // A lookup left a filter on the kinds: the fill still walks them all.
+    w->rsVspList->setFilter("vsp >= '4'");
+    w->rsNalogiList->setFilter("nalog >= '9'");
+    EXPECT_EQ(w->mnupolni_Click(), 10);
+    QStringList p = plan();
+    EXPECT_EQ(p.size(), 12);
+    EXPECT_TRUE(p.contains("1|101|0"));
+    EXPECT_TRUE(p.contains("1100|201|1200"));
+    EXPECT_EQ(w->rs->RecordCount(), 12);
+    EXPECT_EQ(w->mnupolni_Click(), 0);
+    EXPECT_EQ(plan(), p);
+}
+
+TEST_F(Plan, ImportReplacesThePlanFromTheWorkbook)
+{
+    home.write("plan.xls",
+               xlsfixture::workbook({
+                   {"Prihodki",
+                    {
+                        {0, 0, Cell::Text, 0, "VS"},
+                        {0, 1, Cell::Text, 0, "Opis"},
+                        {0, 2, Cell::Integer, 1100, {}},
+                        {0, 3, Cell::Text, 0, "2001"},
+                        {0, 4, Cell::Integer, 110, {}}, // a 3-character cost centre: not read
+                        {1, 0, Cell::Integer, 4100, {}},
+                        {1, 2, Cell::Number, 1234.5, {}},
+                        {1, 3, Cell::Text, 0, "1.234,50"},
+                        {1, 4, Cell::Integer, 99, {}},
+                        {2, 0, Cell::Integer, 410, {}}, // a 3-character kind: not read
+                        {2, 2, Cell::Integer, 7, {}},
+                        {3, 0, Cell::Integer, 41000, {}},
+                        {3, 2, Cell::Integer, 7, {}},
+                        {4, 0, Cell::Text, 0, "7600"},
+                        {4, 2, Cell::Integer, 0, {}},
+                        {4, 3, Cell::Integer, -5, {}},
+                        {5, 0, Cell::Text, 0, "7600"},
+                        {5, 2, Cell::Text, 0, "abc"},
+                        {5, 3, Cell::Integer, 800, {}},
+                    }},
+                   {"Drugi", {{0, 0, Cell::Integer, 4100, {}}, {0, 2, Cell::Integer, 1100, {}}}},
+               }));
+    EXPECT_EQ(w->rs->RecordCount(), 2);
+    w->mnuuvoz->trigger();
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+    // Sheet 2: A1 holds a kind, so row 1 is a data row and the cost centre is its own amount.
+    EXPECT_EQ(plan(), QStringList({"1100|4100|1100", "1100|4100|1234,5", "2001|4100|1234,5", "2001|7600|800"}));
+    EXPECT_EQ(w->rs->RecordCount(), 4);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith("plan.xls"));
+}
+
+TEST_F(Plan, ABadWorkbookLeavesThePlan)
+{
+    const QStringList before = plan();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *says;
+    } cases[] = {
+        {nullptr, {}, "ne obstaja"},
+        {"PLAN.XLS", QByteArray("to ni delovni zvezek").repeated(40), "ni mogoče prebrati"},
+        {"PLAN.XLS", xlsfixture::workbook({{"List1", {{0, 0, Cell::Text, 0, "Naslov"}, {1, 0, Cell::Integer, 123, {}}}}}),
+         "ni nobene postavke plana"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(home.file("PLAN.XLS"));
+        if (c.name)
+            home.write(QString::fromLatin1(c.name), c.bytes);
+        prompts.clear();
+        w->mnuuvoz->trigger();
+        ASSERT_EQ(prompts.calls().size(), 1u) << c.says;
+        EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.says))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.endsWith("Plan je ostal nespremenjen."));
+        EXPECT_EQ(prompts.last().title, "Napaka");
+        EXPECT_EQ(plan(), before);
+        EXPECT_EQ(w->rs->RecordCount(), 2);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(Plan, ARefusedRowRollsTheReplacementBack)
+{
+    firm.sql("ZEV.MDB", "CREATE TRIGGER refuse BEFORE INSERT ON plan WHEN NEW.vsp='7600'"
+                        " BEGIN SELECT RAISE(ABORT,'zavrnjeno'); END;");
+    const QStringList before = plan();
+    EXPECT_THROW(oboledit::replacePlan(core::connections().cnZev,
+                                       {{"1100", "4100", vb::Currency::fromDouble(1)}, {"1100", "7600", {}}}, false),
+                 vb::Error);
+    EXPECT_EQ(plan(), before);
+}
+
+TEST_F(Plan, Screenshot)
+{
+    w->mnupolni_Click();
+    w->resize(700, 500);
+    EXPECT_TRUE(w->grab().save(edittest::shot("sifPLAN")));
+}
+
+} // namespace
