@@ -64,7 +64,9 @@ void PrintFrame::setSource(std::shared_ptr<PrintSource> source) { source_ = std:
 void PrintFrame::buildFrame(const QString &caption)
 {
     setWindowTitle(caption);
+    // The forms' font: a small bold sans serif (the layouts are measured for it).
     QFont bold = font();
+    bold.setPointSizeF(7.5);
     bold.setBold(true);
     setFont(bold);
     setFixedSize(grid::toPixels(layout_.formTwips));
