@@ -51,19 +51,15 @@ void fillFirm(Firm &firm)
     firm.maticna = QStringLiteral("5834217000");
 }
 
-// The company texts the printouts place on their pages (document header, register footer)
-// and the logo, into the working folder of the firm.
-void writeCompanyFiles(const QDir &dir)
+// The company's logo, which printouts place beside the document header, into the working
+// folder of the firm.
+void writeLogo(const QDir &dir)
 {
-    const char *const files[] = {"firmac.rtf", "reg.rtf", "logo.png"};
-    for (const char *name : files) {
-        const QString file = QString::fromLatin1(name);
-        QFile source(QStringLiteral(":/demo/") + file);
-        QFile target(dir.filePath(file));
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-            target.write(source.readAll()) < 0 || !target.flush())
-            throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
-    }
+    QFile source(QStringLiteral(":/demo/logo.png"));
+    QFile target(dir.filePath(QStringLiteral("logo.png")));
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
+        !target.flush())
+        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
 }
 
 } // namespace
@@ -150,7 +146,7 @@ Summary generateInstallation(const Options &options)
     writeIniFile(dir.filePath(QStringLiteral("GK.ini")), gkIni(in));
     // The databases are in place: the first-run setup must not run on the demo.
     writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
-    writeCompanyFiles(dir);
+    writeLogo(dir);
     return summary;
 }
 

@@ -70,23 +70,28 @@ void writeIndicators(SqliteFile &zev, const Firm &firm)
     const struct {
         const char *aop, *oznaka, *opis, *konto, *stran, *pm;
         bool aktiven;
+        const char *strm = "";
     } rows[] = {
         {"010", "PRIH", "Prihodki od prodaje", "76", "D", "+", true},
         {"020", "MAT", "Stroški materiala in energije", "40", "B", "+", true},
+        {"025", "MATP", "Material v proizvodnji", "40", "B", "+", true, "1"},
         {"030", "STOR", "Stroški storitev", "41", "B", "+", true},
         {"040", "DELO", "Stroški dela", "47", "B", "+", true},
         {"050", "AMO", "Amortizacija", "43", "B", "+", true},
         {"060", "KUPZ", "Zapadle terjatve do kupcev", "12", "S", "+", true},
         {"065", "KUPZ30", "Terjatve, zapadle nad 30 dni", "12", "S", "+", true},
         {"070", "DOBZ", "Zapadle obveznosti do dobaviteljev", "22", "S", "-", true},
+        {"075", "DOBZ30", "Obveznosti, zapadle nad 30 dni", "22", "S", "-", true},
         {"080", "BANKA", "Stanje na računih", "11", "Z", "+", true},
         {"090", "DV", "Dodana vrednost", "76", "S", "-", true},
         {"090", "DV", "Dodana vrednost", "40", "S", "-", false},
         {"090", "DV", "Dodana vrednost", "41", "S", "-", false},
+        {"100", "GKR", "Poslovni izid", "7", "S", "-", true},
+        {"100", "GKR", "Poslovni izid", "4", "S", "-", false},
     };
     for (const auto &r : rows) {
         ins.text(QString::fromLatin1(r.aop)).text(QStringLiteral("GK")).text(QString::fromLatin1(r.oznaka))
-            .text(QString::fromUtf8(r.opis)).text(QString("")).text(QString::fromLatin1(r.konto))
+            .text(QString::fromUtf8(r.opis)).text(QString::fromLatin1(r.strm)).text(QString::fromLatin1(r.konto))
             .text(QString::fromLatin1(r.stran)).text(QString::fromLatin1(r.pm)).boolean(r.aktiven);
         if (r.aktiven)
             ins.money(0).money(0).money(0).null()

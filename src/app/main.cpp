@@ -4,6 +4,7 @@
 #include "shell/frmupg.h"
 #include "shell/vobdobje.h"
 #include "graphs/rukgrafi.h"
+#include "indicators/rukkazalniki.h"
 #include "codelists/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
 
     // The windows of the subsystems, by name for the menus.
     graphs::registerWindows();
+    indicators::registerWindows();
     codelists::registerWindows();
     obol::registerWindows();
     oboledit::registerWindows();

@@ -1,5 +1,6 @@
 #include "ledger_reports/register.h"
 
+#include "ledger_reports/izpis_bilobrazcev.h"
 #include "ledger_reports/izpis_odprtih.h"
 #include "ledger_reports/izpis_salodprtih.h"
 #include "ledger_reports/openitems.h"
@@ -12,6 +13,7 @@ void registerWindows()
     shell::registerWindow(QStringLiteral("Izpis_odprtih"), [] { return new Izpis_odprtih; });
     shell::registerWindow(QStringLiteral("Izpis_salodprtih"), [] { return new Izpis_salodprtih; });
     shell::registerWindow(QStringLiteral("Izpis_salprometa"), [] { return new Izpis_salprometa; });
+    shell::registerWindow(QStringLiteral("Izpis_bilobrazcev"), [] { return new Izpis_bilobrazcev; });
     shell::registerWindow(QStringLiteral("sifKUPZ"), [] { return new OpenItemsWindow(Side::Customers); });
     shell::registerWindow(QStringLiteral("sifdobZ"), [] { return new OpenItemsWindow(Side::Suppliers); });
 }

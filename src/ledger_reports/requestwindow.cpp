@@ -328,6 +328,8 @@ bool RequestWindow::checkCode(CodeField &f)
         return false;
     if (f.label)
         f.label->setText(core::NzString(f.pair->keyed->Fields(f.pair->descColumn).Value()));
+    if (f.found)
+        f.found(*f.pair->keyed);
     return true;
 }
 

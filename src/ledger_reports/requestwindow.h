@@ -80,12 +80,17 @@ public:
         // Other kinds: prepares the list before the picker opens.
         std::function<void(db::Recordset &list, const QString &text)> prepare;
         int maxhExtra = 500;
+        // Runs after the code was found in the keyed table (which stands on its row).
+        std::function<void(db::Recordset &keyed)> found;
     };
 
     ~RequestWindow() override;
 
     QPushButton *Dodaj = nullptr;
     QPushButton *Preklici = nullptr;
+
+    // While set, "V redu", "&Prekliči", Esc and the close box are ignored.
+    bool busy = false;
 
     // The zero date of the window (a date criterion counts when it differs from it).
     vb::Date nicdatum;
@@ -135,9 +140,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
-
-    // While set, "V redu", "&Prekliči", Esc and the close box are ignored.
-    bool busy = false;
 
 private:
     std::vector<std::unique_ptr<CodeField>> codes_;

@@ -150,7 +150,7 @@ sifknjizbe::sifknjizbe(QWidget *parent) : QWidget(parent, Qt::Window)
     Tabela = makeGrid("Tabela");
     TabelaMAT = makeGrid("TabelaMAT");
     tabela2 = makeGrid("tabela2");
-    designColumns(Tabela, {{"Datum", "dur", "dd.mm.yyyy", 1000},
+    designColumns(Tabela, {{"Datum", "dur", "dd.mm.yyyy", 1250},
                            {"Konto", "konto", "", 800},
                            {"V breme", "sitdebet", "###,###,##0.00", 1300},
                            {"V dobro", "sitkredit", "###,###,##0.00", 1300},
@@ -161,21 +161,21 @@ sifknjizbe::sifknjizbe(QWidget *parent) : QWidget(parent, Qt::Window)
                            {"stevdok", "stevdok", "", 1000},
                            {"Partner", "idepa", "", 800},
                            {"Naziv partnerja", "Pnaziv", "", 2500},
-                           {"Zapadlost", "valuta", "dd.mm.yyyy", 1000},
+                           {"Zapadlost", "valuta", "dd.mm.yyyy", 1250},
                            {"Dob.številka", "stevrac", "", 1200},
                            {"V breme (val)", "debet", "###,###,##0.00", 1300},
                            {"V dobro (val)", "kredit", "###,###,##0.00", 1300},
                            {"Valuta", "tujavaluta", "", 700},
-                           {"Datum kn.", "datumknj", "dd.mm.yyyy", 1000},
+                           {"Datum kn.", "datumknj", "dd.mm.yyyy", 1250},
                            {"status", "status", "", 600}});
-    designColumns(TabelaMAT, {{"Datum", "Datumdok", "dd.mm.yyyy", 1000},
+    designColumns(TabelaMAT, {{"Datum", "Datumdok", "dd.mm.yyyy", 1250},
                               {"ident", "ident", "", 1200},
                               {"Naziv artikla", "naziv", "", 3000},
                               {"Količina", "kolicina", "###,###,##0.00", 1200},
                               {"Znesek", "sznesek", "###,###,##0.00", 1400},
                               {"VS", "VSP", "", 700},
                               {"Strm", "nalog", "", 800}});
-    designColumns(tabela2, {{"Datum", "Datum", "dd.mm.yyyy", 1000},
+    designColumns(tabela2, {{"Datum", "Datum", "dd.mm.yyyy", 1250},
                             {"Konto", "Konto", "", 800},
                             {"P/O", "PO", "", 500},
                             {"Znesek", "Znesek", "###,###,##0.00", 1400},
@@ -261,17 +261,11 @@ std::shared_ptr<db::Recordset> sifknjizbe::activeRecordset() const
 
 void sifknjizbe::bindSources()
 {
-    if (listening_)
-        listening_->removeListener(this);
-    listening_ = rs;
-    if (rs)
-        rs->addListener(this);
     Adoc1->setRecordset(rs);
     Tabela->setRecordset(rs);
     tabela2->setRecordset(RSOBOL);
     TabelaMAT->setRecordset(RSMAT);
     lastSort_.clear();
-    Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(rs ? rs->AbsolutePosition() : 0));
     // The tab shown first.
     const bool ledger = rs && rs->RecordCount() > 0;
     int tab = 0;
@@ -290,8 +284,18 @@ void sifknjizbe::bindSources()
 void sifknjizbe::setActive(int which)
 {
     active_ = which;
-    if (auto r = activeRecordset())
-        Adoc1->setRecordset(r);
+    auto r = activeRecordset();
+    if (!r)
+        return;
+    Adoc1->setRecordset(r);
+    // The navigator's caption follows the recordset of the grid in front.
+    if (listening_ != r) {
+        if (listening_)
+            listening_->removeListener(this);
+        listening_ = r;
+        r->addListener(this);
+    }
+    Adoc1->setCaption(QStringLiteral("Zapis: ") + QString::number(r->AbsolutePosition()));
 }
 
 void sifknjizbe::MoveComplete(int, const vb::Error *, int &, db::Recordset &r)

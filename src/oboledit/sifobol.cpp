@@ -23,9 +23,9 @@ sifobol::sifobol(QWidget *parent) : ObolListWindow(parent)
     const struct {
         const char *caption, *field, *format;
         int width, align;
-    } cols[] = {{"Datum", "Datum", "dd.mm.yyyy", 1100, grid::dbgGeneral},
+    } cols[] = {{"Datum", "Datum", "dd.mm.yyyy", 1250, grid::dbgGeneral},
                 {"STRM", "strm", "", 1000, grid::dbgGeneral},
-                {"Vrsta stroška prihodka", "VS", "", 1900, grid::dbgGeneral},
+                {"Vrsta stroška prihodka", "VS", "", 2300, grid::dbgGeneral},
                 {" Znesek", "Znesek", "###,###,##0.00", 1500, grid::dbgRight},
                 {"Opis", "opis", "", 2600, grid::dbgGeneral}};
     int i = 0;

@@ -29,7 +29,7 @@ sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
         const char *caption, *field, *format;
         int width, align;
     } cols[] = {{"STRM", "strm", "", 1000, grid::dbgGeneral},
-                {"Vrsta stroška prihodka", "VSP", "", 1900, grid::dbgGeneral},
+                {"Vrsta stroška prihodka", "VSP", "", 2300, grid::dbgGeneral},
                 {" Znesek", "Znesek", "###,###,##0.00", 1600, grid::dbgRight},
                 {"Opis", "opis", "", 3000, grid::dbgGeneral}};
     int i = 0;

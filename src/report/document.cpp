@@ -578,6 +578,10 @@ void DOKtisk(DocumentRun &run)
             }
 
             if (hasData || firstDocument) {
+                if (run.faxRun && run.faxDocument) {
+                    run.faxDocument();
+                    yieldEvents(st);
+                }
                 if (!st.toScreen()) {
                     const int wanted = st.dialog().Lezece() ? 2 : 1;
                     if (st.out().Orientation() != wanted)
@@ -709,6 +713,8 @@ void tiskobr(DocumentRun &run)
         }
     }
     const QString nast = QStringLiteral("NASTAVITVE");
+    // Every run converts its texts by the code page of its own definition (print, preview, fax).
+    st.codePage = key(st, nast, QStringLiteral("CP"));
     run.topMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
     run.leftMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {

@@ -49,6 +49,8 @@ struct DocumentRun {
     // The progress window of the run: shown with a caption and its first label, hidden again.
     std::function<void(const QString &caption, const QString &label)> showProgress;
     std::function<void()> hideProgress;
+    // A fax run: called as each document begins (the window starts driving the fax program).
+    std::function<void()> faxDocument;
 };
 
 // Opens the recordsets of a document from slot `from` to RSNUM. False when recordset 0 had no

@@ -1,15 +1,21 @@
 #include "report/frmotisk.h"
 
+#include "report/csvexport.h"
 #include "report/definition.h"
+#include "report/fax.h"
+#include "report/frmparnal.h"
 #include "report/handover.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
 #include "report/runprogress.h"
+#include "report/xlsxexport.h"
 #include "report/zaslon.h"
 
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/registry.h"
 #include "core/tols.h"
+#include "platform/db/recordset.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -25,10 +31,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,6 +169,14 @@ void frmOTISK::build()
     pg->addWidget(new QLabel(QStringLiteral("Število kopij:"), params), 0, 1);
     pg->addWidget(Kopij, 0, 2);
     pg->addWidget(Chkcop, 1, 1, 1, 2);
+    XGumb = new QPushButton(params);
+    XGumb->setObjectName(QStringLiteral("XGumb"));
+    XGumb->setIcon(QIcon::fromTheme(QStringLiteral("x-office-spreadsheet"),
+                                    style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    Command5 = new QPushButton(QStringLiteral("--->CSV"), params);
+    Command5->setObjectName(QStringLiteral("Command5"));
+    pg->addWidget(XGumb, 2, 1);
+    pg->addWidget(Command5, 2, 2);
 
     auto *pages = new QGroupBox(QStringLiteral("Strani"), this);
     auto *sg = new QGridLayout(pages);
@@ -200,14 +217,25 @@ void frmOTISK::build()
     Command2->setObjectName(QStringLiteral("Command2"));
     CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
+    Command3 = new QPushButton(QStringLiteral("FAX"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
     buttons->addWidget(Commandtisk);
     buttons->addWidget(Command2);
+    buttons->addWidget(Command3);
     buttons->addWidget(CommandCancel);
     top->addLayout(buttons);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    Timer1->setSingleShot(true);
 
     connect(Commandtisk, &QPushButton::clicked, this, [this] { Commandtisk_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(CommandCancel, &QPushButton::clicked, this, [this] { CommandCancel_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(XGumb, &QPushButton::clicked, this, [this] { XGumb_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Combotip, qOverload<int>(&QComboBox::activated), this, [this](int) { Combotip_Click(); });
     connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this](int) { Comboprt_Click(); });
     connect(Lezece, &QRadioButton::clicked, this, [this] { Lezece_Click(); });
@@ -271,6 +299,7 @@ void frmOTISK::load()
     resize(std::max(width(), 540), std::max(sizeHint().height(), int(std::lround((listed ? 3645 : 2600) / kTwipsPerPixel))));
     if (!listed)
         return;
+    openCompanyRecord();
     definitionFiles = definitionFamily(core::settings().reportsFolder, family);
     for (int i = 0; i < definitionFiles.size(); ++i) {
         const QString path = QDir(core::settings().reportsFolder).filePath(definitionFiles[i]);
@@ -279,6 +308,22 @@ void frmOTISK::load()
     if (!definitionFiles.isEmpty()) {
         Combotip->setCurrentIndex(0);
         Combotip_Click();
+    }
+}
+
+void frmOTISK::openCompanyRecord()
+{
+    // The company's own record gives "#KRAJ#"; without it the placeholder stays as written.
+    st_.companyRecordset.reset();
+    const auto &cn = core::connections().cnTol;
+    if (!cn)
+        return;
+    try {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("Select * from maticni"), cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        st_.companyRecordset = rs;
+    } catch (const vb::Error &) {
     }
 }
 
@@ -374,9 +419,6 @@ void frmOTISK::prepareRun(const std::shared_ptr<Surface> &target, const std::sha
     st_.printer = printer;
     st_.widthFactor = 1.0;
     st_.heightFactor = 1.0;
-    st_.codePage = definitionPath.isEmpty()
-                       ? QString()
-                       : core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("CP"), definitionPath);
 }
 
 void frmOTISK::Commandtisk_Click()
@@ -496,6 +538,189 @@ void frmOTISK::Command2_Click()
         close();
 }
 
+void frmOTISK::runError(const vb::Error &e)
+{
+    ui::prompter().msgBox(QStringLiteral("Napaka %1: %2").arg(e.number()).arg(e.description()), ui::vbCritical,
+                          QStringLiteral("Napaka"));
+}
+
+void frmOTISK::prepareExport()
+{
+    checkFields();
+    st_.resetForRun();
+    st_.definitionFile = definitionPath;
+    st_.checkedDefinition.clear();
+    st_.documentFont = reportFont;
+}
+
+ExportCaller frmOTISK::exportCaller() const
+{
+    const Handover &h = handover();
+    ExportCaller caller;
+    caller.copies = Kopij->currentText();
+    caller.DOKBREZPOSTAVK = h.DOKBREZPOSTAVK;
+    caller.Vsaknasvojostran = h.Vsaknasvojostran;
+    caller.Rs0 = h.Rs0;
+    caller.labelPrompt = [](EngineState &) { showLabelPrompt(); };
+    return caller;
+}
+
+void frmOTISK::XGumb_Click()
+{
+    if (running_)
+        return;
+    if (definitionPath.isEmpty()) {
+        close();
+        return;
+    }
+    running_ = true;
+    setEnabled(false);
+    prepareExport();
+    SpreadsheetResult result;
+    {
+        DocumentRun run(st_);
+        RunProgress progress(run);
+        try {
+            result = report::XGumb_Click(st_, exportCaller(), Combotip->currentText(), ui::prompter());
+        } catch (const vb::Error &e) {
+            runError(e); // DEBUG set in the definition
+        }
+    }
+    setEnabled(true);
+    running_ = false;
+    if (result.closeWindow)
+        close();
+}
+
+void frmOTISK::Command5_Click()
+{
+    if (running_)
+        return;
+    if (!definitionPath.isEmpty()) {
+        running_ = true;
+        setEnabled(false);
+        prepareExport();
+        {
+            DocumentRun run(st_);
+            RunProgress progress(run);
+            try {
+                lastExport = csvExportButton(st_, exportCaller(), Combotip->currentText(), ui::prompter());
+            } catch (const vb::Error &e) {
+                runError(e);
+            }
+        }
+        setEnabled(true);
+        running_ = false;
+    }
+    close();
+}
+
+void frmOTISK::Command3_Click()
+{
+    if (running_)
+        return;
+    FaxDesktop &desktop = faxDesktop();
+    if (!desktop.available()) {
+        // The fax program is driven by keys typed into its window: that needs an X11 display.
+        ui::prompter().msgBox(QStringLiteral("Pošiljanje po faksu potrebuje grafično okolje X11, ki v tej seji ni na voljo. "
+                                             "Izpis ni bil poslan."),
+                              ui::vbExclamation, QStringLiteral("FAX"));
+        return;
+    }
+    Commandtisk->setEnabled(false);
+    Command3->setEnabled(false);
+    const auto finish = [this] {
+        Timer1->stop();
+        faxRun = false;
+        Commandtisk->setEnabled(true);
+        Command3->setEnabled(true);
+        close();
+    };
+    Handover &h = handover();
+    if (core::isBlank(h.Mfax))
+        h.Mfax = ui::prompter().inputBox(QStringLiteral("Vnesi številko faxa:"), QStringLiteral("FAX"));
+    if (core::isBlank(h.Mfax)) {
+        finish();
+        return;
+    }
+    QStringList printers;
+    for (const auto &p : print::Printers())
+        printers << p.deviceName;
+    bool softRtf = false;
+    const int chosen = chooseFaxPrinter(Comboprt->currentText(), printers, softRtf);
+    faxRun = false;
+    if (chosen >= 0) {
+        try {
+            print::setCurrentPrinter(chosen);
+            Comboprt->setCurrentIndex(chosen);
+            faxRun = true;
+        } catch (const vb::Error &) {
+        }
+    }
+    if (!faxRun || definitionPath.isEmpty()) {
+        finish();
+        return;
+    }
+
+    applyOrientation();
+    Kopij->setCurrentText(QStringLiteral("1"));
+    Kopij->setFocus();
+    QCoreApplication::processEvents();
+    faxForegroundWindow_ = desktop.foregroundWindow();
+    running_ = true;
+    setEnabled(false);
+    auto surface = std::make_shared<PrinterSurface>(print::Printer());
+    prepareRun(surface, surface);
+    st_.outputDevice = QStringLiteral("PRINTER");
+    st_.softRtf = softRtf;
+    DocumentRun run(st_);
+    run.settings = runSettings();
+    run.settings.copies = 1;
+    run.faxRun = true;
+    bool timerStarted = false;
+    run.faxDocument = [&] {
+        timerStarted = true;
+        if (!Timer1->isActive())
+            Timer1->start();
+    };
+    lastResult = runReport(run, ui::prompter());
+
+    // The fax program takes the document once it has been printed; its window is waited for,
+    // though not for ever, and not at all when nothing was printed.
+    core::runState().stopRequested = false;
+    int ticks = 0;
+    while (faxRun && lastResult == RunResult::Done && timerStarted && !core::runState().stopRequested) {
+        desktop.processEvents();
+        desktop.processEvents();
+        if (!faxRun)
+            break;
+        if (++ticks > faxWindowTicks) {
+            ui::prompter().msgBox(QStringLiteral("Okno programa za faks se ni pokazalo, zato številka faksa ni bila vpisana."),
+                                  ui::vbExclamation, QStringLiteral("FAX"));
+            break;
+        }
+        desktop.wait(Timer1->interval());
+    }
+    running_ = false;
+    setEnabled(true);
+    finish();
+}
+
+void frmOTISK::Timer1_Timer()
+{
+    Timer1->stop();
+    if (!faxRun || scriptRunning_)
+        return;
+    scriptRunning_ = true;
+    const Handover &h = handover();
+    const bool typed = KRMILI_FAX(faxDesktop(), faxForegroundWindow_, h.Mfax, h.ImeIzpisa);
+    scriptRunning_ = false;
+    if (typed)
+        faxRun = false;
+    else
+        Timer1->start();
+}
+
 void frmOTISK::CommandCancel_Click()
 {
     close();
@@ -518,10 +743,12 @@ void frmOTISK::unload()
     if (!loaded_)
         return;
     loaded_ = false;
+    Command3->setVisible(true);
     Handover &h = handover();
     h.DOKBREZPOSTAVK = false;
     h.Nedovolistatus = false;
     h.Rs0.reset();
+    h.Mfax.clear();
     core::WriteIniValue(QStringLiteral("Frmotisk"), QStringLiteral("Tlrob"), formMemory(), TLrob->text());
 }
 

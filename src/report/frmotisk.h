@@ -4,6 +4,7 @@
 // left margin, and prints, previews or writes the PDF of the chosen definition.
 #include "report/document.h"
 #include "report/engine.h"
+#include "report/exportrun.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,6 +17,11 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
+
+namespace vb {
+class Error;
+}
 
 namespace report {
 
@@ -38,6 +44,10 @@ public:
 
     void Commandtisk_Click();   // print and close
     void Command2_Click();      // preview
+    void Command3_Click();      // fax
+    void XGumb_Click();         // spreadsheet
+    void Command5_Click();      // CSV file
+    void Timer1_Timer();        // a step of the fax program's control
     void CommandCancel_Click(); // close
     void Combotip_Click();      // a definition chosen
     void Comboprt_Click();      // a printer chosen
@@ -52,6 +62,7 @@ public:
     FontSpec reportFont;
     RunResult lastResult = RunResult::Done;
     QString lastPdf; // the PDF file written by the last print on the PDF printer
+    QString lastExport; // the CSV file written by the last "--->CSV"
 
     QComboBox *Comboprt = nullptr;
     QRadioButton *Pokoncno = nullptr;
@@ -68,6 +79,14 @@ public:
     QPushButton *Commandtisk = nullptr;
     QPushButton *CommandCancel = nullptr;
     QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *XGumb = nullptr;
+    QPushButton *Command5 = nullptr;
+    QTimer *Timer1 = nullptr;
+    // A fax run lasts until its key script has been typed into the fax program.
+    bool faxRun = false;
+    // How long the fax program's window is waited for after printing (ticks of Timer1).
+    int faxWindowTicks = 120;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -78,9 +97,15 @@ private:
     void load();
     void unload();
     void applyOrientation();
+    void openCompanyRecord();
     // The run's state with the window's choices; output to `target`.
     void prepareRun(const std::shared_ptr<Surface> &target, const std::shared_ptr<Surface> &printer);
     RunSettings runSettings() const;
+    void prepareExport();
+    ExportCaller exportCaller() const;
+    void runError(const vb::Error &e);
+    unsigned long faxForegroundWindow_ = 0;
+    bool scriptRunning_ = false;
 
     bool loaded_ = false;
     bool running_ = false;

@@ -44,6 +44,8 @@ struct Handover {
     bool Vsaknasvojostran = false;
     // No progress window is shown by the run (the caller shows its own).
     bool Nedovolistatus = false;
+    // The fax number for the FAX button ("" asks for it).
+    QString Mfax;
     // The item rows of level 1 are left out (only its sums are printed).
     bool DOKBREZPOSTAVK = false;
 };

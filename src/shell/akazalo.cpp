@@ -246,6 +246,10 @@ void AKazalo::buildMenus()
     addEntry(sif, QStringLiteral("&Uporabniki"), QStringLiteral("mnuUporabniki"), QStringLiteral("sifuporabniki"));
     addEntry(sif, QStringLiteral("&Datumsko obdobje"), QStringLiteral("mnuvdatum"), QStringLiteral("Vobdobje"));
     addEntry(sif, QStringLiteral("Podatki &o podjetju"), QStringLiteral("mnumaticni"), QStringLiteral("Vmaticni"));
+    // The indicator definitions are reached from the indicators window; this entry stays hidden.
+    QAction *defKaz = sif->addAction(QStringLiteral("&Definicija kazalnikov"));
+    defKaz->setObjectName(QStringLiteral("mnudefkazalniki"));
+    defKaz->setVisible(false);
 
     // Business
     QMenu *posl = bar->addMenu(QStringLiteral("Po&slovanje"));

@@ -6,12 +6,14 @@
 #include "reportfixture.h"
 #include "salesfixture.h"
 
+#include "core/export.h"
 #include "core/inifile.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/scriptedprompter.h"
+#include "platform/text/codepage.h"
 #include "shell/progress.h"
 
 #include <QCheckBox>
@@ -220,6 +222,80 @@ TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
         shell::Frmstatus *f = shell::Frmstatus::current();
         EXPECT_TRUE(!f || !f->isVisible());
     }
+}
+
+TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
+{
+    fixture.create("TOLSIF.MDB", "CREATE TABLE maticni (naziv TEXT(40), kraj TEXT(30));"
+                                 "INSERT INTO maticni VALUES ('Podjetje d.o.o.', '  Maribor ');");
+    core::connections().cnTol = fixture.open("TOLSIF.MDB");
+    reports.write("POR_KRAJ.INI", text::encodeCp1250(QStringLiteral(
+                                      "[Ime]\r\nimeizpisa=Kraj\r\n[NASTAVITVE]\r\nCP=SCZ\r\n"
+                                      "[GLAVA]\r\nNT=1\r\nT1=\"V #KRAJ#, Šiška\"\r\nT1P=AL,10,10\r\n")));
+    report::handover().ImeIzpisa = "POR_KRAJ";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    w->Command2_Click();
+    ASSERT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
+    QStringList printed;
+    for (const auto &e : report::handover().previewPages.at(1))
+        if (e.name.startsWith("Print"))
+            printed << e.arg.toString();
+    // The place trimmed from the company record; the letters by the definition's code page.
+    EXPECT_TRUE(printed.contains("V Maribor, Siska")) << printed.join('|').toStdString();
+    if (auto *z = report::Zaslon::current())
+        z->close();
+    w->close();
+
+    // Without the company record the placeholder stays as written.
+    core::connections().cnTol.reset();
+    w->Show();
+    w->Command2_Click();
+    printed.clear();
+    for (const auto &e : report::handover().previewPages.at(1))
+        if (e.name.startsWith("Print"))
+            printed << e.arg.toString();
+    EXPECT_TRUE(printed.contains("V #KRAJ#, Siska")) << printed.join('|').toStdString();
+    if (auto *z = report::Zaslon::current())
+        z->close();
+}
+
+TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    core::setExportFolder(dir.file("izvoz"));
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    EXPECT_EQ(w->Command5->text(), "--->CSV");
+    EXPECT_TRUE(w->XGumb->text().isEmpty()); // a picture button
+
+    // "--->CSV": the file chosen in the save dialog, named after the definition's title.
+    const QString csv = dir.file("prodaja.csv");
+    prompter.answerFile(csv);
+    w->Command5->click();
+    ASSERT_FALSE(prompter.calls().empty());
+    EXPECT_EQ(prompter.calls()[0].file.fileName, QStringLiteral("Prodaja po računih.CSV"));
+    EXPECT_EQ(w->lastExport, csv);
+    const QByteArray bytes = dir.read("prodaja.csv");
+    EXPECT_TRUE(bytes.startsWith(text::encodeCp1250(QStringLiteral("Prodaja po računih\r\n")))) << bytes.left(80).toStdString();
+    EXPECT_TRUE(bytes.contains(text::encodeCp1250(QStringLiteral("Račun;Artikel;Količina;Vrednost\r\n"))));
+    EXPECT_FALSE(w->isLoaded());
+
+    // Cancelled: nothing written, and the window closes all the same.
+    w->Show();
+    prompter.cancelFile();
+    w->Command5->click();
+    EXPECT_TRUE(w->lastExport.isEmpty());
+    EXPECT_FALSE(w->isLoaded());
+
+    // The spreadsheet button: a workbook written and opened, the window closed.
+    w->Show();
+    w->XGumb->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(dir.file("izvoz")));
+    EXPECT_TRUE(opened[0].endsWith(".xlsx"));
+    EXPECT_FALSE(w->isLoaded());
+    core::setExportFolder(QString());
 }
 
 TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)

@@ -1,6 +1,7 @@
 // A letter with a company header, a framed block and a block of three pages, run whole to the
 // PDF printer and to the preview: read back with pdftotext, the preview's pages printed from
 // their records and compared, the pages kept as pictures.
+#include "lib/model.h"
 #include "report/document.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
@@ -201,14 +202,19 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
 // The demo firm's document header, logo and register footer on a page.
 TEST_F(RichTextPdfTest, DemoLetterheadLogoAndRegisterFooter)
 {
-    for (const char *name : {"firmac.rtf", "reg.rtf", "logo.png"}) {
-        QFile::remove(dir.file(name));
-        ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/data/demo/" + name, dir.file(name))) << name;
-    }
+    demo::Firm firm(1);
+    firm.naziv = QStringLiteral("KOVINA LIPA d.o.o.");
+    firm.naslov = QStringLiteral("Industrijska cesta 12");
+    firm.posta = QStringLiteral("3000");
+    firm.kraj = QStringLiteral("Celje");
+    firm.davcna = QStringLiteral("SI48213576");
+    firm.maticna = QStringLiteral("5834217000");
+    demo::writeCompanyTexts(dir.path(), firm);
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/data/demo/logo.png", dir.file("logo.png")));
     define("[NASTAVITVE]\nFORMAT=P\nZG_ROB=10\nLEVI_ROB=15\n[RS]\nRSNUM=0\n"
            "[GLAVA]\nNI=2\nI1=FIRMAC.RTF,0,0\nI2=LOGO.PNG,0,140,40,16\n"
            "[TELO]\nNRS=0\nNT=1\nT1=Spoštovani, pošiljamo vam ponudbo.\nT1P=AL,45,0.1\n"
-           "[KONEC_STRANI]\nNI=1\nI1=REG.RTF,272,0\n",
+           "[KONEC_STRANI]\nNI=1\nI1=REG.RTF,262,0\n",
            QStringLiteral("POR_PISMO.INI"));
     const QString pdf = dir.file("glava.pdf");
     auto printer = pdfPrinter(pdf);

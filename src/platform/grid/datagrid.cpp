@@ -243,6 +243,28 @@ QString Column::textAt(long position) const
     return formatValue(valueAt(position));
 }
 
+void Column::setBooleanTexts(const QString &yes, const QString &no)
+{
+    yes_ = yes;
+    no_ = no;
+    grid_->viewport()->update();
+}
+
+vb::Variant Column::booleanOf(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return vb::Variant::null();
+    auto is = [&t](const QString &word) {
+        return t.compare(word, Qt::CaseInsensitive) == 0 || (t.size() == 1 && t.compare(word.left(1), Qt::CaseInsensitive) == 0);
+    };
+    if (is(yes_))
+        return vb::Variant(true);
+    if (is(no_))
+        return vb::Variant(false);
+    vb::raise(vb::err::TypeMismatch);
+}
+
 QString Column::formatValue(const vb::Variant &value) const
 {
     if (!booleanTexts_.isEmpty() && !value.isEmpty() && !value.isObject()) {
@@ -257,6 +279,8 @@ QString Column::formatValue(const vb::Variant &value) const
     if (value.isNull() || value.isEmpty() || value.isObject())
         return QString();
     try {
+        if (!yes_.isEmpty())
+            return vb::CBool(value) ? yes_ : no_;
         if (!numberFormat_.isEmpty())
             return vb::Format(value, numberFormat_);
         return vb::CStr(value);
@@ -1125,6 +1149,8 @@ bool DataGrid::commitCell()
                     return keepOpen();
             }
             vb::Variant v = text.isEmpty() ? vb::Variant::null() : vb::Variant(text);
+            if (column(col).hasBooleanTexts())
+                v = column(col).booleanOf(text);
             rs->Fields(field).setValue(v);
         } catch (const vb::Error &e) {
             dataError(e);

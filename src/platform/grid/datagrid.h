@@ -75,6 +75,12 @@ public:
     // A locked column cannot be edited.
     bool Locked() const { return locked_; }
     void setLocked(bool locked) { locked_ = locked; }
+    // A yes/no column shown with two words ("DA", "NE"); typing a word, or its first letter, in
+    // any letter case stores True or False, an empty cell Null, anything else is a data error.
+    void setBooleanTexts(const QString &yes, const QString &no);
+    bool hasBooleanTexts() const { return !yes_.isEmpty(); }
+    // The value a typed text stands for in a yes/no column (raises error 13 for another text).
+    vb::Variant booleanOf(const QString &text) const;
 
     // The current row's cell: its text as shown (the text being typed while it is edited)
     // and its value (the typed text while the cell is changed, else the field's value).
@@ -110,6 +116,7 @@ private:
     bool visible_ = true;
     bool button_ = false;
     bool locked_ = false;
+    QString yes_, no_;
     int field_ = -1;
 };
 

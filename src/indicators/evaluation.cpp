@@ -1,0 +1,236 @@
+#include "indicators/evaluation.h"
+
+#include "core/tols.h"
+#include "indicators/indicatorsql.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace indicators {
+
+namespace {
+
+const QString kSource = QStringLiteral("Kazalniki");
+
+vb::Currency signedSum(vb::Currency v, const QString &pm)
+{
+    return pm == QLatin1String("-") ? -v : v;
+}
+
+bool aboveBlank(const QString &s)
+{
+    return s > QStringLiteral(" ");
+}
+
+bool sameDate(const vb::Variant &stamp, vb::Date d)
+{
+    if (stamp.isNull() || stamp.isEmpty())
+        return false;
+    try {
+        return qint64(vb::CDate(stamp).serial) == qint64(d.serial);
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+bool truth(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        return vb::CBool(v);
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+vb::Currency money(const vb::Variant &v)
+{
+    return core::NzCurrency(v);
+}
+
+// The row's terms, read before the walk moves to the indicator's first row.
+struct Terms {
+    QString konto, strm, pm, oznaka;
+};
+
+vb::Currency rowSum(LedgerQueries &q, const Terms &t, const QString &stran, const vb::Variant &od, vb::Date to)
+{
+    if (t.oznaka.startsWith(QLatin1String("KUPZ")))
+        return KUPZvsota(q, t.konto, t.strm, t.pm, t.oznaka, to);
+    if (t.oznaka.startsWith(QLatin1String("DOBZ")))
+        return DOBZvsota(q, t.konto, t.strm, t.pm, t.oznaka, to);
+    return GKvsota(q, t.konto, t.strm, stran, t.pm, od, to);
+}
+
+vb::Currency plus(vb::Currency a, vb::Currency b)
+{
+    return a + b; // raises Overflow past the Currency range
+}
+
+} // namespace
+
+void checkDates(const EvaluationInput &in)
+{
+    const struct {
+        const QString &text;
+        const char *label;
+    } fields[] = {{in.F, "Obdobje od:"}, {in.T, "Obdobje do:"}, {in.FP, "Primerjalno obdobje od:"},
+                  {in.TP, "Primerjalno obdobje do:"}};
+    for (const auto &f : fields)
+        if (!vb::IsDate(vb::Variant(f.text)))
+            throw vb::Error(vb::err::TypeMismatch, kSource,
+                            QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".")
+                                .arg(QString::fromUtf8(f.label), f.text.trimmed()));
+}
+
+vb::Currency GKvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &stran,
+                     const QString &pm, const vb::Variant &datumod, vb::Date datumdo)
+{
+    return signedSum(q.sum(gkSumQuery(konto, strm, stran, datumod, datumdo), datumdo), pm);
+}
+
+vb::Currency KUPZvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &pm,
+                       const QString &oznaka, vb::Date datumdo)
+{
+    return signedSum(q.sum(overdueQuery(true, konto, strm, oznaka, datumdo), datumdo), pm);
+}
+
+vb::Currency DOBZvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &pm,
+                       const QString &oznaka, vb::Date datumdo)
+{
+    return signedSum(q.sum(overdueQuery(false, konto, strm, oznaka, datumdo), datumdo), pm);
+}
+
+void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
+                        const std::function<void()> &repaint)
+{
+    rs.setFilter(QString());
+    if (repaint)
+        repaint();
+    auto backToVisible = [&rs] {
+        rs.setFilter(QStringLiteral("aktiven=true"));
+        if (!rs.EOF() || !rs.BOF())
+            if (rs.RecordCount() > 0)
+                rs.MoveFirst();
+    };
+    if (rs.RecordCount() == 0) {
+        backToVisible();
+        return;
+    }
+    const vb::Date F = fieldDate(in.F), T = fieldDate(in.T), FP = fieldDate(in.FP), TP = fieldDate(in.TP);
+    const vb::Date dayBefore{double(qint64(F.serial) - 1)};
+
+    // The indicators in the list's order: the rows of one AOP together, the visible row first
+    // and rows whose AKTIVEN is Null counted as hidden (they would sort first in the query).
+    struct Row {
+        vb::Variant bookmark;
+        QString aop;
+        bool aktiven;
+    };
+    std::vector<Row> rows;
+    rs.MoveFirst();
+    while (!rs.EOF()) {
+        rows.push_back({rs.Bookmark(), core::NzString(rs.Fields(QStringLiteral("AOP"))),
+                        truth(rs.Fields(QStringLiteral("AKTIVEN")).Value())});
+        rs.MoveNext();
+    }
+    std::vector<std::vector<Row>> groups;
+    for (const Row &r : rows) {
+        if (r.aop.trimmed().isEmpty())
+            continue; // a row without AOP belongs to no indicator
+        if (groups.empty() || groups.back().front().aop != r.aop)
+            groups.push_back({});
+        groups.back().push_back(r);
+    }
+    for (auto &g : groups)
+        std::stable_sort(g.begin(), g.end(), [](const Row &a, const Row &b) { return a.aktiven && !b.aktiven; });
+
+    auto field = [&rs](const char *name) { return rs.Fields(QString::fromLatin1(name)); };
+    for (const auto &g : groups) {
+        if (!g.front().aktiven)
+            continue; // an indicator without a visible row shows nothing
+        const vb::Variant first = g.front().bookmark;
+        try {
+            // Every term is read before the indicator's first row is changed.
+            std::vector<Terms> terms;
+            for (const Row &r : g) {
+                rs.setBookmark(r.bookmark);
+                Terms t;
+                t.konto = core::NzString(field("KONTO"));
+                t.strm = aboveBlank(in.C) ? in.C : core::NzString(field("STRM"));
+                t.pm = core::NzString(field("PM"));
+                t.oznaka = core::NzString(field("OZNAKA"));
+                terms.push_back(t);
+            }
+            rs.setBookmark(first);
+            const QString izvor = core::NzString(field("IZVOR"));
+            const QString stran = core::NzString(field("STRAN"));
+            const bool aktualen = truth(field("AKTUALEN").Value());
+            const bool period = in.R || !sameDate(field("DATUMDO").Value(), T)
+                || !sameDate(field("DATUMOD").Value(), F) || !aktualen;
+            const bool comparison = in.R || !sameDate(field("DATUMDOP").Value(), TP)
+                || !sameDate(field("DATUMODP").Value(), FP) || !aktualen;
+            vb::Currency kumulativno = money(field("KUMULATIVNO").Value());
+            vb::Currency nadan = money(field("NADAN").Value());
+            vb::Currency primerjava = money(field("PRIMERJAVA").Value());
+            if (period) {
+                field("KUMULATIVNO").setValue(vb::Variant(vb::Currency{}));
+                field("NADAN").setValue(vb::Variant(vb::Currency{}));
+                kumulativno = nadan = vb::Currency{};
+            }
+            if (comparison) {
+                field("PRIMERJAVA").setValue(vb::Variant(vb::Currency{}));
+                primerjava = vb::Currency{};
+            }
+            for (const Terms &t : terms) {
+                const bool counts = izvor == QLatin1String("GK") && aboveBlank(t.konto);
+                if (period && counts) {
+                    kumulativno = plus(kumulativno, rowSum(q, t, stran, vb::Variant(in.F), T));
+                    nadan = plus(nadan, rowSum(q, t, stran, vb::Variant::null(), dayBefore));
+                    field("KUMULATIVNO").setValue(vb::Variant(kumulativno));
+                    field("NADAN").setValue(vb::Variant(nadan));
+                    field("DATUMOD").setValue(vb::Variant(F));
+                    field("DATUMDO").setValue(vb::Variant(T));
+                }
+                if (comparison && counts) {
+                    primerjava = plus(primerjava, rowSum(q, t, stran, vb::Variant(in.FP), TP));
+                    field("PRIMERJAVA").setValue(vb::Variant(primerjava));
+                    field("DATUMODP").setValue(vb::Variant(FP));
+                    field("DATUMDOP").setValue(vb::Variant(TP));
+                }
+                if (primerjava.raw != 0)
+                    field("INDEX").setValue(vb::Variant(double(kumulativno.raw) / double(primerjava.raw)));
+                else
+                    field("INDEX").setValue(vb::Variant::null());
+                field("AKTUALEN").setValue(vb::Variant(true));
+                rs.Update();
+                if (repaint)
+                    repaint();
+            }
+        } catch (...) {
+            // The indicator in progress holds a partial sum: it must be recomputed next time.
+            try {
+                rs.CancelUpdate();
+            } catch (...) {
+            }
+            try {
+                rs.setBookmark(first);
+                field("AKTUALEN").setValue(vb::Variant(false));
+                rs.Update();
+            } catch (...) {
+            }
+            try {
+                backToVisible();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    backToVisible();
+}
+
+} // namespace indicators

@@ -1,0 +1,164 @@
+#include "indicators/indicatorgraph.h"
+
+#include "core/globals.h"
+#include "core/tols.h"
+#include "graphs/io.h"
+#include "graphs/modruk.h"
+#include "indicators/indicatorsql.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+
+#include <algorithm>
+
+namespace indicators {
+
+namespace {
+
+bool truth(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        return vb::CBool(v);
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+double number(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return 0;
+    try {
+        return vb::CDbl(v);
+    } catch (const vb::Error &) {
+        return 0;
+    }
+}
+
+// The opening balance before a date, signed as the monthly balances.
+double opening(LedgerQueries &q, const GraphRow &row, const QString &before, vb::Date toDate)
+{
+    vb::Currency v = q.sum(graphOpeningQuery(row.konto, row.strm, before), toDate);
+    if (row.pm == QLatin1String("-"))
+        v = -v;
+    return double(v.raw) / 10000.0;
+}
+
+// Reads one series into row `s` of the data table; returns its point count.
+int readSeries(const std::shared_ptr<db::Recordset> &r, int s, double carry, bool running, const ReadProgress &progress)
+{
+    auto &g = graphs::graph();
+    auto &lg = graphs::legend();
+    db::Recordset &rs = *r;
+    core::runState().stopRequested = false;
+    if (progress)
+        progress(r);
+    int k = 0;
+    QString previous;
+    while (!rs.EOF() && !core::runState().stopRequested) {
+        try {
+            const QString label = vb::CStr(rs.Fields(QStringLiteral("leto")).Value()) + QLatin1Char('/')
+                + vb::CStr(rs.Fields(QStringLiteral("mesec")).Value());
+            if (label != previous) {
+                ++k;
+                previous = label;
+                if (k > g.graphGD.last2())
+                    g.graphGD.extendTable(2 * k);
+                if (s == 0 && k >= int(lg.legendLabels.size()))
+                    lg.legendLabels.resize(size_t(2 * k) + 1);
+                graphs::SetGraphItem(s == 0 ? QStringLiteral("LA") : QStringLiteral("LA2"), label);
+                if (s == 0)
+                    lg.legendLabels[size_t(k)] = label;
+                if (running)
+                    g.graphGD.at(s, k) = vb::Variant(carry);
+            }
+            if (k > 0) {
+                const double point = number(g.graphGD.at(s, k)) + number(rs.Fields(QStringLiteral("vsota")).Value());
+                g.graphGD.at(s, k) = vb::Variant(point);
+                if (running)
+                    carry = point;
+            }
+        } catch (const vb::Error &) {
+            // a sum or a label that cannot be added is left out; the chart is still drawn
+        }
+        rs.MoveNext();
+    }
+    return k;
+}
+
+} // namespace
+
+bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueries &q, bool eurSit,
+                         const ReadProgress &progress)
+{
+    const bool resultMode = row.oznaka == QLatin1String("GKR");
+    const vb::Date F = fieldDate(p.F), T = fieldDate(p.T), TP = fieldDate(p.TP);
+    (void)fieldDate(p.FP);
+    const QString q1 = graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, p.F, p.T);
+    const QString q2 = graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, p.FP, p.TP);
+
+    const bool running = !resultMode && (row.stran == QLatin1String("S") || row.stran == QLatin1String("Z"));
+    double open1 = 0, open2 = 0;
+    if (running) {
+        // The stored opening counts only when it was computed for this from-date.
+        if (truth(row.aktualen) && !row.datumod.isNull() && !row.datumod.isEmpty()
+            && qint64(vb::CDate(row.datumod).serial) == qint64(F.serial))
+            open1 = double(core::NzCurrency(row.nadan).raw) / 10000.0;
+        else
+            open1 = opening(q, row, p.F, T);
+        open2 = opening(q, row, p.FP, TP);
+    }
+
+    auto rs1 = q.open(q1, T);
+    if (rs1->EOF()) {
+        rs1->Close();
+        return false;
+    }
+    auto rs2 = q.open(q2, TP);
+
+    auto &g = graphs::graph();
+    auto &lg = graphs::legend();
+    rs1->MoveFirst();
+    graphs::ResetGraphDefinition();
+    lg.legendTitles[1] = QStringLiteral("Leto/mesec");
+    lg.legendTitles[2] = QStringLiteral("V obdobju");
+    lg.legendTitles[3] = QStringLiteral("Primerjava");
+    g.graphGD.makeTable(1, 10);
+    lg.legendLabels.assign(32, QString());
+
+    const int n1 = readSeries(rs1, 0, open1, running, progress);
+    int n2 = 0;
+    if (!rs2->EOF())
+        n2 = readSeries(rs2, 1, open2, running, progress);
+    rs1->Close();
+    rs2->Close();
+
+    const int n = std::max(n2, n1);
+    lg.legendAmounts.assign(size_t(n) + 1, vb::Currency{});
+    lg.legendAmounts2.assign(size_t(n) + 1, vb::Currency{});
+    if (n > g.graphGD.last2())
+        g.graphGD.extendTable(n);
+    for (int k = 1; k <= n; ++k)
+        for (int s = 0; s < 2; ++s) {
+            double v = number(g.graphGD.at(s, k)) / 1000.0;
+            if (k > 1 && v == 0)
+                v = number(g.graphGD.at(s, k - 1));
+            g.graphGD.at(s, k) = vb::Variant(v);
+        }
+    graphs::SetGraphItem(QStringLiteral("LG"), QStringLiteral("V obdobju"));
+    graphs::SetGraphItem(QStringLiteral("LG"), QStringLiteral("Primerjava"));
+    g.graphNS = -2;
+    g.graphNP = int16_t(n);
+    g.graphItemFlags[graphs::itemGD] = int16_t(n);
+    lg.legendRowCount = n;
+    lg.legendColumnCount = 2;
+    graphs::SetGraphItem(QStringLiteral("GT"), QStringLiteral("LINE"));
+    graphs::SetGraphItem(QStringLiteral("LT"), eurSit ? QStringLiteral("Zneski v 1000 EUR") : QStringLiteral("Zneski v 1000 SIT"));
+    g.graphTitles[graphs::itemTT] = row.opis;
+    g.graphItemFlags[graphs::itemTT] = 1;
+    return true;
+}
+
+} // namespace indicators

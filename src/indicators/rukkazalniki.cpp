@@ -1,0 +1,465 @@
+#include "indicators/rukkazalniki.h"
+
+#include "codelists/dropdowncombo.h"
+#include "codelists/codelistwindow.h"
+#include "core/export.h"
+#include "core/globals.h"
+#include "core/keys.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "dialogs/formactivation.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
+#include "indicators/evaluation.h"
+#include "indicators/indicatorgraph.h"
+#include "indicators/sifkazalnik.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "shell/progress.h"
+#include "shell/windowregistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace indicators {
+
+namespace {
+
+const QString kName = QStringLiteral("RUKKazalniki");
+const QString kIndicatorsQuery = QStringLiteral("Select * from KAZALNIKI order by aop, AKTIVEN  ");
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
+}
+
+template <class W, class... A>
+W *make(QWidget *parent, const char *name, A &&...args)
+{
+    auto *w = new W(std::forward<A>(args)..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QString dmy(vb::Date d)
+{
+    return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy"));
+}
+
+bool aboveBlank(const QString &s)
+{
+    return s > QStringLiteral(" ");
+}
+
+} // namespace
+
+DefaultPeriods defaultPeriods(vb::Date today)
+{
+    const vb::Date T = vb::DateSerial(vb::Year(today), vb::Month(today), vb::Day(today) - 1);
+    const vb::Date F = vb::DateSerial(vb::Year(T), vb::Month(T), 1);
+    const vb::Date FP = vb::DateSerial(vb::Year(F), vb::Month(F) - 1, 1);
+    const vb::Date TP = vb::DateAdd(QStringLiteral("m"), -1, T);
+    return {dmy(F), dmy(T), dmy(FP), dmy(TP)};
+}
+
+QString printTitle(const QString &caption, const QString &F, const QString &T, const QString &FP, const QString &TP,
+                   const QString &strm)
+{
+    QString s = caption + QStringLiteral("\r\n") + QStringLiteral("Obdobje od: ") + F + QStringLiteral(" do: ") + T
+        + QStringLiteral(" Primerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP;
+    if (aboveBlank(strm))
+        s += QStringLiteral("\r\nStrm: ") + strm;
+    return s;
+}
+
+RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("KAZALNIKI POSLOVANJA"));
+    resize(grid::toPixels(8805), grid::toPixels(6150));
+
+    Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
+    place(Label1, 120, 120, 975, 255);
+    datumod = make<grid::MaskedDateBox>(this, "datumod");
+    place(datumod, 1200, 120, 1095, 255);
+    Label2 = make<QLabel>(this, "Label2", QStringLiteral("do:"));
+    place(Label2, 2400, 120, 252, 252);
+    datumdo = make<grid::MaskedDateBox>(this, "datumdo");
+    place(datumdo, 2760, 120, 1092, 252);
+    Label3 = make<QLabel>(this, "Label3", QStringLiteral("Primerjalno obdobje od:"));
+    Label3->setWordWrap(true);
+    place(Label3, 120, 480, 1095, 375);
+    datumodP = make<grid::MaskedDateBox>(this, "datumodP");
+    place(datumodP, 1200, 600, 1095, 255);
+    Label4 = make<QLabel>(this, "Label4", QStringLiteral("do:"));
+    place(Label4, 2400, 600, 252, 252);
+    datumdop = make<grid::MaskedDateBox>(this, "datumdop");
+    place(datumdop, 2760, 600, 1092, 252);
+    Check1 = make<QCheckBox>(this, "Check1", QStringLiteral("Ponovni izračun za enako obdobje"));
+    place(Check1, 4200, 240, 1932, 492);
+    Command7 = make<QPushButton>(this, "Command7", QStringLiteral("Graf"));
+    Command7->setToolTip(QStringLiteral("Graf"));
+    place(Command7, 7440, 120, 495, 375);
+    Image2 = make<QPushButton>(this, "Image2", style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
+    Image2->setToolTip(QStringLiteral("Tiskanje"));
+    Image2->setFlat(true);
+    place(Image2, 8160, 120, 435, 315);
+    XGumb = make<QPushButton>(this, "XGumb", style()->standardIcon(QStyle::SP_DialogSaveButton), QString());
+    XGumb->setToolTip(QStringLiteral("Prenos v excel"));
+    place(XGumb, 8160, 600, 495, 435);
+    Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovno mesto:"));
+    place(Frame1, 120, 960, 4572, 612);
+    nalog = make<codelists::DropDownCombo>(Frame1, "nalog");
+    nalog->setEditable(true);
+    place(nalog, 120, 240, 1335, 288);
+    Nalopis = make<QLabel>(Frame1, "Nalopis");
+    Nalopis->setFrameShape(QFrame::Box);
+    place(Nalopis, 1560, 240, 2892, 312);
+    Command1 = make<QPushButton>(this, "Command1", QStringLiteral("&Definicija kazalnikov"));
+    place(Command1, 5160, 1200, 1695, 375);
+    osvezi = make<QPushButton>(this, "osvezi", QStringLiteral("&Posodobi"));
+    place(osvezi, 7080, 1200, 1215, 375);
+    Tabela = make<grid::DataGrid>(this, "Tabela");
+    place(Tabela, 120, 1680, 8532, 4332);
+
+    const struct {
+        const char *caption, *field, *format;
+        int width;
+    } cols[] = {{"AOP", "AOP", "", 600},
+                {"Opis", "OPIS", "", 2600},
+                {"Začetno stanje", "NADAN", "###,##0.00", 1400},
+                {" V obdobju", "KUMULATIVNO", "###,##0.00", 1400},
+                {"Primerjava", "PRIMERJAVA", "###,##0.00", 1400},
+                {"Index", "INDEX", "###0.###", 800}};
+    int i = 0;
+    for (const auto &c : cols) {
+        auto &col = Tabela->Columns().Add(i++);
+        col.setCaption(QString::fromUtf8(c.caption));
+        col.setDataField(QString::fromLatin1(c.field));
+        col.setNumberFormat(QString::fromLatin1(c.format));
+        col.setWidth(c.width);
+        if (*c.format)
+            col.setAlignment(grid::dbgRight);
+    }
+    Tabela->setAllowAddNew(false);
+    Tabela->setAllowDelete(false);
+    Tabela->setAllowUpdate(false);
+
+    for (grid::MaskedDateBox *box : {datumod, datumdo, datumodP, datumdop}) {
+        box->setMask(QStringLiteral("##.##.####"));
+        box->installEventFilter(this);
+        core::EnterAsTab::install(box);
+    }
+    connect(nalog, &QComboBox::editTextChanged, this, [this] { Check1->setChecked(true); });
+    nalog->onDropDown = [this] { nalog_DropDown(); };
+    nalog->onValidate = [this] {
+        nalog_Validate();
+        return true;
+    };
+    connect(osvezi, &QPushButton::clicked, this, [this] { posodobi_kazalnike(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Graf(); });
+    connect(Image2, &QPushButton::clicked, this, [this] { TISKAJ(); });
+    connect(XGumb, &QPushButton::clicked, this, [this] { exportExcel(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Definicija(); });
+
+    activation_ = new dialogs::FormActivation(this);
+    activation_->Activate = [this] {
+        if (datumod->isEnabled())
+            datumod->setFocus();
+    };
+
+    Form_Load();
+}
+
+RUKKazalniki::~RUKKazalniki()
+{
+    if (dialogs::GridR::instance().xcombo == nalog && dialogs::GridR::instance().isVisible())
+        dialogs::GridR::instance().Unload();
+}
+
+LedgerQueries &RUKKazalniki::queries()
+{
+    return ledger ? *ledger : programLedger();
+}
+
+void RUKKazalniki::Form_Load()
+{
+    if (QScreen *sc = screen()) {
+        const QRect s = sc->geometry();
+        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
+    }
+    const DefaultPeriods d = defaultPeriods(vb::Today());
+    datumod->setMaskedText(d.F);
+    datumdo->setMaskedText(d.T);
+    datumodP->setMaskedText(d.FP);
+    datumdop->setMaskedText(d.TP);
+
+    const auto &c = core::connections();
+    rsNalogi = std::make_shared<db::Recordset>();
+    rsNalogi->setCursorLocation(db::adUseClient);
+    rsNalogi->Open(QStringLiteral("Select Nalog, Opis from nalogi "), c.cnTol, db::adOpenStatic, db::adLockReadOnly,
+                   db::adCmdText);
+    rsFind = std::make_shared<db::Recordset>();
+    if (c.sqlTol || core::settings().mdbIndex) {
+        rsFind->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset, db::adLockPessimistic,
+                     db::adCmdText);
+    } else {
+        rsFind->Open(QStringLiteral("nalogi"), c.cnTol, db::adOpenKeyset, db::adLockPessimistic, db::adCmdTableDirect);
+        rsFind->setIndex(QStringLiteral("nalogi"));
+    }
+
+    openIndicators();
+    if (!rs->EOF()) {
+        rs->MoveFirst();
+        const struct {
+            const char *field;
+            grid::MaskedDateBox *box;
+        } stamps[] = {{"DATUMOD", datumod}, {"DATUMDO", datumdo}, {"DATUMODP", datumodP}, {"DATUMDOP", datumdop}};
+        for (const auto &s : stamps) {
+            const vb::Variant v = rs->Fields(QString::fromLatin1(s.field)).Value();
+            if (!v.isNull() && !v.isEmpty())
+                s.box->setMaskedText(vb::Format(v, QStringLiteral("dd.mm.yyyy")));
+        }
+    }
+    Check1->setChecked(true);
+}
+
+void RUKKazalniki::openIndicators()
+{
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(kIndicatorsQuery, core::connections().cnZev, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    rs->setFilter(QStringLiteral("aktiven=true"));
+    Tabela->setRecordset(rs);
+}
+
+void RUKKazalniki::setBusy(bool busy)
+{
+    busy_ = busy;
+    osvezi->setEnabled(!busy);
+    Command7->setEnabled(!busy && !graphRunning_);
+    Command1->setEnabled(!busy);
+}
+
+bool RUKKazalniki::posodobi_kazalnike()
+{
+    if (busy_ || !rs)
+        return false;
+    EvaluationInput in;
+    in.F = datumod->Text();
+    in.T = datumdo->Text();
+    in.FP = datumodP->Text();
+    in.TP = datumdop->Text();
+    in.C = nalog->currentText();
+    in.R = Check1->isChecked();
+    try {
+        checkDates(in);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+        return false;
+    }
+    setBusy(true);
+    bool ok = true;
+    QPointer<RUKKazalniki> self(this);
+    try {
+        indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
+            if (self)
+                self->Tabela->Refresh();
+            QApplication::processEvents();
+        });
+    } catch (const vb::Error &e) {
+        ok = false;
+        ui::showErrorBox(QString(), e);
+    }
+    setBusy(false);
+    Tabela->Refresh();
+    return ok;
+}
+
+void RUKKazalniki::Graf()
+{
+    if (busy_ || graphRunning_ || !rs || rs->EOF() || rs->BOF())
+        return;
+    graphRunning_ = true;
+    Command7->setEnabled(false);
+    QPointer<RUKKazalniki> self(this);
+    bool drawn = false;
+    try {
+        GraphRow row;
+        row.oznaka = core::NzString(rs->Fields(QStringLiteral("OZNAKA")));
+        row.konto = core::NzString(rs->Fields(QStringLiteral("KONTO")));
+        row.strm = core::NzString(rs->Fields(QStringLiteral("STRM")));
+        row.stran = core::NzString(rs->Fields(QStringLiteral("STRAN")));
+        row.pm = core::NzString(rs->Fields(QStringLiteral("PM")));
+        row.opis = core::NzString(rs->Fields(QStringLiteral("OPIS")));
+        row.nadan = rs->Fields(QStringLiteral("NADAN")).Value();
+        row.datumod = rs->Fields(QStringLiteral("DATUMOD")).Value();
+        row.aktualen = rs->Fields(QStringLiteral("AKTUALEN")).Value();
+        const GraphPeriods p{datumod->Text(), datumdo->Text(), datumodP->Text(), datumdop->Text()};
+        drawn = buildIndicatorGraph(row, p, queries(), core::settings().eurSit, [](const std::shared_ptr<db::Recordset> &r) {
+            auto *st = shell::Grafstat::open(r, QStringLiteral("PRIPRAVA GRAFA"));
+            st->show();
+        });
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+    }
+    if (!self)
+        return;
+    graphRunning_ = false;
+    Command7->setEnabled(!busy_);
+    if (drawn)
+        shell::WindowRegistry::instance().show(QStringLiteral("FRMGRAF"));
+}
+
+void RUKKazalniki::TISKAJ()
+{
+    if (!rs)
+        return;
+    auto &t = dialogs::printTargets();
+    t.printGrid = Tabela;
+    auto copy = rs->Clone();
+    const vb::Variant filter = rs->Filter();
+    if (filter.isString() && !filter.toString().isEmpty())
+        copy->setFilter(filter.toString());
+    copy->setSort(rs->Sort());
+    t.printRecordset = copy;
+    auto *w = dialogs::frmTISK::instance();
+    w->setNaslov(printTitle(windowTitle(), datumod->Text(), datumdo->Text(), datumodP->Text(), datumdop->Text(),
+                            nalog->currentText()));
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void RUKKazalniki::exportExcel()
+{
+    if (rs)
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
+}
+
+void RUKKazalniki::Definicija()
+{
+    if (busy_)
+        return;
+    QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifKAZALNIK"));
+    if (!w || w == editor_)
+        return;
+    editor_ = w;
+    // The list is read again when the editor goes, if this window is still there then.
+    connect(w, &QObject::destroyed, this, [this] {
+        if (!rs)
+            return;
+        try {
+            rs->setFilter(QString());
+            rs->Requery();
+            rs->setFilter(QStringLiteral("aktiven=true"));
+            Tabela->setRecordset(rs);
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(QString(), e);
+        }
+    });
+}
+
+void RUKKazalniki::nalog_DropDown()
+{
+    const QString text = nalog->currentText();
+    try {
+        if (aboveBlank(text)) {
+            const QString t = codelists::sqlQuote(text.trimmed());
+            if (vb::IsNumeric(vb::Variant(text))) {
+                rsNalogi->setFilter(QStringLiteral("Nalog >='") + t + QStringLiteral("' "));
+                rsNalogi->setSort(QStringLiteral("Nalog"));
+            } else {
+                rsNalogi->setFilter(QStringLiteral("Opis >='") + t + QStringLiteral("' "));
+                rsNalogi->setSort(QStringLiteral("Opis"));
+            }
+        } else {
+            rsNalogi->setFilter(QString());
+            rsNalogi->setSort(QStringLiteral("Nalog"));
+        }
+    } catch (const vb::Error &) {
+        rsNalogi->setFilter(QString());
+    }
+    auto &p = dialogs::GridR::instance();
+    p.rs = rsNalogi;
+    p.xcombo = nalog;
+    p.Xfield = QStringLiteral("Nalog");
+    p.xtext = Nalopis;
+    p.Tfield = QStringLiteral("Opis");
+    p.Tabela->ClearFields();
+    p.Tabela->setRecordset(rsNalogi);
+    const QPoint form = grid::toTwips(frameGeometry().topLeft());
+    const QPoint frame = grid::toTwips(Frame1->pos());
+    const QPoint combo = grid::toTwips(nalog->pos());
+    p.setTop(frame.y() + form.y() + combo.y() + grid::toTwips(nalog->height()) + 300);
+    p.setLeft(frame.x() + form.x() + combo.x() + 50);
+    p.maxh = grid::toTwips(frameGeometry().height()) + form.y() + 500;
+    p.Levo = false;
+    p.Show();
+}
+
+void RUKKazalniki::nalog_Validate()
+{
+    const QString text = nalog->currentText();
+    if (!aboveBlank(text) || !rsFind)
+        return;
+    try {
+        if (core::FindNalog(*rsFind, core::SeekKey(text)))
+            Nalopis->setText(core::NzString(rsFind->Fields(QStringLiteral("Opis"))));
+    } catch (const vb::Error &) {
+    }
+}
+
+bool RUKKazalniki::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<grid::MaskedDateBox *>(watched)) {
+            box->setSelStart(0);
+            box->setSelLength(10);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RUKKazalniki::closeEvent(QCloseEvent *e)
+{
+    // An evaluation or a graph still runs in this window: it closes only after them.
+    if (busy_ || graphRunning_) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+void RUKKazalniki::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (!Tabela)
+        return;
+    const int h = height() - Tabela->y() - grid::toPixels(500);
+    if (h > 0)
+        Tabela->resize(width() - Tabela->x() - grid::toPixels(150), h);
+}
+
+void registerWindows()
+{
+    shell::registerWindow(kName, [] { return new RUKKazalniki; });
+    shell::registerWindow(QStringLiteral("sifKAZALNIK"), [] { return new sifKAZALNIK; });
+}
+
+} // namespace indicators

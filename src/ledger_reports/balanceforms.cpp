@@ -1,0 +1,315 @@
+#include "ledger_reports/balanceforms.h"
+
+#include "ledger_reports/requestcommon.h"
+
+#include "core/tols.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace ledger_reports {
+
+namespace {
+constexpr long long kRaw = 10000; // currency raw units per unit
+
+long long rawOf(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return 0;
+    if (v.isString() && v.toString().trimmed().isEmpty())
+        return 0;
+    return vb::CCur(v).raw;
+}
+
+QString key(const QString &s)
+{
+    return s.toUpper();
+}
+
+[[noreturn]] void sqliteFailure(sqlite3 *db)
+{
+    throw vb::Error(-2147467259, QStringLiteral("Microsoft JET Database Engine"), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+} // namespace
+
+long long thousandsOf(long long rawAmount)
+{
+    const long long unit = 1000 * kRaw;
+    long long q = rawAmount / unit;
+    long long r = rawAmount % unit;
+    if (r < 0) {
+        r += unit;
+        --q;
+    }
+    // q * unit + r with 0 <= r < unit: round r / unit half to even.
+    if (2 * r > unit || (2 * r == unit && (q % 2 != 0)))
+        ++q;
+    return q;
+}
+
+BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnGK) : cn_(std::move(cnGK)) {}
+
+std::pair<long long, long long> BalanceFormEvaluation::accountTotals(const QString &prefix)
+{
+    const auto cached = totals_.find(prefix);
+    if (cached != totals_.end())
+        return cached.value();
+    QString cc = in_.costCentre;
+    if (cc.trimmed().isEmpty())
+        cc.clear(); // blanks alone do not name a cost centre
+    long long debit = 0, credit = 0;
+    if (sqlite3 *db = cn_->sqliteHandle()) {
+        // Postings of the accounts beginning with the prefix (compared by character codes), not
+        // cancelled, dated up to the to-date (and from the from-date).
+        QString sql = QStringLiteral(
+            "SELECT SUM(round(sitdebet*10000)), SUM(round(sitkredit*10000)) FROM PROMET "
+            "WHERE konto >= ?1 AND substr(konto, 1, length(?2)) = ?2 AND ifnull(status, '') <> 'S' "
+            "AND dur IS NOT NULL AND dur < ?3");
+        if (in_.from)
+            sql += QStringLiteral(" AND dur >= ?4");
+        if (!cc.isEmpty())
+            sql += QStringLiteral(" AND substr(strm, 1, length(?5)) = ?5");
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+            sqliteFailure(db);
+        const auto bind = [&](int i, const QString &v) {
+            const QByteArray b = v.toUtf8();
+            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        };
+        bind(1, prefix);
+        bind(2, prefix);
+        bind(3, vb::toIsoText(vb::Date{in_.to.serial + 1}));
+        if (in_.from)
+            bind(4, vb::toIsoText(*in_.from));
+        if (!cc.isEmpty())
+            bind(5, cc);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            debit = sqlite3_column_int64(st, 0);
+            credit = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            sqliteFailure(db);
+    } else {
+        QString sql = QStringLiteral("SELECT SUM(sitdebet) AS d, SUM(sitkredit) AS k FROM PROMET WHERE konto >= '")
+                      + sqlText(prefix) + QStringLiteral("' AND LEFT(konto, ") + QString::number(prefix.size())
+                      + QStringLiteral(") = '") + sqlText(prefix)
+                      + QStringLiteral("' AND (Status IS NULL OR Status <> 'S') AND Dur IS NOT NULL AND Dur < datevalue('")
+                      + shortDate(vb::Date{in_.to.serial + 1}) + QStringLiteral("')");
+        if (in_.from)
+            sql += QStringLiteral(" AND Dur >= datevalue('") + shortDate(*in_.from) + QStringLiteral("')");
+        if (!cc.isEmpty())
+            sql += QStringLiteral(" AND LEFT(Strm, ") + QString::number(cc.size()) + QStringLiteral(") = '")
+                   + sqlText(cc) + QStringLiteral("'");
+        const auto rs = cn_->ExecuteRecordset(sql);
+        if (!rs->EOF()) {
+            debit = rawOf(rs->Fields(0).Value());
+            credit = rawOf(rs->Fields(1).Value());
+        }
+    }
+    totals_.insert(prefix, {debit, credit});
+    return {debit, credit};
+}
+
+bool BalanceFormEvaluation::izracunaj_vrstico(const FormLine &line)
+{
+    if (line.nivo == 0) {
+        // A constant: both values added, whatever the sign. A blank code names none.
+        const auto c = constants_.find(key(line.polje));
+        if (line.polje.trimmed().isEmpty() || c == constants_.end())
+            return false;
+        rowAmount += c->first;
+        rowThousands += c->second;
+        return true;
+    }
+    if (line.nivo == 1) {
+        const auto [debit, credit] = accountTotals(line.polje.trimmed());
+        long long taken = 0;
+        if (line.dk == QLatin1String("B"))
+            taken = debit;
+        else if (line.dk == QLatin1String("D"))
+            taken = credit;
+        else if (line.dk == QLatin1String("S"))
+            taken = debit - credit;
+        if (line.plusMinus == QLatin1String("+"))
+            rowAmount += taken;
+        else
+            rowAmount -= taken;
+        return true;
+    }
+    const auto r = rows_.find(key(line.polje));
+    if (r == rows_.end() || !r->computed)
+        return false;
+    if (line.plusMinus == QLatin1String("+"))
+        rowAmount += r->amount;
+    else if (line.plusMinus == QLatin1String("-"))
+        rowAmount -= r->amount;
+    return true;
+}
+
+int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const BalanceFormHooks &hooks)
+{
+    in_ = in;
+    constants_.clear();
+    rows_.clear();
+    totals_.clear();
+    const QString form = sqlText(in.form);
+
+    // The form's lines, by row in index order, and the constants.
+    QHash<QString, std::vector<FormLine>> lines;
+    {
+        const auto rs = cn_->ExecuteRecordset(QStringLiteral("SELECT aop, nivo, polje, PLUSMINUS, DK FROM defpost WHERE obrazec='")
+                                              + form + QStringLiteral("' ORDER BY aop, zap"));
+        while (!rs->EOF()) {
+            FormLine l;
+            const vb::Variant nivo = rs->Fields(1).Value();
+            l.nivo = nivo.isNull() ? 2 : vb::CLng(nivo);
+            l.polje = core::NzString(rs->Fields(2).Value());
+            l.plusMinus = core::NzString(rs->Fields(3).Value());
+            l.dk = core::NzString(rs->Fields(4).Value());
+            lines[key(core::NzString(rs->Fields(0).Value()))].push_back(l);
+            rs->MoveNext();
+        }
+    }
+    {
+        const auto rs = cn_->ExecuteRecordset(QStringLiteral("SELECT sifra, vrednost1, vrednost2 FROM konst"));
+        while (!rs->EOF()) {
+            constants_.insert(key(core::NzString(rs->Fields(0).Value())),
+                              {rawOf(rs->Fields(1).Value()), rawOf(rs->Fields(2).Value())});
+            rs->MoveNext();
+        }
+    }
+
+    int passes = 0;
+    cn_->BeginTrans();
+    try {
+        auto rows = std::make_shared<db::Recordset>();
+        rows->setCursorLocation(db::adUseClient);
+        rows->Open(QStringLiteral("Select * from izppost where obrazec='") + form + QStringLiteral("' order by aop"), cn_,
+                   db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        // Each row is written before the walk moves on, so later rows see it.
+        const auto store = [&](const QString &aop, long long amount, double thousands, bool computed) {
+            cn_->Execute(QStringLiteral("UPDATE izppost SET ZNESEK1 = ") + QString::number(double(amount) / kRaw, 'f', 4)
+                         + QStringLiteral(", defZNES1 = ") + QString::number(thousands, 'f', 4)
+                         + QStringLiteral(", zeizracunan = ") + (computed ? QStringLiteral("True") : QStringLiteral("False"))
+                         + QStringLiteral(" WHERE obrazec = '") + form + QStringLiteral("' AND aop = '") + sqlText(aop)
+                         + QStringLiteral("'"));
+        };
+        if (hooks.onRowsOpened)
+            hooks.onRowsOpened(rows);
+        if (!rows->EOF()) {
+            // Every row starts uncomputed; a row without lines is 0 and computed.
+            while (!rows->EOF()) {
+                const QString aop = core::NzString(rows->Fields(QStringLiteral("aop")).Value());
+                RowState state;
+                state.computed = !lines.contains(key(aop));
+                store(aop, 0, 0.0, state.computed);
+                rows_.insert(key(aop), state);
+                rows->MoveNext();
+            }
+
+            bool stop = false;
+            int previousFailures = 0;
+            while (!stop) {
+                ++passes;
+                if (hooks.onPass)
+                    hooks.onPass(passes);
+                stop = true;
+                int failures = 0;
+                rows->MoveFirst();
+                while (!rows->EOF()) {
+                    const QString aop = core::NzString(rows->Fields(QStringLiteral("aop")).Value());
+                    RowState &state = rows_[key(aop)];
+                    const auto found = lines.constFind(key(aop));
+                    if (!state.computed && found != lines.constEnd()) {
+                        if (hooks.onRow)
+                            hooks.onRow(passes, aop);
+                        rowAmount = 0;
+                        rowThousands = 0;
+                        bool complete = true;
+                        for (const FormLine &l : *found) {
+                            if (!izracunaj_vrstico(l)) {
+                                stop = false;
+                                complete = false;
+                                ++failures;
+                            }
+                        }
+                        if (rowAmount < 0 && !in.negativeAllowed)
+                            rowAmount = 0;
+                        const double thousands = rowThousands != 0 ? double(rowThousands) / kRaw
+                                                                   : double(thousandsOf(rowAmount));
+                        store(aop, rowAmount, thousands, complete);
+                        state.amount = rowAmount;
+                        state.computed = complete;
+                    }
+                    rows->MoveNext();
+                }
+                if (failures == previousFailures)
+                    stop = true;
+                previousFailures = failures;
+            }
+        }
+        cn_->CommitTrans();
+    } catch (...) {
+        cn_->RollbackTrans();
+        throw;
+    }
+    return passes;
+}
+
+std::shared_ptr<db::Recordset> BalanceFormEvaluation::sestaviRS(const BalanceFormInput &in)
+{
+    auto out = std::make_shared<db::Recordset>();
+    out->Fields().Append(QStringLiteral("aop"), db::adChar, 5);
+    out->Fields().Append(QStringLiteral("Opis"), db::adChar, 50);
+    out->Fields().Append(QStringLiteral("Znesek1"), db::adCurrency);
+    out->Fields().Append(QStringLiteral("Znesek2"), db::adCurrency);
+    out->Fields().Append(QStringLiteral("oblika"), db::adChar, 1);
+    out->Open();
+
+    auto rows = std::make_shared<db::Recordset>();
+    rows->setCursorLocation(db::adUseClient);
+    rows->Open(QStringLiteral("Select * from izppost where obrazec='") + sqlText(in.form) + QStringLiteral("'order by aop"),
+               cn_, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    const auto number = [&](const char *field) { return rows->Fields(QString::fromLatin1(field)).Value(); };
+    const auto nonZero = [](const vb::Variant &v) { return !v.isNull() && !v.isEmpty() && vb::CDbl(v) != 0; };
+    while (!rows->EOF()) {
+        const bool take = in.printZeroRows
+                          || (!in.thousands && (nonZero(number("ZNESEK1")) || nonZero(number("ZNESEK2"))))
+                          || (in.thousands && (nonZero(number("defZNES1")) || nonZero(number("defZNES2"))));
+        if (take) {
+            QString opis = core::NzString(number("Opis"));
+            const vb::Variant z = number("zamik");
+            int zamik = z.isNull() || z.isEmpty() ? 0 : vb::CLng(z);
+            if (zamik > 0) {
+                zamik = std::min(zamik, 49);
+                opis = QStringLiteral("\t") + QString(zamik, QLatin1Char(' ')) + opis.left(49 - zamik);
+            }
+            const auto amount = [&](const char *units, const char *thousands) {
+                const vb::Variant v = number(in.thousands ? thousands : units);
+                return v.isNull() || v.isEmpty() ? vb::Variant(vb::Currency::fromRaw(0)) : vb::Variant(vb::CCur(v));
+            };
+            out->AddNew();
+            out->Fields(QStringLiteral("aop")).setValue(vb::Variant(core::NzString(number("aop"))));
+            out->Fields(QStringLiteral("Opis")).setValue(vb::Variant(opis));
+            out->Fields(QStringLiteral("Znesek1")).setValue(amount("ZNESEK1", "defZNES1"));
+            out->Fields(QStringLiteral("Znesek2")).setValue(amount("ZNESEK2", "defZNES2"));
+            out->Fields(QStringLiteral("oblika")).setValue(vb::Variant(core::NzString(number("oblika"))));
+            out->Update();
+        }
+        rows->MoveNext();
+    }
+    if (!(out->EOF() && out->BOF()))
+        out->MoveFirst();
+    return out;
+}
+
+} // namespace ledger_reports

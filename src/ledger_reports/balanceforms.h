@@ -1,0 +1,87 @@
+#pragma once
+// The balance-sheet forms: every row of a form computed from its formula lines (constants,
+// account totals of the ledger, other rows of the form), stored into the form's rows, and the
+// print recordset built from the stored rows.
+#include "platform/vb/variant.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+
+namespace ledger_reports {
+
+struct BalanceFormInput {
+    QString form;                 // the form code
+    vb::Date to;                  // postings up to this day
+    std::optional<vb::Date> from; // and from this day, when given
+    QString costCentre;           // postings whose cost centre begins with it (blank: all)
+    bool thousands = false;       // the print recordset in thousands
+    bool printZeroRows = false;   // the form's znes_nic "D"
+    bool negativeAllowed = false; // the form's neg_znes "D"
+};
+
+// One formula line of a row.
+struct FormLine {
+    int nivo = 0;
+    QString polje;
+    QString plusMinus;
+    QString dk;
+};
+
+// Test seams: called at the start of every pass and before every row of a pass is computed
+// (either may throw to stand for a failure).
+struct BalanceFormHooks {
+    std::function<void(int pass)> onPass;
+    std::function<void(int pass, const QString &aop)> onRow;
+    // The working rows, before the preparation walk goes through them (the progress window
+    // follows them).
+    std::function<void(const std::shared_ptr<db::Recordset> &rows)> onRowsOpened;
+};
+
+class BalanceFormEvaluation {
+public:
+    explicit BalanceFormEvaluation(std::shared_ptr<db::Connection> cnGK);
+
+    // Computes every row of the form and stores ZNESEK1, defZNES1 and zeizracunan, all in one
+    // transaction: an error rolls every row back and reaches the caller. Returns the number of
+    // passes.
+    int pripravi_podatke(const BalanceFormInput &in, const BalanceFormHooks &hooks = {});
+
+    // Evaluates one line into the row's accumulators; false when it must wait for a later pass.
+    bool izracunaj_vrstico(const FormLine &line);
+
+    // The print recordset (aop, Opis, Znesek1, Znesek2, oblika) from the stored rows.
+    std::shared_ptr<db::Recordset> sestaviRS(const BalanceFormInput &in);
+
+    // The row accumulators (raw currency: ten-thousandths).
+    long long rowAmount = 0;
+    long long rowThousands = 0;
+
+private:
+    struct RowState {
+        long long amount = 0;
+        bool computed = false;
+    };
+    std::pair<long long, long long> accountTotals(const QString &prefix);
+
+    std::shared_ptr<db::Connection> cn_;
+    BalanceFormInput in_;
+    QHash<QString, std::pair<long long, long long>> constants_; // code (upper case) -> values
+    QHash<QString, RowState> rows_;                            // aop (upper case) -> state
+    QHash<QString, std::pair<long long, long long>> totals_;   // prefix -> debit, credit
+};
+
+// Thousands of an amount (raw currency), rounded half to even: 1500 -> 2, 2500 -> 2.
+long long thousandsOf(long long rawAmount);
+
+} // namespace ledger_reports

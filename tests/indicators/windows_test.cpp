@@ -1,0 +1,286 @@
+// The indicators window and the definitions editor by their object names, with the scripted
+// prompter: default periods and stamps, the evaluation and its refusals, the print title, the
+// editor's look-ups, checks, defaults and typing, and closing while something runs.
+#include "indicators/rukkazalniki.h"
+#include "indicators/sifkazalnik.h"
+
+#include "fixture.h"
+
+#include "codelists/dropdowncombo.h"
+#include "dialogs/frmtisk.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/datetime.h"
+#include "shell/windowregistry.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace indtest;
+using indicators::RUKKazalniki;
+using indicators::sifKAZALNIK;
+
+namespace {
+
+const QString kCodes = QStringLiteral(
+    "INSERT INTO NALOGI VALUES ('12','Montaža',NULL), ('12001','Montaža hal',NULL), ('21','Servis',NULL);"
+    "INSERT INTO KONTI VALUES ('4','Stroški'), ('40','Material'), ('41','Storitve'), ('76','Prihodki');");
+
+struct Clock {
+    explicit Clock(QDate d) { vb::setClockForTesting(QDateTime(d, QTime(10, 0))); }
+    ~Clock() { vb::setClockForTesting(QDateTime()); }
+};
+
+struct Windows : ::testing::Test {
+    Firm firm;
+    ui::TestPrompter prompts;
+    void SetUp() override
+    {
+        prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+        firm.ledger(kCodes + posting("4000", "12", "2012-05-03", "P", "", "NULL", "1", 300, 0)
+                    + posting("4000", "21", "2012-04-03", "P", "", "NULL", "2", 100, 0));
+        indicators::registerWindows();
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("sifKAZALNIK") || w->objectName() == QLatin1String("RUKKazalniki"))
+                delete w;
+        if (dialogs::frmTISK::isLoaded())
+            dialogs::frmTISK::instance()->close();
+    }
+};
+
+} // namespace
+
+TEST(IndicatorPeriods, DefaultsFromToday)
+{
+    const struct {
+        QDate today;
+        const char *F, *T, *FP, *TP;
+    } cases[] = {
+        {QDate(2012, 5, 15), "01.05.2012", "14.05.2012", "01.04.2012", "14.04.2012"},
+        {QDate(2012, 3, 1), "01.02.2012", "29.02.2012", "01.01.2012", "29.01.2012"},
+        {QDate(2013, 3, 31), "01.03.2013", "30.03.2013", "01.02.2013", "28.02.2013"},
+        {QDate(2013, 1, 1), "01.12.2012", "31.12.2012", "01.11.2012", "30.11.2012"},
+    };
+    for (const auto &c : cases) {
+        const auto d = indicators::defaultPeriods(vb::DateSerial(c.today.year(), c.today.month(), c.today.day()));
+        EXPECT_EQ(d.F, QLatin1String(c.F));
+        EXPECT_EQ(d.T, QLatin1String(c.T));
+        EXPECT_EQ(d.FP, QLatin1String(c.FP));
+        EXPECT_EQ(d.TP, QLatin1String(c.TP));
+    }
+}
+
+TEST_F(Windows, OpensOnTheDefaultsOrTheStampsOfTheFirstVisibleRow)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(QString());
+    {
+        RUKKazalniki w;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("KAZALNIKI POSLOVANJA"));
+        EXPECT_EQ(w.datumod->Text(), QStringLiteral("01.05.2012"));
+        EXPECT_EQ(w.datumdo->Text(), QStringLiteral("14.05.2012"));
+        EXPECT_EQ(w.datumodP->Text(), QStringLiteral("01.04.2012"));
+        EXPECT_EQ(w.datumdop->Text(), QStringLiteral("14.04.2012"));
+        EXPECT_TRUE(w.Check1->isChecked());
+        EXPECT_EQ(w.Tabela->recordRows(), 0);
+        EXPECT_EQ(w.Tabela->Columns(3).Caption(), QStringLiteral(" V obdobju"));
+    }
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1")
+             + QStringLiteral("UPDATE KAZALNIKI SET DATUMOD='2012-01-01', DATUMDO='2012-12-31';"));
+    RUKKazalniki w;
+    EXPECT_EQ(w.datumod->Text(), QStringLiteral("01.01.2012"));
+    EXPECT_EQ(w.datumdo->Text(), QStringLiteral("31.12.2012"));
+    EXPECT_EQ(w.datumodP->Text(), QStringLiteral("01.04.2012"));
+}
+
+TEST_F(Windows, EvaluatesRefusesBadDatesAndTurnsTheSwitchOnForACostCentre)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1") + indicator("010", "GK", "MAT", "41", "B", "+", "0"));
+    RUKKazalniki w;
+    w.show();
+    CountingLedger q;
+    w.ledger = &q;
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    EXPECT_EQ(w.Tabela->recordRows(), 1);
+    EXPECT_EQ(w.Tabela->Columns(3).textAt(1), QStringLiteral("300,00"));
+    EXPECT_EQ(w.Tabela->Columns(4).textAt(1), QStringLiteral("100,00"));
+    EXPECT_EQ(w.Tabela->Columns(5).textAt(1), QStringLiteral("3,")); // VB's "###0.###" keeps the decimal sign
+
+    w.Check1->setChecked(false);
+    w.nalog->setEditText(QStringLiteral("21"));
+    EXPECT_TRUE(w.Check1->isChecked());
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    EXPECT_EQ(w.Tabela->Columns(3).textAt(1), QStringLiteral("0,00"));   // cost centre 21 had nothing in May
+    EXPECT_EQ(w.Tabela->Columns(4).textAt(1), QStringLiteral("100,00")); // but 100 in April
+
+    // A date that is none: the box, and nothing runs.
+    q.count = 0;
+    prompts.clear();
+    w.datumdop->setMaskedText(QStringLiteral("31.02.2012"));
+    EXPECT_FALSE(w.posodobi_kazalnike());
+    EXPECT_EQ(q.count, 0);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(prompts.calls()[0].text.contains(QStringLiteral("Primerjalno obdobje do:")));
+    EXPECT_TRUE(w.osvezi->isEnabled());
+
+    // A failing query: the box, the visible rows again, the buttons back.
+    w.datumdop->setMaskedText(QStringLiteral("14.04.2012"));
+    prompts.clear();
+    q.failAt = q.count + 2;
+    EXPECT_FALSE(w.posodobi_kazalnike());
+    EXPECT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(w.rs->Filter().toString(), QStringLiteral("aktiven=true"));
+    EXPECT_TRUE(w.osvezi->isEnabled());
+    EXPECT_TRUE(w.Command7->isEnabled());
+}
+
+TEST_F(Windows, ACloseDuringTheEvaluationWaitsForItsEnd)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    QPointer<RUKKazalniki> w = new RUKKazalniki;
+    w->show();
+    struct Closing : CountingLedger {
+        QPointer<RUKKazalniki> window;
+        bool stillBusy = false;
+        std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date to) override
+        {
+            if (window && count == 0) {
+                window->close();
+                stillBusy = window && window->isVisible() && !window->osvezi->isEnabled() && !window->Command1->isEnabled();
+            }
+            return CountingLedger::open(sql, to);
+        }
+    } q;
+    q.window = w;
+    w->ledger = &q;
+    ASSERT_TRUE(w->posodobi_kazalnike());
+    EXPECT_TRUE(q.stillBusy);
+    ASSERT_TRUE(w);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+}
+
+TEST_F(Windows, TheEditorClosedAfterTheWindowDoesNotReachIt)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    QPointer<RUKKazalniki> w = new RUKKazalniki;
+    w->show();
+    w->Definicija();
+    QPointer<QWidget> editor = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifKAZALNIK"));
+    ASSERT_TRUE(editor);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w);
+    editor->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor);
+
+    // With the window still open, the list is read again when the editor closes.
+    RUKKazalniki w2;
+    w2.show();
+    w2.Definicija();
+    auto *e = qobject_cast<sifKAZALNIK *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("sifKAZALNIK")));
+    ASSERT_TRUE(e);
+    e->rs->MoveFirst();
+    e->rs->Fields(QStringLiteral("OPIS")).setValue(vb::Variant(QStringLiteral("Material skupaj")));
+    e->rs->Update();
+    e->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w2.Tabela->Columns(1).textAt(1), QStringLiteral("Material skupaj"));
+    EXPECT_EQ(w2.rs->Filter().toString(), QStringLiteral("aktiven=true"));
+}
+
+TEST_F(Windows, PrintTitleAndTheGridPrinter)
+{
+    EXPECT_EQ(indicators::printTitle("KAZALNIKI POSLOVANJA", "01.05.2012", "14.05.2012", "01.04.2012", "14.04.2012", "12"),
+              QStringLiteral("KAZALNIKI POSLOVANJA\r\nObdobje od: 01.05.2012 do: 14.05.2012 Primerjalno obdobje od: "
+                             "01.04.2012 do: 14.04.2012\r\nStrm: 12"));
+    EXPECT_FALSE(indicators::printTitle("K", "a", "b", "c", "d", " ").contains(QStringLiteral("Strm")));
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1") + indicator("010", "GK", "MAT", "41", "B", "+", "0"));
+    RUKKazalniki w;
+    w.show();
+    w.TISKAJ();
+    auto &t = dialogs::printTargets();
+    EXPECT_EQ(t.printGrid, w.Tabela);
+    ASSERT_TRUE(t.printRecordset);
+    EXPECT_EQ(t.printRecordset->Filter().toString(), QStringLiteral("aktiven=true"));
+    EXPECT_EQ(t.printRecordset->RecordCount(), 1);
+    EXPECT_EQ(dialogs::frmTISK::instance()->naslov().count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(Windows, EditorLookupsChecksDefaultsAndTyping)
+{
+    const struct {
+        int col;
+        const char *text, *filter, *sort;
+    } filters[] = {
+        {4, "#12", "nalog >='12' ", "nalog"}, {4, "?ra", "Opis >='ra' ", "Opis"}, {4, "12", "nalog >='12' ", "nalog"},
+        {4, "ra", "Opis >='ra' ", "Opis"},    {4, "", "", ""},                    {4, "# ", "", ""},
+        {5, "41", "konto >= '41' ", "konto"}, {5, "mat", "Naziv >= 'mat' ", "Naziv"},
+        {4, "?O'N", "Opis >='O''N' ", "Opis"},
+    };
+    for (const auto &f : filters) {
+        const auto got = sifKAZALNIK::lookupFilter(f.col, QString::fromUtf8(f.text));
+        EXPECT_EQ(got.filter, QString::fromUtf8(f.filter)) << f.text;
+        EXPECT_EQ(got.sort, QString::fromUtf8(f.sort)) << f.text;
+    }
+
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    sifKAZALNIK e;
+    e.setAttribute(Qt::WA_DeleteOnClose, false);
+    e.show();
+    QApplication::processEvents();
+    EXPECT_EQ(e.windowTitle(), QStringLiteral("Definicija kazalnikov"));
+    EXPECT_EQ(e.Tabela->Columns(8).textAt(1), QStringLiteral("DA"));
+    auto type = [&](int col, const QString &text) {
+        prompts.clear();
+        e.Tabela->setCol(col);
+        e.Tabela->Columns(col).setText(text);
+        e.Tabela->setCol(col == 0 ? 1 : 0);
+        return prompts.texts();
+    };
+    e.rs->MoveFirst();
+    EXPECT_EQ(type(5, "99"), QStringList{QStringLiteral("Konto ne obstaja!")});
+    e.Tabela->setDataChanged(false);
+    EXPECT_EQ(type(4, "77"), QStringList{QStringLiteral("Stroškovno mesto ne obstaja!")});
+    e.Tabela->setDataChanged(false);
+    EXPECT_TRUE(type(4, "12").isEmpty());
+    EXPECT_TRUE(type(5, "").isEmpty());
+
+    // A new row with only the account: the side "S" and the sign "+", the flag left empty.
+    e.Novi();
+    EXPECT_TRUE(type(5, "41").isEmpty());
+    EXPECT_EQ(e.rs->Fields(QStringLiteral("STRAN")).Value().toString(), QStringLiteral("S"));
+    EXPECT_EQ(e.rs->Fields(QStringLiteral("PM")).Value().toString(), QStringLiteral("+"));
+    EXPECT_TRUE(e.rs->Fields(QStringLiteral("AKTIVEN")).Value().isNull());
+    // "DA"/"NE" typed into the flag.
+    EXPECT_TRUE(type(8, "ne").isEmpty());
+    EXPECT_FALSE(e.rs->Fields(QStringLiteral("AKTIVEN")).Value().isNull());
+    EXPECT_FALSE(e.rs->Fields(QStringLiteral("AKTIVEN")).Value().toBool());
+
+    // Typing: capitals except in the description, cost centre and account columns.
+    for (const auto &[col, upper] : {std::pair{2, true}, std::pair{3, false}, std::pair{5, false}, std::pair{8, true}}) {
+        e.Tabela->setCol(col);
+        int key = 0x10D; // č
+        Q_EMIT e.Tabela->KeyPress(key);
+        EXPECT_EQ(key, upper ? 0x10C : 0x10D) << col;
+    }
+}
