@@ -135,6 +135,9 @@ Summary generateInstallation(const Options &options)
     writeDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 1); });
 
+    // The folder of the partners' pictures and texts ("Slike,..." of the partner editor).
+    dir.mkpath(QStringLiteral("MM"));
+
     // Fresh databases and upgrade files, as an installation carries them.
     writeFreshInstallation(folder, created);
     if (!options.upgradeFile)

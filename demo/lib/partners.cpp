@@ -248,7 +248,18 @@ void writePartners(SqliteFile &partner, Firm &firm)
             const int signedYear = firm.year - rng.between(0, 3);
             const int signedMonth = rng.between(1, 12);
             const QDate signed_(signedYear, signedMonth, rng.between(1, 28));
-            contract.text(p.idepa).text(p.idepa).text(p.naziv).text(street).text(p.posta).text(p.kraj);
+            // Most contracts name neither a payer nor an addressee (the partner's own address
+            // applies); some name another partner as payer, some an invoice address.
+            const int kind = contractNo % 20;
+            if (kind < 14) {
+                contract.text(p.idepa).text(QString()).null().null().null().null();
+            } else if (kind < 17) {
+                const Partner &payer = firm.partners[std::size_t(contractNo) % firm.partners.size()];
+                contract.text(p.idepa).text(payer.idepa == p.idepa ? firm.partners.front().idepa : payer.idepa);
+                contract.null().null().null().null();
+            } else {
+                contract.text(p.idepa).text(QString()).text(p.naziv).text(street).text(p.posta).text(p.kraj);
+            }
             contract.text(QStringLiteral("P-%1").arg(pad(contractNo, 4))).date(signed_).date(signed_.addYears(3));
             contract.text(QStringLiteral("N-%1/%2").arg(pad(contractNo, 3)).arg(firm.year % 100));
             contract.integer(rng.chance(0.3) ? 8 : 0).number(rng.chance(0.3) ? 2 : 0);
@@ -256,7 +267,12 @@ void writePartners(SqliteFile &partner, Firm &firm)
             contract.number(rng.chance(0.4) ? double(rng.between(2, 10)) : 0).number(0).number(15);
             contract.text(QStringLiteral("01")).text(QStringLiteral("K1"));
             contract.text(p.skupina == QLatin1String("KD") ? QStringLiteral("41001") : QStringLiteral("11001"));
-            contract.null().null();
+            // Some contracts carry an employee as referent.
+            if (contractNo % 7 == 0)
+                contract.text(QStringLiteral("8000%1").arg(contractNo / 7 % 5 + 1));
+            else
+                contract.null();
+            contract.null();
             contract.row();
         }
         if (p.weight > 5) {
@@ -270,6 +286,43 @@ void writePartners(SqliteFile &partner, Firm &firm)
                                .arg(firm.year));
             agreement.row();
         }
+    }
+
+    // Employees (group ZAP, the referents of contracts) and a few old partners entered before
+    // the VAT columns were kept: the VAT flag Null and the tax number of eight digits.
+    const struct {
+        const char *idepa, *naziv, *ulica, *posta, *kraj, *davst, *skupina;
+        bool oldRow;
+    } extra[] = {
+        {"80001", "Novak Janez", "Mariborska cesta 12", "3000", "Celje", "41236587", "ZAP", false},
+        {"80002", "Kovač Marija", "Ljubljanska cesta 4", "3000", "Celje", "52369874", "ZAP", false},
+        {"80003", "Krajnc Peter", "Savinjska cesta 8", "3310", "Žalec", "63258741", "ZAP", false},
+        {"80004", "Zupan Ana", "Levstikova ulica 2", "3000", "Celje", "74125896", "ZAP", false},
+        {"80005", "Horvat Marko", "Cankarjeva ulica 21", "3320", "Velenje", "85214763", "ZAP", false},
+        {"00901", "Čevljarstvo Šuštar s.p.", "Stara pot 3", "3000", "Celje", "12345678", "KUP", true},
+        {"00902", "Kmetija Žnidar", "Vrbje 7", "3310", "Žalec", "23456789", "KUP", true},
+        {"00903", "Gostilna Pri lipi", "Glavni trg 1", "3320", "Velenje", "34567891", "KUP", true},
+        {"00904", "Mizarstvo Hrast s.p.", "Gozdna pot 5", "3000", "Celje", "45678912", "DOB", true},
+        {"00905", "Prevozi Kranjc s.p.", "Cesta na Ostrožno 9", "3000", "Celje", "56789123", "DOB", true},
+    };
+    int nullFlags = 0;
+    for (const auto &e : extra) {
+        ins.text(QString::fromLatin1(e.idepa)).text(QString::fromUtf8(e.naziv)).null();
+        ins.null().null().null().null().null().null();
+        ins.text(QString::fromUtf8(e.ulica)).text(QString::fromLatin1(e.posta)).text(QString::fromUtf8(e.kraj));
+        ins.text(QStringLiteral("SI")).text(QStringLiteral("Slovenija")).null().null();
+        ins.text(QString::fromLatin1(e.davst));
+        if (e.oldRow && nullFlags < 3) {
+            ++nullFlags;
+            ins.null().null();
+        } else {
+            ins.boolean(false).boolean(false);
+        }
+        ins.text(QStringLiteral("EUR")).null().null().null().null().null().null().null().null();
+        ins.text(QString::fromLatin1(e.skupina)).number(0).null().null().null().null();
+        ins.null().null().null().null().null().null();
+        ins.text(QStringLiteral("1"));
+        ins.row();
     }
 
     Insert cur(partner, QStringLiteral("Valute"), {"Sifra", "Opis"});

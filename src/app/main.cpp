@@ -6,6 +6,7 @@
 #include "graphs/rukgrafi.h"
 #include "indicators/rukkazalniki.h"
 #include "codelists/register.h"
+#include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     graphs::registerWindows();
     indicators::registerWindows();
     codelists::registerWindows();
+    partners::registerWindows();
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();

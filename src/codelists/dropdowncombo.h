@@ -25,6 +25,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    bool refocus_ = false;
 };
 
 } // namespace codelists

@@ -523,7 +523,8 @@ bool Vmaticni::Postnestevilke_Validate()
         }
     } catch (const vb::Error &) {
     }
-    openPostalPicker();
+    // The picker opens once the focus is back in the box.
+    QTimer::singleShot(0, this, [this] { openPostalPicker(); });
     return false;
 }
 

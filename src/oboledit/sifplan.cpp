@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -136,6 +137,15 @@ void sifPLAN::onAddNew()
 {
     if (!Tabela->Columns(strmCol_).Visible())
         rs->Fields(QStringLiteral("Strm")).setValue(vb::Variant(Strm->currentText()));
+}
+
+void sifPLAN::closeEvent(QCloseEvent *e)
+{
+    if (busy_) {
+        e->ignore();
+        return;
+    }
+    ObolListWindow::closeEvent(e);
 }
 
 void sifPLAN::rebindAfterChange()

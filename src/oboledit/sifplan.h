@@ -24,6 +24,8 @@ protected:
     void openKindsSeek() override;
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void onAddNew() override;
+    // Not while the fill or the import runs.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     bool bracketed() const;

@@ -529,11 +529,16 @@ void frmOTISK::Command2_Click()
         lastResult = runReport(run, ui::prompter());
     }
     storePreviewPage(st_);
-    if (Zaslon::current() == z)
+    const bool shown = Zaslon::current() == z;
+    if (shown)
         z->showFirstPage();
     setEnabled(true);
     Command2->setEnabled(true);
     running_ = false;
+    // Stopped with the preview still open: it shows only the pages made until then.
+    if (lastResult == RunResult::Stopped && shown)
+        ui::prompter().msgBox(QStringLiteral("Zaslonski pregled je bil prekinjen, zato ne kaže vseh strani."),
+                              ui::vbInformation);
     if (handover().unloadAfterPreview || lastResult == RunResult::Failed)
         close();
 }

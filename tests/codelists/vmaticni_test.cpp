@@ -230,10 +230,24 @@ TEST_F(Maticni, PostalCodeCheckAndPickers)
     // An unknown code keeps the focus and opens the picker over the codes from it on.
     w->Postnestevilke->setEditText("1100");
     EXPECT_FALSE(w->Postnestevilke_Validate());
+    QApplication::processEvents();
     auto &p = dialogs::GridR::instance();
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(w->krajiList->Sort(), "Pošta");
     EXPECT_EQ(w->krajiList->RecordCount(), 4);
+    p.Unload();
+
+    // Leaving the box with an unknown code: the picker opens and stays open.
+    QApplication::setActiveWindow(w.get());
+    w->Postnestevilke->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->Postnestevilke->hasFocus());
+    w->Postnestevilke->setEditText("1100");
+    w->davcna->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(w->davcna->hasFocus());
     p.Unload();
 
     // Letters list the places from them on, by place; a move writes code and place back.

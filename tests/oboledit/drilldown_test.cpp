@@ -4,7 +4,10 @@
 // print, spreadsheet and Esc.
 #include "editfixture.h"
 
+#include "dialogs/adofind.h"
+#include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
+#include "dialogs/targets.h"
 #include "core/export.h"
 #include "oboledit/drilldownsql.h"
 #include "oboledit/register.h"
@@ -13,6 +16,9 @@
 #include "platform/grid/toolbar.h"
 #include "platform/office/opener.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -179,6 +185,37 @@ TEST_F(Viewer, PrintSpreadsheetAndKeys)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(oboledit::sifknjizbe::current(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Viewer, FindSortFilterAndEditSwitch)
+{
+    auto *v = show(request("", ""));
+    v->Tabela->setFocus();
+    v->Tabela->setCol(5);
+    v->Sortiraj();
+    EXPECT_EQ(v->rs->Sort(), "strm");
+    v->rs->MoveFirst();
+    v->Filtrira();
+    auto &f = dialogs::ADORfilt::instance();
+    EXPECT_EQ(f.ast, 1);
+    EXPECT_EQ(f.Label1->text(), "WHERE ");
+    EXPECT_EQ(f.SortFilter->text(), "strm");
+    EXPECT_EQ(f.ImePolja->count(), 18);
+    EXPECT_EQ(f.ImePolja->currentText(), "strm");
+    f.close();
+    v->Najdi();
+    EXPECT_EQ(dialogs::targets().findGrid, v->Tabela);
+    EXPECT_EQ(dialogs::targets().findRecordset, v->rs);
+    dialogs::ADOFind::instance().close();
+    // The edit switch always concerns the ledger grid.
+    EXPECT_FALSE(v->Tabela->AllowUpdate());
+    v->SSTab1->setCurrentIndex(2);
+    v->Citapise();
+    EXPECT_TRUE(v->Tabela->AllowUpdate());
+    EXPECT_EQ(v->Gumbi->buttonByDescription("Citapise")->Image(), 9);
+    v->Citapise();
+    EXPECT_FALSE(v->Tabela->AllowUpdate());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 struct NoStock : ::testing::Test {

@@ -96,6 +96,17 @@ TEST_F(DirectPostings, OnlyTheDateLeavesTheRowWithoutCostCentre)
                     .contains("<null>"));
 }
 
+TEST_F(DirectPostings, NewRowWritesTheRowBeingEdited)
+{
+    w->rs->MoveLast();
+    w->rs->MovePrevious();
+    EXPECT_TRUE(type(w->Tabela, 4, "Popravljen opis", 3));
+    w->Novi();
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    EXPECT_TRUE(obol().join("/").contains("Popravljen opis"));
+    w->Tabela->setDataChanged(false);
+}
+
 TEST_F(DirectPostings, UnknownCodesAreRefusedWithTheirMessage)
 {
     const struct {

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -43,6 +44,13 @@ int pdfPageCount(const QString &pdf)
         if (line.startsWith("Pages:"))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// Closes the preview and lets it go at once, so the next test gets a new one.
+void closePreview(QWidget *z)
+{
+    z->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class FrmOtiskTest : public ReportTest {
@@ -163,7 +171,7 @@ TEST_F(FrmOtiskTest, PreviewOfTheChosenDefinition)
     const QString out = testsupport::buildDir() + "/report-screens";
     QDir().mkpath(out);
     z->grab().save(out + "/frmotisk-preview.png");
-    z->close();
+    closePreview(z);
 }
 
 TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
@@ -191,7 +199,7 @@ TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
         QString caption, label;
         bool runningBar = false, dialogDisabled = false;
         QTimer clicker;
-        clicker.setInterval(0);
+        clicker.setInterval(1);
         QObject::connect(&clicker, &QTimer::timeout, [&] {
             shell::Frmstatus *f = shell::Frmstatus::current();
             if (!f || !f->isVisible())
@@ -222,6 +230,32 @@ TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
         shell::Frmstatus *f = shell::Frmstatus::current();
         EXPECT_TRUE(!f || !f->isVisible());
     }
+
+    // A preview stopped the same way keeps the pages made so far and says it is not whole.
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    prompter.clear();
+    prompter.answer(ui::vbOK);
+    QTimer clicker;
+    clicker.setInterval(1);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        shell::Frmstatus *f = shell::Frmstatus::current();
+        if (f && f->isVisible()) {
+            clicker.stop();
+            f->Command1->click();
+        }
+    });
+    clicker.start();
+    w->Command2->click();
+    clicker.stop();
+    EXPECT_EQ(w->lastResult, report::RunResult::Stopped);
+    EXPECT_EQ(prompter.last().text, "Zaslonski pregled je bil prekinjen, zato ne kaže vseh strani.");
+    auto *z = report::Zaslon::current();
+    ASSERT_NE(z, nullptr);
+    EXPECT_GE(z->canvas()->pageCount, 1);
+    EXPECT_EQ(z->canvas()->pageCount, int(report::handover().previewPages.size()) - 1);
+    EXPECT_TRUE(w->isLoaded()); // the window stays, as after any preview
+    closePreview(z);
 }
 
 TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
@@ -244,7 +278,7 @@ TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
     // The place trimmed from the company record; the letters by the definition's code page.
     EXPECT_TRUE(printed.contains("V Maribor, Siska")) << printed.join('|').toStdString();
     if (auto *z = report::Zaslon::current())
-        z->close();
+        closePreview(z);
     w->close();
 
     // Without the company record the placeholder stays as written.
@@ -257,7 +291,7 @@ TEST_F(FrmOtiskTest, CompanyPlaceAndCodePageReachThePreview)
             printed << e.arg.toString();
     EXPECT_TRUE(printed.contains("V #KRAJ#, Siska")) << printed.join('|').toStdString();
     if (auto *z = report::Zaslon::current())
-        z->close();
+        closePreview(z);
 }
 
 TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)

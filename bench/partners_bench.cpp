@@ -1,0 +1,328 @@
+// The partner desk on a large firm: 20,000 partners, 1,000,000 ledger postings.
+//   (a) "Brisanje neaktivnih": the codes in use read from the ledger and the sales database,
+//       then the walk of the list that deletes the others; against the same DISTINCT reads and
+//       deletes done with bare sqlite3_* calls.
+//   (b) the partner list's opening ("SELECT * FROM PARTNER " into the client recordset) against
+//       a bare read of the same rows.
+//   (c) one save of a new partner (the check, the numbering and the write): time only.
+// Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
+// Run: ninja -C build partners_bench && ./build/bench/partners_bench
+#include "core/globals.h"
+#include "lib/freshdb.h"
+#include "lib/sqlitefile.h"
+#include "partners/maintenance.h"
+#include "partners/numbering.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqliteext.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kPartners = 20000;
+constexpr int kPostings = 1000000;
+
+QString folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/zev-partners-bench");
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+QString code(int i)
+{
+    return QString::number(100000 + i);
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The master files, made once: the partner, ledger and sales databases.
+void makeMaster()
+{
+    const QString partner = folder() + QStringLiteral("/PARTNER0.MDB");
+    if (QFile::exists(partner))
+        return;
+    const QDateTime created(QDate(2012, 1, 2), QTime(8, 0));
+    demo::createDatabase(partner, demo::Schema::Partners, created);
+    demo::createDatabase(folder() + QStringLiteral("/GK.MDB"), demo::Schema::Ledger, created);
+    demo::createDatabase(folder() + QStringLiteral("/GAX.MDB"), demo::Schema::Stock, created);
+    sqlite3 *db = nullptr;
+    sqlite3_open(partner.toUtf8().constData(), &db);
+    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;");
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO PARTNER (Idepa, naziv, ulica, posta, kraj, davst, Zavezanec, Skupina, opis) "
+                           "VALUES (?,?,?,?,?,?,-1,'KUP',?)", -1, &st, nullptr);
+    for (int i = 0; i < kPartners; ++i) {
+        const QByteArray c = code(i).toUtf8();
+        const QByteArray n = QStringLiteral("Partner številka %1 d.o.o.").arg(i).toUtf8();
+        sqlite3_bind_text(st, 1, c.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, n.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, "Cesta 1", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, "3000", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 5, "Celje", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 6, "SI12345678", -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 7, "Opis partnerja v dveh\r\nvrsticah.", -1, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "INSERT INTO PARTSKUP (skup, opis, zadnji) VALUES ('KUP','Kupci','100000'); COMMIT;");
+    sqlite3_close(db);
+
+    // Postings on 70 % of the partners; documents and invoices name a few more.
+    sqlite3_open((folder() + QStringLiteral("/GK.MDB")).toUtf8().constData(), &db);
+    exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;");
+    sqlite3_prepare_v2(db, "INSERT INTO PROMET (konto, idepa, opis, sitdebet, sitkredit) VALUES ('1200',?,'Račun',1000,0)",
+                       -1, &st, nullptr);
+    unsigned seed = 7;
+    for (int i = 0; i < kPostings; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const QByteArray c = code(static_cast<int>((seed >> 8) % (kPartners * 7 / 10))).toUtf8();
+        sqlite3_bind_text(st, 1, c.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT;");
+    sqlite3_close(db);
+    sqlite3_open((folder() + QStringLiteral("/GAX.MDB")).toUtf8().constData(), &db);
+    exec(db, "BEGIN;");
+    for (int i = 0; i < 1000; ++i) {
+        const QString q = QStringLiteral("INSERT INTO gladok (stevdok, idepa, prevoznik) VALUES (%1,'%2','%3');"
+                                         "INSERT INTO racuni (kupec, referent) VALUES ('%4', NULL);")
+                              .arg(i)
+                              .arg(code(14000 + i))
+                              .arg(code(15000 + i % 100))
+                              .arg(code(16000 + i));
+        exec(db, q.toUtf8().constData());
+    }
+    exec(db, "COMMIT;");
+    sqlite3_close(db);
+}
+
+QString freshPartnerCopy()
+{
+    const QString f = folder() + QStringLiteral("/PARTNER.MDB");
+    QFile::remove(f);
+    QFile::copy(folder() + QStringLiteral("/PARTNER0.MDB"), f);
+    return f;
+}
+
+QString jet(const QString &file)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
+}
+
+long peakKb()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+double seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void openConnections(const QString &partner)
+{
+    auto &c = core::connections();
+    c.cnPart = db::Connection::create();
+    c.cnPart->Open(jet(partner));
+    core::settings().gkConnStr = jet(folder() + QStringLiteral("/GK.MDB"));
+    core::settings().gaxConnStr = jet(folder() + QStringLiteral("/GAX.MDB"));
+}
+
+void closeConnections()
+{
+    auto &c = core::connections();
+    if (c.cnPart)
+        c.cnPart->Close();
+    c.cnPart.reset();
+}
+
+// The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code.
+double bareInactive(const QString &partner)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    QSet<QString> active;
+    auto read = [&](const QString &file, const char *sql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        db::registerSqliteExtensions(db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (const unsigned char *t = sqlite3_column_text(st, 0))
+                active.insert(partners::codeKey(QString::fromUtf8(reinterpret_cast<const char *>(t))));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    };
+    read(folder() + QStringLiteral("/GK.MDB"), "SELECT DISTINCT idepa FROM promet");
+    read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT idepa FROM gladok");
+    read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT prevoznik FROM gladok");
+    read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT kupec FROM racuni");
+    read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT referent FROM racuni");
+    sqlite3 *db = nullptr;
+    sqlite3_open(partner.toUtf8().constData(), &db);
+    db::registerSqliteExtensions(db);
+    sqlite3_stmt *all = nullptr, *del = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Idepa FROM PARTNER", -1, &all, nullptr);
+    sqlite3_prepare_v2(db, "DELETE FROM PARTNER WHERE Idepa=?", -1, &del, nullptr);
+    QStringList gone;
+    while (sqlite3_step(all) == SQLITE_ROW)
+        if (const unsigned char *t = sqlite3_column_text(all, 0)) {
+            const QString c = QString::fromUtf8(reinterpret_cast<const char *>(t));
+            if (!c.isEmpty() && !active.contains(partners::codeKey(c)))
+                gone << c;
+        }
+    sqlite3_finalize(all);
+    for (const QString &c : gone) {
+        const QByteArray b = c.toUtf8();
+        sqlite3_bind_text(del, 1, b.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(del);
+        sqlite3_reset(del);
+    }
+    sqlite3_finalize(del);
+    sqlite3_close(db);
+    return seconds(t0);
+}
+
+void BM_InactiveRun(benchmark::State &state)
+{
+    makeMaster();
+    double layer = 0, bare = 0;
+    int deleted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString partner = freshPartnerCopy();
+        openConnections(partner);
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
+                 db::adLockOptimistic, db::adCmdText);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        QSet<QString> active;
+        auto gk = db::Connection::create();
+        gk->Open(core::settings().gkConnStr);
+        partners::addLedgerCodes(*gk, active);
+        auto gax = db::Connection::create();
+        gax->Open(core::settings().gaxConnStr);
+        partners::addSalesCodes(*gax, active);
+        deleted = partners::deleteInactive(*rs, active);
+        gk->Close();
+        gax->Close();
+        layer = seconds(t0);
+        state.PauseTiming();
+        rs->Close();
+        closeConnections();
+        bare = bareInactive(freshPartnerCopy());
+        state.ResumeTiming();
+    }
+    state.counters["layer_s"] = layer;
+    state.counters["bare_s"] = bare;
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["deleted"] = deleted;
+    state.counters["peak_MB"] = peakKb() / 1024.0;
+}
+
+void BM_ListOpen(benchmark::State &state)
+{
+    makeMaster();
+    const QString partner = freshPartnerCopy();
+    openConnections(partner);
+    double layer = 0, bare = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
+                 db::adLockOptimistic, db::adCmdText);
+        benchmark::DoNotOptimize(rs->RecordCount());
+        layer = seconds(t0);
+        rs->Close();
+        t0 = std::chrono::steady_clock::now();
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(partner.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        db::registerSqliteExtensions(db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM PARTNER", -1, &st, nullptr);
+        std::vector<QVariant> cells;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (const unsigned char *t = sqlite3_column_text(st, c))
+                    cells.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(t)));
+                else
+                    cells.emplace_back();
+            }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        bare = seconds(t0);
+    }
+    closeConnections();
+    state.counters["layer_s"] = layer;
+    state.counters["bare_s"] = bare;
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["peak_MB"] = peakKb() / 1024.0;
+}
+
+void BM_SaveNewPartner(benchmark::State &state)
+{
+    makeMaster();
+    const QString partner = freshPartnerCopy();
+    openConnections(partner);
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
+             db::adLockOptimistic, db::adCmdText);
+    for (auto _ : state) {
+        rs->AddNew();
+        rs->Fields(QStringLiteral("Idepa")).setValue(vb::Variant(partners::kAutoCode));
+        rs->Fields(QStringLiteral("naziv")).setValue(vb::Variant(QStringLiteral("Nov partner")));
+        rs->Fields(QStringLiteral("Skupina")).setValue(vb::Variant(QStringLiteral("KUP")));
+        if (!partners::kontrola(*rs, QStringLiteral("KUP"), partners::kAutoCode, true))
+            state.SkipWithError("check refused");
+        rs->UpdateBatch();
+    }
+    rs->Close();
+    closeConnections();
+    state.counters["peak_MB"] = peakKb() / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_InactiveRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNewPartner)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The maintenance commands of the partner list: the codes that are in use in the ledger and
+// in the stock and sales database, the delete of the partners that are in none, and the
+// statement that turns eight-character tax numbers into VAT identification numbers.
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+
+namespace partners {
+
+// The codes as the databases' "=" compares them (letter case of A-Z ignored).
+QString codeKey(const QString &code);
+
+// Adds the codes named by the ledger postings (`promet.idepa`).
+void addLedgerCodes(db::Connection &gk, QSet<QString> &codes);
+// Adds the codes named by document headers (partner, carrier) and invoices (buyer, referent).
+void addSalesCodes(db::Connection &gax, QSet<QString> &codes);
+
+// Walks `rs` from its first row and deletes every partner whose code is not in `active`.
+// A partner without a code is never deleted. Returns the number deleted; errors pass on
+// (what was deleted before stays deleted).
+int deleteInactive(db::Recordset &rs, const QSet<QString> &active);
+
+// The conversion statement in the form of the partner database.
+QString taxConversionStatement(bool sqlServer);
+
+} // namespace partners

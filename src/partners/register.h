@@ -1,0 +1,5 @@
+#pragma once
+// The partner windows the main menu opens.
+namespace partners {
+void registerWindows();
+}

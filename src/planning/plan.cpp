@@ -1,0 +1,165 @@
+#include "planning/plan.h"
+
+#include "core/tols.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+#include <cmath>
+
+namespace planning {
+
+namespace {
+
+const QString kFigurePattern = QStringLiteral("#,##0.00");
+
+// Reads a shown figure back as an amount; a text that does not read counts 0.
+vb::Currency shownAmount(const QString &text)
+{
+    try {
+        return vb::CCur(vb::Variant(text));
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+vb::Currency amountOf(const RowReader &row, const QString &column)
+{
+    if (!row)
+        return {};
+    try {
+        return core::NzCurrency(row(column));
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+QString shown(vb::Currency c) { return vb::Format(vb::Variant(c), kFigurePattern); }
+
+// Rounds a product to two decimals with halves to the even digit, judged on the product's exact
+// binary value: 1,15 x 10,50 is 12,07499... and gives 12,07.
+double roundProduct2(double x)
+{
+    const double y = x * 100.0;
+    double r = std::nearbyint(y);
+    if (std::fabs(y - std::trunc(y)) == 0.5) {
+        // The scaling may itself have rounded up to the half or down to it.
+        const double err = std::fma(x, 100.0, -y);
+        if (err < 0)
+            r = std::floor(y);
+        else if (err > 0)
+            r = std::ceil(y);
+    }
+    return r / 100.0;
+}
+
+} // namespace
+
+const QStringList &directItems()
+{
+    static const QStringList l{QStringLiteral("material1"), QStringLiteral("mehanizacija1"), QStringLiteral("delo"),
+                               QStringLiteral("podizvajalci1"), QStringLiteral("drugidirektnistroski")};
+    return l;
+}
+
+const QStringList &indirectItems()
+{
+    static const QStringList l{QStringLiteral("pripravljalnadela"), QStringLiteral("rezijagradbisca"),
+                               QStringLiteral("stroskisektorja"), QStringLiteral("stroskiuprave")};
+    return l;
+}
+
+QStringList costItems() { return directItems() + indirectItems(); }
+
+RowReader readerOf(db::Recordset &rs)
+{
+    return [&rs](const QString &column) -> vb::Variant {
+        if (rs.State() == 0 || rs.EOF() || rs.BOF())
+            return vb::Variant::null();
+        return rs.Fields(column).Value();
+    };
+}
+
+Figures figuresOf(const RowReader &row, const QStringList &direct, const QStringList &indirect)
+{
+    vb::Currency d, i;
+    for (const QString &c : direct)
+        d += amountOf(row, c);
+    for (const QString &c : indirect)
+        i += amountOf(row, c);
+    Figures f;
+    f.direct = shown(d);
+    f.indirect = shown(i);
+    // The total and the profit are taken from the figures as shown, not from the exact sums.
+    f.total = shown(shownAmount(f.direct) + shownAmount(f.indirect));
+    f.profit = shown(amountOf(row, QStringLiteral("prihodki")) - shownAmount(f.total));
+    return f;
+}
+
+Figures plannedFigures(const RowReader &row) { return figuresOf(row, directItems(), indirectItems()); }
+
+Figures recomputedFigures(const RowReader &row)
+{
+    QStringList d, i;
+    for (const QString &c : directItems())
+        d << recomputedColumn(c);
+    for (const QString &c : indirectItems())
+        i << recomputedColumn(c);
+    return figuresOf(row, d, i);
+}
+
+Figures emptyFigures(const RowReader &noRow) { return figuresOf(noRow, {}, {}); }
+
+vb::Variant recomputeItem(const vb::Variant &factor, const vb::Variant &item)
+{
+    if (factor.isNull() || factor.isEmpty() || item.isNull() || item.isEmpty())
+        return vb::Variant::null();
+    // The product is taken in double precision, as the amount times the factor.
+    const double product = vb::CDbl(factor) * vb::CCur(item).toDouble();
+    return vb::Variant(vb::Currency::fromDouble(roundProduct2(product)));
+}
+
+void recompute(db::Recordset &rs)
+{
+    const vb::Variant factor = rs.Fields(QStringLiteral("faktor")).Value();
+    for (const QString &c : costItems())
+        rs.Fields(recomputedColumn(c)).setValue(recomputeItem(factor, rs.Fields(c).Value()));
+}
+
+std::vector<std::pair<QString, vb::Variant>> newPlanValues(const QString &projekt, const vb::Variant &opis,
+                                                           const vb::Variant &pprihodki)
+{
+    return {{QStringLiteral("aktiven"), vb::Variant(true)},
+            {QStringLiteral("projekt"), vb::Variant(projekt)},
+            {QStringLiteral("naziv"), opis},
+            {QStringLiteral("prihodki"), pprihodki}};
+}
+
+void appendNewPlan(db::Recordset &rs, const QString &projekt, const vb::Variant &opis, const vb::Variant &pprihodki)
+{
+    rs.AddNew();
+    for (const auto &[column, value] : newPlanValues(projekt, opis, pprihodki))
+        rs.Fields(column).setValue(value);
+    rs.Update();
+}
+
+QString planHeaderSql()
+{
+    return QStringLiteral("shape {Select stroskovniplan.* from stroskovniplan } ")
+         + QStringLiteral(" append ( {select plandatum,pprihodki, uporabnik,nalog from tolsif.nalogi} relate projekt to nalog ) as rsdn,")
+         + QStringLiteral(" any(rsdn.plandatum) as rok, any(rsdn.pprihodki) as vrednostpog, any(rsdn.uporabnik) as vodja ");
+}
+
+std::shared_ptr<db::Recordset> openPlanHeader(const std::shared_ptr<db::Connection> &cn)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(planHeaderSql(), cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+bool hasProject(const QString &projectBoxText) { return projectBoxText > QStringLiteral(" "); }
+
+} // namespace planning

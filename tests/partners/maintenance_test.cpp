@@ -1,0 +1,141 @@
+// The maintenance commands of the partner list on the demo firm: the delete of inactive
+// partners against a plain-SQL computation over the attached databases, its refusal when the
+// sales database cannot be opened, and the conversion of eight-character tax numbers.
+#include "partnersfixture.h"
+
+#include "core/globals.h"
+#include "partners/maintenance.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+QStringList sqlColumn(const QString &file, const QString &query)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
+        return out;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char *t = sqlite3_column_text(st, 0);
+            out << (t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString());
+        }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+struct Inactive : ::testing::Test {
+    codelisttest::DemoFirm demo;
+    ui::TestPrompter prompts;
+    QString partnerFile, gkFile, gaxFile;
+    void SetUp() override
+    {
+        partnerFile = demo.dir.file(QStringLiteral("PARTNER.MDB"));
+        gaxFile = demo.dir.file(QStringLiteral("GAX.MDB"));
+        for (const QString &f : QDir(demo.dir.path()).entryList({QStringLiteral("GK*.MDB")}))
+            if (!f.contains(QLatin1String("ARH")))
+                gkFile = demo.dir.file(f);
+    }
+    // The partners without postings, documents or invoices, computed in plain SQL.
+    QStringList oracle(const QString &where)
+    {
+        const QString q = QStringLiteral(
+                              "ATTACH '%1' AS gk; ATTACH '%2' AS gax; ")
+                              .arg(gkFile, gaxFile);
+        Q_UNUSED(q);
+        sqlite3 *db = nullptr;
+        sqlite3_open(partnerFile.toUtf8().constData(), &db);
+        sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS gk; ATTACH '%2' AS gax;").arg(gkFile, gaxFile).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+        const QString sql = QStringLiteral(
+                                "SELECT Idepa FROM PARTNER p WHERE IFNULL(Idepa,'')<>'' %1"
+                                " AND NOT EXISTS (SELECT 1 FROM gk.promet x WHERE x.idepa=p.Idepa)"
+                                " AND NOT EXISTS (SELECT 1 FROM gax.gladok g WHERE g.idepa=p.Idepa OR g.prevoznik=p.Idepa)"
+                                " AND NOT EXISTS (SELECT 1 FROM gax.racuni r WHERE r.kupec=p.Idepa OR r.referent=p.Idepa)"
+                                " ORDER BY Idepa")
+                                .arg(where);
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    QStringList partners() { return sqlColumn(partnerFile, QStringLiteral("SELECT Idepa FROM PARTNER ORDER BY Idepa")); }
+    QStringList minus(QStringList a, const QStringList &b)
+    {
+        for (const QString &x : b)
+            a.removeAll(x);
+        return a;
+    }
+};
+
+TEST_F(Inactive, DeletesExactlyThePartnersWithoutActivity)
+{
+    const QStringList before = partners();
+    const QStringList inactive = oracle(QString());
+    ASSERT_FALSE(inactive.isEmpty());
+    auto list = partnertest::openList();
+    prompts.answerNo();
+    list->mnupartbrisi_Click();
+    EXPECT_EQ(partners(), before);
+    prompts.answerYes();
+    list->mnupartbrisi_Click();
+    EXPECT_EQ(partners(), minus(before, inactive));
+    EXPECT_TRUE(prompts.last().text.endsWith("\r\nSte prepričani, da želite brisati neaktivne partnerje?"));
+}
+
+TEST_F(Inactive, AFilteredListDeletesOnlyAmongItsRows)
+{
+    const QStringList before = partners();
+    const QStringList inactive = oracle(QStringLiteral("AND Skupina='DRZ'"));
+    auto list = partnertest::openList();
+    list->rs->setFilter(QStringLiteral("Skupina='DRZ'"));
+    prompts.answerYes();
+    list->mnupartbrisi_Click();
+    EXPECT_EQ(partners(), minus(before, inactive));
+}
+
+TEST_F(Inactive, ASalesDatabaseThatCannotBeOpenedDeletesNothing)
+{
+    core::settings().gaxConnStr = codelisttest::jet(demo.dir.file(QStringLiteral("NI.MDB")));
+    core::connections().cnGax.reset();
+    const QStringList before = partners();
+    auto list = partnertest::openList();
+    prompts.answerYes();
+    prompts.answer(ui::vbOK);
+    list->mnupartbrisi_Click();
+    EXPECT_EQ(prompts.calls().size(), 2u);
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    EXPECT_EQ(partners(), before);
+}
+
+TEST(Conversion, EightCharacterTaxNumbersGetThePrefix)
+{
+    partnertest::PartnerFirm db;
+    ui::TestPrompter prompts;
+    db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER; INSERT INTO PARTNER (Idepa, davst) VALUES"
+                               " ('1','12345678'), ('2','SI12345678'), ('3','1234567'), ('4','123456789'), ('5',NULL);");
+    auto list = partnertest::openList();
+    prompts.answerNo();
+    list->mnupretvori_Click();
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT davst FROM PARTNER WHERE Idepa='1'"), QStringList{"12345678"});
+    prompts.answerYes();
+    list->mnupretvori_Click();
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT IFNULL(davst,'<null>') FROM PARTNER ORDER BY Idepa"),
+              (QStringList{"SI12345678", "SI12345678", "1234567", "123456789", "<null>"}));
+    EXPECT_EQ(prompts.last().style & 7, ui::vbYesNoCancel);
+    EXPECT_TRUE(prompts.last().text.contains("SI.\rSte prepričani, da želite nadaljavati?"));
+    list->rs->MoveFirst();
+    EXPECT_EQ(list->rs->Fields("davst").Value().toString(), "SI12345678");
+    EXPECT_EQ(partners::taxConversionStatement(true),
+              "update partner set davst= 'SI' + davst where len(davst + '.')=9 ");
+}
+
+} // namespace

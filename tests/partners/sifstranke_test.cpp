@@ -1,0 +1,170 @@
+// The partner list: a new entry dropped before the cursor moves, the numeric sort of codes,
+// the type-ahead search, the silent cell checks and what the dialer is given.
+#include "partnersfixture.h"
+
+#include "partners/numbering.h"
+
+#include <QHeaderView>
+
+namespace {
+
+using partnertest::PartnerFirm;
+
+struct List : ::testing::Test {
+    PartnerFirm db;
+    ui::TestPrompter prompts;
+    std::unique_ptr<partners::sifStranke> list;
+    void SetUp() override { list = partnertest::openList(); }
+    QString current() { return list->rs->Fields("Idepa").Value().toString(); }
+    QStringList order()
+    {
+        QStringList out;
+        list->rs->MoveFirst();
+        while (!list->rs->EOF()) {
+            out << list->rs->Fields("Idepa").Value().toString();
+            list->rs->MoveNext();
+        }
+        list->rs->MoveFirst();
+        return out;
+    }
+};
+
+TEST_F(List, OpensWithItsColumnsInBrowseMode)
+{
+    EXPECT_EQ(list->windowTitle(), "Poslovni partnerji");
+    ASSERT_EQ(list->Tabela->columnCountOf(), 18);
+    EXPECT_EQ(list->Tabela->Columns(7).Caption(), "Davčna številka");
+    EXPECT_EQ(list->Tabela->Columns(17).DataField(), "nacin");
+    EXPECT_FALSE(list->Tabela->AllowUpdate());
+    EXPECT_FALSE(list->Tabela->AllowDelete());
+    EXPECT_EQ(list->Adoc1->Caption(), "Zapis: 1");
+    partnertest::goTo(*list, "10001");
+    EXPECT_EQ(partners::yesNoText(list->Tabela->Columns(8).Text()), "DA");
+    partnertest::goTo(*list, "10002");
+    EXPECT_EQ(partners::yesNoText(list->Tabela->Columns(8).Text()), "NE");
+}
+
+TEST_F(List, ANewEntryIsDroppedBeforeAnyMoveOfTheCursor)
+{
+    // A click on another row of the grid.
+    partnertest::goTo(*list, "10002");
+    list->novVnos(false);
+    partners::frmVStranke *ed = list->editor();
+    ed->Ulica->setText(QStringLiteral("Nekje 1"));
+    QPointer<partners::frmVStranke> guard(ed);
+    const int row = 0;
+    list->Tabela->setFocus();
+    const QRect cell = list->Tabela->visualRect(list->Tabela->model()->index(row, 1));
+    QTest::mouseClick(list->Tabela->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(db.codes().contains("<auto>"));
+    EXPECT_EQ(db.codes().size(), 4);
+    EXPECT_TRUE(guard.isNull() || !guard->isLoadedEditor());
+    EXPECT_EQ(list->rs->AbsolutePosition(), row + 1);
+
+    // The numeric sort and the maintenance commands.
+    list->novVnos(false);
+    list->numericSort();
+    EXPECT_FALSE(db.codes().contains("<auto>"));
+    list->novVnos(false);
+    prompts.answerNo();
+    list->mnupretvori_Click();
+    list->brisanje();
+    EXPECT_FALSE(db.codes().contains("<auto>"));
+    EXPECT_EQ(db.codes().size(), 3); // the current partner deleted, no placeholder stored
+}
+
+TEST_F(List, NumericSortReopensTheSameCursor)
+{
+    db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER; INSERT INTO PARTNER (Idepa, naziv) VALUES ('10','a'), ('2','b'), ('A7','c');");
+    list.reset();
+    list = partnertest::openList();
+    list->rs->setFilter(QStringLiteral("naziv='b'"));
+    db::Recordset *before = list->rs.get();
+    list->rs->MoveLast();
+    const QRect head = list->Tabela->horizontalHeader()->sectionViewportPosition(0) >= 0
+                           ? QRect(list->Tabela->horizontalHeader()->sectionViewportPosition(0) + 5, 5, 5, 5)
+                           : QRect();
+    QTest::mouseClick(list->Tabela->horizontalHeader()->viewport(), Qt::LeftButton, {}, head.center());
+    QApplication::processEvents();
+    EXPECT_EQ(list->rs.get(), before);
+    EXPECT_EQ(list->rs->Sort(), "");
+    EXPECT_EQ(list->sortField, "");
+    EXPECT_EQ(list->rs->AbsolutePosition(), 1);
+    EXPECT_EQ(list->rs->RecordCount(), 3); // the filter is gone
+    EXPECT_EQ(order(), (QStringList{"A7", "2", "10"}));
+    EXPECT_EQ(list->baseQuery(), "Select *  from partner ORDER BY VAL(IDEPA) ");
+    // A header click on another column sorts by its field as text.
+    list->Sortiraj(1);
+    EXPECT_EQ(list->rs->Sort(), "naziv");
+}
+
+TEST_F(List, TypeAheadFindsFromTheFirstRowWithinOneSecond)
+{
+    double now = 1000.0;
+    list->clock = [&] { return now; };
+    list->Tabela->setCol(1);
+    partnertest::goTo(*list, "20001");
+    list->typeAhead('M');
+    EXPECT_EQ(current(), "10001"); // Mlinar
+    now += 0.5;
+    list->typeAhead('o');
+    EXPECT_EQ(current(), "10002"); // Modri val
+    // A pause starts a new search; a key below 32 clears the buffer.
+    now += 2.0;
+    list->typeAhead('B');
+    EXPECT_EQ(current(), "20001");
+    list->typeAhead(13);
+    now += 0.1;
+    list->typeAhead('D');
+    EXPECT_EQ(current(), "2");
+    // A quote leaves the cursor where it was and does not restart the time.
+    now += 0.1;
+    list->typeAhead('\'');
+    EXPECT_EQ(current(), "2");
+    now += 0.95; // 1.05 s after the last search that ran
+    list->typeAhead('M');
+    EXPECT_EQ(current(), "10001");
+}
+
+TEST_F(List, CellChecksRefuseSilentlyIncludingCodesSavedAfterOpening)
+{
+    list->Citapise();
+    ASSERT_TRUE(list->Tabela->AllowUpdate());
+    db.firm.sql("PARTNER.MDB", "INSERT INTO PARTNER (Idepa, naziv) VALUES ('55555','Kasnejši');");
+    partnertest::goTo(*list, "10002");
+    int cancel = 0;
+    for (const char *code : {"55555", "10001", "10002", ""}) {
+        cancel = 0;
+        list->Tabela->setCol(0);
+        list->Tabela->Columns(0).setText(QString::fromLatin1(code));
+        Q_EMIT list->Tabela->BeforeColUpdate(0, vb::Variant(), cancel);
+        EXPECT_EQ(cancel, 1) << code;
+    }
+    cancel = 0;
+    list->Tabela->Columns(0).setText(QStringLiteral("66666"));
+    Q_EMIT list->Tabela->BeforeColUpdate(0, vb::Variant(), cancel);
+    EXPECT_EQ(cancel, 0);
+    EXPECT_TRUE(prompts.calls().empty());
+}
+
+TEST(Dialer, NumbersAndContactPersons)
+{
+    std::vector<db::ColumnDef> cols;
+    for (const char *n : {"telefon1", "telefon2", "telefon3", "naziv", "konos1", "konos2", "konos3"}) {
+        db::ColumnDef c;
+        c.name = QString::fromLatin1(n);
+        c.definedSize = 50;
+        cols.push_back(c);
+    }
+    auto rs = db::Recordset::fromRows(
+        cols, {{vb::Variant(QStringLiteral("01 234")), vb::Variant(QStringLiteral(" ")), vb::Variant::null(),
+                vb::Variant::null(), vb::Variant(QStringLiteral(" Ana ")), vb::Variant::null(), vb::Variant::null()}});
+    const partners::DialerData d = partners::dialerDataOf(*rs);
+    EXPECT_EQ(d.numbers, QStringList{"01 234"});
+    EXPECT_EQ(d.firma, "");
+    EXPECT_EQ(d.oseba, "Ana, , ");
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+// The demo firm for the planning tests: one small installation per test run, with the own,
+// ledger and code-list connections opened on it (fresh ones for each test) and the code lists
+// attached to the own connections as the start-up does.
+#include "core/globals.h"
+#include "core/registry.h"
+#include "lib/generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/shape.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace plantest {
+
+inline const QString &demoTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        demo::Options o;
+        o.folder = dir.path();
+        o.postings = 3000;
+        o.year = 2026;
+        demo::generateInstallation(o);
+        return dir.path();
+    }();
+    return folder;
+}
+
+// A copy of the demo's databases that a test may change.
+class DemoFirm {
+public:
+    DemoFirm()
+    {
+        const QDir src(demoTemplate());
+        for (const char *f : {"ZEV.MDB", "GK.MDB", "TOLSIF.MDB", "GKARH.MDB", "PARTNER.MDB", "GAX.MDB"}) {
+            const QString name = QString::fromLatin1(f);
+            QFile::copy(src.filePath(name), dir_.filePath(name));
+        }
+        open();
+    }
+    ~DemoFirm() { core::resetGlobals(); }
+    DemoFirm(const DemoFirm &) = delete;
+    DemoFirm &operator=(const DemoFirm &) = delete;
+    QString file(const QString &name) const { return dir_.filePath(name); }
+
+    void open()
+    {
+        db::registerDataShaping();
+        core::resetGlobals();
+        auto con = [&](const char *file, bool shape) {
+            auto cn = db::Connection::create();
+            const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
+                              + dir_.filePath(QString::fromLatin1(file));
+            cn->Open(shape ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet);
+            return cn;
+        };
+        auto &c = core::connections();
+        c.cnGKShape = con("GK.MDB", true);
+        c.cnGK = con("GK.MDB", false);
+        c.cnGKArh = c.cnGKShape;
+        c.cnTol = con("TOLSIF.MDB", false);
+        c.cnZevShape = con("ZEV.MDB", true);
+        c.cnZev = con("ZEV.MDB", false);
+        core::settings().eurSit = true;
+        core::attachOwnDatabases();
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace plantest
