@@ -134,6 +134,13 @@ struct DialogFirm : Firm {
     ui::PrompterGuard guard{prompter};
 };
 
+QString shot(const char *name)
+{
+    const QString dir = QDir(testsupport::buildDir()).filePath("screenshots");
+    QDir().mkpath(dir);
+    return dir + "/" + name + ".png";
+}
+
 template <class T>
 bool gone(const QPointer<T> &p)
 {
@@ -212,7 +219,7 @@ TEST(PrintDialogs, TypedLettersAreCapitalsAndAnApostropheStaysInThePickerFilter)
     p.rs->MoveFirst();
     EXPECT_EQ(p.rs->Fields("Nalog").Value().toString(), "11001");
     p.Unload();
-    EXPECT_TRUE(d->grab().save(QDir(testsupport::buildDir()).filePath("screenshots/izpisOBOLMAS.png")));
+    EXPECT_TRUE(d->grab().save(shot("izpisOBOLMAS")));
     d->close();
 }
 
@@ -228,7 +235,7 @@ TEST(PrintDialogs, CountsOutsideOneToSixteenAreRefused)
         EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty()) << count;
         EXPECT_TRUE(d->isVisible());
     }
-    EXPECT_TRUE(d->grab().save(QDir(testsupport::buildDir()).filePath("screenshots/izpisOBOL.png")));
+    EXPECT_TRUE(d->grab().save(shot("izpisOBOL")));
     d->close();
 }
 
