@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr), out(stdout);
     const QStringList args = app.arguments().mid(1);
     const QString usage = QStringLiteral(
-        "Uporaba: zev-demo <mapa> [--postings N] [--seed S] [--year L] [--no-archive] [--upg]\n"
+        "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--no-archive] [--upg]\n"
         "         zev-demo --fresh <mapa>\n");
 
     demo::Options options;
@@ -33,6 +33,8 @@ int main(int argc, char **argv)
         };
         if (a == QLatin1String("--postings"))
             options.postings = int(value(100, 1000000));
+        else if (a == QLatin1String("--partners"))
+            options.partners = int(value(0, 100000));
         else if (a == QLatin1String("--seed"))
             options.seed = std::uint32_t(value(0, 4294967295LL));
         else if (a == QLatin1String("--year"))

@@ -49,6 +49,8 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
         ins.text(QStringLiteral("KONTI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("KONTI")).row();
         ins.text(QStringLiteral("NALOGI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("NALOGI")).row();
         ins.text(QStringLiteral("Partner")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("PARTNER")).row();
+        // The contracts, for the referent of the open-items report.
+        ins.text(QStringLiteral("POGODBE")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("POGODBE")).row();
     }
     file->commit();
     return file;

@@ -76,6 +76,7 @@ Summary generateInstallation(const Options &options)
 
     Firm firm(options.seed);
     firm.year = year;
+    firm.extraPartners = options.partners;
     fillFirm(firm);
     buildChart(firm);
     buildCostCentres(firm);

@@ -15,6 +15,7 @@ struct Options {
     QDateTime created;              // creation date of the tables; invalid = now
     bool archive = true;            // the previous year in GKARH.MDB, named by ZEV.ini
     bool upgradeFile = false;       // also put ZEV.upg into the folder (the program then offers the upgrade)
+    int partners = 0;               // plain partners added to the register (load tests); 0 = none
 };
 
 struct Summary {

@@ -22,6 +22,10 @@ struct Line {
     QDate valuta;
     QString stevrac;
     QString opis;
+    // A foreign-currency item: the amounts in that currency and its code.
+    Cents foreignDebit = 0;
+    Cents foreignCredit = 0;
+    QString currency;
 };
 
 Line line(const QString &konto, Cents debit, Cents credit, const QString &opis, const QString &strm)
@@ -118,6 +122,7 @@ public:
                 variable(m);
             vatReturn(m);
         }
+        foreignSales();
     }
 
 private:
@@ -142,7 +147,8 @@ private:
             ins_.text(l.konto).text(l.strm.isEmpty() ? QString("") : l.strm).date(dur).date(dur.addDays(rng_.between(0, 3)));
             ins_.text(temeljnica).text(stevdok).text(l.stevrac.isEmpty() ? QString("") : l.stevrac);
             ins_.text(l.idepa.isEmpty() ? QString("") : l.idepa).text(l.opis.left(50));
-            ins_.money(l.debit).money(l.credit).money(0).money(0).text(QString("")).date(l.valuta).text(status);
+            ins_.money(l.debit).money(l.credit).money(l.foreignDebit).money(l.foreignCredit)
+                .text(l.currency.isEmpty() ? QString("") : l.currency).date(l.valuta).text(status);
             ins_.row();
             ++written_;
             if (l.konto == QLatin1String("2600") || l.konto == QLatin1String("2601"))
@@ -361,6 +367,43 @@ private:
         post(QStringLiteral("BL01"), monthNo(QStringLiteral("DVIG"), m), QDate(year_, m, 1).addDays(rng_.between(0, 3)),
              {debit(QStringLiteral("1000"), 150000, QStringLiteral("Dvig gotovine")),
               credit(QStringLiteral("1100"), 150000, QStringLiteral("Dvig gotovine"))});
+    }
+
+    // Sales to customers abroad on 1210, invoiced in US dollars or Swiss francs; most are paid
+    // within the year, some stay open. A random stream of their own keeps the rest of the
+    // ledger as it was.
+    void foreignSales()
+    {
+        if (customers_.size() < 3)
+            return;
+        Rng rng(20250 + std::uint32_t(year_));
+        const struct {
+            const char *code;
+            int ratePer100; // euros per 100 units
+        } currencies[] = {{"USD", 92}, {"CHF", 104}};
+        for (int i = 0; i < 12; ++i) {
+            const Partner *p = customers_[customers_.size() - 1 - std::size_t(i % 3)];
+            const auto &cur = currencies[i % 3 == 2 ? 1 : 0];
+            const QDate dur = workday(rng, year_, 1 + i);
+            const QString stevdok = number(QStringLiteral("IZ"), i + 1, 4);
+            const QString text = QStringLiteral("Račun v tujino ") + stevdok + QLatin1Char(' ') + p->naziv;
+            const Cents foreign = Cents(rng.between(2000, 30000)) * 100;
+            const Cents eur = foreign * cur.ratePer100 / 100;
+            Line r = openItem(debit(QStringLiteral("1210"), eur, text), *p, dur.addDays(30), stevdok);
+            r.foreignDebit = foreign;
+            r.currency = QString::fromLatin1(cur.code);
+            post(QStringLiteral("IR02"), stevdok, dur, {r, credit(QStringLiteral("7600"), eur, text, QStringLiteral("11001"))});
+            if (i % 4 == 3)
+                continue; // still open
+            QDate paid = r.valuta.addDays(rng.between(-5, 25));
+            while (paid.dayOfWeek() > 5)
+                paid = paid.addDays(1);
+            Line b = credit(QStringLiteral("1210"), eur, QStringLiteral("Plačilo računa ") + stevdok);
+            b.idepa = p->idepa;
+            b.foreignCredit = foreign;
+            b.currency = r.currency;
+            post(QStringLiteral("BA01"), stevdok, paid, {debit(QStringLiteral("1100"), eur, QStringLiteral("Plačilo kupca ") + stevdok), b});
+        }
     }
 
     void vatReturn(int m)
@@ -601,6 +644,8 @@ void writeLedgerTables(SqliteFile &gk)
         {"IPI", "140", "Odpisi vrednosti", 0, "", {{1, "43", "+", "S"}}},
         {"IPI", "150", "Drugi poslovni odhodki", 0, "", {{1, "48", "+", "S"}}},
         {"IPI", "190", "POSLOVNI IZID", 0, "B", {{2, "110", "+", "S"}, {2, "120", "-", "S"}, {2, "130", "-", "S"}, {2, "140", "-", "S"}, {2, "150", "-", "S"}}},
+        // A constant of the form (nivo 0): the number of employees, not a ledger total.
+        {"IPI", "200", "Povprečno število zaposlenih", 0, "", {{0, "ZAPOSLENI", "+", ""}}},
     };
     for (const auto &r : formRows) {
         rows.text(QString::fromLatin1(r.obrazec)).text(QString::fromLatin1(r.aop)).text(QString::fromUtf8(r.opis))

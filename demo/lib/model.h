@@ -65,6 +65,7 @@ struct Firm {
     explicit Firm(std::uint32_t seed) : rng(seed) {}
     Rng rng;
     int year = 0;
+    int extraPartners = 0; // plain partners added for load tests (no trade of their own)
 
     QString naziv, naslov, posta, kraj, davcna, maticna;
 

@@ -325,6 +325,20 @@ void writePartners(SqliteFile &partner, Firm &firm)
         ins.row();
     }
 
+    // Plain partners for load tests: a name and an address, no trade.
+    for (int i = 1; i <= firm.extraPartners; ++i) {
+        ins.text(QString::number(300000 + i)).text(QStringLiteral("Partner %1 d.o.o.").arg(i)).null();
+        ins.null().null().null().null().null().null();
+        ins.text(QStringLiteral("Cesta %1").arg(i % 120 + 1)).text(QStringLiteral("3000")).text(QStringLiteral("Celje"));
+        ins.text(QStringLiteral("SI")).text(QStringLiteral("Slovenija")).null().null();
+        ins.text(QStringLiteral("SI%1").arg(10000000 + i)).boolean(true).boolean(false).text(QStringLiteral("EUR"));
+        ins.null().null().null().null().null().null().null().null();
+        ins.text(QStringLiteral("KUP")).number(0).null().null().null().null();
+        ins.null().null().null().null().null().null();
+        ins.text(QStringLiteral("1"));
+        ins.row();
+    }
+
     Insert cur(partner, QStringLiteral("Valute"), {"Sifra", "Opis"});
     const struct {
         const char *sifra, *opis;

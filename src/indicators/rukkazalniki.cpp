@@ -92,6 +92,10 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
     setObjectName(kName);
     setWindowTitle(QStringLiteral("KAZALNIKI POSLOVANJA"));
     resize(grid::toPixels(8805), grid::toPixels(6150));
+    // The design's controls are sized for an 8-point face.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
 
     Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
     place(Label1, 120, 120, 975, 255);
@@ -111,7 +115,7 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
     datumdop = make<grid::MaskedDateBox>(this, "datumdop");
     place(datumdop, 2760, 600, 1092, 252);
     Check1 = make<QCheckBox>(this, "Check1", QStringLiteral("Ponovni izračun za enako obdobje"));
-    place(Check1, 4200, 240, 1932, 492);
+    place(Check1, 4200, 240, 3150, 492); // wider than designed: a check box does not wrap its text
     Command7 = make<QPushButton>(this, "Command7", QStringLiteral("Graf"));
     Command7->setToolTip(QStringLiteral("Graf"));
     place(Command7, 7440, 120, 495, 375);
@@ -141,11 +145,11 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
         const char *caption, *field, *format;
         int width;
     } cols[] = {{"AOP", "AOP", "", 600},
-                {"Opis", "OPIS", "", 2600},
-                {"Začetno stanje", "NADAN", "###,##0.00", 1400},
-                {" V obdobju", "KUMULATIVNO", "###,##0.00", 1400},
-                {"Primerjava", "PRIMERJAVA", "###,##0.00", 1400},
-                {"Index", "INDEX", "###0.###", 800}};
+                {"Opis", "OPIS", "", 2500},
+                {"Začetno stanje", "NADAN", "###,##0.00", 1350},
+                {" V obdobju", "KUMULATIVNO", "###,##0.00", 1350},
+                {"Primerjava", "PRIMERJAVA", "###,##0.00", 1350},
+                {"Index", "INDEX", "###0.###", 750}};
     int i = 0;
     for (const auto &c : cols) {
         auto &col = Tabela->Columns().Add(i++);

@@ -55,26 +55,22 @@ long long thousandsOf(long long rawAmount)
 
 BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnGK) : cn_(std::move(cnGK)) {}
 
-std::pair<long long, long long> BalanceFormEvaluation::accountTotals(const QString &prefix)
+void BalanceFormEvaluation::loadAccountTotals()
 {
-    const auto cached = totals_.find(prefix);
-    if (cached != totals_.end())
-        return cached.value();
+    accounts_.clear();
     QString cc = in_.costCentre;
     if (cc.trimmed().isEmpty())
         cc.clear(); // blanks alone do not name a cost centre
-    long long debit = 0, credit = 0;
+    // One pass over the postings: the totals of every account, of the postings that are not
+    // cancelled, dated up to the to-date (and from the from-date), of the cost centre.
     if (sqlite3 *db = cn_->sqliteHandle()) {
-        // Postings of the accounts beginning with the prefix (compared by character codes), not
-        // cancelled, dated up to the to-date (and from the from-date).
-        QString sql = QStringLiteral(
-            "SELECT SUM(round(sitdebet*10000)), SUM(round(sitkredit*10000)) FROM PROMET "
-            "WHERE konto >= ?1 AND substr(konto, 1, length(?2)) = ?2 AND ifnull(status, '') <> 'S' "
-            "AND dur IS NOT NULL AND dur < ?3");
+        QString sql = QStringLiteral("SELECT konto, SUM(round(sitdebet*10000)), SUM(round(sitkredit*10000)) FROM PROMET "
+                                     "WHERE ifnull(status, '') <> 'S' AND dur IS NOT NULL AND dur < ?1");
         if (in_.from)
-            sql += QStringLiteral(" AND dur >= ?4");
+            sql += QStringLiteral(" AND dur >= ?2");
         if (!cc.isEmpty())
-            sql += QStringLiteral(" AND substr(strm, 1, length(?5)) = ?5");
+            sql += QStringLiteral(" AND substr(strm, 1, length(?3)) = ?3");
+        sql += QStringLiteral(" GROUP BY konto");
         sqlite3_stmt *st = nullptr;
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -83,36 +79,53 @@ std::pair<long long, long long> BalanceFormEvaluation::accountTotals(const QStri
             const QByteArray b = v.toUtf8();
             sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         };
-        bind(1, prefix);
-        bind(2, prefix);
-        bind(3, vb::toIsoText(vb::Date{in_.to.serial + 1}));
+        bind(1, vb::toIsoText(vb::Date{in_.to.serial + 1}));
         if (in_.from)
-            bind(4, vb::toIsoText(*in_.from));
+            bind(2, vb::toIsoText(*in_.from));
         if (!cc.isEmpty())
-            bind(5, cc);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            debit = sqlite3_column_int64(st, 0);
-            credit = sqlite3_column_int64(st, 1);
+            bind(3, cc);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const auto *k = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            accounts_.push_back({k ? QString::fromUtf8(k) : QString(), sqlite3_column_int64(st, 1),
+                                 sqlite3_column_int64(st, 2)});
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE)
             sqliteFailure(db);
     } else {
-        QString sql = QStringLiteral("SELECT SUM(sitdebet) AS d, SUM(sitkredit) AS k FROM PROMET WHERE konto >= '")
-                      + sqlText(prefix) + QStringLiteral("' AND LEFT(konto, ") + QString::number(prefix.size())
-                      + QStringLiteral(") = '") + sqlText(prefix)
-                      + QStringLiteral("' AND (Status IS NULL OR Status <> 'S') AND Dur IS NOT NULL AND Dur < datevalue('")
+        QString sql = QStringLiteral("SELECT konto, SUM(sitdebet) AS d, SUM(sitkredit) AS k FROM PROMET WHERE (Status IS NULL "
+                                     "OR Status <> 'S') AND Dur IS NOT NULL AND Dur < datevalue('")
                       + shortDate(vb::Date{in_.to.serial + 1}) + QStringLiteral("')");
         if (in_.from)
             sql += QStringLiteral(" AND Dur >= datevalue('") + shortDate(*in_.from) + QStringLiteral("')");
         if (!cc.isEmpty())
             sql += QStringLiteral(" AND LEFT(Strm, ") + QString::number(cc.size()) + QStringLiteral(") = '")
                    + sqlText(cc) + QStringLiteral("'");
+        sql += QStringLiteral(" GROUP BY konto");
         const auto rs = cn_->ExecuteRecordset(sql);
-        if (!rs->EOF()) {
-            debit = rawOf(rs->Fields(0).Value());
-            credit = rawOf(rs->Fields(1).Value());
+        while (!rs->EOF()) {
+            accounts_.push_back({core::NzString(rs->Fields(0).Value()), rawOf(rs->Fields(1).Value()),
+                                 rawOf(rs->Fields(2).Value())});
+            rs->MoveNext();
+        }
+    }
+    accountsLoaded_ = true;
+}
+
+std::pair<long long, long long> BalanceFormEvaluation::accountTotals(const QString &prefix)
+{
+    const auto cached = totals_.find(prefix);
+    if (cached != totals_.end())
+        return cached.value();
+    if (!accountsLoaded_)
+        loadAccountTotals();
+    // The accounts beginning with the prefix, compared by character codes.
+    long long debit = 0, credit = 0;
+    for (const AccountTotal &a : accounts_) {
+        if (a.konto.startsWith(prefix, Qt::CaseSensitive)) {
+            debit += a.debit;
+            credit += a.credit;
         }
     }
     totals_.insert(prefix, {debit, credit});
@@ -161,6 +174,8 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
     constants_.clear();
     rows_.clear();
     totals_.clear();
+    accounts_.clear();
+    accountsLoaded_ = false;
     const QString form = sqlText(in.form);
 
     // The form's lines, by row in index order, and the constants.

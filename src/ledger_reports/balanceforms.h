@@ -72,6 +72,12 @@ private:
         long long amount = 0;
         bool computed = false;
     };
+    struct AccountTotal {
+        QString konto;
+        long long debit = 0;
+        long long credit = 0;
+    };
+    void loadAccountTotals();
     std::pair<long long, long long> accountTotals(const QString &prefix);
 
     std::shared_ptr<db::Connection> cn_;
@@ -79,6 +85,8 @@ private:
     QHash<QString, std::pair<long long, long long>> constants_; // code (upper case) -> values
     QHash<QString, RowState> rows_;                            // aop (upper case) -> state
     QHash<QString, std::pair<long long, long long>> totals_;   // prefix -> debit, credit
+    std::vector<AccountTotal> accounts_;                      // totals of every account
+    bool accountsLoaded_ = false;
 };
 
 // Thousands of an amount (raw currency), rounded half to even: 1500 -> 2, 2500 -> 2.

@@ -94,24 +94,24 @@ Izpis_bilobrazcev::Izpis_bilobrazcev()
         znes_nic = core::NzString(keyed.Fields(QStringLiteral("znes_nic")).Value()) == QLatin1String("D");
         neg_znes = core::NzString(keyed.Fields(QStringLiteral("neg_znes")).Value()) == QLatin1String("D");
     };
-    auto *fObdobje = addFrame(QStringLiteral("Obdobje :"), 120, 840, 3015, 660);
+    auto *fObdobje = addFrame(QStringLiteral("Obdobje :"), 120, 840, 3255, 660);
     addLabel(fObdobje, QStringLiteral("Od:"), 120, 300, 360);
     datumod = addDate(fObdobje, QStringLiteral("datumod"), 480, 270, true);
     addLabel(fObdobje, QStringLiteral("Do:"), 1680, 300, 360);
-    datumdo = addDate(fObdobje, QStringLiteral("datumdo"), 1920, 270);
-    auto *fNalog = addFrame(QStringLiteral("Stroškovno mesto:"), 120, 1560, 6135, 660);
+    datumdo = addDate(fObdobje, QStringLiteral("datumdo"), 2040, 270);
+    auto *fNalog = addFrame(QStringLiteral("Stroškovno mesto:"), 120, 1800, 6135, 660);
     nalog = &addCode(fNalog, QStringLiteral("nalog"), QStringLiteral("Nalopis"), CodeKind::CostCentre, &costCentres_,
                      120, 270, 1215, 1440, 4575);
     nalog->opensPickerByKey = false;
-    auto *fZaokrozitev = addFrame(QStringLiteral("Zaokrožitev"), 3240, 840, 3015, 660);
-    Option1 = addOption(fZaokrozitev, QStringLiteral("Option1"), QStringLiteral("Izpis s stotini"), 120, 300, 1400);
-    Option2 = addOption(fZaokrozitev, QStringLiteral("Option2"), QStringLiteral("Izpis v 1000 SIT"), 1560, 300, 1400);
-    Check2 = addCheck(this, QStringLiteral("Check2"), QStringLiteral("Obračunaj"), 240, 2400, 1800);
-    fSort = addFrame(QStringLiteral("Sort:"), 2160, 2280, 1300, 700);
+    auto *fZaokrozitev = addFrame(QStringLiteral("Zaokrožitev"), 3480, 840, 2775, 900);
+    Option1 = addOption(fZaokrozitev, QStringLiteral("Option1"), QStringLiteral("Izpis s stotini"), 120, 270, 2500);
+    Option2 = addOption(fZaokrozitev, QStringLiteral("Option2"), QStringLiteral("Izpis v 1000 SIT"), 120, 540, 2500);
+    Check2 = addCheck(this, QStringLiteral("Check2"), QStringLiteral("Obračunaj"), 240, 2760, 1800);
+    fSort = addFrame(QStringLiteral("Sort:"), 2160, 2640, 1300, 700);
     Opsort0 = addOption(fSort, QStringLiteral("Opsort(0)"), QStringLiteral("Aop"), 120, 240, 1000);
     Check1 = addCheck(fSort, QStringLiteral("Check1"), QStringLiteral("Padajoče"), 120, 450, 1000);
     fSort->setVisible(false);
-    addButtons(4080, 5160, 2400);
+    addButtons(4080, 5160, 2700);
     QWidget *const order[] = {obrazec->combo, datumod, datumdo, nalog->combo, Option1, Option2, Dodaj, Preklici, Check2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);

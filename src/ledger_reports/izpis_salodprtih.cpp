@@ -50,11 +50,11 @@ Izpis_salodprtih::Izpis_salodprtih()
     auto *fValuta = addFrame(QStringLiteral("Valuta"), 120, 2280, 4335, 660);
     Skl = &addCode(fValuta, QStringLiteral("Skl"), QStringLiteral("sklnaz"), CodeKind::Currency, &currencies_, 120,
                    270, 1215, 1440, 2775);
-    auto *fSort = addFrame(QStringLiteral("Sort:"), 4560, 120, 1695, 1440);
+    auto *fSort = addFrame(QStringLiteral("Sort:"), 4500, 120, 1815, 1440);
     static const char *const orders[] = {"Šifra partnerja", "Naziv partnerja", "Saldo"};
     for (int i = 0; i < 3; ++i)
-        Opsort[i] = addOption(fSort, QStringLiteral("Opsort(%1)").arg(i), QString::fromUtf8(orders[i]), 120,
-                              270 + i * 255, 1500);
+        Opsort[i] = addOption(fSort, QStringLiteral("Opsort(%1)").arg(i), QString::fromUtf8(orders[i]), 60,
+                              270 + i * 255, 1740);
     Check1 = addCheck(fSort, QStringLiteral("Check1"), QStringLiteral("Padajoče"), 120, 1080, 1500);
     auto *fStanje = addFrame(QStringLiteral("Stanje na dan :"), 4560, 1680, 1695, 660);
     Datumdo = addDate(fStanje, QStringLiteral("Datumdo"), 240, 270);
@@ -134,8 +134,8 @@ Izpis_salprometa::Izpis_salprometa()
     auto *fPartner = addFrame(QStringLiteral("Partner:"), 120, 120, 4335, 1020);
     Idepa = &addCode(fPartner, QStringLiteral("Idepa"), QStringLiteral("NazivP"), CodeKind::Partner, &partners_, 120,
                      270, 1215, 1440, 2775);
-    addLabel(fPartner, QStringLiteral("Oznaka:"), 120, 660, 700);
-    Oznaka = addText(fPartner, QStringLiteral("Oznaka"), 840, 630, 1215);
+    addLabel(fPartner, QStringLiteral("Oznaka:"), 120, 660, 840);
+    Oznaka = addText(fPartner, QStringLiteral("Oznaka"), 960, 630, 1095);
     addLabel(fPartner, QStringLiteral("Sektor:"), 2160, 660, 700);
     Sektor = addText(fPartner, QStringLiteral("Sektor"), 2880, 630, 1335);
     auto *fKonto = addFrame(QStringLiteral("Konto:"), 120, 1200, 4335, 1020);
@@ -151,19 +151,19 @@ Izpis_salprometa::Izpis_salprometa()
     auto *fValuta = addFrame(QStringLiteral("Valuta"), 120, 3000, 4335, 660);
     Skl = &addCode(fValuta, QStringLiteral("Skl"), QStringLiteral("sklnaz"), CodeKind::Currency, &currencies_, 120,
                    270, 1215, 1440, 2775);
-    auto *fSort = addFrame(QStringLiteral("Sort:"), 4560, 120, 1695, 1560);
+    auto *fSort = addFrame(QStringLiteral("Sort:"), 4500, 120, 1815, 1560);
     static const char *const orders[] = {"Šifra partnerja", "Naziv partnerja", "Promet kupcev", "Promet dob."};
     for (int i = 0; i < 4; ++i)
-        Opsort[i] = addOption(fSort, QStringLiteral("Opsort(%1)").arg(i), QString::fromUtf8(orders[i]), 120,
-                              240 + i * 255, 1500);
+        Opsort[i] = addOption(fSort, QStringLiteral("Opsort(%1)").arg(i), QString::fromUtf8(orders[i]), 60,
+                              240 + i * 255, 1740);
     Check1 = addCheck(fSort, QStringLiteral("Check1"), QStringLiteral("Padajoče"), 120, 1260, 1500);
-    auto *fObdobje = addFrame(QStringLiteral("Obdobje:"), 4560, 1740, 1695, 2520);
+    auto *fObdobje = addFrame(QStringLiteral("Obdobje:"), 4500, 1740, 1815, 2520);
     addLabel(fObdobje, QStringLiteral("Od:"), 100, 300, 400);
     datumod = addDate(fObdobje, QStringLiteral("datumod"), 480, 270);
     addLabel(fObdobje, QStringLiteral("Do:"), 100, 660, 400);
     Datumdo = addDate(fObdobje, QStringLiteral("Datumdo"), 480, 630);
     auto *fPrimerjalno = new QGroupBox(QStringLiteral("Primerjalno obdobje"), fObdobje);
-    fPrimerjalno->setGeometry(grid::toPixels(QRect(60, 1080, 1575, 1320)));
+    fPrimerjalno->setGeometry(grid::toPixels(QRect(30, 1080, 1755, 1320)));
     addLabel(fPrimerjalno, QStringLiteral("Od:"), 60, 330, 360);
     DatumodP = addDate(fPrimerjalno, QStringLiteral("DatumodP"), 420, 300, false, false);
     addLabel(fPrimerjalno, QStringLiteral("Do:"), 60, 810, 360);

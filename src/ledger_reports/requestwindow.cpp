@@ -140,8 +140,8 @@ RequestWindow::RequestWindow(const QString &name, const QString &caption, int wi
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);
-    // The design size is the outer size; the caption and the borders take about 400 twips.
-    setFixedSize(toPixels(QSize(widthTwips - 120, heightTwips - 400)));
+    // The design size, taken as the inner size: the frames of the layout reach its edges.
+    setFixedSize(toPixels(QSize(widthTwips, heightTwips)));
     if (QScreen *s = QApplication::primaryScreen()) {
         const QRect a = s->geometry();
         move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);

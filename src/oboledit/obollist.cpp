@@ -70,6 +70,14 @@ ObolListWindow::ObolListWindow(QWidget *parent) : codelists::CodeListWindow(pare
     fl->addWidget(strmopis);
     fl->addStretch(1);
     layout_->insertWidget(layout_->indexOf(Gumbi) + 1, Frame1);
+    // The grid leaves a margin on the window's right (placeExtras).
+    const int at = layout_->indexOf(Tabela);
+    layout_->removeWidget(Tabela);
+    gridRow_ = new QHBoxLayout;
+    gridRow_->setContentsMargins(0, 0, 0, 0);
+    gridRow_->addWidget(Tabela, 1);
+    gridRow_->addSpacing(grid::toPixels(gridMarginTwips_));
+    layout_->insertLayout(at, gridRow_, 1);
 
     Strm->onDropDown = [this] { Strm_DropDown(); };
     Strm->lineEdit()->installEventFilter(this);
@@ -224,6 +232,14 @@ void ObolListWindow::MoveComplete(int reason, const vb::Error *error, int &statu
             showCostCentre(code);
         }
     } catch (const vb::Error &) {
+    }
+}
+
+void ObolListWindow::placeExtras()
+{
+    if (auto *gap = gridRow_->itemAt(1); gap && gap->spacerItem()) {
+        gap->spacerItem()->changeSize(grid::toPixels(gridMarginTwips_), 0);
+        gridRow_->invalidate();
     }
 }
 

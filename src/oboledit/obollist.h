@@ -15,6 +15,7 @@
 #include <memory>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 
 namespace grid {
@@ -73,6 +74,10 @@ protected:
     virtual void onAddNew() {}
 
     void typing(int col, int &keyAscii) override;
+    // The grid is this much narrower than the window (twips).
+    void placeExtras() override;
+    int gridMarginTwips_ = 100;
+    QHBoxLayout *gridRow_ = nullptr;
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

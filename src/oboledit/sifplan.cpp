@@ -43,6 +43,7 @@ sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
         col.setAlignment(c.align);
     }
     setColumnsOf(0, 1, 3, 2);
+    gridMarginTwips_ = 300;
     nonEmptyFilterPreset = true;
     buildCommands();
     mnupolni = new QAction(QStringLiteral("&Napolni tabelo z novimi STRM"), this);

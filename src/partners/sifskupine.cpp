@@ -114,6 +114,25 @@ bool sifskupine::eventFilter(QObject *watched, QEvent *event)
     return CodeListWindow::eventFilter(watched, event);
 }
 
+void sifskupine::NovVnos()
+{
+    if (Tabela->AllowAddNew()) {
+        newRow();
+        return;
+    }
+    try {
+        if (isFilled(rs->Sort())) {
+            rs->setSort(QString());
+            rs->Requery();
+            Tabela->Refresh();
+        }
+        if (!(rs->EOF() && rs->BOF()))
+            rs->MoveLast();
+        Tabela->setFocus();
+    } catch (const vb::Error &) {
+    }
+}
+
 bool sifskupine::groupExists(const QString &code)
 {
     if (code.isEmpty())

@@ -11,7 +11,8 @@ public:
     explicit sifskupine(QWidget *parent = nullptr);
     ~sifskupine() override;
 
-    void NovVnos() { newRow(); }
+    // The empty row for a new group; read-only, the last group.
+    void NovVnos();
     void Postavke();
     void Filtrira();
     // The look-up of the numbering group beside its cell.

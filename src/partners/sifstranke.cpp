@@ -337,7 +337,8 @@ void sifStranke::novVnos(bool fromToolbar)
     if (!abandonNewEntry() && rs->EditMode() != db::adEditNone)
         rs->Update();
     ed = editor();
-    if (!(rs->EOF() && rs->BOF()) && !rs->EOF() && !rs->BOF())
+    ed->oldrec = vb::Variant();
+    if (!rs->EOF() && !rs->BOF())
         ed->oldrec = rs->Bookmark();
     rs->AddNew();
     newEntry_ = true;

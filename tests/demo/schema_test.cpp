@@ -177,7 +177,8 @@ TEST_F(FreshDatabases, TheLedgerLinksItsAttachedTablesRelativeToItsFolder)
 {
     Db gk(fresh(QStringLiteral("GK.MDB")));
     EXPECT_EQ(gk.rows(QStringLiteral("SELECT name||'|'||source_file||'|'||source_table FROM _links ORDER BY name")),
-              QStringList({"KONTI|TOLSIF.MDB|KONTI", "NALOGI|TOLSIF.MDB|NALOGI", "Partner|PARTNER.MDB|PARTNER"}));
+              QStringList({"KONTI|TOLSIF.MDB|KONTI", "NALOGI|TOLSIF.MDB|NALOGI", "Partner|PARTNER.MDB|PARTNER",
+                           "POGODBE|PARTNER.MDB|POGODBE"}));
     for (const char *other : {"PARTNER.MDB", "TOLSIF.MDB", "ZEV.MDB"}) {
         Db db(fresh(QString::fromLatin1(other)));
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='_links'")).toInt(), 0) << other;
@@ -210,7 +211,7 @@ TEST(DemoInstallation, HasTheTablesOfTheFreshDatabasesPlusStockAndArchive)
               QStringLiteral("davki enote gladok katalog klasif nargladok narpromet porabe promet racpost racuni sifsklad Sklad"));
     Db arh(demotest::file(QStringLiteral("GKARH.MDB")));
     EXPECT_GT(arh.scalar(QStringLiteral("SELECT COUNT(*) FROM PROMET WHERE substr(dur,1,5)='2024-'")).toInt(), 1000);
-    EXPECT_EQ(arh.scalar(QStringLiteral("SELECT COUNT(*) FROM _links")).toInt(), 3);
+    EXPECT_EQ(arh.scalar(QStringLiteral("SELECT COUNT(*) FROM _links")).toInt(), 4);
 }
 
 } // namespace

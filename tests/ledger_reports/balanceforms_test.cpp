@@ -296,7 +296,9 @@ protected:
                                                "defpost WHERE obrazec='" + form + "' AND aop='" + aop + "' ORDER BY zap")) {
                     const QStringList p = l.split('|');
                     const double sign = p[2] == "+" ? 1 : -1;
-                    if (p[0] == "1") {
+                    if (p[0] == "0") {
+                        sum += column("SELECT vrednost1 FROM konst WHERE sifra='" + p[1] + "'").value(0).toDouble();
+                    } else if (p[0] == "1") {
                         sum += sign * lineSum(p[1], p[3], from, to);
                     } else if (amounts.contains(p[1])) {
                         sum += sign * amounts[p[1]];
@@ -366,7 +368,7 @@ TEST_F(DemoFormsTest, WindowComputesAndHandsTheRowsOver)
     const auto &h = report::handover();
     EXPECT_EQ(h.ImeIzpisa, "POR_biltisoc");
     ASSERT_TRUE(h.Rs0);
-    EXPECT_EQ(h.Rs0->RecordCount(), 6);
+    EXPECT_EQ(h.Rs0->RecordCount(), 7);
     EXPECT_EQ(h.reportParams[3].toString(), QString::fromUtf8("Izkaz poslovnega izida (skrajšan)"));
     EXPECT_EQ(h.reportParams[4].toString(), "Zneski v 1000 EUR");
 }

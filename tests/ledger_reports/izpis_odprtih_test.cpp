@@ -1,6 +1,7 @@
 // The open-items request window on the demo firm: its fields, checks, form memory and the
 // hand-over to the report printer.
 #include "ledger_reports/izpis_odprtih.h"
+#include "dialogs/gridr.h"
 #include "ledgerfixture.h"
 
 #include "platform/grid/maskeddatebox.h"
@@ -188,4 +189,47 @@ TEST_F(IzpisOdprtihTest, AnotherReportNameReloadsThePrinter)
         EXPECT_TRUE(f.startsWith("POR_salprometa", Qt::CaseInsensitive)) << f.toStdString();
     for (const QString &f : first)
         EXPECT_TRUE(f.startsWith("POR_odprte", Qt::CaseInsensitive)) << f.toStdString();
+}
+
+TEST_F(IzpisOdprtihTest, PickersFilterAndPosition)
+{
+    QPointer<Izpis_odprtih> w = openWindow();
+    auto &picker = dialogs::GridR::instance();
+
+    // (The recordset keeps its filter trimmed.) Partners of a group whose names contain the text; the first row's code in the field at once.
+    w->Idepa->combo->setEditText("A kovin");
+    w->openPicker(*w->Idepa);
+    ASSERT_TRUE(picker.isLoaded());
+    EXPECT_EQ(picker.rs->Filter().toString(), "Skupina LIKE '*A*' and  NAZIV LIKE '*kovin*'");
+    EXPECT_EQ(picker.rs->Sort(), "naziv");
+    if (!picker.rs->EOF()) {
+        EXPECT_EQ(w->Idepa->combo->currentText(), picker.rs->Fields("Šifra").Value().toString());
+    }
+    picker.Unload();
+
+    // A code from the typed one on; an apostrophe is only a character.
+    w->Idepa->combo->setEditText("#102");
+    w->openPicker(*w->Idepa);
+    EXPECT_EQ(picker.rs->Filter().toString(), "Šifra >='102'");
+    ASSERT_FALSE(picker.rs->EOF());
+    EXPECT_GE(picker.rs->Fields("Šifra").Value().toString(), QString("102"));
+    picker.Unload();
+    w->Idepa->combo->setEditText("O'B");
+    w->openPicker(*w->Idepa);
+    EXPECT_EQ(picker.rs->Filter().toString(), "NAZIV >='O''B'");
+    picker.Unload();
+
+    // Accounts are never filtered: the list stands on the first account at or after the text,
+    // or on the first one.
+    w->konto->combo->setEditText("120");
+    w->openPicker(*w->konto);
+    EXPECT_GE(picker.rs->RecordCount(), 50);
+    EXPECT_GE(picker.rs->Fields("konto").Value().toString(), QString("120"));
+    EXPECT_EQ(w->konto->combo->currentText(), picker.rs->Fields("konto").Value().toString());
+    picker.Unload();
+    w->konto->combo->setEditText("ZZZ");
+    w->openPicker(*w->konto);
+    EXPECT_EQ(picker.rs->AbsolutePosition(), 1);
+    picker.Unload();
+    delete w;
 }

@@ -130,6 +130,22 @@ TEST_F(DirectPostings, UnknownCodesAreRefusedWithTheirMessage)
     EXPECT_EQ(obol(), before);
 }
 
+TEST_F(DirectPostings, WrongTypeGivesTheGridErrorBox)
+{
+    const QStringList before = obol();
+    w->rs->MoveFirst();
+    w->Tabela->setCol(3);
+    w->Tabela->Columns(3).setText("abc");
+    w->Tabela->setCol(4);
+    w->rs->MoveLast();
+    QApplication::processEvents();
+    ASSERT_FALSE(prompts.calls().empty());
+    EXPECT_TRUE(prompts.calls().front().text.startsWith("Napaka pri vnosu!  ")) << prompts.texts().join("/").toStdString();
+    EXPECT_EQ(prompts.calls().front().title, "Tabela");
+    w->Tabela->setDataChanged(false);
+    EXPECT_EQ(obol(), before);
+}
+
 TEST_F(DirectPostings, CostCentreFieldChecksAndQuotes)
 {
     w->Strm->setEditText("7777");

@@ -78,6 +78,17 @@ TEST_F(Groups, ADescriptionNeedsTheCodeFirst)
     EXPECT_FALSE(refused(1, "opis"));
 }
 
+TEST_F(Groups, InsertWhileReadOnlyEndsOnTheLastGroup)
+{
+    w->Sortiraj(1);
+    w->Citapise();
+    ASSERT_FALSE(w->Tabela->AllowAddNew());
+    w->NovVnos();
+    EXPECT_EQ(w->rs->Sort(), "");
+    EXPECT_EQ(w->rs->AbsolutePosition(), w->rs->RecordCount());
+    EXPECT_EQ(w->rs->RecordCount(), 4);
+}
+
 TEST_F(Groups, PostavkeListsEveryGroupContainingTheCode)
 {
     db.firm.sql("PARTNER.MDB", "INSERT INTO PARTSKUP (skup, opis) VALUES ('K','K');");

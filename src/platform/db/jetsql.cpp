@@ -779,6 +779,36 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         }
     }
 
+    // A column matched against a prefix of digits ("konto LIKE '40%'") is also bounded as a range,
+    // so that an index on the column can serve it (SQLite cannot see into the Jet LIKE); the LIKE
+    // stays as the check. Not among alternatives joined by OR, where a range would only tempt the
+    // planner away from a better index of the other conditions.
+    bool alternatives = false;
+    for (const Item &item : items)
+        alternatives = alternatives || (item.boundary && t_[item.token].isWord("OR"));
+    static const QRegularExpression digitPrefix(QStringLiteral("^'([0-9]+)%'$"));
+    for (size_t k = 1; !alternatives && k + 1 < items.size(); ++k) {
+        if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k - 1].boundary || items[k + 1].boundary)
+            continue;
+        Operand &l = items[k - 1].operand;
+        Operand &r = items[k + 1].operand;
+        const QRegularExpressionMatch m = digitPrefix.match(r.text);
+        if (l.kind != Kind::Column || r.kind != Kind::StrLit || !m.hasMatch())
+            continue;
+        const QString prefix = m.captured(1);
+        // Every text that begins with the prefix sorts below the prefix raised by one in its
+        // last digit that is not 9 ("76" -> "77", "79" -> "8"); a prefix of nines has no bound
+        // above. Digits only: the text order of the collation keeps them in their order.
+        QString above = prefix;
+        while (!above.isEmpty() && above.back() == QLatin1Char('9'))
+            above.chop(1);
+        if (!above.isEmpty())
+            above.back() = QChar(above.back().unicode() + 1);
+        l.text = above.isEmpty() ? QStringLiteral("(%1 >= '%2' AND %1").arg(l.text, prefix)
+                                 : QStringLiteral("(%1 >= '%2' AND %1 < '%3' AND %1").arg(l.text, prefix, above);
+        r.text += QLatin1Char(')');
+    }
+
     QStringList out;
     Kind kind = Kind::Other;
     int chunks = 0;

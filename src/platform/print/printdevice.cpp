@@ -39,8 +39,11 @@ void PainterDevice::drawText(const TextRun &run)
         qfont_ = qtFont(run.font);
         fontSet_ = true;
     }
-    p->setFont(qfont_);
-    p->setPen(run.color);
+    // Only what changed: every state change is written into the page again.
+    if (p->font() != qfont_)
+        p->setFont(qfont_);
+    if (p->pen().color() != run.color || p->pen().style() != Qt::SolidLine)
+        p->setPen(run.color);
     p->drawText(QPointF(run.topLeft.x(), run.topLeft.y() + run.ascent), run.text);
     changed();
 }

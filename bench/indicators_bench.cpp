@@ -1,0 +1,263 @@
+// The business indicators over a year of the demo firm with 1,000,000 postings: a full
+// evaluation of the demo's indicators against bare SQLite computing the same sums, a repeat
+// with the recompute switch off (it must run no query), and the monthly graph of one indicator
+// against the bare grouped query. Each case reports the layer's time, the bare time, their
+// ratio and the peak resident memory of the process so far.
+// Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
+// The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
+#include "indicators/evaluation.h"
+#include "indicators/indicatorgraph.h"
+
+#include "core/globals.h"
+#include "core/tols.h"
+#include "graphs/io.h"
+#include "lib/generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shape.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/zev-indicators-bench");
+        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
+            demo::Options o;
+            o.folder = d;
+            o.postings = 1000000;
+            o.year = 2025;
+            demo::generateInstallation(o);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+std::shared_ptr<db::Connection> open(const char *file, bool shape)
+{
+    auto cn = db::Connection::create();
+    const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + QDir(folder()).filePath(QString::fromLatin1(file));
+    cn->Open(shape ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet);
+    return cn;
+}
+
+void openConnections()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    db::registerDataShaping();
+    core::settings().workingYear = 2025;
+    core::settings().eurSit = true;
+    auto &c = core::connections();
+    c.cnGKShape = open("GK.MDB", true);
+    c.cnGKArh = open("GKARH.MDB", true);
+    c.cnZev = open("ZEV.MDB", false);
+}
+
+long peakKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Runs plain sums with bare sqlite3 on a file and returns the time they took.
+double bareSeconds(const char *file, const std::vector<std::string> &sqls)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QDir(folder()).filePath(QString::fromLatin1(file)).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    double sink = 0;
+    for (const std::string &sql : sqls) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            sink += sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(sink);
+    return seconds(t0, t1);
+}
+
+std::shared_ptr<db::Recordset> indicatorRows()
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("Select * from KAZALNIKI order by aop, AKTIVEN  "), core::connections().cnZev, db::adOpenStatic,
+             db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+// The same sums written as plain SQL: the current ledger's part and the archive's part.
+void bareTerms(std::vector<std::string> &current, std::vector<std::string> &archive)
+{
+    auto rs = indicatorRows();
+    QString stran;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        const QString oznaka = core::NzString(rs->Fields("OZNAKA"));
+        const QString konto = core::NzString(rs->Fields("KONTO"));
+        const QString strm = core::NzString(rs->Fields("STRM"));
+        if (rs->Fields("AKTIVEN").Value().toBool())
+            stran = core::NzString(rs->Fields("STRAN"));
+        const QString s = strm.trimmed().isEmpty() ? QString() : QStringLiteral(" AND strm LIKE '%1%'").arg(strm);
+        auto ledger = [&](const QString &period) {
+            const QString amount = stran == QLatin1String("B") ? QStringLiteral("sitdebet")
+                : stran == QLatin1String("D")                  ? QStringLiteral("sitkredit")
+                                                               : QStringLiteral("sitdebet - sitkredit");
+            return QStringLiteral("SELECT total(%1) FROM PROMET WHERE %2 AND konto LIKE '%3%'%4 AND status <> 'S'"
+                                  " AND substr(temeljnica, 1, 3) <> 'Z4_' AND substr(temeljnica, 1, 3) <> 'Z7_'")
+                .arg(amount, period, konto, s)
+                .toStdString();
+        };
+        auto overdue = [&](const QString &to) {
+            const int n = oznaka.mid(4).toInt();
+            if (n == 0)
+                return QStringLiteral("SELECT total(CASE WHEN sitdebet > 0 AND valuta > '%1' THEN 0 ELSE sitdebet - sitkredit END)"
+                                      " FROM PROMET WHERE dur <= '%1' AND konto LIKE '%2%'%3")
+                    .arg(to, konto, s)
+                    .toStdString();
+            return QStringLiteral("SELECT total(z) FROM (SELECT total(sitdebet - sitkredit) z FROM PROMET WHERE dur <= '%1'"
+                                  " AND konto LIKE '%2%'%3 GROUP BY konto, stevdok HAVING max(valuta) < '%1')")
+                .arg(to, konto, s)
+                .toStdString();
+        };
+        if (oznaka.startsWith(QLatin1String("KUPZ")) || oznaka.startsWith(QLatin1String("DOBZ"))) {
+            current.push_back(overdue(QStringLiteral("2025-03-31")));
+            current.push_back(overdue(QStringLiteral("2025-02-28")));
+            archive.push_back(overdue(QStringLiteral("2024-03-31")));
+        } else {
+            current.push_back(ledger(stran == QLatin1String("Z") ? QStringLiteral("dur <= '2025-03-31'")
+                                                                 : QStringLiteral("dur >= '2025-03-01' AND dur <= '2025-03-31'")));
+            current.push_back(ledger(QStringLiteral("dur <= '2025-02-28'")));
+            archive.push_back(ledger(stran == QLatin1String("Z") ? QStringLiteral("dur <= '2024-03-31'")
+                                                                 : QStringLiteral("dur >= '2024-03-01' AND dur <= '2024-03-31'")));
+        }
+    }
+}
+
+class Counting : public indicators::LedgerQueries {
+public:
+    std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date to) override
+    {
+        ++count;
+        return indicators::LedgerQueries::open(sql, to);
+    }
+    int count = 0;
+};
+
+const indicators::EvaluationInput kMarch{QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"),
+                                         QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), QString(), true};
+
+void BM_Evaluation(benchmark::State &state)
+{
+    openConnections();
+    std::vector<std::string> current, archive;
+    bareTerms(current, archive);
+    double layer = 1e9, bare = 1e9;
+    int queries = 0;
+    for (auto _ : state) {
+        auto rs = indicatorRows();
+        Counting q;
+        const auto t0 = std::chrono::steady_clock::now();
+        indicators::posodobi_kazalnike(kMarch, *rs, q);
+        const auto t1 = std::chrono::steady_clock::now();
+        layer = std::min(layer, seconds(t0, t1));
+        queries = q.count;
+        bare = std::min(bare, bareSeconds("GK.MDB", current) + bareSeconds("GKARH.MDB", archive));
+    }
+    state.counters["layer_s"] = layer;
+    state.counters["bare_s"] = bare;
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["queries"] = queries;
+    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+}
+
+void BM_RepeatWithoutTheSwitch(benchmark::State &state)
+{
+    openConnections();
+    auto rs = indicatorRows();
+    Counting first;
+    indicators::posodobi_kazalnike(kMarch, *rs, first);
+    indicators::EvaluationInput again = kMarch;
+    again.R = false;
+    int queries = 0;
+    for (auto _ : state) {
+        Counting q;
+        indicators::posodobi_kazalnike(again, *rs, q);
+        queries += q.count;
+    }
+    state.counters["queries"] = queries;
+}
+
+void BM_MonthlyGraph(benchmark::State &state)
+{
+    openConnections();
+    indicators::GraphRow row;
+    row.oznaka = QStringLiteral("PRIH");
+    row.konto = QStringLiteral("76");
+    row.stran = QStringLiteral("D");
+    row.pm = QStringLiteral("+");
+    row.opis = QStringLiteral("Prihodki od prodaje");
+    const indicators::GraphPeriods p{QStringLiteral("01.01.2025"), QStringLiteral("31.12.2025"), QStringLiteral("01.01.2024"),
+                                     QStringLiteral("31.12.2024")};
+    auto grouped = [](const char *from, const char *to) {
+        return std::string("SELECT total(sitkredit), strftime('%Y', dur), strftime('%m', dur), konto FROM PROMET WHERE dur >= '")
+            + from + "' AND dur <= '" + to + "' AND konto LIKE '76%' AND substr(temeljnica, 1, 3) <> 'Z4_'"
+            + " AND substr(temeljnica, 1, 3) <> 'Z7_' GROUP BY strftime('%Y', dur), strftime('%m', dur), konto";
+    };
+    double layer = 1e9, bare = 1e9;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        indicators::buildIndicatorGraph(row, p, indicators::programLedger(), true);
+        const auto t1 = std::chrono::steady_clock::now();
+        layer = std::min(layer, seconds(t0, t1));
+        bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")})
+                                  + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}));
+    }
+    state.counters["layer_s"] = layer;
+    state.counters["bare_s"] = bare;
+    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["points"] = graphs::graph().graphNP;
+    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Evaluation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepeatWithoutTheSwitch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MonthlyGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    core::resetGlobals();
+    return 0;
+}

@@ -1,0 +1,191 @@
+// The report definitions of the ledger reports run on the demo firm to PDF and read back.
+#include "ledger_reports/balanceforms.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
+#include "ledger_reports/odprte.h"
+#include "ledger_reports/salodprte.h"
+#include "ledgerfixture.h"
+
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace ledger_reports;
+
+namespace {
+
+QString money(double v)
+{
+    QString t = QString::number(std::abs(v), 'f', 2);
+    const int dot = int(t.indexOf('.'));
+    QString whole = t.left(dot);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, '.');
+    return (v < 0 ? "-" : "") + whole + ',' + t.mid(dot + 1);
+}
+
+class DefinitionsTest : public ledgertest::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+    }
+    void TearDown() override
+    {
+        office::setFileOpener({});
+        LedgerTest::TearDown();
+    }
+
+    // Runs the request's first definition (or the one of that file) to PDF; the text of all pages.
+    QString toPdf(const Request &r, const QString &file = {})
+    {
+        handOver(r);
+        auto *w = report::frmOTISK::instance();
+        EXPECT_TRUE(w->isLoaded());
+        if (!file.isEmpty()) {
+            const int i = int(w->definitionFiles.indexOf(file));
+            EXPECT_GE(i, 0) << file.toStdString();
+            w->Combotip->setCurrentIndex(i);
+            w->Combotip_Click();
+        }
+        int pdfIndex = -1;
+        for (int i = 0; i < int(print::Printers().size()); ++i)
+            if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
+                pdfIndex = i;
+        EXPECT_GE(pdfIndex, 0);
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        const QString name = (file.isEmpty() ? r.name : file.section('.', 0, 0));
+        const QString pdf = dir.file(name + ".pdf");
+        prompter.answerFile(pdf);
+        w->Commandtisk_Click();
+        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString() << " " << w->definitionFiles.join(",").toStdString() << " "
+                                        << core::settings().reportsFolder.toStdString() << " "
+                                        << prompter.texts().join("|").toStdString();
+        // Kept for looking at.
+        const QString keep = testsupport::buildDir() + "/ledger-reports-pdf";
+        QDir().mkpath(keep);
+        QFile::remove(keep + "/" + name + ".pdf");
+        QFile::copy(pdf, keep + "/" + name + ".pdf");
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    double sqlSum(const QString &q) const { return column(q).value(0).toDouble(); }
+};
+
+} // namespace
+
+TEST_F(DefinitionsTest, BalanceListOfOpenItems)
+{
+    SalodprteInput in;
+    in.datumdo = "30.06.2025";
+    in.datumod = "  .  .    ";
+    in.konto = "1200";
+    const QString text = toPdf(buildSalodprte(in));
+    EXPECT_TRUE(text.contains("Saldolista odprtih postavk"));
+    EXPECT_TRUE(text.contains("Stanje na dan: 30.06.2025")) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains("Konto: 1200"));
+    const double total = sqlSum("SELECT SUM(s) FROM (SELECT SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE "
+                                "ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa "
+                                "HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
+    EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
+}
+
+TEST_F(DefinitionsTest, OpenItemsByInvoice)
+{
+    OdprteInput in;
+    in.datumdo = "30.06.2025";
+    in.primerjavado = in.mindur = in.maxdur = in.minval = "  .  .    ";
+    in.konto = "1200";
+    in.kontoLabel = "Kupci";
+    const QString text = toPdf(buildOdprte(in));
+    EXPECT_TRUE(text.contains("Odprte postavke po računih"));
+    EXPECT_TRUE(text.contains("Stanje na dan: 30.06.2025"));
+    const double total = sqlSum("SELECT SUM(s) FROM (SELECT SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE "
+                                "ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa, "
+                                "stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
+    EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
+
+    in.samoZapadle = true;
+    in.dni = "10";
+    const QString late = toPdf(buildOdprte(in));
+    EXPECT_TRUE(late.contains("Zapadle postavke po računih"));
+    EXPECT_TRUE(late.contains("Zapadlost nad: 10 dni"));
+}
+
+TEST_F(DefinitionsTest, TurnoverBalanceList)
+{
+    SalprometaInput in;
+    in.datumod = "01.01.2025";
+    in.datumdo = "30.06.2025";
+    in.datumodP = in.datumdoP = "  .  .    ";
+    in.konto = "120";
+    in.konto2 = "220";
+    const QString text = toPdf(buildSalprometa(in));
+    EXPECT_TRUE(text.contains("Saldolista prometa kupcev in dobaviteljev"));
+    EXPECT_TRUE(text.contains("Obdobje od: 01.01.2025"));
+    const double debit = sqlSum("SELECT SUM(sitdebet) FROM PROMET WHERE ifnull(status,'')<>'S' AND dur BETWEEN "
+                                "'2025-01-01' AND '2025-06-30' AND konto LIKE '120%'");
+    EXPECT_TRUE(text.contains(money(debit))) << money(debit).toStdString() << "\n" << text.right(900).toStdString();
+    in.onlyWithBalance = true;
+    EXPECT_TRUE(toPdf(buildSalprometa(in)).contains("samo partnerji s saldom"));
+}
+
+TEST_F(DefinitionsTest, BalanceSheetForm)
+{
+    BalanceFormEvaluation e(core::connections().cnGK);
+    BalanceFormInput f;
+    f.form = "IPI";
+    f.to = vb::DateSerial(2025, 12, 31);
+    f.printZeroRows = true;
+    f.negativeAllowed = true;
+    e.pripravi_podatke(f);
+    BilobrazciInput in;
+    in.obrazec = "IPI";
+    in.obropis = "Izkaz poslovnega izida (skrajšan)";
+    in.datumod = "  .  .    ";
+    in.datumdo = "31.12.2025";
+    Request r = buildBilobrazci(in);
+    r.rs0 = e.sestaviRS(f);
+    const QString text = toPdf(r);
+    EXPECT_TRUE(text.contains("Izkaz poslovnega izida (skrajšan)"));
+    EXPECT_TRUE(text.contains("Na dan: 31.12.2025"));
+    EXPECT_TRUE(text.contains("Zneski v EUR"));
+    const QString result = column("SELECT ZNESEK1 FROM izppost WHERE obrazec='IPI' AND aop='190'").value(0);
+    EXPECT_TRUE(text.contains(money(result.toDouble()))) << money(result.toDouble()).toStdString() << text.toStdString();
+}
+
+TEST_F(DefinitionsTest, ForeignBalanceAndReferent)
+{
+    SalodprteInput in;
+    in.datumdo = "31.12.2025";
+    in.datumod = "  .  .    ";
+    in.konto = "12";
+    in.skl = "USD";
+    const QString text = toPdf(buildSalodprte(in));
+    EXPECT_TRUE(text.contains("Saldolista odprtih postavk v tuji valuti"));
+    EXPECT_TRUE(text.contains("Valuta: USD"));
+    const double foreign = sqlSum("SELECT SUM(debet-kredit) FROM PROMET WHERE tujavaluta='USD' AND konto LIKE '12%' "
+                                  "AND ifnull(status,'')<>'S'");
+    ASSERT_GT(foreign, 0);
+    EXPECT_TRUE(text.contains(money(foreign))) << money(foreign).toStdString() << "\n" << text.toStdString();
+
+    // Open items of the partners whose contract names a referent.
+    const QString referent = column(dir.file("PARTNER.MDB"), "SELECT Referent FROM POGODBE WHERE Referent IS NOT NULL "
+                                                             "ORDER BY Referent LIMIT 1").value(0);
+    ASSERT_FALSE(referent.isEmpty());
+    OdprteInput o;
+    o.datumdo = "31.12.2025";
+    o.primerjavado = o.mindur = o.maxdur = o.minval = "  .  .    ";
+    o.konto = "12";
+    o.referent = referent;
+    const QString byReferent = toPdf(buildOdprte(o));
+    EXPECT_TRUE(byReferent.contains("Odprte postavke po računih"));
+}
