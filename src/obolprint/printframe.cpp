@@ -309,6 +309,9 @@ void PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params
         h.Vsaknasvojostran = true;
     auto *rp = report::frmOTISK::instance();
     rp->Show();
+    // The statement sheets are not faxed; the fixed-layout report keeps the button.
+    if (!onOwnPage && rp->Command3)
+        rp->Command3->hide();
     if (wide && rp->Lezece) {
         rp->Lezece->setChecked(true);
         rp->Lezece_Click();
