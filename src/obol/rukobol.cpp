@@ -1,6 +1,7 @@
 #include "obol/rukobol.h"
 
 #include "obol/comparisongrid.h"
+#include "obol/printhooks.h"
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
 #include "obol/kreirajobol.h"
@@ -303,8 +304,15 @@ void RukObol::buildMenu()
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });
     // The print dialogs and the allocation runs belong to subsystems of their own: their
     // entries stay disabled until those are there.
-    for (QAction *a : {menutiskaj, mnuMASizpis, mnuDELITEV})
-        a->setEnabled(false);
+    mnuDELITEV->setEnabled(false);
+    // The print dialogs: through the hook their subsystem sets at start-up.
+    for (QAction *a : {menutiskaj, mnuMASizpis}) {
+        a->setEnabled(bool(printEntryHook()));
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (const auto &hook = printEntryHook())
+                guarded([&] { hook(this, a->objectName()); });
+        });
+    }
     // The editors of the direct postings and of the plan, shown modeless.
     auto &reg = shell::WindowRegistry::instance();
     mnusibobol->setEnabled(reg.has(QStringLiteral("sifobol")));
