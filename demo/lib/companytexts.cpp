@@ -1,5 +1,6 @@
 // The company's texts in the working folder: the name block Firma.txt and the rich-text
-// document header (firmac.rtf) and register data (reg.rtf) that printouts carry.
+// document header (firmac.rtf) and register data (reg.rtf) that printouts carry, and the
+// letter body Dopis.rtf.
 #include "model.h"
 
 #include "platform/text/codepage.h"
@@ -73,6 +74,19 @@ void writeCompanyTexts(const QString &folder, const Firm &firm)
                             {QStringLiteral("Osnovni kapital: 150.000,00 EUR. Direktor: Janez Lipovšek."), false},
                             {QStringLiteral("TRR: SI56 0510 0801 2345 678 (Abanka)"), false}},
                            16));
+    // The letter body the letters window starts with.
+    writeBytes(dir.filePath(QStringLiteral("Dopis.rtf")),
+               rtfDocument({{QStringLiteral("Spoštovani,"), false},
+                            {QString(), false},
+                            {QStringLiteral("zahvaljujemo se vam za dosedanje sodelovanje. Obveščamo vas, da bomo "
+                                            "s 1. januarjem spremenili plačilne pogoje: računi bodo zapadli v "
+                                            "30 dneh od izdaje."), false},
+                            {QString(), false},
+                            {QStringLiteral("Za vsa vprašanja smo vam na voljo po telefonu ali elektronski pošti."), false},
+                            {QString(), false},
+                            {QStringLiteral("Lep pozdrav,"), false},
+                            {QStringLiteral("Janez Lipovšek, direktor"), true}},
+                           20));
 }
 
 } // namespace demo

@@ -6,12 +6,14 @@
 #include "graphs/rukgrafi.h"
 #include "indicators/rukkazalniki.h"
 #include "codelists/register.h"
+#include "communication/register.h"
 #include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "sales_reports/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
+#include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -36,11 +38,13 @@ int main(int argc, char *argv[])
     indicators::registerWindows();
     codelists::registerWindows();
     partners::registerWindows();
+    communication::registerWindows();
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
     sales_reports::registerWindows();
+    planning::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

@@ -1,0 +1,363 @@
+#include "communication/dopisi.h"
+
+#include "communication/letters.h"
+#include "core/globals.h"
+#include "core/inifile.h"
+#include "partners/sifstranke.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace communication {
+
+namespace {
+
+// Positions and sizes are laid out in twips, as the window was designed.
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+QString fieldText(db::Recordset &rs, const char *name)
+{
+    try {
+        return rs.Fields(QString::fromLatin1(name)).Value().toString();
+    } catch (const vb::Error &) {
+        return QString();
+    }
+}
+
+bool hasCurrentRow(const std::shared_ptr<db::Recordset> &rs)
+{
+    try {
+        return rs && rs->State() != 0 && !rs->EOF() && !rs->BOF();
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+} // namespace
+
+Navigator::Navigator(QWidget *parent) : QWidget(parent)
+{
+    auto make = [this](const char *name, const QString &text) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        return b;
+    };
+    first = make("First", QStringLiteral("|◀"));
+    previous = make("Previous", QStringLiteral("◀"));
+    caption = new QLabel(this);
+    caption->setObjectName(QStringLiteral("Caption"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setFrameShape(QFrame::Panel);
+    caption->setFrameShadow(QFrame::Sunken);
+    next = make("Next", QStringLiteral("▶"));
+    last = make("Last", QStringLiteral("▶|"));
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(first);
+    l->addWidget(previous);
+    l->addWidget(caption, 1);
+    l->addWidget(next);
+    l->addWidget(last);
+}
+
+DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DOPISI"));
+    setWindowTitle(QStringLiteral("Dopisi"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(10815 / 15, 6000 / 15);
+
+    Partner = new QGroupBox(QStringLiteral("Partner"), this);
+    Partner->setObjectName(QStringLiteral("Partner"));
+    Partner->setGeometry(tw(120, 120, 4335, 1335));
+    const QRect labels[4] = {tw(120, 240, 4095, 300), tw(120, 600, 4095, 300), tw(120, 960, 855, 300),
+                             tw(1200, 960, 3015, 300)};
+    for (int i = 0; i < 4; ++i) {
+        Label1[i] = new QLabel(Partner);
+        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        Label1[i]->setFrameShape(QFrame::Box);
+        Label1[i]->setGeometry(labels[i]);
+    }
+    Label4 = new QLabel(QStringLiteral("Tiskalnik"), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(tw(4560, 120, 2000, 240));
+    Comboprt = new QComboBox(this);
+    Comboprt->setObjectName(QStringLiteral("Comboprt"));
+    Comboprt->setGeometry(tw(4560, 360, 4335, 315));
+    Label3 = new QLabel(QStringLiteral("Vrsta izpisa"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(tw(4560, 840, 2000, 240));
+    Combotip = new QComboBox(this);
+    Combotip->setObjectName(QStringLiteral("Combotip"));
+    Combotip->setEditable(true);
+    Combotip->setGeometry(tw(4560, 1080, 4335, 315));
+    Combotip->setEditText(QStringLiteral("<izpis še ni definiran>"));
+    izpis = new QPushButton(QStringLiteral("Nastavitve tiskalnika"), this);
+    izpis->setObjectName(QStringLiteral("izpis"));
+    izpis->setGeometry(tw(7080, 720, 1815, 375));
+    konec = new QPushButton(QStringLiteral("&Zapri"), this);
+    konec->setObjectName(QStringLiteral("konec"));
+    konec->setGeometry(tw(9360, 0, 1215, 375));
+    Image3 = new QToolButton(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
+    Image3->setText(QStringLiteral("Pregled"));
+    Image3->setToolTip(QStringLiteral("Zaslonski pregled"));
+    Image3->setAutoRaise(true);
+    Image3->setGeometry(tw(9360, 480, 615, 435));
+    Image2 = new QToolButton(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    Image2->setText(QStringLiteral("Tisk"));
+    Image2->setToolTip(QStringLiteral("Tiskanje"));
+    Image2->setAutoRaise(true);
+    Image2->setGeometry(tw(10080, 480, 615, 435));
+    VSE = new QPushButton(QStringLiteral("Izpiši &vse"), this);
+    VSE->setObjectName(QStringLiteral("VSE"));
+    VSE->setGeometry(tw(9360, 960, 1215, 375));
+    Adodc1 = new Navigator(this);
+    Adodc1->setObjectName(QStringLiteral("Adodc1"));
+    Adodc1->setGeometry(tw(120, 1560, 10455, 330));
+    klavzula = new Klavzula(Klavzula::Host::Letters, this);
+    klavzula->setGeometry(tw(120, 1920, 10575, 3975));
+    Label2 = klavzula->Label2;
+
+    connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this] { Comboprt_Click(); });
+    connect(izpis, &QPushButton::clicked, this, [this] { izpis_Click(); });
+    connect(Image2, &QToolButton::clicked, this, [this] { Image2_Click(); });
+    connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
+    connect(VSE, &QPushButton::clicked, this, [this] { VSE_Click(); });
+    connect(konec, &QPushButton::clicked, this, [this] { konec_Click(); });
+    connect(Adodc1->first, &QToolButton::clicked, this, [this] { move(0); });
+    connect(Adodc1->previous, &QToolButton::clicked, this, [this] { move(1); });
+    connect(Adodc1->next, &QToolButton::clicked, this, [this] { move(2); });
+    connect(Adodc1->last, &QToolButton::clicked, this, [this] { move(3); });
+
+    // 1. The printers, the current one selected.
+    for (const print::PrinterInfo &p : print::Printers())
+        Comboprt->addItem(p.deviceName);
+    Comboprt->setCurrentIndex(print::currentPrinterIndex());
+    // 2. The partner list's cursor.
+    list_ = partners::sifStranke::loaded();
+    if (!list_)
+        list_ = partners::sifStranke::load();
+    cursor();
+    showPartner();
+    // 3. The editor's boxes and start values.
+    klavzula->Polnifonte();
+    klavzula->startValues();
+    // 4. The letter body kept in the working folder.
+    klavzula->RACTXT->loadFile(inFolder(core::settings().delovniImenik, QStringLiteral("Dopis.rtf")));
+    Label2->setText(QStringLiteral("Dopis.rtf"));
+    // 5. The templates.
+    templates = letterTemplates(core::settings().reportsFolder);
+    for (int i = 0; i < templates.size(); ++i)
+        Combotip->addItem(core::ReadIni(QStringLiteral("Ime"), QStringLiteral("imeizpisa"),
+                                        inFolder(core::settings().reportsFolder, templates[i])),
+                          i);
+    // 6. The first one chosen.
+    if (templates.isEmpty()) {
+        izpis->setEnabled(false);
+        Combotip->setEditText(QStringLiteral("<izpis še ni definiran>"));
+    } else {
+        Combotip->setCurrentIndex(0);
+    }
+}
+
+DOPISI::~DOPISI()
+{
+    if (listened_)
+        listened_->removeListener(this);
+}
+
+std::shared_ptr<db::Recordset> DOPISI::cursor()
+{
+    std::shared_ptr<db::Recordset> rs = list_ ? list_->rs : nullptr;
+    // The list may have opened its recordset anew (another order): follow it.
+    if (rs != listened_) {
+        if (listened_)
+            listened_->removeListener(this);
+        listened_ = rs;
+        if (rs)
+            rs->addListener(this);
+    }
+    return rs;
+}
+
+void DOPISI::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
+{
+    showPartner();
+}
+
+void DOPISI::showPartner()
+{
+    const std::shared_ptr<db::Recordset> &rs = listened_;
+    const bool row = hasCurrentRow(rs);
+    const char *fields[4] = {"Naziv", "Ulica", "posta", "Kraj"};
+    for (int i = 0; i < 4; ++i)
+        Label1[i]->setText(row ? fieldText(*rs, fields[i]) : QString());
+    try {
+        if (rs)
+            Adodc1->caption->setText(QStringLiteral("Zapis: ") + QString::number(rs->AbsolutePosition()) +
+                                     QStringLiteral(" / ") + QString::number(rs->RecordCount()));
+    } catch (const vb::Error &) {
+    }
+}
+
+void DOPISI::move(int where)
+{
+    auto rs = cursor();
+    if (!rs)
+        return;
+    // A new partner not yet saved in the editor is dropped before the cursor leaves it.
+    if (list_)
+        list_->abandonNewEntry();
+    try {
+        switch (where) {
+        case 0: rs->MoveFirst(); break;
+        case 1:
+            if (!rs->BOF())
+                rs->MovePrevious();
+            if (rs->BOF() && rs->RecordCount() > 0)
+                rs->MoveFirst();
+            break;
+        case 2:
+            if (!rs->EOF())
+                rs->MoveNext();
+            if (rs->EOF() && rs->RecordCount() > 0)
+                rs->MoveLast();
+            break;
+        default: rs->MoveLast(); break;
+        }
+    } catch (const vb::Error &) {
+    }
+    showPartner();
+}
+
+void DOPISI::Comboprt_Click()
+{
+    const int i = Comboprt->currentIndex();
+    if (i < 0)
+        return;
+    try {
+        print::setCurrentPrinter(i);
+        print::Printer().setScaleMode(print::vbMillimeters);
+    } catch (const vb::Error &) {
+    }
+}
+
+bool DOPISI::ready()
+{
+    const int i = Combotip->currentIndex();
+    if (i < 0 || Combotip->currentText() != Combotip->itemText(i))
+        return false;
+    const int at = Combotip->itemData(i).toInt();
+    if (at < 0 || at >= templates.size())
+        return false;
+    return hasCurrentRow(cursor());
+}
+
+bool DOPISI::handOver()
+{
+    if (!ready())
+        return false;
+    auto rs = cursor();
+    const QString file = templates[Combotip->itemData(Combotip->currentIndex()).toInt()];
+    vb::Variant code, fax;
+    try {
+        code = rs->Fields(QStringLiteral("Idepa")).Value();
+        fax = rs->Fields(QStringLiteral("Fax")).Value();
+    } catch (const vb::Error &) {
+    }
+    const LetterHandover l = letterHandover(file, code, fax, Label2->text());
+    report::frmOTISK *printer = report::frmOTISK::instance();
+    report::Handover &h = report::handover();
+    // A report printer loaded for another report lists that report's definitions: load it anew.
+    if (printer->isLoaded() && h.ImeIzpisa != l.reportName)
+        printer->close();
+    h.ImeIzpisa = l.reportName;
+    h.reportParams = l.params;
+    h.Mfax = l.fax;
+    printer->Show();
+    return true;
+}
+
+void DOPISI::izpis_Click()
+{
+    handOver();
+}
+
+bool DOPISI::printOne()
+{
+    Image2->setAutoRaise(false);
+    Image2->setDown(true);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    bool ok = false;
+    if (handOver()) {
+        report::frmOTISK *printer = report::frmOTISK::instance();
+        printer->Commandtisk_Click();
+        ok = printer->lastResult == report::RunResult::Done || printer->lastResult == report::RunResult::NothingToPrint;
+    }
+    Image2->setDown(false);
+    Image2->setAutoRaise(true);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return ok;
+}
+
+void DOPISI::Image2_Click()
+{
+    printOne();
+}
+
+void DOPISI::Image3_Click()
+{
+    if (!handOver())
+        return;
+    report::handover().unloadAfterPreview = true;
+    report::frmOTISK::instance()->Command2_Click();
+    report::handover().unloadAfterPreview = false;
+}
+
+void DOPISI::VSE_Click()
+{
+    if (!ready())
+        return;
+    auto rs = cursor();
+    while (!rs->EOF()) {
+        // A letter that fails or is stopped ends the run there (its message has been shown).
+        if (!printOne())
+            return;
+        if (list_)
+            list_->abandonNewEntry();
+        try {
+            rs->MoveNext();
+        } catch (const vb::Error &) {
+            return;
+        }
+    }
+    try {
+        rs->MoveLast();
+    } catch (const vb::Error &) {
+    }
+}
+
+void DOPISI::konec_Click()
+{
+    close();
+}
+
+} // namespace communication

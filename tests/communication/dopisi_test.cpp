@@ -1,0 +1,187 @@
+// The letters window: its templates, the hand-over to the report printer, printing one letter
+// and every letter from the current partner on, and the navigator.
+#include "commfixture.h"
+
+#include "communication/dopisi.h"
+#include "communication/letters.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+using commtest::CommFixture;
+
+TEST(LetterTemplates, KeptInCharacterCodeOrderAtMost21)
+{
+    testsupport::TempDir d;
+    for (const char *n : {"POR_DOPIS2.INI", "POR_DOPIS10.INI", "POR_DOPIS1.INI", "por_dopisx.ini", "POR_SIFPART.INI",
+                          "POR_DOPIS3.TXT"})
+        d.write(n, "[Ime]\r\nimeizpisa=x\r\n");
+    EXPECT_EQ(communication::letterTemplates(d.path()),
+              QStringList({"POR_DOPIS1.INI", "POR_DOPIS10.INI", "POR_DOPIS2.INI", "por_dopisx.ini"}));
+
+    testsupport::TempDir many;
+    for (int i = 22; i >= 1; --i)
+        many.write(QStringLiteral("POR_DOPIS%1.INI").arg(QChar('A' + i - 1)), "");
+    const QStringList kept = communication::letterTemplates(many.path());
+    ASSERT_EQ(kept.size(), 21);
+    EXPECT_EQ(kept.first(), "POR_DOPISA.INI");
+    EXPECT_EQ(kept.last(), "POR_DOPISU.INI"); // V, the greatest, is left out
+
+    // Insertion into a full list: a greater name is dropped, a smaller one pushes out the greatest.
+    QStringList k{"B", "C"};
+    communication::insertSorted(k, "D", 2);
+    EXPECT_EQ(k, QStringList({"B", "C"}));
+    communication::insertSorted(k, "A", 2);
+    EXPECT_EQ(k, QStringList({"A", "B"}));
+}
+
+TEST(LetterHandover, NameParamsAndFax)
+{
+    const auto h = communication::letterHandover("POR_DOPIS2.INI", vb::Variant(QStringLiteral("10'1")), vb::Variant::null(),
+                                                 "  /tmp/a b/Dopis.rtf ");
+    EXPECT_EQ(h.reportName, "POR_DOPIS2");
+    ASSERT_EQ(h.params.size(), 3u);
+    EXPECT_TRUE(h.params[0].isEmpty());
+    EXPECT_EQ(h.params[1].toString(), "10'1");
+    EXPECT_EQ(h.params[2].toString(), "/tmp/a b/Dopis.rtf");
+    EXPECT_EQ(h.fax, "");
+    EXPECT_EQ(communication::letterHandover("ABCD", vb::Variant(), vb::Variant(QStringLiteral("01 2")), "x").reportName, "ABCD");
+    EXPECT_EQ(communication::inFolder("/a/b", "Dopis.rtf"), "/a/b/Dopis.rtf");
+    EXPECT_EQ(communication::inFolder("/a/b/", "Dopis.rtf"), "/a/b/Dopis.rtf");
+}
+
+struct Letters : CommFixture {
+    communication::DOPISI *open()
+    {
+        auto *w = new communication::DOPISI;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        windows.emplace_back(w);
+        return w;
+    }
+    std::vector<std::unique_ptr<communication::DOPISI>> windows;
+    void TearDown() override
+    {
+        windows.clear();
+        CommFixture::TearDown();
+    }
+};
+
+TEST_F(Letters, OpensOnTheListsPartnerWithTemplatesAndBody)
+{
+    reports.write("POR_DOPIS10.INI", "[Ime]\r\nimeizpisa=Deseti\r\n");
+    reports.write("POR_DOPIS2.INI", "[Ime]\r\nimeizpisa=Drugi\r\n");
+    partnertest::goTo(*list, "P03");
+    auto *w = open();
+    ASSERT_EQ(w->Combotip->count(), 3);
+    EXPECT_EQ(w->Combotip->itemText(0), "Dopis partnerju");
+    EXPECT_EQ(w->Combotip->itemText(1), "Deseti");
+    EXPECT_EQ(w->Combotip->itemText(2), "Drugi");
+    EXPECT_EQ(w->Combotip->currentIndex(), 0);
+    EXPECT_TRUE(w->izpis->isEnabled());
+    EXPECT_EQ(w->Label1[0]->text(), "Partner 03");
+    EXPECT_EQ(w->Label1[3]->text(), "Celje");
+    EXPECT_EQ(w->Adodc1->caption->text(), "Zapis: 3 / 10");
+    EXPECT_EQ(w->Label2->text(), "Dopis.rtf");
+    EXPECT_TRUE(w->klavzula->RACTXT->toPlainText().contains("Spoštovani")) << "the body from the working folder";
+    EXPECT_FALSE(w->klavzula->RACTXT->userModified());
+
+    // The caption and the address follow every move of the list's cursor, from any window.
+    list->rs->MoveNext();
+    EXPECT_EQ(w->Adodc1->caption->text(), "Zapis: 4 / 10");
+    EXPECT_EQ(w->Label1[1]->text(), "Ulica 04");
+    w->Adodc1->last->click();
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P10");
+    EXPECT_EQ(w->Adodc1->caption->text(), "Zapis: 10 / 10");
+}
+
+TEST_F(Letters, NoTemplateNoHandOver)
+{
+    QFile::remove(reports.file("POR_DOPIS1.INI"));
+    auto *w = open();
+    EXPECT_EQ(w->Combotip->count(), 0);
+    EXPECT_EQ(w->Combotip->currentText(), "<izpis še ni definiran>");
+    EXPECT_FALSE(w->izpis->isEnabled());
+    w->Image2_Click();
+    w->VSE_Click();
+    EXPECT_EQ(printers.documents, 0);
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+}
+
+TEST_F(Letters, HandOverOfTheCurrentPartner)
+{
+    partnertest::goTo(*list, "P02");
+    auto *w = open();
+    w->izpis->click();
+    const report::Handover &h = report::handover();
+    EXPECT_TRUE(report::frmOTISK::instance()->isLoaded());
+    EXPECT_EQ(h.ImeIzpisa, "POR_DOPIS1");
+    ASSERT_EQ(h.reportParams.size(), 3u);
+    EXPECT_TRUE(h.reportParams[0].isEmpty());
+    EXPECT_EQ(h.reportParams[1].toString(), "P02");
+    EXPECT_EQ(h.reportParams[2].toString(), "Dopis.rtf");
+    EXPECT_EQ(h.Mfax, "") << "no fax";
+    // The list moves on: the next hand-over takes that partner and its fax.
+    partnertest::goTo(*list, "P03");
+    w->izpis_Click();
+    EXPECT_EQ(report::handover().reportParams[1].toString(), "P03");
+    EXPECT_EQ(report::handover().Mfax, "03 111 22 33");
+    // A text typed into the template box chooses no template.
+    w->Combotip->setEditText("nekaj");
+    report::resetHandover();
+    w->izpis_Click();
+    EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+}
+
+TEST_F(Letters, PrintAllFromTheCurrentPartner)
+{
+    partnertest::goTo(*list, "P05");
+    auto *w = open();
+    w->VSE->click();
+    EXPECT_EQ(printers.documents, 6);
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P10");
+    EXPECT_EQ(w->Adodc1->caption->text(), "Zapis: 10 / 10");
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "printing closes the report printer";
+
+    // One letter: the current partner only.
+    partnertest::goTo(*list, "P01");
+    w->Image2_Click();
+    EXPECT_EQ(printers.documents, 7);
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P01");
+}
+
+TEST_F(Letters, PrintAllStopsAtAFailingLetter)
+{
+    // A template whose data cannot be read: the first letter fails with one message and the run
+    // ends there.
+    reports.write("POR_DOPIS0.INI", "[Ime]\r\nimeizpisa=Pokvarjen\r\n[NASTAVITVE]\r\nFORMAT=P\r\n[RS]\r\nRSNUM=1\r\n"
+                                    "SQL11=SELECT nic FROM NITABELE WHERE x=#P1#\r\nCN1=CNPART\r\n[TELO]\r\nNRS=0\r\n");
+    partnertest::goTo(*list, "P08");
+    auto *w = open();
+    ASSERT_EQ(w->Combotip->itemText(0), "Pokvarjen");
+    prompts.allowUnusedAnswers();
+    prompts.answer(ui::vbOK);
+    w->VSE_Click();
+    EXPECT_EQ(printers.documents, 0);
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P08");
+    EXPECT_LE(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+}
+
+TEST_F(Letters, PreviewLeavesThePreviewOpen)
+{
+    partnertest::goTo(*list, "P01");
+    auto *w = open();
+    w->Image3_Click();
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    EXPECT_FALSE(report::handover().unloadAfterPreview);
+    EXPECT_GE(report::handover().previewPages.size(), 2u) << "a page was recorded";
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == "Zaslon" && t->isVisible())
+            t->close();
+}
+
+} // namespace
