@@ -12,6 +12,7 @@
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
+#include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
+    planning::registerWindows();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

@@ -3,6 +3,7 @@
 
 #include "obol/comparisongrid.h"
 
+#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
@@ -11,6 +12,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <vector>
@@ -446,6 +449,18 @@ FillEnd ComparisonFill::run()
 }
 
 } // namespace
+
+std::function<bool()> eventYield(int ms)
+{
+    auto clock = std::make_shared<QElapsedTimer>();
+    return [clock, ms] {
+        if (!clock->isValid() || clock->elapsed() >= ms) {
+            QCoreApplication::processEvents();
+            clock->start();
+        }
+        return core::runState().stopRequested;
+    };
+}
 
 FillEnd polniTabPeriod(grid::FlexGrid &g, const PeriodStatementInput &in)
 {

@@ -36,6 +36,11 @@ struct PeriodStatementInput {
     std::function<bool()> yieldStop;       // lets events run once per record; true: stop
 };
 
+// The fills' yield: lets window events run at the first call and then at most once every
+// `ms` milliseconds, and tells whether the user asked to stop (core::runState().stopRequested).
+// The window stays responsive without paying for an event round per record.
+std::function<bool()> eventYield(int ms = 10);
+
 // The statement grid. A closed or missing statement counts as one without records.
 FillEnd polniTabPeriod(grid::FlexGrid &g, const PeriodStatementInput &in);
 

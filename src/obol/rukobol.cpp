@@ -1,6 +1,7 @@
 #include "obol/rukobol.h"
 
 #include "obol/comparisongrid.h"
+#include "obol/printhooks.h"
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
 #include "obol/kreirajobol.h"
@@ -181,23 +182,23 @@ void RukObol::buildControls()
     bold.setBold(true);
     Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
     Label1->setFont(bold);
-    place(Label1, 60, 400, 1000, 255);
+    place(Label1, 60, 400, 1320, 255);
     datumod = make<grid::MaskedDateBox>(this, "datumod");
-    place(datumod, 1080, 360, 1215, 315);
+    place(datumod, 1400, 360, 1215, 315);
     Label2 = make<QLabel>(this, "Label2", QStringLiteral("do:"));
     Label2->setFont(bold);
-    place(Label2, 2380, 400, 375, 255);
+    place(Label2, 2700, 400, 375, 255);
     datumdo = make<grid::MaskedDateBox>(this, "datumdo");
-    place(datumdo, 2780, 360, 1215, 315);
+    place(datumdo, 3100, 360, 1215, 315);
     attachStatementDateField(*datumod, true);
     attachStatementDateField(*datumdo, true, [this] { guarded([this] { datumdo_LostFocus(); }); });
 
     Check3 = make<QCheckBox>(this, "Check3", QStringLiteral("Primerjava"));
-    place(Check3, 120, 800, 1250, 255);
+    place(Check3, 120, 800, 1400, 255);
     Frame2 = make<QGroupBox>(this, "Frame2");
     Frame2->setFlat(true);
     Frame2->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { border: 0; margin: 0; padding: 0; }"));
-    place(Frame2, 1380, 750, 2640, 345);
+    place(Frame2, 1560, 750, 2640, 345);
     datumodP = make<grid::MaskedDateBox>(Frame2, "datumodP");
     place(datumodP, 0, 15, 1215, 315);
     datumdop = make<grid::MaskedDateBox>(Frame2, "datumdop");
@@ -205,27 +206,27 @@ void RukObol::buildControls()
     attachStatementDateField(*datumodP, false);
     attachStatementDateField(*datumdop, false);
     ChKPLAN = make<QCheckBox>(this, "ChKPLAN", QStringLiteral("Plan"));
-    place(ChKPLAN, 4100, 800, 750, 255);
+    place(ChKPLAN, 4280, 800, 750, 255);
     Poste = make<QPushButton>(this, "Poste");
     Poste->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     Poste->setToolTip(QStringLiteral("Plan"));
-    place(Poste, 4860, 760, 420, 330);
+    place(Poste, 5040, 760, 420, 330);
     Command1 = make<QPushButton>(this, "Command1", QStringLiteral("Posodobi"));
-    place(Command1, 5400, 740, 1200, 375);
+    place(Command1, 5580, 740, 1200, 375);
 
     Check2 = make<QCheckBox>(this, "Check2", QStringLiteral("Stalen opis VS"));
     Check2->setChecked(true);
-    place(Check2, 120, 1230, 1600, 255);
+    place(Check2, 120, 1230, 1800, 255);
     Label3 = make<QLabel>(this, "Label3", QStringLiteral("Vsota (VS):"));
-    place(Label3, 1750, 1230, 950, 255);
+    place(Label3, 2000, 1230, 1050, 255);
     Vrow = make<QLabel>(this, "Vrow");
     Vrow->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Vrow, 2650, 1230, 1350, 255);
+    place(Vrow, 3000, 1230, 1350, 255);
     Label4 = make<QLabel>(this, "Label4", QStringLiteral("Vsota (STRM):"));
-    place(Label4, 4100, 1230, 1150, 255);
+    place(Label4, 4500, 1230, 1300, 255);
     Vcol = make<QLabel>(this, "Vcol");
     Vcol->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Vcol, 5200, 1230, 1350, 255);
+    place(Vcol, 5750, 1230, 1350, 255);
     Check1 = make<QCheckBox>(this, "Check1", QStringLiteral("Upoštevanje zbirnih podatkov"));
     Check1->hide();
     Davek = make<QLineEdit>(this, "Davek");
@@ -239,22 +240,22 @@ void RukObol::buildControls()
     place(DATA2, 6440 - kDataWidth + 120, 360, kDataWidth, 330);
 
     Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovni  nosilci"));
-    place(Frame1, 6785, 330, kListWidth, 1250);
+    place(Frame1, 6785, 300, kListWidth, 1300);
     Option1 = make<QRadioButton>(Frame1, "Option1", QStringLiteral("Analitično"));
-    place(Option1, 120, 270, 1300, 255);
+    place(Option1, 120, 240, 1600, 255);
     Option2 = make<QRadioButton>(Frame1, "Option2", QStringLiteral("Zbirno"));
-    place(Option2, 120, 570, 1000, 255);
+    place(Option2, 120, 510, 1000, 255);
     nzbir = make<QComboBox>(Frame1, "nzbir");
     nzbir->setEditable(true);
     for (int i = 2; i <= 8; ++i)
         nzbir->addItem(QString::number(i));
     nzbir->setEditText(QStringLiteral("4"));
-    place(nzbir, 1150, 530, 650, 330);
+    place(nzbir, 1150, 470, 650, 315);
     Option3 = make<QRadioButton>(Frame1, "Option3", QStringLiteral("Enomestno"));
-    place(Option3, 120, 870, 1300, 255);
+    place(Option3, 120, 780, 1600, 255);
     Chaktivni = make<QCheckBox>(Frame1, "Chaktivni", QStringLiteral("Samo aktivni"));
     Chaktivni->setChecked(true);
-    place(Chaktivni, 1500, 870, 1450, 255);
+    place(Chaktivni, 120, 1020, 1800, 255);
     Lopis = make<QLabel>(this, "Lopis");
     place(Lopis, 6785, 1640, kListWidth, 300);
     tdbgrids2 = make<grid::DataGrid>(this, "tdbgrids2");
@@ -303,8 +304,15 @@ void RukObol::buildMenu()
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });
     // The print dialogs and the allocation runs belong to subsystems of their own: their
     // entries stay disabled until those are there.
-    for (QAction *a : {menutiskaj, mnuMASizpis, mnuDELITEV})
-        a->setEnabled(false);
+    mnuDELITEV->setEnabled(false);
+    // The print dialogs: through the hook their subsystem sets at start-up.
+    for (QAction *a : {menutiskaj, mnuMASizpis}) {
+        a->setEnabled(bool(printEntryHook()));
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (const auto &hook = printEntryHook())
+                guarded([&] { hook(this, a->objectName()); });
+        });
+    }
     // The editors of the direct postings and of the plan, shown modeless.
     auto &reg = shell::WindowRegistry::instance();
     mnusibobol->setEnabled(reg.has(QStringLiteral("sifobol")));
@@ -481,13 +489,7 @@ void RukObol::setFillControls(bool enabled)
     DATA2->setEnabled(enabled);
 }
 
-std::function<bool()> RukObol::yieldStop()
-{
-    return [] {
-        QCoreApplication::processEvents();
-        return core::runState().stopRequested;
-    };
-}
+std::function<bool()> RukObol::yieldStop() { return eventYield(); }
 
 
 void RukObol::polni_tab()

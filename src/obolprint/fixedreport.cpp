@@ -114,6 +114,78 @@ vb::Currency Faop(int line, const QString &tnalog, const std::vector<vb::Variant
     return z;
 }
 
+namespace {
+
+// Texts compared as the statement table's columns compare them: ASCII letters without regard
+// to case.
+int nocase(const QString &a, const QString &b)
+{
+    auto fold = [](QString s) {
+        for (QChar &c : s)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        return s;
+    };
+    return QString::compare(fold(a), fold(b), Qt::CaseSensitive);
+}
+
+bool isAny(const QString &k, std::initializer_list<const char *> codes)
+{
+    for (const char *c : codes)
+        if (nocase(k, QLatin1String(c)) == 0)
+            return true;
+    return false;
+}
+
+bool between(const QString &k, const char *from, const char *to)
+{
+    return nocase(k, QLatin1String(from)) >= 0 && nocase(k, QLatin1String(to)) <= 0;
+}
+
+// The eight summed lines of a cost centre (index by line) from one query grouped by kind and
+// side: the same rows and conditions as the line queries, one scan instead of eight.
+std::array<vb::Currency, 10> lineSums(const QString &code, const std::vector<vb::Variant> &params)
+{
+    const QString head = text(params, 3) == text(params, 4)
+                             ? QStringLiteral("SELECT SKONTO, SPO, sum(znesek) AS ZNESEK FROM OBOL_KUMULATIVNI where "
+                                              "mesec=#P3# ")
+                             : QStringLiteral("SELECT SKONTO, SPO, sum(znesek) AS ZNESEK FROM OBOL_KUMULATIVNI where "
+                                              "mesec>=#P3# AND MESEC<=#P4# ");
+    const QString sql = head + QStringLiteral(" AND STRM like '") +
+                        QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                        QStringLiteral("%' GROUP BY SKONTO, SPO");
+    auto rs = openStatic(PARVSQL(sql, params), core::connections().cnZev);
+    std::array<vb::Currency, 10> z{};
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const vb::Variant kind = rs->Fields(0).Value();
+        const vb::Variant side = rs->Fields(1).Value();
+        const vb::Currency amount = core::NzCurrency(rs->Fields(2).Value());
+        if (!side.isNull() && nocase(side.toString(), QStringLiteral("P")) == 0)
+            z[1] += amount;
+        if (kind.isNull())
+            continue;
+        const QString k = kind.toString();
+        if (isAny(k, {"9000"}))
+            z[3] += amount;
+        if (isAny(k, {"1000", "1100"}))
+            z[4] += amount;
+        if (between(k, "2000", "3000"))
+            z[5] += amount;
+        if (isAny(k, {"3100", "5100", "6000"}))
+            z[6] += amount;
+        if (isAny(k, {"8000"}))
+            z[7] += amount;
+        if (between(k, "4000", "4600"))
+            z[8] += amount;
+        if (isAny(k, {"5000"}))
+            z[9] += amount;
+    }
+    rs->Close();
+    return z;
+}
+
+} // namespace
+
 std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
 {
     auto out = std::make_shared<db::Recordset>();
@@ -150,6 +222,7 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
     const QStringList names{QStringLiteral("zap"), QStringLiteral("NALOG"), QStringLiteral("TIP"),
                             QStringLiteral("AOP"), QStringLiteral("Opis"), QStringLiteral("Znesek")};
     for (const QString &code : list) {
+        const auto sums = lineSums(code, params);
         std::array<vb::Currency, 14> z{}; // by zap
         for (const Line &l : kLines) {
             vb::Currency amount;
@@ -159,7 +232,7 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
             case 9: amount = z[5] + z[6] + z[7] + z[8]; break;
             case 10: amount = z[4] + z[3] - z[9]; break;
             case 13: amount = z[10] - z[3] - z[11] - z[12]; break;
-            default: amount = Faop(l.sum, code, params); break;
+            default: amount = sums[size_t(l.sum)]; break;
             }
             z[size_t(l.zap)] = amount;
             out->AddNew(names, {vb::Variant::lng(l.zap), vb::Variant(code), vb::Variant(QString::fromUtf8(l.tip)),

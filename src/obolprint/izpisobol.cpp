@@ -70,6 +70,13 @@ IzpisObol::IzpisObol(bool cumulative, std::shared_ptr<PrintSource> source)
     Option3 = new QRadioButton(QStringLiteral("Izpis za vsa stroškovna mesta od izbranega do konca"), Frame1);
     Option3->setObjectName(QStringLiteral("Option3"));
     place(Option3, 120, 1440, 3975, 375);
+    // The long captions in a smaller letter, so that they fit their places.
+    QFont small = plain;
+    small.setPointSizeF(6.5);
+    Label2->setFont(small);
+    small.setBold(true);
+    small.setPointSizeF(6);
+    Option3->setFont(small);
     connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
     connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
     connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });

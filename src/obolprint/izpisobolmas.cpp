@@ -56,6 +56,7 @@ IzpisObolMas::IzpisObolMas(bool cumulative, std::shared_ptr<PrintSource> source)
     Label2->setObjectName(QStringLiteral("Label2"));
     QFont plain = font();
     plain.setBold(false);
+    plain.setPointSizeF(6.5);
     Label2->setFont(plain);
     place(Label2, 120, 240, 2775, 255);
     Combo1 = new QComboBox(Frame1);

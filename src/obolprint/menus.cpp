@@ -1,6 +1,8 @@
 #include "obolprint/menus.h"
 
 #include "core/tols.h"
+#include "obol/obolsql.h"
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "obolprint/izpisobol.h"
 #include "obolprint/izpisobolmas.h"
@@ -40,11 +42,9 @@ vb::Date fieldDate(const QString &text, const vb::Date &otherwise)
     return vb::IsDate(v) ? vb::CDate(v) : otherwise;
 }
 
-} // namespace
-
-IzpisObol *menutiskaj(obol::ZevObol &w)
+template <class W>
+IzpisObol *showStatementDialog(W &w, IzpisObol *d)
 {
-    auto *d = IzpisObol::instance(true, zevObolSource(&w));
     d->Combo1->setEnabled(!w.Check3->isChecked() && !w.ChKPLAN->isChecked());
     auto list = w.DATA2->Recordset();
     if (w.Gridpod->Col() == w.Gridpod->Cols() - 1) {
@@ -62,9 +62,10 @@ IzpisObol *menutiskaj(obol::ZevObol &w)
     return d;
 }
 
-IzpisObolMas *mnuMASizpis(obol::ZevObol &w)
+// The range of the whole list and the level boxes of the window's level.
+template <class W>
+void presetMass(W &w, IzpisObolMas *d)
 {
-    auto *d = IzpisObolMas::instance(true, zevObolSource(&w));
     auto list = w.DATA2->Recordset();
     if (!pastEnd(list)) {
         list->MoveLast();
@@ -80,11 +81,32 @@ IzpisObolMas *mnuMASizpis(obol::ZevObol &w)
         d->Check2->setChecked(levels[level][1]);
         d->Check3->setChecked(levels[level][2]);
     }
-    // The months of the printout are those of the fields; a field without a date stands for the
-    // earliest or the latest month.
+    // A field without a date stands for the earliest or the latest day.
     w.state().obdobjeOd = fieldDate(w.datumod->Text(), vb::DateSerial(1950, 1, 1));
     w.state().obdobjeDo = fieldDate(w.datumdo->Text(), vb::DateSerial(2500, 12, 31));
+}
+
+} // namespace
+
+IzpisObol *menutiskaj(obol::ZevObol &w) { return showStatementDialog(w, IzpisObol::instance(true, zevObolSource(&w))); }
+
+IzpisObol *menutiskaj(obol::RukObol &w) { return showStatementDialog(w, IzpisObol::instance(false, rukObolSource(&w))); }
+
+IzpisObolMas *mnuMASizpis(obol::ZevObol &w)
+{
+    auto *d = IzpisObolMas::instance(true, zevObolSource(&w));
+    presetMass(w, d);
     d->imetab = QStringLiteral("OBOL_KUMULATIVNI");
+    d->show();
+    d->raise();
+    return d;
+}
+
+IzpisObolMas *mnuMASizpis(obol::RukObol &w)
+{
+    auto *d = IzpisObolMas::instance(false, rukObolSource(&w));
+    presetMass(w, d);
+    d->imetab = obol::periodTableName(w.state().obdobjeOd, w.state().obdobjeDo);
     d->show();
     d->raise();
     return d;

@@ -1,6 +1,7 @@
 #pragma once
 // The print entries of the statement windows' menu "Obol": they preset and show the dialogs.
 namespace obol {
+class RukObol;
 class ZevObol;
 }
 
@@ -15,5 +16,8 @@ class IzpisObolPor;
 IzpisObol *menutiskaj(obol::ZevObol &w);
 IzpisObolMas *mnuMASizpis(obol::ZevObol &w);
 IzpisObolPor *mnuportisk(obol::ZevObol &w);
+// "&Tiskaj" and "&Masovni izpis" of the period window.
+IzpisObol *menutiskaj(obol::RukObol &w);
+IzpisObolMas *mnuMASizpis(obol::RukObol &w);
 
 } // namespace obolprint

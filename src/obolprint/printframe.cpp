@@ -64,7 +64,9 @@ void PrintFrame::setSource(std::shared_ptr<PrintSource> source) { source_ = std:
 void PrintFrame::buildFrame(const QString &caption)
 {
     setWindowTitle(caption);
+    // The forms' font: a small bold sans serif (the layouts are measured for it).
     QFont bold = font();
+    bold.setPointSizeF(7.5);
     bold.setBold(true);
     setFont(bold);
     setFixedSize(grid::toPixels(layout_.formTwips));
@@ -307,6 +309,9 @@ void PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params
         h.Vsaknasvojostran = true;
     auto *rp = report::frmOTISK::instance();
     rp->Show();
+    // The statement sheets are not faxed; the fixed-layout report keeps the button.
+    if (!onOwnPage && rp->Command3)
+        rp->Command3->hide();
     if (wide && rp->Lezece) {
         rp->Lezece->setChecked(true);
         rp->Lezece_Click();

@@ -74,8 +74,9 @@ protected:
     virtual void Dodaj_Click() = 0;
     // Call at the end of a dialog's construction: keys of the form for every control.
     void finishLoad();
-    // Hands a sheet to the report printer and shows it; `fax` hides its fax button, `landscape`
-    // selects "Ležeče".
+    // Hands a sheet to the report printer and shows it; `wide` selects "Ležeče". A sheet of
+    // the statement hides the fax button; `onOwnPage` (the fixed-layout report) keeps it and
+    // starts every record on a page of its own.
     void handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
                   bool wide, bool onOwnPage = false);
     // Waits while the report printer is open. False when the run must end: cancelled by the

@@ -15,6 +15,7 @@ namespace db {
 class Recordset;
 }
 namespace obol {
+class RukObol;
 class ZevObol;
 }
 
@@ -49,5 +50,6 @@ public:
 };
 
 std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window);
+std::shared_ptr<PrintSource> rukObolSource(obol::RukObol *window);
 
 } // namespace obolprint

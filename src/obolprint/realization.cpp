@@ -9,6 +9,8 @@
 #include "report/frmotisk.h"
 #include "report/handover.h"
 
+#include <QPushButton>
+
 namespace obolprint {
 
 namespace {
@@ -45,7 +47,10 @@ void printRealization(obol::ZevObol &w)
     h.reportParams = realizationParams(w.datumod->Text(), w.datumdo->Text(), w.obdobjeOd(), w.obdobjeDo());
     h.ImeIzpisa = QStringLiteral("POR_Krealizacija");
     h.Vsaknasvojostran = false;
-    report::frmOTISK::instance()->Show();
+    auto *rp = report::frmOTISK::instance();
+    rp->Show();
+    if (rp->Command3)
+        rp->Command3->hide();
 }
 
 } // namespace obolprint

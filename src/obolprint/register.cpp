@@ -1,6 +1,7 @@
 #include "obolprint/register.h"
 
 #include "obol/printhooks.h"
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "obolprint/menus.h"
 #include "obolprint/realization.h"
@@ -19,6 +20,11 @@ void registerWindows()
                 mnuMASizpis(*zev);
             else if (entry == QLatin1String("mnuportisk"))
                 mnuportisk(*zev);
+        } else if (auto *ruk = dynamic_cast<obol::RukObol *>(window)) {
+            if (entry == QLatin1String("menutiskaj"))
+                menutiskaj(*ruk);
+            else if (entry == QLatin1String("mnuMASizpis"))
+                mnuMASizpis(*ruk);
         }
     });
 }

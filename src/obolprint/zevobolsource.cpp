@@ -1,5 +1,6 @@
 #include "obolprint/printsource.h"
 
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/flexgrid.h"
@@ -12,9 +13,11 @@ namespace obolprint {
 
 namespace {
 
-class ZevObolSource : public PrintSource {
+// Both statement windows have the same members for the printouts.
+template <class W>
+class WindowSource : public PrintSource {
 public:
-    explicit ZevObolSource(obol::ZevObol *w) : w_(w) {}
+    explicit WindowSource(W *w) : w_(w) {}
     QWidget *window() const override { return w_.data(); }
     std::shared_ptr<db::Recordset> list() const override { return w_ ? w_->DATA2->Recordset() : nullptr; }
     int gridCols() const override { return w_ ? w_->Gridpod->Cols() : 0; }
@@ -45,11 +48,19 @@ public:
     std::shared_ptr<db::Recordset> Rs0() const override { return w_ ? w_->Rs0 : nullptr; }
 
 private:
-    QPointer<obol::ZevObol> w_;
+    QPointer<W> w_;
 };
 
 } // namespace
 
-std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window) { return std::make_shared<ZevObolSource>(window); }
+std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window)
+{
+    return std::make_shared<WindowSource<obol::ZevObol>>(window);
+}
+
+std::shared_ptr<PrintSource> rukObolSource(obol::RukObol *window)
+{
+    return std::make_shared<WindowSource<obol::RukObol>>(window);
+}
 
 } // namespace obolprint

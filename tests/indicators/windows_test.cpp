@@ -284,3 +284,29 @@ TEST_F(Windows, EditorLookupsChecksDefaultsAndTyping)
         EXPECT_EQ(key, upper ? 0x10C : 0x10D) << col;
     }
 }
+
+TEST_F(Windows, EditorNewRowWhenSortedAndTheGridErrorBox)
+{
+    firm.own(indicator("020", "GK", "B", "40", "B", "+", "-1") + indicator("010", "GK", "A", "41", "B", "+", "-1")
+             + QStringLiteral("UPDATE KAZALNIKI SET OPIS='Zadnji' WHERE AOP='020'; UPDATE KAZALNIKI SET OPIS='Prvi' WHERE AOP='010';"));
+    sifKAZALNIK e;
+    e.setAttribute(Qt::WA_DeleteOnClose, false);
+    e.show();
+    QApplication::processEvents();
+    EXPECT_EQ(e.Tabela->Columns(0).textAt(1), QStringLiteral("010")); // sorted by AOP when it opens
+    e.Sortiraj(3);
+    EXPECT_EQ(e.rs->Sort(), QStringLiteral("OPIS"));
+    e.Novi();
+    EXPECT_TRUE(e.rs->Sort().isEmpty());
+    EXPECT_EQ(e.Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    EXPECT_EQ(e.Tabela->Columns(0).textAt(1), QStringLiteral("020")); // the table's own order again
+    EXPECT_EQ(e.Tabela->Col(), 0);
+
+    prompts.clear();
+    int response = 1;
+    Q_EMIT e.Tabela->Error(7007, response);
+    EXPECT_EQ(response, 0);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Tabela"));
+    EXPECT_TRUE(prompts.calls()[0].text.startsWith(QStringLiteral("Napaka pri vnosu!  7007\r\n")));
+}

@@ -149,9 +149,9 @@ TEST_F(IzpisOdprtihTest, RequestGoesToThePrinterAndIsRemembered)
     EXPECT_TRUE(h.DOKBREZPOSTAVK);
     EXPECT_FALSE(h.Vsaknasvojostran);
     EXPECT_EQ(vb::toQDate(ledger_reports::reportDates().to), QDate(2025, 5, 12));
-    if (auto *fax = printer->findChild<QPushButton *>("Command3")) {
-        EXPECT_FALSE(fax->isVisible());
-    }
+    auto *fax = printer->findChild<QPushButton *>("Command3");
+    ASSERT_TRUE(fax);
+    EXPECT_FALSE(fax->isVisible());
 
     // Opened again today: the entries are back, the labels empty.
     w = openWindow();

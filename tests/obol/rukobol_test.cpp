@@ -404,3 +404,113 @@ TEST(RukObolWindow, RegisteredForTheMainWindow)
     obol::registerWindows();
     EXPECT_TRUE(shell::WindowRegistry::instance().has("RukObol"));
 }
+
+TEST(RukObolWindow, CheckBoxesSwitchBetweenTheGridsAndTheListDrivesTheComparison)
+{
+    WindowFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'S','201','2001')");
+    f.periodTable("Obol_01012023_31032023", "(4,'P','101','1100'), (6,'S','201','2001')");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    auto *g = w->Gridpod;
+    ASSERT_EQ(g->TextMatrix(0, 4), "SKUPAJ");
+
+    // "Primerjava" without its dates: only the focus moves, nothing is filled.
+    const int fills = w->fillCount();
+    w->show();
+    w->Check3->click();
+    EXPECT_TRUE(w->Check3->isChecked());
+    EXPECT_EQ(w->fillCount(), fills);
+    w->datumodP->setMaskedText("01.01.2023");
+    w->datumdop->setMaskedText("31.03.2023");
+    w->Check3->click(); // unticked: the plain grid again
+    EXPECT_EQ(g->TextMatrix(0, 4), "SKUPAJ");
+    w->Check3->click();
+    EXPECT_EQ(g->Cols(), 5);
+    EXPECT_EQ(g->TextMatrix(1, 2), "5,00");
+    EXPECT_EQ(g->TextMatrix(1, 3), "4,00");
+    EXPECT_EQ(g->TextMatrix(1, 4), "125,00");
+
+    // Another cost centre of the list: its comparison.
+    w->DATA2->Recordset()->MoveNext();
+    w->tdbgrids2_RowColChange();
+    EXPECT_EQ(g->TextMatrix(1, 0), "201");
+    EXPECT_EQ(g->TextMatrix(1, 3), "6,00");
+
+    // "Plan" added fills from the rows open; taken away while "Primerjava" stays, the grid
+    // keeps its columns; both away give the plain grid.
+    w->ChKPLAN->click();
+    EXPECT_EQ(g->Cols(), 7);
+    w->ChKPLAN->click();
+    EXPECT_EQ(g->Cols(), 7);
+    w->Check3->click();
+    EXPECT_EQ(g->TextMatrix(0, 4), "SKUPAJ");
+    w->close();
+}
+
+TEST(RukObolWindow, LeavingTheEndDateOpensAChangedPeriodAtOnce)
+{
+    WindowFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    f.periodTable("Obol_01012024_29022024", "(2,'P','101','1100')");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    f.prompter.answerNo();
+    w->Command1_Click();
+    w->zadnjiOd = w->datumod->Text();
+    w->zadnjiDo = w->datumdo->Text();
+    const int fills = w->fillCount();
+    w->datumdo_LostFocus(); // unchanged
+    EXPECT_EQ(w->fillCount(), fills);
+    w->datumdo->setMaskedText("29.02.2024");
+    w->datumdo_LostFocus();
+    EXPECT_EQ(w->fillCount(), fills + 1);
+    EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "2,00");
+    EXPECT_EQ(w->zadnjiDo, "29.02.2024");
+    EXPECT_EQ(w->obdobjeDo(), d(29, 2, 2024));
+}
+
+TEST(RukObolWindow, ACostCentreFilterTheStatementRefusesListsNothing)
+{
+    WindowFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    f.sql("TOLSIF.MDB", "UPDATE NALOGI SET status='A'");
+    core::settings().dnFilter = "status<>'Z'"; // a column of the code list only
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    f.prompter.answer(ui::vbOK);
+    w->Option3->setChecked(true);
+    w->Option3_Click();
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 0);
+    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), ""); // no column
+    EXPECT_TRUE(w->Frame1->isEnabled());
+    EXPECT_TRUE(w->DATA2->isEnabled());
+
+    // Without "Samo aktivni" the filter goes to the code list, where it belongs.
+    w->Chaktivni->setChecked(false);
+    w->Option3_Click();
+    EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 1);
+    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1");
+}
+
+TEST(RukObolWindow, DoubleClickRestoresEveryEntryAndRunsTheChangedOptions)
+{
+    WindowFirm f;
+    f.periodTable("Obol_01012023_31122023", "(5,'P','101','1100')");
+    {
+        auto w = f.open();
+        setPeriod(*w, "01.01.2023", "31.12.2023");
+        w->Option1->setChecked(true);
+        w->close(); // saves the entries
+    }
+    vb::setClockForTesting(QDateTime(QDate(2024, 4, 16), QTime(10, 0))); // a day later
+    auto w = f.open();
+    EXPECT_EQ(w->datumod->Text(), "01.01.2024"); // yesterday's entries are not restored by the load
+    w->Form_DblClick();
+    EXPECT_EQ(w->datumod->Text(), "01.01.2023");
+    EXPECT_TRUE(w->Option1->isChecked());
+    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1100"); // the analytic level was opened and shown
+}

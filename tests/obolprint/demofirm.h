@@ -114,8 +114,11 @@ inline QString printToPdf(ui::ScriptedPrompter &prompter, const QString &pdf)
         if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
             pdfIndex = i;
     EXPECT_GE(pdfIndex, 0);
-    w->Comboprt->setCurrentIndex(pdfIndex);
-    w->Comboprt_Click();
+    // Choosing the printer anew would take the definition's orientation again.
+    if (w->Comboprt->currentIndex() != pdfIndex) {
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+    }
     prompter.answerFile(pdf);
     w->Commandtisk->click();
     EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();

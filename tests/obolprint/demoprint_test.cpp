@@ -32,7 +32,8 @@ public:
         : prompter_(prompter), folder_(folder), name_(name)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (report::frmOTISK::instance()->isLoaded() && !busy_) {
+            // Not while the report printer is still loading (it lets events run then).
+            if (report::frmOTISK::instance()->isVisible() && !busy_) {
                 busy_ = true;
                 const QString pdf = folder_ + QStringLiteral("/%1-%2.pdf").arg(name_).arg(texts.size() + 1);
                 texts << pdfText(printToPdf(prompter_, pdf), QStringLiteral("%1-%2").arg(name_).arg(texts.size() + 1));
@@ -102,6 +103,7 @@ TEST(ObolPrintDemo, StatementSheetOfThreeCostCentres)
     d->Dodaj->click();
     EXPECT_TRUE(gone(alive)); // one sheet: the dialog closes at once
     ASSERT_TRUE(report::frmOTISK::instance()->isLoaded());
+    EXPECT_FALSE(report::frmOTISK::instance()->Command3->isVisible()); // no fax for a statement sheet
     const auto &p = report::handover().reportParams;
     ASSERT_EQ(p.size(), 3u + 64 + 1);
     EXPECT_EQ(p[3].toInteger(), 5);
@@ -151,6 +153,7 @@ TEST(ObolPrintDemo, FixedReportOfTheCurrentCostCentre)
     EXPECT_TRUE(d->isVisible()); // the dialog stays
     ASSERT_TRUE(report::frmOTISK::instance()->isLoaded());
     EXPECT_TRUE(report::handover().Vsaknasvojostran);
+    EXPECT_TRUE(report::frmOTISK::instance()->Command3->isVisible());
     EXPECT_EQ(report::handover().Rs0->RecordCount() % 13, 0);
     EXPECT_GT(report::handover().Rs0->RecordCount(), 0);
     const QString text = pdfText(printToPdf(x.prompter, x.out.file("por.pdf")), "POR_OBOLPOR");

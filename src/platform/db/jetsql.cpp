@@ -804,8 +804,14 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
             above.chop(1);
         if (!above.isEmpty())
             above.back() = QChar(above.back().unicode() + 1);
-        l.text = above.isEmpty() ? QStringLiteral("(%1 >= '%2' AND %1").arg(l.text, prefix)
-                                 : QStringLiteral("(%1 >= '%2' AND %1 < '%3' AND %1").arg(l.text, prefix, above);
+        // The planner cannot know how few texts begin with a longer prefix: from two digits on it
+        // is told that the bounds are selective, so that it takes the column's index rather than
+        // a wide range of another one (a year of dates).
+        const QString pick = prefix.size() >= 2 ? QStringLiteral("likelihood(%1, 0.05)") : QStringLiteral("%1");
+        const QString lower = pick.arg(QStringLiteral("%1 >= '%2'").arg(l.text, prefix));
+        const QString upper = pick.arg(QStringLiteral("%1 < '%2'").arg(l.text, above));
+        l.text = above.isEmpty() ? QStringLiteral("(%1 AND %2").arg(lower, l.text)
+                                 : QStringLiteral("(%1 AND %2 AND %3").arg(lower, upper, l.text);
         r.text += QLatin1Char(')');
     }
 

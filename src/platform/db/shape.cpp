@@ -672,8 +672,8 @@ void materialise(RowData &d, const std::shared_ptr<Connection> &cn)
 
 // ---- grouping done by the database ------------------------------------------------------------
 //
-// A COMPUTE over a query of the connection, grouped by columns of that query and aggregating its
-// columns, is grouped by the database: the parents come back without the child rows. Each parent's
+// A COMPUTE over a query of the connection, grouped by columns of that query (or not grouped at
+// all: one row of totals) and aggregating its columns, is grouped by the database: the parents come back without the child rows. Each parent's
 // chapter is read only when someone reads it: the first such read runs the child query once and
 // groups its rows, so that every chapter then takes its share.
 
@@ -786,7 +786,7 @@ vb::Variant aggregateValue(const QString &fn, int sourceType, const vb::Variant 
 
 std::shared_ptr<Recordset> computeInDatabase(const std::shared_ptr<Connection> &cn, const Command &c)
 {
-    if (c.action != Command::Compute || c.source.command || c.source.sql.trimmed().isEmpty() || c.by.isEmpty())
+    if (c.action != Command::Compute || c.source.command || c.source.sql.trimmed().isEmpty())
         return nullptr;
     const QString alias = c.source.alias.isEmpty() ? QStringLiteral("Chapter1") : c.source.alias;
     std::vector<GroupAggregate> aggs;

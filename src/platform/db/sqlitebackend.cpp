@@ -982,7 +982,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
     } catch (const vb::Error &) {
         return std::nullopt; // the full read reports it
     }
-    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty() || by.isEmpty())
+    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty())
         return std::nullopt;
     startCommand();
     GroupedRows out;
@@ -1049,8 +1049,11 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         outTypes.push_back(keepsType ? types[i] : -1);
         typeSource.push_back(keepsType ? i : -1);
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM (%2) AS zev_groups GROUP BY %3 ORDER BY %3")
-                            .arg(select.join(QStringLiteral(", ")), t.sql, group.join(QStringLiteral(", ")));
+    // Without groups the aggregates of all rows make the one row.
+    const QString sql = group.isEmpty()
+        ? QStringLiteral("SELECT %1 FROM (%2) AS zev_groups").arg(select.join(QStringLiteral(", ")), t.sql)
+        : QStringLiteral("SELECT %1 FROM (%2) AS zev_groups GROUP BY %3 ORDER BY %3")
+              .arg(select.join(QStringLiteral(", ")), t.sql, group.join(QStringLiteral(", ")));
     Stmt st(prepare(sql));
     const int n = sqlite3_column_count(st);
     out.groups.columns.resize(n);

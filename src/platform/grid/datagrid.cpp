@@ -243,10 +243,11 @@ QString Column::textAt(long position) const
     return formatValue(valueAt(position));
 }
 
-void Column::setBooleanTexts(const QString &yes, const QString &no)
+void Column::setBooleanTexts(const QString &yes, const QString &no, const QString &null)
 {
     yes_ = yes;
     no_ = no;
+    null_ = null;
     grid_->viewport()->update();
 }
 
@@ -267,15 +268,8 @@ vb::Variant Column::booleanOf(const QString &text) const
 
 QString Column::formatValue(const vb::Variant &value) const
 {
-    if (!booleanTexts_.isEmpty() && !value.isEmpty() && !value.isObject()) {
-        if (value.isNull())
-            return booleanTexts_.at(2);
-        try {
-            return vb::CBool(value) ? booleanTexts_.at(0) : booleanTexts_.at(1);
-        } catch (const vb::Error &) {
-            return value.toString();
-        }
-    }
+    if (value.isNull() && !yes_.isEmpty())
+        return null_;
     if (value.isNull() || value.isEmpty() || value.isObject())
         return QString();
     try {

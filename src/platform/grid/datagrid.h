@@ -62,11 +62,6 @@ public:
     void setNumberFormat(const QString &pattern);
     const QString &DataFormat() const { return numberFormat_; }
     void setDataFormat(const QString &pattern) { setNumberFormat(pattern); }
-    // A Yes/No column shows these texts for True, False and Null instead of a formatted value.
-    void setBooleanTexts(const QString &yes, const QString &no, const QString &null)
-    {
-        booleanTexts_ = {yes, no, null};
-    }
     bool Visible() const { return visible_; }
     void setVisible(bool visible);
     // A button shown in the current cell; a click raises the grid's ButtonClick.
@@ -77,7 +72,8 @@ public:
     void setLocked(bool locked) { locked_ = locked; }
     // A yes/no column shown with two words ("DA", "NE"); typing a word, or its first letter, in
     // any letter case stores True or False, an empty cell Null, anything else is a data error.
-    void setBooleanTexts(const QString &yes, const QString &no);
+    // A Null value shows `null` (blank unless given).
+    void setBooleanTexts(const QString &yes, const QString &no, const QString &null = {});
     bool hasBooleanTexts() const { return !yes_.isEmpty(); }
     // The value a typed text stands for in a yes/no column (raises error 13 for another text).
     vb::Variant booleanOf(const QString &text) const;
@@ -112,11 +108,10 @@ private:
     int width_ = 1500; // twips
     int alignment_ = dbgGeneral;
     QString numberFormat_;
-    QStringList booleanTexts_; // yes, no, null; empty when the column is not Yes/No
     bool visible_ = true;
     bool button_ = false;
     bool locked_ = false;
-    QString yes_, no_;
+    QString yes_, no_, null_;
     int field_ = -1;
 };
 

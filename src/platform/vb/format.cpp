@@ -1,5 +1,7 @@
 #include "platform/vb/format.h"
 
+#include <algorithm>
+
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -198,6 +200,14 @@ QString formatNumberSection(const QString &section, Decimal dec, bool minus)
 {
     const Regional &r = regional();
     const NumPattern np = parseNumberPattern(section);
+    // A section of literal text only ("DA";"DA";"NE" for a yes/no value) shows its text alone.
+    if (!section.isEmpty() && np.scale == 0 && !np.hasExp
+        && std::all_of(np.toks.begin(), np.toks.end(), [](const NumTok &t) { return t.type == NumTok::Lit; })) {
+        QString text = minus ? QStringLiteral("-") : QString();
+        for (const NumTok &t : np.toks)
+            text += t.text;
+        return text;
+    }
     dec.negative = false;
     if (!dec.isZero())
         dec.exponent += np.scale;

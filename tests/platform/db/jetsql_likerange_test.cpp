@@ -60,6 +60,12 @@ TEST(JetLikeRange, SameRowsAndTheIndexServesAPrefixOfDigits)
         EXPECT_EQ(v.isNull() ? -1.0 : v.toDouble(), c.sum) << c.where << " " << db::translateJetSql(q).sql.toStdString();
         EXPECT_EQ(db::translateJetSql(q).sql.contains(QStringLiteral("konto >= '")), c.range) << c.where;
     }
-    const QStringList steps = plan(cn, QStringLiteral("SELECT znesek FROM PROMET WHERE (konto like '76%' )"));
+    // Two digits and more take the account's index even beside a range of dates.
+    QStringList steps = plan(cn, QStringLiteral("SELECT znesek FROM PROMET WHERE (konto like '76%' )"));
     EXPECT_TRUE(steps.filter(QStringLiteral("PROMET__Konto")).size() == 1) << steps.join('\n').toStdString();
+    steps = plan(cn, QStringLiteral("SELECT znesek FROM PROMET WHERE dur>=#1/1/2012# and dur<=#12/31/2012# and (konto like '76%' )"));
+    EXPECT_TRUE(steps.filter(QStringLiteral("PROMET__Konto")).size() == 1) << steps.join('\n').toStdString();
+    // One digit does not draw the planner away from the dates.
+    steps = plan(cn, QStringLiteral("SELECT znesek FROM PROMET WHERE dur>=#3/1/2012# and dur<=#3/31/2012# and (konto like '4%' )"));
+    EXPECT_TRUE(steps.filter(QStringLiteral("PROMET__dur")).size() == 1) << steps.join('\n').toStdString();
 }

@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // grouping, decimal comma, the sign in front
         FormatCase{-1234.5, "#,##0.00", "-1.234,50"},
+        // sections of literal text alone show the text alone (a yes/no value as words)
+        FormatCase{Variant(true), "\"DA\";\"DA\";\"NE\"", "DA"},
+        FormatCase{Variant(false), "\"DA\";\"DA\";\"NE\"", "NE"},
+        FormatCase{5.0, "\\D\\A;\\D\\A;\\N\\E", "DA"},
+        FormatCase{-3.0, "\"x\"", "-x"},
         FormatCase{1234567.891, "###,###,##0.00", "1.234.567,89"},
         FormatCase{1234567.891, "###,###,###0.00", "1.234.567,89"},
         FormatCase{0.0, "###,###,##0.00", "0,00"},

@@ -1,0 +1,160 @@
+// The period window's statement grid for a year's statement of 50,000 records (100 kinds by
+// 500 cost centres), against writing the same cells (codes, descriptions, the formatted amounts,
+// the row totals and the summary rows) into a bare flex grid without the walk, in the same run.
+// The fill is timed as the window runs it (events let run while it works) and without yielding.
+// Target: at most 2 times the bare grid.
+// Run: ninja -C build bench/periodgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/periodgrid_bench
+#include "obol/periodgrid.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/flexgrid.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kCentres = 500;
+constexpr int kKinds = 100;
+constexpr int kRevenueKinds = 25;
+
+QString kindCode(int k) { return QString::number(100 + k * 3); }
+QString centreCode(int c) { return QStringLiteral("%1").arg(10000 + c); }
+double amountOf(int k, int c) { return (k + 1) * 10.25 + c * 1.5; }
+
+struct Data {
+    QTemporaryDir dir;
+    std::shared_ptr<db::Connection> cn;
+    std::shared_ptr<db::Recordset> rsObol, list, rsVsp;
+
+    Data()
+    {
+        const QString file = dir.filePath(QStringLiteral("GK.MDB"));
+        sqlite3 *h = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &h);
+        QString sql = QStringLiteral("CREATE TABLE OBOLVSP (vsp TEXT PRIMARY KEY, Opis TEXT, PO TEXT, TIP TEXT, izbran TEXT);");
+        for (int k = 0; k < kKinds; ++k)
+            sql += QStringLiteral("INSERT INTO OBOLVSP VALUES ('%1','Vrsta %1','%2','1','+');")
+                       .arg(kindCode(k), k < kRevenueKinds ? QStringLiteral("P") : QStringLiteral("O"));
+        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        cn = db::Connection::create();
+        cn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
+        rsVsp = std::make_shared<db::Recordset>();
+        rsVsp->Open(QStringLiteral("SELECT * FROM OBOLVSP ORDER BY VSP"), cn, db::adOpenKeyset, db::adLockReadOnly);
+
+        std::vector<db::ColumnDef> cols(4);
+        cols[0].name = "ZNESEK";
+        cols[0].type = db::adCurrency;
+        cols[1].name = "SPO";
+        cols[2].name = "SKONTO";
+        cols[3].name = "nalog";
+        std::vector<std::vector<vb::Variant>> rows;
+        for (int k = 0; k < kKinds; ++k)
+            for (int c = 0; c < kCentres; ++c)
+                rows.push_back({vb::Variant(vb::Currency::fromDouble(amountOf(k, c))),
+                                vb::Variant(k < kRevenueKinds ? QStringLiteral("P") : QStringLiteral("S")),
+                                vb::Variant(kindCode(k)), vb::Variant(centreCode(c))});
+        rsObol = db::Recordset::fromRows(cols, rows);
+        std::vector<db::ColumnDef> lc(2);
+        lc[0].name = "nalog";
+        lc[1].name = "Opis";
+        std::vector<std::vector<vb::Variant>> lr;
+        for (int c = 0; c < kCentres; ++c)
+            lr.push_back({vb::Variant(centreCode(c)), vb::Variant(QStringLiteral("Mesto"))});
+        list = db::Recordset::fromRows(lc, lr);
+    }
+};
+
+Data &data()
+{
+    static Data d;
+    return d;
+}
+
+void fill(benchmark::State &state, bool yield)
+{
+    Data &d = data();
+    grid::FlexGrid g;
+    obol::PeriodStatementInput in;
+    in.rsObol = d.rsObol;
+    in.nalogi = d.list;
+    in.rsVsp = d.rsVsp;
+    in.sigma = obol::sigmaPicture();
+    for (auto _ : state) {
+        if (yield)
+            in.yieldStop = obol::eventYield();
+        benchmark::DoNotOptimize(obol::polniTabPeriod(g, in));
+    }
+    state.counters["records"] = double(kKinds * kCentres);
+}
+
+void BM_PeriodFillAsTheWindowRunsIt(benchmark::State &state) { fill(state, true); }
+void BM_PeriodFillWithoutYielding(benchmark::State &state) { fill(state, false); }
+
+void BM_BareGrid(benchmark::State &state)
+{
+    grid::FlexGrid g;
+    const QString sigmaLabels[] = {QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), QStringLiteral("PRIHODKI SKUPAJ"),
+                                   QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), QStringLiteral("ODHODKI SKUPAJ"),
+                                   QStringLiteral("DOBIČEK"), QStringLiteral("DODANA VREDNOST")};
+    for (auto _ : state) {
+        g.setCols(1);
+        g.setRows(1);
+        g.Clear();
+        g.setRedraw(false);
+        g.setCols(kCentres + 3);
+        g.setRows(kKinds + 20);
+        g.setTextMatrix(0, 0, QStringLiteral("Vs"));
+        g.setTextMatrix(0, 1, QStringLiteral("Opis"));
+        for (int c = 0; c < kCentres; ++c)
+            g.setTextMatrix(0, c + 2, centreCode(c));
+        g.setTextMatrix(0, kCentres + 2, QStringLiteral("SKUPAJ"));
+        std::vector<vb::Currency> col(kCentres);
+        for (int k = 0; k < kKinds; ++k) {
+            g.setTextMatrix(k + 1, 0, kindCode(k));
+            g.setTextMatrix(k + 1, 1, QStringLiteral("Vrsta ") + kindCode(k));
+            vb::Currency sum;
+            for (int c = 0; c < kCentres; ++c) {
+                const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
+                sum += z;
+                col[size_t(c)] += z;
+                g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
+            }
+            g.setTextMatrix(k + 1, kCentres + 2, obol::formatAmount(sum) + QLatin1Char(' '));
+        }
+        for (int s = 0; s < 6; ++s) {
+            const int r = kKinds + 2 + 2 * s;
+            g.setTextMatrix(r, 1, sigmaLabels[s]);
+            vb::Currency total;
+            for (int c = 0; c < kCentres; ++c) {
+                total += col[size_t(c)];
+                g.setTextMatrix(r, c + 2, obol::formatAmount(col[size_t(c)]));
+            }
+            g.setTextMatrix(r, kCentres + 2, obol::formatAmount(total) + QLatin1Char(' '));
+        }
+        g.setRedraw(true);
+    }
+}
+
+BENCHMARK(BM_PeriodFillAsTheWindowRunsIt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeriodFillWithoutYielding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGrid)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

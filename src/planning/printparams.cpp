@@ -1,0 +1,89 @@
+#include "planning/printparams.h"
+
+#include "ledger_reports/requestcommon.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+
+namespace planning {
+
+namespace {
+
+bool given(const QString &s) { return s > QStringLiteral(" "); }
+
+} // namespace
+
+const PlanReportInfo &planReportInfo(PlanReport kind)
+{
+    static const PlanReportInfo summary{QStringLiteral("Izpis_plana"), QStringLiteral("IZPIS PLANA"),
+                                        QStringLiteral("POR_plan")};
+    static const PlanReportInfo analytic{QStringLiteral("Izpis_planaanaliticnega"),
+                                         QStringLiteral("IZPIS PLANA - ANALITIKA"), QStringLiteral("POR_aplan")};
+    return kind == PlanReport::Summary ? summary : analytic;
+}
+
+QString monthName(int month)
+{
+    static const char *const names[] = {"JANUAR", "FEBRUAR", "MAREC",     "APRIL",   "MAJ",      "JUNIJ",
+                                        "JULIJ",  "AVGUST",  "SEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+vb::Date defaultToDate(vb::Date today)
+{
+    const vb::Date first = vb::DateSerial(vb::Year(today), vb::Month(today), 1);
+    const vb::Date previous = vb::DateAdd(QStringLiteral("m"), -1, first);
+    return vb::DateAdd(QStringLiteral("d"), -1, previous);
+}
+
+std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,
+                                          const QString &until)
+{
+    const bool analytic = kind == PlanReport::Analytic;
+    QString p[15];
+    p[0] = QStringLiteral(" ");
+    p[1] = QStringLiteral("& true ");
+    p[2] = QStringLiteral("projekt");
+    p[3] = QStringLiteral("& true ");
+    p[4] = QStringLiteral("& true ");
+    p[5] = p[6] = p[7] = QStringLiteral(" ");
+    p[8] = QStringLiteral("& true");
+    p[9] = QStringLiteral(" ");
+    p[10] = p[11] = p[12] = QStringLiteral("& true ");
+    p[14] = QStringLiteral("& true");
+
+    const QString m = QString::number(vb::Month(to));
+    const QString y = QString::number(vb::Year(to));
+    if (!ledger_reports::isZeroDate(to)) {
+        const QString tt = ledger_reports::shortDate(to);
+        const QString tym = vb::Format(vb::Variant(to), QStringLiteral("yyyymm"));
+        p[0] += QStringLiteral(" Do dne: ") + toText + QStringLiteral("   ");
+        p[1] += QStringLiteral(" and  datumo <= datevalue('") + tt + QStringLiteral("') ");
+        p[3] += QStringLiteral(" and mesec <=  '") + tym + QStringLiteral("' ");
+        p[8] += QStringLiteral(" and racuni.dur <= datevalue('") + tt + QStringLiteral("') ");
+        p[10] += QStringLiteral(" and  month(datumo) ='") + m + QStringLiteral("' and year(datumo)='") + y
+               + QStringLiteral("'");
+        p[11] += QStringLiteral(" and mesec =  '") + tym + QStringLiteral("' ");
+        p[12] += QStringLiteral(" and  month(racuni.dur) ='") + m + QStringLiteral("' and year(racuni.dur)='") + y
+               + QStringLiteral("'");
+        const vb::Date next = vb::DateAdd(QStringLiteral("m"), 1, to);
+        p[14] += QStringLiteral(" and  month(datum) ='") + QString::number(vb::Month(next))
+               + QStringLiteral("' and year(datum)='") + QString::number(vb::Year(next)) + QStringLiteral("'");
+    }
+    ledger_reports::headerBreak(p[0]);
+    // The project codes go into the SQL as they are: their quotes must not end the literal.
+    const QString p0 = ledger_reports::sqlText(from), p1 = ledger_reports::sqlText(until);
+    if (given(from) && !given(until))
+        p[4] += QStringLiteral(" and  projekt='") + p0 + QStringLiteral("'   ");
+    else if (given(from) && given(until))
+        p[4] += QStringLiteral(" and  projekt>='") + p0 + QStringLiteral("' and  projekt<='") + p1
+              + QStringLiteral("' ");
+    p[9] = monthName(vb::Month(to)) + QStringLiteral(" ") + y;
+
+    std::vector<vb::Variant> params;
+    const int last = analytic ? 14 : 13;
+    for (int i = 0; i <= last; ++i)
+        params.push_back(i == 13 ? vb::Variant(to) : vb::Variant(p[i]));
+    return params;
+}
+
+} // namespace planning

@@ -1,0 +1,33 @@
+#pragma once
+// What the two plan print dialogs hand to the report printer: the report name and the parameter
+// array for a to-date and a range of projects.
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace planning {
+
+enum class PlanReport { Summary, Analytic };
+
+struct PlanReportInfo {
+    QString objectName; // the dialog's name
+    QString caption;
+    QString reportName;
+};
+const PlanReportInfo &planReportInfo(PlanReport kind);
+
+// The parameter array (0..13, or 0..14 for the analytic plan). `to` is the to-date, or the zero
+// date when none; `toText` the date field's text as shown; `from`/`until` the project range as
+// typed (single quotes are doubled here, the printer puts these elements in raw).
+std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,
+                                          const QString &until);
+
+// The to-date a dialog opens with: the last day of the month before the previous one.
+vb::Date defaultToDate(vb::Date today);
+
+// The name of a month (1..12) in capitals, as the plan reports head their month.
+QString monthName(int month);
+
+} // namespace planning

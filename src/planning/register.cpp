@@ -1,0 +1,11 @@
+#include "planning/register.h"
+
+#include "shell/windowregistry.h"
+
+namespace planning {
+
+void registerWindows()
+{
+}
+
+} // namespace planning

@@ -1,0 +1,280 @@
+// The period statement window on the demo firm: its figures against the cumulative window's for
+// the same whole months, the realization report printed to PDF and read back, and pictures of
+// the window at two sizes and with the comparison grid under the build folder for review.
+#include "obolfixture.h"
+
+#include "lib/generator.h"
+#include "obol/rukobol.h"
+#include "obol/statementexport.h"
+#include "obol/zevobol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace oboltest;
+
+namespace {
+
+const QString &demoFolder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        demo::Options o;
+        o.folder = dir.path();
+        o.postings = 3000;
+        o.year = 2025;
+        demo::generateInstallation(o);
+        return dir.path();
+    }();
+    return folder;
+}
+
+// The demo firm with an own database of its own per test (the builds add tables to it).
+struct PeriodDemo {
+    PeriodDemo()
+    {
+        db::registerDataShaping();
+        core::resetGlobals();
+        report::resetHandover();
+        const QDir d(demoFolder());
+        QFile::copy(d.filePath("ZEV.MDB"), own.file("ZEV.MDB"));
+        auto &s = core::settings();
+        s.gkConnStr = jet(d.filePath("GK.MDB"));
+        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
+        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
+        s.zevConnStr = jet(own.file("ZEV.MDB"));
+        s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
+        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
+        s.obolVspTable = QStringLiteral("OBOLVSP");
+        s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        core::user().userLevel = QStringLiteral("00");
+        auto &c = core::connections();
+        auto open = [](const QString &cs) {
+            auto cn = db::Connection::create();
+            cn->Open(cs);
+            return cn;
+        };
+        c.cnTol = open(s.tolConnStr);
+        c.cnGKShape = open(s.gkShapeConnStr);
+        c.cnGK = open(s.gkConnStr);
+        c.cnZevShape = open(s.zevShapeConnStr);
+        c.cnZev = open(s.zevConnStr);
+        core::attachOwnDatabases();
+        auto rs = std::make_shared<db::Recordset>();
+        rs->Open(QStringLiteral("DELETE FROM obdobje"), c.cnZev);
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+        prompter.allowUnusedAnswers();
+    }
+    ~PeriodDemo()
+    {
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        auto &c = core::connections();
+        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
+            core::closeQuietly(cn);
+        report::resetHandover();
+        core::resetGlobals();
+    }
+    std::unique_ptr<obol::RukObol> period(const char *od, const char *dd)
+    {
+        auto w = std::make_unique<obol::RukObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+        w->setSleep([](int) {});
+        w->prviPrikaz = false;
+        w->datumod->setMaskedText(QString::fromLatin1(od));
+        w->datumdo->setMaskedText(QString::fromLatin1(dd));
+        w->Command1_Click();
+        w->Option1->setChecked(true);
+        w->Option1_Click();
+        return w;
+    }
+    testsupport::TempDir own;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+};
+
+QString shot(const QString &name)
+{
+    const QString out = testsupport::buildDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(out);
+    return out + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+// Amounts of a grid by kind code (or summary label) and column header.
+QHash<QString, QHash<QString, vb::Currency>> figures(const grid::FlexGrid &g)
+{
+    QHash<QString, QHash<QString, vb::Currency>> out;
+    for (int r = 1; r < g.Rows(); ++r) {
+        const QString key = g.TextMatrix(r, 0).isEmpty() ? g.TextMatrix(r, 1) : g.TextMatrix(r, 0);
+        if (key.trimmed().isEmpty())
+            continue;
+        auto &row = out[key];
+        for (int c = 2; c < g.Cols(); ++c)
+            row.insert(g.TextMatrix(0, c), obol::cellAmount(g.TextMatrix(r, c)));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RukObolDemo, PeriodFiguresEqualTheCumulativeOnesForWholeMonths)
+{
+    const struct {
+        const char *od, *dd;
+    } periods[] = {{"01.03.2025", "31.03.2025"}, {"01.01.2025", "31.03.2025"}};
+    for (const auto &p : periods) {
+        PeriodDemo f;
+        obol::ZevObol z;
+        z.setAttribute(Qt::WA_DeleteOnClose, false);
+        z.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+        z.prviPrikaz = false;
+        z.datumod->setMaskedText(QString::fromLatin1(p.od));
+        z.datumdo->setMaskedText(QString::fromLatin1(p.dd));
+        f.prompter.answerYes(); // several months are built month by month
+        z.Option1->setChecked(true);
+        z.kreirajTAB(true);
+        z.Option1_Click();
+        auto w = f.period(p.od, p.dd);
+
+        // Every kind row, cell by cell, equals the cumulative window's row of that kind.
+        const auto cumulative = figures(*z.Gridpod);
+        const auto period = figures(*w->Gridpod);
+        int kinds = 0;
+        for (int r = 1; r < w->Gridpod->Rows(); ++r) {
+            const QString code = w->Gridpod->TextMatrix(r, 0);
+            if (code.isEmpty())
+                continue;
+            ASSERT_TRUE(cumulative.contains(code)) << p.od << " " << code.toStdString();
+            const auto &cells = cumulative[code];
+            const auto &mine = period[code];
+            for (auto c = mine.constBegin(); c != mine.constEnd(); ++c)
+                EXPECT_EQ(cells.value(c.key()), c.value())
+                    << p.od << "-" << p.dd << " " << code.toStdString() << " / " << c.key().toStdString();
+            ++kinds;
+        }
+        EXPECT_GT(kinds, 3) << p.od;
+        // The revenue, expense and profit totals against the month rows summed directly.
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT SPO, SUM(ZNESEK) AS Z FROM OBOL_KUMULATIVNI WHERE MESEC>='%1' AND MESEC<='%2' "
+                                "GROUP BY SPO ORDER BY SPO")
+                     .arg(vb::Format(vb::Variant(d(1, 1, 2025)), "yyyy") + QString::fromLatin1(p.od).mid(3, 2),
+                          QStringLiteral("202503")),
+                 core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+        vb::Currency revenue, expense;
+        for (; !rs->EOF(); rs->MoveNext())
+            (rs->Fields("SPO").Value().toString() == "P" ? revenue : expense) += vb::CCur(rs->Fields("Z").Value());
+        EXPECT_EQ(period.value("PRIHODKI SKUPAJ").value("SKUPAJ"), revenue) << p.od;
+        EXPECT_EQ(period.value("ODHODKI SKUPAJ").value("SKUPAJ"), expense) << p.od;
+        EXPECT_EQ(period.value(QStringLiteral("DOBIČEK")).value("SKUPAJ"), revenue - expense) << p.od;
+        z.close();
+        w->close();
+    }
+}
+
+TEST(RukObolDemo, RealizationPrintedToPdf)
+{
+    PeriodDemo f;
+    auto w = f.period("01.03.2025", "31.03.2025");
+    w->mnurealizacija_Click();
+    auto *rp = report::frmOTISK::instance();
+    ASSERT_TRUE(rp->isLoaded());
+    ASSERT_TRUE(rp->definitionPath.endsWith("POR_realizacija.INI")) << rp->definitionPath.toStdString() << " " << rp->definitionFiles.join(",").toStdString() << " " << core::settings().reportsFolder.toStdString();
+
+    int pdfIndex = -1;
+    for (int i = 0; i < int(print::Printers().size()); ++i)
+        if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
+            pdfIndex = i;
+    ASSERT_GE(pdfIndex, 0);
+    rp->Comboprt->setCurrentIndex(pdfIndex);
+    rp->Comboprt_Click();
+    testsupport::TempDir dir;
+    const QString pdf = dir.file("realizacija.pdf");
+    f.prompter.answerFile(pdf);
+    rp->Commandtisk->click();
+    ASSERT_EQ(rp->lastResult, report::RunResult::Done) << f.prompter.texts().join('\n').toStdString();
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                                                   testsupport::buildDir() + QStringLiteral("/screenshots/POR_realizacija")});
+    EXPECT_TRUE(text.contains("REALIZACIJA PO STROŠKOVNIH MESTIH")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Obdobje od 01.03.2025 do 31.03.2025")) << text.toStdString();
+
+    // The revenue of each cost centre as the period table holds it.
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM Obol_01032025_31032025 WHERE SPO='P' GROUP BY STRM ORDER BY STRM",
+             core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_FALSE(rs->EOF());
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString code = rs->Fields("STRM").Value().toString();
+        const QString sum = vb::Format(rs->Fields("Z").Value(), "#,##0.00");
+        EXPECT_TRUE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(code) + "\\s")))
+            << code.toStdString();
+        EXPECT_TRUE(text.contains(sum)) << code.toStdString() << " " << sum.toStdString();
+    }
+    w->close();
+}
+
+TEST(RukObolDemo, WindowAtTwoSizesAndWithTheComparison)
+{
+    PeriodDemo f;
+    auto w = f.period("01.03.2025", "31.03.2025");
+    w->show();
+    w->resize(1200, 720);
+    QCoreApplication::processEvents();
+    auto *g = w->Gridpod;
+    EXPECT_EQ(g->TextMatrix(0, g->Cols() - 1), "SKUPAJ");
+    // The list column and the grid end at the window's right and bottom edges.
+    EXPECT_LE(w->tdbgrids2->geometry().right(), w->width());
+    EXPECT_LE(g->geometry().bottom(), w->height());
+    EXPECT_LT(g->geometry().right(), w->tdbgrids2->x());
+    EXPECT_TRUE(w->grab().save(shot("RukObol-Analiticno-1200")));
+
+    w->Option3->setChecked(true);
+    w->Option3_Click();
+    w->resize(760, 480);
+    QCoreApplication::processEvents();
+    EXPECT_LT(g->geometry().right(), w->tdbgrids2->x());
+    EXPECT_TRUE(w->grab().save(shot("RukObol-Enomestno-760")));
+
+    w->resize(1000, 600);
+    w->datumodP->setMaskedText("01.02.2025");
+    w->datumdop->setMaskedText("28.02.2025");
+    w->ChKPLAN->setChecked(true);
+    w->Check3->click();
+    EXPECT_EQ(g->Cols(), 7);
+    EXPECT_EQ(g->TextMatrix(0, 3), "Primerjava");
+    EXPECT_EQ(g->TextMatrix(0, 5), "Plan");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(shot("RukObol-Primerjava-Plan")));
+    w->close();
+}
