@@ -1,4 +1,5 @@
 // The sales recapitulation window on the demo firm, and its report printed to PDF.
+#include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "salesfixture.h"
 
@@ -64,4 +65,24 @@ TEST_F(RekapTest, WindowStaysOpenAndHandsAFreshRequest)
     EXPECT_TRUE(w->isVisible());
     w->close();
     delete w;
+}
+
+TEST_F(RekapTest, InvoiceBookTotalsPerKind)
+{
+    for (const char *kind : {"RAC", "DBR", "PRA"}) {
+        FknInput in;
+        in.kinds = {QString("Kind (%1)").arg(kind)};
+        in.datumod = "01.01.2025";
+        in.datumdo = "31.12.2025";
+        const QString text = toPdf(buildFkn(in), handOverHoldingStock);
+        EXPECT_TRUE(text.contains("Fakturna knjiga")) << prompter.texts().join("|").toStdString();
+        const double total = column(gax, QString("SELECT SUM(Znesek) FROM racuni WHERE ifnull(STATUS,'')<>'S' AND "
+                                                 "vrstadok='%1' AND datumdok>='2025-01-01' AND datumdok<'2026-01-01'")
+                                             .arg(kind))
+                                 .value(0)
+                                 .toDouble();
+        ASSERT_GT(total, 0) << kind;
+        EXPECT_TRUE(text.contains(salestest::money(total))) << kind << " " << salestest::money(total).toStdString()
+                                                            << "\n" << text.right(600).toStdString();
+    }
 }
