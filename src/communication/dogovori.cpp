@@ -1,0 +1,326 @@
+#include "communication/dogovori.h"
+
+#include "communication/agreements.h"
+#include "core/globals.h"
+#include "dialogs/frmtisk.h"
+#include "partners/sifstranke.h"
+#include "platform/grid/datagrid.h"
+#include "platform/text/codepage.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/datetime.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+namespace communication {
+
+namespace {
+
+QRect tw(int x, int y, int w, int h)
+{
+    return QRect(x / 15, y / 15, w / 15, h / 15);
+}
+
+std::shared_ptr<db::Recordset> partnerCursor()
+{
+    partners::sifStranke *list = partners::sifStranke::loaded();
+    return list ? list->rs : nullptr;
+}
+
+bool onRow(const std::shared_ptr<db::Recordset> &r)
+{
+    try {
+        return r && r->State() != 0 && !r->EOF() && !r->BOF();
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+QString text(db::Recordset &r, const char *field)
+{
+    try {
+        const vb::Variant v = r.Fields(QString::fromLatin1(field)).Value();
+        return v.isNull() ? QString() : v.toString();
+    } catch (const vb::Error &) {
+        return QString();
+    }
+}
+
+} // namespace
+
+bool Dogovori::canOpen()
+{
+    return onRow(partnerCursor());
+}
+
+Dogovori::Dogovori(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Dogovori"));
+    setWindowTitle(QStringLiteral("Dogovori"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const int barHeight = 22;
+    resize(9420 / 15, 6060 / 15 + barHeight);
+
+    menu = new QMenuBar(this);
+    menu->setGeometry(0, 0, width(), barHeight);
+    QMenu *datoteka = menu->addMenu(QStringLiteral("&Datoteka"));
+    datoteka->setObjectName(QStringLiteral("Datoteka"));
+    auto add = [&](const char *name, const QString &caption) {
+        QAction *a = datoteka->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    NoviDogovor = add("NoviDogovor", QStringLiteral("Nov &dogovor"));
+    Natisni = add("Natisni", QStringLiteral("&Natisni seznam dogovorov"));
+    mnutisk = add("mnutisk", QStringLiteral("Na&tisni izbrani dogovor"));
+    datoteka->addSeparator();
+    MenuZapri = add("MenuZapri", QStringLiteral("&Zapri"));
+
+    auto *body = new QWidget(this);
+    body->setGeometry(0, barHeight, 9420 / 15, 6060 / 15);
+    TabelaCaption = new QLabel(body);
+    TabelaCaption->setObjectName(QStringLiteral("TabelaCaption"));
+    TabelaCaption->setAlignment(Qt::AlignCenter);
+    TabelaCaption->setFrameShape(QFrame::Panel);
+    TabelaCaption->setGeometry(tw(0, 120, 8175, 300));
+    Tabela = new grid::DataGrid(body);
+    Tabela->setObjectName(QStringLiteral("Tabela"));
+    Tabela->setGeometry(tw(0, 420, 8175, 1755));
+    Novi = new QPushButton(QStringLiteral("&Nov dogovor"), body);
+    Novi->setObjectName(QStringLiteral("Novi"));
+    Novi->setGeometry(tw(8280, 120, 1095, 375));
+    OK = new QPushButton(QStringLiteral("&Posodobi"), body);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setGeometry(tw(8280, 840, 1095, 375));
+    Preklici = new QPushButton(QStringLiteral("P&rekliči"), body);
+    Preklici->setObjectName(QStringLiteral("Preklici"));
+    Preklici->setGeometry(tw(8280, 1560, 1095, 375));
+    auto *line = new QFrame(body);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(tw(0, 2370, 9360, 60));
+    klavzula = new Klavzula(Klavzula::Host::Agreements, body);
+    klavzula->setGeometry(tw(0, 2520, 9375, 3495));
+
+    connect(Novi, &QPushButton::clicked, this, [this] { Novi_Click(); });
+    connect(NoviDogovor, &QAction::triggered, this, [this] { Novi_Click(); });
+    connect(OK, &QPushButton::clicked, this, [this] { OK_Click(); });
+    connect(Preklici, &QPushButton::clicked, this, [this] { Preklici_Click(); });
+    connect(mnutisk, &QAction::triggered, this, [this] { mnutisk_Click(); });
+    connect(Natisni, &QAction::triggered, this, [this] { Natisni_Click(); });
+    connect(MenuZapri, &QAction::triggered, this, [this] { close(); });
+    connect(klavzula->RACTXT, &RichTextBox::userEdited, this, [this] { takeText(); });
+    klavzula->RACTXT->installEventFilter(this);
+    klavzula->beforeSave = [this] { writeCurrent(); };
+    klavzula->RACTXT->confirmDropEmbedded = [] {
+        return ui::prompter().askYesNo(
+            QStringLiteral("Besedilo dogovora vsebuje vdelane predmete (slike ali predmete drugih programov), "
+                           "ki jih urejevalnik ne more ohraniti. Ob shranjevanju se bodo izgubili. Želite "
+                           "besedilo vseeno spremeniti?"),
+            QStringLiteral("Dogovori"), true);
+    };
+
+    // 1. Centred on the screen.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    // 2.-3. The partner of the list, read once: its code, name and fax.
+    if (auto p = partnerCursor(); onRow(p)) {
+        code_ = text(*p, "Idepa");
+        name_ = text(*p, "naziv");
+        fax_ = text(*p, "Fax");
+    }
+    TabelaCaption->setText(code_ + QStringLiteral("  ") + name_);
+    // 4. The partner's agreements.
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(agreementsQuery(code_), core::connections().cnPart, db::adOpenStatic, db::adLockOptimistic);
+    auto cols = Tabela->Columns();
+    while (cols.Count() > 0)
+        cols.Remove(0);
+    const struct {
+        const char *field, *caption;
+        int width;
+    } columns[] = {{"datum", "Datum", 1515}, {"opis", "Opis", 5820}, {"ur", "Ur", 480}};
+    for (const auto &c : columns) {
+        grid::Column &col = cols.Add(cols.Count());
+        col.setDataField(QString::fromLatin1(c.field));
+        col.setCaption(QString::fromLatin1(c.caption));
+        col.setWidth(c.width);
+    }
+    Tabela->setRecordset(rs);
+    rs->addListener(this);
+    showText();
+    // 5. The boxes; choosing their first entries puts the focus into the editor, which starts an
+    // agreement for a partner without any.
+    klavzula->Polnifonte();
+    RACTXT_GotFocus();
+    // 6. The start values.
+    klavzula->startValues();
+    // 7. The focus in the grid.
+    Tabela->setFocus();
+}
+
+Dogovori::~Dogovori()
+{
+    if (rs)
+        rs->removeListener(this);
+}
+
+bool Dogovori::hasRow() const
+{
+    return onRow(rs);
+}
+
+void Dogovori::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
+{
+    showText();
+}
+
+void Dogovori::showText()
+{
+    if (showing_)
+        return;
+    showing_ = true;
+    RichTextBox *box = klavzula->RACTXT;
+    const QString stored = hasRow() ? text(*rs, "Text") : QString();
+    if (stored.isEmpty() || !box->loadRtf(text::encodeCp1250(stored)))
+        box->clearText();
+    showing_ = false;
+}
+
+void Dogovori::takeText()
+{
+    if (showing_ || !hasRow())
+        return;
+    try {
+        rs->Fields(QStringLiteral("Text")).setValue(vb::Variant(QString::fromLatin1(klavzula->RACTXT->rtf())));
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+    }
+}
+
+bool Dogovori::writeCurrent()
+{
+    if (!rs || rs->EditMode() == db::adEditNone)
+        return true;
+    try {
+        rs->Update();
+        klavzula->RACTXT->setUserModified(false);
+        return true;
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return false;
+    }
+}
+
+bool Dogovori::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == klavzula->RACTXT && e->type() == QEvent::FocusIn)
+        RACTXT_GotFocus();
+    return QWidget::eventFilter(o, e);
+}
+
+void Dogovori::RACTXT_GotFocus()
+{
+    if (!hasRow() && rs && rs->EditMode() != db::adEditAdd)
+        Novi_Click();
+}
+
+void Dogovori::Novi_Click()
+{
+    if (!rs)
+        return;
+    if (hasRow() && !writeCurrent())
+        return;
+    try {
+        showing_ = true;
+        rs->AddNew();
+        rs->Fields(QStringLiteral("datum")).setValue(vb::Variant(vb::Now()));
+        rs->Fields(QStringLiteral("idepa")).setValue(vb::Variant(code_));
+        showing_ = false;
+    } catch (const vb::Error &e) {
+        showing_ = false;
+        ui::showErrorBox(e);
+    }
+    klavzula->RACTXT->clearText();
+    Tabela->scrollToCurrent();
+}
+
+void Dogovori::OK_Click()
+{
+    if (!hasRow())
+        return;
+    // The text goes back only when it was edited: a text nobody changed stays as stored.
+    if (klavzula->RACTXT->userModified())
+        takeText();
+    writeCurrent();
+}
+
+void Dogovori::Preklici_Click()
+{
+    if (!rs)
+        return;
+    klavzula->RACTXT->setUserModified(false);
+    Tabela->setDataChanged(false);
+    try {
+        if (rs->EditMode() != db::adEditNone)
+            rs->CancelUpdate();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+    }
+    Tabela->Refresh();
+    showText();
+}
+
+void Dogovori::mnutisk_Click()
+{
+    if (!hasRow())
+        return;
+    // An agreement not yet written has no key: it is written first.
+    if (rs->EditMode() == db::adEditAdd) {
+        if (klavzula->RACTXT->userModified())
+            takeText();
+        if (!writeCurrent())
+            return;
+    }
+    report::Handover &h = report::handover();
+    report::frmOTISK *printer = report::frmOTISK::instance();
+    if (printer->isLoaded() && h.ImeIzpisa != QLatin1String("DOK_DOG"))
+        printer->close();
+    h.reportParams.assign(3, vb::Variant());
+    // The fax of this window's partner, whatever the list shows now.
+    h.Mfax = fax_;
+    h.reportParams[2] = vb::Variant(agreementCondition(code_, rs->Fields(QStringLiteral("KLJUC")).Value()));
+    h.ImeIzpisa = QStringLiteral("DOK_DOG");
+    printer->Show();
+}
+
+void Dogovori::Natisni_Click()
+{
+    if (!rs || rs->RecordCount() == 0)
+        return;
+    report::handover().reportParams.assign(3, vb::Variant());
+    dialogs::printList(Tabela, rs->Clone(), TabelaCaption->text());
+}
+
+void Dogovori::closeEvent(QCloseEvent *e)
+{
+    if (hasRow() && klavzula->RACTXT->userModified())
+        takeText();
+    if (!writeCurrent()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
+} // namespace communication
