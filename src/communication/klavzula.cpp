@@ -119,13 +119,13 @@ Klavzula::Klavzula(Host host, QWidget *parent) : QFrame(parent), host_(host)
         KLavtlb->addWidget(b);
         buttons << b;
     }
-    top->addWidget(KLavtlb);
-    top->addStretch(1);
+    top->addWidget(KLavtlb, 1);
     if (host == Host::Letters) {
         Label2 = new QLabel(this);
         Label2->setObjectName(QStringLiteral("Label2"));
         Label2->setFrameShape(QFrame::Box);
-        Label2->setMinimumWidth(281);
+        Label2->setMinimumWidth(120);
+        Label2->setMaximumWidth(140);
         top->addWidget(Label2);
     }
     v->addLayout(top);
