@@ -52,6 +52,14 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
         // The contracts, for the referent of the open-items report.
         ins.text(QStringLiteral("POGODBE")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("POGODBE")).row();
     }
+    if (schema == Schema::Stock) {
+        // Customer and cost-centre names for the sales reports.
+        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+                                  "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
+        Insert ins(*file, QStringLiteral("_links"), {"name", "source_file", "source_table"});
+        ins.text(QStringLiteral("Partner")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("PARTNER")).row();
+        ins.text(QStringLiteral("NALOGI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("NALOGI")).row();
+    }
     file->commit();
     return file;
 }

@@ -151,7 +151,7 @@ void writeStock(SqliteFile &gax, Firm &firm)
                         const QString &poraba, const QString &status) {
         move.text(a.skl).text(doc).integer(no).date(d).text(a.ident).text(a.naziv).number(qty);
         move.money(a.purchase).money(a.purchase).money(a.purchase).money(a.sale).money(a.sale * 122 / 100);
-        move.text(nalog).text(poraba).null().text(status).row();
+        move.text(nalog).text(poraba).integer(0).text(status).row();
     };
     auto header = [&](const QString &doc, int no, const QDate &d, const QString &skl, const QString &idepa,
                       const QString &nalog, const QString &poraba, const QString &status) {
@@ -234,8 +234,14 @@ void writeStock(SqliteFile &gax, Firm &firm)
                 total += Cents(qty) * a.sale;
             }
             const Cents gross = total + (total * 22 + 50) / 100;
-            book.text(QStringLiteral("RAC")).text(QStringLiteral("F%1-%2").arg(y % 100, 2, 10, QLatin1Char('0')).arg(sales, 5, 10, QLatin1Char('0')));
-            book.date(d).date(d).text(c->idepa).text(QString("")).boolean(true).money(gross).text(nalog).text(QString("")).row();
+            // Now and then a credit note, a cancellation, a pro-forma or an advance invoice; some
+            // customers are not tax-registered, some documents have a referent, goods leave a few
+            // days after the invoice.
+            static const char *const kinds[] = {"RAC", "RAC", "RAC", "DBR", "RAC", "STR", "RAC", "PRA", "RAC", "AVA"};
+            const QString kind = QString::fromLatin1(kinds[sales % 10]);
+            const QString referent = sales % 3 == 0 ? customers[std::size_t(sales) % customers.size()]->idepa : QString("");
+            book.text(kind).text(QStringLiteral("F%1-%2").arg(y % 100, 2, 10, QLatin1Char('0')).arg(sales, 5, 10, QLatin1Char('0')));
+            book.date(d).date(d.addDays(sales % 4)).text(c->idepa).text(referent).boolean(sales % 4 != 0).money(gross).text(nalog).text(QString("")).row();
         }
     }
 

@@ -9,6 +9,7 @@
 #include "communication/register.h"
 #include "partners/register.h"
 #include "ledger_reports/register.h"
+#include "sales_reports/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     oboledit::registerWindows();
     obolprint::registerWindows();
     ledger_reports::registerWindows();
+    sales_reports::registerWindows();
     planning::registerWindows();
     shell::registerVobdobje();
 

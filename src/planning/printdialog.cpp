@@ -49,7 +49,7 @@ PlanPrintDialog *PlanPrintDialog::open(PlanReport kind, const QString &project)
 }
 
 PlanPrintDialog::PlanPrintDialog(PlanReport kind)
-    : RequestWindow(planReportInfo(kind).objectName, planReportInfo(kind).caption, 6480, 2760), kind_(kind)
+    : RequestWindow(planReportInfo(kind).objectName, planReportInfo(kind).caption, 6480, 3160), kind_(kind)
 {
     nicdatum = vb::Date{0};
     auto *frame1 = addFrame(QStringLiteral("Datum :"), 120, 120, 1935, 615);

@@ -1,0 +1,47 @@
+#include "planning/overview.h"
+
+#include "planning/gauges.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+
+namespace planning {
+
+QString overviewSql()
+{
+    return QStringLiteral("SHAPE { select * from nalogi }")
+         + QStringLiteral("APPEND ( {select konto,strm, sitdebet, sitkredit, year(dur) as leto, month(dur) as mesec, ")
+         + QStringLiteral(" strm ") + QStringLiteral(" from promet where  ")
+         + QStringLiteral("  not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' ")
+         + QStringLiteral(" and (konto like '4%' or konto like '7%') ") + QStringLiteral(" and not konto like '49%' ")
+         + QStringLiteral(" and not konto like '700%' and not konto like '720%' and not konto like '730%' ")
+         + QStringLiteral("  } RELATE NALOG TO STRM ) as rsp, ")
+         + QStringLiteral(" sum(RSP.sitdebet) as stroski,sum(RSP.sitkredit) as prihodki ");
+}
+
+std::shared_ptr<db::Recordset> openOverview(const std::shared_ptr<db::Connection> &cnGKShape)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(overviewSql(), cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    return rs;
+}
+
+bool markCriticalProjects(db::Recordset &rs)
+{
+    if (rs.EOF() && rs.BOF())
+        return false;
+    rs.MoveFirst();
+    while (!rs.EOF()) {
+        const bool critical = isCritical(rs.Fields(QStringLiteral("pstroski")).Value(),
+                                         rs.Fields(QStringLiteral("pprihodki")).Value(),
+                                         rs.Fields(QStringLiteral("stroski")).Value(),
+                                         rs.Fields(QStringLiteral("prihodki")).Value());
+        rs.Fields(QStringLiteral("izbran")).setValue(vb::Variant(critical ? QStringLiteral("+") : QStringLiteral("-")));
+        rs.Update();
+        rs.MoveNext();
+    }
+    rs.setFilter(QStringLiteral("IZBRAN = '+' "));
+    return true;
+}
+
+} // namespace planning

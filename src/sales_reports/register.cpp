@@ -1,0 +1,15 @@
+#include "sales_reports/register.h"
+
+#include "sales_reports/izpis_fkn.h"
+#include "sales_reports/izpis_rekapizd.h"
+#include "shell/windowregistry.h"
+
+namespace sales_reports {
+
+void registerWindows()
+{
+    shell::registerWindow(QStringLiteral("Izpis_rekapIZD"), [] { return new Izpis_rekapIZD; });
+    shell::registerWindow(QStringLiteral("Izpis_fkn"), [] { return new Izpis_fkn; });
+}
+
+} // namespace sales_reports

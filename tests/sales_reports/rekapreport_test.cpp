@@ -1,0 +1,88 @@
+// The sales recapitulation window on the demo firm, and its report printed to PDF.
+#include "sales_reports/izpis_fkn.h"
+#include "sales_reports/izpis_rekapizd.h"
+#include "salesfixture.h"
+
+#include "platform/grid/maskeddatebox.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+using namespace sales_reports;
+
+namespace {
+class RekapTest : public salestest::SalesTest {};
+} // namespace
+
+TEST_F(RekapTest, ReportSumsEqualPlainSql)
+{
+    RekapInput in;
+    in.datumod = "01.03.2025";
+    in.datumdo = "31.03.2025";
+    in.order = 2;
+    const QString text = toPdf(buildRekap(in), handOverHoldingStock);
+    EXPECT_TRUE(text.contains("Rekapitulacija prodaje")) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Obdobje od: 01.03.2025 +do: 31.03.2025"))) << text.left(600).toStdString();
+    const QString where = "ifnull(g.status,'')<>'S' AND (g.sifradok='IZD' OR substr(g.sifradok,1,1)='B') AND "
+                          "g.datumdok>='2025-03-01' AND g.datumdok<'2025-04-01'";
+    const double sales = column(gax, "SELECT SUM(p.kolicina*p.vpcena) FROM gladok g JOIN promet p ON "
+                                     "p.sifradok=g.sifradok AND p.stevdok=g.stevdok WHERE " + where)
+                             .value(0)
+                             .toDouble();
+    ASSERT_GT(sales, 0);
+    EXPECT_TRUE(text.contains(salestest::money(sales))) << salestest::money(sales).toStdString() << "\n"
+                                                        << text.right(800).toStdString();
+    // A customer's name comes from the partner database.
+    const QString name = column(gax, "SELECT idepa FROM gladok g WHERE " + where + " AND ifnull(idepa,'')<>'' LIMIT 1")
+                             .value(0);
+    if (!name.isEmpty()) {
+        const QString naziv = column(dir.file("PARTNER.MDB"),
+                                     "SELECT naziv FROM PARTNER WHERE idepa='" + name + "'").value(0);
+        EXPECT_TRUE(text.contains(naziv.left(12))) << naziv.toStdString();
+    }
+}
+
+TEST_F(RekapTest, WindowStaysOpenAndHandsAFreshRequest)
+{
+    auto *w = new Izpis_rekapIZD;
+    w->show();
+    auto *datumod = w->findChild<grid::MaskedDateBox *>("datumod");
+    ASSERT_TRUE(datumod);
+    datumod->setMaskedText("01.03.2025");
+    w->findChild<QRadioButton *>("Option2")->setChecked(true);
+    w->dodaj_Click();
+    auto &h = report::handover();
+    EXPECT_EQ(h.ImeIzpisa, "POR_IZDREKAP");
+    EXPECT_TRUE(h.DOKBREZPOSTAVK);
+    EXPECT_TRUE(h.reportParams[1].toString().contains("datevalue('1.3.2025')"));
+    EXPECT_TRUE(w->isVisible());
+    datumod->setMaskedText("  .  .    ");
+    w->dodaj_Click();
+    EXPECT_FALSE(h.reportParams[1].toString().contains("datevalue"));
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+    delete w;
+}
+
+TEST_F(RekapTest, InvoiceBookTotalsPerKind)
+{
+    for (const char *kind : {"RAC", "DBR", "PRA"}) {
+        FknInput in;
+        in.kinds = {QString("Kind (%1)").arg(kind)};
+        in.datumod = "01.01.2025";
+        in.datumdo = "31.12.2025";
+        const QString text = toPdf(buildFkn(in), handOverHoldingStock);
+        EXPECT_TRUE(text.contains("Fakturna knjiga")) << prompter.texts().join("|").toStdString();
+        const double total = column(gax, QString("SELECT SUM(Znesek) FROM racuni WHERE ifnull(STATUS,'')<>'S' AND "
+                                                 "vrstadok='%1' AND datumdok>='2025-01-01' AND datumdok<'2026-01-01'")
+                                             .arg(kind))
+                                 .value(0)
+                                 .toDouble();
+        ASSERT_GT(total, 0) << kind;
+        EXPECT_TRUE(text.contains(salestest::money(total))) << kind << " " << salestest::money(total).toStdString()
+                                                            << "\n" << text.right(600).toStdString();
+    }
+}
