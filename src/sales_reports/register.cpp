@@ -2,6 +2,7 @@
 
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
+#include "sales_reports/izpisi_invliste.h"
 #include "shell/windowregistry.h"
 
 namespace sales_reports {
@@ -10,6 +11,7 @@ void registerWindows()
 {
     shell::registerWindow(QStringLiteral("Izpis_rekapIZD"), [] { return new Izpis_rekapIZD; });
     shell::registerWindow(QStringLiteral("Izpis_fkn"), [] { return new Izpis_fkn; });
+    shell::registerWindow(QStringLiteral("Izpisi_invliste"), [] { return new Izpisi_invliste; });
 }
 
 } // namespace sales_reports

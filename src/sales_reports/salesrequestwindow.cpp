@@ -56,6 +56,64 @@ LookupPair warehousePair()
                                           QStringLiteral("skl"), QStringLiteral("Opis"), QStringLiteral("Opis"));
 }
 
+LookupPair articlePair()
+{
+    const auto &c = core::connections();
+    return ledger_reports::openLookupPair(c.cnGax, c.sqlGax,
+                                          QStringLiteral("Select Ident as Šifra, Naziv, Klas, Emer, Koda from katalog"),
+                                          QStringLiteral("katalog"), QStringLiteral("Ident"), QStringLiteral("Ident"),
+                                          QStringLiteral("Šifra"), QStringLiteral("Naziv"), QStringLiteral("naziv"));
+}
+
+LookupPair tariffPair()
+{
+    const auto &c = core::connections();
+    return ledger_reports::openLookupPair(c.cnGax, c.sqlGax, QStringLiteral("Select Tarifa,  Opis , Davek FROM davki"),
+                                          QStringLiteral("davki"), QStringLiteral("Tarifa"), QStringLiteral("Tarifa"),
+                                          QStringLiteral("Tarifa"), QStringLiteral("Opis"), QStringLiteral("Opis"));
+}
+
+LookupPair goodsGroupPair()
+{
+    const auto &c = core::connections();
+    return ledger_reports::openLookupPair(c.cnGax, c.sqlGax,
+                                          QStringLiteral("Select Klas As Klasifikacija,  Opis FROM klasif"),
+                                          QStringLiteral("klasif"), QStringLiteral("Klas"), QStringLiteral("Klas"),
+                                          QStringLiteral("Klasifikacija"), QStringLiteral("Opis"), QStringLiteral("Opis"));
+}
+
+SalesRequestWindow::Range SalesRequestWindow::addArticles(QWidget *parent, LookupPair *pair, int left, int top,
+                                                          int width, int labelLeft, int labelWidth, int rowStep)
+{
+    Range r = addRange(parent, QStringLiteral("Artikli"), QStringLiteral("artiklinaz"), pair, left, top, width,
+                       labelLeft, labelWidth, rowStep, false, QString(), QString());
+    for (CodeField *f : r.box) {
+        f->prepare = [](db::Recordset &list, const QString &typed) {
+            QString t = typed;
+            const QChar first = t.isEmpty() ? QChar() : t.at(0);
+            const bool byKoda = first == QLatin1Char('#');
+            if (byKoda || first == QLatin1Char('?'))
+                t = t.mid(1);
+            ledger_reports::PickerQuery q;
+            if (filled(t)) {
+                const QString v = ledger_reports::sqlText(t.trimmed());
+                if (first.isDigit()) {
+                    q.filter = QStringLiteral("Šifra >='%1' ").arg(v);
+                    q.sort = QStringLiteral("Šifra");
+                } else if (byKoda) {
+                    q.filter = QStringLiteral("Koda >='%1' ").arg(v);
+                    q.sort = QStringLiteral("Koda");
+                } else {
+                    q.filter = QStringLiteral("naziv >='%1' ").arg(v);
+                    q.sort = QStringLiteral("naziv");
+                }
+            }
+            ledger_reports::applyQuery(list, q);
+        };
+    }
+    return r;
+}
+
 SalesRequestWindow::Range SalesRequestWindow::addRange(QWidget *parent, const QString &name, const QString &labelName,
                                                        LookupPair *pair, int left, int top, int width, int labelLeft,
                                                        int labelWidth, int rowStep, bool warehouse,

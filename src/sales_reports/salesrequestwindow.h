@@ -46,6 +46,10 @@ protected:
     Range addRange(QWidget *parent, const QString &name, const QString &labelName, LookupPair *pair, int left,
                    int top, int width, int labelLeft, int labelWidth, int rowStep, bool warehouse,
                    const QString &positionColumn, const QString &findColumn);
+    // The article range: its picker filters by code ("#" the second code, a leading digit the
+    // article code) or by name ("?" or any other text).
+    Range addArticles(QWidget *parent, LookupPair *pair, int left, int top, int width, int labelLeft, int labelWidth,
+                      int rowStep);
     // The family's cost-centre picker: a number searches codes from it on, text descriptions.
     CodeField &addCostCentre(QWidget *parent, const QString &name, const QString &labelName, LookupPair *pair,
                              int left, int top, int width, int labelLeft, int labelWidth);
@@ -66,6 +70,9 @@ private:
 // The stock database's lookup pairs.
 LookupPair consumptionKindPair();
 LookupPair warehousePair();
+LookupPair articlePair();
+LookupPair tariffPair();
+LookupPair goodsGroupPair();
 
 // Hands the request over; the report printer keeps the stock database open while it shows it.
 void handOverHoldingStock(const ledger_reports::Request &r);

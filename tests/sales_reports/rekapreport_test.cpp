@@ -113,4 +113,10 @@ TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
     const QString count = toPdf(r, handOverHoldingStock, "POR_invlista.INI");
     EXPECT_TRUE(count.contains("Popisna lista"));
     EXPECT_TRUE(count.contains("Na dan: 30.06.2025"));
+    InvlisteInput group;
+    group.klas[0] = "BLA";
+    const QString prices = toPdf(buildInvliste(group), handOverHoldingStock, "POR_invlista1.INI");
+    EXPECT_TRUE(prices.contains("Cenik artiklov")) << prompter.texts().join("|").toStdString();
+    const QString name = column(gax, "SELECT Naziv FROM katalog WHERE Klas='BLA' LIMIT 1").value(0);
+    EXPECT_TRUE(prices.contains(name.left(15))) << name.toStdString();
 }

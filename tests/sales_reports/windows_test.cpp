@@ -2,6 +2,7 @@
 // option, and pictures of each window (build/sales-reports-screens).
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
+#include "sales_reports/izpisi_invliste.h"
 #include "salesfixture.h"
 
 #include <QApplication>
@@ -98,4 +99,13 @@ TEST_F(WindowsTest, Pictures)
     auto *b = new Izpis_fkn;
     save(b, "Izpis_fkn");
     delete b;
+    auto *c = new Izpisi_invliste;
+    c->Artikli.box[0]->combo->setEditText("B001");
+    EXPECT_TRUE(c->Artikli.box[0]->combo->validateNow());
+    EXPECT_FALSE(c->Artikli.box[0]->label->text().isEmpty());
+    save(c, "Izpisi_invliste");
+    c->dodaj_Click();
+    EXPECT_TRUE(report::handover().reportParams[1].toString().contains("katalog.ident='B001'"));
+    EXPECT_TRUE(c->isVisible());
+    delete c;
 }
