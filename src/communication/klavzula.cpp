@@ -82,11 +82,13 @@ Klavzula::Klavzula(Host host, QWidget *parent) : QFrame(parent), host_(host)
     KLavtlb->setToolButtonStyle(Qt::ToolButtonTextOnly);
     Barve = new QComboBox(this);
     Barve->setObjectName(QStringLiteral("Barve"));
-    Barve->setMinimumWidth(81);
+    Barve->setMinimumWidth(72);
+    Barve->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbFontName = new QComboBox(this);
     cmbFontName->setObjectName(QStringLiteral("cmbFontName"));
     cmbFontName->setEditable(true);
     cmbFontName->setMinimumWidth(113);
+    cmbFontName->setMaximumWidth(150);
     CmbFontsize = new QComboBox(this);
     CmbFontsize->setObjectName(QStringLiteral("CmbFontsize"));
     CmbFontsize->setEditable(true);
@@ -119,13 +121,13 @@ Klavzula::Klavzula(Host host, QWidget *parent) : QFrame(parent), host_(host)
         KLavtlb->addWidget(b);
         buttons << b;
     }
-    top->addWidget(KLavtlb);
-    top->addStretch(1);
+    top->addWidget(KLavtlb, 1);
     if (host == Host::Letters) {
         Label2 = new QLabel(this);
         Label2->setObjectName(QStringLiteral("Label2"));
         Label2->setFrameShape(QFrame::Box);
-        Label2->setMinimumWidth(281);
+        Label2->setMinimumWidth(90);
+        Label2->setMaximumWidth(100);
         top->addWidget(Label2);
     }
     v->addLayout(top);
@@ -284,6 +286,7 @@ void Klavzula::Gumb_RTFcitaj()
     }
     if (Label2)
         Label2->setText(path);
+        Label2->setToolTip(path);
 }
 
 void Klavzula::Gumb_RTFshrani()
@@ -305,6 +308,7 @@ void Klavzula::Gumb_RTFshrani()
     }
     if (Label2)
         Label2->setText(path);
+        Label2->setToolTip(path);
 }
 
 void Klavzula::RACTXT_SelChange()
