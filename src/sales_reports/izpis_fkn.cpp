@@ -42,9 +42,9 @@ Izpis_fkn::Izpis_fkn()
     referent = &addCode(fRef, QStringLiteral("referent"), QStringLiteral("nazivr"), CodeKind::Partner, &partners_, 120,
                         270, 1000, 1200, 2295);
     auto *fProdaja = addFrame(QStringLiteral("Prodaja"), 3840, 120, 3915, 660);
-    Opt0 = addOption(fProdaja, QStringLiteral("Opt0"), QStringLiteral("Vsa"), 120, 300, 700);
-    Opt1 = addOption(fProdaja, QStringLiteral("Opt1"), QStringLiteral("Zavezancem"), 900, 300, 1400);
-    Opt2 = addOption(fProdaja, QStringLiteral("Opt2"), QStringLiteral("Nezavezancem"), 2400, 300, 1450);
+    Opt0 = addOption(fProdaja, QStringLiteral("Opt0"), QStringLiteral("Vsa"), 120, 300, 640);
+    Opt1 = addOption(fProdaja, QStringLiteral("Opt1"), QStringLiteral("Zavezancem"), 780, 300, 1450);
+    Opt2 = addOption(fProdaja, QStringLiteral("Opt2"), QStringLiteral("Nezavezancem"), 2250, 300, 1620);
     auto *fVrste = addFrame(QStringLiteral("Vrste dokumentov"), 3840, 840, 3915, 1900);
     static const char *const kinds[] = {"Računi (RAC)",   "Dobropisi (DBR)",      "Bremepisi (BRE)",
                                         "Storni (STR)",   "Izvozni računi (IFA)", "Predračuni (PRA)",

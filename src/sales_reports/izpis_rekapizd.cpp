@@ -46,16 +46,16 @@ Izpis_rekapIZD::Izpis_rekapIZD()
                            1440, 2055);
     auto *fCena = addFrame(QStringLiteral("Tip nabavne cene"), 5460, 120, 2055, 1020);
     addPriceOptions(fCena, 120, 240, 240);
-    auto *fSort = addFrame(QStringLiteral("Sort:"), 5460, 1200, 2055, 2160);
+    auto *fSort = addFrame(QStringLiteral("Sort:"), 5460, 1200, 2055, 2220);
     static const char *const orders[] = {"Datum", "Številke", "Kupec", "Vrsta prodaje", "Skladišče",
                                          "Stroškovno mesto", "Vrednost"};
     for (int i = 0; i < 7; ++i)
         Opsort[i] = addOption(fSort, QStringLiteral("Opsort(%1)").arg(i), QString::fromUtf8(orders[i]), 120,
                               240 + i * 240, 1800);
-    Check1 = addCheck(fSort, QStringLiteral("Check1"), QStringLiteral("Padajoče"), 120, 1980 - 120, 1800);
-    auto *fSt = addFrame(QStringLiteral("Številke dokumentov:"), 3840, 2640, 3675, 1080);
+    Check1 = addCheck(fSort, QStringLiteral("Check1"), QStringLiteral("Padajoče"), 120, 1940, 1800);
+    auto *fSt = addFrame(QStringLiteral("Številke dokumentov:"), 3840, 3480, 3675, 1080);
     addDocumentKinds(fSt);
-    addButtons(5280, 6480, 4260);
+    addButtons(5280, 6480, 4620);
     Opsort[0]->setChecked(true);
     Option1->setChecked(true);
 

@@ -1,4 +1,5 @@
 // The sales recapitulation window on the demo firm, and its report printed to PDF.
+#include "sales_reports/invliste.h"
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "salesfixture.h"
@@ -85,4 +86,31 @@ TEST_F(RekapTest, InvoiceBookTotalsPerKind)
         EXPECT_TRUE(text.contains(salestest::money(total))) << kind << " " << salestest::money(total).toStdString()
                                                             << "\n" << text.right(600).toStdString();
     }
+}
+
+TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
+{
+    InvlisteInput in;
+    in.dan = "30.06.2025";
+    in.skl[0] = "02";
+    in.byName = false;
+    in.byCode = true;
+    const auto r = buildInvliste(in);
+    const QString stock = toPdf(r, handOverHoldingStock, "POR_invlista2.INI");
+    EXPECT_TRUE(stock.contains("Skladiščna lista")) << prompter.texts().join("|").toStdString();
+    const QStringList rows = column(gax, "SELECT p.ident || '|' || printf('%.2f', SUM(CASE WHEN p.sifradok IN "
+                                         "('ZAC','PRE') THEN p.kolicina ELSE -p.kolicina END)) FROM promet p WHERE "
+                                         "ifnull(p.status,'')<>'S' AND p.datumdok<'2025-07-01' AND p.skl='02' "
+                                         "GROUP BY p.ident ORDER BY p.ident LIMIT 5");
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString &row : rows) {
+        const QString ident = row.section('|', 0, 0);
+        const QString qty = salestest::money(row.section('|', 1).toDouble());
+        EXPECT_TRUE(stock.contains(QRegularExpression(QRegularExpression::escape(ident) + " .* " +
+                                                      QRegularExpression::escape(qty))))
+            << ident.toStdString() << " " << qty.toStdString();
+    }
+    const QString count = toPdf(r, handOverHoldingStock, "POR_invlista.INI");
+    EXPECT_TRUE(count.contains("Popisna lista"));
+    EXPECT_TRUE(count.contains("Na dan: 30.06.2025"));
 }

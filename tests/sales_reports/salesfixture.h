@@ -39,11 +39,18 @@ protected:
     }
 
     // Prints the request's report to PDF and gives back the text of all pages.
-    QString toPdf(const ledger_reports::Request &r, const std::function<void(const ledger_reports::Request &)> &hand)
+    QString toPdf(const ledger_reports::Request &r, const std::function<void(const ledger_reports::Request &)> &hand,
+                  const QString &file = {})
     {
         hand(r);
         auto *w = report::frmOTISK::instance();
         EXPECT_TRUE(w->isLoaded());
+        if (!file.isEmpty()) {
+            const int i = int(w->definitionFiles.indexOf(file));
+            EXPECT_GE(i, 0) << file.toStdString();
+            w->Combotip->setCurrentIndex(i);
+            w->Combotip_Click();
+        }
         int pdfIndex = -1;
         for (int i = 0; i < int(print::Printers().size()); ++i)
             if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
@@ -51,14 +58,15 @@ protected:
         EXPECT_GE(pdfIndex, 0);
         w->Comboprt->setCurrentIndex(pdfIndex);
         w->Comboprt_Click();
-        const QString pdf = dir.file(r.name + ".pdf");
+        const QString name = file.isEmpty() ? r.name : file.section('.', 0, 0);
+        const QString pdf = dir.file(name + ".pdf");
         prompter.answerFile(pdf);
         w->Commandtisk_Click();
         EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
         const QString keep = testsupport::buildDir() + "/sales-reports-pdf";
         QDir().mkpath(keep);
-        QFile::remove(keep + "/" + r.name + ".pdf");
-        QFile::copy(pdf, keep + "/" + r.name + ".pdf");
+        QFile::remove(keep + "/" + name + ".pdf");
+        QFile::copy(pdf, keep + "/" + name + ".pdf");
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
         p.waitForFinished(60000);

@@ -1,0 +1,92 @@
+// The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
+// the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
+// per cost centre with one GROUP BY, in the same run. Also reports the peak resident memory.
+#include "lib/generator.h"
+#include "planning/overview.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shape.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <chrono>
+
+namespace {
+
+QString folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/zev-planning-bench");
+        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
+            demo::Options o;
+            o.folder = d;
+            o.postings = 1000000;
+            o.year = 2025;
+            o.archive = false;
+            demo::generateInstallation(o);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+QString gk() { return folder() + QStringLiteral("/GK.MDB"); }
+
+void BM_OverviewOpening(benchmark::State &state)
+{
+    db::registerDataShaping();
+    auto cn = db::Connection::create();
+    cn->Open(QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + gk());
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto rs = planning::openOverview(cn);
+        benchmark::DoNotOptimize(rs->RecordCount());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_mb"] = double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_BareSqliteGroupBy(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(gk().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char *sql = "SELECT n.nalog, s.d, s.k FROM nalogi n LEFT JOIN (SELECT strm, SUM(sitdebet) AS d, "
+                      "SUM(sitkredit) AS k FROM promet WHERE NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE "
+                      "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND NOT konto LIKE '49%' AND NOT konto LIKE "
+                      "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm) s ON s.strm = n.nalog";
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    sqlite3_close(db);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareSqliteGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OverviewOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    folder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

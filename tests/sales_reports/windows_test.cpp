@@ -1,0 +1,101 @@
+// The sales request windows on the demo firm: shared stock database, code ranges, the price
+// option, and pictures of each window (build/sales-reports-screens).
+#include "sales_reports/izpis_fkn.h"
+#include "sales_reports/izpis_rekapizd.h"
+#include "salesfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+
+using namespace sales_reports;
+
+namespace {
+class WindowsTest : public salestest::SalesTest {
+protected:
+    void save(QWidget *w, const QString &name)
+    {
+        w->show();
+        QApplication::processEvents();
+        const QString out = testsupport::buildDir() + "/sales-reports-screens";
+        QDir().mkpath(out);
+        EXPECT_TRUE(w->grab().toImage().save(out + "/" + name + ".png"));
+    }
+};
+} // namespace
+
+TEST_F(WindowsTest, ClosingOneWindowLeavesTheOtherItsDatabase)
+{
+    auto *a = new Izpis_rekapIZD;
+    auto *b = new Izpis_fkn;
+    EXPECT_EQ(core::stockConnectionHolds(), 2);
+    delete b;
+    EXPECT_EQ(core::stockConnectionHolds(), 1);
+    a->Skl.box[0]->combo->setEditText("01");
+    EXPECT_TRUE(a->Skl.box[0]->combo->validateNow());
+    EXPECT_FALSE(a->Skl.box[0]->label->text().isEmpty());
+    // The printer keeps its own hold while it shows a sales report.
+    a->dodaj_Click();
+    EXPECT_EQ(core::stockConnectionHolds(), 2);
+    delete a;
+    EXPECT_EQ(core::stockConnectionHolds(), 1);
+    EXPECT_EQ(core::connections().cnGax->State(), 1);
+    report::frmOTISK::instance()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(core::stockConnectionHolds(), 0);
+}
+
+TEST_F(WindowsTest, WarehouseRangeAndPriceType)
+{
+    sql(gax, "UPDATE sifsklad SET TipCENE='F' WHERE Skl='02'; UPDATE sifsklad SET TipCENE='N' WHERE Skl='01'");
+    auto *w = new Izpis_rekapIZD;
+    auto *from = w->Skl.box[0]->combo;
+    auto *to = w->Skl.box[1]->combo;
+    EXPECT_FALSE(to->isEnabled());
+    EXPECT_TRUE(w->Optc[1]->isChecked()) << "first warehouse by code sets the option at load";
+    from->setEditText("02");
+    EXPECT_TRUE(w->Skl.box[0]->combo->validateNow());
+    EXPECT_TRUE(w->Optc[2]->isChecked());
+    EXPECT_TRUE(to->isEnabled());
+    to->setEditText("ZZ");
+    EXPECT_FALSE(w->Skl.box[1]->combo->validateNow()) << "an unknown code";
+    to->setEditText("01");
+    EXPECT_FALSE(w->Skl.box[1]->combo->validateNow()) << "a to-code before the from-code";
+    w->Optc[0]->setChecked(true);
+    from->setEditText("");
+    EXPECT_TRUE(w->Skl.box[0]->combo->validateNow());
+    EXPECT_EQ(to->currentText(), "");
+    EXPECT_FALSE(to->isEnabled());
+    EXPECT_TRUE(w->Skl.box[0]->label->text().isEmpty());
+    EXPECT_TRUE(w->Optc[1]->isChecked()) << "a blank warehouse sets the option from the last row found";
+    // After a look-up that found nothing there is no row: the option stays as chosen.
+    from->setEditText("ZZ");
+    EXPECT_FALSE(w->Skl.box[0]->combo->validateNow());
+    w->Optc[2]->setChecked(true);
+    from->setEditText("");
+    EXPECT_TRUE(w->Skl.box[0]->combo->validateNow());
+    EXPECT_TRUE(w->Optc[2]->isChecked());
+    delete w;
+}
+
+TEST_F(WindowsTest, EmptyWarehouseTableLeavesTheOption)
+{
+    sql(gax, "DELETE FROM sifsklad");
+    auto *w = new Izpis_rekapIZD;
+    EXPECT_TRUE(w->Optc[0]->isChecked());
+    delete w;
+}
+
+TEST_F(WindowsTest, Pictures)
+{
+    auto *a = new Izpis_rekapIZD;
+    a->Skl.box[0]->combo->setEditText("01");
+    a->Skl.box[0]->combo->validateNow();
+    save(a, "Izpis_rekapIZD");
+    delete a;
+    auto *b = new Izpis_fkn;
+    save(b, "Izpis_fkn");
+    delete b;
+}
