@@ -1,5 +1,6 @@
 // The sales recapitulation window on the demo firm, and its report printed to PDF.
 #include "sales_reports/invliste.h"
+#include "sales_reports/izdaje.h"
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "salesfixture.h"
@@ -119,4 +120,25 @@ TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
     EXPECT_TRUE(prices.contains("Cenik artiklov")) << prompter.texts().join("|").toStdString();
     const QString name = column(gax, "SELECT Naziv FROM katalog WHERE Klas='BLA' LIMIT 1").value(0);
     EXPECT_TRUE(prices.contains(name.left(15))) << name.toStdString();
+}
+
+TEST_F(RekapTest, IssuesOfMaterialEqualPlainSql)
+{
+    IzdajeInput in;
+    in.datumod = "01.02.2025";
+    in.datumdo = "28.02.2025";
+    in.nalog = "11";
+    const QString text = toPdf(buildIzdaje(in), handOverHoldingStock);
+    EXPECT_TRUE(text.contains("Izdaja materiala")) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(text.contains("Stroškovno mesto: 11"));
+    const QStringList sums = column(gax, "SELECT printf('%.2f|%.2f', SUM(p.kolicina), SUM(p.kolicina*p.popcena)) "
+                                         "FROM promet p JOIN gladok g ON g.sifradok=p.sifradok AND g.stevdok=p.stevdok "
+                                         "WHERE ifnull(p.status,'')<>'S' AND p.sifradok='IZD' AND p.datumdok>="
+                                         "'2025-02-01' AND p.datumdok<'2025-03-01' AND g.nalog LIKE '11%'");
+    ASSERT_EQ(sums.size(), 1);
+    const double qty = sums[0].section('|', 0, 0).toDouble();
+    ASSERT_GT(qty, 0);
+    EXPECT_TRUE(text.contains(salestest::money(qty))) << salestest::money(qty).toStdString() << "\n"
+                                                      << text.right(500).toStdString();
+    EXPECT_TRUE(text.contains(salestest::money(sums[0].section('|', 1).toDouble())));
 }

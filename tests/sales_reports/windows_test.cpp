@@ -1,11 +1,13 @@
 // The sales request windows on the demo firm: shared stock database, code ranges, the price
 // option, and pictures of each window (build/sales-reports-screens).
 #include "sales_reports/izpis_fkn.h"
+#include "sales_reports/izpis_izdaje.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "sales_reports/izpisi_invliste.h"
 #include "salesfixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -30,7 +32,7 @@ protected:
 TEST_F(WindowsTest, ClosingOneWindowLeavesTheOtherItsDatabase)
 {
     auto *a = new Izpis_rekapIZD;
-    auto *b = new Izpis_fkn;
+    auto *b = new Izpis_izdaje;
     EXPECT_EQ(core::stockConnectionHolds(), 2);
     delete b;
     EXPECT_EQ(core::stockConnectionHolds(), 1);
@@ -99,6 +101,13 @@ TEST_F(WindowsTest, Pictures)
     auto *b = new Izpis_fkn;
     save(b, "Izpis_fkn");
     delete b;
+    auto *d = new Izpis_izdaje;
+    d->nalog->combo->setEditText("ZZZ");
+    EXPECT_TRUE(d->nalog->combo->validateNow()) << "a cost centre not in the list is a prefix";
+    d->Option2->click();
+    EXPECT_FALSE(d->Chkstran->isChecked());
+    save(d, "Izpis_izdaje");
+    delete d;
     auto *c = new Izpisi_invliste;
     c->Artikli.box[0]->combo->setEditText("B001");
     EXPECT_TRUE(c->Artikli.box[0]->combo->validateNow());
