@@ -284,9 +284,10 @@ void Klavzula::Gumb_RTFcitaj()
             RACTXT->loadRtf(bytes);
         }
     }
-    if (Label2)
+    if (Label2) {
         Label2->setText(path);
         Label2->setToolTip(path);
+    }
 }
 
 void Klavzula::Gumb_RTFshrani()
@@ -306,9 +307,10 @@ void Klavzula::Gumb_RTFshrani()
                               ui::vbCritical, QStringLiteral("Napaka"));
         return;
     }
-    if (Label2)
+    if (Label2) {
         Label2->setText(path);
         Label2->setToolTip(path);
+    }
 }
 
 void Klavzula::RACTXT_SelChange()

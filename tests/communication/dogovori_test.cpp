@@ -112,6 +112,22 @@ TEST_F(Agreements, EditedTextIsStoredByUpdate)
     EXPECT_EQ(rows().size(), 2);
 }
 
+TEST_F(Agreements, OpenedFileIsStoredAndSaveWritesEvenWhenCancelled)
+{
+    auto w = open("P03");
+    const QString file = reports.write("pogodba.rtf", "{\\rtf1\\ansi Nova vsebina dogovora.\\par}");
+    prompts.answerFile(file);
+    w->klavzula->Gumb_RTFcitaj();
+    w->OK_Click();
+    EXPECT_TRUE(rows("SELECT Text FROM DOGOVORI WHERE KLJUC=58")[0].contains("Nova vsebina dogovora.")) << "the first row";
+
+    // "Shrani" writes the changed row first, also when its dialog is cancelled.
+    w->Novi_Click();
+    prompts.cancelFile();
+    w->klavzula->Gumb_RTFshrani();
+    EXPECT_EQ(rows().size(), 3);
+}
+
 TEST_F(Agreements, PrintHandOverOfOneAgreement)
 {
     auto w = open("P03");
