@@ -2,6 +2,7 @@
 // option, and pictures of each window (build/sales-reports-screens).
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_izdaje.h"
+#include "sales_reports/izpis_izdart.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "sales_reports/izpisi_invliste.h"
 #include "salesfixture.h"
@@ -101,6 +102,15 @@ TEST_F(WindowsTest, Pictures)
     auto *b = new Izpis_fkn;
     save(b, "Izpis_fkn");
     delete b;
+    auto *e = new Izpis_izdart;
+    e->Option2->click();
+    EXPECT_FALSE(e->Chkstran->isChecked());
+    e->dodaj_Click();
+    EXPECT_EQ(report::handover().ImeIzpisa, "POR_IZDART");
+    EXPECT_TRUE(report::handover().DOKBREZPOSTAVK);
+    EXPECT_TRUE(e->Opsort[2]->isChecked()) << "aggregated by article: the order by date becomes by name";
+    save(e, "Izpis_izdart");
+    delete e;
     auto *d = new Izpis_izdaje;
     d->nalog->combo->setEditText("ZZZ");
     EXPECT_TRUE(d->nalog->combo->validateNow()) << "a cost centre not in the list is a prefix";
