@@ -58,14 +58,17 @@ void BM_BareSqliteGroupBy(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(gk().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const char *sql = "SELECT n.nalog, s.d, s.k FROM nalogi n LEFT JOIN (SELECT strm, SUM(sitdebet) AS d, "
+    const char *sql = "SELECT strm, SUM(sitdebet) AS d, "
                       "SUM(sitkredit) AS k FROM promet WHERE NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE "
                       "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND NOT konto LIKE '49%' AND NOT konto LIKE "
-                      "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm) s ON s.strm = n.nalog";
+                      "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm";
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
             ++rows;
