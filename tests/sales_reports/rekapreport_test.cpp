@@ -1,6 +1,7 @@
 // The sales recapitulation window on the demo firm, and its report printed to PDF.
 #include "sales_reports/invliste.h"
 #include "sales_reports/izdaje.h"
+#include "sales_reports/izdart.h"
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_rekapizd.h"
 #include "salesfixture.h"
@@ -141,4 +142,28 @@ TEST_F(RekapTest, IssuesOfMaterialEqualPlainSql)
     EXPECT_TRUE(text.contains(salestest::money(qty))) << salestest::money(qty).toStdString() << "\n"
                                                       << text.right(500).toStdString();
     EXPECT_TRUE(text.contains(salestest::money(sums[0].section('|', 1).toDouble())));
+}
+
+TEST_F(RekapTest, SalesByArticleEqualPlainSql)
+{
+    const QString sales = column(gax, "SELECT printf('%.2f|%.2f', SUM(p.kolicina), SUM(p.kolicina*p.vpcena)) FROM "
+                                      "promet p JOIN gladok g ON g.sifradok=p.sifradok AND g.stevdok=p.stevdok WHERE "
+                                      "ifnull(p.status,'')<>'S' AND p.normpoz>=0 AND substr(p.sifradok,1,1)='B' AND "
+                                      "p.datumdok>='2025-04-01' AND p.datumdok<'2025-05-01'")
+                              .value(0);
+    for (bool aggregated : {true, false}) {
+        IzdartInput in;
+        in.datumod = "01.04.2025";
+        in.datumdo = "30.04.2025";
+        in.izd = false;
+        in.aggregated = aggregated;
+        const QString text = toPdf(buildIzdart(in), handOverHoldingStock);
+        EXPECT_TRUE(text.contains("Prodaja artiklov")) << prompter.texts().join("|").toStdString();
+        for (const QString &part : sales.split('|')) {
+            ASSERT_GT(part.toDouble(), 0);
+            EXPECT_TRUE(text.contains(salestest::money(part.toDouble())))
+                << aggregated << " " << salestest::money(part.toDouble()).toStdString() << "\n"
+                << text.right(400).toStdString();
+        }
+    }
 }
