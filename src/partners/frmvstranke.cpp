@@ -133,6 +133,9 @@ frmVStranke::frmVStranke(sifStranke *list) : QWidget(nullptr, Qt::Window), list_
 
 frmVStranke::~frmVStranke()
 {
+    // The children go after this body, and a focused one moves the focus as it goes: this
+    // window must no longer hear of it.
+    disconnect(qApp, &QApplication::focusChanged, this, &frmVStranke::onFocusChanged);
     binder_.reset();
     contractBinder_.reset();
 }
