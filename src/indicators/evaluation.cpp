@@ -20,10 +20,6 @@ vb::Currency signedSum(vb::Currency v, const QString &pm)
     return pm == QLatin1String("-") ? -v : v;
 }
 
-bool aboveBlank(const QString &s)
-{
-    return s > QStringLiteral(" ");
-}
 
 bool sameDate(const vb::Variant &stamp, vb::Date d)
 {
@@ -36,16 +32,6 @@ bool sameDate(const vb::Variant &stamp, vb::Date d)
     }
 }
 
-bool truth(const vb::Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return false;
-    try {
-        return vb::CBool(v);
-    } catch (const vb::Error &) {
-        return false;
-    }
-}
 
 vb::Currency money(const vb::Variant &v)
 {
@@ -135,7 +121,7 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
     rs.MoveFirst();
     while (!rs.EOF()) {
         rows.push_back({rs.Bookmark(), core::NzString(rs.Fields(QStringLiteral("AOP"))),
-                        truth(rs.Fields(QStringLiteral("AKTIVEN")).Value())});
+                        flagOf(rs.Fields(QStringLiteral("AKTIVEN")).Value())});
         rs.MoveNext();
     }
     std::vector<std::vector<Row>> groups;
@@ -169,7 +155,7 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
             rs.setBookmark(first);
             const QString izvor = core::NzString(field("IZVOR"));
             const QString stran = core::NzString(field("STRAN"));
-            const bool aktualen = truth(field("AKTUALEN").Value());
+            const bool aktualen = flagOf(field("AKTUALEN").Value());
             const bool period = in.R || !sameDate(field("DATUMDO").Value(), T)
                 || !sameDate(field("DATUMOD").Value(), F) || !aktualen;
             const bool comparison = in.R || !sameDate(field("DATUMDOP").Value(), TP)

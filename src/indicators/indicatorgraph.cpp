@@ -15,16 +15,6 @@ namespace indicators {
 
 namespace {
 
-bool truth(const vb::Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return false;
-    try {
-        return vb::CBool(v);
-    } catch (const vb::Error &) {
-        return false;
-    }
-}
 
 double number(const vb::Variant &v)
 {
@@ -103,7 +93,7 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
     double open1 = 0, open2 = 0;
     if (running) {
         // The stored opening counts only when it was computed for this from-date.
-        if (truth(row.aktualen) && !row.datumod.isNull() && !row.datumod.isEmpty()
+        if (flagOf(row.aktualen) && !row.datumod.isNull() && !row.datumod.isEmpty()
             && qint64(vb::CDate(row.datumod).serial) == qint64(F.serial))
             open1 = double(core::NzCurrency(row.nadan).raw) / 10000.0;
         else

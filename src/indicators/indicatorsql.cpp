@@ -19,11 +19,6 @@ QString shortDate(vb::Date d)
     return vb::CStr(vb::Variant(vb::Date{double(qint64(d.serial))}));
 }
 
-bool aboveBlank(const QString &s)
-{
-    return s > QStringLiteral(" ");
-}
-
 QString strmPiece(const QString &strm)
 {
     return aboveBlank(strm) ? QStringLiteral(" and (strm like '") + q(strm) + QStringLiteral("%' )") : QString();
@@ -41,6 +36,22 @@ QString computePiece(const QString &stran)
 const char *kJournals = " and (left(temeljnica,3)<>'Z4_' and left(temeljnica,3)<>'Z7_')";
 
 } // namespace
+
+bool aboveBlank(const QString &s)
+{
+    return s > QStringLiteral(" ");
+}
+
+bool flagOf(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        return vb::CBool(v);
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
 
 vb::Date fieldDate(const QString &text)
 {

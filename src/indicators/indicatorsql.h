@@ -31,4 +31,9 @@ QString graphOpeningQuery(const QString &konto, const QString &strm, const QStri
 // The text of a date field read as a date; raises error 13 when it is none.
 vb::Date fieldDate(const QString &text);
 
+// A text compared as VB does with a single blank: true for anything but "" and " ".
+bool aboveBlank(const QString &s);
+// A yes/no column's value: Null, Empty and what does not read as a yes/no value are False.
+bool flagOf(const vb::Variant &v);
+
 } // namespace indicators

@@ -11,6 +11,7 @@
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
 #include "indicators/evaluation.h"
+#include "indicators/indicatorsql.h"
 #include "indicators/indicatorgraph.h"
 #include "indicators/sifkazalnik.h"
 #include "platform/db/connection.h"
@@ -60,10 +61,6 @@ QString dmy(vb::Date d)
     return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy"));
 }
 
-bool aboveBlank(const QString &s)
-{
-    return s > QStringLiteral(" ");
-}
 
 } // namespace
 
@@ -334,20 +331,10 @@ void RUKKazalniki::TISKAJ()
 {
     if (!rs)
         return;
-    auto &t = dialogs::printTargets();
-    t.printGrid = Tabela;
-    auto copy = rs->Clone();
-    const vb::Variant filter = rs->Filter();
-    if (filter.isString() && !filter.toString().isEmpty())
-        copy->setFilter(filter.toString());
-    copy->setSort(rs->Sort());
-    t.printRecordset = copy;
-    auto *w = dialogs::frmTISK::instance();
+    // The shared hand-over clones the list with its filter and sort; the title is this window's.
+    dialogs::frmTISK *w = dialogs::printList(Tabela, rs, windowTitle());
     w->setNaslov(printTitle(windowTitle(), datumod->Text(), datumdo->Text(), datumodP->Text(), datumdop->Text(),
                             nalog->currentText()));
-    w->show();
-    w->raise();
-    w->activateWindow();
 }
 
 void RUKKazalniki::exportExcel()
