@@ -1,4 +1,5 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
+#include "allocation/keysregister.h"
 #include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
@@ -45,6 +46,7 @@ int main(int argc, char *argv[])
     ledger_reports::registerWindows();
     sales_reports::registerWindows();
     planning::registerWindows();
+    allocation::registerKeysWindow();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.
