@@ -308,8 +308,8 @@ bool BoundFields::write(Binding &b)
         writing_ = false;
     }
     show(b);
-    if (!ok)
-        Q_EMIT writeFailed(b.control);
+    if (!ok && onWriteFailed)
+        onWriteFailed(b.control);
     return ok;
 }
 
@@ -359,12 +359,12 @@ bool BoundFields::pendingChange() const
 bool BoundFields::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
-        auto *control = qobject_cast<QWidget *>(watched);
+        auto *control = static_cast<QWidget *>(watched);
         if (find(control)) {
             QPointer<QWidget> guard(control);
             commit(control);
-            if (guard)
-                Q_EMIT left(control);
+            if (guard && onLeft)
+                onLeft(control);
         }
     }
     return QObject::eventFilter(watched, event);

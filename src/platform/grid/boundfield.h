@@ -7,7 +7,7 @@
 //   fields->bindText(prihodki, "prihodki", "##,##0.00");   // shown with a display pattern
 //   fields->bindCheck(aktiven, "aktiven");
 //   fields->setRecordset(rs);                               // shows the current row
-//   connect(fields, &grid::BoundFields::left, this, [](QWidget *box) { ... });
+//   fields->onLeft = [this](QWidget *box) { ... };         // after a box is left
 //   ...
 //   if (fields->pendingChange()) ...                        // something typed or not saved
 //   fields->Update();                                       // writes the boxes, then the row
@@ -37,6 +37,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,6 @@ namespace grid {
 class MaskedDateBox;
 
 class BoundFields : public QObject, private db::RecordsetEvents {
-    Q_OBJECT
 public:
     explicit BoundFields(QObject *parent = nullptr);
     ~BoundFields() override;
@@ -91,11 +91,10 @@ public:
     // True when the current row holds an unwritten edit (the controls not counted).
     static bool rowPending(const db::Recordset &rs);
 
-Q_SIGNALS:
     // The focus left a bound control, after its value was written into the row.
-    void left(QWidget *control);
+    std::function<void(QWidget *control)> onLeft;
     // A control's value could not be written (the text did not convert, or the row refused it).
-    void writeFailed(QWidget *control);
+    std::function<void(QWidget *control)> onWriteFailed;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

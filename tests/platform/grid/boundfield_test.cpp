@@ -7,7 +7,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QSignalSpy>
 
 using gridtest::GridTest;
 
@@ -76,7 +75,8 @@ TEST_F(BoundFieldsTest, ControlsShowTheCurrentRowOnEveryMoveAndAreEmptyWithoutOn
 
 TEST_F(BoundFieldsTest, ATypedValueReachesTheRowWhenTheBoxIsLeftAndUpdateWritesIt)
 {
-    QSignalSpy left(fields, &grid::BoundFields::left);
+    std::vector<QWidget *> left;
+    fields->onLeft = [&](QWidget *box) { left.push_back(box); };
     naziv->setFocus();
     QTest::keyClicks(naziv, "x");
     EXPECT_TRUE(fields->DataChanged(naziv));
@@ -84,8 +84,8 @@ TEST_F(BoundFieldsTest, ATypedValueReachesTheRowWhenTheBoxIsLeftAndUpdateWritesI
     EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Alfa"); // not yet: the box has the focus
     other->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(left.count(), 1);
-    EXPECT_EQ(left.at(0).at(0).value<QWidget *>(), naziv);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], naziv);
     EXPECT_FALSE(fields->DataChanged(naziv));
     EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Alfax");
     EXPECT_TRUE(fields->pendingChange()); // the row is edited, not written
