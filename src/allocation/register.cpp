@@ -1,5 +1,6 @@
 #include "allocation/register.h"
 
+#include "allocation/defaultrun.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
@@ -14,6 +15,7 @@ namespace {
 const std::map<QString, Run> &runs()
 {
     static const std::map<QString, Run> table = {
+        {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
     };
     return table;
 }
