@@ -1,5 +1,6 @@
 #include "communication/register.h"
 
+#include "communication/dialer.h"
 #include "communication/dogovori.h"
 #include "communication/dopisi.h"
 #include "shell/windowregistry.h"
@@ -9,6 +10,7 @@ namespace communication {
 void registerWindows()
 {
     shell::registerWindow(QStringLiteral("DOPISI"), [] { return new DOPISI; });
+    shell::registerWindow(QStringLiteral("DIALER"), [] { return new DIALER; });
     // The agreements belong to the list's current partner: without one the window stays shut.
     shell::registerWindow(QStringLiteral("Dogovori"), []() -> QWidget * {
         return Dogovori::canOpen() ? new Dogovori : nullptr;
