@@ -97,6 +97,10 @@ void DIALER::buildControls()
     mnuZapri->setObjectName(QStringLiteral("mnuZapri"));
     connect(mnuZapri, &QAction::triggered, this, [this] { close(); });
 
+    // The window was laid out for an 8-point face.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     QFont bold = font();
     bold.setBold(true);
     Lfirma = new QLabel(QStringLiteral("Firma"), this);
@@ -162,10 +166,10 @@ void DIALER::buildControls()
     const char *options[2] = {"Oddajno sporočilo", "Sprejemno sporočilo"};
     const int optionX[2] = {2160, 3240};
     for (int i = 0; i < 2; ++i) {
-        Option1[i] = new QRadioButton(QString::fromUtf8(options[i]), this);
+        // The caption wraps under the button, as the window was designed.
+        Option1[i] = new QRadioButton(QString::fromUtf8(options[i]).replace(QLatin1Char(' '), QLatin1Char('\n')), this);
         Option1[i]->setObjectName(QStringLiteral("Option1(%1)").arg(i));
         Option1[i]->setGeometry(at(optionX[i], 2640, 1215, 495));
-        Option1[i]->setStyleSheet(QStringLiteral("QRadioButton { font-size: 8pt; }"));
         connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
     }
     TextDAT = new QLineEdit(this);
@@ -182,17 +186,17 @@ void DIALER::buildControls()
     Frame1->setGeometry(at(2520, 3240, 2055, 1455));
     Check1 = new QCheckBox(QStringLiteral("Oddaj sporočilo"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(tw(120, 240, 1575, 255));
+    Check1->setGeometry(tw(120, 240, 1875, 255));
     Check2 = new QCheckBox(QStringLiteral("Sprejmi sporočilo"), Frame1);
     Check2->setObjectName(QStringLiteral("Check2"));
-    Check2->setGeometry(tw(120, 600, 1695, 255));
+    Check2->setGeometry(tw(120, 600, 1875, 255));
     Check3 = new QCheckBox(QStringLiteral("Dovoli krmiljenje s\ntonskim telefonom"), Frame1);
     Check3->setObjectName(QStringLiteral("Check3"));
-    Check3->setGeometry(tw(120, 840, 1815, 495));
+    Check3->setGeometry(tw(120, 840, 1875, 495));
     Dnevnik = new QCheckBox(QStringLiteral("Dnevnik:"), this);
     Dnevnik->setObjectName(QStringLiteral("Dnevnik"));
     Dnevnik->setLayoutDirection(Qt::RightToLeft);
-    Dnevnik->setGeometry(at(3840, 360, 975, 255));
+    Dnevnik->setGeometry(at(3700, 360, 1115, 255));
     Dnevnik->setChecked(true);
     connect(Dnevnik, &QCheckBox::clicked, this, [this] { Dnevnik_Click(); });
     brisi = new QPushButton(QStringLiteral("Briši"), this);
