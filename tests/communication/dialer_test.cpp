@@ -135,6 +135,7 @@ TEST_F(DialerRig, OpensWithTheDeviceOfTheSettingsAndThePartnersNumbers)
     EXPECT_EQ(w->findChild<QLineEdit *>("TextDAT")->text(), "OUT.GSM");
     EXPECT_TRUE(w->findChild<QRadioButton *>("Option1(0)")->isChecked());
     EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(enabled(w->Toolbar2, 2)); // stop: nothing plays or records
 }
 
 TEST_F(DialerRig, DeviceChoiceSetsTheButtons)
