@@ -149,6 +149,7 @@ void DIALER::buildControls()
         Toolbar1->addButton(QStringLiteral("Gumb%1").arg(i), QString(), i);
         Toolbar2->addButton(QStringLiteral("Gumb%1").arg(i), QString(), i + 3);
     }
+    Toolbar2->Buttons(2).setEnabled(false); // stop: while a playback or recording runs
     Toolbar1->setIconSize(QSize(28, 28));
     Toolbar2->setIconSize(QSize(28, 28));
     connect(Toolbar1, &grid::Toolbar::ButtonClick, this,

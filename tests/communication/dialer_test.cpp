@@ -135,6 +135,7 @@ TEST_F(DialerRig, OpensWithTheDeviceOfTheSettingsAndThePartnersNumbers)
     EXPECT_EQ(w->findChild<QLineEdit *>("TextDAT")->text(), "OUT.GSM");
     EXPECT_TRUE(w->findChild<QRadioButton *>("Option1(0)")->isChecked());
     EXPECT_FALSE(port->isOpen());
+    EXPECT_FALSE(enabled(w->Toolbar2, 2)); // stop: nothing plays or records
 }
 
 TEST_F(DialerRig, DeviceChoiceSetsTheButtons)
@@ -295,6 +296,42 @@ TEST_F(DialerRig, ForcedHangUpAfterTheLimit)
     EXPECT_TRUE(log().contains("Trajanje zveze: 00:00:03\n")) << log().toStdString();
 }
 
+TEST_F(DialerRig, ToneKeyAcrossTwoPassesHangsUp)
+{
+    open();
+    w->Check3->setChecked(true);
+    port->onCommand = [&](const QByteArray &line) {
+        if (!line.startsWith("ATD"))
+            return false;
+        port->deliver(line + "\r\r\nVCON\r\n");
+        port->deliver("\x10", 1500); // DLE in one pass, its code in a later one
+        port->deliver("0", 2500);
+        return true;
+    };
+    w->GUMB_KLIC();
+    EXPECT_TRUE(log().contains("<0>Trajanje zveze: 00:00:0")) << log().toStdString();
+    EXPECT_EQ(count("ATH"), 1);
+    EXPECT_LT(clk.clock.msecs(), 10000);
+}
+
+TEST_F(DialerRig, BusyToneAfterConnectingRedials)
+{
+    open("PONOVITEV=2\nPONOVNI_KLIC=1\n");
+    int dials = 0;
+    port->onCommand = [&](const QByteArray &line) {
+        if (!line.startsWith("ATD"))
+            return false;
+        ++dials;
+        port->deliver(line + "\r\r\nVCON\r\n");
+        port->deliver("\x10" "b", 1000);
+        return true;
+    };
+    w->GUMB_KLIC();
+    EXPECT_EQ(dials, 2);
+    EXPECT_EQ(log().count("Zveza ni bila vzpostavljena.  \n"), 2);
+    EXPECT_EQ(log().count("<b>"), 2);
+}
+
 TEST_F(DialerRig, NoModemStillEndsTheCall)
 {
     open("PONOVITEV=1\nPORT=3");
@@ -403,6 +440,28 @@ TEST_F(DialerRig, RecordingWritesTheModemsBytes)
     EXPECT_FALSE(port->isOpen());
     EXPECT_EQ(w->Status->text(), "PRIPRAVLJEN");
     EXPECT_TRUE(enabled(w->Toolbar2, 3));
+}
+
+TEST_F(DialerRig, RecordingEndsOnTheOtherSidesZeroKey)
+{
+    open("MAXCAS=60\nINDIR=SPOROCILA\nOUTDIR=SPOROCILA\n");
+    w->listio->setCurrentIndex(3);
+    w->listio_Click();
+    w->Option1[1]->click();
+    port->onCommand = [&](const QByteArray &line) {
+        if (line != "AT+VRX")
+            return false;
+        port->deliver("AT+VRX\r\r\nCONNECT\r\n");
+        port->stream(QByteArray("abc\x10\x10" "def\x10" "0ghi", 14), 1, 30);
+        return true;
+    };
+    port->onBytes("\x10!", "\x10\x03\r\nVCON\r\n");
+    w->gumb_rec();
+    EXPECT_LT(clk.clock.msecs(), 15000); // long before the 60 s
+    QFile f(home.path("SPOROCILA/IN.GSM"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith(QByteArray("abc\x10\x10" "def\x10" "0", 10)));
+    EXPECT_FALSE(log().contains("<")); // DLE DLE is data, the 0 key is no logged code
 }
 
 TEST_F(DialerRig, RecordingIntoAReadOnlyFolderKeepsTheOldFile)
