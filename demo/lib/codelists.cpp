@@ -108,7 +108,12 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
         share(share2);
         share(share3);
         ins.boolean(c.rezija);
-        ins.boolean(true);
+        // The print mark: the common services are left out of the mass printout, the
+        // administration's mark was never set.
+        if (c.nalog == QLatin1String("91001"))
+            ins.null();
+        else
+            ins.boolean(!(c.nalog == QLatin1String("92") || c.nalog.startsWith(QLatin1String("9200"))));
         if (c.project)
             ins.money(c.nalog == QLatin1String("80001") ? 39500000 : 17800000);
         else if (c.hourlyRate)

@@ -135,6 +135,9 @@ Summary generateInstallation(const Options &options)
     // The own database of the second OBOL variant (OBOL.ini names it).
     writeDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 1); });
+    // ... and of the municipal-utility variant.
+    writeDatabase(dir.filePath(QStringLiteral("ZEV2.MDB")), Schema::Own, created,
+                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 2); });
 
     // The folder of the partners' pictures and texts ("Slike,..." of the partner editor).
     dir.mkpath(QStringLiteral("MM"));

@@ -11,6 +11,7 @@
 #include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "sales_reports/register.h"
+#include "allocation/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();
+    allocation::registerWindows();
     ledger_reports::registerWindows();
     sales_reports::registerWindows();
     planning::registerWindows();
