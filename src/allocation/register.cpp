@@ -1,5 +1,6 @@
 #include "allocation/register.h"
 
+#include "allocation/utilityruns.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
@@ -24,7 +25,7 @@ Run findRun(const QString &name)
 {
     const auto &t = runs();
     const auto it = t.find(name);
-    return it == t.end() ? Run{} : it->second;
+    return it == t.end() ? keyAndUtilityRun(name) : it->second;
 }
 
 void registerWindows()
