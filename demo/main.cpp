@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr), out(stdout);
     const QStringList args = app.arguments().mid(1);
     const QString usage = QStringLiteral(
-        "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--no-archive] [--upg]\n"
+        "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--sales-lines N] [--no-archive] [--upg]\n"
         "         zev-demo --fresh <mapa>\n");
 
     demo::Options options;
@@ -39,6 +39,8 @@ int main(int argc, char **argv)
             options.seed = std::uint32_t(value(0, 4294967295LL));
         else if (a == QLatin1String("--year"))
             options.year = int(value(1990, 2100));
+        else if (a == QLatin1String("--sales-lines"))
+            options.salesLines = int(value(0, 5000000));
         else if (a == QLatin1String("--no-archive"))
             options.archive = false;
         else if (a == QLatin1String("--upg"))

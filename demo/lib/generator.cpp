@@ -77,6 +77,7 @@ Summary generateInstallation(const Options &options)
     Firm firm(options.seed);
     firm.year = year;
     firm.extraPartners = options.partners;
+    firm.salesLines = options.salesLines;
     fillFirm(firm);
     buildChart(firm);
     buildCostCentres(firm);

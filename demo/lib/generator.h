@@ -16,6 +16,8 @@ struct Options {
     bool archive = true;            // the previous year in GKARH.MDB, named by ZEV.ini
     bool upgradeFile = false;       // also put ZEV.upg into the folder (the program then offers the upgrade)
     int partners = 0;               // plain partners added to the register (load tests); 0 = none
+    int salesLines = 0;             // item lines of sales documents in the stock database (load
+                                    // tests); 0 = the ordinary few hundred
 };
 
 struct Summary {

@@ -66,6 +66,7 @@ struct Firm {
     Rng rng;
     int year = 0;
     int extraPartners = 0; // plain partners added for load tests (no trade of their own)
+    int salesLines = 0;    // sales item lines wanted in the stock database (load tests); 0 = ordinary
 
     QString naziv, naslov, posta, kraj, davcna, maticna;
 

@@ -3,6 +3,8 @@
 // that remains in each warehouse.
 #include "model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace demo {
@@ -144,14 +146,20 @@ void writeStock(SqliteFile &gax, Firm &firm)
     std::vector<const Article *> materials, goods;
     for (const Article &a : firm.articles)
         (a.skl == QLatin1String("02") ? goods : materials).push_back(&a);
+    const Article *normMaterial = nullptr;
+    for (const Article &a : firm.articles)
+        if (a.ident == QLatin1String("M009"))
+            normMaterial = &a;
     const auto customers = firm.customers();
     const auto suppliers = firm.suppliers();
 
+    // normpoz: 0 on an ordinary line, negative on a line the article's norm (bill of material)
+    // took out of stock with the sold product.
     auto movement = [&](const QString &doc, int no, const QDate &d, const Article &a, double qty, const QString &nalog,
-                        const QString &poraba, const QString &status) {
+                        const QString &poraba, const QString &status, int normpoz = 0) {
         move.text(a.skl).text(doc).integer(no).date(d).text(a.ident).text(a.naziv).number(qty);
         move.money(a.purchase).money(a.purchase).money(a.purchase).money(a.sale).money(a.sale * 122 / 100);
-        move.text(nalog).text(poraba).integer(0).text(status).row();
+        move.text(nalog).text(poraba).integer(normpoz).text(status).row();
     };
     auto header = [&](const QString &doc, int no, const QDate &d, const QString &skl, const QString &idepa,
                       const QString &nalog, const QString &poraba, const QString &status) {
@@ -163,8 +171,12 @@ void writeStock(SqliteFile &gax, Firm &firm)
     for (const Article &a : firm.articles) {
         const double qty = a.emer == QLatin1String("kos") && a.purchase < 100 ? 5000
                            : a.emer == QLatin1String("kg") ? 2000 : a.skl == QLatin1String("02") ? 12 : 150;
-        movement(QStringLiteral("ZAC"), 1, QDate(y, 1, 1), a, qty, QString(""), QString(""), QString(""));
-        stock[{a.skl, a.ident}] += qty;
+        // A load test's many sales find their goods in stock.
+        const double extra = firm.salesLines > 0 && a.skl == QLatin1String("02")
+                                 ? std::ceil(firm.salesLines * 3.0 / double(std::max<std::size_t>(1, goods.size())))
+                                 : 0;
+        movement(QStringLiteral("ZAC"), 1, QDate(y, 1, 1), a, qty + extra, QString(""), QString(""), QString(""));
+        stock[{a.skl, a.ident}] += qty + extra;
     }
 
     static const std::vector<QString> issueCentres = {"11001", "11002", "11003", "12001", "21001", "21002", "80001", "80002"};
@@ -212,7 +224,9 @@ void writeStock(SqliteFile &gax, Firm &firm)
             }
         }
         // Sales of goods with their invoices.
-        for (int s = 0; s < 25; ++s) {
+        // About two lines a document: a load test asks for more documents.
+        const int salesDocs = std::max(25, (firm.salesLines + 23) / 24);
+        for (int s = 0; s < salesDocs; ++s) {
             const QDate d(y, m, rng.between(1, days));
             const Partner *c = customers[std::size_t(rng.between(0, int(customers.size()) - 1))];
             const bool retail = rng.chance(0.4);
@@ -232,6 +246,15 @@ void writeStock(SqliteFile &gax, Firm &firm)
                 movement(doc, sales, d, a, qty, nalog, poraba, QString(""));
                 have -= qty;
                 total += Cents(qty) * a.sale;
+            }
+            // Now and then the norm of a sold product takes its material with it.
+            if (sales % 40 == 0 && normMaterial) {
+                double &have = stock[{normMaterial->skl, normMaterial->ident}];
+                const double qty = std::min(have, 2.0);
+                if (qty > 0) {
+                    movement(doc, sales, d, *normMaterial, qty, nalog, poraba, QString(""), -1);
+                    have -= qty;
+                }
             }
             const Cents gross = total + (total * 22 + 50) / 100;
             // Now and then a credit note, a cancellation, a pro-forma or an advance invoice; some

@@ -1,5 +1,6 @@
 #include "allocation/register.h"
 
+#include "allocation/defaultrun.h"
 #include "allocation/utilityruns.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
@@ -15,6 +16,7 @@ namespace {
 const std::map<QString, Run> &runs()
 {
     static const std::map<QString, Run> table = {
+        {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
     };
     return table;
 }

@@ -516,8 +516,14 @@ bool kuverta::izpis_Click()
     print::PrintSurface &p = print::Printer();
     // The envelope feeder (ticked, not grey): the paper and its bin for the print only.
     const bool feeder = Check3->state() == BoxTicked;
-    int oldSize = p.PaperSize(), oldBin = p.PaperBin();
+    int oldSize = p.PaperSize(), oldBin = p.PaperBin(), oldOrientation = p.Orientation();
     if (feeder) {
+        // The layout measures the envelope with its long edge across: a portrait #10 page
+        // would leave the address beyond its right edge.
+        try {
+            p.setOrientation(print::vbPRORLandscape);
+        } catch (const vb::Error &) {
+        }
         try {
             p.setPaperSize(print::vbPRPSEnv10);
         } catch (const vb::Error &) {
@@ -554,6 +560,10 @@ bool kuverta::izpis_Click()
         }
         try {
             p.setPaperBin(oldBin);
+        } catch (const vb::Error &) {
+        }
+        try {
+            p.setOrientation(oldOrientation);
         } catch (const vb::Error &) {
         }
     }

@@ -1,11 +1,13 @@
 #include "planning/register.h"
 
+#include "planning/vplan.h"
 #include "shell/windowregistry.h"
 
 namespace planning {
 
 void registerWindows()
 {
+    registerCostPlanWindow();
 }
 
 } // namespace planning

@@ -31,7 +31,7 @@ SalesRequestWindow::SalesRequestWindow(const QString &name, const QString &capti
     : RequestWindow(name, caption, widthTwips, heightTwips)
 {
     try {
-        hold_ = std::make_unique<core::StockConnectionHold>();
+        hold_ = std::make_unique<StockHold>();
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
     }
@@ -309,7 +309,7 @@ public:
     }
 
 private:
-    explicit PrinterStockHold(report::frmOTISK *printer) : QObject(printer), hold_(new core::StockConnectionHold)
+    explicit PrinterStockHold(report::frmOTISK *printer) : QObject(printer), hold_(new StockHold)
     {
         printer->installEventFilter(this);
     }
@@ -326,7 +326,7 @@ private:
         }
         return false;
     }
-    core::StockConnectionHold *hold_;
+    StockHold *hold_;
 };
 } // namespace
 

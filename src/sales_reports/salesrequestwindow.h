@@ -4,6 +4,7 @@
 // like, the purchase-price option preset from the warehouse, the document-kind block and a
 // "V redu" that leaves the window open.
 #include "ledger_reports/requestwindow.h"
+#include "sales_reports/stockhold.h"
 
 #include <memory>
 
@@ -11,10 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-
-namespace core {
-class StockConnectionHold;
-}
 
 namespace sales_reports {
 
@@ -64,7 +61,7 @@ protected:
 
 private:
     bool checkRange(Range r, int i, bool warehouse);
-    std::unique_ptr<core::StockConnectionHold> hold_;
+    std::unique_ptr<StockHold> hold_;
 };
 
 // The stock database's lookup pairs.

@@ -264,6 +264,29 @@ TEST_F(Envelopes, MarginsFrom0To1000)
     EXPECT_EQ(communication::readEnvelopeLayout(iniFile()).width, "999");
 }
 
+TEST_F(Envelopes, LeavingAMarginFieldAndTheKeys)
+{
+    auto *w = open();
+    QApplication::setActiveWindow(w);
+    w->TextTOP->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(w->TextTOP->selectedText(), "40") << "entering selects the whole text";
+    w->TextTOP->setText("1001");
+    prompts.answer(ui::vbOK);
+    w->TextLEFT->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Napaka pri vnosu");
+    EXPECT_EQ(w->TextTOP->text(), "40");
+    EXPECT_TRUE(w->TextTOP->hasFocus()) << "the refused field keeps the focus";
+
+    // Enter on the height spin goes on to the width.
+    w->VScrollDY->setFocus();
+    QTest::keyClick(w->VScrollDY, Qt::Key_Return);
+    EXPECT_TRUE(w->TextDX->hasFocus());
+    EXPECT_EQ(prompts.calls().size(), 1u);
+}
+
 TEST_F(Envelopes, OneEnvelopeAtTheMarginsThenTheNextPartner)
 {
     firm.sql("PARTNER.MDB", "UPDATE PARTNER SET konos1='Ana Novak' WHERE Idepa='P04'");
@@ -314,12 +337,14 @@ TEST_F(Envelopes, TheFeederTakesTheEnvelopeAndGivesThePaperBack)
         if (bin == BoxTicked) {
             EXPECT_EQ(page.paperSize, print::vbPRPSEnv10);
             EXPECT_EQ(page.paperBin, print::vbPRBNEnvelope);
+            EXPECT_EQ(page.orientation, print::vbPRORLandscape);
         } else {
             EXPECT_EQ(page.paperSize, print::vbPRPSA4) << "a grey feeder box changes nothing";
             EXPECT_FALSE(recorder()->calls.contains("PaperSize = 20"));
         }
         EXPECT_EQ(print::Printer().PaperSize(), print::vbPRPSA4);
         EXPECT_EQ(print::Printer().PaperBin(), print::vbPRBNAuto);
+        EXPECT_EQ(print::Printer().Orientation(), print::vbPRORPortrait);
         w->close();
     }
 }
@@ -486,6 +511,27 @@ TEST_F(Envelopes, OnPaperAndOnScreen)
     ASSERT_TRUE(g.hasMatch());
     EXPECT_NEAR(g.captured(2).toDouble() - g.captured(1).toDouble(), 9.5, 2);
     QProcess::execute("pdftoppm", {"-png", "-r", "50", "-f", "1", "-l", "1", pdf, out + "/kuverta"});
+
+    // With the feeder the envelope is a #10 page (4 1/8 by 9 1/2 inches) lying across, with
+    // the address on it; then A4 again.
+    w->Check3->click();
+    for (const char *name : {"kuverta10.pdf", "kuvertaA4.pdf"}) {
+        QFile::remove(out + "/" + name);
+        prompts.answerFile(out + "/" + name);
+        ASSERT_TRUE(w->izpis_Click());
+        if (QString::fromLatin1(name) == "kuverta10.pdf")
+            w->Check3->click();
+    }
+    auto pageSize = [&](const char *name) {
+        QProcess info;
+        info.start("pdfinfo", {out + "/" + name});
+        info.waitForFinished(60000);
+        const QString t = QString::fromUtf8(info.readAllStandardOutput());
+        return QRegularExpression("Page size: +([0-9.]+ x [0-9.]+) pts").match(t).captured(1);
+    };
+    EXPECT_EQ(pageSize("kuverta10.pdf"), "684 x 297");
+    EXPECT_TRUE(commtest::pdfText(out + "/kuverta10.pdf").contains("Ulica 02"));
+    EXPECT_EQ(pageSize("kuvertaA4.pdf"), "595 x 842");
 }
 
 } // namespace

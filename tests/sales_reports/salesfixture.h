@@ -6,6 +6,7 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -63,6 +64,7 @@ protected:
         prompter.answerFile(pdf);
         w->Commandtisk_Click();
         EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(pdf)) << pdf.toStdString() << " " << prompter.texts().join('|').toStdString();
         const QString keep = testsupport::buildDir() + "/sales-reports-pdf";
         QDir().mkpath(keep);
         QFile::remove(keep + "/" + name + ".pdf");

@@ -1,0 +1,85 @@
+// The plans SQLite makes for the stock reports' queries: the per-document sums of the sales
+// recapitulation reach the movements through their document index.
+#include "sales_reports/rekapizd.h"
+#include "salesfixture.h"
+
+#include "core/inifile.h"
+#include "platform/db/connection.h"
+#include "platform/db/jetsql.h"
+#include "report/handover.h"
+#include "report/sqlsource.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using namespace sales_reports;
+
+namespace {
+
+class QueryPlanTest : public salestest::SalesTest {};
+
+// The SQL of slot `slot` of a definition with the request's parameters written in.
+QString definitionSql(const QString &name, int slot, const std::vector<vb::Variant> &params)
+{
+    const QString file = core::settings().reportsFolder + name + QStringLiteral(".INI");
+    QString sql;
+    for (int j = 1;; ++j) {
+        const QString piece = core::ReadIni(QStringLiteral("RS"), QStringLiteral("SQL%1%2").arg(slot).arg(j), file);
+        if (piece.isEmpty())
+            break;
+        sql += piece + QLatin1Char(' ');
+    }
+    report::handover().reportParams = params;
+    report::PARAMETRIVSQL(sql);
+    return sql;
+}
+
+QStringList plan(sqlite3 *db, const QString &jetSql)
+{
+    QString translated;
+    try {
+        translated = db::translateJetSql(jetSql).sql;
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.description().toStdString() << "\n" << jetSql.toStdString();
+        return {};
+    }
+    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + translated;
+    sqlite3_stmt *st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n" << sql.toStdString();
+    QStringList out;
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+} // namespace
+
+TEST_F(QueryPlanTest, RecapitulationSumsEachDocumentThroughTheDocumentIndex)
+{
+    RekapInput in;
+    in.datumod = "01.03.2025";
+    in.datumdo = "31.03.2025";
+    auto params = buildRekap(in).params;
+    params[5] = vb::Variant(QStringLiteral("02")); // the warehouse of the page
+    const QString shape = definitionSql("POR_IZDREKAP", 1, params);
+    ASSERT_TRUE(shape.startsWith("SHAPE {")) << shape.toStdString();
+    const QString documents = shape.mid(7, shape.indexOf('}') - 7);
+    const QString items = shape.mid(shape.indexOf('{', 7) + 1, shape.lastIndexOf('}') - shape.indexOf('{', 7) - 1);
+
+    core::StockConnectionHold hold;
+    sqlite3 *db = hold.connection()->sqliteHandle();
+    ASSERT_TRUE(db);
+
+    const QStringList docSteps = plan(db, documents);
+    // Three sums per document (sales value, purchase value, difference), each a search.
+    EXPECT_EQ(docSteps.filter(QRegularExpression("SEARCH promet USING INDEX promet__dokument \\(SIFRADOK=\\? AND stevdok=\\?\\)")).size(), 3)
+        << docSteps.join('\n').toStdString();
+    EXPECT_TRUE(docSteps.filter(QRegularExpression("^SCAN promet")).isEmpty()) << docSteps.join('\n').toStdString();
+    // The item lines under the documents are found per document too.
+    const QStringList itemSteps = plan(db, items);
+    EXPECT_FALSE(itemSteps.filter("promet__dokument").isEmpty()) << itemSteps.join('\n').toStdString();
+}
