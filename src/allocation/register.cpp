@@ -1,13 +1,16 @@
 #include "allocation/register.h"
 
 #include "allocation/defaultrun.h"
-#include "allocation/utilityruns.h"
+#include "allocation/sectorrun.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 
 #include <map>
+
+// The key-table and utility runs come from their own table (see findRun).
+#include "allocation/utilityruns.h"
 
 namespace allocation {
 
@@ -17,6 +20,7 @@ const std::map<QString, Run> &runs()
 {
     static const std::map<QString, Run> table = {
         {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
+        {QStringLiteral("VGPsektorDELITEV"), [](Host &h) { VGPsektorDELITEV(h); }},
     };
     return table;
 }

@@ -1,5 +1,6 @@
 #include "planning/register.h"
 
+#include "planning/rukpro.h"
 #include "planning/vplan.h"
 #include "shell/windowregistry.h"
 
@@ -8,6 +9,7 @@ namespace planning {
 void registerWindows()
 {
     registerCostPlanWindow();
+    registerOverviewWindow();
 }
 
 } // namespace planning

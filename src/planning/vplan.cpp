@@ -217,10 +217,10 @@ void vplan::buildLayout()
     const struct {
         const char *caption, *field, *format;
         int width;
-    } cols[] = {{"Projekt", "projekt", "", 800},
-                {"Naziv", "naziv", "", 1800},
+    } cols[] = {{"Projekt", "projekt", "", 750},
+                {"Naziv", "naziv", "", 1500},
                 {"Akt.", "aktiven", "", 450},
-                {"Rok", "rok", "", 900},
+                {"Rok", "rok", "d.M.yy", 750},
                 {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
                 {"Odgovorni vodja", "vodja", "", 1300}};
     int c = 0;
@@ -229,10 +229,10 @@ void vplan::buildLayout()
         k.setCaption(QString::fromUtf8(col.caption));
         k.setDataField(QString::fromLatin1(col.field));
         k.setWidth(col.width);
-        if (*col.format) {
+        if (*col.format)
             k.setNumberFormat(QString::fromLatin1(col.format));
+        if (col.format[0] == '#')
             k.setAlignment(grid::dbgRight);
-        }
     }
     Tabela->Columns(2).setBooleanTexts(QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("N"));
     Tabela->setAllowAddNew(false);
@@ -266,7 +266,7 @@ void vplan::buildLayout()
     vrednostpogodbe->setReadOnly(true);
     label(this, QStringLiteral("Prihodki"), kLabelLeft, 1680, 1600, true);
     prihodki = amountBox("prihodki", kPlannedLeft, 1665);
-    auto *heading = label(this, QStringLiteral("Preračunani Str."), kRecomputedLeft, 1695, kBoxWidth, true);
+    auto *heading = label(this, QStringLiteral("Preračunani Str."), kRecomputedLeft, 1695, 1755, true);
     QFont hf = heading->font();
     hf.setItalic(true);
     heading->setFont(hf);

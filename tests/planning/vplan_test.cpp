@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -276,4 +277,14 @@ TEST_F(VplanTest, PrintingHandsTheProjectToThePrintDialog)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->nalog[0]->combo->currentText(), "80001");
     EXPECT_EQ(d->nalog[1]->combo->currentText(), "80001");
+}
+
+TEST_F(VplanTest, Screenshot)
+{
+    child<QRadioButton>("Option1(2)")->click();
+    typeInto(box("faktor"), "1,05");
+    QTest::mouseClick(child<QPushButton>("preracunaj"), Qt::LeftButton);
+    const QString dir = testsupport::buildDir() + QStringLiteral("/planning-screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/vplan.png")));
 }
