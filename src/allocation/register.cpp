@@ -9,6 +9,9 @@
 
 #include <map>
 
+// The key-table and utility runs come from their own table (see findRun).
+#include "allocation/utilityruns.h"
+
 namespace allocation {
 
 namespace {
@@ -28,7 +31,7 @@ Run findRun(const QString &name)
 {
     const auto &t = runs();
     const auto it = t.find(name);
-    return it == t.end() ? Run{} : it->second;
+    return it == t.end() ? keyAndUtilityRun(name) : it->second;
 }
 
 void registerWindows()
