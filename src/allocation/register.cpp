@@ -1,6 +1,7 @@
 #include "allocation/register.h"
 
 #include "allocation/defaultrun.h"
+#include "allocation/factorrun.h"
 #include "allocation/sectorrun.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
@@ -21,6 +22,7 @@ const std::map<QString, Run> &runs()
     static const std::map<QString, Run> table = {
         {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
         {QStringLiteral("VGPsektorDELITEV"), [](Host &h) { VGPsektorDELITEV(h); }},
+        {QStringLiteral("delitevVGP"), [](Host &h) { delitevVGPsfaktorji(h); }},
     };
     return table;
 }
