@@ -124,6 +124,21 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
                                 "stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
     EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
 
+    // With a comparison day: each open invoice's balance on that day beside it, summed.
+    in.primerjavado = "31.03.2025";
+    const QString compared = toPdf(buildOdprte(in));
+    EXPECT_TRUE(compared.contains("Primerjalno stanje na dan: 31.03.2025"));
+    const double then = sqlSum(
+        "SELECT SUM(c.s) FROM (SELECT idepa, stevdok FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+        "konto LIKE '1200%' AND idepa IN (SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+        "konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0) GROUP BY idepa, stevdok "
+        "HAVING round(SUM(sitdebet-sitkredit),2)<>0) o JOIN (SELECT idepa, stevdok, SUM(sitdebet-sitkredit) AS s FROM PROMET "
+        "WHERE ifnull(status,'')<>'S' AND dur<='2025-03-31' AND konto LIKE '1200%' GROUP BY idepa, stevdok) c "
+        "ON c.idepa=o.idepa AND c.stevdok=o.stevdok");
+    ASSERT_NE(then, 0);
+    EXPECT_TRUE(compared.contains(money(then))) << money(then).toStdString() << "\n" << compared.right(800).toStdString();
+    in.primerjavado = "  .  .    ";
+
     in.samoZapadle = true;
     in.dni = "10";
     const QString late = toPdf(buildOdprte(in));
