@@ -536,8 +536,21 @@ TEST_F(DialerRig, Screenshot)
     w->show();
     w->setStatus("Izberi številko za klic");
     QDir().mkpath(testsupport::buildDir() + "/screenshots");
-    const QString out = testsupport::buildDir() + "/screenshots/dialer.png";
-    EXPECT_TRUE(w->grab().save(out));
+    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/screenshots/dialer.png"));
+
+    // During a playback: the progress bar over the status line, the stop button enabled.
+    writeMessage("OUT.GSM", QByteArray(8000, 'x'));
+    w->listio->setCurrentIndex(2);
+    w->listio_Click();
+    bool grabbed = false;
+    clk.clock.onIdle = [&] {
+        if (!grabbed && w->modem->playing && w->modem->playbackPos > 2000) {
+            grabbed = true;
+            EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/screenshots/dialer_playing.png"));
+        }
+    };
+    w->gumb_play();
+    EXPECT_TRUE(grabbed);
 }
 
 } // namespace

@@ -62,6 +62,15 @@ TEST_F(ModemRig, DtrAnswers)
     }
 }
 
+TEST_F(ModemRig, DebugEchoesTheTrafficIntoTheLogEmptiedAtStartUp)
+{
+    define("RESET=ATZ,,10\n");
+    settings.M_DEBUG = true;
+    host.log = "earlier";
+    modem.init();
+    EXPECT_EQ(host.log, "ATZ\r\r\nOK\r\n");
+}
+
 TEST_F(ModemRig, DtrOnAClosedPortAndOnCancel)
 {
     EXPECT_EQ(modem.dtr("ATZ"), "MODEM SE NE ODZIVA");
