@@ -123,7 +123,8 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
             ins.money(c.hourlyRate);
         else
             ins.null();
-        ins.text(c.project ? QStringLiteral("O") : QString());
+        // Projects are open ("O"); one service centre is closed ("Z").
+        ins.text(c.project ? QStringLiteral("O") : c.nalog == QLatin1String("21002") ? QStringLiteral("Z") : QString());
         if (c.project)
             ins.date(QDate(y, c.nalog == QLatin1String("80001") ? 2 : 5, 3));
         else
