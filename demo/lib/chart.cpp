@@ -308,69 +308,104 @@ struct KindRow {
     const char *tip;
     const char *izbran;
     const char *variant1;  // the kind of variant 1 that this one is counted in
+    const char *variant2;  // the kind of the municipal-utility variant 2
 };
 
 // Base variant: headings "V" whose code is the first two characters of the kinds they head.
 const KindRow kKinds[] = {
-    {"10", "PRIHODKI", "P", "V", "", ""},
-    {"101", "Prihodki od prodaje proizvodov", "P", "1", "+", "P1"},
-    {"102", "Prihodki od prodaje storitev", "P", "1", "+", "P1"},
-    {"103", "Prihodki od prodaje blaga", "P", "1", "+", "P1"},
-    {"104", "Drugi poslovni prihodki", "P", "1", "+", "P1"},
-    {"105", "Finančni prihodki", "P", "4", "", "P2"},
-    {"106", "Drugi prihodki", "P", "4", "", "P2"},
-    {"20", "STROŠKI MATERIALA IN BLAGA", "O", "V", "", ""},
-    {"201", "Stroški materiala", "O", "2", "-", "O1"},
-    {"202", "Stroški energije", "O", "2", "-", "O1"},
-    {"203", "Drobni inventar in pisarniški material", "O", "2", "-", "O1"},
-    {"204", "Nabavna vrednost prodanega blaga", "O", "2", "-", "O1"},
-    {"30", "STROŠKI STORITEV", "O", "V", "", ""},
-    {"301", "Transportne storitve", "O", "2", "-", "O2"},
-    {"302", "Storitve vzdrževanja", "O", "2", "-", "O2"},
-    {"303", "Najemnine", "O", "2", "-", "O2"},
-    {"304", "Intelektualne in osebne storitve", "O", "2", "-", "O2"},
-    {"305", "Storitve podizvajalcev", "O", "2", "-", "O2"},
-    {"306", "Druge storitve", "O", "2", "-", "O2"},
-    {"40", "STROŠKI DELA", "O", "V", "", ""},
-    {"401", "Plače in nadomestila", "O", "P", "", "O3"},
-    {"402", "Prispevki delodajalca", "O", "P", "", "O3"},
-    {"403", "Drugi stroški dela", "O", "P", "", "O3"},
-    {"50", "AMORTIZACIJA IN DRUGI ODHODKI", "O", "V", "", ""},
-    {"501", "Amortizacija", "O", "3", "", "O4"},
-    {"502", "Drugi stroški", "O", "3", "", "O4"},
-    {"503", "Finančni odhodki", "O", "4", "", "O4"},
-    {"504", "Drugi odhodki", "O", "4", "", "O4"},
-    {"60", "DELITEV REŽIJE", "O", "V", "", ""},
-    {"601", "Režijski prihodki", "P", "R", "", "R1"},
-    {"602", "Režijski odhodki", "O", "R", "", "R2"},
-    {"603", "Sektorski prihodki", "P", "S", "", ""},
-    {"604", "Sektorski odhodki", "O", "S", "", ""},
-    {"605", "Prihodki po ključih", "P", "K", "", ""},
-    {"606", "Odhodki po ključih", "O", "K", "", ""},
-    {"70", "INTERNI PROMET", "P", "V", "", ""},
-    {"701", "INTERNI PRIHODKI", "P", "", "", ""},
-    {"702", "INTERNI ODHODKI", "O", "", "", ""},
+    {"10", "PRIHODKI", "P", "V", "", "", ""},
+    {"101", "Prihodki od prodaje proizvodov", "P", "1", "+", "P1", "0110"},
+    {"102", "Prihodki od prodaje storitev", "P", "1", "+", "P1", "0110"},
+    {"103", "Prihodki od prodaje blaga", "P", "1", "+", "P1", "0120"},
+    {"104", "Drugi poslovni prihodki", "P", "1", "+", "P1", "0130"},
+    {"105", "Finančni prihodki", "P", "4", "", "P2", "0140"},
+    {"106", "Drugi prihodki", "P", "4", "", "P2", "0140"},
+    {"20", "STROŠKI MATERIALA IN BLAGA", "O", "V", "", "", ""},
+    {"201", "Stroški materiala", "O", "2", "-", "O1", "1000"},
+    {"202", "Stroški energije", "O", "2", "-", "O1", "1100"},
+    {"203", "Drobni inventar in pisarniški material", "O", "2", "-", "O1", "3100"},
+    {"204", "Nabavna vrednost prodanega blaga", "O", "2", "-", "O1", "1000"},
+    {"30", "STROŠKI STORITEV", "O", "V", "", "", ""},
+    {"301", "Transportne storitve", "O", "2", "-", "O2", "2000"},
+    {"302", "Storitve vzdrževanja", "O", "2", "-", "O2", "2100"},
+    {"303", "Najemnine", "O", "2", "-", "O2", "2200"},
+    {"304", "Intelektualne in osebne storitve", "O", "2", "-", "O2", "2300"},
+    {"305", "Storitve podizvajalcev", "O", "2", "-", "O2", "2400"},
+    {"306", "Druge storitve", "O", "2", "-", "O2", "2900"},
+    {"40", "STROŠKI DELA", "O", "V", "", "", ""},
+    {"401", "Plače in nadomestila", "O", "P", "", "O3", "4000"},
+    {"402", "Prispevki delodajalca", "O", "P", "", "O3", "4100"},
+    {"403", "Drugi stroški dela", "O", "P", "", "O3", "4600"},
+    {"50", "AMORTIZACIJA IN DRUGI ODHODKI", "O", "V", "", "", ""},
+    {"501", "Amortizacija", "O", "3", "", "O4", "5000"},
+    {"502", "Drugi stroški", "O", "3", "", "O4", "5100"},
+    {"503", "Finančni odhodki", "O", "4", "", "O4", "6000"},
+    {"504", "Drugi odhodki", "O", "4", "", "O4", "6000"},
+    {"60", "DELITEV REŽIJE", "O", "V", "", "", ""},
+    {"601", "Režijski prihodki", "P", "R", "", "R1", "0900"},
+    {"602", "Režijski odhodki", "O", "R", "", "R2", "9900"},
+    {"603", "Sektorski prihodki", "P", "S", "", "", ""},
+    {"604", "Sektorski odhodki", "O", "S", "", "", ""},
+    {"605", "Prihodki po ključih", "P", "K", "", "", ""},
+    {"606", "Odhodki po ključih", "O", "K", "", "", ""},
+    {"70", "INTERNI PROMET", "P", "V", "", "", ""},
+    {"701", "INTERNI PRIHODKI", "P", "", "", "", "0800"},
+    {"702", "INTERNI ODHODKI", "O", "", "", "", "8000"},
 };
 
 // Variant 1: a short statement of a few lines.
 const KindRow kKinds1[] = {
-    {"P1", "Prihodki iz poslovanja", "P", "1", "+", ""},
-    {"P2", "Finančni in drugi prihodki", "P", "4", "", ""},
-    {"O1", "Stroški materiala in blaga", "O", "2", "-", ""},
-    {"O2", "Stroški storitev", "O", "2", "-", ""},
-    {"O3", "Stroški dela", "O", "P", "", ""},
-    {"O4", "Amortizacija in drugi odhodki", "O", "3", "", ""},
-    {"R1", "Režijski prihodki", "P", "R", "", ""},
-    {"R2", "Režijski odhodki", "O", "R", "", ""},
+    {"P1", "Prihodki iz poslovanja", "P", "1", "+", "", ""},
+    {"P2", "Finančni in drugi prihodki", "P", "4", "", "", ""},
+    {"O1", "Stroški materiala in blaga", "O", "2", "-", "", ""},
+    {"O2", "Stroški storitev", "O", "2", "-", "", ""},
+    {"O3", "Stroški dela", "O", "P", "", "", ""},
+    {"O4", "Amortizacija in drugi odhodki", "O", "3", "", "", ""},
+    {"R1", "Režijski prihodki", "P", "R", "", "", ""},
+    {"R2", "Režijski odhodki", "O", "R", "", "", ""},
+};
+
+// Variant 2, of a municipal utility: four-digit kinds in the order of the sections of its
+// statement (TIP 1 revenue and direct costs, 2 labour and depreciation, 3 other costs, 4 internal
+// costs and those of administration and selling), with the codes the fixed-layout report sums
+// (1000 ... 9000).
+const KindRow kKinds2[] = {
+    {"01", "PRIHODKI", "P", "V", "", "", ""},
+    {"0110", "Prihodki od komunalnih storitev", "P", "1", "+", "", ""},
+    {"0120", "Prihodki od prodaje blaga", "P", "1", "+", "", ""},
+    {"0130", "Drugi poslovni prihodki", "P", "1", "+", "", ""},
+    {"0140", "Finančni in drugi prihodki", "P", "1", "", "", ""},
+    {"0800", "INTERNI PRIHODKI", "P", "1", "", "", ""},
+    {"0900", "Režijski prihodki", "P", "R", "", "", ""},
+    {"1000", "Stroški materiala in blaga", "O", "1", "-", "", ""},
+    {"1100", "Stroški energije", "O", "1", "-", "", ""},
+    {"2000", "Transportne storitve", "O", "1", "-", "", ""},
+    {"2100", "Storitve vzdrževanja", "O", "1", "-", "", ""},
+    {"2200", "Najemnine", "O", "1", "-", "", ""},
+    {"2300", "Intelektualne in osebne storitve", "O", "1", "-", "", ""},
+    {"2400", "Storitve podizvajalcev", "O", "1", "-", "", ""},
+    {"2900", "Druge storitve", "O", "1", "-", "", ""},
+    {"3100", "Drobni inventar in pisarniški material", "O", "1", "-", "", ""},
+    {"4000", "Plače in nadomestila", "O", "2", "", "", ""},
+    {"4100", "Prispevki delodajalca", "O", "2", "", "", ""},
+    {"4600", "Drugi stroški dela", "O", "2", "", "", ""},
+    {"5000", "Amortizacija", "O", "2", "", "", ""},
+    {"5100", "Drugi stroški", "O", "2", "", "", ""},
+    {"6000", "Finančni in drugi odhodki", "O", "3", "", "", ""},
+    {"8000", "INTERNI ODHODKI", "O", "4", "", "", ""},
+    {"9000", "Stroški uprave in prodaje", "O", "4", "", "", ""},
+    {"9900", "Režijski odhodki", "O", "R", "", "", ""},
 };
 
 } // namespace
 
 void buildChart(Firm &firm)
 {
-    QHash<QString, QString> toVariant1;
-    for (const KindRow &k : kKinds)
+    QHash<QString, QString> toVariant1, toVariant2;
+    for (const KindRow &k : kKinds) {
         toVariant1.insert(QString::fromUtf8(k.vsp), QString::fromUtf8(k.variant1));
+        toVariant2.insert(QString::fromUtf8(k.vsp), QString::fromUtf8(k.variant2));
+    }
 
     for (const ChartRow &r : kChart) {
         Account a;
@@ -379,7 +414,9 @@ void buildChart(Firm &firm)
         const QString kind = QString::fromUtf8(r.kind);
         a.obol[0] = kind;
         a.obol[1] = toVariant1.value(kind);
-        a.obol[2] = kind;
+        // The utility counts its advisers, advertising and entertainment as administration and selling.
+        static const QStringList administration = {"4160", "4161", "4170", "4171"};
+        a.obol[2] = administration.contains(a.konto) ? QStringLiteral("9000") : toVariant2.value(kind);
         a.obol[3] = kind;
         a.saldakonti = a.konto.size() == 4 && (a.konto.startsWith(QLatin1String("12")) || a.konto.startsWith(QLatin1String("22")));
         const QChar cls = a.konto.at(0);
@@ -401,11 +438,12 @@ void buildChart(Firm &firm)
     };
     for (const KindRow &k : kKinds) {
         add(firm.kinds[0], k);
-        add(firm.kinds[2], k);
         add(firm.kinds[3], k);
     }
     for (const KindRow &k : kKinds1)
         add(firm.kinds[1], k);
+    for (const KindRow &k : kKinds2)
+        add(firm.kinds[2], k);
 }
 
 void writeChart(SqliteFile &tolsif, const Firm &firm)

@@ -2,6 +2,7 @@
 
 #include "freshdb.h"
 #include "model.h"
+#include "modemfiles.h"
 #include "settings.h"
 
 #include "platform/vb/error.h"
@@ -136,6 +137,9 @@ Summary generateInstallation(const Options &options)
     // The own database of the second OBOL variant (OBOL.ini names it).
     writeDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created,
                   [&](SqliteFile &f) { writeOwnDatabase(f, firm, 1); });
+    // ... and of the municipal-utility variant.
+    writeDatabase(dir.filePath(QStringLiteral("ZEV2.MDB")), Schema::Own, created,
+                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 2); });
 
     // The folder of the partners' pictures and texts ("Slike,..." of the partner editor).
     dir.mkpath(QStringLiteral("MM"));
@@ -152,6 +156,7 @@ Summary generateInstallation(const Options &options)
     // The databases are in place: the first-run setup must not run on the demo.
     writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
     writeLogo(dir);
+    writeModemFiles(dir);
     return summary;
 }
 

@@ -157,8 +157,15 @@ void writeProjectPlans(SqliteFile &zev, const Firm &firm)
 
     Insert serv(zev, QStringLiteral("porabastoritev"),
                 {"nalog", "datum", "dp", "sifra", "naziv", "Opis", "dm", "em", "cena", "kolicina", "vrednost"});
-    serv.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(QStringLiteral("PODIZ"))
-        .text(QStringLiteral("Temelji hale")).text(QStringLiteral("Gradbena dela podizvajalca")).text(QStringLiteral("D"))
+    // The subcontractor is a real supplier of the partner list, so its code passes the check.
+    const Partner *sub = nullptr;
+    for (const Partner *p : firm.suppliers())
+        if (!sub || (p->naziv.startsWith(QStringLiteral("Gradb")) && !sub->naziv.startsWith(QStringLiteral("Gradb"))))
+            sub = p;
+    const QString subCode = sub ? sub->idepa : QStringLiteral("00904");
+    const QString subName = sub ? sub->naziv.left(50) : QStringLiteral("Mizarstvo Hrast s.p.");
+    serv.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P")).text(subCode)
+        .text(subName).text(QStringLiteral("Gradbena dela podizvajalca")).text(QStringLiteral("D"))
         .text(QStringLiteral("kpl")).money(3500000).number(1).money(3500000).row();
 
     Insert ind(zev, QStringLiteral("porabaindirektnih"),
@@ -169,6 +176,43 @@ void writeProjectPlans(SqliteFile &zev, const Firm &firm)
         ind.text(QStringLiteral("80001")).date(QDate(firm.year, 2, 10)).text(QStringLiteral("P"))
             .text(QString::fromLatin1(kinds[i][0])).text(QString::fromUtf8(kinds[i][1])).text(QStringLiteral("kpl"))
             .money(values[i]).number(1).money(values[i]).row();
+
+    // Actual lines of 80001 typed as the work went on, and the plan and first actual lines of 80002.
+    auto line = [&](Insert &ins, const char *nalog, QDate d, const char *dp, const QString &code, const QString &naziv,
+                    const char *em, Cents cena, double kolicina) {
+        ins.text(QString::fromLatin1(nalog)).date(d).text(QString::fromLatin1(dp)).text(code).text(naziv)
+            .text(QString::fromUtf8(em)).money(cena).number(kolicina).money(Cents(double(cena) * kolicina + 0.5)).row();
+    };
+    const int y = firm.year;
+    line(mat, "80001", QDate(y, 3, 4), "D", QStringLiteral("M004"), QStringLiteral("Jekleni profil HEA 200"), "m", 6850, 410);
+    line(mat, "80001", QDate(y, 3, 18), "D", QStringLiteral("M002"), QStringLiteral("Pločevina DC01 3 mm"), "kg", 115, 4200);
+    line(mat, "80002", QDate(y, 4, 2), "P", QStringLiteral("M006"), QStringLiteral("Cev 40x40x3"), "m", 590, 1200);
+    line(mat, "80002", QDate(y, 4, 2), "P", QStringLiteral("M010"), QStringLiteral("Kotnik 50x50x5"), "m", 390, 800);
+    line(mat, "80002", QDate(y, 5, 6), "D", QStringLiteral("M006"), QStringLiteral("Cev 40x40x3"), "m", 590, 350);
+    line(work, "80001", QDate(y, 3, 31), "D", QStringLiteral("VAR"), QStringLiteral("Varilec"), "ura", 2700, 640);
+    line(work, "80001", QDate(y, 3, 31), "D", QStringLiteral("MON"), QStringLiteral("Monter na terenu"), "ura", 2600, 310);
+    line(work, "80002", QDate(y, 4, 2), "P", QStringLiteral("MON"), QStringLiteral("Monter na terenu"), "ura", 2600, 1100);
+    line(work, "80002", QDate(y, 5, 29), "D", QStringLiteral("MON"), QStringLiteral("Monter na terenu"), "ura", 2600, 160);
+    line(mech, "80001", QDate(y, 3, 31), "D", QStringLiteral("33201"), QStringLiteral("CNC obdelovalni center"), "ura", 4500, 210);
+    line(mech, "80002", QDate(y, 4, 2), "P", QStringLiteral("33202"), QStringLiteral("Laserski razrez"), "ura", 6000, 180);
+    serv.text(QStringLiteral("80001")).date(QDate(y, 3, 25)).text(QStringLiteral("D")).text(subCode).text(subName)
+        .text(QStringLiteral("Temelji hale, 1. situacija")).text(QStringLiteral("D")).text(QStringLiteral("kpl"))
+        .money(1650000).number(1).money(1650000).row();
+    serv.text(QStringLiteral("80002")).date(QDate(y, 4, 2)).text(QStringLiteral("P")).text(subCode).text(subName)
+        .text(QStringLiteral("Dvigalo z upravljavcem")).text(QStringLiteral("M")).text(QStringLiteral("ura"))
+        .money(8500).number(40).money(340000).row();
+    const struct {
+        const char *nalog, *dp, *vrsta, *naziv;
+        int month;
+        Cents value;
+    } indirect[] = {{"80001", "D", "C1", "Režija gradbišča - marec", 3, 380000},
+                    {"80002", "P", "B5", "Pripravljalna dela", 4, 500000},
+                    {"80002", "P", "C1", "Režija gradbišča", 4, 600000},
+                    {"80002", "P", "C4", "Zavarovanje gradbišča", 4, 150000}};
+    for (const auto &x : indirect)
+        ind.text(QString::fromLatin1(x.nalog)).date(QDate(y, x.month, 28)).text(QString::fromLatin1(x.dp))
+            .text(QString::fromLatin1(x.vrsta)).text(QString::fromUtf8(x.naziv)).text(QStringLiteral("kpl"))
+            .money(x.value).number(1).money(x.value).row();
 }
 
 } // namespace

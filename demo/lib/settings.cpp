@@ -102,11 +102,22 @@ QList<IniSection> zevIni(const SettingsInput &in)
                            in.archiveFile));
     out.append(firmSection(QStringLiteral("FIRMA1"), in, in.firmName, QStringLiteral("GK.MDB"), QStringLiteral("ZEV.MDB"), in.year,
                            in.archiveFile));
+    // The same databases run as a municipal utility: its own statement layout (the OBOL
+    // variant 2 "Komunalni OBOL" has the kinds of that layout) and the cumulative OBOL window.
+    IniSection komunala = firmSection(QStringLiteral("FIRMA3"), in, in.firmName + QStringLiteral(" - KOMUNALA"),
+                                      QStringLiteral("GK.MDB"), QStringLiteral("ZEV.MDB"), in.year, in.archiveFile);
+    for (auto &[key, value] : komunala.keys) {
+        if (key == QLatin1String("delitev"))
+            value = QStringLiteral("KOMUNALA");
+        else if (key == QLatin1String("GUMBOBOL"))
+            value = QStringLiteral("KUM");
+    }
     // The same firm in its archive year, when there is one.
     if (!in.archiveFile.isEmpty())
         out.append(firmSection(QStringLiteral("FIRMA2"), in,
                                in.firmName + QStringLiteral(" - leto ") + QString::number(in.year - 1),
                                in.archiveFile, in.archiveOwnFile, in.year - 1, QString()));
+    out.append(komunala);
     return out;
 }
 
@@ -116,7 +127,7 @@ QList<IniSection> obolIni()
              {{QStringLiteral("IZBRANI"), QStringLiteral("0")},
               {QStringLiteral("OBOL0"), QStringLiteral("Osnovni OBOL")},
               {QStringLiteral("OBOL1"), QStringLiteral("Skrajšani OBOL")},
-              {QStringLiteral("OBOL2"), QString()},
+              {QStringLiteral("OBOL2"), QStringLiteral("Komunalni OBOL")},
               {QStringLiteral("OBOL3"), QString()}}}};
 }
 

@@ -1,4 +1,5 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
+#include "allocation/keysregister.h"
 #include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
@@ -10,6 +11,7 @@
 #include "partners/register.h"
 #include "ledger_reports/register.h"
 #include "sales_reports/register.h"
+#include "allocation/register.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "obolprint/register.h"
@@ -42,9 +44,11 @@ int main(int argc, char *argv[])
     obol::registerWindows();
     oboledit::registerWindows();
     obolprint::registerWindows();
+    allocation::registerWindows();
     ledger_reports::registerWindows();
     sales_reports::registerWindows();
     planning::registerWindows();
+    allocation::registerKeysWindow();
     shell::registerVobdobje();
 
     // First-run setup, the upgrade window and the maintenance command.

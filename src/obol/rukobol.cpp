@@ -1,6 +1,7 @@
 #include "obol/rukobol.h"
 
 #include "obol/comparisongrid.h"
+#include "obol/allocationhooks.h"
 #include "obol/printhooks.h"
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
@@ -302,9 +303,11 @@ void RukObol::buildMenu()
     connect(menuposodobi, &QAction::triggered, this, [this] { guarded([this] { Command1_Click(); }); });
     connect(mnurealizacija, &QAction::triggered, this, [this] { guarded([this] { mnurealizacija_Click(); }); });
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });
-    // The print dialogs and the allocation runs belong to subsystems of their own: their
-    // entries stay disabled until those are there.
-    mnuDELITEV->setEnabled(false);
+    // The allocation runs belong to a subsystem of their own, reached through its hooks: an
+    // entry whose run is not there stays disabled. The sector entry stays hidden and disabled.
+    mnuDELITEV->setEnabled(allocationAvailable(delitevRun()));
+    connect(mnuDELITEV, &QAction::triggered, this, [this] { mnuDELITEV_Click(); });
+    connect(relitevsektorja, &QAction::triggered, this, [this] { relitevsektorja_Click(); });
     // The print dialogs: through the hook their subsystem sets at start-up.
     for (QAction *a : {menutiskaj, mnuMASizpis}) {
         a->setEnabled(bool(printEntryHook()));
@@ -321,6 +324,25 @@ void RukObol::buildMenu()
             [] { shell::WindowRegistry::instance().show(QStringLiteral("sifobol")); });
     connect(Poste, &QPushButton::clicked, this, [] { shell::WindowRegistry::instance().show(QStringLiteral("sifPLAN")); });
 }
+
+QString RukObol::delitevRun() const
+{
+    return core::settings().delitevVariant == QLatin1String("KVT") ? QStringLiteral("KVTDELITEV")
+                                                                   : QStringLiteral("VGPDELITEV");
+}
+
+void RukObol::runAllocation(const QString &run)
+{
+    if (filling_ || opening_ || !allocationAvailable(run))
+        return;
+    guarded([&] { allocationHooks().run(this, run); });
+}
+
+void RukObol::VGPDELITEV() { runAllocation(QStringLiteral("VGPDELITEV")); }
+void RukObol::VGPsektorDELITEV() { runAllocation(QStringLiteral("VGPsektorDELITEV")); }
+void RukObol::KVTDELITEV() { runAllocation(QStringLiteral("KVTDELITEV")); }
+void RukObol::mnuDELITEV_Click() { runAllocation(delitevRun()); }
+void RukObol::relitevsektorja_Click() { runAllocation(QStringLiteral("VGPsektorDELITEV")); }
 
 void RukObol::guarded(const std::function<void()> &f)
 {

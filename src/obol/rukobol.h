@@ -84,6 +84,16 @@ public:
     void datumdo_LostFocus();
     void tdbgrids2_RowColChange();
 
+    // The overhead allocation runs (their own subsystem, reached through the allocation hooks;
+    // refused silently while the window works).
+    void VGPDELITEV();
+    void VGPsektorDELITEV();
+    void KVTDELITEV();
+    // "&Delitev režijskih stroškov": the key-table run for "KVT", else the default run.
+    void mnuDELITEV_Click();
+    // "Delitev stroškov sektorja": the sector run, whatever the variant.
+    void relitevsektorja_Click();
+
     ObolWindowState &state() { return state_; }
     bool filling() const { return filling_; }
     int fillCount() const { return fills_; }
@@ -138,6 +148,8 @@ private:
     void Check3_Click();
     void ChKPLAN_Click();
     void bindList(std::shared_ptr<db::Recordset> list);
+    void runAllocation(const QString &run);
+    QString delitevRun() const;
     // Runs a handler; an error shows the error box and leaves the window usable.
     void guarded(const std::function<void()> &f);
     int unitTwips() const;

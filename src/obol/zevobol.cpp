@@ -1,10 +1,12 @@
 #include "obol/zevobol.h"
 
+#include "obol/allocationhooks.h"
 #include "obol/comparisongrid.h"
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
+#include "obol/direktne.h"
 #include "obol/levels.h"
 #include "obol/printhooks.h"
 #include "obol/rukobol.h"
@@ -298,8 +300,23 @@ void ZevObol::buildMenu()
     // The print dialogs, the editors and the allocation runs are windows of their own
     // subsystems: their entries stay disabled until those are registered.
     connect(mnuexcel, &QAction::triggered, this, [this] { guarded([this] { mnuexcel_Click(); }); });
-    for (QAction *a : {mnuDELITEV, mnukumdelitevs, delitevVGPsfaktorji})
-        a->setEnabled(false);
+    // The allocation: through the hooks its subsystem sets at start-up; an entry whose run is
+    // not there stays disabled. The sector entry stays hidden and disabled.
+    for (QAction *a : {mnuDELITEV, mnukumdelitevpostr, mnukumdelitevs, delitevVGPsfaktorji, relitevsektorja,
+                       mnukumdelitevstr, mnukumdelitev}) {
+        if (a != relitevsektorja)
+            a->setEnabled(allocationAvailable(delitevRun(a)));
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (a == mnuDELITEV)
+                mnuDELITEV_Click();
+            else if (a == relitevsektorja)
+                relitevsektorja_Click();
+            else if (a == delitevVGPsfaktorji)
+                delitevVGPsfaktorji_Click();
+            else
+                runAllocation(delitevRun(a));
+        });
+    }
     // The printouts: through the hook their subsystem sets at start-up.
     for (QAction *a : {menutiskaj, mnuMASizpis, mnurealizacija, mnuportisk}) {
         a->setEnabled(bool(printEntryHook()));
@@ -327,6 +344,58 @@ void ZevObol::guarded(const std::function<void()> &f)
         core::HourglassOff();
         ui::showErrorBox(e);
     }
+}
+
+QString ZevObol::delitevRun(const QAction *entry) const
+{
+    const QString &variant = core::settings().delitevVariant;
+    if (entry == mnuDELITEV)
+        return variant == QLatin1String("KVT")        ? QStringLiteral("KVTDELITEV")
+               : variant == QLatin1String("KOMUNALA") ? QStringLiteral("komunalaDELITEVsEKTORJA")
+                                                      : QStringLiteral("VGPDELITEV");
+    if (entry == relitevsektorja)
+        return variant == QLatin1String("KVT")        ? QString()
+               : variant == QLatin1String("KOMUNALA") ? QStringLiteral("komunalaDELITEVsEKTORJA")
+                                                      : QStringLiteral("VGPsektorDELITEV");
+    if (entry == mnukumdelitevpostr)
+        return QStringLiteral("komunalaDELITEVsEKTORJASTR");
+    if (entry == mnukumdelitevs)
+        return QStringLiteral("komunalaDELITEV2012");
+    if (entry == mnukumdelitevstr)
+        return QStringLiteral("komunalakumpopravekSTR");
+    if (entry == mnukumdelitev)
+        return QStringLiteral("komunalakumpopravek");
+    if (entry == delitevVGPsfaktorji)
+        return QStringLiteral("delitevVGP");
+    return {};
+}
+
+void ZevObol::runAllocation(const QString &run)
+{
+    if (filling_ || run.isEmpty() || !allocationAvailable(run))
+        return;
+    guarded([&] { allocationHooks().run(this, run); });
+}
+
+void ZevObol::VGPDELITEV() { runAllocation(QStringLiteral("VGPDELITEV")); }
+void ZevObol::VGPsektorDELITEV() { runAllocation(QStringLiteral("VGPsektorDELITEV")); }
+void ZevObol::KVTDELITEV() { runAllocation(QStringLiteral("KVTDELITEV")); }
+void ZevObol::komunalaDELITEVsEKTORJA() { runAllocation(QStringLiteral("komunalaDELITEVsEKTORJA")); }
+void ZevObol::komunalaDELITEVsEKTORJASTR() { runAllocation(QStringLiteral("komunalaDELITEVsEKTORJASTR")); }
+void ZevObol::komunalakumpopravek() { runAllocation(QStringLiteral("komunalakumpopravek")); }
+void ZevObol::komunalakumpopravekSTR() { runAllocation(QStringLiteral("komunalakumpopravekSTR")); }
+void ZevObol::komunalaDELITEV2012() { runAllocation(QStringLiteral("komunalaDELITEV2012")); }
+void ZevObol::komunalaDELITEV2() { runAllocation(QStringLiteral("komunalaDELITEV2")); }
+void ZevObol::mnuDELITEV_Click() { runAllocation(delitevRun(mnuDELITEV)); }
+void ZevObol::relitevsektorja_Click() { runAllocation(delitevRun(relitevsektorja)); }
+void ZevObol::delitevVGPsfaktorji_Click() { runAllocation(QStringLiteral("delitevVGP")); }
+
+void ZevObol::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo,
+                                   const QString &tabmesecod, const QString &tabmesecdo)
+{
+    std::unique_ptr<BuildProgress> progress =
+        progressFactory_ ? progressFactory_() : std::make_unique<ShellBuildProgress>();
+    obol::Kreiraj_obolDirektne(state_, *choices_, *progress, imetab, tdatumod, Mdatumdo, tabmesecod, tabmesecdo);
 }
 
 int ZevObol::unitTwips() const { return QFontMetrics(font()).horizontalAdvance(QLatin1Char('H')) * kTwipsPerPixel; }

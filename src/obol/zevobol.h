@@ -75,6 +75,27 @@ public:
     // The double-click on Gridpod: the figure of the current cell.
     void Gridpod_DblClick();
 
+    // The overhead allocation runs (their own subsystem, reached through the allocation hooks;
+    // refused silently while a fill runs).
+    void VGPDELITEV();
+    void VGPsektorDELITEV();
+    void KVTDELITEV();
+    void komunalaDELITEVsEKTORJA();
+    void komunalaDELITEVsEKTORJASTR();
+    void komunalakumpopravek();
+    void komunalakumpopravekSTR();
+    void komunalaDELITEV2012();
+    void komunalaDELITEV2();
+    // The menu handlers that choose the run by the allocation variant.
+    void mnuDELITEV_Click();
+    void relitevsektorja_Click();
+    // "Delitev s faktorji": the one-month factor dialog, then the month rebuilt.
+    void delitevVGPsfaktorji_Click();
+    // The month's allocation rows refreshed from the direct postings, then the statement
+    // reopened (used by the allocation).
+    void Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo, const QString &tabmesecod,
+                              const QString &tabmesecdo);
+
     // The window state shared with the build driver.
     ObolWindowState &state() { return state_; }
     QString dejavnostFilter() const { return dejavnostFilter_; }
@@ -132,6 +153,9 @@ private:
     void Check3_Click();
     void ChKPLAN_Click();
     void activity(QCheckBox *box);
+    void runAllocation(const QString &run);
+    // The run an allocation entry starts under the current allocation variant ("" for none).
+    QString delitevRun(const QAction *entry) const;
     // Runs a handler; an error shows the error box and leaves the window usable.
     void guarded(const std::function<void()> &f);
     int unitTwips() const;

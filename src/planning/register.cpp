@@ -1,11 +1,15 @@
 #include "planning/register.h"
 
+#include "planning/rukpro.h"
+#include "planning/vplan.h"
 #include "shell/windowregistry.h"
 
 namespace planning {
 
 void registerWindows()
 {
+    registerCostPlanWindow();
+    registerOverviewWindow();
 }
 
 } // namespace planning

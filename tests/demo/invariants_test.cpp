@@ -125,6 +125,26 @@ TEST_F(Ledger, AccountsOfTheStatementAreClassedIntoExistingKinds)
               0);
 }
 
+TEST_F(Ledger, TheMunicipalVariantCarriesTheFixedReportsCodesInSectionOrder)
+{
+    // Every code the fixed-layout report sums is a kind with accounts classed into it.
+    for (const char *code : {"1000", "1100", "2000", "3100", "4000", "4600", "5000", "5100", "6000", "8000", "9000"})
+        EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM tol.KONTI WHERE OBOL2='%1'").arg(QString::fromLatin1(code))), 0)
+            << code;
+    // The allocation runs of the variant have their revenue and expense kind of type R.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT PO) FROM OBOLVSP2 WHERE TIP='R'")), 2);
+    // In code order the sections 1 to 4 follow one another, revenue first.
+    QStringList sections;
+    const QStringList tips = gk->rows(QStringLiteral("SELECT TIP FROM OBOLVSP2 WHERE TIP IN ('1','2','3','4') ORDER BY vsp"));
+    for (const QString &t : tips)
+        if (sections.isEmpty() || sections.last() != t)
+            sections << t;
+    EXPECT_EQ(sections, QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OBOLVSP2 a, OBOLVSP2 b WHERE a.PO='O' AND b.PO='P' AND b.TIP<>'R' "
+                                   "AND a.vsp < b.vsp")),
+              0);
+}
+
 TEST(CodeLists, CostCentresUsersAndCompany)
 {
     Db tol(file(QStringLiteral("TOLSIF.MDB")));
@@ -134,6 +154,10 @@ TEST(CodeLists, CostCentresUsersAndCompany)
     // Every centre lies under an existing division (its first digit).
     EXPECT_EQ(tol.scalar(QStringLiteral("SELECT COUNT(*) FROM NALOGI a WHERE NOT EXISTS (SELECT 1 FROM NALOGI b WHERE b.nalog=substr(a.nalog,1,1))")).toInt(), 0);
     EXPECT_GT(tol.scalar(QStringLiteral("SELECT COUNT(*) FROM NALOGI WHERE rezija=-1")).toInt(), 0);
+    // Print marks: a few overhead centres are left out, one was never marked.
+    EXPECT_EQ(tol.rows(QStringLiteral("SELECT nalog FROM NALOGI WHERE izpis=0 ORDER BY nalog")),
+              QStringList({"92", "92001", "92002"}));
+    EXPECT_EQ(tol.rows(QStringLiteral("SELECT nalog FROM NALOGI WHERE izpis IS NULL")), QStringList({"91001"}));
     // Allocation keys lead from overhead centres to existing centres or general keys.
     EXPECT_EQ(tol.scalar(QStringLiteral("SELECT COUNT(*) FROM Delitev WHERE rstrm NOT IN (SELECT nalog FROM NALOGI) OR "
                                         "(PSTRM NOT LIKE '*%' AND PSTRM NOT IN (SELECT nalog FROM NALOGI))")).toInt(),

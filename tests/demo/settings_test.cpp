@@ -68,6 +68,26 @@ TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
         EXPECT_TRUE(obol[QStringLiteral("OBOL")].contains(QString::fromLatin1(key))) << key;
 }
 
+TEST(Settings, TheMunicipalUtilityRunsOnTheSameDatabases)
+{
+    const auto ini = demotest::settingsFile(QStringLiteral("ZEV.ini"));
+    const auto &firm = ini[QStringLiteral("FIRMA1")];
+    const auto &komunala = ini[QStringLiteral("FIRMA3")];
+    EXPECT_EQ(komunala[QStringLiteral("delitev")], QStringLiteral("KOMUNALA"));
+    EXPECT_EQ(komunala[QStringLiteral("GUMBOBOL")], QStringLiteral("KUM"));
+    EXPECT_TRUE(komunala[QStringLiteral("firma")].endsWith(QLatin1String("KOMUNALA")));
+    for (const char *key : kFirmKeys) {
+        const QString k = QString::fromLatin1(key);
+        if (k != QLatin1String("delitev") && k != QLatin1String("GUMBOBOL") && k != QLatin1String("firma")) {
+            EXPECT_EQ(komunala[k], firm[k]) << key;
+        }
+    }
+    // Its statement layout is the third OBOL variant, which has its own database.
+    EXPECT_EQ(demotest::settingsFile(QStringLiteral("OBOL.ini"))[QStringLiteral("OBOL")][QStringLiteral("OBOL2")],
+              QStringLiteral("Komunalni OBOL"));
+    EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("ZEV2.MDB"))));
+}
+
 TEST(Settings, TheFirstRunSetupIsDoneAndNoUpgradeIsPending)
 {
     EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKprvic.ini"))));

@@ -47,11 +47,6 @@ int columnIndex(const RowData &d, const QString &name)
     raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Stolpca %1 ni v rezultatu ukaza SHAPE.").arg(name));
 }
 
-const Chapter *chapterOf(const vb::Variant &v)
-{
-    return v.isObject() ? dynamic_cast<const Chapter *>(v.objectValue().get()) : nullptr;
-}
-
 // Order of two values as Jet sorts them: Null first, texts without regard to case in the
 // Slovenian alphabet, numbers and dates by value.
 int orderOf(const vb::Variant &a, const vb::Variant &b)
@@ -68,6 +63,119 @@ int orderOf(const vb::Variant &a, const vb::Variant &b)
     if (ta != tb)
         return ta < tb ? -1 : 1;
     return vb::textCompare(vb::CStr(a), vb::CStr(b));
+}
+
+// ---- grouping done by the database ------------------------------------------------------------
+//
+// A COMPUTE over a query of the connection, grouped by columns of that query (or not grouped at
+// all: one row of totals) and aggregating its columns, is grouped by the database: the parents come back without the child rows. Each parent's
+// chapter is read only when someone reads it: the first such read runs the child query once and
+// groups its rows, so that every chapter then takes its share.
+
+// The child query's rows in groups, read on the first chapter asked for.
+struct ChildGroups {
+    std::shared_ptr<Connection> cn;
+    QString sql;
+    QStringList by;
+    bool read = false;
+    RowData data;
+    std::vector<int> byCols;
+    std::vector<size_t> order;                    // rows ordered by the BY columns (stable)
+    std::vector<std::pair<size_t, size_t>> groups; // [begin, end) into order
+
+    void readRows()
+    {
+        if (read)
+            return;
+        data = cn->backend().query(sql);
+        for (const QString &b : by) {
+            const int i = columnIndex(data, b);
+            if (i < 0)
+                unknownColumn(b);
+            byCols.push_back(i);
+        }
+        order.resize(data.rowCount());
+        std::iota(order.begin(), order.end(), size_t(0));
+        auto cmp = [&](size_t a, size_t b) { return compareKeys(a, b) < 0; };
+        std::stable_sort(order.begin(), order.end(), cmp);
+        size_t start = 0;
+        for (size_t i = 1; i <= order.size(); ++i)
+            if (i == order.size() || cmp(order[start], order[i])) {
+                groups.push_back({start, i});
+                start = i;
+            }
+        read = true;
+    }
+
+    int compareKeys(size_t a, size_t b) const
+    {
+        for (int col : byCols) {
+            const int o = orderOf(data.at(a, col), data.at(b, col));
+            if (o != 0)
+                return o;
+        }
+        return 0;
+    }
+
+    int compareToKey(size_t row, const std::vector<vb::Variant> &key) const
+    {
+        for (size_t k = 0; k < byCols.size(); ++k) {
+            const int o = orderOf(data.at(row, byCols[k]), key[k]);
+            if (o != 0)
+                return o;
+        }
+        return 0;
+    }
+
+    RowData rowsOf(const std::vector<vb::Variant> &key)
+    {
+        readRows();
+        RowData out;
+        out.columns = data.columns;
+        const auto it = std::partition_point(groups.begin(), groups.end(), [&](const std::pair<size_t, size_t> &g) {
+            return compareToKey(order[g.first], key) < 0;
+        });
+        if (it != groups.end() && compareToKey(order[it->first], key) == 0)
+            for (size_t i = it->first; i < it->second; ++i)
+                for (size_t k = 0; k < data.columnCount(); ++k)
+                    out.cells.push_back(data.at(order[i], k));
+        return out;
+    }
+};
+
+class LazyChapter : public DeferredValue {
+public:
+    LazyChapter(std::shared_ptr<ChildGroups> groups, std::vector<vb::Variant> key)
+        : groups_(std::move(groups)), key_(std::move(key)) {}
+    vb::Variant resolve() override
+    {
+        RowData rows = rows_ ? rows_->data : groups_->rowsOf(key_);
+        auto rs = Recordset::fromRowData(std::move(rows), groups_->cn);
+        return vb::Variant(std::static_pointer_cast<vb::Object>(rs));
+    }
+    // The rows while the command is still being built (an outer command sums over them).
+    const Chapter *chapter()
+    {
+        if (!rows_) {
+            rows_ = std::make_shared<Chapter>();
+            rows_->data = groups_->rowsOf(key_);
+        }
+        return rows_.get();
+    }
+
+private:
+    std::shared_ptr<ChildGroups> groups_;
+    std::vector<vb::Variant> key_;
+    std::shared_ptr<Chapter> rows_;
+};
+
+const Chapter *chapterOf(const vb::Variant &v)
+{
+    if (!v.isObject())
+        return nullptr;
+    if (auto *lazy = dynamic_cast<LazyChapter *>(v.objectValue().get()))
+        return lazy->chapter();
+    return dynamic_cast<const Chapter *>(v.objectValue().get());
 }
 
 // ---- aggregates -------------------------------------------------------------------------------
@@ -305,6 +413,113 @@ ColumnDef computedColumn(const QString &name, int type)
     return c;
 }
 
+bool groupsInDatabase(const QString &fn)
+{
+    return fn == QLatin1String("SUM") || fn == QLatin1String("AVG") || fn == QLatin1String("COUNT") ||
+           fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("ANY");
+}
+
+// An aggregate's value from the database as the provider's own grouping gives it.
+vb::Variant aggregateValue(const QString &fn, int sourceType, const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return vb::Variant::null();
+    if (fn == QLatin1String("COUNT"))
+        return vb::Variant(static_cast<int>(vb::CDbl(v)));
+    if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
+        if (sourceType == adCurrency)
+            return vb::Variant(vb::Currency::fromDouble(vb::CDbl(v)));
+        return v; // Long when every value was whole, else Double
+    }
+    return v;
+}
+
+// The rows of a COMPUTE grouped by the database, each chapter read when it is first asked for;
+// no value when the command does not suit it.
+std::optional<RowData> computeInDatabase(const std::shared_ptr<Connection> &cn, const Command &c)
+{
+    if (c.action != Command::Compute || c.source.command || c.source.sql.trimmed().isEmpty())
+        return std::nullopt;
+    const QString alias = c.source.alias.isEmpty() ? QStringLiteral("Chapter1") : c.source.alias;
+    std::vector<GroupAggregate> aggs;
+    for (const Item &it : c.items) {
+        if (it.kind == Item::ChapterRef) {
+            if (it.reference.compare(alias, Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            continue;
+        }
+        if (it.kind != Item::Aggregate || !groupsInDatabase(it.function))
+            return std::nullopt;
+        QStringList path = it.path;
+        if (!path.isEmpty() && path[0].compare(alias, Qt::CaseInsensitive) == 0)
+            path.removeFirst();
+        if (path.size() > 1 || (path.isEmpty() && it.function != QLatin1String("COUNT")))
+            return std::nullopt;
+        aggs.push_back({it.function, path.isEmpty() ? QString() : path[0]});
+    }
+    std::optional<GroupedRows> g = cn->backend().groupedQuery(c.source.sql, c.by, aggs);
+    if (!g)
+        return std::nullopt;
+    const size_t ng = g->groups.rowCount();
+    const size_t nb = g->by.size();
+    auto child = std::make_shared<ChildGroups>();
+    child->cn = cn;
+    child->sql = c.source.sql;
+    child->by = c.by;
+
+    std::vector<ColumnDef> cols;
+    std::vector<std::vector<vb::Variant>> values;
+    int counter = 0;
+    size_t agg = 0;
+    for (const Item &it : c.items) {
+        if (it.kind == Item::ChapterRef) {
+            cols.push_back(computedColumn(it.name.isEmpty() ? alias : it.name, adChapter));
+            std::vector<vb::Variant> v(ng);
+            for (size_t r = 0; r < ng; ++r) {
+                std::vector<vb::Variant> key(g->groups.cells.begin() + r * g->groups.columnCount(),
+                                             g->groups.cells.begin() + r * g->groups.columnCount() + nb);
+                v[r] = vb::Variant(std::shared_ptr<vb::Object>(std::make_shared<LazyChapter>(child, std::move(key))));
+            }
+            values.push_back(std::move(v));
+            continue;
+        }
+        const int src = g->aggregated[agg];
+        const int srcType = src >= 0 ? g->query[src].type : adInteger;
+        std::vector<vb::Variant> v(ng);
+        for (size_t r = 0; r < ng; ++r)
+            v[r] = aggregateValue(it.function, srcType, g->groups.at(r, nb + agg));
+        const int type = aggregateType(it.function, srcType, v);
+        harmonise(v, type);
+        ColumnDef def = computedColumn(it.name.isEmpty() ? QStringLiteral("Expr%1").arg(++counter) : it.name, type);
+        if ((it.function == QLatin1String("ANY") || it.function == QLatin1String("MIN") || it.function == QLatin1String("MAX"))
+            && src >= 0)
+            def.definedSize = g->query[src].definedSize;
+        cols.push_back(def);
+        values.push_back(std::move(v));
+        ++agg;
+    }
+    for (size_t b = 0; b < nb; ++b) {
+        ColumnDef def = g->query[g->by[b]];
+        def.baseTable.clear();
+        def.baseColumn.clear();
+        def.baseSchema.clear();
+        def.key = false;
+        def.autoIncrement = false;
+        cols.push_back(def);
+        std::vector<vb::Variant> v(ng);
+        for (size_t r = 0; r < ng; ++r)
+            v[r] = g->groups.at(r, b);
+        values.push_back(std::move(v));
+    }
+    RowData out;
+    out.columns = std::move(cols);
+    out.cells.reserve(ng * out.columns.size());
+    for (size_t r = 0; r < ng; ++r)
+        for (size_t k = 0; k < out.columns.size(); ++k)
+            out.cells.push_back(values[k][r]);
+    return out;
+}
+
 // ---- running a command ------------------------------------------------------------------------
 
 class Engine {
@@ -313,8 +528,13 @@ public:
 
     RowData runTable(const TableExpr &te)
     {
-        if (te.command)
+        if (te.command) {
+            // A nested COMPUTE is grouped by the database as a whole command is: its parents
+            // come without their child rows, which are read when a chapter is first opened.
+            if (auto grouped = computeInDatabase(cn_, *te.command))
+                return std::move(*grouped);
             return runCommand(*te.command);
+        }
         if (te.sql.trimmed().isEmpty())
             raiseError(dberr::SyntaxError, kSource, QStringLiteral("Ukaz SHAPE ima prazno poizvedbo {}."));
         RowData d = cn_->backend().query(te.sql);
@@ -670,204 +890,6 @@ void materialise(RowData &d, const std::shared_ptr<Connection> &cn)
     }
 }
 
-// ---- grouping done by the database ------------------------------------------------------------
-//
-// A COMPUTE over a query of the connection, grouped by columns of that query (or not grouped at
-// all: one row of totals) and aggregating its columns, is grouped by the database: the parents come back without the child rows. Each parent's
-// chapter is read only when someone reads it: the first such read runs the child query once and
-// groups its rows, so that every chapter then takes its share.
-
-// The child query's rows in groups, read on the first chapter asked for.
-struct ChildGroups {
-    std::shared_ptr<Connection> cn;
-    QString sql;
-    QStringList by;
-    bool read = false;
-    RowData data;
-    std::vector<int> byCols;
-    std::vector<size_t> order;                    // rows ordered by the BY columns (stable)
-    std::vector<std::pair<size_t, size_t>> groups; // [begin, end) into order
-
-    void readRows()
-    {
-        if (read)
-            return;
-        data = cn->backend().query(sql);
-        for (const QString &b : by) {
-            const int i = columnIndex(data, b);
-            if (i < 0)
-                unknownColumn(b);
-            byCols.push_back(i);
-        }
-        order.resize(data.rowCount());
-        std::iota(order.begin(), order.end(), size_t(0));
-        auto cmp = [&](size_t a, size_t b) { return compareKeys(a, b) < 0; };
-        std::stable_sort(order.begin(), order.end(), cmp);
-        size_t start = 0;
-        for (size_t i = 1; i <= order.size(); ++i)
-            if (i == order.size() || cmp(order[start], order[i])) {
-                groups.push_back({start, i});
-                start = i;
-            }
-        read = true;
-    }
-
-    int compareKeys(size_t a, size_t b) const
-    {
-        for (int col : byCols) {
-            const int o = orderOf(data.at(a, col), data.at(b, col));
-            if (o != 0)
-                return o;
-        }
-        return 0;
-    }
-
-    int compareToKey(size_t row, const std::vector<vb::Variant> &key) const
-    {
-        for (size_t k = 0; k < byCols.size(); ++k) {
-            const int o = orderOf(data.at(row, byCols[k]), key[k]);
-            if (o != 0)
-                return o;
-        }
-        return 0;
-    }
-
-    RowData rowsOf(const std::vector<vb::Variant> &key)
-    {
-        readRows();
-        RowData out;
-        out.columns = data.columns;
-        const auto it = std::partition_point(groups.begin(), groups.end(), [&](const std::pair<size_t, size_t> &g) {
-            return compareToKey(order[g.first], key) < 0;
-        });
-        if (it != groups.end() && compareToKey(order[it->first], key) == 0)
-            for (size_t i = it->first; i < it->second; ++i)
-                for (size_t k = 0; k < data.columnCount(); ++k)
-                    out.cells.push_back(data.at(order[i], k));
-        return out;
-    }
-};
-
-class LazyChapter : public DeferredValue {
-public:
-    LazyChapter(std::shared_ptr<ChildGroups> groups, std::vector<vb::Variant> key)
-        : groups_(std::move(groups)), key_(std::move(key)) {}
-    vb::Variant resolve() override
-    {
-        auto rs = Recordset::fromRowData(groups_->rowsOf(key_), groups_->cn);
-        return vb::Variant(std::static_pointer_cast<vb::Object>(rs));
-    }
-
-private:
-    std::shared_ptr<ChildGroups> groups_;
-    std::vector<vb::Variant> key_;
-};
-
-bool groupsInDatabase(const QString &fn)
-{
-    return fn == QLatin1String("SUM") || fn == QLatin1String("AVG") || fn == QLatin1String("COUNT") ||
-           fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("ANY");
-}
-
-// An aggregate's value from the database as the provider's own grouping gives it.
-vb::Variant aggregateValue(const QString &fn, int sourceType, const vb::Variant &v)
-{
-    if (v.isNull() || v.isEmpty())
-        return vb::Variant::null();
-    if (fn == QLatin1String("COUNT"))
-        return vb::Variant(static_cast<int>(vb::CDbl(v)));
-    if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
-        if (sourceType == adCurrency)
-            return vb::Variant(vb::Currency::fromDouble(vb::CDbl(v)));
-        return v; // Long when every value was whole, else Double
-    }
-    return v;
-}
-
-std::shared_ptr<Recordset> computeInDatabase(const std::shared_ptr<Connection> &cn, const Command &c)
-{
-    if (c.action != Command::Compute || c.source.command || c.source.sql.trimmed().isEmpty())
-        return nullptr;
-    const QString alias = c.source.alias.isEmpty() ? QStringLiteral("Chapter1") : c.source.alias;
-    std::vector<GroupAggregate> aggs;
-    for (const Item &it : c.items) {
-        if (it.kind == Item::ChapterRef) {
-            if (it.reference.compare(alias, Qt::CaseInsensitive) != 0)
-                return nullptr;
-            continue;
-        }
-        if (it.kind != Item::Aggregate || !groupsInDatabase(it.function))
-            return nullptr;
-        QStringList path = it.path;
-        if (!path.isEmpty() && path[0].compare(alias, Qt::CaseInsensitive) == 0)
-            path.removeFirst();
-        if (path.size() > 1 || (path.isEmpty() && it.function != QLatin1String("COUNT")))
-            return nullptr;
-        aggs.push_back({it.function, path.isEmpty() ? QString() : path[0]});
-    }
-    std::optional<GroupedRows> g = cn->backend().groupedQuery(c.source.sql, c.by, aggs);
-    if (!g)
-        return nullptr;
-    const size_t ng = g->groups.rowCount();
-    const size_t nb = g->by.size();
-    auto child = std::make_shared<ChildGroups>();
-    child->cn = cn;
-    child->sql = c.source.sql;
-    child->by = c.by;
-
-    std::vector<ColumnDef> cols;
-    std::vector<std::vector<vb::Variant>> values;
-    int counter = 0;
-    size_t agg = 0;
-    for (const Item &it : c.items) {
-        if (it.kind == Item::ChapterRef) {
-            cols.push_back(computedColumn(it.name.isEmpty() ? alias : it.name, adChapter));
-            std::vector<vb::Variant> v(ng);
-            for (size_t r = 0; r < ng; ++r) {
-                std::vector<vb::Variant> key(g->groups.cells.begin() + r * g->groups.columnCount(),
-                                             g->groups.cells.begin() + r * g->groups.columnCount() + nb);
-                v[r] = vb::Variant(std::shared_ptr<vb::Object>(std::make_shared<LazyChapter>(child, std::move(key))));
-            }
-            values.push_back(std::move(v));
-            continue;
-        }
-        const int src = g->aggregated[agg];
-        const int srcType = src >= 0 ? g->query[src].type : adInteger;
-        std::vector<vb::Variant> v(ng);
-        for (size_t r = 0; r < ng; ++r)
-            v[r] = aggregateValue(it.function, srcType, g->groups.at(r, nb + agg));
-        const int type = aggregateType(it.function, srcType, v);
-        harmonise(v, type);
-        ColumnDef def = computedColumn(it.name.isEmpty() ? QStringLiteral("Expr%1").arg(++counter) : it.name, type);
-        if ((it.function == QLatin1String("ANY") || it.function == QLatin1String("MIN") || it.function == QLatin1String("MAX"))
-            && src >= 0)
-            def.definedSize = g->query[src].definedSize;
-        cols.push_back(def);
-        values.push_back(std::move(v));
-        ++agg;
-    }
-    for (size_t b = 0; b < nb; ++b) {
-        ColumnDef def = g->query[g->by[b]];
-        def.baseTable.clear();
-        def.baseColumn.clear();
-        def.baseSchema.clear();
-        def.key = false;
-        def.autoIncrement = false;
-        cols.push_back(def);
-        std::vector<vb::Variant> v(ng);
-        for (size_t r = 0; r < ng; ++r)
-            v[r] = g->groups.at(r, b);
-        values.push_back(std::move(v));
-    }
-    RowData out;
-    out.columns = std::move(cols);
-    out.cells.reserve(ng * out.columns.size());
-    for (size_t r = 0; r < ng; ++r)
-        for (size_t k = 0; k < out.columns.size(); ++k)
-            out.cells.push_back(values[k][r]);
-    return Recordset::fromRowData(std::move(out), cn);
-}
-
 } // namespace
 
 std::shared_ptr<Recordset> runShapeCommand(const std::shared_ptr<Connection> &connection, const QString &shapeText)
@@ -876,7 +898,7 @@ std::shared_ptr<Recordset> runShapeCommand(const std::shared_ptr<Connection> &co
         raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
     const Command command = parseShape(shapeText);
     if (auto grouped = computeInDatabase(connection, command))
-        return grouped;
+        return Recordset::fromRowData(std::move(*grouped), connection);
     Engine engine(connection);
     RowData result = engine.runCommand(command);
     materialise(result, connection);

@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace grid {
 
 namespace {
@@ -220,6 +222,12 @@ vb::Variant Column::Value() const
 
 void Column::setValue(const vb::Variant &value)
 {
+    if (grid_->committing_ && index_ == grid_->pendingCol_) {
+        // A check of the cell gives the value the cell takes in place of the typed text.
+        grid_->checkedValue_ = value;
+        grid_->hasCheckedValue_ = true;
+        return;
+    }
     if (index_ == grid_->Col())
         grid_->setCurrentCellValue(value);
     else
@@ -1077,6 +1085,11 @@ void DataGrid::setCurrentCellValue(const vb::Variant &value)
     const int c = Col();
     if (c < 0)
         return;
+    if (committing_ && c == pendingCol_) {
+        checkedValue_ = value;
+        hasCheckedValue_ = true;
+        return;
+    }
     setCurrentCellText(value.isNull() || value.isEmpty() ? QString() : column(c).formatValue(value));
 }
 
@@ -1125,7 +1138,9 @@ bool DataGrid::commitCell()
         }
     }
     int cancel = 0;
+    hasCheckedValue_ = false;
     Q_EMIT BeforeColUpdate(col, old, cancel);
+    const bool converted = std::exchange(hasCheckedValue_, false);
     auto keepOpen = [&] {
         committing_ = false;
         if (!editorOpen_ && isVisible() && editable(currentIndex().row(), col))
@@ -1134,7 +1149,7 @@ bool DataGrid::commitCell()
             e->setFocus();
         return false;
     };
-    if (cancel != 0)
+    if (cancel != 0 && !converted)
         return keepOpen();
     if (field >= 0 && model_->bound()) {
         try {
@@ -1143,7 +1158,9 @@ bool DataGrid::commitCell()
                     return keepOpen();
             }
             vb::Variant v = text.isEmpty() ? vb::Variant::null() : vb::Variant(text);
-            if (column(col).hasBooleanTexts())
+            if (converted)
+                v = checkedValue_;
+            else if (column(col).hasBooleanTexts())
                 v = column(col).booleanOf(text);
             rs->Fields(field).setValue(v);
         } catch (const vb::Error &e) {
@@ -1157,6 +1174,12 @@ bool DataGrid::commitCell()
     closeOpenEditor();
     model_->rowChanged(currentIndex().row());
     committing_ = false;
+    if (cancel != 0) {
+        // The converted value is in the row; the update itself stays refused, so the cursor
+        // stays on the cell, which shows the value.
+        updateRecordSelector();
+        return false;
+    }
     Q_EMIT AfterColUpdate(col);
     return true;
 }

@@ -234,7 +234,9 @@ public:
 
 Q_SIGNALS:
     // The cell of column colIndex is about to be written to its field; the typed value is the
-    // column's Value and Text. cancel = 1 keeps the cell open with what was typed.
+    // column's Value and Text. cancel = 1 keeps the cell open with what was typed. A handler
+    // that sets the column's Value gives the cell that value in place of the typed text: the
+    // field takes it, and with cancel = 1 the cursor stays on the cell (no AfterColUpdate).
     void BeforeColUpdate(int colIndex, const vb::Variant &oldValue, int &cancel);
     void AfterColUpdate(int colIndex);
     // The current row is about to be written to the database; cancel = 1 keeps it in edit.
@@ -329,6 +331,9 @@ private:
     int rowHeight_ = 0; // twips; 0 until set
     int guard_ = 0;     // the grid itself moves the current cell or the recordset
     bool committing_ = false;
+    // The value a BeforeColUpdate handler gave the cell being checked (Columns(col).setValue).
+    vb::Variant checkedValue_;
+    bool hasCheckedValue_ = false;
     bool openingEditor_ = false;
     bool focusInside_ = false;
     bool applyingLayout_ = false;

@@ -77,3 +77,34 @@ TEST_F(ShapeTest, NullGroupsComeFirstAndEmptyResultsGiveNoRows)
     EXPECT_TRUE(none->EOF() && none->BOF());
     EXPECT_EQ(none->Fields("Z").Type(), db::adCurrency);
 }
+
+TEST_F(ShapeTest, ANestedComputeIsGroupedByTheDatabaseAndItsChaptersStillSum)
+{
+    // The open items: a COMPUTE inside an APPEND. The partner sums come from one grouped
+    // statement; the postings are read only when a partner's chapter is opened.
+    StatementLog log(gk);
+    auto rs = openQuery(gk, "SHAPE( SHAPE {SELECT  promet.*, idepa as idp,iif(sitdebet>0 and valuta>datevalue('31.3.2012')"
+                            ",0,SITDEBET-SITKREDIT) AS ZAPADLO, sitdebet-sitkredit as saldo from promet where konto like '12%'}"
+                            " as rs COMPUTE rs, sum(rs.saldo) as ssaldo, any(rs.idepa) as idepa BY idp,konto) as rscom"
+                            " APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, any(rsap.naziv) as naziv");
+    EXPECT_EQ(log.statements.filter("GROUP BY").size(), 1);
+    const int before = log.statements.size();
+    EXPECT_EQ(rows(*rs, {"idp", "ssaldo", "naziv"}),
+              QStringList({"P1|30,3|Zidar d.o.o.", "P2|0|O'Brien d.o.o.", "P9|12,5|<null>"}));
+    EXPECT_EQ(log.statements.size(), before);
+    rs->MoveFirst();
+    rs->MoveNext();
+    EXPECT_EQ(rows(*chapter(*rs, "rs"), {"STEVDOK", "sitdebet", "sitkredit"}),
+              QStringList({"R3|0,1|0", "R3|0,2|0", "R3|0|0,3"}));
+
+    // An outer COMPUTE sums through the grouped chapters as it does through any chapter.
+    auto outer = openQuery(gk, "SHAPE (SHAPE {select strm, konto, sitdebet from promet where konto like '4%'} AS p "
+                               "COMPUTE p, SUM(p.sitdebet) AS d BY strm, konto) AS g "
+                               "COMPUTE g, SUM(g.d) AS vsota, SUM(g.p.sitdebet) AS vse, COUNT(g) AS n BY konto");
+    EXPECT_EQ(rows(*outer, {"konto", "vsota", "vse", "n"}), QStringList({"4100|1261,3|1261,3|3"}));
+    outer->MoveFirst();
+    auto groups = chapter(*outer, "g");
+    EXPECT_EQ(rows(*groups, {"strm", "d"}), QStringList({"|5", "10|1206,3", "2A|50"}));
+    groups->MoveFirst();
+    EXPECT_EQ(chapter(*groups, "p")->RecordCount(), 1);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The reckoning of the key-table allocation ("KVT"), apart from the database: which overhead
+// centres are closed, what each key row charges directly, what goes into the general keys
+// KLJUČ 1..3, and how those are spread over the productive centres by their factors.
+//
+// An overhead centre (rezija true) whose costs are above 0 is closed with a revenue row of its
+// costs less its revenues; its key rows charge Faktor × that amount (currency, four decimals,
+// halves to even) to their productive centre, or add it to a general key ("*1", "*2", "*3");
+// a centre without key rows puts the whole amount into KLJUČ 1. When the three key sums
+// together are above 0, every productive centre takes its factor (faktor, faktor2, faktor3) of
+// each key whose sum is above 0. Nothing is rounded to cents and nothing checks that factors
+// add up to 1. An empty factor counts 0.
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace allocation {
+
+// A cost centre's sums in the statement.
+struct CentreSums {
+    QString strm;
+    vb::Currency prihodki, stroski;
+};
+
+// What NALOGI says of a cost centre.
+struct CentreInfo {
+    QString nalog;
+    bool rezija = false;                     // Null counts as false
+    std::array<double, 3> faktor{0, 0, 0};   // faktor, faktor2, faktor3 (Null counts 0)
+};
+
+// One key row of Delitev.
+struct KeyRow {
+    QString rstrm, pstrm;
+    std::optional<double> faktor; // Null
+};
+
+// A row the run writes: a revenue row closing an overhead centre, or a cost row through
+// pisistrosek (Opis "REŽIJA (<rstrm>)").
+struct PlannedRow {
+    enum Kind { Revenue, Cost } kind = Revenue;
+    QString strm;
+    vb::Currency znesek;
+    QString rstrm; // cost rows: the overhead centre or "KLJUČ 1".."KLJUČ 3"
+    friend bool operator==(const PlannedRow &, const PlannedRow &) = default;
+};
+
+struct KeyTableInput {
+    // The statement's sums per cost centre, in the order the query gives them.
+    std::vector<CentreSums> sums;
+    // NALOGI looked up by code (nothing when the centre is not there).
+    std::function<std::optional<CentreInfo>(const QString &code)> centre;
+    // The key rows of an overhead centre, in the order of the key table's index.
+    std::function<std::vector<KeyRow>(const QString &code)> keysOf;
+    // Every centre of NALOGI in the order of its index, for the general keys.
+    std::vector<CentreInfo> nalogi;
+    // The period window's sums of `obol` rows of origin "X" by Opis ("REŽIJA (<code>)",
+    // "REŽIJA (KLJUČ n)"); nothing for the cumulative window or when there are none.
+    std::function<std::optional<vb::Currency>(const QString &opis)> xSum;
+};
+
+// The rows of one run, in the order they are written.
+std::vector<PlannedRow> planKeyTable(const KeyTableInput &in);
+
+// Faktor × amount as currency (four decimals, halves to even); an empty factor gives 0.
+vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount);
+
+// The name of general key n (1..3): "KLJUČ n".
+QString generalKeyName(int n);
+
+} // namespace allocation

@@ -1,0 +1,136 @@
+#include "communication/kuvertalayout.h"
+
+#include "core/inifile.h"
+#include "platform/print/printsurface.h"
+#include "platform/text/codepage.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+
+#include <QSaveFile>
+
+namespace communication {
+
+namespace {
+
+const QString kSection = QStringLiteral("KUVERTA");
+
+// Filled: sorts after a single blank by character codes.
+bool filled(const QString &s)
+{
+    return s > QStringLiteral(" ");
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+QString readMeasure(const QString &file, const char *key, const QString &fallback)
+{
+    const QString v = core::ReadIni(kSection, QString::fromLatin1(key), file);
+    return filled(v) ? numberText(vb::Val(v)) : fallback;
+}
+
+int readState(const QString &file, const char *key, int fallback)
+{
+    const QString v = core::ReadIni(kSection, QString::fromLatin1(key), file);
+    if (!filled(v))
+        return fallback;
+    const double n = vb::Val(v);
+    return (n == 0 || n == 1 || n == 2) ? int(n) : fallback;
+}
+
+// A number as the line printer writes it: the sign's place (a blank) before and a blank after.
+QString stateText(int state)
+{
+    return (state < 0 ? QString() : QStringLiteral(" ")) + QString::number(state) + QStringLiteral(" ");
+}
+
+} // namespace
+
+QString envelopeLayoutFile()
+{
+    return vb::findFileNoCase(vb::appPath() + QStringLiteral("/KUVERTA.INI"));
+}
+
+EnvelopeLayout readEnvelopeLayout(const QString &file)
+{
+    EnvelopeLayout l;
+    l.width = readMeasure(file, "SIRINA", l.width);
+    l.height = readMeasure(file, "VISINA", l.height);
+    l.left = readMeasure(file, "LEVI_ROB", l.left);
+    l.top = readMeasure(file, "ZGORNJI_ROB", l.top);
+    l.firm = readState(file, "FIRMA", l.firm);
+    l.contact = readState(file, "KONTAKTNA", l.contact);
+    l.bin = readState(file, "BIN", l.bin);
+    return l;
+}
+
+QByteArray envelopeLayoutBytes(const EnvelopeLayout &l)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QString text = QStringLiteral("[KUVERTA]") + crlf                         //
+                         + QStringLiteral("SIRINA=") + l.width + crlf               //
+                         + QStringLiteral("VISINA=") + l.height + crlf              //
+                         + QStringLiteral("LEVI_ROB=") + l.left + crlf              //
+                         + QStringLiteral("ZGORNJI_ROB=") + l.top + crlf            //
+                         + QStringLiteral("FIRMA=") + stateText(l.firm) + crlf      //
+                         + QStringLiteral("KONTAKTNA=") + stateText(l.contact) + crlf //
+                         + QStringLiteral("BIN=") + stateText(l.bin) + crlf;
+    return text::encodeCp1250(text);
+}
+
+bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout)
+{
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(envelopeLayoutBytes(layout));
+    return f.commit();
+}
+
+QStringList envelopeLines(const EnvelopeAddress &a, int firmState, int contactState)
+{
+    QStringList lines;
+    if (firmState == BoxTicked || firmState == BoxGrey)
+        lines << vb::Trim(a.naziv);
+    const QString contact = vb::Trim(a.konos1);
+    if ((contactState == BoxTicked || contactState == BoxGrey) && filled(contact))
+        lines << contact;
+    lines << vb::Trim(a.ulica) << QStringLiteral(" ")
+          << vb::Trim(vb::Trim(a.posta) + QStringLiteral("   ") + vb::Trim(a.kraj));
+    return lines;
+}
+
+void lineChoice(int &clicked, int &other)
+{
+    if (clicked == BoxClear && other == BoxClear)
+        clicked = BoxGrey;
+    else if (other == BoxGrey && clicked == BoxTicked)
+        other = BoxTicked;
+    else if (other == BoxTicked && clicked == BoxClear)
+        other = BoxGrey;
+}
+
+double measure(const QString &text)
+{
+    return vb::Val(text);
+}
+
+bool marginAccepted(const QString &text)
+{
+    const double v = measure(text);
+    return v >= 0 && v <= 1000;
+}
+
+void drawAddress(print::PrintSurface &s, const QStringList &lines, double left, double top, bool emptyAtEdge)
+{
+    s.setCurrentY(top);
+    for (const QString &line : lines) {
+        s.setCurrentX(emptyAtEdge && line == QStringLiteral(" ") ? 0 : left);
+        s.Print(line);
+    }
+}
+
+} // namespace communication

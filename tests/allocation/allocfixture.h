@@ -1,0 +1,150 @@
+#pragma once
+// A small firm for the allocation runs: the databases of the OBOL build fixture with a kinds
+// table of the allocation kinds only, a stub host that records what a run asks of its window,
+// and helpers to put statement rows in and read `obol` back.
+#include "allocation/host.h"
+#include "obol/obolfixture.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/format.h"
+
+#include <QStringList>
+
+namespace alloctest {
+
+// Records the window calls of a run ("kreirajTAB(1)", "polni_tab", ...).
+class StubHost : public allocation::Host {
+public:
+    allocation::Window win = allocation::Window::Cumulative;
+    QString od = QStringLiteral("01.03.2011"), dd = QStringLiteral("31.03.2011");
+    bool odprt = true;
+    QStringList calls;
+    // Runs inside kreirajTAB (a test may check the database the rebuild would see).
+    std::function<void()> onKreirajTAB;
+
+    allocation::Window window() const override { return win; }
+    QString datumod() const override { return od; }
+    QString datumdo() const override { return dd; }
+    void setDatumod(const QString &text) override
+    {
+        od = text;
+        calls << QStringLiteral("setDatumod(%1)").arg(text);
+    }
+    void kreirajTAB(bool posodobi) override
+    {
+        calls << QStringLiteral("kreirajTAB(%1)").arg(posodobi ? 1 : 0);
+        if (onKreirajTAB)
+            onKreirajTAB();
+    }
+    void polni_tab() override { calls << QStringLiteral("polni_tab"); }
+    bool obolOdprt() const override { return odprt; }
+    void Kreiraj_obolDirektne(const QString &imetab, vb::Date, vb::Date, const QString &a, const QString &b) override
+    {
+        calls << QStringLiteral("Kreiraj_obolDirektne(%1,%2,%3)").arg(imetab, a, b);
+    }
+    QWidget *parentWidget() const override { return nullptr; }
+};
+
+class Firm : public oboltest::Firm {
+public:
+    Firm() : oboltest::Firm(false)
+    {
+        sql("GK.MDB", "DELETE FROM OBOLVSP;"
+                      "INSERT INTO OBOLVSP (vsp, Opis, PO, TIP, izbran) VALUES"
+                      " ('101','Prihodki','P','1','+'), ('201','Material','O','2','-'), ('401','Plače','O','P',NULL),"
+                      " ('601','Režijski prihodki','P','R',NULL), ('602','Režijski odhodki','O','R',NULL),"
+                      " ('603','Prihodki sektorja','P','S',NULL), ('604','Odhodki sektorja','O','S',NULL),"
+                      " ('605','Prihodki po ključu','P','K',NULL), ('606','Odhodki po ključu','O','K',NULL);");
+        sql("TOLSIF.MDB", "DELETE FROM NALOGI;");
+    }
+
+    // A cost centre: code, overhead flag (NULL, 0, 1) and factors ("NULL" for none).
+    void centre(const QString &nalog, const char *rezija, const char *faktor = "NULL", const char *faktor3 = "NULL")
+    {
+        sql("TOLSIF.MDB", QStringLiteral("INSERT INTO NALOGI (nalog, opis, rezija, faktor, faktor3) VALUES "
+                                         "('%1','SM %1',%2,%3,%4)")
+                              .arg(nalog, QString::fromLatin1(rezija), QString::fromLatin1(faktor),
+                                   QString::fromLatin1(faktor3)));
+    }
+
+    // A statement row of OBOL_KUMULATIVNI in month `mesec` ("yyyymm"), or of the period table
+    // `table` (mesec empty). A kind without a type letter carries TIP ''.
+    void stmt(const QString &table, const QString &mesec, const QString &strm, const QString &skonto, const char *spo,
+              const char *tip, double znesek)
+    {
+        const QString t = tip ? QStringLiteral("'%1'").arg(QString::fromLatin1(tip)) : QStringLiteral("''");
+        if (mesec.isEmpty())
+            sql("ZEV.MDB", QStringLiteral("INSERT INTO %1 (ZNESEK, SPO, SKONTO, STRM, TIP) VALUES (%2,'%3','%4','%5',%6)")
+                               .arg(table)
+                               .arg(znesek, 0, 'f', 4)
+                               .arg(QString::fromLatin1(spo), skonto, strm, t));
+        else
+            sql("ZEV.MDB", QStringLiteral("INSERT INTO %1 (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES (%2,'%3','%4','%5',%6,'%7')")
+                               .arg(table)
+                               .arg(znesek, 0, 'f', 4)
+                               .arg(QString::fromLatin1(spo), skonto, strm, t, mesec));
+    }
+    void month(const QString &strm, const QString &skonto, const char *spo, const char *tip, double znesek,
+               const QString &mesec = QStringLiteral("201103"))
+    {
+        stmt(QStringLiteral("OBOL_KUMULATIVNI"), mesec, strm, skonto, spo, tip, znesek);
+    }
+    // A period table as the statement build makes it.
+    void periodTable(const QString &name)
+    {
+        sql("ZEV.MDB", QStringLiteral("CREATE TABLE %1 (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8), "
+                                      "STRM VARCHAR(15), TIP VARCHAR(1))").arg(name));
+    }
+    bool hasTable(const QString &name) const
+    {
+        return count(QStringLiteral("SELECT name FROM sqlite_master WHERE name='%1'").arg(name)) == 1;
+    }
+
+    // A row of `obol`: date "yyyy-mm-dd", izvor NULL for a user row.
+    void obolRow(const char *datum, const QString &strm, const QString &vs, double znesek, const char *izvor,
+                 const QString &opis = QStringLiteral("ročno"))
+    {
+        sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES ('%1','%2','%3',%4,'%5',%6)")
+                           .arg(QString::fromLatin1(datum), strm, vs)
+                           .arg(znesek, 0, 'f', 4)
+                           .arg(opis, izvor ? QStringLiteral("'%1'").arg(QString::fromLatin1(izvor)) : QStringLiteral("NULL")));
+    }
+
+    // The rows of `obol` in order of writing: "dd.mm.yyyy|Strm|VS|Znesek|Opis|izvor|PO|Konto",
+    // amounts with two decimals (four when they have more), Null as "NULL".
+    QStringList obol(const QString &where = {}) const
+    {
+        QStringList out;
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT Datum, Strm, VS, Znesek, Opis, izvor, PO, Konto FROM obol ") +
+                     (where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where),
+                 core::connections().cnZevShape, db::adOpenStatic, db::adLockReadOnly);
+        while (!rs->EOF()) {
+            QStringList cells;
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                const vb::Variant v = rs->fieldValue(i);
+                if (v.isNull())
+                    cells << QStringLiteral("NULL");
+                else if (i == 0)
+                    cells << vb::Format(v, QStringLiteral("dd.mm.yyyy"));
+                else if (i == 3)
+                    cells << amount(v.toCurrency());
+                else
+                    cells << v.toString();
+            }
+            out << cells.join(QLatin1Char('|'));
+            rs->MoveNext();
+        }
+        return out;
+    }
+
+    static QString amount(vb::Currency c)
+    {
+        return QString::number(c.toDouble(), 'f', c.raw % 100 == 0 ? 2 : 4);
+    }
+
+    // How many rows a query on the own database gives.
+    long count(const QString &select) const { return static_cast<long>(rows(select).size()); }
+};
+
+} // namespace alloctest

@@ -1,0 +1,287 @@
+// The allocation keys editor: narrowing to one overhead centre, the cell checks with their
+// messages, the pickers' filters, typing, the export read back and a look at the window.
+#include "allocation/keyseditor.h"
+#include "codelists/codelistsfixture.h"
+
+#include "codelists/dropdowncombo.h"
+#include "core/export.h"
+#include "dialogs/gridt.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/office/opener.h"
+#include "support/xlsxcontent.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+using allocation::sifDELITEV;
+using codelisttest::Firm;
+
+struct Keys : ::testing::Test {
+    Firm firm;
+    ui::TestPrompter prompts;
+    const bool quiet = (prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {}), true);
+    std::unique_ptr<sifDELITEV> w;
+    void SetUp() override
+    {
+        firm.sql("TOLSIF.MDB",
+                 "INSERT INTO NALOGI (nalog, opis, rezija) VALUES ('9100','UPRAVA',-1), ('9200','NABAVA',-1),"
+                 " ('1010','PROIZVODNJA A',0), ('1020','PROIZVODNJA B',0), ('8000','BREZ OZNAKE',NULL),"
+                 " ('O''B','S NAREKOVAJEM',-1);"
+                 "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES ('9200','1020',0.5,'B'),"
+                 " ('9100','1010',0.6,'A'), ('9100','*2',0.4,'KLJUC'), ('O''B','1010',1,'Q');");
+    }
+    void open()
+    {
+        w.reset(new sifDELITEV);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::processEvents();
+    }
+    // Types into a cell of the current row and leaves the cell; the boxes shown on the way.
+    QStringList type(int col, const QString &text)
+    {
+        prompts.clear();
+        w->Tabela->setCol(col);
+        w->Tabela->Columns(col).setText(text);
+        w->Tabela->setCol(col == 3 ? 2 : 3);
+        return prompts.texts();
+    }
+    // A toolbar button clicked through its object name.
+    void click(const char *name)
+    {
+        auto *b = w->findChild<QToolButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+        QApplication::processEvents();
+    }
+    QStringList keys() const
+    {
+        return firm.column("TOLSIF.MDB",
+                           "SELECT rstrm || '|' || PSTRM || '|' || Faktor FROM Delitev ORDER BY rstrm, PSTRM");
+    }
+};
+
+TEST_F(Keys, OpensSortedWithTheDesignedColumns)
+{
+    open();
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Delitev pokritja režijskih stroškov"));
+    ASSERT_EQ(w->Tabela->columnCountOf(), 4);
+    const char *captions[] = {"Režiijsko STRM", "Produktivno STRM      (ali *1,*2,*3)", "Faktor pokrivanja", "Opis"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->Tabela->Columns(i).Caption(), QString::fromUtf8(captions[i]));
+    EXPECT_EQ(w->rs->Sort(), "rstrm");
+    w->rs->MoveFirst();
+    EXPECT_EQ(w->rs->Fields("rstrm").Value().toString(), "9100");
+    // Moving in the list shows the row's centre in the box.
+    EXPECT_EQ(w->Strm->currentText(), "9100");
+    EXPECT_EQ(w->strmopis->text(), "UPRAVA");
+    w->rs->MoveLast();
+    EXPECT_EQ(w->Strm->currentText(), "O'B");
+    EXPECT_EQ(w->strmopis->text(), "S NAREKOVAJEM");
+    EXPECT_TRUE(w->mnuvnos->isChecked());
+    EXPECT_TRUE(w->Tabela->AllowUpdate());
+}
+
+TEST_F(Keys, ACentreInTheBoxNarrowsTheListAndNewRowsTakeIt)
+{
+    open();
+    w->Strm->setCurrentText("9100");
+    EXPECT_TRUE(w->Strm_Validate());
+    EXPECT_EQ(w->rs->RecordCount(), 2);
+    EXPECT_FALSE(w->Tabela->Columns(0).Visible());
+    EXPECT_EQ(w->strmopis->text(), "UPRAVA");
+
+    w->Novi();
+    EXPECT_TRUE(type(1, "1020").isEmpty());
+    EXPECT_TRUE(type(2, "0,25").isEmpty());
+    w->Tabela->setRow(0); // leaving the row writes it
+    QApplication::processEvents();
+    EXPECT_TRUE(keys().contains("9100|1020|0.25")) << keys().join(' ').toStdString();
+
+    // A code with a quote narrows too.
+    w->Strm->setCurrentText("O'B");
+    EXPECT_TRUE(w->Strm_Validate());
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+
+    // Emptying the box shows all rows and the column again.
+    w->Strm->setCurrentText("");
+    EXPECT_TRUE(w->Strm_Validate());
+    EXPECT_EQ(w->rs->RecordCount(), 5);
+    EXPECT_TRUE(w->Tabela->Columns(0).Visible());
+
+    // An unknown code keeps the focus in the box.
+    prompts.clear();
+    w->Strm->setCurrentText("7777");
+    EXPECT_FALSE(w->Strm_Validate());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, "Strm/nalog ne obstaja v šifrantu!");
+    EXPECT_EQ(prompts.calls()[0].title, "Napaka");
+    EXPECT_EQ(w->rs->RecordCount(), 5);
+}
+
+TEST_F(Keys, CellChecks)
+{
+    open();
+    const struct {
+        int col;
+        const char *value;
+        QStringList boxes;
+    } cases[] = {
+        {0, "9200", {}},
+        {0, "8000", {}}, // no overhead mark either way
+        {0, "1010", {"Stroškovno mesto ni režijsko!"}},
+        {0, "5555", {"Stroškovno mesto ne obstaja!"}},
+        {1, "1020", {}},
+        {1, "8000", {}},
+        {1, "*1", {}},
+        {1, "*3", {}},
+        {1, "*4", {"Stroškovno mesto ne obstaja!"}},
+        {1, "9200", {"Stroškovno mesto je režijsko!"}},
+        {2, "7", {}},
+        {3, "poljubno", {}},
+    };
+    for (const auto &c : cases) {
+        w->rs->MoveFirst();
+        EXPECT_EQ(type(c.col, QString::fromUtf8(c.value)), c.boxes) << c.col << " " << c.value;
+        w->Tabela->setDataChanged(false);
+    }
+    // An accepted overhead centre goes into the box.
+    w->rs->MoveFirst();
+    type(0, "9200");
+    EXPECT_EQ(w->Strm->currentText(), "9200");
+    EXPECT_EQ(w->strmopis->text(), "NABAVA");
+    w->Tabela->setDataChanged(false);
+}
+
+TEST_F(Keys, ANewRowWithoutACentreGoesBackToTheCentreColumn)
+{
+    open();
+    w->Novi();
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    // The box followed the list to its last row; emptied, it gives the new row no centre.
+    EXPECT_FALSE(w->Strm->currentText().isEmpty());
+    w->Strm->setCurrentText("");
+    EXPECT_TRUE(type(1, "1010").isEmpty()); // refused without a message
+    QApplication::processEvents();
+    EXPECT_EQ(w->Tabela->Col(), 0);
+    w->Tabela->setDataChanged(false);
+    EXPECT_EQ(keys().size(), 4);
+}
+
+TEST_F(Keys, TypingRules)
+{
+    open();
+    const struct {
+        int col, typed, got;
+    } cases[] = {{0, 'a', 'A'}, {1, 'a', 'a'}, {2, '.', ','}, {3, 'b', 'B'}};
+    for (const auto &c : cases) {
+        w->Tabela->setCol(c.col);
+        int key = c.typed;
+        Q_EMIT w->Tabela->KeyPress(key);
+        EXPECT_EQ(key, c.got) << c.col;
+    }
+    // A factor typed with a comma is stored as a number.
+    w->rs->MoveFirst();
+    EXPECT_TRUE(type(2, "0,5").isEmpty());
+    w->rs->MoveLast();
+    EXPECT_TRUE(keys().contains("9100|*2|0.5") || keys().contains("9100|1010|0.5")) << keys().join(' ').toStdString();
+}
+
+TEST_F(Keys, PickerFilters)
+{
+    const struct {
+        const char *text, *filter, *sort;
+    } cases[] = {
+        {"#12", "nalog >='12' ", "nalog"},  {"?SKL", "Opis >='SKL' ", "Opis"}, {"12", "nalog >='12' ", "nalog"},
+        {"SKL", "Opis >='SKL' ", "Opis"},   {"", "", ""},                      {"  ", "", ""},
+        {"?O'B", "Opis >='O''B' ", "Opis"}, {"#", "", ""},
+    };
+    for (const auto &c : cases) {
+        const auto f = allocation::keysPickerFilter(QString::fromUtf8(c.text));
+        EXPECT_EQ(f.filter, QString::fromUtf8(c.filter)) << c.text;
+        EXPECT_EQ(f.sort, QString::fromUtf8(c.sort)) << c.text;
+    }
+    EXPECT_EQ(allocation::keysCentreFilter("9100"), "RSTRM='9100' ");
+    EXPECT_EQ(allocation::keysCentreFilter("O'B"), "RSTRM='O''B' ");
+}
+
+TEST_F(Keys, CellPickerListsOnlyOverheadOrOnlyProductiveCentres)
+{
+    open();
+    w->rs->MoveFirst();
+    w->Tabela->setCol(0);
+    w->cellPicker(0);
+    QStringList codes;
+    for (w->nalogiList->MoveFirst(); !w->nalogiList->EOF(); w->nalogiList->MoveNext())
+        codes << w->nalogiList->Fields("nalog").Value().toString();
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"9100", "9200", "O'B"}));
+    dialogs::Gridt::instance().Unload();
+    w->Tabela->setCol(1);
+    w->cellPicker(1);
+    codes.clear();
+    for (w->nalogiList->MoveFirst(); !w->nalogiList->EOF(); w->nalogiList->MoveNext())
+        codes << w->nalogiList->Fields("nalog").Value().toString();
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"1010", "1020"})); // an unmarked centre is in neither list
+    dialogs::Gridt::instance().Unload();
+}
+
+TEST_F(Keys, DeleteAsksNothingAndReadOnlySwitch)
+{
+    open();
+    w->rs->MoveFirst();
+    prompts.clear();
+    click("Brisanje");
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(keys().size(), 3);
+    click("Citapise");
+    EXPECT_FALSE(w->Tabela->AllowUpdate());
+    EXPECT_FALSE(w->mnuvnos->isChecked());
+    EXPECT_TRUE(w->Tabela->AllowDelete());
+    click("Citapise");
+    EXPECT_TRUE(w->Tabela->AllowUpdate());
+}
+
+TEST_F(Keys, ExcelExportReadBack)
+{
+    testsupport::TempDir out;
+    core::setExportFolder(out.path());
+    QStringList opened;
+    office::setFileOpener([&](const QString &p) {
+        opened << p;
+        return true;
+    });
+    open();
+    click("Excel");
+    office::setFileOpener({});
+    core::setExportFolder({});
+    ASSERT_EQ(opened.size(), 1);
+    const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ(s.cells["A1"].value, QString::fromUtf8("Režiijsko STRM"));
+    EXPECT_EQ(s.cells["B1"].value, "Produktivno STRM      (ali *1,*2,*3)");
+    EXPECT_EQ(s.cells["C1"].value, "Faktor pokrivanja");
+    EXPECT_EQ(s.cells["D1"].value, "Opis");
+    // The rows as stored.
+    EXPECT_EQ(s.cells["A2"].value, "9200");
+    EXPECT_EQ(s.cells["C2"].value.toDouble(), 0.5);
+    EXPECT_EQ(s.cells["B4"].value, "*2");
+    EXPECT_EQ(s.cells["A5"].value, "O'B");
+    EXPECT_FALSE(s.cells.contains("A6"));
+}
+
+TEST_F(Keys, ScreenshotOnTheDemoFirm)
+{
+    codelisttest::DemoFirm demo;
+    open();
+    EXPECT_GT(w->rs->RecordCount(), 5);
+    w->rs->MoveFirst();
+    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/allocation-sifdelitev.png"));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// Text, date and check boxes bound to the fields of a recordset's current row.
+#include "gridfixture.h"
+
+#include "platform/db/ado.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/maskeddatebox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using gridtest::GridTest;
+
+namespace {
+
+class BoundFieldsTest : public GridTest {
+protected:
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        naziv = new QLineEdit(&window);
+        znesek = new QLineEdit(&window);
+        datum = new grid::MaskedDateBox(&window);
+        datum->setMask(QStringLiteral("##.##.####"));
+        aktiven = new QCheckBox(&window);
+        other = new QLineEdit(&window);
+        for (QWidget *w : {static_cast<QWidget *>(naziv), static_cast<QWidget *>(znesek),
+                           static_cast<QWidget *>(datum), static_cast<QWidget *>(aktiven),
+                           static_cast<QWidget *>(other)})
+            window.layout()->addWidget(w);
+        rs = open();
+        fields = new grid::BoundFields(&window);
+        fields->bindText(naziv, QStringLiteral("NAZIV"));
+        fields->bindText(znesek, QStringLiteral("znesek"), QStringLiteral("##,##0.00"));
+        fields->bindDate(datum, QStringLiteral("DATUM"));
+        fields->bindCheck(aktiven, QStringLiteral("AKTIVEN"));
+        fields->setRecordset(rs);
+        show();
+    }
+    // Types into a box the way a user does and leaves it for another control.
+    void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        other->setFocus();
+        QApplication::processEvents();
+    }
+
+    QLineEdit *naziv = nullptr, *znesek = nullptr, *other = nullptr;
+    grid::MaskedDateBox *datum = nullptr;
+    QCheckBox *aktiven = nullptr;
+    grid::BoundFields *fields = nullptr;
+    std::shared_ptr<db::Recordset> rs;
+};
+
+TEST_F(BoundFieldsTest, ControlsShowTheCurrentRowOnEveryMoveAndAreEmptyWithoutOne)
+{
+    EXPECT_EQ(naziv->text(), "Alfa");
+    EXPECT_EQ(znesek->text(), "10,00");
+    EXPECT_EQ(datum->Text(), "05.01.2012");
+    EXPECT_TRUE(aktiven->isChecked());
+    rs->MoveNext();
+    EXPECT_EQ(naziv->text(), "Beta");
+    EXPECT_EQ(znesek->text(), "25,50");
+    EXPECT_EQ(datum->Text(), "  .  .    "); // a Null date shows the bare mask
+    EXPECT_FALSE(aktiven->isChecked());
+    rs->MoveLast();
+    EXPECT_EQ(naziv->text(), "");
+    EXPECT_EQ(znesek->text(), "-1,00");
+    rs->MoveNext(); // past the last row
+    EXPECT_EQ(naziv->text(), "");
+    EXPECT_EQ(znesek->text(), "");
+    EXPECT_FALSE(fields->anyChanged());
+}
+
+TEST_F(BoundFieldsTest, ATypedValueReachesTheRowWhenTheBoxIsLeftAndUpdateWritesIt)
+{
+    std::vector<QWidget *> left;
+    fields->onLeft = [&](QWidget *box) { left.push_back(box); };
+    naziv->setFocus();
+    QTest::keyClicks(naziv, "x");
+    EXPECT_TRUE(fields->DataChanged(naziv));
+    EXPECT_TRUE(fields->pendingChange());
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Alfa"); // not yet: the box has the focus
+    other->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], naziv);
+    EXPECT_FALSE(fields->DataChanged(naziv));
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Alfax");
+    EXPECT_TRUE(fields->pendingChange()); // the row is edited, not written
+
+    typeInto(znesek, "1.234,5");
+    EXPECT_EQ(znesek->text(), "1.234,50"); // shown again with its pattern
+    aktiven->click();
+    datum->setFocus();
+    datum->setMaskedText("01.02.2013");
+    EXPECT_TRUE(fields->Update());
+    EXPECT_FALSE(fields->pendingChange());
+    EXPECT_EQ(stored("SELECT NAZIV || '|' || ZNESEK || '|' || AKTIVEN || '|' || DATUM FROM PARTNER WHERE SIFRA='100'"),
+              "Alfax|1234.5|0|2013-02-01");
+}
+
+TEST_F(BoundFieldsTest, ValuesAreConvertedOrRefused)
+{
+    struct Case {
+        const char *typed;
+        const char *shown;   // the box after it is left
+        const char *stored;  // ZNESEK of the row after Update
+        bool ok;
+    } cases[] = {
+        {"12,5", "12,50", "12.5", true},
+        {"", "", "", true},              // empty writes Null
+        {"abc", "10,00", "10", false},   // refused: the stored value comes back
+        {"1,2,3", "10,00", "10", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rs->Requery();
+        fields->refresh();
+        znesek->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(fields->commit(znesek), c.ok);
+        EXPECT_EQ(znesek->text(), QString::fromUtf8(c.shown));
+        fields->Update();
+        EXPECT_EQ(stored("SELECT IFNULL(ZNESEK, '') FROM PARTNER WHERE SIFRA='100'"), c.stored);
+        dbtest::runSql(path, "UPDATE PARTNER SET ZNESEK = 10 WHERE SIFRA='100'");
+    }
+}
+
+TEST_F(BoundFieldsTest, AClearedMarkWritesNothingAndTheSameValueLeavesNoPendingChange)
+{
+    naziv->setText("Omega");
+    fields->setDataChanged(naziv, false);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(fields->pendingChange());
+    EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Alfa");
+    fields->refresh(naziv);
+    EXPECT_EQ(naziv->text(), "Alfa");
+
+    typeInto(znesek, "10"); // the stored value again
+    EXPECT_FALSE(fields->pendingChange());
+
+    // clearChanged() drops every mark; a move then shows the stored row, nothing written.
+    naziv->setText("Zeta");
+    fields->clearChanged();
+    rs->MoveNext();
+    rs->MoveFirst();
+    EXPECT_EQ(naziv->text(), "Alfa");
+    EXPECT_EQ(stored("SELECT NAZIV FROM PARTNER WHERE SIFRA='100'"), "Alfa");
+}
+
+TEST_F(BoundFieldsTest, AMarkedBoxIsWrittenBeforeTheRecordsetMoves)
+{
+    naziv->setText("Omega"); // set by code: marked as well
+    EXPECT_TRUE(fields->DataChanged(naziv));
+    rs->MoveNext(); // the edit of the first row is written as the cursor leaves it
+    EXPECT_EQ(naziv->text(), "Beta");
+    EXPECT_EQ(stored("SELECT NAZIV FROM PARTNER WHERE SIFRA='100'"), "Omega");
+}
+
+TEST_F(BoundFieldsTest, FieldsSetByCodeAndCancelledEditsAreShown)
+{
+    rs->Fields("ZNESEK").setValue(vb::Variant(vb::Currency::fromDouble(7.125)));
+    EXPECT_EQ(znesek->text(), "7,13");
+    EXPECT_FALSE(fields->DataChanged(znesek));
+    EXPECT_TRUE(fields->pendingChange());
+    rs->CancelUpdate();
+    EXPECT_EQ(znesek->text(), "10,00");
+    EXPECT_FALSE(fields->pendingChange());
+    // Binding again shows the field now bound; a box no longer bound keeps its text.
+    fields->bindText(znesek, QStringLiteral("POSTA"));
+    EXPECT_EQ(znesek->text(), "3000");
+    fields->unbind(znesek);
+    rs->MoveNext();
+    EXPECT_EQ(znesek->text(), "3000");
+    EXPECT_FALSE(fields->isBound(znesek));
+}
+
+} // namespace
