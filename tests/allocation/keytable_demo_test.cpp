@@ -1,6 +1,6 @@
 // The key-table allocation on the demo firm, started from the cumulative window's menu under
 // the variant "KVT": the overhead centres end at zero, the direct key rows charge their whole
-// amount, and KLJUČ 1 is spread by the factors of the productive centres.
+// amount, and the general keys are spread by the factors of the productive centres.
 #include "allocation/register.h"
 #include "obol/obolfixture.h"
 
@@ -122,17 +122,22 @@ TEST(KeyTableDemo, MenuRunClosesTheOverheadCentresByTheirKeys)
         EXPECT_EQ(after.value(c), 0);
         closed -= before.value(c);
     }
-    // 92001 and 92002 have direct keys adding up to 1; 91001 goes whole into KLJUČ 1, which
-    // every productive centre takes by its faktor (the division rows carry one too).
+    // 92001 and 92002 have direct keys adding up to 1.
     EXPECT_LE(std::llabs(charged.value("REŽIJA (92001)") + before.value("92001")), 1);
     EXPECT_LE(std::llabs(charged.value("REŽIJA (92002)") + before.value("92002")), 1);
-    const auto factors = f.cents(QStringLiteral("SELECT 'k', SUM(faktor) * 100 FROM nalogi WHERE NOT rezija"),
+    // 91001 puts 0.7 into KLJUČ 1 and 0.3 into KLJUČ 2; every productive centre takes its
+    // factor of each (the division rows carry one too).
+    const auto factors = f.cents(QStringLiteral("SELECT 'k', SUM(faktor) * 100 FROM nalogi WHERE NOT rezija UNION ALL "
+                                                "SELECT 'k2', SUM(faktor2) * 100 FROM nalogi WHERE NOT rezija"),
                                  core::connections().cnTol);
-    const double keyOne = -before.value("91001") * (factors.value("k") / 10000.0);
-    EXPECT_LE(std::llabs(charged.value("REŽIJA (KLJUČ 1)") - static_cast<long long>(std::llround(keyOne))), 2);
-    std::printf("closed %lld cents; charged directly %lld + %lld, through KLJUČ 1 %lld (factors %.4f)\n", closed,
-                charged.value("REŽIJA (92001)"), charged.value("REŽIJA (92002)"), charged.value("REŽIJA (KLJUČ 1)"),
-                factors.value("k") / 10000.0);
+    const double f1 = factors.value("k") / 10000.0, f2 = factors.value("k2") / 10000.0;
+    const double amount = -before.value("91001");
+    EXPECT_LE(std::llabs(charged.value("REŽIJA (KLJUČ 1)") - std::llround(amount * 0.7 * f1)), 2);
+    EXPECT_LE(std::llabs(charged.value("REŽIJA (KLJUČ 2)") - std::llround(amount * 0.3 * f2)), 2);
+    std::printf("closed %lld cents; charged directly %lld + %lld, through KLJUČ 1 %lld and KLJUČ 2 %lld (factors %.4f, "
+                "%.4f)\n",
+                closed, charged.value("REŽIJA (92001)"), charged.value("REŽIJA (92002)"),
+                charged.value("REŽIJA (KLJUČ 1)"), charged.value("REŽIJA (KLJUČ 2)"), f1, f2);
     // A second run leaves one set of rows.
     const auto once = f.cents(QStringLiteral("SELECT izvor, COUNT(*) * 100 FROM obol WHERE izvor='R' GROUP BY izvor"), zev);
     w.mnuDELITEV->trigger();
