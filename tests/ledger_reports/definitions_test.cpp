@@ -156,6 +156,19 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
     const QString late = toPdf(buildOdprte(in));
     EXPECT_TRUE(late.contains("Zapadle postavke po računih"));
     EXPECT_TRUE(late.contains("Zapadlost nad: 10 dni"));
+    // The invoices due before 20.06.2025 that are still open, summed after the last partner.
+    const double overdue = sqlSum(
+        "SELECT SUM(s) FROM (SELECT SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+        "dur<='2025-06-30' AND konto LIKE '1200%' AND idepa IN (SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+        "dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0) "
+        "GROUP BY idepa, stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0 AND "
+        "MAX(ifnull(valuta,'1900-01-01')) < '2025-06-20')");
+    ASSERT_NE(overdue, 0);
+    EXPECT_TRUE(late.contains(money(overdue))) << money(overdue).toStdString() << "\n" << late.right(600).toStdString();
+    in.pageEachPartner = true;
+    const QString latePaged = toPdf(buildOdprte(in));
+    EXPECT_EQ(latePaged.count('\f'), latePaged.count("Zapadle postavke po računih"));
+    EXPECT_GT(latePaged.count('\f'), 1);
 }
 
 TEST_F(DefinitionsTest, TurnoverBalanceList)
