@@ -8,6 +8,8 @@
 #include "core/globals.h"
 #include "core/tols.h"
 #include "demofirm.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
 #include "planning/printdialog.h"
 #include "platform/db/connection.h"
 #include "platform/grid/boundfield.h"
@@ -292,4 +294,41 @@ TEST_F(VplanTest, Screenshot)
     const QString dir = testsupport::buildDir() + QStringLiteral("/planning-screens");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/vplan.png")));
+}
+
+TEST_F(VplanTest, KeysOfTheWindowAndTheProjectBox)
+{
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    // Insert anywhere empties the project box and puts the focus there.
+    box("naziv")->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(box("naziv"), Qt::Key_Insert);
+    EXPECT_TRUE(project().isEmpty());
+    EXPECT_TRUE(p->hasFocus()) << QApplication::focusWidget()->objectName().toStdString() << project().toStdString();
+    // Small letters come out as capitals.
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    EXPECT_EQ(project(), "AB");
+    // Down opens the picker over the open cost centres containing the text: none has AB.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto &picker = dialogs::GridR::instance();
+    EXPECT_EQ(w->rsNalogi->RecordCount(), 0);
+    picker.Unload();
+    // "8" and the drop-down: the open cost centres (the projects) from the first code not below 8.
+    p->setEditText("8");
+    p->showPopup();
+    EXPECT_EQ(w->rsNalogi->RecordCount(), 2); // 21002 is closed, the others have no status
+    EXPECT_EQ(core::NzString(w->rsNalogi->Fields("nalog").Value()), "80001");
+    picker.Unload();
+}
+
+TEST_F(VplanTest, TheListIsPrintedInLandscapeUnderItsFilter)
+{
+    auto &bar = *child<grid::Toolbar>("Gumbi");
+    bar.click(*bar.buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    auto *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->naslov().trimmed(), "STROŠKOVNI PLAN   aktiven = #true#");
+    EXPECT_TRUE(t->Lezece->isChecked());
+    t->close();
+    QApplication::processEvents();
 }
