@@ -5,6 +5,7 @@
 
 #include "lib/generator.h"
 #include "core/accountgroups.h"
+#include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
@@ -187,4 +188,47 @@ TEST(AllocationDemo, PeriodWindowRunRebuildsItsTableWithTheAllocation)
     EXPECT_LE(std::llabs(sum(after) - sum(before)), static_cast<long long>(shares.size()));
     EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
     w.close();
+}
+
+TEST(AllocationEntries, EnabledOnlyWhenTheRunIsThereAndChosenByVariant)
+{
+    DemoFirm f;
+    obol::setAllocationHooks({});
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        for (QAction *a : {z.mnuDELITEV, z.delitevVGPsfaktorji, r.mnuDELITEV})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        z.VGPDELITEV(); // no run: nothing happens
+    }
+    // The entries start the run of the variant.
+    QStringList started;
+    obol::setAllocationHooks({[&](QWidget *w, const QString &run) { started << w->objectName() + ":" + run; },
+                              [](const QString &) { return true; }});
+    core::settings().delitevVariant = QStringLiteral("KOMUNALA");
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        z.setAttribute(Qt::WA_DeleteOnClose, false);
+        r.setAttribute(Qt::WA_DeleteOnClose, false);
+        z.mnuDELITEV_Click();
+        z.relitevsektorja_Click();
+        r.mnuDELITEV_Click();
+        r.relitevsektorja_Click();
+    }
+    core::settings().delitevVariant = QStringLiteral("KVT");
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        z.setAttribute(Qt::WA_DeleteOnClose, false);
+        r.setAttribute(Qt::WA_DeleteOnClose, false);
+        z.mnuDELITEV_Click();
+        z.relitevsektorja_Click(); // nothing for "KVT"
+        z.delitevVGPsfaktorji->trigger();
+        r.mnuDELITEV_Click();
+    }
+    EXPECT_EQ(started, (QStringList{"ZevObol:komunalaDELITEVsEKTORJA", "ZevObol:komunalaDELITEVsEKTORJA",
+                                    "RukObol:VGPDELITEV", "RukObol:VGPsektorDELITEV", "ZevObol:KVTDELITEV",
+                                    "ZevObol:delitevVGP", "RukObol:KVTDELITEV"}));
+    obol::setAllocationHooks({});
 }
