@@ -27,21 +27,28 @@ Izpis_izdart::Izpis_izdart()
     Idepa = &addCode(fKupec, QStringLiteral("Idepa"), QStringLiteral("NazivP"), CodeKind::Partner, &partners_, 120,
                      270, 1000, 1200, 2295);
     auto *fPoraba = addFrame(QStringLiteral("Vrsta prodaje:"), 120, 1560, 3615, 1020);
-    Poraba = addRange(fPoraba, QStringLiteral("Poraba"), QStringLiteral("vpnaz"), &kinds_, 120, 270, 1000, 1200, 2295,
+    addLabel(fPoraba, QStringLiteral("Od:"), 120, 300, 350);
+    addLabel(fPoraba, QStringLiteral("Do:"), 120, 660, 350);
+    Poraba = addRange(fPoraba, QStringLiteral("Poraba"), QStringLiteral("vpnaz"), &kinds_, 480, 270, 1000, 1560, 1935,
                       360, false, QStringLiteral("Šifra"), QStringLiteral("Šifra"));
     auto *fSkl = addFrame(QStringLiteral("Skladišče:"), 120, 2640, 3615, 1020);
-    Skl = addRange(fSkl, QStringLiteral("Skl"), QStringLiteral("sklnaz"), &warehouses_, 120, 270, 1000, 1200, 2295, 360,
+    addLabel(fSkl, QStringLiteral("Od:"), 120, 300, 350);
+    addLabel(fSkl, QStringLiteral("Do:"), 120, 660, 350);
+    Skl = addRange(fSkl, QStringLiteral("Skl"), QStringLiteral("sklnaz"), &warehouses_, 480, 270, 1000, 1560, 1935, 360,
                    true, QStringLiteral("Skl"), QStringLiteral("Skl"));
     auto *fNalog = addFrame(QStringLiteral("Stroškovno mesto:"), 120, 3720, 3615, 660);
     nalog = &addCostCentre(fNalog, QStringLiteral("nalog"), QStringLiteral("Nalopis"), &costCentres_, 120, 270, 1000,
                            1200, 2295);
     auto *fTar = addFrame(QStringLiteral("Tarifa davka:"), 3840, 120, 3615, 1020);
-    Tarife = addRange(fTar, QStringLiteral("Tarife"), QStringLiteral("tarifenaz"), &tariffs_, 120, 270, 1000, 1200,
-                      2295, 360, false, QStringLiteral("Tarifa"), QStringLiteral("tarifa"));
+    addLabel(fTar, QStringLiteral("Od:"), 120, 300, 350);
+    addLabel(fTar, QStringLiteral("Do:"), 120, 660, 350);
+    Tarife = addRange(fTar, QStringLiteral("Tarife"), QStringLiteral("tarifenaz"), &tariffs_, 480, 270, 1000, 1560, 1935, 360, false, QStringLiteral("Tarifa"), QStringLiteral("tarifa"));
     auto *fArt = addFrame(QStringLiteral("Artikli:"), 3840, 1200, 3615, 1020);
     Artikli = addArticles(fArt, &articles_, 120, 270, 1000, 1200, 2295, 360);
     auto *fKlas = addFrame(QStringLiteral("Blagovne skupine:"), 3840, 2280, 3615, 1020);
-    klas = addRange(fKlas, QStringLiteral("klas"), QStringLiteral("klasnaz"), &groups_, 120, 270, 1000, 1200, 2295, 360,
+    addLabel(fKlas, QStringLiteral("Od:"), 120, 300, 350);
+    addLabel(fKlas, QStringLiteral("Do:"), 120, 660, 350);
+    klas = addRange(fKlas, QStringLiteral("klas"), QStringLiteral("klasnaz"), &groups_, 480, 270, 1000, 1560, 1935, 360,
                     false, QStringLiteral("Klasifikacija"), QStringLiteral("klasifikacija"));
     auto *fSt = addFrame(QStringLiteral("Številke dokumentov:"), 3840, 3360, 3615, 1080);
     addDocumentKinds(fSt);

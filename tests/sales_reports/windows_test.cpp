@@ -7,12 +7,15 @@
 #include "sales_reports/izpisi_invliste.h"
 #include "salesfixture.h"
 
+#include "platform/grid/maskeddatebox.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QKeyEvent>
 
 using namespace sales_reports;
 
@@ -127,4 +130,56 @@ TEST_F(WindowsTest, Pictures)
     EXPECT_TRUE(report::handover().reportParams[1].toString().contains("katalog.ident='B001'"));
     EXPECT_TRUE(c->isVisible());
     delete c;
+}
+
+TEST_F(WindowsTest, RestoredToCodeCountsInItsDisabledBox)
+{
+    auto *w = new Izpis_rekapIZD;
+    w->Skl.box[0]->combo->setEditText("01");
+    ASSERT_TRUE(w->Skl.box[0]->combo->validateNow());
+    w->Skl.box[1]->combo->setEditText("02");
+    ASSERT_TRUE(w->Skl.box[1]->combo->validateNow());
+    w->dodaj_Click(); // remembers the entries
+    delete w;
+    report::frmOTISK::instance()->close();
+    QCoreApplication::processEvents();
+
+    auto *again = new Izpis_rekapIZD;
+    EXPECT_EQ(again->Skl.box[0]->combo->currentText(), "01");
+    EXPECT_EQ(again->Skl.box[1]->combo->currentText(), "02");
+    EXPECT_FALSE(again->Skl.box[1]->combo->isEnabled()) << "restored without a check, the box stays as loaded";
+    again->dodaj_Click();
+    EXPECT_EQ(report::handover().reportParams[4].toString(), "&  and  skl>='01' and  skl<='02' ");
+    delete again;
+}
+
+TEST_F(WindowsTest, CommaInAFromDateIsAPoint)
+{
+    auto *w = new Izpis_fkn;
+    w->show();
+    QApplication::setActiveWindow(w);
+    const auto type = [](QWidget *box, const QString &text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+        }
+    };
+    // The from-dates take a comma for the point; the to-dates refuse it.
+    for (auto *box : {w->datumod, w->datumood, w->datumdo, w->Datumodo}) {
+        const bool from = box == w->datumod || box == w->datumood;
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box) << box->objectName().toStdString();
+        box->setSelStart(0);
+        type(box, "5,3,2025");
+        if (from) {
+            EXPECT_TRUE(box->validateNow()) << box->objectName().toStdString();
+            EXPECT_EQ(box->Text(), "05.03.2025") << box->objectName().toStdString();
+        } else {
+            EXPECT_EQ(box->Text(), "53.20.25  ") << box->objectName().toStdString();
+        }
+        box->setMaskedText("  .  .    ");
+    }
+    delete w;
 }
