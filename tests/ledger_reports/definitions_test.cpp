@@ -135,6 +135,13 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
     EXPECT_EQ(paged.count("Odprte postavke po računih"), partners.size());
     EXPECT_TRUE(paged.contains(money(total)));
     in.pageEachPartner = false;
+    // Without the item lines: the partners' sums and the grand total only.
+    in.withoutItems = true;
+    const QString sums = toPdf(buildOdprte(in));
+    EXPECT_TRUE(sums.contains(money(total))) << sums.toStdString();
+    EXPECT_EQ(sums.count("Skupaj partner"), partners.size());
+    EXPECT_FALSE(sums.contains("25-0000")) << sums.toStdString();
+    in.withoutItems = false;
 
     // With a comparison day: each open invoice's balance on that day beside it, summed.
     in.primerjavado = "31.03.2025";
