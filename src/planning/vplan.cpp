@@ -366,6 +366,11 @@ void vplan::buildLayout()
             }
             return;
         }
+        if (ascii == 13 && (f == naziv || f == aktiven)) {
+            ascii = 0;
+            core::SendKeysSafe(QStringLiteral("{tab}"));
+            return;
+        }
         bool amount = f == prihodki || f == faktor || f == vrednostpogodbe;
         for (const auto &[name, box] : items)
             amount = amount || f == box;

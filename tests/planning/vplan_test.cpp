@@ -7,7 +7,10 @@
 #include "codelists/dropdowncombo.h"
 #include "core/globals.h"
 #include "core/tols.h"
+#include "codelists/codelistwindow.h"
+#include "codelists/register.h"
 #include "demofirm.h"
+#include "shell/windowregistry.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
 #include "planning/printdialog.h"
@@ -330,5 +333,17 @@ TEST_F(VplanTest, TheListIsPrintedInLandscapeUnderItsFilter)
     EXPECT_EQ(t->naslov().trimmed(), "STROŠKOVNI PLAN   aktiven = #true#");
     EXPECT_TRUE(t->Lezece->isChecked());
     t->close();
+    QApplication::processEvents();
+}
+
+TEST_F(VplanTest, TheCostCentreEditorOpensOnTheProject)
+{
+    codelists::registerWindows();
+    w->rs->MoveLast(); // 80002
+    QTest::mouseClick(child<QPushButton>("Command4"), Qt::LeftButton);
+    auto *list = qobject_cast<codelists::CodeListWindow *>(shell::WindowRegistry::instance().openWindow("sifNAL"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(core::NzString(list->Adoc1->Recordset()->Fields("nalog").Value()), "80002");
+    list->close();
     QApplication::processEvents();
 }
