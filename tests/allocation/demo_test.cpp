@@ -151,6 +151,8 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     std::printf("overhead %lld cents, shares %lld cents, result before %lld after %lld\n", overhead, -sum(shares),
                 sum(before), sum(after));
     EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots"));
+    EXPECT_TRUE(w.grab().save(testsupport::buildDir() + QStringLiteral("/screenshots/ZevObol-delitev.png")));
     w.close();
 }
 
