@@ -59,4 +59,8 @@ inline void openObolFirm(const QString &folder, const QString &zevFile)
     core::attachOwnDatabases();
 }
 
+// Lets the firm's connections go while the database layer is still there: the globals holding
+// them would otherwise be destroyed after it when the program ends, and crash on closing.
+inline void closeFirm() { core::resetGlobals(); }
+
 } // namespace benchsupport
