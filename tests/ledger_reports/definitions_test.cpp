@@ -7,9 +7,9 @@
 
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
+#include "support/pdfprinter.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QRegularExpression>
 
 using namespace ledger_reports;
@@ -52,10 +52,7 @@ protected:
             w->Combotip->setCurrentIndex(i);
             w->Combotip_Click();
         }
-        int pdfIndex = -1;
-        for (int i = 0; i < int(print::Printers().size()); ++i)
-            if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
-                pdfIndex = i;
+        const int pdfIndex = testsupport::pdfPrinterIndex();
         EXPECT_GE(pdfIndex, 0);
         w->Comboprt->setCurrentIndex(pdfIndex);
         w->Comboprt_Click();
@@ -72,10 +69,7 @@ protected:
         QDir().mkpath(keep);
         QFile::remove(keep + "/" + name + ".pdf");
         QFile::copy(pdf, keep + "/" + name + ".pdf");
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return testsupport::pdfText(pdf);
     }
     double sqlSum(const QString &q) const { return column(q).value(0).toDouble(); }
 };

@@ -3,7 +3,6 @@
 // the window at two sizes and with the comparison grid under the build folder for review.
 #include "obolfixture.h"
 
-#include "lib/generator.h"
 #include "obol/rukobol.h"
 #include "obol/statementexport.h"
 #include "obol/zevobol.h"
@@ -17,6 +16,8 @@
 #include "platform/vb/format.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/demofirm.h"
+#include "support/pdfprinter.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,11 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,53 +35,15 @@ using namespace oboltest;
 
 namespace {
 
-const QString &demoFolder()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 3000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        return dir.path();
-    }();
-    return folder;
-}
-
 // The demo firm with an own database of its own per test (the builds add tables to it).
 struct PeriodDemo {
     PeriodDemo()
     {
-        db::registerDataShaping();
-        core::resetGlobals();
         report::resetHandover();
-        const QDir d(demoFolder());
-        QFile::copy(d.filePath("ZEV.MDB"), own.file("ZEV.MDB"));
-        auto &s = core::settings();
-        s.gkConnStr = jet(d.filePath("GK.MDB"));
-        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
-        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
-        s.zevConnStr = jet(own.file("ZEV.MDB"));
-        s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
-        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
-        core::user().userLevel = QStringLiteral("00");
-        auto &c = core::connections();
-        auto open = [](const QString &cs) {
-            auto cn = db::Connection::create();
-            cn->Open(cs);
-            return cn;
-        };
-        c.cnTol = open(s.tolConnStr);
-        c.cnGKShape = open(s.gkShapeConnStr);
-        c.cnGK = open(s.gkConnStr);
-        c.cnZevShape = open(s.zevShapeConnStr);
-        c.cnZev = open(s.zevConnStr);
-        core::attachOwnDatabases();
-        auto rs = std::make_shared<db::Recordset>();
-        rs->Open(QStringLiteral("DELETE FROM obdobje"), c.cnZev);
+        QFile::copy(QDir(testsupport::sharedDemoFirm()).filePath("ZEV.MDB"), own.file("ZEV.MDB"));
+        testsupport::openDemoFirm(testsupport::sharedDemoFirm(), own.file("ZEV.MDB"), [](core::Settings &s) {
+            s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        });
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
         prompter.allowUnusedAnswers();
@@ -92,11 +53,8 @@ struct PeriodDemo {
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
         office::setFileOpener({});
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
-            core::closeQuietly(cn);
         report::resetHandover();
-        core::resetGlobals();
+        testsupport::closeDemoFirm();
     }
     std::unique_ptr<obol::RukObol> period(const char *od, const char *dd)
     {
@@ -206,10 +164,7 @@ TEST(RukObolDemo, RealizationPrintedToPdf)
     ASSERT_TRUE(rp->isLoaded());
     ASSERT_TRUE(rp->definitionPath.endsWith("POR_realizacija.INI")) << rp->definitionPath.toStdString() << " " << rp->definitionFiles.join(",").toStdString() << " " << core::settings().reportsFolder.toStdString();
 
-    int pdfIndex = -1;
-    for (int i = 0; i < int(print::Printers().size()); ++i)
-        if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
-            pdfIndex = i;
+    const int pdfIndex = testsupport::pdfPrinterIndex();
     ASSERT_GE(pdfIndex, 0);
     rp->Comboprt->setCurrentIndex(pdfIndex);
     rp->Comboprt_Click();
@@ -219,12 +174,7 @@ TEST(RukObolDemo, RealizationPrintedToPdf)
     rp->Commandtisk->click();
     ASSERT_EQ(rp->lastResult, report::RunResult::Done) << f.prompter.texts().join('\n').toStdString();
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
-                                                   testsupport::buildDir() + QStringLiteral("/screenshots/POR_realizacija")});
+    const QString text = testsupport::pdfText(pdf, QStringLiteral("POR_realizacija"));
     EXPECT_TRUE(text.contains("REALIZACIJA PO STROŠKOVNIH MESTIH")) << text.toStdString();
     EXPECT_TRUE(text.contains("Obdobje od 01.03.2025 do 31.03.2025")) << text.toStdString();
 

@@ -1,9 +1,8 @@
 // The drill-down on the demo firm: a double-click on figures of the cumulative statement of a
 // built month lists postings whose amounts add up to the figure.
-#include "obol/obolfixture.h"
+#include "obol/builtmonth.h"
 
 #include "core/tols.h"
-#include "lib/generator.h"
 #include "obol/zevobol.h"
 #include "oboledit/register.h"
 #include "oboledit/sifknjizbe.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/testprompter.h"
 #include "platform/vb/convert.h"
 #include "shell/windowregistry.h"
+#include "support/demofirm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,45 +32,10 @@ struct DemoFirm {
     QTemporaryDir dir;
     DemoFirm()
     {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 3000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        db::registerDataShaping();
-        core::resetGlobals();
-        const QDir d(dir.path());
-        auto &s = core::settings();
-        s.gkConnStr = jet(d.filePath("GK.MDB"));
-        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
-        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
-        s.zevConnStr = jet(d.filePath("ZEV.MDB"));
-        s.zevShapeConnStr = shape(d.filePath("ZEV.MDB"));
-        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        core::user().userLevel = QStringLiteral("00");
-        auto &c = core::connections();
-        auto open = [](const QString &cs) {
-            auto cn = db::Connection::create();
-            cn->Open(cs);
-            return cn;
-        };
-        c.cnTol = open(s.tolConnStr);
-        c.cnGKShape = open(s.gkShapeConnStr);
-        c.cnGK = open(s.gkConnStr);
-        c.cnZevShape = open(s.zevShapeConnStr);
-        c.cnZev = open(s.zevConnStr);
-        core::attachOwnDatabases();
-        auto rs = std::make_shared<db::Recordset>();
-        rs->Open(QStringLiteral("DELETE FROM obdobje"), c.cnZev);
+        testsupport::writeDemoFirm(dir.path());
+        testsupport::openDemoFirm(dir.path());
     }
-    ~DemoFirm()
-    {
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
-            core::closeQuietly(cn);
-        core::resetGlobals();
-    }
+    ~DemoFirm() { testsupport::closeDemoFirm(); }
     testsupport::TempDir windir;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     ui::TestPrompter prompter;
@@ -95,14 +60,7 @@ TEST(DrillDownDemo, PostingsAddUpToTheFigure)
     f.prompter.allowUnusedAnswers();
     oboledit::registerWindows();
     obol::ZevObol w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
-    w.resize(1200, 700);
-    w.show();
-    w.datumod->setMaskedText("01.03.2025");
-    w.datumdo->setMaskedText("31.03.2025");
-    w.Form_Activate();
-    w.kreiraj->click();
+    buildMonth(w, "01.03.2025", "31.03.2025");
     ASSERT_TRUE(w.state().obolOdprt);
     auto *g = w.Gridpod;
     int checked = 0, withMaterial = 0, withDirect = 0;

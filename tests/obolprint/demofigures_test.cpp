@@ -25,36 +25,6 @@ using namespace printtest;
 
 namespace {
 
-// Plain SQL on the own database file.
-class Plain {
-public:
-    explicit Plain(const QString &file) { sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr); }
-    ~Plain() { sqlite3_close(db_); }
-    long long cents(const QString &sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        long long v = 0;
-        if (st && sqlite3_step(st) == SQLITE_ROW)
-            v = std::llround(sqlite3_column_double(st, 0) * 100);
-        sqlite3_finalize(st);
-        return v;
-    }
-    QStringList column(const QString &sql)
-    {
-        QStringList out;
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
-
 long long cents(const vb::Currency &c) { return std::llround(vb::CDbl(vb::Variant(c)) * 100); }
 
 } // namespace

@@ -4,7 +4,6 @@
 // definitions of the source tree; a PDF of the report printer read back as text and pictures.
 #include "core/globals.h"
 #include "core/registry.h"
-#include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
@@ -13,82 +12,42 @@
 #include "platform/ui/testprompter.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/demofirm.h"
+#include "support/pdfprinter.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <sqlite3.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace printtest {
-
-inline const QString &demoFolder()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 3000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        return dir.path();
-    }();
-    return folder;
-}
-
-inline QString jet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
-inline QString shape(const QString &path)
-{
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
-}
 
 struct DemoFirm {
     // komunala: the demo's municipal-utility firm (delitev KOMUNALA, the cumulative window, the
     // OBOL variant 2 with its own database).
     explicit DemoFirm(bool komunala = false)
     {
-        db::registerDataShaping();
-        core::resetGlobals();
         report::resetHandover();
-        const QDir d(demoFolder());
+        const QDir d(testsupport::sharedDemoFirm());
         QFile::copy(d.filePath(komunala ? "ZEV2.MDB" : "ZEV.MDB"), own.file("ZEV.MDB"));
-        auto &s = core::settings();
-        s.gkConnStr = jet(d.filePath("GK.MDB"));
-        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
-        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
-        s.zevConnStr = jet(own.file("ZEV.MDB"));
-        s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
-        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        if (komunala) {
-            s.obolIzbrani = QStringLiteral("2");
-            s.obolVspTable = QStringLiteral("OBOLVSP2");
-            s.delitevVariant = QStringLiteral("KOMUNALA");
-            s.gumbObol = QStringLiteral("KUM");
-        }
-        s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
-        core::user().userLevel = QStringLiteral("00");
-        auto &c = core::connections();
-        auto open = [](const QString &cs) {
-            auto cn = db::Connection::create();
-            cn->Open(cs);
-            return cn;
-        };
-        c.cnTol = open(s.tolConnStr);
-        c.cnGKShape = open(s.gkShapeConnStr);
-        c.cnGK = open(s.gkConnStr);
-        c.cnZevShape = open(s.zevShapeConnStr);
-        c.cnZev = open(s.zevConnStr);
-        core::attachOwnDatabases();
-        exec(QStringLiteral("DELETE FROM obdobje"));
+        testsupport::openDemoFirm(d.path(), own.file("ZEV.MDB"), [komunala](core::Settings &s) {
+            if (komunala) {
+                s.obolIzbrani = QStringLiteral("2");
+                s.obolVspTable = QStringLiteral("OBOLVSP2");
+                s.delitevVariant = QStringLiteral("KOMUNALA");
+                s.gumbObol = QStringLiteral("KUM");
+            }
+            s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        });
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
     }
@@ -97,11 +56,8 @@ struct DemoFirm {
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
         office::setFileOpener({});
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
-            core::closeQuietly(cn);
         report::resetHandover();
-        core::resetGlobals();
+        testsupport::closeDemoFirm();
     }
     static void exec(const QString &sql, const std::shared_ptr<db::Connection> &cn = {})
     {
@@ -113,14 +69,45 @@ struct DemoFirm {
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
 };
 
+// Plain SQL on a database file (the own database with its statement), read only.
+class Plain {
+public:
+    explicit Plain(const QString &file) { sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr); }
+    ~Plain() { sqlite3_close(db_); }
+    Plain(const Plain &) = delete;
+    Plain &operator=(const Plain &) = delete;
+    // The first column of the first row, in cents.
+    long long cents(const QString &sql)
+    {
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        long long v = 0;
+        if (st && sqlite3_step(st) == SQLITE_ROW)
+            v = std::llround(sqlite3_column_double(st, 0) * 100);
+        sqlite3_finalize(st);
+        return v;
+    }
+    // The first column of all rows.
+    QStringList column(const QString &sql)
+    {
+        QStringList out;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
 // Prints the report printer's chosen definition to a PDF file and returns its path.
 inline QString printToPdf(ui::ScriptedPrompter &prompter, const QString &pdf)
 {
     auto *w = report::frmOTISK::instance();
-    int pdfIndex = -1;
-    for (int i = 0; i < int(print::Printers().size()); ++i)
-        if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
-            pdfIndex = i;
+    const int pdfIndex = testsupport::pdfPrinterIndex();
     EXPECT_GE(pdfIndex, 0);
     // Choosing the printer anew would take the definition's orientation again.
     if (w->Comboprt->currentIndex() != pdfIndex) {
@@ -133,22 +120,7 @@ inline QString printToPdf(ui::ScriptedPrompter &prompter, const QString &pdf)
     return pdf;
 }
 
-// The text of a PDF (pdftotext, layout kept); its pages saved as pictures under the build
-// folder's "screenshots" for review.
-inline QString pdfText(const QString &pdf, const QString &shotName = {})
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    if (!shotName.isEmpty()) {
-        const QString out = testsupport::buildDir() + QStringLiteral("/screenshots");
-        QDir().mkpath(out);
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, out + "/" + shotName});
-    }
-    return text;
-}
+using testsupport::pdfText;
 
 inline QString screenshot(const QString &name)
 {

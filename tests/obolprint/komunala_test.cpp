@@ -26,26 +26,6 @@ using namespace printtest;
 
 namespace {
 
-// Plain SQL on the statement's database file.
-class Plain {
-public:
-    explicit Plain(const QString &file) { sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr); }
-    ~Plain() { sqlite3_close(db_); }
-    long long cents(const QString &sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
-        long long v = 0;
-        if (st && sqlite3_step(st) == SQLITE_ROW)
-            v = std::llround(sqlite3_column_double(st, 0) * 100);
-        sqlite3_finalize(st);
-        return v;
-    }
-
-private:
-    sqlite3 *db_ = nullptr;
-};
-
 long long cents(const vb::Variant &v) { return std::llround(vb::CDbl(v) * 100); }
 QString amountText(long long c) { return vb::Format(vb::Variant(double(c) / 100.0), "#,##0.00"); }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -68,6 +69,21 @@ QString buildDir()
 QString sourceDir()
 {
     return qEnvironmentVariable("ZEV_SOURCE_DIR");
+}
+
+QString pdfText(const QString &pdf, const QString &shotName)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    if (!shotName.isEmpty()) {
+        const QString out = buildDir() + QStringLiteral("/screenshots");
+        QDir().mkpath(out);
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, out + "/" + shotName});
+    }
+    return text;
 }
 
 } // namespace testsupport

@@ -49,4 +49,8 @@ QString buildDir();
 // The source folder of the repository.
 QString sourceDir();
 
+// The text of a PDF file (pdftotext, layout kept). With a shot name its pages are also saved as
+// pictures under the build folder's "screenshots" for review.
+QString pdfText(const QString &pdf, const QString &shotName = {});
+
 } // namespace testsupport

@@ -1,0 +1,98 @@
+#pragma once
+// The generated demo firm for the tests that run on it: the installation written into a folder,
+// and the settings and connections of its base OBOL variant as the start-up leaves them.
+// Header only: the test programs that include it link the demo generator.
+#include "core/globals.h"
+#include "core/registry.h"
+#include "lib/generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/db/shape.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// Writes the demo installation with a year (2025) of 3,000 ledger postings into `folder`.
+inline void writeDemoFirm(const QString &folder)
+{
+    demo::Options o;
+    o.folder = folder;
+    o.postings = 3000;
+    o.year = 2025;
+    demo::generateInstallation(o);
+}
+
+// One demo installation shared by all tests of a program, written on the first call.
+inline const QString &sharedDemoFirm()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        writeDemoFirm(dir.path());
+        return dir.path();
+    }();
+    return folder;
+}
+
+inline QString demoJet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
+inline QString demoShape(const QString &path)
+{
+    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// Resets the globals and opens the demo firm in `folder` for its base OBOL variant with the own
+// database `zevFile`, as the start-up leaves it; `adjust` changes the settings before the
+// connections open. The firm's built periods (obdobje) are emptied.
+inline void openDemoFirm(const QString &folder, const QString &zevFile,
+                         const std::function<void(core::Settings &)> &adjust = {})
+{
+    db::registerDataShaping();
+    core::resetGlobals();
+    const QDir d(folder);
+    auto &s = core::settings();
+    s.gkConnStr = demoJet(d.filePath("GK.MDB"));
+    s.gkShapeConnStr = demoShape(d.filePath("GK.MDB"));
+    s.tolConnStr = demoJet(d.filePath("TOLSIF.MDB"));
+    s.zevConnStr = demoJet(zevFile);
+    s.zevShapeConnStr = demoShape(zevFile);
+    s.gaxShapeConnStr = demoShape(d.filePath("GAX.MDB"));
+    s.obolVspTable = QStringLiteral("OBOLVSP");
+    core::user().userLevel = QStringLiteral("00");
+    if (adjust)
+        adjust(s);
+    auto &c = core::connections();
+    auto open = [](const QString &cs) {
+        auto cn = db::Connection::create();
+        cn->Open(cs);
+        return cn;
+    };
+    c.cnTol = open(s.tolConnStr);
+    c.cnGKShape = open(s.gkShapeConnStr);
+    c.cnGK = open(s.gkConnStr);
+    c.cnZevShape = open(s.zevShapeConnStr);
+    c.cnZev = open(s.zevConnStr);
+    core::attachOwnDatabases();
+    auto rs = std::make_shared<db::Recordset>();
+    rs->Open(QStringLiteral("DELETE FROM obdobje"), c.cnZev);
+}
+
+// The demo firm in `folder` with its own database there.
+inline void openDemoFirm(const QString &folder, const std::function<void(core::Settings &)> &adjust = {})
+{
+    openDemoFirm(folder, QDir(folder).filePath("ZEV.MDB"), adjust);
+}
+
+// Closes the firm's connections and resets the globals.
+inline void closeDemoFirm()
+{
+    auto &c = core::connections();
+    for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
+        core::closeQuietly(cn);
+    core::resetGlobals();
+}
+
+} // namespace testsupport
