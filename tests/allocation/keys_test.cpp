@@ -12,7 +12,10 @@
 #include "platform/office/opener.h"
 #include "support/xlsxcontent.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -282,6 +285,48 @@ TEST_F(Keys, ScreenshotOnTheDemoFirm)
     EXPECT_GT(w->rs->RecordCount(), 5);
     w->rs->MoveFirst();
     EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/allocation-sifdelitev.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, DrivenByObjectNames)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    auto *strm = w->findChild<QComboBox *>("Strm");
+    auto *opis = w->findChild<QLabel *>("strmopis");
+    auto *frame = w->findChild<QGroupBox *>("Frame1");
+    auto *tabela = w->findChild<grid::DataGrid *>("Tabela");
+    ASSERT_TRUE(strm && opis && frame && tabela);
+    EXPECT_EQ(frame->title(), QString::fromUtf8("Režijsko stroškovno mesto"));
+    EXPECT_TRUE(w->findChild<QAction *>("mnuvnos"));
+    EXPECT_TRUE(w->findChild<QAction *>("mnustorno") && !w->findChild<QAction *>("mnustorno")->isVisible());
+
+    // The box takes twelve characters, in capitals, unless text is selected.
+    strm->setFocus();
+    QApplication::processEvents();
+    strm->lineEdit()->clear();
+    QTest::keyClicks(strm, "abcdefghijklmn");
+    EXPECT_EQ(strm->currentText(), "ABCDEFGHIJKL");
+    strm->lineEdit()->selectAll();
+    QTest::keyClicks(strm, "9200");
+    EXPECT_EQ(strm->currentText(), "9200");
+
+    // Leaving the box narrows the list to the centre.
+    prompts.clear();
+    tabela->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(opis->text(), "NABAVA");
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), tabela);
+
+    // Insert in the grid starts a new row at the end.
+    QTest::keyClick(tabela, Qt::Key_Insert);
+    EXPECT_EQ(tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    tabela->setDataChanged(false);
 }
 
 } // namespace
