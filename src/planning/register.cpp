@@ -1,11 +1,13 @@
 #include "planning/register.h"
 
+#include "planning/vplananalitika.h"
 #include "shell/windowregistry.h"
 
 namespace planning {
 
 void registerWindows()
 {
+    registerAnalyticPlanWindow();
 }
 
 } // namespace planning
