@@ -85,6 +85,9 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
     const QHash<QString, double> share1 = {{"11001", 0.15}, {"11002", 0.20}, {"11003", 0.10}, {"12001", 0.15},
                                            {"21001", 0.10}, {"21002", 0.05}, {"41001", 0.10}, {"42001", 0.05},
                                            {"80001", 0.05}, {"80002", 0.05}};
+    // The divisions' rows carry the part of the overhead each division bears (faktor, adding
+    // up to 1, by heads): the projects have no staff of their own and bear none.
+    const QHash<QString, double> divisions = {{"1", 0.60}, {"2", 0.15}, {"3", 0.05}, {"4", 0.20}};
     const QHash<QString, double> share2 = {{"11001", 0.25}, {"11002", 0.35}, {"11003", 0.20}, {"12001", 0.20}};
     const QHash<QString, double> share3 = {{"41001", 0.6}, {"42001", 0.4}};
     const int y = firm.year;
@@ -104,7 +107,7 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
             else
                 ins.null();
         };
-        share(share1);
+        share(divisions.contains(c.nalog) ? divisions : share1);
         share(share2);
         share(share3);
         ins.boolean(c.rezija);

@@ -2,6 +2,7 @@
 
 #include "freshdb.h"
 #include "model.h"
+#include "modemfiles.h"
 #include "settings.h"
 
 #include "platform/vb/error.h"
@@ -155,6 +156,7 @@ Summary generateInstallation(const Options &options)
     // The databases are in place: the first-run setup must not run on the demo.
     writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
     writeLogo(dir);
+    writeModemFiles(dir);
     return summary;
 }
 

@@ -1,5 +1,7 @@
 #include "allocation/keytable.h"
 
+#include <algorithm>
+
 namespace allocation {
 
 vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
@@ -7,6 +9,24 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
     if (!faktor)
         return vb::Currency{};
     return vb::Currency::fromDouble(*faktor * amount.toDouble());
+}
+
+KeyIndex::KeyIndex(std::vector<KeyRow> rows) : rows_(std::move(rows))
+{
+    std::stable_sort(rows_.begin(), rows_.end(), [](const KeyRow &a, const KeyRow &b) {
+        return a.rstrm.compare(b.rstrm, Qt::CaseInsensitive) < 0;
+    });
+}
+
+std::vector<KeyRow> KeyIndex::rowsOf(const QString &code) const
+{
+    std::vector<KeyRow> out;
+    if (code.isEmpty())
+        return out;
+    for (const KeyRow &k : rows_)
+        if (k.rstrm.compare(code, Qt::CaseInsensitive) == 0)
+            out.push_back(k);
+    return out;
 }
 
 QString generalKeyName(int n)

@@ -64,6 +64,17 @@ struct KeyTableInput {
     std::function<std::optional<vb::Currency>(const QString &opis)> xSum;
 };
 
+// The key rows of Delitev by overhead centre, in the order of the table's index on rstrm
+// (codes compared without regard to case, as the database compares them).
+class KeyIndex {
+public:
+    explicit KeyIndex(std::vector<KeyRow> rows = {});
+    std::vector<KeyRow> rowsOf(const QString &code) const;
+
+private:
+    std::vector<KeyRow> rows_;
+};
+
 // The rows of one run, in the order they are written.
 std::vector<PlannedRow> planKeyTable(const KeyTableInput &in);
 

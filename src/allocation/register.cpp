@@ -1,11 +1,17 @@
 #include "allocation/register.h"
 
+#include "allocation/defaultrun.h"
+#include "allocation/factorrun.h"
+#include "allocation/sectorrun.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 
 #include <map>
+
+// The key-table and utility runs come from their own table (see findRun).
+#include "allocation/utilityruns.h"
 
 namespace allocation {
 
@@ -14,6 +20,9 @@ namespace {
 const std::map<QString, Run> &runs()
 {
     static const std::map<QString, Run> table = {
+        {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
+        {QStringLiteral("VGPsektorDELITEV"), [](Host &h) { VGPsektorDELITEV(h); }},
+        {QStringLiteral("delitevVGP"), [](Host &h) { delitevVGPsfaktorji(h); }},
     };
     return table;
 }
@@ -24,7 +33,7 @@ Run findRun(const QString &name)
 {
     const auto &t = runs();
     const auto it = t.find(name);
-    return it == t.end() ? Run{} : it->second;
+    return it == t.end() ? keyAndUtilityRun(name) : it->second;
 }
 
 void registerWindows()

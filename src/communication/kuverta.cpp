@@ -533,7 +533,7 @@ bool kuverta::izpis_Click()
         } catch (const vb::Error &) {
         }
     }
-    bool ok = true;
+    bool ok = true, kept = true;
     try {
         // A blank at the top left in the printer's own font opens the page.
         p.setCurrentX(0);
@@ -542,6 +542,7 @@ bool kuverta::izpis_Click()
         p.setFont(envelopeFont());
         drawAddress(p, lines, measure(TextLEFT->text()), measure(TextTOP->text()), false);
         p.EndDoc();
+        kept = p.device().documentKept();
         p.setScaleMode(print::vbMillimeters);
     } catch (const vb::Error &) {
         ok = false;
@@ -571,6 +572,10 @@ bool kuverta::izpis_Click()
         ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
         return false;
     }
+    // The user chose not to keep the envelope (a PDF file not named): nothing printed, the
+    // partner stays and a run of all envelopes ends here.
+    if (!kept)
+        return false;
     if (RECPOZ->value() < RECPOZ->maximum())
         RECPOZ->setValue(RECPOZ->value() + 1);
     return true;

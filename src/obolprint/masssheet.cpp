@@ -45,6 +45,9 @@ std::vector<Kind> loadKinds(bool komunalaOrder)
         rs->Open(QStringLiteral("SELECT *, iif(len(vsp)>2,vsp,vsp & '99') as svsp FROM ") + table,
                  core::connections().cnGK, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
         rs->setSort(QStringLiteral("SVSP"));
+        // The sort keeps the current row: read from the first one in the new order.
+        if (rs->RecordCount() > 0)
+            rs->MoveFirst();
     } else {
         rs->Open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral("  order by   po desc ,vsp"),
                  core::connections().cnGK, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);

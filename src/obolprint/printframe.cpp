@@ -17,6 +17,7 @@
 #include "report/handover.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
@@ -278,12 +279,14 @@ bool PrintFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (k->key() == Qt::Key_Up) {
-        core::SendKeysSafe(QStringLiteral("+{tab}"), false);
-    } else if (k->key() == Qt::Key_Down) {
-        core::SendKeysSafe(QStringLiteral("{tab}"), false);
-        if (i >= 0)
+    if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+        core::SendKeysSafe(k->key() == Qt::Key_Up ? QStringLiteral("+{tab}") : QStringLiteral("{tab}"), false);
+        if (k->key() == Qt::Key_Down && i >= 0)
             nalog_DropDown(i);
+        // A check box or a button would move the focus on the arrow as well, one control
+        // further than the key's own step.
+        if (qobject_cast<QCheckBox *>(watched) || qobject_cast<QPushButton *>(watched))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

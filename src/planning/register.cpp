@@ -1,5 +1,7 @@
 #include "planning/register.h"
 
+#include "planning/rukpro.h"
+#include "planning/vplan.h"
 #include "planning/vplananalitika.h"
 #include "shell/windowregistry.h"
 
@@ -7,6 +9,8 @@ namespace planning {
 
 void registerWindows()
 {
+    registerCostPlanWindow();
+    registerOverviewWindow();
     registerAnalyticPlanWindow();
 }
 

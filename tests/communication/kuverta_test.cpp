@@ -361,6 +361,21 @@ TEST_F(Envelopes, AllFromTheCurrentPartner)
     EXPECT_EQ(code(), "P10");
 }
 
+TEST_F(Envelopes, APdfFileNotNamedEndsTheRun)
+{
+    partnertest::goTo(*list, "P07");
+    auto *w = open();
+    w->Comboprt->setCurrentIndex(w->Comboprt->findText(print::pdfPrinterName()));
+    w->Comboprt_Click();
+    const QString first = reports.file("p07.pdf");
+    prompts.answerFile(first);
+    prompts.cancelFile();
+    w->VSE_Click();
+    EXPECT_EQ(prompts.calls().size(), 2u) << "no question after the cancelled one";
+    EXPECT_TRUE(commtest::pdfText(first).contains("Partner 07"));
+    EXPECT_EQ(code(), "P08") << "the envelope not kept: its partner stays";
+}
+
 TEST_F(Envelopes, APrintErrorEndsTheRunWithOneMessage)
 {
     FailingPrinters failing;

@@ -96,6 +96,17 @@ TEST_F(DefinitionsTest, BalanceListOfOpenItems)
                                 "ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa "
                                 "HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
     EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
+    // "Zapadlo: DA" beside each partner whose items fell due before the day.
+    const QStringList late = column("SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+                                    "konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0 AND "
+                                    "MAX(ifnull(valuta,'1900-01-01')) < '2025-06-30' ORDER BY idepa");
+    ASSERT_FALSE(late.isEmpty());
+    EXPECT_EQ(text.count("Zapadlo: DA"), late.size());
+    static const QRegularExpression marked("^(\\S+) .*Zapadlo: DA$", QRegularExpression::MultilineOption);
+    QStringList shown;
+    for (auto it = marked.globalMatch(text); it.hasNext();)
+        shown << it.next().captured(1);
+    EXPECT_EQ(shown, late);
 }
 
 TEST_F(DefinitionsTest, OpenItemsByInvoice)
@@ -112,6 +123,21 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
                                 "ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa, "
                                 "stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
     EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
+
+    // With a comparison day: each open invoice's balance on that day beside it, summed.
+    in.primerjavado = "31.03.2025";
+    const QString compared = toPdf(buildOdprte(in));
+    EXPECT_TRUE(compared.contains("Primerjalno stanje na dan: 31.03.2025"));
+    const double then = sqlSum(
+        "SELECT SUM(c.s) FROM (SELECT idepa, stevdok FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+        "konto LIKE '1200%' AND idepa IN (SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+        "konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0) GROUP BY idepa, stevdok "
+        "HAVING round(SUM(sitdebet-sitkredit),2)<>0) o JOIN (SELECT idepa, stevdok, SUM(sitdebet-sitkredit) AS s FROM PROMET "
+        "WHERE ifnull(status,'')<>'S' AND dur<='2025-03-31' AND konto LIKE '1200%' GROUP BY idepa, stevdok) c "
+        "ON c.idepa=o.idepa AND c.stevdok=o.stevdok");
+    ASSERT_NE(then, 0);
+    EXPECT_TRUE(compared.contains(money(then))) << money(then).toStdString() << "\n" << compared.right(800).toStdString();
+    in.primerjavado = "  .  .    ";
 
     in.samoZapadle = true;
     in.dni = "10";
@@ -160,6 +186,11 @@ TEST_F(DefinitionsTest, BalanceSheetForm)
     EXPECT_TRUE(text.contains("Zneski v EUR"));
     const QString result = column("SELECT ZNESEK1 FROM izppost WHERE obrazec='IPI' AND aop='190'").value(0);
     EXPECT_TRUE(text.contains(money(result.toDouble()))) << money(result.toDouble()).toStdString() << text.toStdString();
+    // The rows of form "B" are printed (in bold) in place of their ordinary row, once each.
+    const QStringList bold = column("SELECT Opis FROM izppost WHERE obrazec='IPI' AND oblika='B'");
+    ASSERT_FALSE(bold.isEmpty());
+    for (const QString &opis : bold)
+        EXPECT_EQ(text.count(opis.trimmed()), 1) << opis.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(DefinitionsTest, ForeignBalanceAndReferent)

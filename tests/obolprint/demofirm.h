@@ -51,13 +51,15 @@ inline QString shape(const QString &path)
 }
 
 struct DemoFirm {
-    DemoFirm()
+    // komunala: the demo's municipal-utility firm (delitev KOMUNALA, the cumulative window, the
+    // OBOL variant 2 with its own database).
+    explicit DemoFirm(bool komunala = false)
     {
         db::registerDataShaping();
         core::resetGlobals();
         report::resetHandover();
         const QDir d(demoFolder());
-        QFile::copy(d.filePath("ZEV.MDB"), own.file("ZEV.MDB"));
+        QFile::copy(d.filePath(komunala ? "ZEV2.MDB" : "ZEV.MDB"), own.file("ZEV.MDB"));
         auto &s = core::settings();
         s.gkConnStr = jet(d.filePath("GK.MDB"));
         s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
@@ -66,6 +68,12 @@ struct DemoFirm {
         s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
         s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
         s.obolVspTable = QStringLiteral("OBOLVSP");
+        if (komunala) {
+            s.obolIzbrani = QStringLiteral("2");
+            s.obolVspTable = QStringLiteral("OBOLVSP2");
+            s.delitevVariant = QStringLiteral("KOMUNALA");
+            s.gumbObol = QStringLiteral("KUM");
+        }
         s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
         core::user().userLevel = QStringLiteral("00");
         auto &c = core::connections();

@@ -9,6 +9,7 @@
 #include "obolprint/printsource.h"
 #include "dialogs/gridr.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/keys/poster.h"
 #include "platform/ui/testprompter.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -348,5 +349,40 @@ TEST(PrintDialogs, FixedReportRefusesARangeBeginningWithAnAmpersandAndADateThatI
     EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOLPOR");
     EXPECT_TRUE(report::handover().Vsaknasvojostran);
     EXPECT_TRUE(d->isVisible()); // stays with its entries
+    d->close();
+}
+
+TEST(PrintDialogs, UpAndDownMoveThroughTheFieldsAndDownOpensThePickerOfARangeField)
+{
+    DialogFirm f;
+    auto *d = obolprint::IzpisObolMas::instance(true, f.window);
+    d->show();
+    QApplication::setActiveWindow(d);
+    auto *check1 = d->findChild<QCheckBox *>("Check1");
+    auto *check2 = d->findChild<QCheckBox *>("Check2");
+    auto *from = d->findChild<QComboBox *>("nalog_0");
+    ASSERT_TRUE(check1 && check2 && from);
+    auto &picker = dialogs::GridR::instance();
+    picker.Unload();
+    auto press = [&](QWidget *w, Qt::Key key) {
+        w->setFocus();
+        QTest::keyClick(w, key);
+        keys::flush();
+        QCoreApplication::processEvents();
+    };
+    // Outside the range fields the keys only move: Down forward, Up back.
+    press(check1, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), check2);
+    press(check2, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), check1);
+    EXPECT_FALSE(picker.rs);
+    // Down in a range field opens the picker on that field, listing from its text on.
+    from->setEditText("11001");
+    press(from, Qt::Key_Down);
+    ASSERT_TRUE(picker.rs);
+    EXPECT_EQ(picker.xcombo, from);
+    picker.rs->MoveFirst();
+    EXPECT_EQ(picker.rs->Fields("Nalog").Value().toString(), "11001");
+    picker.Unload();
     d->close();
 }

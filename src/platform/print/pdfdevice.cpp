@@ -101,7 +101,7 @@ void PdfDevice::close()
     pages_ = 0;
 }
 
-void PdfFileOutput::deliver(const QString &pdfPath)
+bool PdfFileOutput::deliver(const QString &pdfPath)
 {
     QString target = path_;
     if (target.isEmpty()) {
@@ -112,7 +112,7 @@ void PdfFileOutput::deliver(const QString &pdfPath)
         dialogOptions.fileName = QStringLiteral("izpis.pdf");
         target = ui::prompter().saveFileName(dialogOptions);
         if (target.isEmpty())
-            return; // the user chose not to keep it
+            return false; // the user chose not to keep it
         if (QFileInfo(target).suffix().isEmpty())
             target += QStringLiteral(".pdf");
         lastFolder_ = QFileInfo(target).absolutePath();
@@ -127,6 +127,7 @@ void PdfFileOutput::deliver(const QString &pdfPath)
                             .arg(QDir::toNativeSeparators(target)));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return true;
 }
 
 } // namespace print

@@ -55,7 +55,8 @@ class PdfFileOutput {
 public:
     void setFileName(const QString &path) { path_ = path; }
     QString fileName() const { return path_; }
-    void deliver(const QString &pdfPath);
+    // False when the user chose not to keep the document (the file question cancelled).
+    bool deliver(const QString &pdfPath);
 
 private:
     QString path_;

@@ -66,6 +66,9 @@ public:
     virtual void newPage(const PageSetup &page) {}
     virtual void endDocument() {}
     virtual void abortDocument() {}
+    // False when the last document ended was dropped at the user's wish (a PDF printer whose
+    // file question was cancelled); true otherwise.
+    virtual bool documentKept() const { return true; }
     // A picture: its new size (twips) and a clear background.
     virtual void resize(QSizeF twips) {}
     virtual void clear(const QColor &background) {}

@@ -31,9 +31,10 @@ namespace {
 class PdfPrinterDevice : public PdfDevice {
 public:
     PdfPrinterDevice()
-        : PdfDevice([this](const QString &pdf, const PageSetup &, int) { output_.deliver(pdf); })
+        : PdfDevice([this](const QString &pdf, const PageSetup &, int) { kept_ = output_.deliver(pdf); })
     {
     }
+    bool documentKept() const override { return kept_; }
     // The PDF printer makes one copy; more are made by printing the document again.
     int maxCopies() const override { return 1; }
     void setOutputFileName(const QString &path) override { output_.setFileName(path); }
@@ -41,6 +42,7 @@ public:
 
 private:
     PdfFileOutput output_;
+    bool kept_ = true;
 };
 
 } // namespace

@@ -45,10 +45,29 @@ QString CommControl::devicePath(int n)
     return QStringLiteral("/dev/ttyS%1").arg(n - 1);
 }
 
+void CommControl::setSThreshold(int n)
+{
+    sThreshold_ = n < 0 ? 0 : n;
+    noteOutput();
+}
+
+void CommControl::noteOutput()
+{
+    armed_ = sThreshold_ > 0 && outBufferCount() >= sThreshold_;
+}
+
 void CommControl::bytesLeft()
 {
-    if (sThreshold_ > 0 && outBufferCount() < sThreshold_)
+    if (sThreshold_ <= 0)
+        return;
+    if (outBufferCount() >= sThreshold_) {
+        armed_ = true;
+        return;
+    }
+    if (armed_) {
+        armed_ = false;
         Q_EMIT onComm(comEvSend);
+    }
 }
 
 } // namespace serial

@@ -58,7 +58,7 @@ public:
     virtual int outBufferCount() const = 0;
     // Send threshold: 0 raises no send event; n raises it when the output buffer holds fewer
     // than n bytes after the line took some.
-    void setSThreshold(int n) { sThreshold_ = n < 0 ? 0 : n; }
+    void setSThreshold(int n);
     int sThreshold() const { return sThreshold_; }
 
     // The device file COM<n> stands for: $ZEV_COM<n> when set, else /dev/ttyS<n-1>.
@@ -71,9 +71,10 @@ Q_SIGNALS:
     void activity();
 
 protected:
-    // Raises the send event when the threshold asks for it; the implementations call it after
-    // the line took bytes.
+    // Raises the send event when the output buffer has just fallen below the threshold; the
+    // implementations call it after the line took bytes, and noteOutput() after a write.
     void bytesLeft();
+    void noteOutput();
     void setErrorString(const QString &s) { error_ = s; }
 
     struct LineSettings {
@@ -93,6 +94,7 @@ private:
     QString parityReplace_ = QStringLiteral("?");
     int outBufferSize_ = 4096;
     int sThreshold_ = 0;
+    bool armed_ = false; // the buffer held at least the threshold since the last send event
     QString error_;
 };
 

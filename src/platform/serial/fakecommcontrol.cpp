@@ -88,6 +88,7 @@ void FakeCommControl::output(const QByteArray &bytes)
 {
     if (open_)
         out_.append(bytes);
+    noteOutput();
 }
 
 void FakeCommControl::tick()
@@ -122,8 +123,10 @@ void FakeCommControl::take(char c)
 {
     if (voice_mode_) {
         voice_.append(c);
-        if (voice_.endsWith("\x10\x03"))
-            voice_mode_ = false;
+        for (const QByteArray &end : std::as_const(voiceEnds_)) {
+            if (voice_.endsWith(end))
+                voice_mode_ = false;
+        }
         return;
     }
     raw_.append(c);
@@ -137,6 +140,8 @@ void FakeCommControl::take(char c)
     }
     if (raw_.size() > 64)
         raw_.remove(0, raw_.size() - 64);
+    if (c == '\n')
+        return; // a line feed between commands is no part of them
     if (c == '\r') {
         const QByteArray l = line_;
         line_.clear();

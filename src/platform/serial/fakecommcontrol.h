@@ -45,6 +45,8 @@ public:
     // Bytes arriving in pieces of `chunk` bytes every `everyMs`, from now on.
     void stream(const QByteArray &bytes, int chunk, int everyMs);
 
+    // Bytes that end voice data besides DLE ETX (a stop code).
+    void addVoiceEnd(const QByteArray &bytes) { voiceEnds_.append(bytes); }
     void setOpenFails(bool f) { openFails_ = f; }
     void setBytesPerMs(int n) { bytesPerMs_ = n; }
 
@@ -92,6 +94,7 @@ private:
     QByteArray defaultReply_ = "OK\r\n";
     QList<Rule> rules_;
     QList<ByteRule> byteRules_;
+    QList<QByteArray> voiceEnds_{QByteArray("\x10\x03", 2)};
     QList<Pending> pending_;
     QList<QByteArray> commands_;
 };

@@ -80,6 +80,7 @@ void QtCommControl::output(const QByteArray &bytes)
 {
     if (port_->isOpen() && !bytes.isEmpty())
         port_->write(bytes);
+    noteOutput();
 }
 
 int QtCommControl::outBufferCount() const

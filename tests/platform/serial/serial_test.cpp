@@ -60,6 +60,13 @@ TEST(FakeCommControl, LineTakesTheBufferAtItsRateAndRaisesTheSendEventBelowTheTh
     clk.advance(200);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(port.sent().size(), 1600);
+    clk.advance(200);
+    EXPECT_EQ(events, 1); // once when it falls below, not again while it stays below
+    port.output(QByteArray(1000, 'y')); // 3000 again
+    clk.advance(200);
+    EXPECT_EQ(events, 1);
+    clk.advance(100);
+    EXPECT_EQ(events, 2);
 }
 
 TEST(FakeCommControl, ScriptedModemEchoesAndAnswersCommandLines)

@@ -1,0 +1,64 @@
+#include "modemfiles.h"
+
+#include "platform/text/codepage.h"
+#include "platform/vb/error.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace demo {
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
+}
+
+// A settings file of the resources, in the code page the dialer reads.
+void writeSettings(const QDir &dir, const QString &name)
+{
+    QFile source(QStringLiteral(":/demo/") + name);
+    if (!source.open(QIODevice::ReadOnly))
+        throw vb::Error(53, QStringLiteral("zev-demo"), QStringLiteral("Ni vira: ") + name);
+    QString text = QString::fromUtf8(source.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    writeBytes(dir.filePath(name), text::encodeCp1250(text));
+}
+
+// Half a second of two short tones as a voice modem takes it with AT+VSM=1,8000 (8-bit
+// linear samples): a data byte 16 doubled, DLE ETX at the end.
+QByteArray outgoingMessage()
+{
+    QByteArray bytes;
+    const int rate = 8000;
+    for (int i = 0; i < rate / 2; ++i) {
+        const double t = double(i) / rate;
+        const double freq = i < rate / 4 ? 660.0 : 880.0;
+        const double envelope = std::sin(M_PI * (i % (rate / 4)) / (rate / 4));
+        const int sample = 128 + int(std::lround(60.0 * envelope * std::sin(2 * M_PI * freq * t)));
+        const char b = static_cast<char>(std::clamp(sample, 0, 255));
+        bytes.append(b);
+        if (b == 16)
+            bytes.append(b);
+    }
+    bytes.append("\x10\x03", 2);
+    return bytes;
+}
+
+} // namespace
+
+void writeModemFiles(const QDir &dir)
+{
+    writeSettings(dir, QStringLiteral("MODEM.DEF"));
+    writeSettings(dir, QStringLiteral("KLIC.INI"));
+    dir.mkpath(QStringLiteral("SPOROCILA"));
+    writeBytes(dir.filePath(QStringLiteral("SPOROCILA/OUT.GSM")), outgoingMessage());
+}
+
+} // namespace demo

@@ -1,0 +1,133 @@
+#include "allocation/defaultrun.h"
+
+#include "allocation/runsupport.h"
+#include "allocation/writers.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "obol/obolsql.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
+
+namespace allocation {
+
+namespace {
+
+std::shared_ptr<db::Recordset> openSums(const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return rs;
+}
+
+void run(Host &host)
+{
+    const bool cumulative = host.window() == Window::Cumulative;
+    // 1. The user level.
+    if (!levelAllowsRun())
+        return;
+    // 2. One month.
+    const Period p = readPeriod(host);
+    if (!p.oneMonth()) {
+        if (cumulative) {
+            refuseSeveralMonths();
+            return;
+        }
+        if (!askSeveralMonths())
+            return;
+    }
+    // 3. The kinds.
+    const auto kinds = readKinds(KindStage::Rezija);
+    if (!kinds)
+        return;
+    if (!periodMayBeRebuilt(host, p))
+        return;
+    // 4. The statement rows of the earlier run, then its rows of `obol`.
+    const QString mesec = obol::quoted(p.mesec());
+    const QString table = p.periodTable();
+    execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
+                       : deletePeriodKindSql(table, QStringLiteral("R")));
+    execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+    // 5. Wages by sector.
+    auto wages = openSums(
+        cumulative ? QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from OBOL_KUMULATIVNI "
+                                    "where  mesec='") +
+                         mesec + QStringLiteral("' and tip='P' group by left(strm,1) ")
+                   : QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from ") + table +
+                         QStringLiteral(" where tip='P' group by left(strm,1) "));
+    if (!wages->EOF()) {
+        // 6. Preparing.
+        core::HourglassOn();
+        auto out = openObolAppend();
+        const vb::Date datum = endDate(host);
+        const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
+                                            "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
+        auto centres = openSums(cumulative ? head + QStringLiteral("OBOL_KUMULATIVNI where  mesec='") + mesec +
+                                                 QStringLiteral("'  group by strm ")
+                                           : head + table + QStringLiteral("  group by strm "));
+        auto nalogi = openNalogi();
+        vb::Currency overhead;
+        // 7. Closing the overhead cost centres in deficit.
+        while (!centres->EOF()) {
+            const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
+            const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
+            const vb::Currency stroski = core::NzCurrency(centres->Fields(QStringLiteral("stroski")));
+            if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
+                core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && stroski > prihodki) {
+                overhead += stroski - prihodki;
+                writeRow(*out, datum,
+                         {strm.trimmed(), kinds->prihodek, stroski - prihodki, QStringLiteral("REŽIJSKI PRIHODKI"),
+                          QStringLiteral("R"), {}, {}});
+            }
+            centres->MoveNext();
+        }
+        // 8. The shares of the productive cost centres.
+        if (!centres->BOF() || !centres->EOF())
+            centres->MoveFirst();
+        while (!centres->EOF()) {
+            const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
+            const vb::Currency place = core::NzCurrency(centres->Fields(QStringLiteral("place")));
+            centres->MoveNext();
+            if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
+                ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+                                      QStringLiteral("Opozorilo"));
+                continue;
+            }
+            if (core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))))
+                continue;
+            const QString sector = strm.left(1);
+            if (sector.isEmpty() || !core::SeekEqual(*nalogi, core::SeekKey(sector)))
+                continue;
+            const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
+            if (faktor.isNull() || (cumulative && core::IsNullOrEmpty(faktor)))
+                continue;
+            wages->MoveFirst();
+            wages->Find(QStringLiteral("astrm = '") + obol::quoted(sector) + QStringLiteral("' "));
+            if (wages->EOF()) {
+                ui::prompter().msgBox(QStringLiteral("FAKTOR ZA STROŠKOVNO MESTO") + strm + QStringLiteral("NI DEFINIRAN!"),
+                                      ui::vbCritical, QStringLiteral("Opo"));
+                continue;
+            }
+            const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
+            if (aznesek > vb::Currency{}) {
+                const double share = place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
+                writeRow(*out, datum,
+                         {strm.trimmed(), kinds->odhodek, roundCents(share), QStringLiteral("STROŠKI REŽIJE"),
+                          QStringLiteral("R"), {}, {}});
+            }
+        }
+        out->Close();
+    }
+    // 9. The window shows the new rows.
+    refreshWindow(host, p);
+}
+
+} // namespace
+
+void VGPDELITEV(Host &host)
+{
+    guarded([&] { run(host); });
+}
+
+} // namespace allocation

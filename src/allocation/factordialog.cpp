@@ -1,0 +1,172 @@
+#include "allocation/factordialog.h"
+
+#include "core/keys.h"
+#include "platform/grid/twips.h"
+#include "platform/print/printfont.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace allocation {
+
+namespace {
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(grid::toPixels(QRect(left, top, width, height)));
+}
+
+template <class W>
+W *make(QWidget *parent, const char *name, const QString &text = {})
+{
+    auto *w = new W(text, parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+const QString kTitle = QStringLiteral("NAPAKA PRI VNOSU");
+
+} // namespace
+
+DelitevVGP::DelitevVGP(Host &host, QWidget *parent) : QDialog(parent), host_(host)
+{
+    setObjectName(QStringLiteral("delitevVGP"));
+    setWindowTitle(QStringLiteral("DELITEV REŽIJSKIH STROŠKOV"));
+    setModal(true);
+    QFont f(print::installedFamily(QStringLiteral("MS Sans Serif")));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    // The stand-in families run wider than the bitmap font the layout was measured in: their
+    // narrow cut keeps the captions inside their places.
+    f.setStretch(QFont::Condensed);
+    setFont(f);
+    setFixedSize(grid::toPixels(QSize(5085, 4665)));
+
+    Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Prilagoditev delitve"));
+    place(Frame1, 120, 120, 4815, 3855);
+    Label1 = make<QLabel>(Frame1, "Label1", QStringLiteral("Faktor (delež kumulativnih rež. str., ki se delijo):"));
+    place(Label1, 360, 360, 4215, 255);
+    delitvenifaktor = make<QLineEdit>(Frame1, "delitvenifaktor");
+    place(delitvenifaktor, 3720, 600, 855, 375);
+    Label2 = make<QLabel>(Frame1, "Label2", QStringLiteral("Način delitve:"));
+    place(Label2, 2520, 1200, 1215, 375);
+    nacindelitve = make<QLineEdit>(Frame1, "nacindelitve");
+    place(nacindelitve, 3720, 1200, 855, 375);
+    Label3 = make<QLabel>(Frame1, "Label3", QStringLiteral("1 =  brez kontrole kumulative"));
+    place(Label3, 240, 1560, 2775, 375);
+    Label4 = make<QLabel>(Frame1, "Label4", QStringLiteral("2 =  kumulativni prihodki ne smejo preseči stroškov"));
+    place(Label4, 240, 1920, 4455, 255);
+    Label5 = make<QLabel>(Frame1, "Label5", QStringLiteral("3 =  kumulativno se prihodki izenačijo s stroški "));
+    place(Label5, 240, 2280, 4215, 375);
+    Frame2 = make<QGroupBox>(Frame1, "Frame2", QStringLiteral("Režijski stroški za delitev:"));
+    place(Frame2, 240, 2760, 3015, 855);
+    Option1 = make<QRadioButton>(Frame2, "Option1", QStringLiteral("Kumulativni"));
+    place(Option1, 120, 360, 1575, 255);
+    Option2 = make<QRadioButton>(Frame2, "Option2", QStringLiteral("Mesečni"));
+    place(Option2, 1800, 360, 1095, 255);
+    Option1->setChecked(true);
+    QFont regular = f;
+    regular.setBold(false);
+    Preklici = make<QPushButton>(this, "Preklici", QStringLiteral("&Prekliči"));
+    place(Preklici, 2520, 4200, 975, 300);
+    VGPdelitev_NOVA = make<QPushButton>(this, "VGPdelitev_NOVA", QStringLiteral("&V redu"));
+    place(VGPdelitev_NOVA, 3840, 4200, 975, 300);
+    for (QPushButton *b : {Preklici, VGPdelitev_NOVA}) {
+        b->setFont(regular);
+        b->setAutoDefault(false);
+    }
+    setTabOrder(delitvenifaktor, nacindelitve);
+    setTabOrder(nacindelitve, Option1);
+    setTabOrder(Option1, Preklici);
+    setTabOrder(Preklici, VGPdelitev_NOVA);
+
+    // Load: the defaults.
+    nacindelitve->setText(QStringLiteral("2"));
+    delitvenifaktor->setText(QStringLiteral("1"));
+    delitvenifaktor->installEventFilter(this);
+    nacindelitve->installEventFilter(this);
+
+    connect(Preklici, &QPushButton::clicked, this, [this] { reject(); });
+    connect(VGPdelitev_NOVA, &QPushButton::clicked, this, [this] { VGPDELITEV_NOVA_Click(); });
+}
+
+FactorChoice DelitevVGP::choice() const
+{
+    return {delitvenifaktor->text(), nacindelitve->text(), Option1->isChecked()};
+}
+
+void DelitevVGP::VGPDELITEV_NOVA_Click() { delitevVGPRun(host_, choice()); }
+
+void DelitevVGP::delitvenifaktor_Validate()
+{
+    const double v = vb::Val(delitvenifaktor->text().replace(QLatin1Char(','), QLatin1Char('.')));
+    if (v <= 0 || v > 12) {
+        warning_ = true;
+        ui::prompter().msgBox(QStringLiteral("VNESI SMISELN FAKTOR !"), ui::vbOKOnly, kTitle);
+        warning_ = false;
+    }
+}
+
+void DelitevVGP::nacindelitve_Validate()
+{
+    const double v = vb::Val(nacindelitve->text());
+    if (v != 1 && v != 2 && v != 3) {
+        warning_ = true;
+        ui::prompter().msgBox(QStringLiteral("VNESI NAČIN DELITVE 1 , 2 ali 3 !"), ui::vbOKOnly, kTitle);
+        warning_ = false;
+    }
+}
+
+void DelitevVGP::showEvent(QShowEvent *event)
+{
+    // Centred on the screen.
+    if (const QScreen *s = screen())
+        move(s->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+bool DelitevVGP::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (!field)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // The text selected from its start (at most 20 characters).
+        QMetaObject::invokeMethod(field, [field] { field->setSelection(0, 20); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusOut && !warning_) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (field == delitvenifaktor)
+                delitvenifaktor_Validate();
+            else
+                nacindelitve_Validate();
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            core::SendKeysSafe(QStringLiteral("{tab}"));
+            return true;
+        }
+        if (field == delitvenifaktor && !ke->text().isEmpty()) {
+            const QChar ch = ke->text().at(0);
+            if (ch.unicode() > '9')
+                return true;
+            if (ch == QLatin1Char('.')) {
+                QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, ke->modifiers(), QStringLiteral(","));
+                field->event(&comma);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace allocation

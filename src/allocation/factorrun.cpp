@@ -1,0 +1,160 @@
+#include "allocation/factorrun.h"
+
+#include "allocation/factordialog.h"
+#include "allocation/runsupport.h"
+#include "allocation/writers.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "obol/obolsql.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+
+namespace allocation {
+
+namespace {
+
+std::shared_ptr<db::Recordset> openSums(const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return rs;
+}
+
+// Currency times currency, kept to four decimals as the currency type keeps it.
+vb::Currency times(vb::Currency a, vb::Currency b) { return vb::Currency::fromDouble(a.toDouble() * b.toDouble()); }
+
+// A part of a share: Round(part / total × overhead × weight, 2), the quotient taken first.
+vb::Currency part(vb::Currency value, vb::Currency total, vb::Currency overhead, double weight)
+{
+    return roundCents(value.toDouble() / total.toDouble() * overhead.toDouble() * weight);
+}
+
+void run(Host &host, const FactorChoice &c)
+{
+    // A factor that is not a number stops the run before anything changes.
+    if (!vb::IsNumeric(vb::Variant(c.faktor)) || c.faktor.trimmed().isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("VNESI SMISELN FAKTOR !"), ui::vbOKOnly, QStringLiteral("NAPAKA PRI VNOSU"));
+        return;
+    }
+    // 1. - 3.
+    if (!levelAllowsRun())
+        return;
+    const Period p = readPeriod(host);
+    if (!p.oneMonth()) {
+        refuseSeveralMonths();
+        return;
+    }
+    const auto kinds = readKinds(KindStage::Rezija);
+    if (!kinds)
+        return;
+    const vb::Currency faktor = vb::CCur(vb::Variant(c.faktor));
+    const QString metoda = c.nacin;
+    // 4. The month's earlier run goes, then the sums.
+    const QString mesec = obol::quoted(p.mesec());
+    execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
+    execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+    core::HourglassOn();
+    auto out = openObolAppend();
+    const vb::Date datum = endDate(host);
+    const QString vsp = core::settings().obolVspTable;
+    auto centres = openSums(
+        QStringLiteral("Select strm, sum(iif(OBOL_KUMULATIVNI.tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) as "
+                       "prihodki, sum(iif(spo='S',znesek,0)) as stroski,sum(IIF(izbran='+',znesek,0)) as dodanaprihodki, "
+                       "sum(IIF(izbran='-',znesek,0)) as dodanastroski from OBOL_KUMULATIVNI left outer join GK.") +
+        vsp + QStringLiteral(" on OBOL_KUMULATIVNI.skonto=") + vsp + QStringLiteral(".vsp where  mesec='") + mesec +
+        QStringLiteral("'  group by strm "));
+    auto nalogi = openNalogi();
+    const vb::Currency zero;
+    vb::Currency overhead, revenues, wages, added;
+    auto field = [&](const char *name) { return core::NzCurrency(centres->Fields(QString::fromLatin1(name))); };
+    // 5. - 6. The totals of the productive centres, the amounts of the overhead centres.
+    while (!centres->EOF()) {
+        const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
+        if (core::SeekEqual(*nalogi, core::SeekKey(strm))) {
+            if (core::NzBoolean(nalogi->Fields(QStringLiteral("rezija")))) {
+                auto ytd = openSums(
+                    QStringLiteral("Select max(strm), sum(iif(spo='P',znesek,0)) as prihodki, sum(iif(spo='S',znesek,0)) as "
+                                   "stroski from OBOL_KUMULATIVNI where  mesec<='") +
+                    mesec + QStringLiteral("' and left(mesec,4)=left('") + mesec + QStringLiteral("',4) and strm='") +
+                    obol::quoted(strm) + QStringLiteral("'"));
+                const vb::Currency ytdP = core::NzCurrency(ytd->Fields(QStringLiteral("prihodki")));
+                const vb::Currency ytdS = core::NzCurrency(ytd->Fields(QStringLiteral("stroski")));
+                ytd->Close();
+                vb::Currency amount;
+                if (c.kumulativni) {
+                    amount = vb::Round(times(ytdS, faktor) - ytdP, 2);
+                    if (amount < zero)
+                        amount = zero;
+                } else {
+                    amount = vb::Round(times(field("stroski") - field("prihodki"), faktor), 2);
+                }
+                const vb::Currency balance = ytdS - ytdP;
+                if (metoda == QLatin1String("3"))
+                    amount = balance;
+                else if (metoda == QLatin1String("2") && amount > balance)
+                    amount = balance;
+                if (amount != zero) {
+                    overhead += amount;
+                    writeRow(*out, datum,
+                             {strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
+                              QStringLiteral("R"), {}, {}});
+                }
+            } else {
+                revenues += field("prihodki");
+                wages += field("place");
+                const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
+                if (va > zero)
+                    added += va;
+            }
+        }
+        centres->MoveNext();
+    }
+    // 7. The shares.
+    if (!centres->BOF() || !centres->EOF())
+        centres->MoveFirst();
+    const bool shares = revenues > zero && wages > zero && added != zero;
+    while (!centres->EOF()) {
+        const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
+        if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
+            ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+                                  QStringLiteral("Opozorilo"));
+        } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
+            vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
+            const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
+            if (va > zero)
+                znesek += part(va, added, overhead, 0.5);
+            writeRow(*out, datum,
+                     {strm.trimmed(), kinds->odhodek, znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
+        }
+        centres->MoveNext();
+    }
+    out->Close();
+    // 8.
+    core::HourglassOff();
+}
+
+} // namespace
+
+void delitevVGPRun(Host &host, const FactorChoice &choice)
+{
+    guarded([&] { run(host, choice); });
+}
+
+void delitevVGPsfaktorji(Host &host)
+{
+    {
+        DelitevVGP dialog(host, host.parentWidget());
+        dialog.exec();
+    }
+    guarded([&] {
+        core::HourglassOff();
+        host.kreirajTAB(true);
+        if (host.obolOdprt())
+            host.polni_tab();
+    });
+}
+
+} // namespace allocation

@@ -1,0 +1,134 @@
+#include "allocation/keytablerun.h"
+
+#include "allocation/keytable.h"
+#include "allocation/runsupport.h"
+#include "allocation/utilitysupport.h"
+#include "allocation/writers.h"
+#include "core/globals.h"
+#include "core/sqlserver.h"
+#include "core/tols.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+
+#include <QHash>
+
+namespace allocation {
+
+namespace {
+
+QString q(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return v;
+}
+
+// Every centre of NALOGI in the order of its index.
+std::vector<CentreInfo> readCentres()
+{
+    std::vector<CentreInfo> out;
+    auto rs = openNalogi();
+    if (rs->EOF() && rs->BOF())
+        return out;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        CentreInfo c;
+        c.nalog = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
+        c.rezija = core::NzBoolean(rs->Fields(QStringLiteral("rezija")).Value());
+        const char *names[] = {"faktor", "faktor2", "faktor3"};
+        for (int i = 0; i < 3; ++i) {
+            const vb::Variant f = rs->Fields(QString::fromLatin1(names[i])).Value();
+            c.faktor[static_cast<size_t>(i)] = f.isNull() || f.isEmpty() ? 0.0 : f.toDouble();
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void run(Host &host)
+{
+    const Period p = readPeriod(host);
+    const bool cumulative = host.window() == Window::Cumulative;
+    if (!p.oneMonth()) {
+        if (cumulative) {
+            refuseSeveralMonths();
+            return;
+        }
+        if (!askSeveralMonths())
+            return;
+    }
+    // The period window drops its table afterwards: refuse before anything changes when it
+    // could not be built again.
+    if (!periodMayBeRebuilt(host, p))
+        return;
+    const std::optional<Kinds> kinds = readKinds(KindStage::Rezija);
+    if (!kinds)
+        return;
+
+    const QString table = cumulative ? QStringLiteral("OBOL_KUMULATIVNI") : p.periodTable();
+    if (cumulative && core::connections().sqlZev) {
+        core::connections().cnZev->Execute(QStringLiteral("delete  from OBOL_KUMULATIVNI where mesec='") + q(p.mesec()) +
+                                           QStringLiteral("' and  tip='R' "));
+    } else {
+        zevExecute(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
+                              : deletePeriodKindSql(table, QStringLiteral("R")));
+    }
+    zevExecute(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+
+    core::HourglassOn();
+    auto out = openObolAppend();
+    KeyTableInput in;
+    {
+        const QString sums = cumulative
+                                 ? QStringLiteral("Select strm, sum(iif(spo='P',znesek,0)) as prihodki, "
+                                                  "sum(iif(spo='S',znesek,0)) as stroski from OBOL_KUMULATIVNI where  "
+                                                  "mesec='") + q(p.mesec()) + QStringLiteral("'    group by strm ")
+                                 : QStringLiteral("Select strm, sum(iif(spo='P',znesek,0)) as prihodki, "
+                                                  "sum(iif(spo='S',znesek,0)) as stroski from ") +
+                                       table + QStringLiteral("  group by strm ");
+        for (auto rs = zevQuery(sums); !rs->EOF(); rs->MoveNext())
+            in.sums.push_back({core::NzString(rs->Fields(QStringLiteral("strm")).Value()),
+                               core::NzCurrency(rs->Fields(QStringLiteral("prihodki")).Value()),
+                               core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
+    }
+    in.nalogi = readCentres();
+    QHash<QString, CentreInfo> byCode;
+    for (const CentreInfo &c : in.nalogi)
+        if (!byCode.contains(c.nalog.toUpper()))
+            byCode.insert(c.nalog.toUpper(), c);
+    in.centre = [&byCode](const QString &code) -> std::optional<CentreInfo> {
+        const auto it = byCode.constFind(code.toUpper());
+        if (it == byCode.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+    const KeyIndex keys = readKeyTable();
+    in.keysOf = [&keys](const QString &code) { return keys.rowsOf(code); };
+    if (!cumulative) {
+        in.xSum = [&p](const QString &opis) {
+            return zevSum(QStringLiteral("Select sum(znesek) as stroski from obol  where izvor='X' and datum>=datevalue('") +
+                              q(p.odText) + QStringLiteral("') and datum <= datevalue('") + q(p.doText) +
+                              QStringLiteral("') and opis='") + q(opis) + QStringLiteral("'"),
+                          QStringLiteral("stroski"));
+        };
+    }
+
+    const vb::Date datum = p.dd;
+    for (const PlannedRow &r : planKeyTable(in)) {
+        if (r.kind == PlannedRow::Revenue)
+            writeRow(*out, datum,
+                     {r.strm, kinds->prihodek, r.znesek, QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
+        else
+            pisistrosek(*out, host, r.strm, kinds->odhodek, r.znesek, r.rstrm);
+    }
+    out->Close();
+    refreshWindow(host, p);
+}
+
+} // namespace
+
+void KVTDELITEV(Host &host)
+{
+    guarded([&] { run(host); });
+}
+
+} // namespace allocation

@@ -1,0 +1,136 @@
+#include "allocation/keytable.h"
+#include "allocation/keytablerun.h"
+#include "allocation/runsupport.h"
+#include "allocation/utilityruns.h"
+#include "allocation/utilitysupport.h"
+#include "allocation/writers.h"
+#include "core/tols.h"
+#include "platform/db/recordset.h"
+
+namespace allocation {
+
+namespace {
+
+const QString kS = QStringLiteral("S");
+
+struct CentreNet {
+    QString strm;
+    vb::Currency prihodki, stroski;
+};
+
+std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField)
+{
+    std::vector<CentreNet> out;
+    for (auto rs = zevQuery(sql); !rs->EOF(); rs->MoveNext())
+        out.push_back({core::NzString(rs->Fields(codeField).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("prihodki")).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
+    return out;
+}
+
+void runMonthly(Host &host, UtilityBasis basis)
+{
+    const Period p = readPeriod(host);
+    if (!p.oneMonth()) {
+        refuseSeveralMonths();
+        return;
+    }
+    core::HourglassOn();
+    const QString mesec = p.mesec();
+    for (const char *tip : {"S", "K", "R"})
+        zevExecute(monthly::clearMonth(mesec, QString::fromLatin1(tip)));
+    zevExecute(deleteObolSql(kS, p.odText, p.doText));
+    zevExecute(deleteObolSql(QStringLiteral("P"), p.odText, p.doText));
+    auto out = openObolAppend();
+    const vb::Date datum = p.dd;
+
+    // Stage R: the internal overhead centres (codes beginning "5") over the productive ones.
+    const std::optional<Kinds> kR = readKinds(KindStage::InternaRezija);
+    if (!kR)
+        return;
+    for (const CentreNet &c : centreSums(monthly::internalCentres(mesec), QStringLiteral("MSTRM"))) {
+        const vb::Currency net = c.stroski - c.prihodki;
+        // A centre whose net is 0 gets neither a closing row nor shares.
+        if (net == vb::Currency{})
+            continue;
+        writeRow(*out, datum, {c.strm, kR->prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), kS, QStringLiteral("P"), {}});
+        const vb::Currency total = zevSumOr0(monthly::internalBasisTotal(mesec, basis), QStringLiteral("prihodki"));
+        if (total == vb::Currency{})
+            continue;
+        const auto bases = zevBases(monthly::internalBasis(mesec, basis), QStringLiteral("strm"), QStringLiteral("prihodki"));
+        for (const Share &s : proRataShares(net, bases, total))
+            writeRow(*out, datum, {s.strm, kR->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), kS,
+                                   QStringLiteral("O"), kontoOf(c.strm)});
+    }
+
+    // Stage K: groups of six characters that the key table names.
+    const std::optional<Kinds> kK = readKinds(KindStage::Kljuc);
+    if (!kK)
+        return;
+    const KeyIndex keys = readKeyTable();
+    for (const CentreNet &g : centreSums(monthly::keyGroups(mesec), QStringLiteral("strm6"))) {
+        const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
+        if (rows.empty() || !(g.stroski > vb::Currency{}))
+            continue;
+        const vb::Currency amount = g.stroski - g.prihodki;
+        writeRow(*out, datum,
+                 {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
+        for (const KeyRow &k : rows)
+            pisiKstrosek(*out, host, k.pstrm, kK->odhodek, keyShare(k.faktor, amount), k.rstrm);
+    }
+
+    // Stage S: the heads of the sectors 30..37 over their members.
+    const std::optional<Kinds> kSec = readKinds(KindStage::Sektor);
+    if (!kSec)
+        return;
+    for (const QString &nn : monthSectors()) {
+        for (const CentreNet &h : centreSums(monthly::sectorHeads(mesec, nn), QStringLiteral("mstrm"))) {
+            const vb::Currency rplace =
+                zevSumOr0(monthly::headInternalShares(kR->odhodek, p.odText, p.doText, h.strm), QStringLiteral("RPLACE"));
+            const vb::Currency net = h.stroski + rplace - h.prihodki;
+            if (!(net > vb::Currency{}))
+                continue;
+            const vb::Currency total = zevSumOr0(monthly::sectorBasisTotal(mesec, nn, basis), QStringLiteral("prihodki"));
+            if (total == vb::Currency{})
+                continue;
+            writeRow(*out, datum,
+                     {h.strm, kSec->prihodek, net, QStringLiteral("REŽIJSKI PRIH (S)"), kS, QStringLiteral("P"), {}});
+            const auto bases =
+                zevBases(monthly::sectorBasis(mesec, nn, basis), QStringLiteral("strm"), QStringLiteral("prihodki"));
+            for (const Share &s : proRataShares(net, bases, total))
+                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE (S)"), kS,
+                                       QStringLiteral("O"), kontoOf(h.strm)});
+        }
+    }
+    out->Close();
+    refreshWindow(host, p);
+}
+
+} // namespace
+
+void utilityMonthly(Host &host, UtilityBasis basis)
+{
+    guarded([&] { runMonthly(host, basis); });
+    core::HourglassOff();
+}
+
+Run keyAndUtilityRun(const QString &name)
+{
+    if (name == QLatin1String("KVTDELITEV"))
+        return [](Host &h) { KVTDELITEV(h); };
+    if (name == QLatin1String("komunalaDELITEVsEKTORJA"))
+        return [](Host &h) { utilityMonthly(h, UtilityBasis::Revenue); };
+    if (name == QLatin1String("komunalaDELITEVsEKTORJASTR"))
+        return [](Host &h) { utilityMonthly(h, UtilityBasis::Cost); };
+    if (name == QLatin1String("komunalakumpopravek"))
+        return [](Host &h) { utilityCorrections(h, UtilityBasis::Revenue); };
+    if (name == QLatin1String("komunalakumpopravekSTR"))
+        return [](Host &h) { utilityCorrections(h, UtilityBasis::Cost); };
+    if (name == QLatin1String("komunalaDELITEV2012"))
+        return [](Host &h) { utilityYearToDate(h, false); };
+    if (name == QLatin1String("komunalaDELITEV2"))
+        return [](Host &h) { utilityYearToDate(h, true); };
+    return {};
+}
+
+} // namespace allocation

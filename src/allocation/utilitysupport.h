@@ -1,0 +1,35 @@
+#pragma once
+// The database side shared by the key-table and utility runs: statements and snapshots on the
+// own database (translated when it is on SQL Server), sums that may be empty, and the key
+// table read in the order of its index.
+#include "allocation/keytable.h"
+#include "allocation/utility.h"
+#include "platform/vb/variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace db {
+class Recordset;
+}
+
+namespace allocation {
+
+// Runs a statement on the own database; it is committed at once.
+void zevExecute(QString sql);
+// A read-only snapshot of a query on the own database.
+std::shared_ptr<db::Recordset> zevQuery(QString sql);
+// A field of the query's first row; nothing when there is no row or the value is Null.
+std::optional<vb::Currency> zevSum(const QString &sql, const QString &field);
+// The same with an empty sum counted as 0.
+vb::Currency zevSumOr0(const QString &sql, const QString &field);
+// The rows of a query as pairs of a text field and a currency field.
+std::vector<Basis> zevBases(const QString &sql, const QString &codeField, const QString &amountField);
+
+// Delitev on the code-list database, in the order of its index "Rstrm" (or of the query
+// "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
+KeyIndex readKeyTable();
+
+} // namespace allocation

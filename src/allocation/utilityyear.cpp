@@ -1,0 +1,137 @@
+#include "allocation/keytable.h"
+#include "allocation/runsupport.h"
+#include "allocation/utilityruns.h"
+#include "allocation/utilitysupport.h"
+#include "allocation/writers.h"
+#include "core/tols.h"
+#include "obol/obolsql.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/datetime.h"
+
+namespace allocation {
+
+namespace {
+
+const QString kS = QStringLiteral("S");
+
+struct CentreNet {
+    QString strm;
+    vb::Currency prihodki, stroski;
+};
+
+std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField)
+{
+    std::vector<CentreNet> out;
+    for (auto rs = zevQuery(sql); !rs->EOF(); rs->MoveNext())
+        out.push_back({core::NzString(rs->Fields(codeField).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("prihodki")).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
+    return out;
+}
+
+void runYear(Host &host, bool oneMonth)
+{
+    const Period p = readPeriod(host);
+    if (oneMonth && !p.oneMonth()) {
+        refuseSeveralMonths();
+        return;
+    }
+    core::HourglassOn();
+    const QString startMonth = obol::monthKey(p.od);
+    const QString endMonth = obol::monthKey(p.dd);
+    yearly::Months m;
+    m.oneMonth = oneMonth;
+    m.endMonth = oneMonth ? startMonth : endMonth;
+    m.year = m.endMonth.left(4);
+
+    for (const QString &sql : yearly::clearStatements(m))
+        zevExecute(sql);
+    zevExecute(deleteObolSql(kS, p.odText, p.doText));
+    zevExecute(deleteObolSql(QStringLiteral("P"), p.odText, p.doText));
+    auto out = openObolAppend();
+    const vb::Date datum = p.dd;
+    // The rows written so far reach the statement before the next stage reads it; the
+    // connection is new afterwards, so the row set is opened again.
+    auto reapply = [&] {
+        out->Close();
+        if (oneMonth)
+            host.kreirajTAB(true);
+        else
+            host.Kreiraj_obolDirektne(QStringLiteral("OBOL_KUMULATIVNI"),
+                                      vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd, startMonth, endMonth);
+        out = openObolAppend();
+    };
+
+    // Key stage.
+    const std::optional<Kinds> kK = readKinds(KindStage::Kljuc);
+    if (!kK)
+        return;
+    const KeyIndex keys = readKeyTable();
+    for (const CentreNet &g : centreSums(yearly::keyGroups(m), QStringLiteral("strm6"))) {
+        const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
+        if (rows.empty() || !(g.stroski > vb::Currency{}))
+            continue;
+        const vb::Currency amount = g.stroski - g.prihodki;
+        writeRow(*out, datum,
+                 {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
+        for (const KeyRow &k : rows)
+            pisiKstrosek(*out, host, k.pstrm, kK->odhodek, keyShare(k.faktor, amount), k.rstrm);
+    }
+    reapply();
+
+    // Sector stage.
+    const std::optional<Kinds> kSec = readKinds(KindStage::Sektor);
+    if (!kSec)
+        return;
+    core::HourglassOn();
+    for (const QString &ss : yearSectors()) {
+        for (const CentreNet &h : centreSums(yearly::sectorHeads(m, ss), QStringLiteral("mstrm"))) {
+            if (!(h.stroski - h.prihodki > vb::Currency{}))
+                continue;
+            const vb::Currency total = zevSumOr0(yearly::sectorTotal(m, ss), QStringLiteral("stroski"));
+            if (total == vb::Currency{})
+                continue;
+            const vb::Currency amount = h.stroski - h.prihodki;
+            writeRow(*out, datum,
+                     {h.strm, kSec->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (S)"), kS, QStringLiteral("P"), {}});
+            const auto bases = zevBases(yearly::sectorBasis(m, ss), QStringLiteral("strm"), QStringLiteral("prihodki"));
+            for (const Share &s : proRataShares(amount, bases, total))
+                writeRow(*out, datum, {s.strm, kSec->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE (S)"), kS,
+                                       QStringLiteral("O"), kontoOf(h.strm)});
+        }
+    }
+    reapply();
+
+    // Internal stage.
+    const std::optional<Kinds> kR = readKinds(KindStage::InternaRezija);
+    if (!kR)
+        return;
+    core::HourglassOn();
+    for (const CentreNet &c : centreSums(yearly::internalCentres(m), QStringLiteral("MSTRM"))) {
+        const vb::Currency net = c.stroski - c.prihodki;
+        if (net == vb::Currency{})
+            continue;
+        writeRow(*out, datum, {c.strm, kR->prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), kS, QStringLiteral("P"), {}});
+        const vb::Currency total = zevSumOr0(yearly::internalTotal(m), QStringLiteral("prihodki"));
+        if (total == vb::Currency{})
+            continue;
+        const auto bases = zevBases(yearly::internalBasis(m), QStringLiteral("strm"), QStringLiteral("prihodki"));
+        for (const Share &s : proRataShares(net, bases, total))
+            writeRow(*out, datum, {s.strm, kR->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), kS,
+                                   QStringLiteral("O"), kontoOf(c.strm)});
+    }
+    reapply();
+    out->Close();
+    if (host.obolOdprt())
+        host.polni_tab();
+}
+
+} // namespace
+
+void utilityYearToDate(Host &host, bool oneMonth)
+{
+    guarded([&] { runYear(host, oneMonth); });
+    core::HourglassOff();
+}
+
+} // namespace allocation

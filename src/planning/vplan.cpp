@@ -1,0 +1,843 @@
+#include "planning/vplan.h"
+
+#include "codelists/codelistwindow.h"
+#include "codelists/dropdowncombo.h"
+#include "core/export.h"
+#include "core/globals.h"
+#include "core/keys.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "core/userlevel.h"
+#include "dialogs/adofind.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
+#include "dialogs/targets.h"
+#include "planning/plan.h"
+#include "planning/planheader.h"
+#include "planning/printdialog.h"
+#include "platform/db/connection.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
+#include "platform/grid/toolbar.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "shell/windowregistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+
+namespace planning {
+
+namespace {
+
+const QString kName = QStringLiteral("vplan");
+const QString kTitle = QStringLiteral("STROŠKOVNI PLAN");
+const QString kAmountFormat = QStringLiteral("##,##0.00");
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
+}
+
+template <class W, class... A>
+W *make(QWidget *parent, const QString &name, A &&...args)
+{
+    auto *w = new W(std::forward<A>(args)..., parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    place(l, left, top, width, 255);
+    return l;
+}
+
+bool hasRow(const db::Recordset &rs)
+{
+    try {
+        return rs.State() != db::adStateClosed && !rs.EOF() && !rs.BOF();
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+// The rows of the plans' list: planned item, its label and its recomputed twin.
+struct ItemRow {
+    const char *label;
+    const char *item; // nullptr for a figure row
+    const char *figure;
+    bool bold;
+};
+
+const ItemRow kRows[] = {
+    {"Direktni stroški", nullptr, "direktnistroski", true},
+    {"Material:", "material1", nullptr, false},
+    {"Mehanizacija:", "mehanizacija1", nullptr, false},
+    {"Delo:", "delo", nullptr, false},
+    {"Podizvajalci:", "podizvajalci1", nullptr, false},
+    {"Drugi dir.stroški:", "drugidirektnistroski", nullptr, false},
+    {"Indirektni stroški", nullptr, "indirektnistroski", true},
+    {"Pripr. dela:", "pripravljalnadela", nullptr, false},
+    {"Režija gradbišča:", "rezijagradbisca", nullptr, false},
+    {"Stroški sektorja:", "stroskisektorja", nullptr, false},
+    {"Stroški uprave:", "stroskiuprave", nullptr, false},
+    {"Skupaj stroški", nullptr, "skupajstroski", true},
+    {"Dobiček/izguba", nullptr, "dobicekizguba", true},
+};
+
+constexpr int kRowTop = 2040;
+constexpr int kRowStep = 315;
+constexpr int kLabelLeft = 5280;
+constexpr int kPlannedLeft = 6960;
+constexpr int kRecomputedLeft = 8640;
+constexpr int kBoxWidth = 1455;
+constexpr int kBoxHeight = 285;
+
+} // namespace
+
+vplan::vplan(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(kName);
+    setWindowTitle(kTitle);
+    // A fixed window: resizing it moves nothing.
+    resize(grid::toPixels(10470), grid::toPixels(7725 - 405));
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    buildLayout();
+    try {
+        Form_Load();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+}
+
+vplan::~vplan()
+{
+    auto &picker = dialogs::GridR::instance();
+    if (picker.xcombo == projekt && picker.isVisible())
+        picker.Unload();
+    if (rs)
+        rs->removeListener(this);
+}
+
+QLineEdit *vplan::amountBox(const char *name, int left, int top)
+{
+    auto *box = make<QLineEdit>(this, QString::fromLatin1(name));
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(box, left, top, kBoxWidth, kBoxHeight);
+    box->installEventFilter(this);
+    return box;
+}
+
+void vplan::buildLayout()
+{
+    slike_ = std::make_unique<grid::ImageList>();
+    QStyle *st = style();
+    const QStyle::StandardPixmap pics[] = {
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,       QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,      QStyle::SP_DialogResetButton,
+        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton, QStyle::SP_DialogYesButton,
+        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,    QStyle::SP_FileDialogInfoView};
+    for (auto p : pics)
+        slike_->add(st->standardIcon(p));
+
+    Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
+    Gumbi->setImageList(slike_.get());
+    Gumbi->setIconSize(QSize(16, 16));
+    place(Gumbi, 0, 0, 10470, 390);
+    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
+    Gumbi->addButton(QStringLiteral("Novi"), QStringLiteral("Novi "), 2);
+    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
+    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
+    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
+    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
+    Gumbi->addButton(QStringLiteral("Izpis"), QStringLiteral("Izpis podatkov"), 12);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), 9);
+    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { Tiskanje(); });
+    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novaknjizba(); });
+    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
+    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(); });
+    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { Brisiplan(); });
+    Gumbi->onDescription(QStringLiteral("Word"), [this] {
+        if (rs)
+            core::ExportToWord(rs, kTitle, core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
+    });
+    Gumbi->onDescription(QStringLiteral("Excel"), [this] {
+        if (rs)
+            core::ExportToExcel(rs, kTitle, core::exportColumnsOf(*Tabela));
+    });
+    Gumbi->onDescription(QStringLiteral("Izpis"), [this] { izpisi_Click(); });
+    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+    zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
+    place(zapri, 9360, 30, 975, 330);
+
+    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), QStringLiteral("Prikazani projekti"));
+    place(Frame1, 120, 450, 4935, 600);
+    const char *options[] = {"Aktivni", "Neaktivni", "Vsi"};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = make<QRadioButton>(Frame1, QStringLiteral("Option1(%1)").arg(i), QString::fromUtf8(options[i]));
+        place(Option1[i], 240 + i * 1560, 240, 1400, 285);
+        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+    }
+    Option1[0]->setChecked(true);
+
+    Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
+    place(Tabela, 120, 1140, 4935, 5580);
+    const struct {
+        const char *caption, *field, *format;
+        int width;
+    } cols[] = {{"Projekt", "projekt", "", 750},
+                {"Naziv", "naziv", "", 1500},
+                {"Akt.", "aktiven", "", 450},
+                {"Rok", "rok", "d.M.yy", 750},
+                {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
+                {"Odgovorni vodja", "vodja", "", 1300}};
+    int c = 0;
+    for (const auto &col : cols) {
+        auto &k = Tabela->Columns().Add(c++);
+        k.setCaption(QString::fromUtf8(col.caption));
+        k.setDataField(QString::fromLatin1(col.field));
+        k.setWidth(col.width);
+        if (*col.format)
+            k.setNumberFormat(QString::fromLatin1(col.format));
+        if (col.format[0] == '#')
+            k.setAlignment(grid::dbgRight);
+    }
+    Tabela->Columns(2).setBooleanTexts(QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("N"));
+    Tabela->setAllowAddNew(false);
+    Tabela->setAllowUpdate(false);
+    Tabela->setAllowDelete(false);
+    connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
+
+    Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
+    place(Adoc1, 120, 6840, 2400, 375);
+    Tabela->setDataSource(Adoc1);
+
+    // The plan.
+    label(this, QStringLiteral("Projekt:"), kLabelLeft, 540, 840, true);
+    projekt = make<codelists::DropDownCombo>(this, QStringLiteral("projekt"));
+    QPalette info = projekt->palette();
+    info.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    projekt->setPalette(info);
+    place(projekt, 6120, 480, 1575, 315);
+    Command4 = make<QPushButton>(this, QStringLiteral("Command4"), st->standardIcon(QStyle::SP_FileDialogContentsView), QString());
+    place(Command4, 7800, 480, 315, 315);
+    aktiven = make<QCheckBox>(this, QStringLiteral("aktiven"), QStringLiteral("Aktiven"));
+    place(aktiven, 8280, 510, 1095, 255);
+    naziv = make<QLineEdit>(this, QStringLiteral("naziv"));
+    naziv->setMaxLength(50);
+    QPalette grey = naziv->palette();
+    grey.setColor(QPalette::Base, QColor(224, 224, 224));
+    naziv->setPalette(grey);
+    place(naziv, kLabelLeft, 900, 5055, 315);
+    label(this, QStringLiteral("Vrednost pogodbe:"), kLabelLeft, 1335, 1600);
+    vrednostpogodbe = amountBox("vrednostpogodbe", kPlannedLeft, 1320);
+    vrednostpogodbe->setReadOnly(true);
+    label(this, QStringLiteral("Prihodki"), kLabelLeft, 1680, 1600, true);
+    prihodki = amountBox("prihodki", kPlannedLeft, 1665);
+    auto *heading = label(this, QStringLiteral("Preračunani Str."), kRecomputedLeft, 1695, 1755, true);
+    QFont hf = heading->font();
+    hf.setItalic(true);
+    heading->setFont(hf);
+
+    int top = kRowTop;
+    for (const ItemRow &r : kRows) {
+        label(this, QString::fromUtf8(r.label), kLabelLeft, top + 15, 1600, r.bold);
+        if (r.item) {
+            const QString item = QString::fromLatin1(r.item);
+            items[item] = amountBox(r.item, kPlannedLeft, top);
+            const QString f = recomputedColumn(item);
+            items[f] = amountBox(f.toLatin1().constData(), kRecomputedLeft, top);
+        } else {
+            for (const QString &name : {QString::fromLatin1(r.figure), QStringLiteral("f") + QString::fromLatin1(r.figure)}) {
+                auto *box = make<QLineEdit>(this, name);
+                box->setReadOnly(true);
+                box->setFocusPolicy(Qt::NoFocus);
+                box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                box->setPalette(grey);
+                place(box, name.startsWith(QLatin1Char('f')) ? kRecomputedLeft : kPlannedLeft, top, kBoxWidth, kBoxHeight);
+                figures[name] = box;
+            }
+        }
+        top += kRowStep;
+    }
+    label(this, QStringLiteral("Faktor"), kLabelLeft, top + 15, 1600, true);
+    faktor = amountBox("faktor", kPlannedLeft, top);
+    faktor->setPalette(info);
+
+    preracunaj = make<QPushButton>(this, QStringLiteral("preracunaj"), QStringLiteral("&Preračunaj"));
+    opusti = make<QPushButton>(this, QStringLiteral("opusti"), QStringLiteral("&Opusti "));
+    shrani = make<QPushButton>(this, QStringLiteral("shrani"), QStringLiteral("&Shrani "));
+    izpisi = make<QPushButton>(this, QStringLiteral("izpisi"), QStringLiteral("&Izpiši"));
+    int left = 5280;
+    for (QPushButton *b : {preracunaj, opusti, shrani, izpisi}) {
+        place(b, left, 6840, 1155, 375);
+        left += 1275;
+    }
+    // These controls do not make the field being left check its value.
+    for (QWidget *w : {static_cast<QWidget *>(izpisi), static_cast<QWidget *>(preracunaj),
+                       static_cast<QWidget *>(Command4), static_cast<QWidget *>(opusti), static_cast<QWidget *>(zapri)})
+        w->setProperty("CausesValidation", false);
+
+    connect(preracunaj, &QPushButton::clicked, this, [this] { preracunaj_Click(); });
+    connect(opusti, &QPushButton::clicked, this, [this] { opusti_Click(); });
+    connect(shrani, &QPushButton::clicked, this, [this] { shrani_Click(); });
+    connect(izpisi, &QPushButton::clicked, this, [this] { izpisi_Click(); });
+    connect(zapri, &QPushButton::clicked, this, [this] { zapri_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    projekt->onDropDown = [this] { projekt_DropDown(); };
+    projekt->onGotFocus = [this] { projectFlag_ = true; };
+    projekt->onLostFocus = [this] { projectFlag_ = false; };
+    projekt->onValidate = [this] {
+        // Buttons that do not cause validation leave the box unchecked.
+        const QWidget *to = QApplication::focusWidget();
+        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool()) {
+            projectRefused_ = false;
+            return true;
+        }
+        projectRefused_ = !projekt_Validate();
+        return !projectRefused_;
+    };
+
+    fields = new grid::BoundFields(this);
+    fields->onLeft = [this](QWidget *box) { amountLeft(box); };
+
+    preview_ = new grid::KeyPreview(this);
+    preview_->KeyDown = [this](int &key, int) {
+        if (key == 45) { // Insert
+            key = 0;
+            Novaknjizba();
+        } else if ((key == 40 || key == 34) && projectBoxHasFocus()) { // Down, Page Down
+            key = 0;
+            projekt_DropDown();
+        } else if (key == 27) { // Esc: no action
+            key = 0;
+        }
+    };
+    preview_->KeyPress = [this](int &ascii) {
+        QWidget *f = QApplication::focusWidget();
+        if (projectBoxHasFocus()) {
+            if (ascii == 13) {
+                ascii = 0;
+                core::SendKeysSafe(QStringLiteral("{tab}"));
+            } else if (ascii > 90) {
+                ascii = QChar(ascii).toUpper().unicode();
+            }
+            return;
+        }
+        bool amount = f == prihodki || f == faktor || f == vrednostpogodbe;
+        for (const auto &[name, box] : items)
+            amount = amount || f == box;
+        if (!amount)
+            return;
+        if (ascii > 57) {
+            ascii = 0;
+        } else if (ascii == 13) {
+            ascii = 0;
+            core::SendKeysSafe(QStringLiteral("{tab}"));
+        } else if (ascii == '.') {
+            ascii = ',';
+        }
+    };
+}
+
+bool vplan::projectBoxHasFocus() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == projekt || projekt->isAncestorOf(f));
+}
+
+void vplan::Form_Load()
+{
+    const auto &c = core::connections();
+    rs = openPlanHeader(c.cnZevShape);
+    sortField = QStringLiteral("projekt");
+    applyLoadOrder(*rs, sortField);
+    rs->addListener(this);
+    Adoc1->setRecordset(rs);
+    osvezids();
+    int status = db::adStatusOK;
+    MoveComplete(db::adRsnMove, nullptr, status, *rs);
+
+    rsNalogi = std::make_shared<db::Recordset>();
+    rsNalogi->setCursorLocation(db::adUseClient);
+    rsNalogi->Open(QStringLiteral("SELECT  nalog,opis,status from nalogi"), c.cnTol, db::adOpenStatic,
+                   db::adLockReadOnly, db::adCmdText);
+    seekNalogi = std::make_shared<db::Recordset>();
+    if (c.sqlTol || core::settings().mdbIndex) {
+        seekNalogi->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset, db::adLockOptimistic,
+                         db::adCmdText);
+    } else {
+        seekNalogi->Open(QStringLiteral("nalogi"), c.cnTol, db::adOpenKeyset, db::adLockOptimistic, db::adCmdTableDirect);
+        seekNalogi->setIndex(QStringLiteral("nalogi"));
+    }
+}
+
+void vplan::osvezids()
+{
+    fields->setRecordset(rs);
+    fields->bindText(naziv, QStringLiteral("naziv"));
+    fields->bindCheck(aktiven, QStringLiteral("aktiven"));
+    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat);
+    for (const auto &[name, box] : items)
+        fields->bindText(box, name, kAmountFormat);
+    fields->bindText(faktor, QStringLiteral("faktor"), kAmountFormat);
+    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+}
+
+void vplan::rebindGrid()
+{
+    Tabela->ReBind();
+    Tabela->Refresh();
+}
+
+QString vplan::projectText() const { return projekt->currentText(); }
+
+void vplan::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
+{
+    if (!rs)
+        return;
+    try {
+        if (reason != db::adRsnRequery && hasRow(*rs) && !projectFlag_) {
+            const QString code = core::NzString(rs->Fields(QStringLiteral("projekt")).Value());
+            if (!code.isEmpty()) {
+                projekt->setEditText(code);
+                sestejstroske();
+                fsestejstroske();
+            }
+        }
+    } catch (const vb::Error &) {
+    }
+    try {
+        Adoc1->setCaption(recordCounter(*rs));
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplan::showFigures(bool recomputed)
+{
+    Figures f;
+    if (rs && hasRow(*rs)) {
+        const RowReader row = readerOf(*rs);
+        f = recomputed ? recomputedFigures(row) : plannedFigures(row);
+    } else {
+        f = emptyFigures();
+    }
+    const QString p = recomputed ? QStringLiteral("f") : QString();
+    figures[p + QStringLiteral("direktnistroski")]->setText(f.direct);
+    figures[p + QStringLiteral("indirektnistroski")]->setText(f.indirect);
+    figures[p + QStringLiteral("skupajstroski")]->setText(f.total);
+    figures[p + QStringLiteral("dobicekizguba")]->setText(f.profit);
+}
+
+void vplan::sestejstroske() { showFigures(false); }
+void vplan::fsestejstroske() { showFigures(true); }
+
+void vplan::amountLeft(QWidget *box)
+{
+    if (box == prihodki) {
+        sestejstroske();
+        fsestejstroske();
+        return;
+    }
+    for (const auto &[name, b] : items) {
+        if (b != box)
+            continue;
+        if (name.startsWith(QLatin1Char('f')))
+            fsestejstroske();
+        else
+            sestejstroske();
+        return;
+    }
+}
+
+void vplan::Novaknjizba()
+{
+    projekt->setEditText(QString());
+    projekt->setFocus();
+}
+
+bool vplan::kontrola() { return planning::kontrola(projectText(), *fields, projekt); }
+
+void vplan::Option1_Click(int index)
+{
+    setOption(index);
+    try {
+        applyPlanListOption(*rs, index);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    rebindGrid();
+    Tabela->setFocus();
+}
+
+void vplan::setOption(int index)
+{
+    for (int i = 0; i < 3; ++i)
+        Option1[i]->setChecked(i == index);
+}
+
+void vplan::projekt_DropDown()
+{
+    const ProjectPickerQuery q = projectPickerQuery(projectText());
+    try {
+        rsNalogi->Close();
+        rsNalogi->setCursorLocation(db::adUseClient);
+        rsNalogi->Open(q.sql, core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        rsNalogi->setSort(QStringLiteral("nalog"));
+        if (rsNalogi->RecordCount() > 0) {
+            rsNalogi->MoveFirst();
+            rsNalogi->Find(pickerStartCriterion(q.search));
+            if (rsNalogi->EOF())
+                rsNalogi->MoveFirst();
+        }
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+        return;
+    }
+    auto &p = dialogs::GridR::instance();
+    p.rs = rsNalogi;
+    p.xcombo = projekt;
+    p.Xfield = QStringLiteral("nalog");
+    p.xtext = nullptr;
+    p.Tfield.clear();
+    p.Tabela->ClearFields();
+    p.Tabela->setRecordset(rsNalogi);
+    const QPoint form = grid::toTwips(frameGeometry().topLeft());
+    const QPoint box = grid::toTwips(projekt->pos());
+    p.setTop(box.y() + form.y() + grid::toTwips(projekt->height()) + 350);
+    p.setLeft(box.x() + form.x() + 50);
+    p.maxh = grid::toTwips(frameGeometry().height()) + form.y();
+    p.Levo = false;
+    p.Show();
+}
+
+bool vplan::projekt_Validate()
+{
+    const QString text = projectText();
+    if (text.trimmed().isEmpty()) {
+        // An empty box brings back the current plan's project; no plan without a project.
+        if (rs && hasRow(*rs))
+            projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+        Tabela->setFocus();
+        return true;
+    }
+    try {
+        if (!core::FindNalog(*seekNalogi, core::SeekKey(text))) {
+            ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, QStringLiteral("Napaka"));
+            return false;
+        }
+        const PlanLocation where = locatePlan(*rs, text);
+        if (where == PlanLocation::ShownAfterClearingTheFilter) {
+            setOption(AllPlans);
+            rebindGrid();
+        }
+        sestejstroske();
+        fsestejstroske();
+        if (where == PlanLocation::NotFound) {
+            const vb::Variant opis = seekNalogi->Fields(QStringLiteral("Opis")).Value();
+            if (ui::prompter().askYesNo(QStringLiteral("Nov plan?"), core::NzString(opis))) {
+                rs->setSort(QString());
+                setOption(AllPlans);
+                applyPlanListOption(*rs, AllPlans);
+                appendNewPlan(*rs, text, opis, seekNalogi->Fields(QStringLiteral("pprihodki")).Value());
+                rebindGrid();
+            } else if (rs->RecordCount() > 0) {
+                rs->MoveLast();
+                projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+            }
+        }
+        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    return true;
+}
+
+void vplan::Command4_Click()
+{
+    QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifNAL"));
+    auto *list = qobject_cast<codelists::CodeListWindow *>(w);
+    if (!list || !list->Adoc1 || !list->Adoc1->Recordset())
+        return;
+    try {
+        auto r = list->Adoc1->Recordset();
+        if (r->EOF())
+            return;
+        r->Find(QStringLiteral("nalog='") + sqlText(projectText()) + QStringLiteral("' "));
+        if (r->EOF())
+            r->MoveLast();
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplan::preracunaj_Click()
+{
+    sestejstroske();
+    if (rs && hasRow(*rs)) {
+        try {
+            recompute(*rs);
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(kTitle, e);
+        }
+    }
+    fsestejstroske();
+}
+
+void vplan::shrani_Click()
+{
+    if (projectRefused_)
+        return;
+    try {
+        if (!kontrola())
+            return;
+        rs->UpdateBatch();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+        return;
+    }
+    Tabela->setFocus();
+}
+
+void vplan::cancelPending()
+{
+    try {
+        if (grid::BoundFields::rowPending(*rs)) {
+            rs->CancelBatch();
+            Tabela->Refresh();
+            osvezids();
+        }
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplan::opusti_Click()
+{
+    fields->clearChanged();
+    opusti->setFocus();
+    cancelPending();
+    try {
+        if (rs->RecordCount() == 0) {
+            rs->Requery();
+            rebindGrid();
+        }
+    } catch (const vb::Error &) {
+    }
+    Tabela->setFocus();
+}
+
+bool vplan::listGuard()
+{
+    if (!rs || !grid::BoundFields::rowPending(*rs))
+        return false;
+    warnPendingChange();
+    opusti->setFocus();
+    return true;
+}
+
+void vplan::zapri_Click()
+{
+    if (rs && grid::BoundFields::rowPending(*rs)) {
+        warnPendingChange();
+        return;
+    }
+    QApplication::processEvents();
+    close();
+}
+
+void vplan::closeEvent(QCloseEvent *e)
+{
+    // Closing other than by "Zapri" drops an unsaved change without asking.
+    fields->clearChanged();
+    try {
+        if (rs && rs->EditMode() != db::adEditNone)
+            rs->CancelUpdate();
+    } catch (const vb::Error &) {
+    }
+    QWidget::closeEvent(e);
+}
+
+void vplan::Brisiplan()
+{
+    if (!core::levelAllows(QStringLiteral("02")) || !rs || !hasRow(*rs))
+        return;
+    if (grid::BoundFields::rowPending(*rs) || fields->anyChanged()) {
+        fields->clearChanged();
+        cancelPending();
+        Tabela->setFocus();
+        return;
+    }
+    if (ui::prompter().msgBox(QStringLiteral("Res želiš izbrisati plan projekta?"), ui::vbOKCancel, QStringLiteral("Pozor!"))
+        != ui::vbOK)
+        return;
+    // The delete runs at once, with no event in between, so the grid need not be disabled for it
+    // (disabling it would push the focus on to the project box and check that).
+    long position = 0;
+    try {
+        position = rs->AbsolutePosition();
+        rs->Delete();
+    } catch (const vb::Error &) {
+    }
+    try {
+        rs->UpdateBatch();
+    } catch (const vb::Error &) {
+    }
+    try {
+        if (rs->RecordCount() <= 2) {
+            rs->Requery();
+            rebindGrid();
+        }
+    } catch (const vb::Error &) {
+    }
+    try {
+        if (rs->RecordCount() == 0 || rs->EOF()) {
+            Tabela->Refresh();
+            Novaknjizba();
+        } else {
+            // Back on the same line of the list: the row after the deleted one, or the last.
+            rs->setAbsolutePosition(std::min<long>(std::max<long>(position, 1), rs->RecordCount()));
+            Tabela->Refresh();
+        }
+    } catch (const vb::Error &) {
+    }
+    Tabela->setFocus();
+}
+
+void vplan::Citapise()
+{
+    if (!Adoc1->Recordset() || !hasRow(*Adoc1->Recordset()))
+        return;
+    auto *b = Gumbi->buttonByDescription(QStringLiteral("Citapise"));
+    if (Tabela->AllowUpdate()) {
+        if (b)
+            b->setImage(8);
+        Tabela->setAllowAddNew(false);
+        Tabela->setAllowUpdate(false);
+        rs->MoveFirst();
+    } else {
+        if (b)
+            b->setImage(9);
+        Tabela->setAllowDelete(true);
+        Tabela->setAllowUpdate(true);
+        Tabela->setAllowAddNew(true);
+    }
+    rebindGrid();
+}
+
+void vplan::Filtrira()
+{
+    const int col = Tabela->Col();
+    if (col < 0 || !rs)
+        return;
+    auto &f = dialogs::ADORfilt::instance();
+    for (int i = 0; i < Tabela->columnCountOf(); ++i)
+        f.ImePolja->addItem(Tabela->Columns(i).DataField());
+    vb::Variant v;
+    try {
+        v = Tabela->Columns(col).Value();
+    } catch (const vb::Error &) {
+    }
+    if (!v.isNull() && !v.isEmpty() && !v.toString().isEmpty()) {
+        f.ImePolja->setCurrentText(Tabela->Columns(col).DataField());
+        f.Isci->setCurrentText(v.toString());
+    }
+    dialogs::targets().filterDataControl = Adoc1;
+    dialogs::targets().filterGrid = Tabela;
+    f.Label1->setText(QStringLiteral("WHERE "));
+    f.ast = 11;
+    f.SortFilter->setText(sortField);
+    f.Show();
+}
+
+void vplan::Najdi()
+{
+    if (Tabela->Col() < 0 || !rs)
+        return;
+    dialogs::targets().findGrid = Tabela;
+    dialogs::targets().findRecordset = Adoc1->Recordset();
+    auto &d = dialogs::ADOFind::instance();
+    d.IsciText->setCurrentText(QStringLiteral(" "));
+    d.Show();
+}
+
+void vplan::Sortiraj()
+{
+    const int col = Tabela->Col();
+    if (col < 0 || !rs)
+        return;
+    try {
+        sortField = Tabela->Columns(col).DataField();
+        rs->setSort(sortField);
+        rebindGrid();
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplan::Tiskanje()
+{
+    if (!rs)
+        return;
+    dialogs::printList(Tabela, rs, kTitle, true);
+}
+
+void vplan::izpisi_Click()
+{
+    if (!rs || rs->EOF())
+        return;
+    PlanPrintDialog::open(PlanReport::Summary, core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+}
+
+bool vplan::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        auto *box = qobject_cast<QLineEdit *>(watched);
+        if (box && box != vrednostpogodbe) {
+            // After the box's own handling of the focus (a click places the cursor).
+            QPointer<QLineEdit> b(box);
+            QTimer::singleShot(0, box, [b] {
+                if (b && b->hasFocus())
+                    b->setSelection(0, 20);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void registerCostPlanWindow()
+{
+    shell::registerWindow(kName, [] { return new vplan; });
+}
+
+} // namespace planning

@@ -1,0 +1,151 @@
+// The default allocation on the demo firm, started from the cumulative window's menu: the
+// overhead cost centres end at zero and the productive ones carry their shares.
+#include "allocation/register.h"
+#include "obol/obolfixture.h"
+
+#include "lib/generator.h"
+#include "obol/zevobol.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/testprompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMap>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace oboltest;
+
+namespace {
+
+const QString &demoFolder()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        demo::Options o;
+        o.folder = dir.path();
+        o.postings = 3000;
+        o.year = 2025;
+        demo::generateInstallation(o);
+        return dir.path();
+    }();
+    return folder;
+}
+
+struct DemoFirm {
+    DemoFirm()
+    {
+        db::registerDataShaping();
+        core::resetGlobals();
+        QFile::copy(QDir(demoFolder()).filePath("ZEV.MDB"), own.file("ZEV.MDB"));
+        const QDir d(demoFolder());
+        auto &s = core::settings();
+        s.gkConnStr = jet(d.filePath("GK.MDB"));
+        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
+        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
+        s.zevConnStr = jet(own.file("ZEV.MDB"));
+        s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
+        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
+        s.obolVspTable = QStringLiteral("OBOLVSP");
+        core::user().userLevel = QStringLiteral("01");
+        auto &c = core::connections();
+        auto open = [](const QString &cs) {
+            auto cn = db::Connection::create();
+            cn->Open(cs);
+            return cn;
+        };
+        c.cnTol = open(s.tolConnStr);
+        c.cnGKShape = open(s.gkShapeConnStr);
+        c.cnGK = open(s.gkConnStr);
+        c.cnZevShape = open(s.zevShapeConnStr);
+        c.cnZev = open(s.zevConnStr);
+        core::attachOwnDatabases();
+        c.cnZev->Execute(QStringLiteral("DELETE FROM obdobje"));
+    }
+    ~DemoFirm()
+    {
+        auto &c = core::connections();
+        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
+            core::closeQuietly(cn);
+        core::resetGlobals();
+    }
+    // Cents per cost centre of the month: revenues less costs, optionally of some kinds only.
+    QMap<QString, long long> net(const QString &extra = {}) const
+    {
+        QMap<QString, long long> out;
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) AS n FROM OBOL_KUMULATIVNI "
+                                "WHERE MESEC='202503' ") + extra + QStringLiteral(" GROUP BY STRM"),
+                 core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+        while (!rs->EOF()) {
+            out[rs->Fields(QStringLiteral("STRM")).Value().toString()] =
+                rs->Fields(QStringLiteral("n")).Value().toCurrency().raw / 100;
+            rs->MoveNext();
+        }
+        return out;
+    }
+    testsupport::TempDir own;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+};
+
+long long sum(const QMap<QString, long long> &m)
+{
+    long long s = 0;
+    for (long long v : m)
+        s += v;
+    return s;
+}
+
+} // namespace
+
+TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProductiveCentres)
+{
+    DemoFirm f;
+    allocation::registerWindows();
+    obol::ZevObol w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+    w.resize(1200, 700);
+    w.show();
+    w.datumod->setMaskedText("01.03.2025");
+    w.datumdo->setMaskedText("31.03.2025");
+    w.Form_Activate();
+    w.kreiraj->click();
+    ASSERT_TRUE(w.state().obolOdprt);
+    const auto before = f.net();
+    ASSERT_TRUE(w.mnuDELITEV->isEnabled());
+    const int fills = w.fillCount();
+    w.mnuDELITEV->trigger();
+    EXPECT_GT(w.fillCount(), fills);
+    const auto after = f.net();
+    const auto shares = f.net(QStringLiteral("AND TIP='R' AND SPO='S'"));
+    const auto closing = f.net(QStringLiteral("AND TIP='R' AND SPO='P'"));
+    // Every overhead centre in deficit is closed to zero.
+    long long overhead = 0;
+    for (const char *c : {"91001", "92001", "92002"}) {
+        SCOPED_TRACE(c);
+        ASSERT_LT(before.value(c), 0);
+        EXPECT_EQ(after.value(c), 0);
+        overhead += closing.value(c);
+    }
+    EXPECT_EQ(overhead, -(before.value("91001") + before.value("92001") + before.value("92002")));
+    // The productive centres of the four divisions carry the shares, by wages in the division.
+    for (const char *c : {"11001", "11002", "11003", "12001", "21001", "21002", "33201", "33202", "41001", "42001"}) {
+        SCOPED_TRACE(c);
+        EXPECT_LT(shares.value(c), 0);
+        EXPECT_EQ(after.value(c), before.value(c) + shares.value(c));
+    }
+    // Division 1 bears 60 % of the overhead (to the cent of each share's rounding).
+    const long long div1 = shares.value("11001") + shares.value("11002") + shares.value("11003") + shares.value("12001");
+    EXPECT_LE(std::llabs(-div1 - overhead * 60 / 100), 4);
+    // What the overhead centres shed, the productive ones took: the firm's result is unchanged
+    // but for the cents each share's rounding leaves.
+    EXPECT_LE(std::llabs(sum(after) - sum(before)), static_cast<long long>(shares.size()));
+    std::printf("overhead %lld cents, shares %lld cents, result before %lld after %lld\n", overhead, -sum(shares),
+                sum(before), sum(after));
+    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    w.close();
+}

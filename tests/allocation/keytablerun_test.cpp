@@ -1,0 +1,148 @@
+// The key-table run of both windows on a small firm: hand-reckoned rows, replaced on a second
+// run, the period window's rows of origin "X", its question and its refusals.
+#include "allocation/keytablerun.h"
+#include "allocfixture.h"
+
+#include "core/globals.h"
+
+using alloctest::Firm;
+using alloctest::StubHost;
+
+namespace {
+
+// Overhead centres 91 and 92 (91 with keys: 0.6 to A, 0.4 into KLJUČ 2; 92 without keys),
+// productive A and B with their factors of the general keys, and C without an overhead mark.
+void keyFirm(Firm &f)
+{
+    f.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis, rezija, faktor, faktor2, faktor3) VALUES"
+                        " ('91','UPRAVA',-1,NULL,NULL,NULL), ('92','NABAVA',-1,0.9,NULL,NULL),"
+                        " ('A','PROIZVODNJA A',0,0.5,0.25,NULL), ('B','PROIZVODNJA B',0,0.5,0.75,1),"
+                        " ('C','BREZ OZNAKE',NULL,NULL,NULL,NULL);"
+                        "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES ('91','A',0.6,''), ('91','*2',0.4,'');");
+}
+
+} // namespace
+
+TEST(KeyTableRun, CumulativeMonthRowsReplacedOnASecondRun)
+{
+    Firm f;
+    keyFirm(f);
+    // March: 91 costs 1000 and revenues 200, 92 costs 210, A revenues 5000; an earlier
+    // allocation row of TIP R that the run removes before it sums.
+    f.month("91", "201", "S", nullptr, 1000);
+    f.month("91", "101", "P", nullptr, 200);
+    f.month("91", "602", "S", "R", 50);
+    f.month("92", "201", "S", nullptr, 210);
+    f.month("A", "101", "P", nullptr, 5000);
+    f.month("A", "201", "S", nullptr, 999, "201102"); // another month
+    f.obolRow("2011-03-31", "A", "602", 77, "R");       // an earlier run's row: replaced
+    f.obolRow("2011-02-28", "A", "602", 13, "R");       // before the period: stays
+    f.obolRow("2011-03-15", "A", "602", 14, nullptr);   // a user's row: stays
+    const QStringList kept = {"28.02.2011|A|602|13.00|ročno|R|NULL|NULL",
+                              "15.03.2011|A|602|14.00|ročno|NULL|NULL|NULL"};
+    // 800 closed on 91: 480 to A, 320 into KLJUČ 2; 210 of 92 into KLJUČ 1. KLJUČ 1 by faktor
+    // (A 0.5, B 0.5; the overhead 92 takes none), KLJUČ 2 by faktor2 (A 0.25, B 0.75).
+    const QStringList rows = {"31.03.2011|91|601|800.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
+                              "31.03.2011|A|602|480.00|REŽIJA (91)|R|NULL|NULL",
+                              "31.03.2011|92|601|210.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
+                              "31.03.2011|A|602|105.00|REŽIJA (KLJUČ 1)|R|NULL|NULL",
+                              "31.03.2011|A|602|80.00|REŽIJA (KLJUČ 2)|R|NULL|NULL",
+                              "31.03.2011|B|602|105.00|REŽIJA (KLJUČ 1)|R|NULL|NULL",
+                              "31.03.2011|B|602|240.00|REŽIJA (KLJUČ 2)|R|NULL|NULL"};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        StubHost host;
+        ui::TestPrompter prompts;
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(f.obol(), kept + rows);
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP='R'"), 0);
+    }
+}
+
+TEST(KeyTableRun, CumulativeWindowRefusesSeveralMonthsAndNeedsItsKinds)
+{
+    Firm f;
+    keyFirm(f);
+    f.month("91", "201", "S", nullptr, 100);
+    f.obolRow("2011-03-31", "A", "602", 77, "R");
+    {
+        StubHost host;
+        host.od = QStringLiteral("01.03.2010");
+        host.dd = QStringLiteral("31.03.2011");
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts(), QStringList{"Izbrano je obdobje večih mesecev. Delitev je možna samo za 1 mesec!"});
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
+    {
+        StubHost host;
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA REŽIJSKE ODHODKE NI DEFINIRANA"});
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    // Nothing was deleted either time.
+    EXPECT_EQ(f.obol().size(), 1);
+}
+
+TEST(KeyTableRun, PeriodWindowAsksForSeveralMonthsAndSubtractsRowsOfOriginX)
+{
+    Firm f;
+    keyFirm(f);
+    const QString table = QStringLiteral("Obol_01032011_30042011");
+    f.periodTable(table);
+    f.stmt(table, {}, "91", "201", "S", nullptr, 1000);
+    f.stmt(table, {}, "91", "602", "S", "R", 40); // an earlier run's statement row
+    // Rows of origin "X" in the period: 200 already charged from 91, 80 from KLJUČ 2.
+    f.obolRow("2011-04-10", "A", "602", 200, "X", QStringLiteral("REŽIJA (91)"));
+    f.obolRow("2011-03-10", "B", "602", 80, "X", QStringLiteral("REŽIJA (KLJUČ 2)"));
+    f.obolRow("2011-05-10", "B", "602", 999, "X", QStringLiteral("REŽIJA (91)")); // outside: no effect
+    StubHost host;
+    host.win = allocation::Window::Period;
+    host.od = QStringLiteral("01.03.2011");
+    host.dd = QStringLiteral("30.04.2011");
+    {
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbNo);
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts(), QStringList{"Izbrano je obdobje večih mesecev. Si prepričan, da želiš nadaljevati?"});
+        EXPECT_EQ(f.count("SELECT * FROM " + table), 2);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbYes);
+    allocation::KVTDELITEV(host);
+    // 1000 closed; 800 left to charge: 480 to A, 320 into KLJUČ 2, less 80 = 240 (A 60, B 180).
+    EXPECT_EQ(f.obol("izvor='R'"), (QStringList{"30.04.2011|91|601|1000.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
+                                                "30.04.2011|A|602|480.00|REŽIJA (91)|R|NULL|NULL",
+                                                "30.04.2011|A|602|60.00|REŽIJA (KLJUČ 2)|R|NULL|NULL",
+                                                "30.04.2011|B|602|180.00|REŽIJA (KLJUČ 2)|R|NULL|NULL"}));
+    // The period table was dropped for the rebuild.
+    EXPECT_FALSE(f.hasTable(table));
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+}
+
+TEST(KeyTableRun, PeriodWindowRefusesAUserWhoCannotRebuildIt)
+{
+    Firm f;
+    keyFirm(f);
+    const QString table = QStringLiteral("Obol_01032011_31032011");
+    f.periodTable(table);
+    f.stmt(table, {}, "91", "201", "S", nullptr, 1000);
+    f.obolRow("2011-03-31", "A", "602", 77, "R");
+    core::user().userLevel = QStringLiteral("02");
+    StubHost host;
+    host.win = allocation::Window::Period;
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::KVTDELITEV(host);
+    EXPECT_EQ(prompts.texts(), QStringList{"Akcija ni dovoljena. Potreben nivo uporabnika 01"});
+    // Nothing deleted, written or dropped.
+    EXPECT_TRUE(f.hasTable(table));
+    EXPECT_EQ(f.obol(), QStringList{"31.03.2011|A|602|77.00|ročno|R|NULL|NULL"});
+    EXPECT_TRUE(host.calls.isEmpty());
+}

@@ -1,0 +1,157 @@
+// The sector allocation of both statement windows.
+#include "allocation/sectorrun.h"
+#include "allocfixture.h"
+
+using alloctest::Firm;
+using alloctest::StubHost;
+
+namespace {
+
+// Sector 3: overhead centre 3000 (costs 600 of which wages 100, revenues 150) and bearing
+// centres 3100 (wages 300, revenues 450) and 3200 (wages 200, revenues 300, faktor3 empty).
+// Sector 4: the overhead centre 4000 holds all the wages, so the wage base is nothing.
+// Sector 5: no deficit; 5000 has a negative faktor3; 5999 is not a cost centre.
+// Sector 1 and 9 are no sectors of this run.
+void sectors(Firm &f, const QString &table, const QString &mesec)
+{
+    f.centre(QStringLiteral("3000"), "0", "NULL", "1");
+    f.centre(QStringLiteral("3100"), "0", "NULL", "0");
+    f.centre(QStringLiteral("3200"), "0", "NULL", "NULL");
+    f.centre(QStringLiteral("4000"), "0", "NULL", "0.5");
+    f.centre(QStringLiteral("4100"), "0", "NULL", "0");
+    f.centre(QStringLiteral("5000"), "0", "NULL", "-1");
+    f.centre(QStringLiteral("5100"), "0", "NULL", "0");
+    f.centre(QStringLiteral("1000"), "0", "NULL", "1");
+    f.centre(QStringLiteral("1100"), "0", "NULL", "0");
+    auto row = [&](const char *strm, const char *kind, const char *spo, const char *tip, double v) {
+        f.stmt(table, mesec, QString::fromLatin1(strm), QString::fromLatin1(kind), spo, tip, v);
+    };
+    row("3000", "401", "S", "P", 100);
+    row("3000", "201", "S", "2", 500);
+    row("3000", "101", "P", "1", 150);
+    row("3100", "401", "S", "P", 300);
+    row("3100", "101", "P", "1", 450);
+    row("3200", "401", "S", "P", 200);
+    row("3200", "101", "P", "1", 300);
+    row("4000", "401", "S", "P", 100);
+    row("4000", "201", "S", "2", 100);
+    row("4100", "101", "P", "1", 50);
+    row("5000", "201", "S", "2", 50);
+    row("5000", "401", "S", "P", 10);
+    row("5100", "401", "S", "P", 10);
+    row("5100", "101", "P", "1", 10);
+    row("5999", "401", "S", "P", 10);
+    row("5999", "101", "P", "1", 10);
+    row("1000", "201", "S", "2", 900);
+    row("1100", "401", "S", "P", 10);
+    row("1100", "101", "P", "1", 10);
+    // An earlier run's rows in the statement.
+    row("3000", "603", "P", "S", 450);
+    row("3100", "604", "S", "S", 270);
+}
+
+const QStringList kRows = {
+    "31.03.2011|3000|603|450.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL",
+    "31.03.2011|3100|604|270.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
+    "31.03.2011|3200|604|180.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
+    "31.03.2011|4000|603|200.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL",
+    "31.03.2011|4100|604|100.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
+    "31.03.2011|5100|604|0.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
+};
+
+} // namespace
+
+TEST(SectorAllocation, CumulativeMonthBySectorsTwiceWithAZeroBaseMended)
+{
+    Firm f;
+    const QString kum = QStringLiteral("OBOL_KUMULATIVNI");
+    sectors(f, kum, QStringLiteral("201103"));
+    f.obolRow("2011-03-31", QStringLiteral("3100"), QStringLiteral("604"), 1, "S"); // an earlier run
+    f.obolRow("2011-03-31", QStringLiteral("3100"), QStringLiteral("602"), 2, "R"); // another origin
+    StubHost host;
+    host.onKreirajTAB = [&] {
+        f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) SELECT Znesek, "
+                         "CASE WHEN VS='603' THEN 'P' ELSE 'S' END, VS, Strm, 'S', '201103' FROM obol WHERE izvor='S'");
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        host.calls.clear();
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{"Nalog 5999ni definiran!"});
+        EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
+        QStringList expected{"31.03.2011|3100|602|2.00|ročno|R|NULL|NULL"};
+        expected << kRows;
+        EXPECT_EQ(f.obol(), expected);
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+    }
+}
+
+TEST(SectorAllocation, PeriodWindowWorksOnItsTableAndAsksAboutSeveralMonths)
+{
+    const QString table = QStringLiteral("Obol_15032011_20042011");
+    Firm f;
+    f.periodTable(table);
+    sectors(f, table, {});
+    StubHost host;
+    host.win = allocation::Window::Period;
+    host.od = QStringLiteral("15.03.2011");
+    host.dd = QStringLiteral("20.04.2011");
+    {
+        ui::TestPrompter p;
+        p.answerNo();
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{"Izbrano je obdobje večih mesecev. Si prepričan, da želiš nadaljevati?"});
+        EXPECT_TRUE(f.obol().isEmpty());
+        EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
+    }
+    ui::TestPrompter p;
+    p.answerYes();
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    QStringList expected = kRows;
+    expected.replaceInStrings(QStringLiteral("31.03.2011"), QStringLiteral("20.04.2011"));
+    EXPECT_EQ(f.obol(), expected);
+    EXPECT_FALSE(f.hasTable(table));
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+}
+
+TEST(SectorAllocation, RefusalsBeforeAnyChange)
+{
+    Firm f;
+    const QString table = QStringLiteral("Obol_01032011_31032011");
+    f.periodTable(table);
+    sectors(f, table, {});
+    StubHost host;
+    host.win = allocation::Window::Period;
+    // A period that may no longer be built: its table is kept.
+    f.sql("ZEV.MDB", "INSERT INTO obdobje (Datumod, Datumdo) VALUES ('2011-01-01','2011-03-15')");
+    {
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{"OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"});
+    }
+    f.sql("ZEV.MDB", "DELETE FROM obdobje");
+    // A user who may not build the period's table anew.
+    core::user().userLevel = QStringLiteral("02");
+    {
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{"Akcija ni dovoljena. Potreben nivo uporabnika 01"});
+    }
+    core::user().userLevel = QStringLiteral("00");
+    // No sector revenue kind.
+    f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='603'");
+    {
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{"VRSTA PRIHODKA ZA PRIHODKE  SEKTORJA NI DEFINIRANA"});
+    }
+    EXPECT_TRUE(f.hasTable(table));
+    EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
+    EXPECT_TRUE(host.calls.isEmpty());
+}

@@ -1,0 +1,122 @@
+// The utility run of one month on the revenue and the cost basis: hand-reckoned rows of the
+// three stages, replaced on a second run, the one-month refusal and a missing kind.
+#include "allocation/utilityruns.h"
+#include "utilityfixture.h"
+
+using alloctest::StubHost;
+using alloctest::UtilityFirm;
+
+namespace {
+
+void march(UtilityFirm &f)
+{
+    struct Row {
+        const char *strm, *kind, *spo;
+        double znesek;
+    };
+    const Row rows[] = {
+        {"510", "201", "S", 1000}, {"510", "101", "P", 200},  {"1010", "101", "P", 300}, {"1010", "201", "S", 100},
+        {"1020", "101", "P", 100}, {"1020", "201", "S", 50},  {"3000", "201", "S", 1200}, {"3000", "101", "P", 1000},
+        {"3010", "101", "P", 300}, {"3010", "201", "S", 400}, {"3020", "101", "P", 100}, {"3020", "2108", "S", 200},
+        {"3020", "201", "S", 100}, {"7100", "201", "S", 500}, {"4000", "101", "P", 400}, {"4000", "201", "S", 200},
+    };
+    for (const Row &r : rows)
+        f.month(QString::fromLatin1(r.strm), QString::fromLatin1(r.kind), r.spo, nullptr, r.znesek);
+    // An earlier run's statement rows and obol rows: cleared; a row of February and a user's
+    // row stay.
+    f.month("3010", "604", "S", "S", 55);
+    f.month("1010", "606", "S", "K", 66);
+    f.month("1010", "602", "S", "R", 77);
+    f.obolRow("2011-03-31", "1010", "602", 77, "S");
+    f.obolRow("2011-03-31", "1010", "604", 88, "P");
+    f.obolRow("2011-02-28", "1010", "602", 13, "S");
+    f.obolRow("2011-03-15", "1010", "201", 14, nullptr);
+}
+
+const QStringList kKept = {"28.02.2011|1010|602|13.00|ročno|S|NULL|NULL",
+                           "15.03.2011|1010|201|14.00|ročno|NULL|NULL|NULL"};
+
+} // namespace
+
+TEST(UtilityMonthly, RevenueBasisTwice)
+{
+    UtilityFirm f;
+    march(f);
+    // R: 800 of 510 over the revenues 1010 300, 1020 100, 3010 300, 3020 100, 4000 400 (1200).
+    // K: 7100's 500 by its keys. S: 3000 closed with 200, spread over 3010 300 and 3020 100.
+    const QStringList rows = {
+        "31.03.2011|510|601|800.00|REŽIJSKI PRIH (R)|S|P|NULL",
+        "31.03.2011|1010|602|200.00|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|1020|602|66.67|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|3010|602|200.00|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|3020|602|66.67|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|4000|602|266.67|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|7100|605|500.00|REŽIJSKI PRIH (K)|S|P|NULL",
+        "31.03.2011|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL",
+        "31.03.2011|1020|606|200.00|PO KLJUČU(7100)|S|NULL|NULL",
+        "31.03.2011|3000|603|200.00|REŽIJSKI PRIH (S)|S|P|NULL",
+        "31.03.2011|3010|604|150.00|STROŠKI REŽIJE (S)|S|O|3000",
+        "31.03.2011|3020|604|50.00|STROŠKI REŽIJE (S)|S|O|3000",
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        StubHost host;
+        ui::TestPrompter prompts;
+        allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
+        EXPECT_EQ(f.obol(), kKept + rows);
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 0);
+    }
+}
+
+TEST(UtilityMonthly, CostBasis)
+{
+    UtilityFirm f;
+    march(f);
+    // R: costs of kinds below 4000 except 2108, without 4000: 1010 100, 1020 50, 3010 400,
+    // 3020 100, 7100 500 (1150). S: the members' costs 3010 400, 3020 100 (500).
+    StubHost host;
+    ui::TestPrompter prompts;
+    allocation::utilityMonthly(host, allocation::UtilityBasis::Cost);
+    const QStringList rows = {
+                                    "31.03.2011|510|601|800.00|REŽIJSKI PRIH (R)|S|P|NULL",
+                                    "31.03.2011|1010|602|69.57|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|1020|602|34.78|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|3010|602|278.26|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|3020|602|69.57|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|7100|602|347.83|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|7100|605|500.00|REŽIJSKI PRIH (K)|S|P|NULL",
+                                    "31.03.2011|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL",
+                                    "31.03.2011|1020|606|200.00|PO KLJUČU(7100)|S|NULL|NULL",
+                                    "31.03.2011|3000|603|200.00|REŽIJSKI PRIH (S)|S|P|NULL",
+                                    "31.03.2011|3010|604|160.00|STROŠKI REŽIJE (S)|S|O|3000",
+                                    "31.03.2011|3020|604|40.00|STROŠKI REŽIJE (S)|S|O|3000",
+    };
+    EXPECT_EQ(f.obol(), kKept + rows);
+}
+
+TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindStopsAfterTheClearing)
+{
+    UtilityFirm f;
+    march(f);
+    const int before = f.obol().size();
+    {
+        StubHost host;
+        host.od = QStringLiteral("01.03.2010");
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
+        EXPECT_EQ(prompts.texts(), QStringList{"Izbrano je obdobje večih mesecev. Delitev je možna samo za 1 mesec!"});
+        EXPECT_EQ(f.obol().size(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
+    StubHost host;
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
+    EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
+    EXPECT_EQ(f.obol(), kKept);
+    EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 0);
+    EXPECT_TRUE(host.calls.isEmpty());
+}

@@ -1,0 +1,196 @@
+// The project overview by its object names: the panel and gauges of the current project, the
+// list options, and the plan values edited in place and written to the cost centres.
+#include "planning/rukpro.h"
+
+#include "core/globals.h"
+#include "core/tols.h"
+#include "demofirm.h"
+#include "planning/gauges.h"
+#include "platform/db/connection.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/gauge.h"
+#include "platform/ui/testprompter.h"
+#include "platform/vb/datetime.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using planning::RUKpro;
+
+namespace {
+
+const QColor kBlue(0, 0, 128);
+const QColor kRed(128, 0, 0);
+
+class RukproTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2026, 6, 16), QTime(10, 0)));
+        auto &tol = *core::connections().cnTol;
+        // 80001 far from its revenue plan, 80002 past it; 80002 opened 1.6. and due 1.7.
+        tol.Execute(QStringLiteral("UPDATE nalogi SET pprihodki = 900000000 WHERE nalog = '80001'"));
+        tol.Execute(QStringLiteral("UPDATE nalogi SET pprihodki = 1, odprt = #6/1/2026#, plandatum = #7/1/2026# "
+                                   "WHERE nalog = '80002'"));
+        // 80002 costs far more than it earns.
+        core::connections().cnGK->Execute(QStringLiteral(
+            "INSERT INTO PROMET (konto, strm, dur, temeljnica, sitdebet, sitkredit) "
+            "VALUES ('4000', '80002', #6/10/2026#, 'T1', 900000000, 0)"));
+        w = new RUKpro;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete w.data();
+        vb::setClockForTesting(QDateTime());
+    }
+    void go(const QString &nalog)
+    {
+        w->rs->MoveFirst();
+        w->rs->Find(QStringLiteral("nalog='") + nalog + QStringLiteral("' "));
+        ASSERT_FALSE(w->rs->EOF()) << nalog.toStdString();
+    }
+    QString nalogi(const QString &column, const QString &nalog)
+    {
+        auto r = core::connections().cnTol->ExecuteRecordset(QStringLiteral("SELECT ") + column
+                                                             + QStringLiteral(" FROM nalogi WHERE nalog='") + nalog
+                                                             + QStringLiteral("'"));
+        return core::NzString(r->Fields(0).Value());
+    }
+    // Types into a plan field and leaves it for the list.
+    void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        w->Tabela->setFocus();
+        QApplication::processEvents();
+    }
+
+    plantest::DemoFirm firm;
+    ui::TestPrompter prompts;
+    QPointer<RUKpro> w;
+};
+
+} // namespace
+
+TEST_F(RukproTest, ThePanelAndTheGaugesFollowTheCurrentProject)
+{
+    EXPECT_EQ(w->windowTitle(), "PROJEKTI");
+    EXPECT_TRUE(w->Option1->isChecked());
+    go("80001");
+    EXPECT_EQ(w->Fpprihodki->text(), "900.000.000,00");
+    EXPECT_FALSE(w->Fprihodki->text().isEmpty());
+    EXPECT_EQ(w->Gauge3->ForeColor(), kBlue);
+    const auto expected = planning::amountGauge(w->rs->Fields("prihodki").Value(), vb::Variant(900000000));
+    EXPECT_EQ(w->Gauge3->Value(), expected.value);
+
+    go("80002");
+    EXPECT_EQ(w->Gauge1->ForeColor(), kRed);
+    EXPECT_EQ(w->Gauge1->Value(), 100);
+    EXPECT_EQ(w->Gauge3->ForeColor(), kRed);
+    EXPECT_EQ(w->Gauge3->Value(), 100);
+    EXPECT_EQ(w->FdatumO->text(), "01.06.2026");
+    EXPECT_EQ(w->fplandatum->Text(), "01.07.2026");
+    EXPECT_EQ(w->Gauge2->ForeColor(), kBlue);
+    EXPECT_EQ(w->Gauge2->Value(), 50); // 15 of 30 days
+
+    // A cost centre without dates: the bare mask, the time gauge blue at 0.
+    go("11001");
+    EXPECT_EQ(w->fplandatum->Text(), "  .  .    ");
+    EXPECT_EQ(w->Gauge2->ForeColor(), kBlue);
+    EXPECT_EQ(w->Gauge2->Value(), 0);
+}
+
+TEST_F(RukproTest, TheOptionsFilterTheListAndTheCriticalPassMarksIt)
+{
+    const long all = w->rs->RecordCount();
+    w->Option2->click();
+    const long planned = w->rs->RecordCount();
+    EXPECT_LT(planned, all);
+    EXPECT_GE(planned, 2);
+    w->Option3->click();
+    EXPECT_TRUE(w->Option3->isChecked());
+    // 80002 costs more than it earns: critical; 80001 is not.
+    EXPECT_EQ(nalogi("izbran", "80002"), "+");
+    EXPECT_EQ(nalogi("izbran", "80001"), "-");
+    ASSERT_GT(w->rs->RecordCount(), 0);
+    for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
+        EXPECT_EQ(core::NzString(w->rs->Fields("izbran").Value()), "+");
+    // Only the plan-data view was walked: other rows keep their marks.
+    EXPECT_EQ(nalogi("izbran", "41001"), "1+");
+    w->Option1->click();
+    EXPECT_EQ(w->rs->RecordCount(), all);
+}
+
+TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountKeepsTheStoredOne)
+{
+    go("80001");
+    struct Case {
+        const char *text;
+        bool typed; // typed key by key, else pasted
+        const char *shown, *stored;
+    } cases[] = {
+        {"1.234,50", false, "1.234,50", "1234,5"},
+        {"abc", true, "1.234,50", "1234,5"},      // stores nothing, shows the stored value
+        {"1000.50", true, "1.000,50", "1000,5"}, // "." typed is the decimal comma
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.typed) {
+            typeInto(w->Fpstroski, QString::fromUtf8(c.text));
+        } else {
+            w->Fpstroski->setFocus();
+            w->Fpstroski->setText(QString::fromUtf8(c.text));
+            w->Tabela->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(w->Fpstroski->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(nalogi("pstroski", "80001"), QString::fromUtf8(c.stored));
+    }
+    w->Fpprihodki->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(w->Fpprihodki, "1000.5");
+    EXPECT_EQ(w->Fpprihodki->text().right(6), "1000,5");
+
+    // The end date: a valid date is written; the bare mask keeps the stored one.
+    w->fplandatum->setFocus();
+    QApplication::processEvents();
+    w->fplandatum->setMaskedText("15.09.2026");
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
+    w->fplandatum->setFocus();
+    QApplication::processEvents();
+    w->fplandatum->setMaskedText("");
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(w->fplandatum->Text(), "  .  .    ");
+    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
+    // A date that is no date cannot be left.
+    w->fplandatum->setFocus();
+    QApplication::processEvents();
+    w->fplandatum->setMaskedText("31.02.2026");
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->fplandatum->hasFocus());
+}
+
+TEST_F(RukproTest, Screenshot)
+{
+    go("80002");
+    const QString dir = testsupport::buildDir() + QStringLiteral("/planning-screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/rukpro.png")));
+}

@@ -1,0 +1,290 @@
+// The cost plan window by its object names, with the scripted prompter: the list and its
+// counter, choosing a project (a hidden plan, a new plan, an unknown code, an empty box), the
+// amount boxes and their figures, the guard against leaving a change unsaved, cancelling,
+// saving, deleting by level and the hand-over to the print dialog.
+#include "planning/vplan.h"
+
+#include "codelists/dropdowncombo.h"
+#include "core/globals.h"
+#include "core/tols.h"
+#include "demofirm.h"
+#include "planning/printdialog.h"
+#include "platform/db/connection.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/ui/testprompter.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using planning::vplan;
+
+namespace {
+
+class VplanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // 80002's plan is inactive.
+        core::connections().cnZev->Execute(QStringLiteral("UPDATE stroskovniplan SET aktiven = 0 WHERE projekt = '80002'"));
+        core::connections().cnTol->Execute(QStringLiteral("UPDATE nalogi SET pprihodki = 1234.5 WHERE nalog = '11001'"));
+        core::user().userLevel = QStringLiteral("01");
+        prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+        w = new vplan;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete w.data();
+        if (auto *d = planning::PlanPrintDialog::current(planning::PlanReport::Summary))
+            d->close();
+        QApplication::processEvents();
+        core::user().userLevel.clear();
+    }
+    template <class T = QWidget>
+    T *child(const char *name)
+    {
+        auto *c = w->findChild<T *>(QString::fromUtf8(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    QLineEdit *box(const char *name) { return child<QLineEdit>(name); }
+    QString stored(const QString &sql)
+    {
+        auto r = core::connections().cnZev->ExecuteRecordset(sql);
+        if (r->EOF())
+            return QStringLiteral("<none>");
+        QStringList values;
+        for (int i = 0; i < r->Fields().Count(); ++i)
+            values << core::NzString(r->Fields(i).Value());
+        return values.join(QLatin1Char('|'));
+    }
+    // Types a project code and leaves the box for the plan's name.
+    void chooseProject(const QString &code)
+    {
+        auto *p = child<codelists::DropDownCombo>("projekt");
+        p->setFocus();
+        QApplication::processEvents();
+        p->setEditText(QString());
+        QTest::keyClicks(p, code);
+        box("naziv")->setFocus();
+        QApplication::processEvents();
+    }
+    void typeInto(QLineEdit *b, const QString &text)
+    {
+        b->setFocus();
+        QApplication::processEvents();
+        b->selectAll();
+        QTest::keyClicks(b, text);
+    }
+    QString project() { return child<codelists::DropDownCombo>("projekt")->currentText(); }
+
+    plantest::DemoFirm firm;
+    ui::TestPrompter prompts;
+    QPointer<vplan> w;
+};
+
+} // namespace
+
+TEST_F(VplanTest, LoadsTheActivePlansAndTheOptionsSwitchTheList)
+{
+    EXPECT_EQ(w->windowTitle(), "STROŠKOVNI PLAN");
+    EXPECT_TRUE(child<QRadioButton>("Option1(0)")->isChecked());
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "1/1");
+    EXPECT_EQ(project(), "80001");
+    EXPECT_EQ(box("naziv")->text(), "Jeklena hala Vojnik");
+    EXPECT_TRUE(child<QCheckBox>("aktiven")->isChecked());
+    EXPECT_FALSE(box("prihodki")->text().isEmpty());
+    EXPECT_FALSE(box("vrednostpogodbe")->text().isEmpty());
+    EXPECT_EQ(w->Tabela->model()->index(0, 2).data().toString(), "D");
+
+    child<QRadioButton>("Option1(2)")->click();
+    EXPECT_EQ(w->rs->RecordCount(), 2);
+    w->rs->MoveLast();
+    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "2/2");
+    EXPECT_EQ(project(), "80002");
+    EXPECT_FALSE(child<QCheckBox>("aktiven")->isChecked());
+    child<QRadioButton>("Option1(1)")->click();
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80002");
+}
+
+TEST_F(VplanTest, APlanHiddenByTheFilterIsShownAndNotOfferedAsNew)
+{
+    chooseProject("80002");
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_TRUE(child<QRadioButton>("Option1(2)")->isChecked());
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80002");
+    EXPECT_EQ(box("naziv")->text(), "Nadstrešek Velenje");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '80002'"), "1");
+}
+
+TEST_F(VplanTest, ANewPlanTakesTheCostCentresNameAndContractValue)
+{
+    prompts.answerYes();
+    chooseProject("11001");
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, "Nov plan?");
+    const QString opis = stored("SELECT opis FROM tolsif.nalogi WHERE nalog = '11001'");
+    EXPECT_EQ(prompts.last().title, opis);
+    EXPECT_TRUE(child<QRadioButton>("Option1(2)")->isChecked());
+    EXPECT_TRUE(w->rs->Sort().isEmpty());
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "11001");
+    EXPECT_EQ(stored("SELECT aktiven, naziv, prihodki FROM stroskovniplan WHERE projekt = '11001'"),
+              "True|" + opis + "|1234,5");
+    EXPECT_EQ(box("prihodki")->text(), "1.234,50");
+
+    // No: the last plan's project comes back into the box, nothing is written.
+    prompts.clear();
+    prompts.answerNo();
+    chooseProject("11002");
+    EXPECT_EQ(prompts.last().text, "Nov plan?");
+    EXPECT_EQ(project(), w->rs->Fields("projekt").Value().toString());
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '11002'"), "0");
+}
+
+TEST_F(VplanTest, AnUnknownCodeKeepsTheFocusAndAnEmptyBoxBringsTheCodeBack)
+{
+    prompts.answer(ui::vbOK);
+    chooseProject("99999");
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, "Strm/nalog ne obstaja v šifrantu!");
+    EXPECT_EQ(prompts.last().title, "Napaka");
+    QApplication::processEvents();
+    EXPECT_TRUE(child<codelists::DropDownCombo>("projekt")->hasFocus());
+
+    prompts.clear();
+    chooseProject("");
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(project(), "80001");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+}
+
+TEST_F(VplanTest, AmountBoxesTakeDigitsAndRefreshTheirColumnsFigures)
+{
+    typeInto(box("delo"), "12.5x");
+    EXPECT_EQ(box("delo")->text(), "12,5");
+    const QString plannedBefore = box("skupajstroski")->text();
+    const QString recomputedBefore = box("fskupajstroski")->text();
+    box("material1")->setFocus(); // leaving delo refreshes the planned figures only
+    QApplication::processEvents();
+    EXPECT_EQ(box("delo")->text(), "12,50");
+    EXPECT_NE(box("skupajstroski")->text(), plannedBefore);
+    EXPECT_EQ(box("fskupajstroski")->text(), recomputedBefore);
+
+    // "&Preračunaj" with factor 1: every recomputed item is its item, the figures follow.
+    typeInto(box("faktor"), "1");
+    QTest::mouseClick(child<QPushButton>("preracunaj"), Qt::LeftButton);
+    EXPECT_EQ(box("fdelo")->text(), "12,50");
+    EXPECT_EQ(box("fskupajstroski")->text(), box("skupajstroski")->text());
+    EXPECT_EQ(box("fdobicekizguba")->text(), box("dobicekizguba")->text());
+
+    // Saved: written to the table, nothing pending.
+    QTest::mouseClick(child<QPushButton>("shrani"), Qt::LeftButton);
+    EXPECT_EQ(stored("SELECT delo, fdelo, faktor FROM stroskovniplan WHERE projekt = '80001'"),
+              "12,5|12,5|1");
+    EXPECT_TRUE(prompts.calls().empty());
+}
+
+TEST_F(VplanTest, AChangeMustBeSavedOrCancelledBeforeTheListOrClosing)
+{
+    const QString delo = box("delo")->text();
+    typeInto(box("delo"), "777");
+    prompts.answer(ui::vbOK);
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, "Trenuten zapis še ni shranjen! \rIzberi najprej gumb SHRANI ali OPUSTI");
+    EXPECT_EQ(prompts.last().title, "Opozorilo!");
+    EXPECT_EQ(prompts.last().style, ui::vbOKOnly | ui::vbInformation);
+    EXPECT_TRUE(child<QPushButton>("opusti")->hasFocus());
+
+    prompts.answer(ui::vbOK);
+    QTest::mouseClick(child<QPushButton>("zapri"), Qt::LeftButton);
+    EXPECT_EQ(prompts.calls().size(), 2u);
+    EXPECT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+
+    QTest::mouseClick(child<QPushButton>("opusti"), Qt::LeftButton);
+    EXPECT_EQ(box("delo")->text(), delo);
+    EXPECT_FALSE(w->fields->pendingChange());
+    EXPECT_EQ(prompts.calls().size(), 2u);
+    QTest::mouseClick(child<QPushButton>("zapri"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(w);
+}
+
+TEST_F(VplanTest, SavingWithoutAProjectIsRefused)
+{
+    typeInto(box("naziv"), "Brez projekta");
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    p->setEditText(QStringLiteral(" "));
+    prompts.answer(ui::vbOK);
+    w->shrani_Click();
+    EXPECT_EQ(prompts.last().text, "Vnesi projekt!");
+    EXPECT_EQ(prompts.last().title, "NAPAKA PRI DODAJANJU ZAPISA");
+    EXPECT_EQ(stored("SELECT naziv FROM stroskovniplan WHERE projekt = '80001'"), "Jeklena hala Vojnik");
+}
+
+TEST_F(VplanTest, DeletingNeedsLevelTwoAndAnOk)
+{
+    child<QRadioButton>("Option1(2)")->click(); // the focus goes to the list
+    auto &bar = *child<grid::Toolbar>("Gumbi");
+    core::user().userLevel = QStringLiteral("03");
+    bar.click(*bar.buttonByDescription("Brisanje"));
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+
+    core::user().userLevel = QStringLiteral("02");
+    prompts.answer(ui::vbCancel);
+    bar.click(*bar.buttonByDescription("Brisanje"));
+    EXPECT_EQ(prompts.last().text, "Res želiš izbrisati plan projekta?");
+    EXPECT_EQ(prompts.last().title, "Pozor!");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+
+    prompts.answer(ui::vbOK);
+    bar.click(*bar.buttonByDescription("Brisanje"));
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '80001'"), "0");
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(project(), "80002");
+
+    // The only plan left: the list is empty, the project box too.
+    prompts.answer(ui::vbOK);
+    bar.click(*bar.buttonByDescription("Brisanje"));
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "0");
+    EXPECT_TRUE(project().isEmpty());
+    EXPECT_EQ(prompts.calls().size(), 3u) << prompts.texts().join('|').toStdString();
+}
+
+TEST_F(VplanTest, PrintingHandsTheProjectToThePrintDialog)
+{
+    QTest::mouseClick(child<QPushButton>("izpisi"), Qt::LeftButton);
+    auto *d = planning::PlanPrintDialog::current(planning::PlanReport::Summary);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->nalog[0]->combo->currentText(), "80001");
+    EXPECT_EQ(d->nalog[1]->combo->currentText(), "80001");
+}
+
+TEST_F(VplanTest, Screenshot)
+{
+    child<QRadioButton>("Option1(2)")->click();
+    typeInto(box("faktor"), "1,05");
+    QTest::mouseClick(child<QPushButton>("preracunaj"), Qt::LeftButton);
+    const QString dir = testsupport::buildDir() + QStringLiteral("/planning-screens");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/vplan.png")));
+}
