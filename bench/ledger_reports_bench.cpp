@@ -6,6 +6,9 @@
 //   (c) the turnover balance list "POR_salprometa" printed to PDF (time only).
 // Each comparison reports both times measured in the same run, their ratio and the peak
 // resident memory of the program's side.
+// Recorded (1,000,000 postings, several builds running beside it): (a) 287-299 ms against 240-242 ms
+// bare, ratio 1.20-1.23, peak 37 MB, with the partner sums grouped by the database and each
+// partner's postings read only when its chapter is opened.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"

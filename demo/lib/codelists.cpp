@@ -123,7 +123,8 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
             ins.money(c.hourlyRate);
         else
             ins.null();
-        ins.text(c.project ? QStringLiteral("O") : QString());
+        // Projects are open ("O"); one service centre is closed ("Z").
+        ins.text(c.project ? QStringLiteral("O") : c.nalog == QLatin1String("21002") ? QStringLiteral("Z") : QString());
         if (c.project)
             ins.date(QDate(y, c.nalog == QLatin1String("80001") ? 2 : 5, 3));
         else
@@ -148,7 +149,8 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
         double faktor;
         const char *opis;
     } keys[] = {
-        {"91001", "*1", 1.0, "Uprava po splošnem ključu"},
+        {"91001", "*1", 0.7, "Uprava po splošnem ključu"},
+        {"91001", "*2", 0.3, "Uprava po ključu proizvodnje"},
         {"92001", "11001", 0.30, "Nabava za proizvodnjo"},
         {"92001", "11002", 0.25, "Nabava za proizvodnjo"},
         {"92001", "11003", 0.15, "Nabava za proizvodnjo"},
@@ -157,8 +159,6 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
         {"92002", "12001", 0.40, "Vozni park za montažo"},
         {"92002", "21002", 0.35, "Vozni park za servis na terenu"},
         {"92002", "41001", 0.25, "Vozni park za dostavo"},
-        {"33201", "11002", 1.0, "Ure CNC centra"},
-        {"33202", "*2", 1.0, "Laserski razrez po ključu proizvodnje"},
     };
     for (const auto &k : keys)
         key.text(QString::fromUtf8(k.rstrm)).text(QString::fromUtf8(k.pstrm)).number(k.faktor)

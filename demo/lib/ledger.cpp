@@ -123,12 +123,15 @@ public:
             vatReturn(m);
         }
         foreignSales();
+        if (year_ == firm_.year)
+            projectCosts();
     }
 
 private:
     // Writes one document; its debits and credits must be equal.
+    // bookingDelay: the days from the document to its booking; -1 draws them.
     void post(const QString &temeljnica, const QString &stevdok, const QDate &dur, const std::vector<Line> &lines,
-              const QString &status = QString(""))
+              const QString &status = QString(""), int bookingDelay = -1)
     {
         if (dur.year() != year_)
             return;  // a payment after the year's end is not booked: the item stays open
@@ -144,7 +147,8 @@ private:
         for (const Line &l : lines) {
             if (l.debit == 0 && l.credit == 0)
                 continue;
-            ins_.text(l.konto).text(l.strm.isEmpty() ? QString("") : l.strm).date(dur).date(dur.addDays(rng_.between(0, 3)));
+            const int delay = bookingDelay >= 0 ? bookingDelay : rng_.between(0, 3);
+            ins_.text(l.konto).text(l.strm.isEmpty() ? QString("") : l.strm).date(dur).date(dur.addDays(delay));
             ins_.text(temeljnica).text(stevdok).text(l.stevrac.isEmpty() ? QString("") : l.stevrac);
             ins_.text(l.idepa.isEmpty() ? QString("") : l.idepa).text(l.opis.left(50));
             ins_.money(l.debit).money(l.credit).money(l.foreignDebit).money(l.foreignCredit)
@@ -162,6 +166,32 @@ private:
                     const Cents amount = kindSide_.value(kind) == QLatin1String("P") ? l.credit : l.debit;
                     firm_.kindTotals[kind + QLatin1Char('\t') + l.strm] += amount;
                 }
+            }
+        }
+    }
+
+    // The subcontractors' and the site's monthly costs of the two projects, accrued at each
+    // month's end: 80001 stays within its planned costs, 80002 overruns them. Fixed amounts and
+    // no draws, so the rest of the demo stays as it was.
+    void projectCosts()
+    {
+        const struct {
+            const char *strm;
+            int from, to;
+            Cents subcontractors, site;
+        } projects[] = {{"80001", 3, 9, 2200000, 950000}, {"80002", 6, 11, 3100000, 850000}};
+        int n = 0;
+        for (const auto &p : projects) {
+            const QString strm = QString::fromLatin1(p.strm);
+            for (int m = p.from; m <= p.to; ++m) {
+                const QDate dur = QDate(year_, m, 1).addMonths(1).addDays(-1);
+                const QString stevdok = QStringLiteral("TD") + yy_ + QLatin1Char('-') + QString::number(++n).rightJustified(4, QLatin1Char('0'));
+                const QString text = QStringLiteral("Stroški gradbišča ") + strm;
+                post(QStringLiteral("TD01"), stevdok, dur,
+                     {debit(QStringLiteral("4100"), p.subcontractors, QStringLiteral("Podizvajalci ") + strm, strm),
+                      debit(QStringLiteral("4001"), p.site, text, strm),
+                      credit(QStringLiteral("2900"), p.subcontractors + p.site, text)},
+                     QString(""), 0);
             }
         }
     }

@@ -114,14 +114,18 @@ void writeProjectPlans(SqliteFile &zev, const Firm &firm)
         const char *projekt, *naziv;
         Cents prihodki, items[9];
         double faktor;
+        bool aktiven;
     } projects[] = {
         {"80001", "Jeklena hala Vojnik", 48000000,
-         {16500000, 4200000, 9800000, 3500000, 900000, 1200000, 1400000, 900000, 1100000}, 1.05},
+         {16500000, 4200000, 9800000, 3500000, 900000, 1200000, 1400000, 900000, 1100000}, 1.05, true},
         {"80002", "Nadstrešek Velenje", 21000000,
-         {7200000, 1600000, 4300000, 1200000, 400000, 500000, 600000, 400000, 500000}, 1.0},
+         {7200000, 1600000, 4300000, 1200000, 400000, 500000, 600000, 400000, 500000}, 1.0, true},
+        // A plan laid aside: the hall assembly's plan of an offer that was not taken.
+        {"12001", "Montaža hal - ponudba", 9500000,
+         {3100000, 800000, 2600000, 0, 200000, 300000, 250000, 150000, 200000}, 1.1, false},
     };
     for (const auto &p : projects) {
-        plan.text(QString::fromLatin1(p.projekt)).text(QString::fromUtf8(p.naziv)).boolean(true).money(p.prihodki);
+        plan.text(QString::fromLatin1(p.projekt)).text(QString::fromUtf8(p.naziv)).boolean(p.aktiven).money(p.prihodki);
         for (Cents c : p.items)
             plan.money(c);
         plan.number(p.faktor);

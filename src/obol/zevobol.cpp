@@ -53,6 +53,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -83,6 +84,8 @@ W *make(QWidget *parent, const char *name, const QString &text = {})
 
 bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
 
+const QString kBusy = QStringLiteral("Tabela se še polni; počakajte, da se konča.");
+
 } // namespace
 
 // The window's controls as the build driver reads them.
@@ -105,6 +108,23 @@ public:
         w.DATA2->setRecordset(w.state_.Rsnalogi);
     }
     void yield() override { QCoreApplication::processEvents(); }
+
+private:
+    ZevObol &w;
+};
+
+class ZevObol::Busy {
+public:
+    explicit Busy(ZevObol &w) : w(w) { ++w.busy_; }
+    ~Busy()
+    {
+        if (--w.busy_ == 0 && w.closePending_) {
+            w.closePending_ = false;
+            QTimer::singleShot(0, &w, [p = &w] { p->close(); });
+        }
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
 
 private:
     ZevObol &w;
@@ -336,11 +356,13 @@ void ZevObol::buildMenu()
 
 void ZevObol::guarded(const std::function<void()> &f)
 {
+    Busy busy(*this);
     try {
         f();
     } catch (const vb::Error &e) {
-        setFillControls(true);
-        filling_ = false;
+        // A handler refused during a fill leaves the fill its controls.
+        if (!filling_)
+            setFillControls(true);
         core::HourglassOff();
         ui::showErrorBox(e);
     }
@@ -372,7 +394,7 @@ QString ZevObol::delitevRun(const QAction *entry) const
 
 void ZevObol::runAllocation(const QString &run)
 {
-    if (filling_ || run.isEmpty() || !allocationAvailable(run))
+    if (filling_ || opening_ || run.isEmpty() || !allocationAvailable(run))
         return;
     guarded([&] { allocationHooks().run(this, run); });
 }
@@ -393,6 +415,7 @@ void ZevObol::delitevVGPsfaktorji_Click() { runAllocation(QStringLiteral("delite
 void ZevObol::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo,
                                    const QString &tabmesecod, const QString &tabmesecdo)
 {
+    Busy busy(*this);
     std::unique_ptr<BuildProgress> progress =
         progressFactory_ ? progressFactory_() : std::make_unique<ShellBuildProgress>();
     obol::Kreiraj_obolDirektne(state_, *choices_, *progress, imetab, tdatumod, Mdatumdo, tabmesecod, tabmesecdo);
@@ -491,9 +514,13 @@ void ZevObol::Form_Activate()
     if (!prviPrikaz)
         return;
     prviPrikaz = false;
+    Busy busy(*this);
     sigma_ = sigmaPicture();
     Picture1->setPixmap(sigma_);
     QCoreApplication::processEvents();
+    // Closed meanwhile: nothing is opened for a window about to go.
+    if (closePending_)
+        return;
     Option3->setChecked(true);
     guarded([this] { Option3_Click(); });
 }
@@ -525,8 +552,14 @@ Level ZevObol::level() const
 
 void ZevObol::kreirajTAB(bool Posodobi)
 {
-    if (filling_)
-        throw vb::Error(5, QStringLiteral("ZevObol"), QStringLiteral("Tabela se še polni; počakajte, da se konča."));
+    if (filling_ || opening_)
+        throw vb::Error(5, QStringLiteral("ZevObol"), kBusy);
+    Busy busy(*this);
+    opening_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{opening_};
     std::unique_ptr<BuildProgress> progress =
         progressFactory_ ? progressFactory_() : std::make_unique<ShellBuildProgress>();
     kreirajTABKumulativni(state_, *choices_, *progress, Posodobi);
@@ -534,6 +567,9 @@ void ZevObol::kreirajTAB(bool Posodobi)
 
 void ZevObol::Command1_Click()
 {
+    if (filling_ || opening_)
+        throw vb::Error(5, QStringLiteral("ZevObol"), kBusy);
+    Busy busy(*this);
     core::HourglassOn();
     kreirajTAB(false);
     if (state_.obolOdprt)
@@ -545,6 +581,7 @@ void ZevObol::datumdo_LostFocus()
 {
     if (datumod->Text() == zadnjiOd && datumdo->Text() == zadnjiDo)
         return;
+    Busy busy(*this);
     kreirajTAB(false);
     if (state_.obolOdprt)
         polni_tab();
@@ -572,6 +609,7 @@ void ZevObol::polni_tab()
         refillPending_ = true;
         return;
     }
+    Busy busy(*this);
     filling_ = true;
     ++fills_;
     // Cleared before anything lets events run, so that a close asked for from here on counts.
@@ -597,15 +635,17 @@ void ZevObol::polni_tab()
     } catch (...) {
         filling_ = false;
         refillPending_ = false;
+        setFillControls(true);
         throw;
     }
     filling_ = false;
     if (end == FillEnd::Stopped) {
+        // The window closes once the handlers under way have returned.
         DATA2->setEnabled(true);
         refillPending_ = false;
         core::runState().stopRequested = false;
         core::HourglassOff();
-        close();
+        closePending_ = true;
         return;
     }
     setFillControls(true);
@@ -622,6 +662,7 @@ void ZevObol::polni_tabp()
         refillPending_ = true;
         return;
     }
+    Busy busy(*this);
     filling_ = true;
     ++fills_;
     // Cleared before anything lets events run, so that a close asked for from here on counts.
@@ -662,15 +703,17 @@ void ZevObol::polni_tabp()
     } catch (...) {
         filling_ = false;
         refillPending_ = false;
+        setFillControls(true);
         throw;
     }
     filling_ = false;
     setFillControls(true);
     core::HourglassOff();
     if (end == FillEnd::Stopped) {
+        // The window closes once the handlers under way have returned.
         refillPending_ = false;
         core::runState().stopRequested = false;
-        close();
+        closePending_ = true;
         return;
     }
     tdbgrids2->setFocus();
@@ -717,12 +760,13 @@ void ZevObol::selectedLevel(bool osvezi)
 
 void ZevObol::levelRoutine(Level lvl, bool osvezi)
 {
-    if (filling_) {
-        // The list may not change under a running fill: the level is applied after it.
+    if (filling_ || opening_) {
+        // The list may not change under a running fill or build: the level is applied after it.
         refillPending_ = false;
         QTimer::singleShot(0, this, [this, osvezi] { guarded([this, osvezi] { selectedLevel(osvezi); }); });
         return;
     }
+    Busy busy(*this);
     if (Chaktivni->isChecked()) {
         if (lvl == Level::Analiticno) {
             if (osvezi) {
@@ -758,8 +802,10 @@ void ZevObol::levelRoutine(Level lvl, bool osvezi)
 
 void ZevObol::tdbgrids2_RowColChange()
 {
-    if (!DATA2->isEnabled())
+    // Not while a fill runs, nor when the list only follows the grid.
+    if (!DATA2->isEnabled() || followingGrid_)
         return;
+    Busy busy(*this);
     if (Check3->isChecked() || ChKPLAN->isChecked()) {
         QCoreApplication::processEvents();
         polni_tabp();
@@ -851,8 +897,12 @@ void ZevObol::activity(QCheckBox *box)
 
 void ZevObol::gridpod_SelChange()
 {
-    if (!Check3->isChecked() && !ChKPLAN->isChecked())
+    if (!Check3->isChecked() && !ChKPLAN->isChecked()) {
+        // The list follows the grid's column without moving the grid back to the list's record
+        // (the total column would otherwise jump to the last cost centre).
+        const QScopedValueRollback<bool> following(followingGrid_, true);
         followColumn(*Gridpod, DATA2->Recordset().get());
+    }
     const SelectionSums sums = selectionSums(*Gridpod, level(), Check1->isChecked());
     Vrow->setText(formatAmount(sums.row));
     Vcol->setText(formatAmount(sums.col));
@@ -910,16 +960,23 @@ void ZevObol::resizeEvent(QResizeEvent *event)
 
 void ZevObol::closeEvent(QCloseEvent *event)
 {
-    if (filling_) {
-        core::runState().stopRequested = true;
-        event->ignore();
-        return;
+    core::HourglassOff();
+    // While a handler works the window may not go: a fill stops at its next record, and the
+    // last handler to end closes the window.
+    const bool refuse = busy_ > 0;
+    if (refuse) {
+        if (filling_)
+            core::runState().stopRequested = true;
+        closePending_ = true;
     }
     try {
         core::SaveFormEntries(*this);
     } catch (const vb::Error &) {
     }
-    core::HourglassOff();
+    if (refuse) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 

@@ -4,7 +4,9 @@
 // columns for one cost centre. The print dialogs and the allocation read its fields.
 //
 // Fills are never interleaved: a fill asked for while one runs is done once after it, and a
-// build asked for meanwhile is refused. Closing the window during a fill stops the fill first.
+// build asked for meanwhile (or during another build) is refused; a level change waits until
+// the work has ended. Closing the window while it works (a fill, or the statement being opened)
+// is refused and done once the work has ended: a fill stops at its next record for it.
 #include "obol/obolstate.h"
 
 #include "platform/vb/variant.h"
@@ -159,6 +161,10 @@ private:
     // Runs a handler; an error shows the error box and leaves the window usable.
     void guarded(const std::function<void()> &f);
     int unitTwips() const;
+    // Held by every handler that may let events run; the last one out closes the window when a
+    // close was asked for meanwhile.
+    class Busy;
+    friend class Busy;
 
     ObolWindowState state_;
     std::unique_ptr<Choices> choices_;
@@ -166,9 +172,12 @@ private:
     QString dejavnostFilter_;
     QPixmap sigma_;
     bool filling_ = false;
+    bool opening_ = false; // the statement is being opened or built
     bool refillPending_ = false;
-    bool closeAfterFill_ = false;
+    bool closePending_ = false;
+    bool followingGrid_ = false; // the list is moved to the grid's column
     bool activated_ = false;
+    int busy_ = 0;
     int fills_ = 0;
     QString lastExport_;
 };

@@ -136,6 +136,15 @@ vplan::vplan(QWidget *parent) : QWidget(parent)
 
 vplan::~vplan()
 {
+    // The controls go after this body: nothing of this window may run when they lose the focus.
+    delete fields;
+    fields = nullptr;
+    projekt->onValidate = nullptr;
+    projekt->onLostFocus = nullptr;
+    projekt->onGotFocus = nullptr;
+    projekt->onDropDown = nullptr;
+    preview_->KeyDown = nullptr;
+    preview_->KeyPress = nullptr;
     auto &picker = dialogs::GridR::instance();
     if (picker.xcombo == projekt && picker.isVisible())
         picker.Unload();

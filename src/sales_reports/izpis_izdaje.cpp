@@ -1,5 +1,7 @@
 #include "sales_reports/izpis_izdaje.h"
 
+#include "sales_reports/pickers.h"
+
 #include "core/formmemory.h"
 #include "core/lookups.h"
 #include "core/tols.h"
@@ -37,22 +39,10 @@ Izpis_izdaje::Izpis_izdaje()
     auto *fArt = addFrame(QStringLiteral("Artikli:"), 120, 1920, 3615, 1020);
     Artikli = addArticles(fArt, &articles_, 120, 270, 1200, 1440, 2055, 360);
     // "!" searches the rest as an article code whatever it begins with.
-    for (CodeField *f : Artikli.box) {
-        auto byName = f->prepare;
-        f->prepare = [byName](db::Recordset &list, const QString &typed) {
-            if (!typed.startsWith(QLatin1Char('!'))) {
-                byName(list, typed);
-                return;
-            }
-            const QString rest = typed.mid(1);
-            ledger_reports::PickerQuery q;
-            if (filled(rest)) {
-                q.filter = QStringLiteral("Šifra >='%1' ").arg(ledger_reports::sqlText(rest.trimmed()));
-                q.sort = QStringLiteral("Šifra");
-            }
-            ledger_reports::applyQuery(list, q);
+    for (CodeField *f : Artikli.box)
+        f->prepare = [](db::Recordset &list, const QString &typed) {
+            ledger_reports::applyQuery(list, issueArticlePickerQuery(typed));
         };
-    }
     auto *fNalog = addFrame(QStringLiteral("Stroškovno mesto:"), 120, 3000, 3615, 660);
     nalog = &addCode(fNalog, QStringLiteral("nalog"), QStringLiteral("Nalopis"), CodeKind::CostCentre, &costCentres_,
                      120, 270, 1200, 1440, 2055);

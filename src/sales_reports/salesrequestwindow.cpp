@@ -1,5 +1,6 @@
 #include "sales_reports/salesrequestwindow.h"
 
+#include "sales_reports/pickers.h"
 #include "sales_reports/rekapizd.h"
 
 #include "core/globals.h"
@@ -89,26 +90,7 @@ SalesRequestWindow::Range SalesRequestWindow::addArticles(QWidget *parent, Looku
                        labelLeft, labelWidth, rowStep, false, QString(), QString());
     for (CodeField *f : r.box) {
         f->prepare = [](db::Recordset &list, const QString &typed) {
-            QString t = typed;
-            const QChar first = t.isEmpty() ? QChar() : t.at(0);
-            const bool byKoda = first == QLatin1Char('#');
-            if (byKoda || first == QLatin1Char('?'))
-                t = t.mid(1);
-            ledger_reports::PickerQuery q;
-            if (filled(t)) {
-                const QString v = ledger_reports::sqlText(t.trimmed());
-                if (first.isDigit()) {
-                    q.filter = QStringLiteral("Šifra >='%1' ").arg(v);
-                    q.sort = QStringLiteral("Šifra");
-                } else if (byKoda) {
-                    q.filter = QStringLiteral("Koda >='%1' ").arg(v);
-                    q.sort = QStringLiteral("Koda");
-                } else {
-                    q.filter = QStringLiteral("naziv >='%1' ").arg(v);
-                    q.sort = QStringLiteral("naziv");
-                }
-            }
-            ledger_reports::applyQuery(list, q);
+            ledger_reports::applyQuery(list, articlePickerQuery(typed));
         };
     }
     return r;
@@ -188,20 +170,7 @@ ledger_reports::RequestWindow::CodeField &SalesRequestWindow::addCostCentre(QWid
 {
     CodeField &f = addCode(parent, name, labelName, CodeKind::Other, pair, left, top, width, labelLeft, labelWidth);
     f.prepare = [](db::Recordset &list, const QString &text) {
-        const QString t = text.trimmed();
-        ledger_reports::PickerQuery q;
-        bool numeric = false;
-        t.toDouble(&numeric);
-        if (!filled(text)) {
-            q.sort = QStringLiteral("Nalog");
-        } else if (numeric) {
-            q.filter = QStringLiteral("Nalog >='%1' ").arg(ledger_reports::sqlText(t));
-            q.sort = QStringLiteral("Nalog");
-        } else {
-            q.filter = QStringLiteral("Opis >='%1' ").arg(ledger_reports::sqlText(t));
-            q.sort = QStringLiteral("Opis");
-        }
-        ledger_reports::applyQuery(list, q);
+        ledger_reports::applyQuery(list, costCentrePickerQuery(text));
     };
     return f;
 }

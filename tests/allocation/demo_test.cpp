@@ -4,6 +4,9 @@
 #include "obol/obolfixture.h"
 
 #include "lib/generator.h"
+#include "core/accountgroups.h"
+#include "obol/allocationhooks.h"
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
@@ -70,13 +73,14 @@ struct DemoFirm {
         core::resetGlobals();
     }
     // Cents per cost centre of the month: revenues less costs, optionally of some kinds only.
-    QMap<QString, long long> net(const QString &extra = {}) const
+    QMap<QString, long long> net(const QString &extra = {},
+                                 const QString &from = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' ")) const
     {
         QMap<QString, long long> out;
         auto rs = std::make_shared<db::Recordset>();
         rs->setCursorLocation(db::adUseClient);
-        rs->Open(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) AS n FROM OBOL_KUMULATIVNI "
-                                "WHERE MESEC='202503' ") + extra + QStringLiteral(" GROUP BY STRM"),
+        rs->Open(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) AS n FROM ") + from + extra +
+                     QStringLiteral(" GROUP BY STRM"),
                  core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
         while (!rs->EOF()) {
             out[rs->Fields(QStringLiteral("STRM")).Value().toString()] =
@@ -148,4 +152,83 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
                 sum(before), sum(after));
     EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
     w.close();
+}
+
+TEST(AllocationDemo, PeriodWindowRunRebuildsItsTableWithTheAllocation)
+{
+    DemoFirm f;
+    core::user().userLevel = QStringLiteral("00");
+    allocation::registerWindows();
+    obol::RukObol w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+    w.setSleep([](int) {});
+    w.prviPrikaz = false;
+    w.datumod->setMaskedText("01.03.2025");
+    w.datumdo->setMaskedText("31.03.2025");
+    w.Command1_Click();
+    ASSERT_TRUE(core::MainTableExists(QStringLiteral("Obol_01032025_31032025")));
+    const QString table = QStringLiteral("Obol_01032025_31032025 WHERE 1=1 ");
+    const auto before = f.net({}, table);
+    ASSERT_TRUE(w.mnuDELITEV->isEnabled());
+    const int fills = w.fillCount();
+    w.mnuDELITEV->trigger();
+    // The table was dropped and built anew with the allocation rows, and the grid refilled.
+    ASSERT_TRUE(core::MainTableExists(QStringLiteral("Obol_01032025_31032025")));
+    EXPECT_GT(w.fillCount(), fills);
+    const auto after = f.net({}, table);
+    const auto shares = f.net(QStringLiteral("AND TIP='R' AND SPO='S'"), table);
+    for (const char *c : {"91001", "92001", "92002"}) {
+        SCOPED_TRACE(c);
+        ASSERT_LT(before.value(c), 0);
+        EXPECT_EQ(after.value(c), 0);
+    }
+    for (const char *c : {"11001", "21001", "33201", "41001"})
+        EXPECT_LT(shares.value(c), 0) << c;
+    EXPECT_LE(std::llabs(sum(after) - sum(before)), static_cast<long long>(shares.size()));
+    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    w.close();
+}
+
+TEST(AllocationEntries, EnabledOnlyWhenTheRunIsThereAndChosenByVariant)
+{
+    DemoFirm f;
+    obol::setAllocationHooks({});
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        for (QAction *a : {z.mnuDELITEV, z.delitevVGPsfaktorji, r.mnuDELITEV})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        z.VGPDELITEV(); // no run: nothing happens
+    }
+    // The entries start the run of the variant.
+    QStringList started;
+    obol::setAllocationHooks({[&](QWidget *w, const QString &run) { started << w->objectName() + ":" + run; },
+                              [](const QString &) { return true; }});
+    core::settings().delitevVariant = QStringLiteral("KOMUNALA");
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        z.setAttribute(Qt::WA_DeleteOnClose, false);
+        r.setAttribute(Qt::WA_DeleteOnClose, false);
+        z.mnuDELITEV_Click();
+        z.relitevsektorja_Click();
+        r.mnuDELITEV_Click();
+        r.relitevsektorja_Click();
+    }
+    core::settings().delitevVariant = QStringLiteral("KVT");
+    {
+        obol::ZevObol z;
+        obol::RukObol r;
+        z.setAttribute(Qt::WA_DeleteOnClose, false);
+        r.setAttribute(Qt::WA_DeleteOnClose, false);
+        z.mnuDELITEV_Click();
+        z.relitevsektorja_Click(); // nothing for "KVT"
+        z.delitevVGPsfaktorji->trigger();
+        r.mnuDELITEV_Click();
+    }
+    EXPECT_EQ(started, (QStringList{"ZevObol:komunalaDELITEVsEKTORJA", "ZevObol:komunalaDELITEVsEKTORJA",
+                                    "RukObol:VGPDELITEV", "RukObol:VGPsektorDELITEV", "ZevObol:KVTDELITEV",
+                                    "ZevObol:delitevVGP", "RukObol:KVTDELITEV"}));
+    obol::setAllocationHooks({});
 }

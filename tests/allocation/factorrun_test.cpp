@@ -206,3 +206,19 @@ TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
     allocation::delitevVGPsfaktorji(host);
     EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
 }
+
+TEST(FactorAllocation, CodeWithAQuoteIsFoundInTheYearToDate)
+{
+    Firm f;
+    f.centre(QStringLiteral("9''1"), "1");
+    f.centre(QStringLiteral("1010"), "0");
+    f.month(QStringLiteral("9''1"), QStringLiteral("201"), "S", "2", 300, QStringLiteral("201102"));
+    f.month(QStringLiteral("9''1"), QStringLiteral("201"), "S", "2", 100);
+    f.month(QStringLiteral("1010"), QStringLiteral("401"), "S", "P", 10);
+    f.month(QStringLiteral("1010"), QStringLiteral("101"), "P", "1", 10);
+    StubHost host;
+    ui::TestPrompter p;
+    allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), true});
+    EXPECT_EQ(f.obol(), (QStringList{"31.03.2011|9'1|601|400.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
+                                     "31.03.2011|1010|602|400.00|STROŠKI REŽIJE|R|NULL|NULL"}));
+}

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <sqlite3.h>
 
@@ -102,6 +103,36 @@ TEST_F(AgreementPrints, BrowsingWritesNothing)
     w->OK_Click();
     w->close();
     EXPECT_EQ(spy.version(), before) << "no write reached the database";
+}
+
+TEST_F(AgreementPrints, EmbeddedObjectsAreDroppedOnlyWhenTheUserSaysSo)
+{
+    const QString stored = "{\\rtf1\\ansi Zapis klica: {\\object\\objemb{\\*\\objdata 0105}}\\par}";
+    firm.sql("PARTNER.MDB", "INSERT INTO DOGOVORI (KLJUC, idepa, datum, opis, ur, Text) VALUES (70,'P04','2012-05-01 10:00:00','Klic',1,'" + stored + "')");
+    auto textOf = [&] { return firm.column("PARTNER.MDB", "SELECT Text FROM DOGOVORI WHERE KLJUC=70").value(0); };
+    for (bool keepEditing : {false, true}) {
+        auto w = open("P04");
+        w->klavzula->RACTXT->setFocus();
+        QTextCursor c = w->klavzula->RACTXT->textCursor();
+        c.movePosition(QTextCursor::End);
+        w->klavzula->RACTXT->setTextCursor(c);
+        if (keepEditing)
+            prompts.answerYes();
+        else
+            prompts.answerNo();
+        QTest::keyClicks(w->klavzula->RACTXT, "X");
+        QApplication::processEvents();
+        ASSERT_FALSE(prompts.calls().empty());
+        EXPECT_EQ(prompts.last().title, "Dogovori");
+        EXPECT_EQ(w->klavzula->RACTXT->userModified(), keepEditing);
+        w->close();
+        QApplication::processEvents();
+        if (keepEditing)
+            EXPECT_TRUE(textOf().contains("X")) << "the edit stored, without the object";
+        else
+            EXPECT_EQ(textOf(), stored) << "the stored text untouched";
+        prompts.clear();
+    }
 }
 
 TEST(DemoAgreement, OnPaper)

@@ -3,7 +3,7 @@
 // clock.
 #include "communication/dialer.h"
 #include "dialerfixture.h"
-#include "dialerpty.h"
+#include "support/ptymodem.h"
 #include "platform/serial/commcontrol.h"
 #include "support/testsupport.h"
 

@@ -5,6 +5,9 @@
 #include "communication/kuverta.h"
 #include "communication/kuvertalayout.h"
 
+#include "shell/windowregistry.h"
+
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +195,26 @@ TEST_F(Envelopes, WithoutAFileTheDefaultsAndOnCloseItsExactBytes)
     QFile f(iniFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), kDefaultFile);
+}
+
+TEST_F(Envelopes, OpenedFromThePartnerList)
+{
+    auto &reg = shell::WindowRegistry::instance();
+    shell::registerWindow("kuverta", [] { return new communication::kuverta; });
+    list.reset();
+    list = partnertest::openList();
+    partnertest::goTo(*list, "P02");
+    ASSERT_TRUE(list->mnutiskkuv->isEnabled());
+    EXPECT_EQ(list->mnutiskkuv->text(), "Izpis naslovov");
+    list->mnutiskkuv->trigger();
+    auto *w = dynamic_cast<communication::kuverta *>(reg.openWindow("kuverta"));
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->RECPOZ->value(), 2);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows.emplace_back(w);
+    w->close();
+    reg.remove("kuverta");
 }
 
 TEST_F(Envelopes, FileStatesGoThroughTheLineRules)

@@ -124,6 +124,18 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
                                 "stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0)");
     EXPECT_TRUE(text.contains(money(total))) << money(total).toStdString() << "\n" << text.right(800).toStdString();
 
+    // Each partner on a page of its own: as many pages as partners, the title on each.
+    const QStringList partners = column("SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+                                        "konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0");
+    ASSERT_GT(partners.size(), 1);
+    EXPECT_LT(text.count("Odprte postavke po računih"), partners.size());
+    in.pageEachPartner = true;
+    const QString paged = toPdf(buildOdprte(in));
+    EXPECT_EQ(paged.count('\f'), partners.size());
+    EXPECT_EQ(paged.count("Odprte postavke po računih"), partners.size());
+    EXPECT_TRUE(paged.contains(money(total)));
+    in.pageEachPartner = false;
+
     // With a comparison day: each open invoice's balance on that day beside it, summed.
     in.primerjavado = "31.03.2025";
     const QString compared = toPdf(buildOdprte(in));
@@ -144,6 +156,19 @@ TEST_F(DefinitionsTest, OpenItemsByInvoice)
     const QString late = toPdf(buildOdprte(in));
     EXPECT_TRUE(late.contains("Zapadle postavke po računih"));
     EXPECT_TRUE(late.contains("Zapadlost nad: 10 dni"));
+    // The invoices due before 20.06.2025 that are still open, summed after the last partner.
+    const double overdue = sqlSum(
+        "SELECT SUM(s) FROM (SELECT SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+        "dur<='2025-06-30' AND konto LIKE '1200%' AND idepa IN (SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+        "dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0) "
+        "GROUP BY idepa, stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0 AND "
+        "MAX(ifnull(valuta,'1900-01-01')) < '2025-06-20')");
+    ASSERT_NE(overdue, 0);
+    EXPECT_TRUE(late.contains(money(overdue))) << money(overdue).toStdString() << "\n" << late.right(600).toStdString();
+    in.pageEachPartner = true;
+    const QString latePaged = toPdf(buildOdprte(in));
+    EXPECT_EQ(latePaged.count('\f'), latePaged.count("Zapadle postavke po računih"));
+    EXPECT_GT(latePaged.count('\f'), 1);
 }
 
 TEST_F(DefinitionsTest, TurnoverBalanceList)
@@ -208,9 +233,21 @@ TEST_F(DefinitionsTest, ForeignBalanceAndReferent)
     ASSERT_GT(foreign, 0);
     EXPECT_TRUE(text.contains(money(foreign))) << money(foreign).toStdString() << "\n" << text.toStdString();
 
-    // Open items of the partners whose contract names a referent.
-    const QString referent = column(dir.file("PARTNER.MDB"), "SELECT Referent FROM POGODBE WHERE Referent IS NOT NULL "
-                                                             "ORDER BY Referent LIMIT 1").value(0);
+    // Open items of the partners whose contract names a referent (one whose customers owe).
+    const QStringList open = column("SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-12-31' AND "
+                                    "konto LIKE '12%' GROUP BY idepa HAVING round(SUM(sitdebet-sitkredit),2)<>0");
+    QString referent;
+    QStringList customers;
+    for (const QString &row : column(dir.file("PARTNER.MDB"), "SELECT Referent || '|' || idepa FROM POGODBE "
+                                                              "WHERE Referent IS NOT NULL ORDER BY Referent, idepa")) {
+        const QString who = row.section('|', 0, 0), idepa = row.section('|', 1, 1);
+        if (!referent.isEmpty() && who != referent)
+            break;
+        if (open.contains(idepa)) {
+            referent = who;
+            customers << idepa;
+        }
+    }
     ASSERT_FALSE(referent.isEmpty());
     OdprteInput o;
     o.datumdo = "31.12.2025";
@@ -219,4 +256,9 @@ TEST_F(DefinitionsTest, ForeignBalanceAndReferent)
     o.referent = referent;
     const QString byReferent = toPdf(buildOdprte(o));
     EXPECT_TRUE(byReferent.contains("Odprte postavke po računih"));
+    static const QRegularExpression partnerLine("^(\\d{5}) {3,}\\S", QRegularExpression::MultilineOption);
+    QStringList shown;
+    for (auto it = partnerLine.globalMatch(byReferent); it.hasNext();)
+        shown << it.next().captured(1);
+    EXPECT_EQ(shown, customers) << byReferent.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/testprompter.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -122,12 +123,13 @@ TEST(ZevObolWindow, FirstActivationOpensTheStatementAtEnomestno)
     EXPECT_EQ(g->TextMatrix(0, 2), "1100");
     EXPECT_EQ(g->TextMatrix(0, 3), "2001");
 
-    // Closing during a fill stops it and closes the window after the fill's next yield.
+    // Closing during a fill stops it at its next yield; the window closes once the fill has returned.
     w->show();
     QTimer::singleShot(0, w.get(), [&] { w->close(); });
     w->polni_tab();
-    EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->filling());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(ZevObolWindow, DateFieldsCompleteAndLeavingAnUnchangedPeriodDoesNothing)

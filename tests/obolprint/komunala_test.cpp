@@ -50,12 +50,14 @@ long long cents(const vb::Variant &v) { return std::llround(vb::CDbl(v) * 100); 
 QString amountText(long long c) { return vb::Format(vb::Variant(double(c) / 100.0), "#,##0.00"); }
 
 struct Komunala {
-    Komunala()
+    explicit Komunala(const QString &from = "01.03.2025")
     {
         obolprint::registerWindows();
         obolprint::PrintFrame::setWaitInterval(5);
         prompter.allowUnusedAnswers();
-        w = builtZevObol("01.03.2025", "31.03.2025");
+        if (from != "01.03.2025")
+            prompter.answerYes(); // a build of several months
+        w = builtZevObol(from, "31.03.2025");
         w->Option1->setChecked(true); // every cost centre by its own code
         w->Option1_Click();
     }
@@ -182,7 +184,7 @@ TEST(ObolPrintKomunala, MassPrintoutLeavesOutTheCostCentresNotMarkedForPrint)
 
 TEST(ObolPrintKomunala, StatementSheetWithComparisonAndPlan)
 {
-    Komunala x;
+    Komunala x("01.02.2025"); // February and March built: February is the comparison
     x.w->datumodP->setMaskedText("01.02.2025");
     x.w->datumdop->setMaskedText("28.02.2025");
     x.w->Check3->click();
@@ -196,12 +198,16 @@ TEST(ObolPrintKomunala, StatementSheetWithComparisonAndPlan)
     EXPECT_TRUE(text.contains("Primerjava")) << text.toStdString();
     // The current cost centre in the utility's order: its revenue first.
     const QString code = report::handover().reportParams[1].toString().section(' ', 0, 0).trimmed();
-    const long long revenue = x.plain.cents("SELECT SUM(ZNESEK) FROM OBOL_KUMULATIVNI WHERE " + kMonth +
-                                            " AND SKONTO = '0110' AND STRM LIKE '" + code + "%'");
+    const long long revenue = x.plain.cents("SELECT SUM(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC >= '202502' AND "
+                                            "MESEC <= '202503' AND SKONTO = '0110' AND STRM LIKE '" + code + "%'");
     EXPECT_NE(revenue, 0) << code.toStdString();
     const qsizetype line = text.indexOf("0110   Prihodki od komunalnih storitev");
     EXPECT_GE(line, 0) << text.toStdString();
-    EXPECT_TRUE(text.mid(line, 120).contains(amountText(revenue))) << amountText(revenue).toStdString();
+    EXPECT_TRUE(text.mid(line, 160).contains(amountText(revenue))) << amountText(revenue).toStdString();
+    const long long february = x.plain.cents("SELECT SUM(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC = '202502' "
+                                             "AND SKONTO = '0110' AND STRM LIKE '" + code + "%'");
+    EXPECT_NE(february, 0);
+    EXPECT_TRUE(text.mid(line, 160).contains(amountText(february))) << text.mid(line, 160).toStdString();
     x.w->Check3->click();
 }
 

@@ -16,8 +16,7 @@ class PlanHeaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // 80002's plan is inactive.
-        core::connections().cnZev->Execute(QStringLiteral("UPDATE stroskovniplan SET aktiven = 0 WHERE projekt = '80002'"));
+        // The demo's plans: 80001 and 80002 active, 12001 laid aside.
         rs = planning::openPlanHeader(core::connections().cnZevShape);
     }
     plantest::DemoFirm firm;
@@ -27,17 +26,18 @@ protected:
 TEST_F(PlanHeaderTest, TheListStartsOnActivePlansAndTheOptionsFilterIt)
 {
     planning::applyLoadOrder(*rs, QStringLiteral("projekt"));
-    ASSERT_EQ(rs->RecordCount(), 1);
+    ASSERT_EQ(rs->RecordCount(), 2);
     EXPECT_EQ(rs->Fields("projekt").Value().toString(), "80001");
-    EXPECT_EQ(planning::recordCounter(*rs), "1/1");
+    EXPECT_EQ(planning::recordCounter(*rs), "1/2");
     planning::applyPlanListOption(*rs, planning::AllPlans);
-    EXPECT_EQ(rs->RecordCount(), 2);
-    rs->MoveNext();
-    EXPECT_EQ(planning::recordCounter(*rs), "2/2");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->Fields("projekt").Value().toString(), "12001"); // still sorted by project
+    rs->MoveLast();
+    EXPECT_EQ(planning::recordCounter(*rs), "3/3");
     EXPECT_EQ(rs->Fields("projekt").Value().toString(), "80002");
     planning::applyPlanListOption(*rs, planning::InactivePlans);
     ASSERT_EQ(rs->RecordCount(), 1);
-    EXPECT_EQ(rs->Fields("projekt").Value().toString(), "80002");
+    EXPECT_EQ(rs->Fields("projekt").Value().toString(), "12001");
     rs->MoveNext();
     EXPECT_EQ(planning::recordCounter(*rs), "");
 }
@@ -46,9 +46,9 @@ TEST_F(PlanHeaderTest, APlanHiddenByTheFilterIsFoundInTheWholeList)
 {
     planning::applyLoadOrder(*rs, QStringLiteral("projekt"));
     EXPECT_EQ(planning::locatePlan(*rs, "80001"), planning::PlanLocation::Shown);
-    EXPECT_EQ(planning::locatePlan(*rs, "80002"), planning::PlanLocation::ShownAfterClearingTheFilter);
-    EXPECT_EQ(rs->Fields("projekt").Value().toString(), "80002");
-    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(planning::locatePlan(*rs, "12001"), planning::PlanLocation::ShownAfterClearingTheFilter);
+    EXPECT_EQ(rs->Fields("projekt").Value().toString(), "12001");
+    EXPECT_EQ(rs->RecordCount(), 3);
     EXPECT_EQ(planning::locatePlan(*rs, "11001"), planning::PlanLocation::NotFound);
     EXPECT_TRUE(rs->EOF());
     EXPECT_EQ(planning::locatePlan(*rs, "x'y"), planning::PlanLocation::NotFound);

@@ -122,9 +122,8 @@ TEST_F(RukproTest, TheOptionsFilterTheListAndTheCriticalPassMarksIt)
     EXPECT_GE(planned, 2);
     w->Option3->click();
     EXPECT_TRUE(w->Option3->isChecked());
-    // 80002 costs more than it earns: critical; 80001 is not.
+    // 80002 costs more than planned: critical.
     EXPECT_EQ(nalogi("izbran", "80002"), "+");
-    EXPECT_EQ(nalogi("izbran", "80001"), "-");
     ASSERT_GT(w->rs->RecordCount(), 0);
     for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
         EXPECT_EQ(core::NzString(w->rs->Fields("izbran").Value()), "+");

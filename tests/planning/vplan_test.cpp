@@ -8,6 +8,8 @@
 #include "core/globals.h"
 #include "core/tols.h"
 #include "demofirm.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
 #include "planning/printdialog.h"
 #include "platform/db/connection.h"
 #include "platform/grid/boundfield.h"
@@ -36,8 +38,7 @@ class VplanTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // 80002's plan is inactive.
-        core::connections().cnZev->Execute(QStringLiteral("UPDATE stroskovniplan SET aktiven = 0 WHERE projekt = '80002'"));
+        // The demo's plans: 80001 and 80002 active, 12001 laid aside.
         core::connections().cnTol->Execute(QStringLiteral("UPDATE nalogi SET pprihodki = 1234.5 WHERE nalog = '11001'"));
         core::user().userLevel = QStringLiteral("01");
         prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
@@ -103,8 +104,8 @@ TEST_F(VplanTest, LoadsTheActivePlansAndTheOptionsSwitchTheList)
 {
     EXPECT_EQ(w->windowTitle(), "STROŠKOVNI PLAN");
     EXPECT_TRUE(child<QRadioButton>("Option1(0)")->isChecked());
-    EXPECT_EQ(w->rs->RecordCount(), 1);
-    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "1/1");
+    EXPECT_EQ(w->rs->RecordCount(), 2);
+    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "1/2");
     EXPECT_EQ(project(), "80001");
     EXPECT_EQ(box("naziv")->text(), "Jeklena hala Vojnik");
     EXPECT_TRUE(child<QCheckBox>("aktiven")->isChecked());
@@ -113,24 +114,26 @@ TEST_F(VplanTest, LoadsTheActivePlansAndTheOptionsSwitchTheList)
     EXPECT_EQ(w->Tabela->model()->index(0, 2).data().toString(), "D");
 
     child<QRadioButton>("Option1(2)")->click();
-    EXPECT_EQ(w->rs->RecordCount(), 2);
-    w->rs->MoveLast();
-    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "2/2");
-    EXPECT_EQ(project(), "80002");
+    EXPECT_EQ(w->rs->RecordCount(), 3);
+    EXPECT_EQ(project(), "12001");
     EXPECT_FALSE(child<QCheckBox>("aktiven")->isChecked());
+    w->rs->MoveLast();
+    EXPECT_EQ(child<grid::DataControl>("Adoc1")->Caption(), "3/3");
+    EXPECT_EQ(project(), "80002");
+    EXPECT_TRUE(child<QCheckBox>("aktiven")->isChecked());
     child<QRadioButton>("Option1(1)")->click();
     EXPECT_EQ(w->rs->RecordCount(), 1);
-    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80002");
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "12001");
 }
 
 TEST_F(VplanTest, APlanHiddenByTheFilterIsShownAndNotOfferedAsNew)
 {
-    chooseProject("80002");
+    chooseProject("12001");
     EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
     EXPECT_TRUE(child<QRadioButton>("Option1(2)")->isChecked());
-    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80002");
-    EXPECT_EQ(box("naziv")->text(), "Nadstrešek Velenje");
-    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '80002'"), "1");
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "12001");
+    EXPECT_EQ(box("naziv")->text(), "Montaža hal - ponudba");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '12001'"), "1");
 }
 
 TEST_F(VplanTest, ANewPlanTakesTheCostCentresNameAndContractValue)
@@ -171,7 +174,7 @@ TEST_F(VplanTest, AnUnknownCodeKeepsTheFocusAndAnEmptyBoxBringsTheCodeBack)
     chooseProject("");
     EXPECT_TRUE(prompts.calls().empty());
     EXPECT_EQ(project(), "80001");
-    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "3");
 }
 
 TEST_F(VplanTest, AmountBoxesTakeDigitsAndRefreshTheirColumnsFigures)
@@ -244,30 +247,34 @@ TEST_F(VplanTest, DeletingNeedsLevelTwoAndAnOk)
 {
     child<QRadioButton>("Option1(2)")->click(); // the focus goes to the list
     auto &bar = *child<grid::Toolbar>("Gumbi");
+    auto remove = [&] { bar.click(*bar.buttonByDescription("Brisanje")); };
     core::user().userLevel = QStringLiteral("03");
-    bar.click(*bar.buttonByDescription("Brisanje"));
+    remove();
     EXPECT_TRUE(prompts.calls().empty());
-    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "3");
 
     core::user().userLevel = QStringLiteral("02");
     prompts.answer(ui::vbCancel);
-    bar.click(*bar.buttonByDescription("Brisanje"));
+    remove();
     EXPECT_EQ(prompts.last().text, "Res želiš izbrisati plan projekta?");
     EXPECT_EQ(prompts.last().title, "Pozor!");
-    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "2");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "3");
 
     prompts.answer(ui::vbOK);
-    bar.click(*bar.buttonByDescription("Brisanje"));
-    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '80001'"), "0");
-    EXPECT_EQ(w->rs->RecordCount(), 1);
+    remove();
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan WHERE projekt = '12001'"), "0");
+    EXPECT_EQ(w->rs->RecordCount(), 2);
+    EXPECT_EQ(project(), "80001");
+
+    // Down to the only plan, then none: the list is empty, the project box too.
+    prompts.answer(ui::vbOK);
+    remove();
     EXPECT_EQ(project(), "80002");
-
-    // The only plan left: the list is empty, the project box too.
     prompts.answer(ui::vbOK);
-    bar.click(*bar.buttonByDescription("Brisanje"));
+    remove();
     EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "0");
     EXPECT_TRUE(project().isEmpty());
-    EXPECT_EQ(prompts.calls().size(), 3u) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(prompts.calls().size(), 4u) << prompts.texts().join('|').toStdString();
 }
 
 TEST_F(VplanTest, PrintingHandsTheProjectToThePrintDialog)
@@ -287,4 +294,41 @@ TEST_F(VplanTest, Screenshot)
     const QString dir = testsupport::buildDir() + QStringLiteral("/planning-screens");
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/vplan.png")));
+}
+
+TEST_F(VplanTest, KeysOfTheWindowAndTheProjectBox)
+{
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    // Insert anywhere empties the project box and puts the focus there.
+    box("naziv")->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(box("naziv"), Qt::Key_Insert);
+    EXPECT_TRUE(project().isEmpty());
+    EXPECT_TRUE(p->hasFocus()) << QApplication::focusWidget()->objectName().toStdString() << project().toStdString();
+    // Small letters come out as capitals.
+    QTest::keyClicks(QApplication::focusWidget(), "ab");
+    EXPECT_EQ(project(), "AB");
+    // Down opens the picker over the open cost centres containing the text: none has AB.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto &picker = dialogs::GridR::instance();
+    EXPECT_EQ(w->rsNalogi->RecordCount(), 0);
+    picker.Unload();
+    // "8" and the drop-down: the open cost centres (the projects) from the first code not below 8.
+    p->setEditText("8");
+    p->showPopup();
+    EXPECT_EQ(w->rsNalogi->RecordCount(), 2); // 21002 is closed, the others have no status
+    EXPECT_EQ(core::NzString(w->rsNalogi->Fields("nalog").Value()), "80001");
+    picker.Unload();
+}
+
+TEST_F(VplanTest, TheListIsPrintedInLandscapeUnderItsFilter)
+{
+    auto &bar = *child<grid::Toolbar>("Gumbi");
+    bar.click(*bar.buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    auto *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->naslov().trimmed(), "STROŠKOVNI PLAN   aktiven = #true#");
+    EXPECT_TRUE(t->Lezece->isChecked());
+    t->close();
+    QApplication::processEvents();
 }

@@ -65,21 +65,17 @@ TEST_F(QueryPlanTest, RecapitulationSumsEachDocumentThroughTheDocumentIndex)
     in.datumdo = "31.03.2025";
     auto params = buildRekap(in).params;
     params[5] = vb::Variant(QStringLiteral("02")); // the warehouse of the page
-    const QString shape = definitionSql("POR_IZDREKAP", 1, params);
-    ASSERT_TRUE(shape.startsWith("SHAPE {")) << shape.toStdString();
-    const QString documents = shape.mid(7, shape.indexOf('}') - 7);
-    const QString items = shape.mid(shape.indexOf('{', 7) + 1, shape.lastIndexOf('}') - shape.indexOf('{', 7) - 1);
+    const QString sql = definitionSql("POR_IZDREKAP", 1, params);
+    ASSERT_TRUE(sql.startsWith("SELECT")) << sql.toStdString();
 
     core::StockConnectionHold hold;
     sqlite3 *db = hold.connection()->sqliteHandle();
     ASSERT_TRUE(db);
 
-    const QStringList docSteps = plan(db, documents);
-    // Three sums per document (sales value, purchase value, difference), each a search.
-    EXPECT_EQ(docSteps.filter(QRegularExpression("SEARCH promet USING INDEX promet__dokument \\(SIFRADOK=\\? AND stevdok=\\?\\)")).size(), 3)
-        << docSteps.join('\n').toStdString();
-    EXPECT_TRUE(docSteps.filter(QRegularExpression("^SCAN promet")).isEmpty()) << docSteps.join('\n').toStdString();
-    // The item lines under the documents are found per document too.
-    const QStringList itemSteps = plan(db, items);
-    EXPECT_FALSE(itemSteps.filter("promet__dokument").isEmpty()) << itemSteps.join('\n').toStdString();
+    const QStringList steps = plan(db, sql);
+    // Three sums per document (sales value, purchase value, difference) and the document's own
+    // lines, each a search by document.
+    EXPECT_GE(steps.filter(QRegularExpression("SEARCH promet USING INDEX promet__dokument \\(SIFRADOK=\\? AND stevdok=\\?\\)")).size(), 4)
+        << steps.join('\n').toStdString();
+    EXPECT_TRUE(steps.filter(QRegularExpression("SCAN promet")).isEmpty()) << steps.join('\n').toStdString();
 }

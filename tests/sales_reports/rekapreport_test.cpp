@@ -90,6 +90,26 @@ TEST_F(RekapTest, InvoiceBookTotalsPerKind)
     }
 }
 
+TEST_F(RekapTest, InvoiceBookClosesWithATotalPerKind)
+{
+    FknInput in; // every kind
+    in.datumod = "01.01.2025";
+    in.datumdo = "31.12.2025";
+    const QString text = toPdf(buildFkn(in), handOverHoldingStock);
+    const QString recap = text.mid(int(text.indexOf("Skupaj po vrstah dokumentov")));
+    ASSERT_FALSE(recap.isEmpty()) << text.right(800).toStdString();
+    const QStringList kinds = column(gax, "SELECT vrstadok || '|' || COUNT(*) || '|' || printf('%.2f', SUM(Znesek)) "
+                                          "FROM racuni WHERE ifnull(STATUS,'')<>'S' AND datumdok>='2025-01-01' AND "
+                                          "datumdok<'2026-01-01' GROUP BY vrstadok ORDER BY vrstadok");
+    ASSERT_GE(kinds.size(), 4);
+    for (const QString &k : kinds) {
+        const QStringList f = k.split('|');
+        EXPECT_TRUE(recap.contains(QRegularExpression(f[0] + " +" + f[1] + " +" +
+                                                      QRegularExpression::escape(salestest::money(f[2].toDouble())))))
+            << k.toStdString() << "\n" << recap.toStdString();
+    }
+}
+
 TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
 {
     InvlisteInput in;
@@ -112,7 +132,18 @@ TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
                                                       QRegularExpression::escape(qty))))
             << ident.toStdString() << " " << qty.toStdString();
     }
+    // The warehouse's stock valued at the purchase prices of its movements.
+    const double value = column(gax, "SELECT SUM(CASE WHEN p.sifradok IN ('ZAC','PRE') THEN p.kolicina*p.popcena "
+                                     "ELSE -p.kolicina*p.popcena END) FROM promet p WHERE ifnull(p.status,'')<>'S' "
+                                     "AND p.datumdok<'2025-07-01' AND p.skl='02'")
+                             .value(0)
+                             .toDouble();
+    ASSERT_GT(value, 0);
+    const QString total = stock.mid(int(stock.indexOf("Skupaj skladišče")));
+    EXPECT_TRUE(total.contains(salestest::money(value))) << salestest::money(value).toStdString() << "\n"
+                                                         << total.toStdString();
     const QString count = toPdf(r, handOverHoldingStock, "POR_invlista.INI");
+    EXPECT_TRUE(count.contains(QRegularExpression("Zaloga +Popisano"))) << count.left(800).toStdString();
     EXPECT_TRUE(count.contains("Popisna lista"));
     EXPECT_TRUE(count.contains("Na dan: 30.06.2025"));
     InvlisteInput group;
@@ -132,16 +163,35 @@ TEST_F(RekapTest, IssuesOfMaterialEqualPlainSql)
     const QString text = toPdf(buildIzdaje(in), handOverHoldingStock);
     EXPECT_TRUE(text.contains("Izdaja materiala")) << prompter.texts().join("|").toStdString();
     EXPECT_TRUE(text.contains("Stroškovno mesto: 11"));
-    const QStringList sums = column(gax, "SELECT printf('%.2f|%.2f', SUM(p.kolicina), SUM(p.kolicina*p.popcena)) "
-                                         "FROM promet p JOIN gladok g ON g.sifradok=p.sifradok AND g.stevdok=p.stevdok "
-                                         "WHERE ifnull(p.status,'')<>'S' AND p.sifradok='IZD' AND p.datumdok>="
-                                         "'2025-02-01' AND p.datumdok<'2025-03-01' AND g.nalog LIKE '11%'");
-    ASSERT_EQ(sums.size(), 1);
-    const double qty = sums[0].section('|', 0, 0).toDouble();
-    ASSERT_GT(qty, 0);
-    EXPECT_TRUE(text.contains(salestest::money(qty))) << salestest::money(qty).toStdString() << "\n"
-                                                      << text.right(500).toStdString();
-    EXPECT_TRUE(text.contains(salestest::money(sums[0].section('|', 1).toDouble())));
+    // A page per cost centre: its sums for the period and from the start of the year to the
+    // period's end, each as plain SQL computes them.
+    // (The year's column sums the articles the period lists.)
+    const QString lines = "FROM promet p JOIN gladok g ON g.sifradok=p.sifradok AND g.stevdok=p.stevdok "
+                          "WHERE ifnull(p.status,'')<>'S' AND p.sifradok='IZD' AND p.datumdok<'2025-03-01' "
+                          "AND g.nalog LIKE '11%' ";
+    const auto sums = [&](const QString &condition) {
+        return column(gax, "SELECT g.nalog || '|' || printf('%.2f|%.2f', SUM(p.kolicina), SUM(p.kolicina*p.popcena)) " +
+                               lines + condition + " GROUP BY g.nalog ORDER BY g.nalog");
+    };
+    const QStringList period = sums("AND p.datumdok>='2025-02-01'");
+    const QStringList year = sums("AND p.datumdok>='2025-01-01' AND EXISTS (SELECT 1 FROM promet q JOIN gladok h ON "
+                                  "h.sifradok=q.sifradok AND h.stevdok=q.stevdok WHERE ifnull(q.status,'')<>'S' AND "
+                                  "q.sifradok='IZD' AND q.datumdok>='2025-02-01' AND q.datumdok<'2025-03-01' AND "
+                                  "h.nalog=g.nalog AND q.ident=p.ident)");
+    ASSERT_GE(period.size(), 2);
+    ASSERT_EQ(period.size(), year.size());
+    const QStringList pages = text.split("Stroškovno mesto: ").filter(QRegularExpression("^\\d{5}"));
+    ASSERT_EQ(pages.size(), period.size()) << text.toStdString();
+    for (int i = 0; i < int(period.size()); ++i) {
+        const QStringList p = period[i].split('|'), y = year[i].split('|');
+        const QString page = pages[i];
+        ASSERT_TRUE(page.startsWith(p[0])) << page.left(40).toStdString();
+        const QString total = page.mid(int(page.indexOf("Skupaj stroškovno mesto")));
+        for (const QString &amount : {p[1], p[2], y[1], y[2]})
+            EXPECT_TRUE(total.contains(salestest::money(amount.toDouble())))
+                << p[0].toStdString() << " " << salestest::money(amount.toDouble()).toStdString() << "\n"
+                << total.toStdString();
+    }
 }
 
 TEST_F(RekapTest, SalesByArticleEqualPlainSql)

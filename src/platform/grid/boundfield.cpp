@@ -46,6 +46,9 @@ BoundFields::~BoundFields()
 {
     if (rs_)
         rs_->removeListener(this);
+    for (Binding &b : bindings_)
+        if (b.control)
+            b.control->removeEventFilter(this);
 }
 
 void BoundFields::setRecordset(std::shared_ptr<db::Recordset> rs)

@@ -25,6 +25,10 @@
 // Clearing the mark (setDataChanged(box, false), clearChanged()) keeps the control from writing:
 // that is how a window discards what the user typed.
 //
+// Lifetime: the object watches its controls' focus. A window that owns it deletes it first in its
+// destructor (or creates it before the controls, so that it goes before them), so that no
+// control losing the focus while it is destroyed reaches it or the window's handlers.
+//
 // Writing converts the text to the field's type under the regional settings: numbers and
 // amounts from "1.234,50", dates from "1.2.2026"; an empty text writes Null (a text field that
 // held Null stays Null, else it gets the empty text). A text that does not convert writes

@@ -1,7 +1,7 @@
 #include "platform/serial/clock.h"
 #include "platform/serial/fakecommcontrol.h"
 #include "platform/serial/qtcommcontrol.h"
-#include "ptymodem.h"
+#include "support/ptymodem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

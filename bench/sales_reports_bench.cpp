@@ -1,0 +1,307 @@
+// The sales and stock reports on a stock database with a year of about 200,000 sales item lines
+// (the demo generator's size option):
+//   (a) "POR_IZDREKAP": its page source (the warehouses of the documents) and, per warehouse,
+//       the item lines with their document and its per-document sums, as the report printer
+//       opens them (the definition's SQL with the request's parameters, through the Jet
+//       translator), against the same selection written as plain SQLite SQL;
+//   (b) "POR_invlista2": the warehouses and, per warehouse, the stock and value per article on
+//       a day, likewise.
+// Each comparison reports both times measured in the same run, their ratio and the peak
+// resident memory of the program's side.
+// Run: ninja -C build sales_reports_bench && ./build/bench/sales_reports_bench
+// The demo firm is written once to $TMPDIR/zev-sales-bench and kept for later runs.
+#include "core/globals.h"
+#include "core/inifile.h"
+#include "core/registry.h"
+#include "lib/generator.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "report/handover.h"
+#include "report/sqlsource.h"
+#include "sales_reports/invliste.h"
+#include "sales_reports/rekapizd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kYear = 2025;
+
+QString folder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/zev-sales-bench");
+        if (!QFile::exists(d + QStringLiteral("/GAX.MDB"))) {
+            demo::Options o;
+            o.folder = d;
+            o.postings = 3000;
+            o.salesLines = 200000;
+            o.year = kYear;
+            o.archive = false;
+            demo::generateInstallation(o);
+        }
+        return d;
+    }();
+    return dir;
+}
+
+QString file(const char *name) { return folder() + QLatin1Char('/') + QString::fromLatin1(name); }
+
+void openFirm()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    auto &c = core::connections();
+    c.cnGax = db::Connection::create();
+    c.cnGax->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file("GAX.MDB"));
+    core::settings().reportsFolder = QStringLiteral(ZEV_SOURCE_DIR "/data/reports/");
+}
+
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// ---- the program's side: the definition's queries as the report printer opens them ----
+
+QString definitionSql(const QString &name, int slot)
+{
+    const QString path = core::settings().reportsFolder + name + QStringLiteral(".INI");
+    QString sql;
+    for (int j = 1;; ++j) {
+        const QString piece = core::ReadIni(QStringLiteral("RS"), QStringLiteral("SQL%1%2").arg(slot).arg(j), path);
+        if (piece.isEmpty())
+            break;
+        sql += piece + QLatin1Char(' ');
+    }
+    report::PARAMETRIVSQL(sql);
+    return sql;
+}
+
+std::shared_ptr<db::Recordset> open(const QString &sql, const std::shared_ptr<db::Connection> &cn)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return rs;
+}
+
+// Every value of every row, the item lines of each document included.
+long long readAll(db::Recordset &rs)
+{
+    long long n = 0;
+    if (rs.RecordCount() == 0)
+        return 0;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        ++n;
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            const vb::Variant v = rs.Fields(i).Value();
+            if (v.isObject()) {
+                if (auto child = std::dynamic_pointer_cast<db::Recordset>(v.objectValue()))
+                    n += readAll(*child);
+            }
+        }
+    }
+    return n;
+}
+
+// A page per loop row: the parameter the definition's PARSET sets from the row, then its data.
+long long runLoop(const QString &name, int param, const char *field, const std::shared_ptr<db::Connection> &dataCn)
+{
+    auto pages = open(definitionSql(name, 0), core::connections().cnGax);
+    long long n = 0;
+    if (pages->RecordCount() == 0)
+        return 0;
+    for (pages->MoveFirst(); !pages->EOF(); pages->MoveNext()) {
+        report::handover().reportParams[size_t(param)] = pages->Fields(QString::fromLatin1(field)).Value();
+        auto rs = open(definitionSql(name, 1), dataCn);
+        QString sort = core::ReadIni(QStringLiteral("RS"), QStringLiteral("RSSORT1"),
+                                     core::settings().reportsFolder + name + QStringLiteral(".INI"));
+        if (!sort.isEmpty()) {
+            report::PARAMETRIVSQL(sort);
+            rs->setSort(sort);
+        }
+        n += readAll(*rs);
+    }
+    return n;
+}
+
+void recapRequest()
+{
+    sales_reports::RekapInput in;
+    in.datumod = QStringLiteral("01.01.2025");
+    in.datumdo = QStringLiteral("31.12.2025");
+    report::handover().reportParams = sales_reports::buildRekap(in).params;
+}
+
+void stockRequest()
+{
+    sales_reports::InvlisteInput in;
+    in.dan = QStringLiteral("31.12.2025");
+    in.byName = false;
+    in.byCode = true;
+    report::handover().reportParams = sales_reports::buildInvliste(in).params;
+}
+
+// ---- bare SQLite: the same selections written for SQLite ----
+
+sqlite3 *bare()
+{
+    static sqlite3 *db = [] {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(file("GAX.MDB").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+        const QString sql = QStringLiteral("ATTACH '%1' AS part").arg(file("PARTNER.MDB"));
+        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        return h;
+    }();
+    return db;
+}
+
+long long bareRows(const char *sql, const std::vector<QByteArray> &params = {})
+{
+    long long rows = 0;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
+    for (size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+QList<QByteArray> bareColumn(const char *sql)
+{
+    QList<QByteArray> out;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+#define RECAP_DOCS                                                                                                   \
+    "ifnull(status,'')<>'S' AND (sifradok='IZD' OR substr(sifradok,1,1)='B') AND datumdok>='2025-01-01' AND "     \
+    "datumdok<'2026-01-01'"
+
+long long bareRecap()
+{
+    long long n = 0;
+    const auto warehouses = bareColumn("SELECT DISTINCT ifnull(SKL,'') FROM gladok WHERE " RECAP_DOCS " ORDER BY 1");
+    for (const QByteArray &skl : warehouses) {
+        n += bareRows("SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
+                      " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
+                      " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
+                      " FROM (SELECT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
+                      " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
+                      " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
+                      " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"
+                      " (SELECT SUM(KOLICINA*(VPCENA-POPCENA)) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v3,"
+                      " SIFRADOK || '/' || stevdok AS k"
+                      " FROM gladok g WHERE " RECAP_DOCS " AND ifnull(SKL,'')=?1) d"
+                      " JOIN promet p ON p.SIFRADOK=d.s AND p.stevdok=d.n ORDER BY d.DATUMDOK, d.s, d.n",
+                      {skl});
+    }
+    return n;
+}
+
+long long bareStock()
+{
+    long long n = 0;
+    const auto warehouses = bareColumn("SELECT Skl FROM sifsklad ORDER BY Skl");
+    for (const QByteArray &skl : warehouses)
+        n += bareRows("SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
+                      " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
+                      " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
+                      " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
+                      " DATUMDOK<'2026-01-01' AND SKL=?1 GROUP BY ident) z ON k.Ident=z.ident ORDER BY k.Ident",
+                      {skl});
+    return n;
+}
+
+template <typename Bare, typename Build>
+void compare(benchmark::State &state, Bare bareWork, Build build)
+{
+    using clock = std::chrono::steady_clock;
+    openFirm();
+    double bareTotal = 0, buildTotal = 0, peak = 0;
+    long long bareCount = bareWork(); // warm the page cache on both sides
+    long long ourCount = build();
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        benchmark::DoNotOptimize(bareWork());
+        const auto t1 = clock::now();
+        resetPeakMemory();
+        const auto t2 = clock::now();
+        benchmark::DoNotOptimize(build());
+        const auto t3 = clock::now();
+        peak = std::max(peak, peakMegabytes());
+        bareTotal += std::chrono::duration<double>(t1 - t0).count();
+        const double b = std::chrono::duration<double>(t3 - t2).count();
+        buildTotal += b;
+        state.SetIterationTime(b);
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bareTotal / it * 1000.0;
+    state.counters["ours_ms"] = buildTotal / it * 1000.0;
+    state.counters["ratio"] = bareTotal > 0 ? buildTotal / bareTotal : 0;
+    state.counters["peak_MB"] = peak;
+    state.counters["rows_bare"] = double(bareCount);
+    state.counters["rows_ours"] = double(ourCount);
+}
+
+void BM_Recapitulation(benchmark::State &state)
+{
+    compare(state, [] { return bareRecap(); },
+            [] {
+                recapRequest();
+                return runLoop(QStringLiteral("POR_IZDREKAP"), 5, "SSKL", core::connections().cnGax);
+            });
+}
+
+void BM_StockList(benchmark::State &state)
+{
+    compare(state, [] { return bareStock(); },
+            [] {
+                stockRequest();
+                return runLoop(QStringLiteral("POR_invlista2"), 8, "Skl", core::connections().cnGax);
+            });
+}
+
+
+} // namespace
+
+BENCHMARK(BM_Recapitulation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StockList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The utility corrections over January to March 2012: cancel, closing and share rows of both
+// stages, a second run on the same end date that replaces the first, and a start date after
+// the end date that no longer waits for ever.
+#include "allocation/utilityruns.h"
+#include "utilityfixture.h"
+
+using alloctest::StubHost;
+using alloctest::UtilityFirm;
+
+namespace {
+
+void quarter(UtilityFirm &f)
+{
+    // Sector S: the expense kind of S on 3010 (300) and 3020 (150); head 3000 with 900 of the
+    // revenue kind of S, 1000 revenues in all and 1200 costs; members' revenues 300 and 100.
+    f.month("3010", "604", "S", "S", 100, "201201");
+    f.month("3010", "604", "S", "S", 200, "201203");
+    f.month("3020", "604", "S", "S", 150, "201202");
+    f.month("3000", "603", "P", "S", 900, "201203");
+    f.month("3000", "101", "P", "", 100, "201201");
+    f.month("3000", "201", "S", "", 1200, "201202");
+    f.month("3010", "101", "P", "", 300, "201201");
+    f.month("3020", "101", "P", "", 100, "201203");
+    // Internal: 510 with 800 of the revenue kind of R; productive 1010 and 1020 with 300 and
+    // 100 of revenue; a revenue of kind 4100 and one in April count nowhere.
+    f.month("510", "601", "P", "R", 800, "201202");
+    f.month("1010", "101", "P", "", 300, "201201");
+    f.month("1020", "101", "P", "", 100, "201202");
+    f.month("1020", "4100", "P", "", 5000, "201202");
+    f.month("1010", "101", "P", "", 7000, "201204");
+    // The monthly shares of stage R in obol: taken back; one without "(R-PR)" is not.
+    f.obolRow("2012-01-31", "1010", "602", 250, "S", QString::fromUtf8("STROŠKI REŽIJE(R-PR)"));
+    f.obolRow("2012-02-29", "1010", "602", 350, "S", QString::fromUtf8("STROŠKI REŽIJE(R-PR)"));
+    f.obolRow("2012-02-29", "1020", "602", 40, "S", QStringLiteral("drugo"));
+}
+
+// The bases of stage R are the revenues of 1010, 1020, 3010 and 3020 (300, 100, 300, 100);
+// the head 3000 is left out.
+const QStringList kRows = {
+    "31.03.2012|3010|604|-300.00|KUMUL.POP.(S)|P|O|NULL",
+    "31.03.2012|3020|604|-150.00|KUMUL.POP.(S)|P|O|NULL",
+    "31.03.2012|3000|603|200.00|KUMUL.POP.(RP)|P|P|NULL",
+    "31.03.2012|3010|604|825.00|KUMUL.POP.(S)|P|O|3000",
+    "31.03.2012|3020|604|275.00|KUMUL.POP.(S)|P|O|3000",
+    "31.03.2012|1010|602|-600.00|KUMUL.POP.(R-PR)|P|O|NULL",
+    "31.03.2012|1010|602|300.00|KUMUL.POP.(R-PR)|P|O|510",
+    "31.03.2012|1020|602|100.00|KUMUL.POP.(R-PR)|P|O|510",
+    "31.03.2012|3010|602|300.00|KUMUL.POP.(R-PR)|P|O|510",
+    "31.03.2012|3020|602|100.00|KUMUL.POP.(R-PR)|P|O|510",
+};
+
+} // namespace
+
+TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
+{
+    UtilityFirm f;
+    quarter(f);
+    const QStringList monthly = f.obol();
+    StubHost host;
+    host.od = QStringLiteral("01.01.2012");
+    host.dd = QStringLiteral("31.03.2012");
+    {
+        ui::TestPrompter prompts;
+        allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
+    }
+    EXPECT_EQ(f.obol(), monthly + kRows);
+    EXPECT_EQ(host.calls, (QStringList{"setDatumod(01.03.2012)", "kreirajTAB(1)", "setDatumod(01.01.2012)",
+                                       "kreirajTAB(0)", "polni_tab"}));
+    // Again: the corrections of the period go first, the end month is rebuilt without them, and
+    // the same rows come back.
+    host.calls.clear();
+    {
+        ui::TestPrompter prompts;
+        allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
+    }
+    EXPECT_EQ(f.obol(), monthly + kRows);
+    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"setDatumod(01.03.2012)", "kreirajTAB(1)", "setDatumod(01.01.2012)"}));
+    EXPECT_EQ(host.calls.size(), 8);
+}
+
+TEST(UtilityCorrections, CostBasis)
+{
+    UtilityFirm f;
+    quarter(f);
+    // Costs as bases: the members 3010 and 3020 carry none of a kind below 4000 that is not an
+    // allocation kind, so sector 30 has no shares; stage R finds no costs either.
+    f.month("1010", "201", "S", "", 30, "201201");
+    f.month("1020", "2108", "S", "", 90, "201201"); // left out of the cost basis
+    f.month("4000", "201", "S", "", 10, "201201");  // left out of the cost basis
+    f.month("1020", "201", "S", "", 10, "201203");
+    const QStringList monthly = f.obol();
+    StubHost host;
+    host.od = QStringLiteral("01.01.2012");
+    host.dd = QStringLiteral("31.03.2012");
+    ui::TestPrompter prompts;
+    allocation::utilityCorrections(host, allocation::UtilityBasis::Cost);
+    const QStringList rows = {
+                                      "31.03.2012|3010|604|-300.00|KUMUL.POP.(S)|P|O|NULL",
+                                      "31.03.2012|3020|604|-150.00|KUMUL.POP.(S)|P|O|NULL",
+                                      "31.03.2012|3000|603|200.00|KUMUL.POP.(RP)|P|P|NULL",
+                                      "31.03.2012|1010|602|-600.00|KUMUL.POP.(R-PR)|P|O|NULL",
+                                      "31.03.2012|1010|602|600.00|KUMUL.POP.(R-PR)|P|O|510",
+                                      "31.03.2012|1020|602|200.00|KUMUL.POP.(R-PR)|P|O|510",
+    };
+    EXPECT_EQ(f.obol(), monthly + rows);
+}
+
+TEST(UtilityCorrections, AStartAfterTheEndDoesNotWaitForEver)
+{
+    UtilityFirm f;
+    f.obolRow("2012-03-31", "1010", "604", 5, "P", QStringLiteral("KUMUL.POP.(S)"));
+    StubHost host;
+    host.od = QStringLiteral("01.04.2012");
+    host.dd = QStringLiteral("31.03.2012");
+    ui::TestPrompter prompts;
+    allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
+    // Nothing could be deleted and every sum is empty; the run ends with its refresh.
+    EXPECT_EQ(f.obol(), QStringList{"31.03.2012|1010|604|5.00|KUMUL.POP.(S)|P|NULL|NULL"});
+    EXPECT_EQ(host.calls.last(), "polni_tab");
+}
+
+TEST(UtilityCorrections, AMissingKindOfStageRLeavesTheRowsOfStageS)
+{
+    UtilityFirm f;
+    quarter(f);
+    f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
+    StubHost host;
+    host.od = QStringLiteral("01.01.2012");
+    host.dd = QStringLiteral("31.03.2012");
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
+    EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
+    EXPECT_EQ(f.obol("izvor='P'"), kRows.mid(0, 5));
+    EXPECT_TRUE(host.calls.isEmpty());
+}
