@@ -286,7 +286,10 @@ TEST_F(AnalyticWindow, NoLineCanBeBegunWhileTheListIsEmpty)
     settle();
     for (int kind = 1; kind <= 5; ++kind)
         EXPECT_TRUE(w->grid(kind)->AllowAddNew()) << kind;
-    EXPECT_EQ(child<codelists::DropDownCombo>("projekt")->currentText(), QStringLiteral("80001"));
+    const QString first = core::NzString(w->rs->Fields(QStringLiteral("projekt")).Value());
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(child<codelists::DropDownCombo>("projekt")->currentText(), first);
+    EXPECT_EQ(w->lines().projectCode(), first);
 }
 
 TEST_F(AnalyticWindow, ALineWithoutAProjectIsRefused)
@@ -406,11 +409,12 @@ TEST_F(AnalyticWindow, DeletingAPlanNeedsLevel02AndKeepsItsLines)
 {
     auto gumbi = [&] { return child<grid::Toolbar>("Gumbi"); };
     core::user().userLevel = QStringLiteral("03");
+    const long plans = count(QStringLiteral("select count(*) from stroskovniplan"));
     open();
     gumbi()->click(*gumbi()->buttonByDescription(QStringLiteral("Brisanje")));
     settle();
     EXPECT_EQ(prompter.calls().size(), 0u);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan")), plans);
 
     core::user().userLevel = QStringLiteral("02");
     const long lines = count(QStringLiteral("select count(*) from porabamateriala where nalog='80001'"));
@@ -419,7 +423,7 @@ TEST_F(AnalyticWindow, DeletingAPlanNeedsLevel02AndKeepsItsLines)
     settle();
     EXPECT_EQ(prompter.last().text, QStringLiteral("Res želiš izbrisati plan projekta?"));
     EXPECT_EQ(prompter.last().title, QStringLiteral("Pozor!"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan")), plans);
     prompter.answer(ui::vbOK);
     gumbi()->click(*gumbi()->buttonByDescription(QStringLiteral("Brisanje")));
     settle();
