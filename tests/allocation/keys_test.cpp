@@ -5,6 +5,7 @@
 
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
+#include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -327,6 +328,24 @@ TEST_F(Keys, DrivenByObjectNames)
     QTest::keyClick(tabela, Qt::Key_Insert);
     EXPECT_EQ(tabela->AddNewMode(), grid::dbgAddNewCurrent);
     tabela->setDataChanged(false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, TheBoxPickerStartsAtTheTypedCodeAndFillsTheBox)
+{
+    open();
+    w->Strm->setCurrentText("92");
+    w->Strm_DropDown();
+    QApplication::processEvents();
+    auto &p = dialogs::GridR::instance();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(w->nalogiList->Fields("nalog").Value().toString(), "9200");
+    EXPECT_EQ(w->Strm->currentText(), "9200");
+    EXPECT_EQ(w->strmopis->text(), "NABAVA");
+    p.Unload();
 }
 
 } // namespace
