@@ -10,15 +10,21 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
 #include "platform/grid/toolbar.h"
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/format.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -537,6 +543,99 @@ TEST_F(AnalyticWindow, EveryTabLooksRight)
         settle();
         EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/vplananalitika-%1.png").arg(i + 1)));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnalyticWindow, APlanHiddenByTheListFilterIsShownNotOfferedAsNew)
+{
+    open();
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    p->setFocus();
+    settle();
+    p->setEditText(QStringLiteral("12001"));
+    key(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(prompter.calls().size(), 0u);
+    EXPECT_TRUE(child<QRadioButton>("Option1(2)")->isChecked());
+    EXPECT_EQ(core::NzString(w->rs->Fields(QStringLiteral("projekt")).Value()), QStringLiteral("12001"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where projekt='12001'")), 1);
+}
+
+TEST_F(AnalyticWindow, ACostCentreWithoutAPlanGetsOneOnYes)
+{
+    open();
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    p->setFocus();
+    settle();
+    p->setEditText(QStringLiteral("11001"));
+    prompter.answerYes();
+    key(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Nov plan?"));
+    EXPECT_EQ(prompter.last().title, QStringLiteral("Razrez in krivljenje"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where projekt='11001' and aktiven<>0")), 1);
+    EXPECT_EQ(core::NzString(w->rs->Fields(QStringLiteral("projekt")).Value()), QStringLiteral("11001"));
+    EXPECT_TRUE(child<QRadioButton>("Option1(2)")->isChecked());
+    // No lines yet: every kind shows 0,00.
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(child<QLabel>(QStringLiteral("vsota%1").arg(n).toLatin1().constData())->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(p->currentText(), QStringLiteral("11001"));
+}
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess proc;
+    proc.start(program, args);
+    proc.waitForFinished(60000);
+    return QString::fromUtf8(proc.readAllStandardOutput());
+}
+
+TEST_F(AnalyticWindow, TheAnalyticPlanPrintedFromTheWindowShowsPlannedAndActualSums)
+{
+    report::resetHandover();
+    core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+    office::setFileOpener([](const QString &) { return true; });
+    print::refreshPrinters();
+    open();
+    child<QPushButton>("izpisi")->click();
+    settle();
+    auto *d = planning::PlanPrintDialog::current(planning::PlanReport::Analytic);
+    ASSERT_NE(d, nullptr);
+    d->datumdo->setMaskedText(QStringLiteral("31.12.2026"));
+    d->dodaj_Click();
+    auto *r = report::frmOTISK::instance();
+    ASSERT_TRUE(r->isLoaded());
+    for (int i = 0; i < int(print::Printers().size()); ++i)
+        if (print::Printers()[size_t(i)].kind == print::PrinterKind::Pdf)
+            r->Comboprt->setCurrentIndex(i);
+    r->Comboprt_Click();
+    const QString shots = testsupport::buildDir() + QStringLiteral("/planning-screens");
+    QDir().mkpath(shots);
+    const QString pdf = shots + QStringLiteral("/vplananalitika-POR_aplan.pdf");
+    QFile::remove(pdf);
+    prompter.answerFile(pdf);
+    r->Commandtisk->click();
+    ASSERT_TRUE(QFile::exists(pdf)) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                                        shots + QStringLiteral("/vplananalitika-POR_aplan")});
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("ANALITIČNI PLAN"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("80001")));
+    EXPECT_FALSE(text.contains(QStringLiteral("80002"))) << "the window hands over its project only";
+    for (const planning::LineKind &k : planning::lineKinds())
+        for (const char *dp : {"P", "D"}) {
+            const vb::Variant sum = firm->scalar(
+                QStringLiteral("select sum(vrednost) from %1 where nalog='80001' and dp='%2'").arg(k.table, QLatin1String(dp)));
+            if (!sum.isNull()) {
+                EXPECT_TRUE(text.contains(money(sum))) << k.table.toStdString() << " " << dp;
+            }
+        }
+    r->close();
+    office::setFileOpener({});
+    report::resetHandover();
 }
 
 } // namespace
