@@ -349,3 +349,17 @@ TEST_F(Keys, TheBoxPickerStartsAtTheTypedCodeAndFillsTheBox)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Keys, AnEmptyTableOpensUnsortedAndTheSwitchDoesNothing)
+{
+    firm.sql("TOLSIF.MDB", "DELETE FROM Delitev");
+    open();
+    EXPECT_TRUE(w->rs->Sort().isEmpty());
+    click("Citapise");
+    EXPECT_TRUE(w->Tabela->AllowUpdate());
+    EXPECT_TRUE(w->mnuvnos->isChecked());
+}
+
+} // namespace
