@@ -8,20 +8,14 @@
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
-#include "platform/db/sqliteext.h"
+#include "support/measure.h"
+#include "support/promet.h"
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -38,62 +32,13 @@ const char *kFilterSortBare =
 
 QString databaseFile()
 {
-    static const QString file = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/zev-db-bench");
-        QDir().mkpath(dir);
-        const QString f = dir + QStringLiteral("/PROMET.MDB");
-        if (QFile::exists(f))
-            return f;
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(f.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db::registerSqliteExtensions(db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                     "CREATE TABLE PROMET (ID INTEGER PRIMARY KEY AUTOINCREMENT, KONTO VARCHAR(8) COLLATE NOCASE,"
-                     " STRM VARCHAR(15) COLLATE NOCASE, DATUM DATETIME, ZNESEK CURRENCY, OPIS VARCHAR(50) COLLATE NOCASE,"
-                     " IDEPA INTEGER, DK BIT);"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt *ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO PROMET (KONTO, STRM, DATUM, ZNESEK, OPIS, IDEPA, DK) VALUES (?,?,?,?,?,?,?)", -1,
-                           &ins, nullptr);
-        unsigned seed = 12345;
-        auto rnd = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) & 0xffffff;
-        };
-        for (int i = 0; i < kRows; ++i) {
-            const std::string konto = std::to_string(1000 + (rnd() % 400) * 10);
-            const std::string strm = std::to_string(100 + rnd() % 60);
-            char date[16];
-            std::snprintf(date, sizeof date, "2011-%02u-%02u", 1 + rnd() % 12, 1 + rnd() % 28);
-            const double amount = static_cast<double>(static_cast<int>(rnd() % 2000000) - 500000) / 100.0;
-            const std::string opis = "Knjižba št. " + std::to_string(i);
-            sqlite3_bind_text(ins, 1, konto.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 2, strm.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, date, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 4, amount);
-            sqlite3_bind_text(ins, 5, opis.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(ins, 6, static_cast<int>(rnd() % 5000));
-            sqlite3_bind_int(ins, 7, (rnd() & 1) ? -1 : 0);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT; CREATE INDEX PROMET__Konto ON PROMET (KONTO);", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return f;
-    }();
+    static const QString file = benchsupport::prometFile({QStringLiteral("zev-db-bench"), kRows, true, true});
     return file;
 }
 
 std::shared_ptr<db::Connection> connection()
 {
-    static std::shared_ptr<db::Connection> cn = [] {
-        auto c = db::Connection::create();
-        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databaseFile());
-        return c;
-    }();
+    static std::shared_ptr<db::Connection> cn = benchsupport::openJet(databaseFile());
     return cn;
 }
 
@@ -105,21 +50,6 @@ sqlite3 *bareHandle()
         return h;
     }();
     return db;
-}
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // Reads every column of every row, as a consumer of the rows would.
@@ -161,31 +91,7 @@ long long layerWalk(db::Recordset &rs)
 template <typename Bare, typename Layer>
 void compare(benchmark::State &state, Bare bare, Layer layer)
 {
-    using clock = std::chrono::steady_clock;
-    double bareTotal = 0, layerTotal = 0, peak = 0;
-    // One untimed round first, so that both sides run on a warm page cache and allocator.
-    benchmark::DoNotOptimize(bare());
-    benchmark::DoNotOptimize(layer());
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        benchmark::DoNotOptimize(bare());
-        auto tb = clock::now();
-        resetPeakMemory();
-        auto t1 = clock::now();
-        benchmark::DoNotOptimize(layer());
-        auto t2 = clock::now();
-        peak = std::max(peak, peakMegabytes());
-        const double b = std::chrono::duration<double>(tb - t0).count();
-        const double l = std::chrono::duration<double>(t2 - t1).count();
-        bareTotal += b;
-        layerTotal += l;
-        state.SetIterationTime(l);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["layer_ms"] = layerTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? layerTotal / bareTotal : 0;
-    state.counters["peak_MB"] = peak;
+    benchsupport::compare(state, bare, layer, {"bare_ms", "layer_ms", true});
     state.counters["variant_bytes"] = sizeof(vb::Variant);
 }
 

@@ -7,80 +7,28 @@
 // Run: ninja -C build grid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/grid_bench
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/db/sqliteext.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/flexgrid.h"
+#include "support/measure.h"
+#include "support/promet.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QStandardItemModel>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <string>
 
 namespace {
 
 constexpr int kRows = 200000;
 const char *kSql = "SELECT * FROM PROMET";
 
-QString databaseFile()
-{
-    static const QString file = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/zev-grid-bench");
-        QDir().mkpath(dir);
-        const QString f = dir + QStringLiteral("/PROMET.MDB");
-        if (QFile::exists(f))
-            return f;
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(f.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db::registerSqliteExtensions(db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                     "CREATE TABLE PROMET (ID INTEGER PRIMARY KEY AUTOINCREMENT, KONTO VARCHAR(8) COLLATE NOCASE,"
-                     " STRM VARCHAR(15) COLLATE NOCASE, DATUM DATETIME, ZNESEK CURRENCY, OPIS VARCHAR(50) COLLATE NOCASE);"
-                     "BEGIN;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt *ins = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO PROMET (KONTO, STRM, DATUM, ZNESEK, OPIS) VALUES (?,?,?,?,?)", -1, &ins, nullptr);
-        unsigned seed = 12345;
-        auto rnd = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) & 0xffffff;
-        };
-        for (int i = 0; i < kRows; ++i) {
-            const std::string konto = std::to_string(1000 + (rnd() % 400) * 10);
-            const std::string strm = std::to_string(100 + rnd() % 60);
-            char date[16];
-            std::snprintf(date, sizeof date, "2011-%02u-%02u", 1 + rnd() % 12, 1 + rnd() % 28);
-            const std::string opis = "Knjižba št. " + std::to_string(i);
-            sqlite3_bind_text(ins, 1, konto.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 2, strm.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, date, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 4, static_cast<double>(static_cast<int>(rnd() % 2000000) - 500000) / 100.0);
-            sqlite3_bind_text(ins, 5, opis.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
-        }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return f;
-    }();
-    return file;
-}
-
 std::shared_ptr<db::Connection> connection()
 {
-    static std::shared_ptr<db::Connection> cn = [] {
-        auto c = db::Connection::create();
-        c->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + databaseFile());
-        return c;
-    }();
+    static std::shared_ptr<db::Connection> cn =
+        benchsupport::openJet(benchsupport::prometFile({QStringLiteral("zev-grid-bench"), kRows}));
     return cn;
 }
 
@@ -95,26 +43,7 @@ std::shared_ptr<db::Recordset> openRecordset()
 template <typename Base, typename Grid>
 void compare(benchmark::State &state, Base base, Grid grid)
 {
-    using clock = std::chrono::steady_clock;
-    double baseTotal = 0, gridTotal = 0;
-    benchmark::DoNotOptimize(base());
-    benchmark::DoNotOptimize(grid());
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(base());
-        const auto t1 = clock::now();
-        benchmark::DoNotOptimize(grid());
-        const auto t2 = clock::now();
-        const double b = std::chrono::duration<double>(t1 - t0).count();
-        const double g = std::chrono::duration<double>(t2 - t1).count();
-        baseTotal += b;
-        gridTotal += g;
-        state.SetIterationTime(g);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["base_ms"] = baseTotal / it * 1000.0;
-    state.counters["grid_ms"] = gridTotal / it * 1000.0;
-    state.counters["ratio"] = baseTotal > 0 ? gridTotal / baseTotal : 0;
+    benchsupport::compare(state, base, grid, {"base_ms", "grid_ms", false});
 }
 
 // (a) Open and walk alone, against open, show in a data grid, jump to the last row and back.

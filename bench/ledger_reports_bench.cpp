@@ -17,7 +17,6 @@
 #include "ledger_reports/openitems.h"
 #include "ledger_reports/requestcommon.h"
 #include "ledger_reports/salodprte.h"
-#include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
@@ -27,6 +26,8 @@
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/demofirm.h"
+#include "support/measure.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,7 +38,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -46,27 +46,13 @@ constexpr int kYear = 2025;
 
 QString folder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/zev-ledger-bench");
-        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
-            demo::Options o;
-            o.folder = d;
-            o.postings = 1000000;
-            o.year = kYear;
-            o.archive = false;
-            demo::generateInstallation(o);
-        }
-        return d;
-    }();
+    static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-ledger-bench"), kYear);
     return dir;
 }
 
 QString file(const char *name) { return folder() + QLatin1Char('/') + QString::fromLatin1(name); }
-QString jet(const QString &f) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f; }
-QString shape(const QString &f)
-{
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f;
-}
+using benchsupport::jet;
+using benchsupport::shape;
 
 void openFirm()
 {
@@ -87,18 +73,6 @@ void openFirm()
     core::settings().eurSit = true;
     core::settings().reportsFolder = QStringLiteral(ZEV_SOURCE_DIR "/data/reports/");
     vb::setClockForTesting(QDateTime(QDate(kYear, 9, 30), QTime(9, 0)));
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 sqlite3 *bare()
@@ -185,30 +159,8 @@ void forms()
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
-    using clock = std::chrono::steady_clock;
     openFirm();
-    double bareTotal = 0, buildTotal = 0, peak = 0;
-    benchmark::DoNotOptimize(bareWork()); // warm the page cache on both sides
-    build();
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(bareWork());
-        const auto t1 = clock::now();
-        resetPeakMemory();
-        const auto t2 = clock::now();
-        build();
-        const auto t3 = clock::now();
-        peak = std::max(peak, peakMegabytes());
-        bareTotal += std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t3 - t2).count();
-        buildTotal += b;
-        state.SetIterationTime(b);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["ours_ms"] = buildTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? buildTotal / bareTotal : 0;
-    state.counters["peak_MB"] = peak;
+    benchsupport::compare(state, bareWork, build);
 }
 
 void BM_OpenItemsSummary(benchmark::State &state)
@@ -266,5 +218,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchsupport::closeFirm();
     return 0;
 }

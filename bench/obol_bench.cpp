@@ -7,26 +7,20 @@
 // and the peak resident memory of the build.
 // Run: ninja -C build obol_bench && ./build/bench/obol_bench
 // The demo firm is written once to $TMPDIR/zev-obol-bench (about 150 MB) and kept for later runs.
-#include "core/globals.h"
-#include "core/registry.h"
-#include "lib/generator.h"
 #include "obol/kreirajobol.h"
 #include "obol/obolsql.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/demofirm.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -35,24 +29,11 @@ constexpr int kYear = 2025;
 
 QString folder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/zev-obol-bench");
-        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
-            demo::Options o;
-            o.folder = d;
-            o.postings = 1000000;
-            o.year = kYear;
-            o.archive = false;
-            demo::generateInstallation(o);
-        }
-        return d;
-    }();
+    static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-obol-bench"), kYear);
     return dir;
 }
 
 QString file(const char *name) { return folder() + QLatin1Char('/') + QString::fromLatin1(name); }
-QString jet(const QString &f) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f; }
-QString shape(const QString &f) { return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f; }
 
 // The settings and connections of the demo firm's base OBOL variant, as the start-up leaves them.
 void openFirm()
@@ -61,39 +42,7 @@ void openFirm()
     if (done)
         return;
     done = true;
-    db::registerDataShaping();
-    auto &s = core::settings();
-    auto &c = core::connections();
-    s.gkConnStr = jet(file("GK.MDB"));
-    s.gkShapeConnStr = shape(file("GK.MDB"));
-    s.tolConnStr = jet(file("TOLSIF.MDB"));
-    s.zevConnStr = jet(file("ZEV.MDB"));
-    s.zevShapeConnStr = shape(file("ZEV.MDB"));
-    s.gaxShapeConnStr = shape(file("GAX.MDB"));
-    s.obolVspTable = QStringLiteral("OBOLVSP");
-    core::user().userLevel = QStringLiteral("00");
-    auto open = [](std::shared_ptr<db::Connection> &cn, const QString &cs) {
-        cn = db::Connection::create();
-        cn->Open(cs);
-    };
-    open(c.cnTol, s.tolConnStr);
-    open(c.cnGKShape, s.gkShapeConnStr);
-    open(c.cnGK, s.gkConnStr);
-    open(c.cnZevShape, s.zevShapeConnStr);
-    open(c.cnZev, s.zevConnStr);
-    core::attachOwnDatabases();
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+    benchsupport::openObolFirm(folder(), file("ZEV.MDB"));
 }
 
 // ---- bare SQLite: the same totals from the same rows ------------------------------------------
@@ -190,30 +139,8 @@ void buildYearTable()
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
-    using clock = std::chrono::steady_clock;
     openFirm();
-    double bareTotal = 0, buildTotal = 0, peak = 0;
-    benchmark::DoNotOptimize(bareWork()); // warm page cache on both sides
-    build();
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(bareWork());
-        const auto t1 = clock::now();
-        resetPeakMemory();
-        const auto t2 = clock::now();
-        build();
-        const auto t3 = clock::now();
-        peak = std::max(peak, peakMegabytes());
-        bareTotal += std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t3 - t2).count();
-        buildTotal += b;
-        state.SetIterationTime(b);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["build_ms"] = buildTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? buildTotal / bareTotal : 0;
-    state.counters["peak_MB"] = peak;
+    benchsupport::compare(state, bareWork, build, {"bare_ms", "build_ms", true});
 }
 
 void BM_CumulativeTwelveMonths(benchmark::State &state)
@@ -243,5 +170,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchsupport::closeFirm();
     return 0;
 }

@@ -6,17 +6,15 @@
 // Run: ninja -C build obolprint_bench && ./build/bench/obolprint_bench
 // The demo firm is shared with obol_bench ($TMPDIR/zev-obol-bench); the year's statement is built
 // once into a copy of its own database.
-#include "core/globals.h"
-#include "core/registry.h"
-#include "lib/generator.h"
 #include "obol/kreirajobol.h"
 #include "obol/obolsql.h"
 #include "obolprint/fixedreport.h"
 #include "obolprint/masssheet.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/demofirm.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 
 namespace {
 
@@ -33,28 +30,12 @@ constexpr int kYear = 2025;
 
 QString folder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/zev-obol-bench");
-        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
-            demo::Options o;
-            o.folder = d;
-            o.postings = 1000000;
-            o.year = kYear;
-            o.archive = false;
-            demo::generateInstallation(o);
-        }
-        return d;
-    }();
+    static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-obol-bench"), kYear);
     return dir;
 }
 
 QString file(const char *name) { return folder() + QLatin1Char('/') + QString::fromLatin1(name); }
 QString own() { return QDir::tempPath() + QStringLiteral("/zev-obolprint-bench-ZEV.MDB"); }
-QString jet(const QString &f) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f; }
-QString shape(const QString &f)
-{
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f;
-}
 
 // The firm with the year's statement in OBOL_KUMULATIVNI (built once, kept for later runs).
 void openFirm()
@@ -63,31 +44,10 @@ void openFirm()
     if (done)
         return;
     done = true;
-    db::registerDataShaping();
-    folder();
     const bool built = QFile::exists(own());
     if (!built)
         QFile::copy(file("ZEV.MDB"), own());
-    auto &s = core::settings();
-    auto &c = core::connections();
-    s.gkConnStr = jet(file("GK.MDB"));
-    s.gkShapeConnStr = shape(file("GK.MDB"));
-    s.tolConnStr = jet(file("TOLSIF.MDB"));
-    s.zevConnStr = jet(own());
-    s.zevShapeConnStr = shape(own());
-    s.gaxShapeConnStr = shape(file("GAX.MDB"));
-    s.obolVspTable = QStringLiteral("OBOLVSP");
-    core::user().userLevel = QStringLiteral("00");
-    auto open = [](std::shared_ptr<db::Connection> &cn, const QString &cs) {
-        cn = db::Connection::create();
-        cn->Open(cs);
-    };
-    open(c.cnTol, s.tolConnStr);
-    open(c.cnGKShape, s.gkShapeConnStr);
-    open(c.cnGK, s.gkConnStr);
-    open(c.cnZevShape, s.zevShapeConnStr);
-    open(c.cnZev, s.zevConnStr);
-    core::attachOwnDatabases();
+    benchsupport::openObolFirm(folder(), own());
     if (built)
         return;
     obol::ObolWindowState st;
@@ -203,25 +163,7 @@ double bareFixed(const QStringList &cc)
 template <typename Bare, typename Work>
 void compare(benchmark::State &state, Bare bareWork, Work work)
 {
-    using clock = std::chrono::steady_clock;
-    double bareTotal = 0, workTotal = 0;
-    benchmark::DoNotOptimize(bareWork());
-    work();
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(bareWork());
-        const auto t1 = clock::now();
-        work();
-        const auto t2 = clock::now();
-        bareTotal += std::chrono::duration<double>(t1 - t0).count();
-        const double w = std::chrono::duration<double>(t2 - t1).count();
-        workTotal += w;
-        state.SetIterationTime(w);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["print_ms"] = workTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? workTotal / bareTotal : 0;
+    benchsupport::compare(state, bareWork, work, {"bare_ms", "print_ms", false});
 }
 
 void BM_MassSheetFourCostCentres(benchmark::State &state)
@@ -264,5 +206,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benchsupport::closeFirm();
     return 0;
 }

@@ -9,12 +9,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
+#include "support/statementdata.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <vector>
 
@@ -29,26 +28,11 @@ QString centreCode(int c) { return QStringLiteral("%1").arg(10000 + c); }
 double amountOf(int k, int c) { return (k + 1) * 10.25 + c * 1.5; }
 
 struct Data {
-    QTemporaryDir dir;
-    std::shared_ptr<db::Connection> cn;
-    std::shared_ptr<db::Recordset> rsObol, list, rsVsp;
+    benchsupport::KindsLookup kinds{kKinds, kRevenueKinds, kindCode};
+    std::shared_ptr<db::Recordset> rsObol, list, rsVsp = kinds.rsVsp;
 
     Data()
     {
-        const QString file = dir.filePath(QStringLiteral("GK.MDB"));
-        sqlite3 *h = nullptr;
-        sqlite3_open(file.toUtf8().constData(), &h);
-        QString sql = QStringLiteral("CREATE TABLE OBOLVSP (vsp TEXT PRIMARY KEY, Opis TEXT, PO TEXT, TIP TEXT, izbran TEXT);");
-        for (int k = 0; k < kKinds; ++k)
-            sql += QStringLiteral("INSERT INTO OBOLVSP VALUES ('%1','Vrsta %1','%2','1','+');")
-                       .arg(kindCode(k), k < kRevenueKinds ? QStringLiteral("P") : QStringLiteral("O"));
-        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        sqlite3_close(h);
-        cn = db::Connection::create();
-        cn->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file);
-        rsVsp = std::make_shared<db::Recordset>();
-        rsVsp->Open(QStringLiteral("SELECT * FROM OBOLVSP ORDER BY VSP"), cn, db::adOpenKeyset, db::adLockReadOnly);
-
         std::vector<db::ColumnDef> cols(4);
         cols[0].name = "ZNESEK";
         cols[0].type = db::adCurrency;
@@ -62,13 +46,7 @@ struct Data {
                                 vb::Variant(k < kRevenueKinds ? QStringLiteral("P") : QStringLiteral("S")),
                                 vb::Variant(kindCode(k)), vb::Variant(centreCode(c))});
         rsObol = db::Recordset::fromRows(cols, rows);
-        std::vector<db::ColumnDef> lc(2);
-        lc[0].name = "nalog";
-        lc[1].name = "Opis";
-        std::vector<std::vector<vb::Variant>> lr;
-        for (int c = 0; c < kCentres; ++c)
-            lr.push_back({vb::Variant(centreCode(c)), vb::Variant(QStringLiteral("Mesto"))});
-        list = db::Recordset::fromRows(lc, lr);
+        list = benchsupport::centreList(kCentres, centreCode);
     }
 };
 
