@@ -4,7 +4,11 @@
 #include "analytic_fixture.h"
 #include "codelists/dropdowncombo.h"
 #include "core/tols.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
+#include "dialogs/targets.h"
 #include "planning/analyticgrid.h"
 #include "planning/printdialog.h"
 #include "platform/db/recordset.h"
@@ -21,11 +25,13 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -636,6 +642,77 @@ TEST_F(AnalyticWindow, TheAnalyticPlanPrintedFromTheWindowShowsPlannedAndActualS
     r->close();
     office::setFileOpener({});
     report::resetHandover();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnalyticWindow, LineListsFilterInSlot11AndPrintUnderTheWindowsCaption)
+{
+    open();
+    auto *g = w->grid(1);
+    g->setFocus();
+    g->setCol(1);
+    settle();
+    w->Filtrira(1);
+    settle();
+    auto &f = dialogs::ADORfilt::instance();
+    EXPECT_EQ(f.ast, 11);
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("WHERE "));
+    EXPECT_EQ(f.SortFilter->text(), QString());
+    EXPECT_EQ(dialogs::targets().filterGrid, g);
+    EXPECT_EQ(f.ImePolja->currentText(), QStringLiteral("dp"));
+    f.Unload();
+    settle();
+
+    auto rs = g->Recordset();
+    rs->setFilter(QStringLiteral("dp = 'D'"));
+    auto *bar = child<grid::Toolbar>("Toolbar1");
+    bar->click(*bar->buttonByDescription(QStringLiteral("Tiskanje")));
+    settle();
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    auto *t = dialogs::frmTISK::instance();
+    EXPECT_TRUE(t->naslov().startsWith(QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI   "))) << t->naslov().toStdString();
+    EXPECT_TRUE(t->Lezece->isChecked());
+    EXPECT_EQ(dialogs::printTargets().printRecordset->RecordCount(), rs->RecordCount());
+    t->close();
+    settle();
+}
+
+TEST_F(AnalyticWindow, DownInAnEditedCodeCellOpensItsLookup)
+{
+    open();
+    child<QTabWidget>("SSTab1")->setCurrentIndex(3);
+    auto *g = w->grid(4);
+    g->setFocus();
+    g->setCol(2);
+    settle();
+    type(QStringLiteral("33"));
+    ASSERT_TRUE(g->EditActive());
+    key(Qt::Key_Down);
+    auto &lookup = dialogs::Gridt::instance();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.rs, w->lookups().rsMeh);
+    EXPECT_EQ(w->lookups().rsMeh->Sort(), QStringLiteral("nalog"));
+    lookup.Unload();
+    settle();
+}
+
+TEST_F(AnalyticWindow, DownInTheProjectBoxOpensThePickerOfOpenProjects)
+{
+    open();
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    p->setFocus();
+    settle();
+    p->setEditText(QStringLiteral("8000"));
+    key(Qt::Key_Down);
+    auto &picker = dialogs::GridR::instance();
+    EXPECT_TRUE(picker.isVisible());
+    ASSERT_TRUE(picker.rs);
+    EXPECT_EQ(picker.rs->RecordCount(), 2);
+    picker.Unload();
+    settle();
 }
 
 } // namespace
