@@ -5,6 +5,8 @@
 
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "platform/grid/datacontrol.h"
@@ -14,6 +16,7 @@
 #include "support/xlsxcontent.h"
 
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -360,6 +363,35 @@ TEST_F(Keys, AnEmptyTableOpensUnsortedAndTheSwitchDoesNothing)
     click("Citapise");
     EXPECT_TRUE(w->Tabela->AllowUpdate());
     EXPECT_TRUE(w->mnuvnos->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, SortFilterAndPrintHandOvers)
+{
+    open();
+    // Sorting by the current column.
+    w->Tabela->setCol(3);
+    w->Sortiraj();
+    EXPECT_EQ(w->rs->Sort(), "opis");
+    // The filter dialog gets the columns, the base query and the sort.
+    w->rs->MoveFirst();
+    w->Filtrira();
+    auto &f = dialogs::ADORfilt::instance();
+    EXPECT_EQ(f.ImePolja->count(), 4);
+    EXPECT_EQ(f.Label1->text(), "Select * from delitev WHERE ");
+    EXPECT_EQ(f.ast, 6);
+    EXPECT_EQ(f.SortFilter->text(), "opis");
+    f.Unload();
+    // The print title carries the filter in force.
+    w->Strm->setCurrentText("9100");
+    ASSERT_TRUE(w->Strm_Validate());
+    click("Tiskanje");
+    dialogs::frmTISK *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->Naslov->toPlainText(), QString::fromUtf8("Delitev pokritja režijskih stroškov   RSTRM='9100'"));
+    t->close();
 }
 
 } // namespace
