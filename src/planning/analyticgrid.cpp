@@ -4,6 +4,7 @@
 #include "core/tols.h"
 #include "dialogs/gridt.h"
 #include "planning/analyticchecks.h"
+#include "platform/db/ado.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/prompter.h"
@@ -165,7 +166,11 @@ void LineGrid::keyPress(int &keyAscii)
         }
         if (lastColumn && rs) {
             try {
-                rs->Update();
+                if (!rs->EOF() && !rs->BOF() && rs->EditMode() != db::adEditNone) {
+                    rs->Update();
+                    // A written line refreshes the sums, as the grid's own write does.
+                    afterUpdate();
+                }
             } catch (const vb::Error &e) {
                 showGridError(lineGridError(static_cast<int>(e.number())), e.description());
             }

@@ -716,3 +716,24 @@ TEST_F(AnalyticWindow, DownInTheProjectBoxOpensThePickerOfOpenProjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnalyticWindow, EnterOnTheLastColumnOfAnExistingLineWritesItAndItsSum)
+{
+    open();
+    auto *g = w->grid(1);
+    g->setFocus();
+    g->setCol(6);
+    settle();
+    type(QStringLiteral("1"));
+    key(Qt::Key_Return); // quantity 1: the value follows
+    EXPECT_EQ(g->Col(), 7);
+    key(Qt::Key_Return); // the last column: the line is written first
+    const QString first = core::NzString(g->Recordset()->Fields(QStringLiteral("sifra")).Value());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from porabamateriala where nalog='80001' and kolicina=1")), 1);
+    EXPECT_EQ(child<QLabel>("vsota1")->text(), plainSum(QStringLiteral("porabamateriala"), QStringLiteral("80001")));
+    EXPECT_FALSE(first.isEmpty());
+}
+
+} // namespace
