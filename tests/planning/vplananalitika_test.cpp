@@ -737,3 +737,49 @@ TEST_F(AnalyticWindow, EnterOnTheLastColumnOfAnExistingLineWritesItAndItsSum)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnalyticWindow, NoToANewPlanGoesToTheLastPlanWithItsLines)
+{
+    open();
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    p->setFocus();
+    settle();
+    p->setEditText(QStringLiteral("11001"));
+    prompter.answerNo();
+    key(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Nov plan?"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where projekt='11001'")), 0);
+    EXPECT_EQ(p->currentText(), QStringLiteral("80002"));
+    EXPECT_EQ(w->lines().projectCode(), QStringLiteral("80002"));
+    EXPECT_EQ(QApplication::focusWidget(), child<grid::DataGrid>("Tabela"));
+}
+
+TEST_F(AnalyticWindow, AnUnsavedHeaderKeepsTheListAndOpustiRestoresIt)
+{
+    open();
+    auto *naziv = child<QLineEdit>("naziv");
+    naziv->setFocus();
+    naziv->selectAll();
+    type(QStringLiteral("Nova"));
+    prompter.answer(ui::vbOK);
+    child<grid::DataGrid>("Tabela")->setFocus();
+    settle();
+    EXPECT_EQ(prompter.last().title, QStringLiteral("Opozorilo!"));
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("opusti"));
+    child<QPushButton>("opusti")->click();
+    settle();
+    EXPECT_EQ(naziv->text(), QStringLiteral("Jeklena hala Vojnik"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where naziv='Nova'")), 0);
+    // Saved: the header row is written, the lines untouched.
+    naziv->setFocus();
+    naziv->selectAll();
+    type(QStringLiteral("Hala"));
+    child<QPushButton>("shrani")->click();
+    settle();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where projekt='80001' and naziv='Hala'")), 1);
+}
+
+} // namespace
