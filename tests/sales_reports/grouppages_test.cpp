@@ -70,6 +70,7 @@ struct Case {
     QString header; // the text before a group's code
     QString total;  // the group's total line
     QString sql;
+    bool small = true; // the groups share pages when clear
 };
 
 class GroupPagesTest : public salestest::SalesTest {
@@ -126,7 +127,9 @@ protected:
                 EXPECT_TRUE(pages[p].contains(QRegularExpression(QString("Stran +%1\\b").arg(p + 1))))
                     << "page " << p + 1 << "\n" << pages[p].left(300).toStdString();
         }
-        EXPECT_LT(pagesClear, int(groups.size()));
+        if (c.small) {
+            EXPECT_LT(pagesClear, int(groups.size()));
+        }
     }
 };
 
@@ -168,6 +171,41 @@ TEST_F(GroupPagesTest, SalesRecapitulationPerWarehouse)
                "ON p.sifradok=g.sifradok AND p.stevdok=g.stevdok WHERE ifnull(g.status,'')<>'S' AND "
                "(g.sifradok='IZD' OR substr(g.sifradok,1,1)='B') AND g.datumdok>='2025-03-01' AND "
                "g.datumdok<'2025-03-08' GROUP BY ifnull(g.skl,'') ORDER BY 1"});
+    }
+}
+
+TEST_F(GroupPagesTest, WarehouseRunningOverAPageBreak)
+{
+    // A month of item lines: a warehouse continues on the next page under the page's header,
+    // its heading and the column titles repeated.
+    check({"recap-month",
+           [](bool ownPage) {
+               RekapInput in;
+               in.datumod = "01.03.2025";
+               in.datumdo = "31.03.2025";
+               in.pageEachWarehouse = ownPage;
+               return buildRekap(in);
+           },
+           {}, "Skladišče:", "Skupaj skladišče",
+           "SELECT ifnull(g.skl,'') || '|' || printf('%.2f', SUM(p.kolicina*p.vpcena)) FROM gladok g JOIN promet p "
+           "ON p.sifradok=g.sifradok AND p.stevdok=g.stevdok WHERE ifnull(g.status,'')<>'S' AND "
+           "(g.sifradok='IZD' OR substr(g.sifradok,1,1)='B') AND g.datumdok>='2025-03-01' AND "
+           "g.datumdok<'2025-04-01' GROUP BY ifnull(g.skl,'') ORDER BY 1",
+           false});
+    const QString text = QString::fromUtf8([&] {
+        QProcess p;
+        p.start("pdftotext", {"-layout", testsupport::buildDir() + "/sales-reports-pdf/recap-month-clear.pdf", "-"});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }());
+    const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    for (const QString &page : pages) {
+        if (page.trimmed().isEmpty())
+            continue;
+        EXPECT_TRUE(page.contains("Rekapitulacija prodaje")) << page.left(200).toStdString();
+        EXPECT_TRUE(page.contains("Skladišče:")) << page.left(400).toStdString();
+        EXPECT_TRUE(page.contains("Naziv artikla")) << page.left(400).toStdString();
     }
 }
 
