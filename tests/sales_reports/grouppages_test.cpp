@@ -2,6 +2,7 @@
 // ticked, every group starts a page of its own; clear, the groups follow each other on shared
 // pages, nothing printed over anything else, and the totals still equal plain SQL.
 #include "sales_reports/invliste.h"
+#include "sales_reports/izdart.h"
 #include "sales_reports/izdaje.h"
 #include "sales_reports/rekapizd.h"
 #include "sales_reports/salesrequestwindow.h"
@@ -225,6 +226,36 @@ TEST_F(GroupPagesTest, IssuesPerCostCentre)
            "g.sifradok=p.sifradok AND g.stevdok=p.stevdok WHERE ifnull(p.status,'')<>'S' AND p.sifradok='IZD' AND "
            "p.datumdok>='2025-02-01' AND p.datumdok<'2025-03-01' AND g.nalog LIKE '11%' GROUP BY g.nalog "
            "ORDER BY g.nalog"});
+}
+
+TEST_F(GroupPagesTest, SalesPerGoodsGroup)
+{
+    const QString where = "FROM promet p JOIN gladok g ON g.sifradok=p.sifradok AND g.stevdok=p.stevdok LEFT JOIN "
+                          "katalog k ON k.ident=p.ident WHERE ifnull(p.status,'')<>'S' AND p.normpoz>=0 AND "
+                          "(p.sifradok='IZD' OR substr(p.sifradok,1,1)='B') AND p.datumdok>='2025-04-01' AND "
+                          "p.datumdok<'2025-04-08'";
+    check({"articles",
+           [](bool ownPage) {
+               IzdartInput in;
+               in.datumod = "01.04.2025";
+               in.datumdo = "07.04.2025";
+               in.aggregated = true;
+               in.pageEachGroup = ownPage;
+               return buildIzdart(in);
+           },
+           {}, "Blagovna skupina:", "Skupaj skupina",
+           "SELECT ifnull(k.klas,'') || '|' || printf('%.2f', SUM(p.kolicina*p.vpcena)) " + where +
+               " GROUP BY ifnull(k.klas,'') ORDER BY 1"});
+    // The grand total after the last group.
+    const QString text = QString::fromUtf8([&] {
+        QProcess p;
+        p.start("pdftotext", {"-layout", testsupport::buildDir() + "/sales-reports-pdf/articles-clear.pdf", "-"});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }());
+    const QString total = column(gax, "SELECT printf('%.2f', SUM(p.kolicina*p.vpcena)) " + where).value(0);
+    const QString last = text.mid(int(text.lastIndexOf("Skupaj vse skupine")));
+    EXPECT_TRUE(last.contains(salestest::money(total.toDouble()))) << last.toStdString();
 }
 
 } // namespace
