@@ -214,7 +214,7 @@ long long bareRecap()
         n += bareRows("SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
                       " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
                       " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
-                      " FROM (SELECT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
+                      " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
                       " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
                       " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
                       " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"

@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -266,6 +267,8 @@ bool sifDELITEV::Strm_Validate()
     if (code.trimmed().isEmpty()) {
         if (rs) {
             try {
+                if (Tabela->selectionModel())
+                    Tabela->selectionModel()->clearCurrentIndex();
                 rs->setFilter(QString());
             } catch (const vb::Error &) {
             }
@@ -284,11 +287,15 @@ bool sifDELITEV::Strm_Validate()
     strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
     if (rs) {
         try {
+            // The grid lets go of its current row first: the rows it stands on may go.
+            if (Tabela->selectionModel())
+                Tabela->selectionModel()->clearCurrentIndex();
             rs->setFilter(keysCentreFilter(code));
         } catch (const vb::Error &) {
         }
     }
     Tabela->Columns(kColRstrm).setVisible(false);
+    Tabela->Refresh();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "planning/rukpro.h"
 #include "planning/vplan.h"
+#include "planning/vplananalitika.h"
 #include "shell/windowregistry.h"
 
 namespace planning {
@@ -10,6 +11,7 @@ void registerWindows()
 {
     registerCostPlanWindow();
     registerOverviewWindow();
+    registerAnalyticPlanWindow();
 }
 
 } // namespace planning

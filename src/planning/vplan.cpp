@@ -227,9 +227,9 @@ void vplan::buildLayout()
         const char *caption, *field, *format;
         int width;
     } cols[] = {{"Projekt", "projekt", "", 750},
-                {"Naziv", "naziv", "", 1500},
+                {"Naziv", "naziv", "", 1400},
                 {"Akt.", "aktiven", "", 450},
-                {"Rok", "rok", "d.M.yy", 750},
+                {"Rok", "rok", "d.M.yy", 850},
                 {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
                 {"Odgovorni vodja", "vodja", "", 1300}};
     int c = 0;

@@ -5,6 +5,9 @@
 
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -12,7 +15,11 @@
 #include "platform/office/opener.h"
 #include "support/xlsxcontent.h"
 
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -282,6 +289,109 @@ TEST_F(Keys, ScreenshotOnTheDemoFirm)
     EXPECT_GT(w->rs->RecordCount(), 5);
     w->rs->MoveFirst();
     EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/allocation-sifdelitev.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, DrivenByObjectNames)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    auto *strm = w->findChild<QComboBox *>("Strm");
+    auto *opis = w->findChild<QLabel *>("strmopis");
+    auto *frame = w->findChild<QGroupBox *>("Frame1");
+    auto *tabela = w->findChild<grid::DataGrid *>("Tabela");
+    ASSERT_TRUE(strm && opis && frame && tabela);
+    EXPECT_EQ(frame->title(), QString::fromUtf8("Režijsko stroškovno mesto"));
+    EXPECT_TRUE(w->findChild<QAction *>("mnuvnos"));
+    EXPECT_TRUE(w->findChild<QAction *>("mnustorno") && !w->findChild<QAction *>("mnustorno")->isVisible());
+
+    // The box takes twelve characters, in capitals, unless text is selected.
+    strm->setFocus();
+    QApplication::processEvents();
+    strm->lineEdit()->clear();
+    QTest::keyClicks(strm, "abcdefghijklmn");
+    EXPECT_EQ(strm->currentText(), "ABCDEFGHIJKL");
+    strm->lineEdit()->selectAll();
+    QTest::keyClicks(strm, "9200");
+    EXPECT_EQ(strm->currentText(), "9200");
+
+    // Leaving the box narrows the list to the centre.
+    prompts.clear();
+    tabela->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(opis->text(), "NABAVA");
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), tabela);
+
+    // Insert in the grid starts a new row at the end.
+    QTest::keyClick(tabela, Qt::Key_Insert);
+    EXPECT_EQ(tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    tabela->setDataChanged(false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, TheBoxPickerStartsAtTheTypedCodeAndFillsTheBox)
+{
+    open();
+    w->Strm->setCurrentText("92");
+    w->Strm_DropDown();
+    QApplication::processEvents();
+    auto &p = dialogs::GridR::instance();
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(w->nalogiList->Fields("nalog").Value().toString(), "9200");
+    EXPECT_EQ(w->Strm->currentText(), "9200");
+    EXPECT_EQ(w->strmopis->text(), "NABAVA");
+    p.Unload();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, AnEmptyTableOpensUnsortedAndTheSwitchDoesNothing)
+{
+    firm.sql("TOLSIF.MDB", "DELETE FROM Delitev");
+    open();
+    EXPECT_TRUE(w->rs->Sort().isEmpty());
+    click("Citapise");
+    EXPECT_TRUE(w->Tabela->AllowUpdate());
+    EXPECT_TRUE(w->mnuvnos->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Keys, SortFilterAndPrintHandOvers)
+{
+    open();
+    // Sorting by the current column.
+    w->Tabela->setCol(3);
+    w->Sortiraj();
+    EXPECT_EQ(w->rs->Sort(), "opis");
+    // The filter dialog gets the columns, the base query and the sort.
+    w->rs->MoveFirst();
+    w->Filtrira();
+    auto &f = dialogs::ADORfilt::instance();
+    EXPECT_EQ(f.ImePolja->count(), 4);
+    EXPECT_EQ(f.Label1->text(), "Select * from delitev WHERE ");
+    EXPECT_EQ(f.ast, 6);
+    EXPECT_EQ(f.SortFilter->text(), "opis");
+    f.Unload();
+    // The print title carries the filter in force.
+    w->Strm->setCurrentText("9100");
+    ASSERT_TRUE(w->Strm_Validate());
+    click("Tiskanje");
+    dialogs::frmTISK *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->Naslov->toPlainText(), QString::fromUtf8("Delitev pokritja režijskih stroškov   RSTRM='9100'"));
+    t->close();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "obol/obolfixture.h"
 
 #include "lib/generator.h"
+#include "core/accountgroups.h"
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
@@ -74,10 +76,10 @@ struct KvtDemo {
         }
         return out;
     }
-    QMap<QString, long long> net() const
+    QMap<QString, long long> net(const QString &table = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' ")) const
     {
-        return cents(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) FROM OBOL_KUMULATIVNI "
-                                    "WHERE MESEC='202503' GROUP BY STRM"),
+        return cents(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) FROM ") + table +
+                         QStringLiteral(" GROUP BY STRM"),
                      core::connections().cnZev);
     }
     testsupport::TempDir data;
@@ -143,5 +145,41 @@ TEST(KeyTableDemo, MenuRunClosesTheOverheadCentresByTheirKeys)
     w.mnuDELITEV->trigger();
     EXPECT_EQ(f.cents(QStringLiteral("SELECT izvor, COUNT(*) * 100 FROM obol WHERE izvor='R' GROUP BY izvor"), zev), once);
     EXPECT_EQ(f.net(), after);
+    w.close();
+}
+
+TEST(KeyTableDemo, PeriodWindowMenuRunRebuildsItsTable)
+{
+    KvtDemo f;
+    core::user().userLevel = QStringLiteral("00");
+    allocation::registerWindows();
+    obol::RukObol w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+    w.setSleep([](int) {});
+    w.prviPrikaz = false;
+    w.datumod->setMaskedText("01.03.2025");
+    w.datumdo->setMaskedText("31.03.2025");
+    w.Command1_Click();
+    const QString name = QStringLiteral("Obol_01032025_31032025");
+    ASSERT_TRUE(core::MainTableExists(name));
+    const auto before = f.net(name);
+    ASSERT_TRUE(w.mnuDELITEV->isEnabled());
+    const int fills = w.fillCount();
+    w.mnuDELITEV->trigger();
+    ASSERT_TRUE(core::MainTableExists(name));
+    EXPECT_GT(w.fillCount(), fills);
+    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    const auto after = f.net(name);
+    for (const char *c : {"91001", "92001", "92002"}) {
+        SCOPED_TRACE(c);
+        ASSERT_LT(before.value(c), 0);
+        EXPECT_EQ(after.value(c), 0);
+    }
+    // The direct keys of 92001 charge 11001 its 0.30.
+    const auto byCentre = f.cents(QStringLiteral("SELECT Strm, SUM(Znesek) FROM obol WHERE izvor='R' AND "
+                                                 "Opis='REŽIJA (92001)' GROUP BY Strm"),
+                                  core::connections().cnZev);
+    EXPECT_LE(std::llabs(byCentre.value("11001") + std::llround(before.value("92001") * 0.30)), 1);
     w.close();
 }

@@ -1,6 +1,7 @@
 // The key-table run of both windows on a small firm: hand-reckoned rows, replaced on a second
 // run, the period window's rows of origin "X", its question and its refusals.
 #include "allocation/keytablerun.h"
+#include "allocation/utilityruns.h"
 #include "allocfixture.h"
 
 #include "core/globals.h"
@@ -145,4 +146,31 @@ TEST(KeyTableRun, PeriodWindowRefusesAUserWhoCannotRebuildIt)
     EXPECT_TRUE(f.hasTable(table));
     EXPECT_EQ(f.obol(), QStringList{"31.03.2011|A|602|77.00|ročno|R|NULL|NULL"});
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+TEST(KeyTableRun, AnInvalidDateShowsTheErrorBoxAndChangesNothing)
+{
+    Firm f;
+    keyFirm(f);
+    f.month("91", "201", "S", nullptr, 100);
+    f.obolRow("2011-03-31", "A", "602", 77, "R");
+    for (const auto &run : {std::function<void(StubHost &)>([](StubHost &h) { allocation::KVTDELITEV(h); }),
+                            std::function<void(StubHost &)>([](StubHost &h) {
+                                allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue);
+                            }),
+                            std::function<void(StubHost &)>([](StubHost &h) {
+                                allocation::utilityCorrections(h, allocation::UtilityBasis::Cost);
+                            }),
+                            std::function<void(StubHost &)>([](StubHost &h) { allocation::utilityYearToDate(h, false); })}) {
+        StubHost host;
+        host.dd = QStringLiteral("32.13.2011");
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        run(host);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.calls()[0].title, "Napaka");
+        EXPECT_TRUE(host.calls.isEmpty());
+        EXPECT_EQ(f.obol().size(), 1);
+        EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI"), 1);
+    }
 }

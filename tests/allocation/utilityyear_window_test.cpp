@@ -4,6 +4,7 @@
 #include "allocation/register.h"
 #include "utilityfixture.h"
 
+#include "obol/allocationhooks.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/datetime.h"
@@ -46,6 +47,10 @@ TEST(UtilityYearWindow, StagesSeeTheRowsOfTheStagesBefore)
         w.Form_Activate();
         ASSERT_TRUE(w.mnukumdelitevs->isVisible());
         ASSERT_TRUE(w.mnukumdelitevs->isEnabled());
+        // The runs of the entries the window hides are there all the same.
+        for (const char *run : {"komunalaDELITEVsEKTORJA", "komunalaDELITEVsEKTORJASTR", "komunalakumpopravek",
+                                "komunalakumpopravekSTR", "komunalaDELITEV2", "KVTDELITEV"})
+            EXPECT_TRUE(obol::allocationAvailable(QString::fromLatin1(run))) << run;
         const int fills = w.fillCount();
         w.mnukumdelitevs->trigger();
         EXPECT_GT(w.fillCount(), fills);

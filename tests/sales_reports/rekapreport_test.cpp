@@ -48,6 +48,36 @@ TEST_F(RekapTest, ReportSumsEqualPlainSql)
     }
 }
 
+TEST_F(RekapTest, RecapitulationPagePerWarehouseWithOrWithoutItemLines)
+{
+    RekapInput in;
+    in.datumod = "01.03.2025";
+    in.datumdo = "31.03.2025";
+    in.izd = false; // cash-register documents only: goods of warehouse 02
+    const QString where = "ifnull(g.status,'')<>'S' AND substr(g.sifradok,1,1)='B' AND g.datumdok>='2025-03-01' "
+                          "AND g.datumdok<'2025-04-01'";
+    const QStringList perWarehouse = column(gax, "SELECT g.skl || '|' || printf('%.2f', SUM(p.kolicina*p.vpcena)) "
+                                                 "FROM gladok g JOIN promet p ON p.sifradok=g.sifradok AND "
+                                                 "p.stevdok=g.stevdok WHERE " + where + " GROUP BY g.skl ORDER BY g.skl");
+    ASSERT_FALSE(perWarehouse.isEmpty());
+    const QString article = column(gax, "SELECT k.naziv FROM gladok g JOIN promet p ON p.sifradok=g.sifradok AND "
+                                        "p.stevdok=g.stevdok JOIN katalog k ON k.ident=p.ident WHERE " + where +
+                                        " LIMIT 1").value(0);
+    for (bool withoutItems : {false, true}) {
+        in.withoutItems = withoutItems;
+        const QString text = toPdf(buildRekap(in), handOverHoldingStock);
+        // A warehouse's pages begin with its code and end with its total.
+        const QStringList totals = text.split("\n").filter("Skupaj skladišče");
+        ASSERT_EQ(totals.size(), perWarehouse.size()) << text.right(600).toStdString();
+        for (int i = 0; i < int(totals.size()); ++i) {
+            const QStringList w = perWarehouse[i].split('|');
+            EXPECT_TRUE(text.contains("Skladišče: " + w[0])) << w[0].toStdString();
+            EXPECT_TRUE(totals[i].contains(salestest::money(w[1].toDouble()))) << totals[i].toStdString();
+        }
+        EXPECT_EQ(text.contains(article), !withoutItems) << article.toStdString();
+    }
+}
+
 TEST_F(RekapTest, WindowStaysOpenAndHandsAFreshRequest)
 {
     auto *w = new Izpis_rekapIZD;

@@ -7,6 +7,7 @@
 #include "sales_reports/izpisi_invliste.h"
 #include "salesfixture.h"
 
+#include "platform/db/connection.h"
 #include "platform/grid/maskeddatebox.h"
 
 #include <QApplication>
@@ -38,8 +39,11 @@ TEST_F(WindowsTest, ClosingOneWindowLeavesTheOtherItsDatabase)
     auto *a = new Izpis_rekapIZD;
     auto *b = new Izpis_izdaje;
     EXPECT_EQ(core::stockConnectionHolds(), 2);
+    ASSERT_TRUE(core::connections().cnGaxShape);
+    EXPECT_EQ(core::connections().cnGaxShape->State(), 1) << "the shaping connection is held beside it";
     delete b;
     EXPECT_EQ(core::stockConnectionHolds(), 1);
+    EXPECT_EQ(core::connections().cnGaxShape->State(), 1);
     a->Skl.box[0]->combo->setEditText("01");
     EXPECT_TRUE(a->Skl.box[0]->combo->validateNow());
     EXPECT_FALSE(a->Skl.box[0]->label->text().isEmpty());
@@ -52,6 +56,7 @@ TEST_F(WindowsTest, ClosingOneWindowLeavesTheOtherItsDatabase)
     report::frmOTISK::instance()->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(core::stockConnectionHolds(), 0);
+    EXPECT_EQ(core::connections().cnGaxShape->State(), 0);
 }
 
 TEST_F(WindowsTest, WarehouseRangeAndPriceType)

@@ -36,6 +36,14 @@ protected:
         fields->setRecordset(rs);
         show();
     }
+    // The window goes after the test body: callbacks that point into the body's locals
+    // must not hear the focus news of its closing.
+    void TearDown() override
+    {
+        fields->onLeft = nullptr;
+        fields->onWriteFailed = nullptr;
+        GridTest::TearDown();
+    }
     // Types into a box the way a user does and leaves it for another control.
     void typeInto(QLineEdit *box, const QString &text)
     {

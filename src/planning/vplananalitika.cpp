@@ -1,0 +1,1082 @@
+#include "planning/vplananalitika.h"
+
+#include "codelists/codelistwindow.h"
+#include "codelists/dropdowncombo.h"
+#include "core/export.h"
+#include "core/globals.h"
+#include "core/keys.h"
+#include "core/lookups.h"
+#include "core/tols.h"
+#include "core/userlevel.h"
+#include "dialogs/adofind.h"
+#include "dialogs/adorfilt.h"
+#include "dialogs/frmtisk.h"
+#include "dialogs/gridr.h"
+#include "dialogs/gridt.h"
+#include "dialogs/targets.h"
+#include "planning/analyticgrid.h"
+#include "planning/plan.h"
+#include "planning/planheader.h"
+#include "planning/printdialog.h"
+#include "platform/db/connection.h"
+#include "platform/grid/boundfield.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
+#include "platform/grid/toolbar.h"
+#include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "shell/windowregistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace planning {
+
+namespace {
+
+const QString kName = QStringLiteral("vplananalitika");
+const QString kTitle = QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI");
+const QString kAmountFormat = QStringLiteral("##,##0.00");
+// The tabs' pages start under the tab bar; the designed positions count from the control's top.
+constexpr int kTabBarTwips = 330;
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
+}
+
+template <class W, class... A>
+W *make(QWidget *parent, const QString &name, A &&...args)
+{
+    auto *w = new W(std::forward<A>(args)..., parent);
+    w->setObjectName(name);
+    return w;
+}
+
+QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    place(l, left, top, width, 255);
+    return l;
+}
+
+bool hasRow(const db::Recordset &rs)
+{
+    try {
+        return rs.State() != db::adStateClosed && !rs.EOF() && !rs.BOF();
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+// Column widths of the line grids (twips), by kind and column.
+const std::vector<int> &widthsOf(int kind)
+{
+    static const std::vector<int> w[] = {
+        {900, 420, 900, 1550, 450, 700, 900, 950},
+        {850, 400, 750, 1000, 950, 400, 400, 800, 650, 900},
+        {900, 420, 950, 1700, 450, 950, 850, 1000},
+        {900, 420, 950, 1700, 450, 950, 850, 1000},
+        {900, 420, 600, 3800, 450, 750, 800, 1050},
+    };
+    return w[kind - 1];
+}
+
+} // namespace
+
+vplananalitika::vplananalitika(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(kName);
+    setWindowTitle(kTitle);
+    // A fixed window: resizing it moves nothing.
+    resize(grid::toPixels(13035), grid::toPixels(7725));
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    buildLayout();
+    try {
+        Form_Load();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+}
+
+vplananalitika::~vplananalitika()
+{
+    auto &picker = dialogs::GridR::instance();
+    if (picker.xcombo == projekt && picker.isVisible())
+        picker.Unload();
+    auto &lookup = dialogs::Gridt::instance();
+    for (auto *g : grids_)
+        if (lookup.tgrid == g && lookup.isVisible())
+            lookup.Unload();
+    if (rs)
+        rs->removeListener(this);
+}
+
+void vplananalitika::buildLayout()
+{
+    slike_ = std::make_unique<grid::ImageList>();
+    QStyle *st = style();
+    const QStyle::StandardPixmap pics[] = {
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,       QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,      QStyle::SP_DialogResetButton,
+        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton, QStyle::SP_DialogYesButton,
+        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,    QStyle::SP_FileDialogInfoView,
+        QStyle::SP_BrowserReload};
+    for (auto p : pics)
+        slike_->add(st->standardIcon(p));
+
+    Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
+    Gumbi->setImageList(slike_.get());
+    Gumbi->setIconSize(QSize(16, 16));
+    place(Gumbi, 0, 0, 13035, 390);
+    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
+    Gumbi->addButton(QStringLiteral("Novi"), QStringLiteral("Novi "), 2);
+    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
+    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
+    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
+    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
+    Gumbi->addButton(QStringLiteral("Izpis"), QStringLiteral("Izpis podatkov"), 12);
+    Gumbi->addSeparatorButton();
+    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), 9);
+    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { TiskanjeSeznama(); });
+    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novaknjizba(); });
+    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
+    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(); });
+    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { Brisiplan(); });
+    Gumbi->onDescription(QStringLiteral("Word"), [this] {
+        if (rs)
+            core::ExportToWord(rs, kTitle, core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
+    });
+    Gumbi->onDescription(QStringLiteral("Excel"), [this] {
+        if (rs)
+            core::ExportToExcel(rs, kTitle, core::exportColumnsOf(*Tabela));
+    });
+    Gumbi->onDescription(QStringLiteral("Izpis"), [this] { izpisi_Click(); });
+    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+    zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
+    place(zapri, 12000, 30, 975, 330);
+
+    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), QStringLiteral("Prikazani projekti"));
+    place(Frame1, 120, 450, 2895, 690);
+    const char *options[] = {"Aktivni", "Neaktivni", "Vsi"};
+    const int optionLeft[] = {120, 1080, 2160};
+    for (int i = 0; i < 3; ++i) {
+        Option1[i] = make<QRadioButton>(Frame1, QStringLiteral("Option1(%1)").arg(i), QString::fromUtf8(options[i]));
+        place(Option1[i], optionLeft[i], 270, i == 1 ? 1080 : 900, 285);
+        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
+    }
+    Option1[0]->setChecked(true);
+
+    Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
+    place(Tabela, 120, 1200, 4935, 6015);
+    const struct {
+        const char *caption, *field, *format;
+        int width;
+    } cols[] = {{"Projekt", "projekt", "", 700},
+                {"Naziv", "naziv", "", 1200},
+                {"Akt.", "aktiven", "", 420},
+                {"Rok", "rok", "d.M.yy", 1000},
+                {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
+                {"Odgovorni vodja", "vodja", "", 1300}};
+    int c = 0;
+    for (const auto &col : cols) {
+        auto &k = Tabela->Columns().Add(c++);
+        k.setCaption(QString::fromUtf8(col.caption));
+        k.setDataField(QString::fromLatin1(col.field));
+        k.setWidth(col.width);
+        if (*col.format)
+            k.setNumberFormat(QString::fromLatin1(col.format));
+        if (col.format[0] == '#')
+            k.setAlignment(grid::dbgRight);
+    }
+    Tabela->Columns(2).setBooleanTexts(QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("N"));
+    Tabela->setAllowAddNew(false);
+    Tabela->setAllowUpdate(false);
+    Tabela->setAllowDelete(false);
+    connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
+    connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &key, int) {
+        if (key == 45)
+            Novaknjizba();
+    });
+
+    Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
+    place(Adoc1, 1200, 7320, 1905, 330);
+    Tabela->setDataSource(Adoc1);
+
+    // The plan header.
+    label(this, QStringLiteral("Projekt:"), 4440, 540, 720, true)->setObjectName(QStringLiteral("Label1"));
+    projekt = make<codelists::DropDownCombo>(this, QStringLiteral("projekt"));
+    QPalette info = projekt->palette();
+    info.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
+    info.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
+    projekt->setPalette(info);
+    place(projekt, 5160, 480, 1575, 315);
+    Command4 = make<QPushButton>(this, QStringLiteral("Command4"), st->standardIcon(QStyle::SP_FileDialogContentsView), QString());
+    place(Command4, 6840, 480, 315, 315);
+    aktiven = make<QCheckBox>(this, QStringLiteral("aktiven"), QStringLiteral("Aktiven"));
+    aktiven->setChecked(true);
+    place(aktiven, 7320, 510, 975, 255);
+    naziv = make<QLineEdit>(this, QStringLiteral("naziv"));
+    naziv->setMaxLength(50);
+    place(naziv, 5160, 840, 4935, 315);
+    auto *planned = label(this, QStringLiteral("Planirani prihodki:"), 5160, 1350, 1320);
+    QFont narrow = planned->font();
+    narrow.setPointSizeF(7.5);
+    planned->setFont(narrow);
+    prihodki = make<QLineEdit>(this, QStringLiteral("prihodki"));
+    prihodki->setReadOnly(true);
+    prihodki->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(prihodki, 6480, 1320, 1575, 315);
+    prihodki->installEventFilter(this);
+    label(this, QStringLiteral("Stroški skupaj:"), 9000, 1350, 1200);
+    stroskiskupaj = make<QLineEdit>(this, QStringLiteral("stroskiskupaj"));
+    stroskiskupaj->setReadOnly(true);
+    stroskiskupaj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(stroskiskupaj, 10200, 1320, 1575, 315);
+    vrednostpogodbe = make<QLineEdit>(this, QStringLiteral("vrednostpogodbe"));
+    vrednostpogodbe->setReadOnly(true);
+    vrednostpogodbe->setFocusPolicy(Qt::NoFocus);
+    vrednostpogodbe->hide();
+
+    SSTab1 = make<QTabWidget>(this, QStringLiteral("SSTab1"));
+    place(SSTab1, 5160, 1800, 7815, 5415);
+    for (const LineKind &k : lineKinds())
+        buildLineTab(k);
+
+    opusti = make<QPushButton>(this, QStringLiteral("opusti"), QStringLiteral("&Opusti "));
+    shrani = make<QPushButton>(this, QStringLiteral("shrani"), QStringLiteral("&Shrani "));
+    izpisi = make<QPushButton>(this, QStringLiteral("izpisi"), QStringLiteral("&Izpiši"));
+    place(opusti, 6480, 7320, 975, 372);
+    place(shrani, 7800, 7320, 975, 372);
+    place(izpisi, 9120, 7320, 975, 372);
+    // These controls do not make the field being left check its value.
+    for (QWidget *w : {static_cast<QWidget *>(izpisi), static_cast<QWidget *>(Command4), static_cast<QWidget *>(opusti),
+                       static_cast<QWidget *>(zapri)})
+        w->setProperty("CausesValidation", false);
+
+    // From the project box the cursor goes on to the description.
+    Command4->setFocusPolicy(Qt::ClickFocus);
+    QWidget::setTabOrder(projekt, naziv);
+
+    connect(opusti, &QPushButton::clicked, this, [this] { opusti_Click(); });
+    connect(shrani, &QPushButton::clicked, this, [this] { shrani_Click(); });
+    connect(izpisi, &QPushButton::clicked, this, [this] { izpisi_Click(); });
+    connect(zapri, &QPushButton::clicked, this, [this] { zapri_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    projekt->onDropDown = [this] { projekt_DropDown(); };
+    projekt->onGotFocus = [this] { projectFlag_ = true; };
+    projekt->onLostFocus = [this] { projectFlag_ = false; };
+    projekt->onValidate = [this] {
+        const QWidget *to = QApplication::focusWidget();
+        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool())
+            return true;
+        return projekt_Validate();
+    };
+
+    fields = new grid::BoundFields(this);
+
+    preview_ = new grid::KeyPreview(this);
+    preview_->KeyDown = [this](int &key, int) {
+        if (key == 45) {
+            // Insert in a line grid starts a line there (the grid's own reaction), not a plan.
+            if (!focusInLineGrid())
+                Novaknjizba();
+        } else if ((key == 40 || key == 34) && projectBoxHasFocus()) {
+            key = 0;
+            projekt_DropDown();
+        }
+    };
+    preview_->KeyPress = [this](int &ascii) {
+        QWidget *f = QApplication::focusWidget();
+        if (projectBoxHasFocus()) {
+            if (ascii == 13) {
+                ascii = 0;
+                core::SendKeysSafe(QStringLiteral("{tab}"));
+            } else if (ascii == 27) {
+                ascii = 0;
+                backToList();
+            } else if (ascii > 90) {
+                const QString up = QString(QChar(ascii)).toUpper();
+                if (up.size() == 1)
+                    ascii = up.at(0).unicode();
+            }
+            return;
+        }
+        if (f != prihodki)
+            return;
+        if (ascii > 57) {
+            ascii = 0;
+        } else if (ascii == 13) {
+            ascii = 0;
+            core::SendKeysSafe(QStringLiteral("{tab}"));
+        } else if (ascii == '.') {
+            ascii = ',';
+        }
+    };
+}
+
+void vplananalitika::buildLineTab(const LineKind &k)
+{
+    const int n = k.number;
+    auto *page = new QWidget(SSTab1);
+    page->setObjectName(QStringLiteral("Tab%1").arg(n - 1));
+    SSTab1->addTab(page, k.tab);
+
+    auto *bar = make<grid::Toolbar>(page, k.toolbar);
+    bar->setImageList(slike_.get());
+    bar->setIconSize(QSize(14, 14));
+    place(bar, 120, 420 - kTabBarTwips, 3900, 390);
+    bar->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
+    bar->addButton(QStringLiteral("Novi"), QStringLiteral("Novi"), 2);
+    bar->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
+    bar->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
+    bar->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
+    bar->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
+    bar->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
+    bar->addButton(QStringLiteral("posodobi"), QStringLiteral("Posodobi"), 13);
+    bar->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), 9);
+    bar->onDescription(QStringLiteral("Tiskanje"), [this, n] { Tiskanje(n); });
+    bar->onDescription(QStringLiteral("Novi"), [this, n] { Novi(n); });
+    bar->onDescription(QStringLiteral("Iskanje"), [this, n] { Najdi(n); });
+    bar->onDescription(QStringLiteral("Sortiranje"), [this, n] { Sortiraj(n); });
+    if (n <= 2)
+        bar->onDescription(QStringLiteral("Filtriranje"), [this, n] { Filtrira(n); });
+    bar->onDescription(QStringLiteral("Brisanje"), [this, n] { mnubrisi(n); });
+    toolbars[size_t(n - 1)] = bar;
+
+    auto *dc = make<grid::DataControl>(page, k.dataControl);
+    place(dc, 4020, 450 - kTabBarTwips, 1440, 330);
+    dataControls[size_t(n - 1)] = dc;
+
+    auto *frame = make<QGroupBox>(page, QStringLiteral("Frame%1").arg(n + 1), k.sumFrame);
+    place(frame, 5520, 720 - kTabBarTwips - 60, 1935, 552);
+    auto *sum = make<QLabel>(frame, k.sumLabel);
+    sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = sum->font();
+    bold.setBold(true);
+    sum->setFont(bold);
+    place(sum, 90, 240, 1755, 255);
+    vsota[size_t(n - 1)] = sum;
+
+    auto *g = make<grid::DataGrid>(page, k.grid);
+    place(g, 120, 1320 - kTabBarTwips, 7335, 3855);
+    const std::vector<int> &widths = widthsOf(n);
+    for (int i = 0; i < k.columnCount(); ++i) {
+        const LineColumn &lc = k.columns[size_t(i)];
+        auto &col = g->Columns().Add(i);
+        col.setCaption(QString::fromUtf8(lc.caption));
+        const QString field = QString::fromLatin1(lc.field);
+        col.setDataField(field);
+        col.setWidth(widths[size_t(i)]);
+        if (field == QLatin1String("datum")) {
+            col.setNumberFormat(QStringLiteral("dd/MM/yy"));
+        } else if (field == QLatin1String("cena") || field == QLatin1String("kolicina") || field == QLatin1String("vrednost")) {
+            col.setNumberFormat(kAmountFormat);
+            col.setAlignment(grid::dbgRight);
+        }
+        col.setButton(lc.button);
+        col.setVisible(lc.visible);
+    }
+    g->setAllowAddNew(true);
+    g->setAllowUpdate(true);
+    g->setDataSource(dc);
+    grids_[size_t(n - 1)] = g;
+
+    auto *behaviour = new LineGrid(lineKind(n), g, this);
+    behaviour->lookups = &lookups_;
+    behaviour->deleting = [this] { return deleting_; };
+    behaviour->currentProject = [this] {
+        if (!rs || !hasRow(*rs))
+            return vb::Variant::null();
+        try {
+            return rs->Fields(QStringLiteral("projekt")).Value();
+        } catch (const vb::Error &) {
+            return vb::Variant::null();
+        }
+    };
+    behaviour->refreshSum = [this, n] { PISIVSOTE(n); };
+    behaviour->newLine = [this, n] { Novi(n); };
+    behaviour->gridOrigin = [this, n] { return lineGridOrigin(n); };
+    behaviour->rightLimit = [this] { return grid::toTwips(frameGeometry().left() + frameGeometry().width()); };
+    lineGrids_[size_t(n - 1)] = behaviour;
+}
+
+QPoint vplananalitika::lineGridOrigin(int kind) const
+{
+    const QPoint form = grid::toTwips(frameGeometry().topLeft());
+    const QPoint tab = grid::toTwips(SSTab1->pos());
+    const QPoint inTab = grid::toTwips(grids_[size_t(kind - 1)]->mapTo(SSTab1, QPoint(0, 0)));
+    return form + tab + inTab;
+}
+
+bool vplananalitika::projectBoxHasFocus() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f && (f == projekt || projekt->isAncestorOf(f));
+}
+
+bool vplananalitika::focusInLineGrid() const
+{
+    const QWidget *f = QApplication::focusWidget();
+    if (!f)
+        return false;
+    for (const auto *g : grids_)
+        if (f == g || g->isAncestorOf(f))
+            return true;
+    return false;
+}
+
+void vplananalitika::Form_Load()
+{
+    const auto &c = core::connections();
+    // The stock database on a connection of the window's own: closing the window closes only
+    // that one. A firm without a stock database opens the window with empty article lists.
+    const QString gaxText = core::settings().gaxConnStr.trimmed();
+    if (!gaxText.isEmpty()) {
+        try {
+            auto cn = db::Connection::create();
+            cn->Open(gaxText);
+            gax_ = cn;
+        } catch (const vb::Error &) {
+            gax_.reset();
+        }
+    }
+    rs = openPlanHeader(c.cnZevShape);
+    sortField = QStringLiteral("projekt");
+    projectFlag_ = false;
+    applyLoadOrder(*rs, sortField);
+    rs->addListener(this);
+    Adoc1->setRecordset(rs);
+    if (hasRow(*rs)) {
+        projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+        NaloziPorabe();
+    }
+    osvezids();
+    try {
+        Adoc1->setCaption(recordCounter(*rs));
+    } catch (const vb::Error &) {
+    }
+    lookups_.open(c.cnTol, gax_, c.cnPart);
+    rsNalogi_ = lookups_.rsNalogi;
+    seekNalogi_ = lookups_.seekNalogi;
+    allowLines();
+}
+
+void vplananalitika::NaloziPorabe()
+{
+    if (!rs || !hasRow(*rs))
+        return;
+    const QString code = core::NzString(rs->Fields(QStringLiteral("projekt")).Value());
+    lines_.load(core::connections().cnZevShape, code);
+    showSums();
+    for (int n = 1; n <= kLineKinds; ++n)
+        dataControls[size_t(n - 1)]->setRecordset(lines_.lines(n));
+}
+
+void vplananalitika::showSums()
+{
+    for (int n = 1; n <= kLineKinds; ++n)
+        vsota[size_t(n - 1)]->setText(lines_.sumText(n));
+    stroskiskupaj->setText(lines_.totalText());
+}
+
+void vplananalitika::PISIVSOTE(int kind)
+{
+    try {
+        lines_.refreshSum(kind);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    showSums();
+}
+
+void vplananalitika::allowLines()
+{
+    // No line can be begun while the list has no plan to give it its project.
+    const bool row = rs && hasRow(*rs);
+    for (auto *g : grids_)
+        g->setAllowAddNew(row);
+}
+
+void vplananalitika::osvezids()
+{
+    fields->setRecordset(rs);
+    fields->bindText(naziv, QStringLiteral("naziv"));
+    fields->bindCheck(aktiven, QStringLiteral("aktiven"));
+    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat);
+    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+}
+
+void vplananalitika::rebindGrid()
+{
+    Tabela->ReBind();
+    Tabela->Refresh();
+}
+
+QString vplananalitika::projectText() const { return projekt->currentText(); }
+
+void vplananalitika::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
+{
+    if (!rs)
+        return;
+    try {
+        if (reason != db::adRsnRequery && hasRow(*rs) && !projectFlag_) {
+            const vb::Variant code = rs->Fields(QStringLiteral("projekt")).Value();
+            if (!code.isNull()) {
+                projekt->setEditText(core::NzString(code));
+                NaloziPorabe();
+            }
+        }
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    try {
+        Adoc1->setCaption(recordCounter(*rs));
+    } catch (const vb::Error &) {
+    }
+    allowLines();
+}
+
+void vplananalitika::Novaknjizba()
+{
+    projekt->setEditText(QString());
+    projekt->setFocus();
+}
+
+bool vplananalitika::kontrola() { return planning::kontrola(projectText(), *fields, projekt); }
+
+void vplananalitika::setOption(int index)
+{
+    for (int i = 0; i < 3; ++i)
+        Option1[i]->setChecked(i == index);
+}
+
+void vplananalitika::Option1_Click(int index)
+{
+    setOption(index);
+    try {
+        applyPlanListOption(*rs, index);
+        if (hasRow(*rs)) {
+            rs->MoveFirst();
+        }
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    rebindGrid();
+    allowLines();
+    Tabela->setFocus();
+}
+
+void vplananalitika::projekt_DropDown()
+{
+    const ProjectPickerQuery q = projectPickerQuery(projectText());
+    try {
+        rsNalogi_->Close();
+        rsNalogi_->setCursorLocation(db::adUseClient);
+        rsNalogi_->Open(q.sql, core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        rsNalogi_->setSort(QStringLiteral("nalog"));
+        if (rsNalogi_->RecordCount() > 0) {
+            rsNalogi_->MoveFirst();
+            rsNalogi_->Find(pickerStartCriterion(q.search));
+            if (rsNalogi_->EOF())
+                rsNalogi_->MoveFirst();
+        }
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+        return;
+    }
+    auto &p = dialogs::GridR::instance();
+    p.rs = rsNalogi_;
+    p.xcombo = projekt;
+    p.Xfield = QStringLiteral("nalog");
+    p.xtext = nullptr;
+    p.Tfield.clear();
+    p.Tabela->ClearFields();
+    p.Tabela->setRecordset(rsNalogi_);
+    const QPoint form = grid::toTwips(frameGeometry().topLeft());
+    const QPoint box = grid::toTwips(projekt->pos());
+    p.setTop(box.y() + form.y() + grid::toTwips(projekt->height()) + 350);
+    p.setLeft(box.x() + form.x() + 50);
+    p.maxh = form.y() + grid::toTwips(frameGeometry().height());
+    p.Levo = false;
+    p.Show();
+}
+
+void vplananalitika::backToList()
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    try {
+        if (rs && hasRow(*rs))
+            projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+    } catch (const vb::Error &) {
+    }
+    Tabela->setFocus();
+    leaving_ = false;
+}
+
+bool vplananalitika::projekt_Validate()
+{
+    if (leaving_)
+        return true;
+    const QString text = projectText();
+    // After the check the current plan's code comes back and the focus goes to the list.
+    auto thenToList = [this] { QTimer::singleShot(0, this, [this] { backToList(); }); };
+    if (text.isEmpty()) {
+        thenToList();
+        return true;
+    }
+    try {
+        if (!core::SeekEqual(*seekNalogi_, core::SeekKey(text))) {
+            ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, QStringLiteral("Napaka"));
+            return false;
+        }
+        const bool flag = projectFlag_;
+        projectFlag_ = true; // the moves of the check load no lines by themselves
+        const PlanLocation where = locatePlan(*rs, text);
+        bool moved = where != PlanLocation::NotFound;
+        if (where == PlanLocation::ShownAfterClearingTheFilter) {
+            setOption(AllPlans);
+            rebindGrid();
+        }
+        if (where == PlanLocation::NotFound) {
+            const vb::Variant opis = seekNalogi_->Fields(QStringLiteral("opis")).Value();
+            if (ui::prompter().msgBox(QStringLiteral("Nov plan?"), ui::vbYesNo, core::NzString(opis)) == ui::vbYes) {
+                rs->setSort(QString());
+                if (!Option1[AllPlans]->isChecked()) {
+                    setOption(AllPlans);
+                    applyPlanListOption(*rs, AllPlans);
+                }
+                QApplication::processEvents();
+                appendNewPlan(*rs, text, opis, seekNalogi_->Fields(QStringLiteral("pprihodki")).Value());
+                rebindGrid();
+                moved = true;
+            } else if (rs->RecordCount() > 0) {
+                rs->MoveLast();
+                projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+                moved = true;
+            }
+        }
+        projectFlag_ = flag;
+        if (moved)
+            NaloziPorabe();
+        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+    }
+    allowLines();
+    thenToList();
+    return true;
+}
+
+void vplananalitika::Command4_Click()
+{
+    QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifNAL"));
+    auto *list = qobject_cast<codelists::CodeListWindow *>(w);
+    if (!list || !list->Adoc1 || !list->Adoc1->Recordset())
+        return;
+    try {
+        auto r = list->Adoc1->Recordset();
+        if (r->EOF())
+            return;
+        r->Find(QStringLiteral("nalog='") + sqlText(projectText()) + QStringLiteral("' "));
+        if (r->EOF())
+            r->MoveLast();
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplananalitika::shrani_Click()
+{
+    try {
+        if (!kontrola())
+            return;
+        rs->UpdateBatch();
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(kTitle, e);
+        return;
+    }
+    Tabela->setFocus();
+}
+
+void vplananalitika::cancelPending()
+{
+    try {
+        if (grid::BoundFields::rowPending(*rs)) {
+            rs->CancelBatch();
+            Tabela->Refresh();
+            osvezids();
+        }
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplananalitika::opusti_Click()
+{
+    fields->clearChanged();
+    opusti->setFocus();
+    cancelPending();
+    try {
+        if (rs->RecordCount() == 0) {
+            rs->Requery();
+            rebindGrid();
+        }
+    } catch (const vb::Error &) {
+    }
+    Tabela->setFocus();
+}
+
+bool vplananalitika::listGuard()
+{
+    if (!rs || !grid::BoundFields::rowPending(*rs))
+        return false;
+    warnPendingChange();
+    opusti->setFocus();
+    return true;
+}
+
+void vplananalitika::zapri_Click()
+{
+    if (rs && hasRow(*rs) && (grid::BoundFields::rowPending(*rs) || fields->anyChanged())) {
+        warnPendingChange();
+        return;
+    }
+    QApplication::processEvents();
+    close();
+}
+
+void vplananalitika::closeEvent(QCloseEvent *e)
+{
+    QApplication::restoreOverrideCursor();
+    fields->clearChanged();
+    try {
+        if (rs && rs->EditMode() != db::adEditNone)
+            rs->CancelUpdate();
+    } catch (const vb::Error &) {
+    }
+    auto &lookup = dialogs::Gridt::instance();
+    for (auto *g : grids_)
+        if (lookup.tgrid == g && lookup.isVisible())
+            lookup.Unload();
+    if (gax_) {
+        try {
+            gax_->Close();
+        } catch (const vb::Error &) {
+        }
+    }
+    QWidget::closeEvent(e);
+}
+
+void vplananalitika::Brisiplan()
+{
+    if (!core::levelAllows(QStringLiteral("02")) || !rs || !hasRow(*rs))
+        return;
+    if (grid::BoundFields::rowPending(*rs) || fields->anyChanged()) {
+        fields->clearChanged();
+        cancelPending();
+        Tabela->setFocus();
+        return;
+    }
+    if (ui::prompter().msgBox(QStringLiteral("Res želiš izbrisati plan projekta?"), ui::vbOKCancel, QStringLiteral("Pozor!"))
+        != ui::vbOK)
+        return;
+    struct Deleting {
+        bool &flag;
+        explicit Deleting(bool &f) : flag(f) { flag = true; }
+        ~Deleting() { flag = false; }
+    };
+    int visibleRow = -1;
+    {
+        Deleting d(deleting_);
+        visibleRow = Tabela->Row();
+        try {
+            rs->Delete();
+        } catch (const vb::Error &) {
+        }
+        try {
+            rs->UpdateBatch();
+        } catch (const vb::Error &) {
+        }
+        try {
+            if (rs->RecordCount() < 3) {
+                rs->Requery();
+                rebindGrid();
+            }
+        } catch (const vb::Error &) {
+        }
+    }
+    try {
+        if (rs->RecordCount() == 0 || rs->EOF()) {
+            Tabela->Refresh();
+            Novaknjizba();
+        } else {
+            if (visibleRow >= 0)
+                Tabela->setRow(std::min(visibleRow, int(rs->RecordCount()) - 1));
+            Tabela->Refresh();
+            // The header and the tabs show the plan the list now stands on, not the deleted one.
+            if (hasRow(*rs)) {
+                projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+                NaloziPorabe();
+            }
+        }
+    } catch (const vb::Error &) {
+    }
+    allowLines();
+    Tabela->setFocus();
+}
+
+void vplananalitika::Citapise()
+{
+    if (!Adoc1->Recordset() || !hasRow(*Adoc1->Recordset()))
+        return;
+    auto *b = Gumbi->buttonByDescription(QStringLiteral("Citapise"));
+    if (Tabela->AllowUpdate()) {
+        if (b)
+            b->setImage(8);
+        Tabela->setAllowAddNew(false);
+        Tabela->setAllowUpdate(false);
+        rs->MoveFirst();
+    } else {
+        if (b)
+            b->setImage(9);
+        Tabela->setAllowDelete(true);
+        Tabela->setAllowUpdate(true);
+        Tabela->setAllowAddNew(true);
+    }
+    rebindGrid();
+}
+
+void vplananalitika::Filtrira()
+{
+    const int col = Tabela->Col();
+    if (col < 0 || !rs)
+        return;
+    auto &f = dialogs::ADORfilt::instance();
+    for (int i = 0; i < Tabela->columnCountOf(); ++i)
+        f.ImePolja->addItem(Tabela->Columns(i).DataField());
+    vb::Variant v;
+    try {
+        v = Tabela->Columns(col).Value();
+    } catch (const vb::Error &) {
+    }
+    if (!v.isNull() && !v.isEmpty()) {
+        f.ImePolja->setCurrentText(Tabela->Columns(col).DataField());
+        f.Isci->setCurrentText(core::NzString(v));
+    }
+    dialogs::targets().filterDataControl = Adoc1;
+    dialogs::targets().filterGrid = Tabela;
+    f.Label1->setText(QStringLiteral("WHERE "));
+    f.ast = 11;
+    f.SortFilter->setText(sortField);
+    f.Show();
+}
+
+void vplananalitika::Najdi()
+{
+    if (Tabela->Col() < 0 || !rs)
+        return;
+    dialogs::targets().findGrid = Tabela;
+    dialogs::targets().findRecordset = Adoc1->Recordset();
+    auto &d = dialogs::ADOFind::instance();
+    d.IsciText->setCurrentText(QStringLiteral(" "));
+    d.Show();
+}
+
+void vplananalitika::Sortiraj()
+{
+    const int col = Tabela->Col();
+    if (col < 0 || !rs)
+        return;
+    try {
+        sortField = Tabela->Columns(col).DataField();
+        rs->setSort(sortField);
+        rebindGrid();
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplananalitika::TiskanjeSeznama()
+{
+    if (!rs)
+        return;
+    dialogs::printList(Tabela, rs, kTitle, true);
+}
+
+void vplananalitika::Novi(int kind)
+{
+    grid::DataGrid *g = grid(kind);
+    grid::DataControl *dc = dataControls[size_t(kind - 1)];
+    auto lines = dc->Recordset();
+    if (!lines)
+        return;
+    try {
+        const vb::Variant filter = lines->Filter();
+        if (filter.isString() && !filter.toString().isEmpty()) {
+            lines->setFilter(QString());
+            dc->setRecordset(lines);
+            g->ReBind();
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (!lines->EOF())
+                lines->MoveLast();
+        }
+        if (lines->Sort() > QStringLiteral(" ")) {
+            lines->setSort(QString());
+            lines->Requery();
+            g->ReBind();
+            g->setFocus();
+            QApplication::processEvents();
+            core::SendKeysSafe(QStringLiteral("{Insert}"), false);
+            core::SendKeysSafe(QStringLiteral("{Insert}"), false);
+        }
+        if (!lines->EOF())
+            lines->MoveLast();
+    } catch (const vb::Error &) {
+    }
+    SSTab1->setCurrentIndex(kind - 1);
+    g->setFocus();
+    g->setLeftCol(0);
+    core::SendKeysSafe(QStringLiteral("{DOWN}"), false);
+}
+
+void vplananalitika::mnubrisi(int kind)
+{
+    grid::DataGrid *g = grid(kind);
+    auto lines = dataControls[size_t(kind - 1)]->Recordset();
+    g->setEnabled(false);
+    struct Deleting {
+        bool &flag;
+        explicit Deleting(bool &f) : flag(f) { flag = true; }
+        ~Deleting() { flag = false; }
+    } d(deleting_);
+    int visibleRow = -1;
+    try {
+        visibleRow = g->Row();
+    } catch (const vb::Error &) {
+    }
+    try {
+        if (lines)
+            lines->Delete();
+    } catch (const vb::Error &) {
+    }
+    g->setEnabled(true);
+    try {
+        if (visibleRow >= 0 && lines && lines->RecordCount() > 0)
+            g->setRow(std::min(visibleRow, int(lines->RecordCount()) - 1));
+    } catch (const vb::Error &) {
+    }
+    g->Refresh();
+}
+
+void vplananalitika::Najdi(int kind)
+{
+    grid::DataGrid *g = grid(kind);
+    if (g->Col() < 0)
+        return;
+    dialogs::targets().findGrid = g;
+    dialogs::targets().findRecordset = dataControls[size_t(kind - 1)]->Recordset();
+    auto &d = dialogs::ADOFind::instance();
+    d.IsciText->setCurrentText(QStringLiteral(" "));
+    d.Show();
+}
+
+void vplananalitika::Sortiraj(int kind)
+{
+    grid::DataGrid *g = grid(kind);
+    auto lines = dataControls[size_t(kind - 1)]->Recordset();
+    if (g->Col() < 0 || !lines)
+        return;
+    try {
+        lines->setSort(g->Columns(g->Col()).DataField());
+        g->ReBind();
+    } catch (const vb::Error &) {
+    }
+}
+
+void vplananalitika::Filtrira(int kind)
+{
+    grid::DataGrid *g = grid(kind);
+    if (g->Col() < 0 || !dataControls[size_t(kind - 1)]->Recordset())
+        return;
+    auto &f = dialogs::ADORfilt::instance();
+    for (int i = 0; i < g->columnCountOf(); ++i)
+        f.ImePolja->addItem(g->Columns(i).DataField());
+    vb::Variant v;
+    try {
+        v = g->Columns(g->Col()).Value();
+    } catch (const vb::Error &) {
+    }
+    if (!v.isNull() && !v.isEmpty()) {
+        f.ImePolja->setCurrentText(g->Columns(g->Col()).DataField());
+        f.Isci->setCurrentText(core::NzString(v));
+    }
+    dialogs::targets().filterDataControl = dataControls[size_t(kind - 1)];
+    dialogs::targets().filterGrid = g;
+    f.Label1->setText(QStringLiteral("WHERE "));
+    f.ast = 11;
+    f.SortFilter->setText(QString());
+    f.Show();
+}
+
+void vplananalitika::Tiskanje(int kind)
+{
+    auto lines = dataControls[size_t(kind - 1)]->Recordset();
+    if (!lines)
+        return;
+    dialogs::printList(grid(kind), lines, kTitle, true);
+}
+
+void vplananalitika::izpisi_Click()
+{
+    if (!rs || !hasRow(*rs))
+        return;
+    PlanPrintDialog::open(PlanReport::Analytic, core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+}
+
+bool vplananalitika::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == prihodki) {
+        QPointer<QLineEdit> b(prihodki);
+        QTimer::singleShot(0, prihodki, [b] {
+            if (b && b->hasFocus())
+                b->setSelection(0, 20);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void registerAnalyticPlanWindow()
+{
+    shell::registerWindow(kName, [] { return new vplananalitika; });
+}
+
+} // namespace planning

@@ -1,0 +1,163 @@
+#pragma once
+// "STROŠKOVNI PLAN - ANALITIČNI": the plan headers on the left; above the tabs the current
+// plan's project, description, active mark, planned revenues and total costs; on five tabs the
+// project's material, service, labour, machinery and indirect-cost lines, planned and actual,
+// each with its toolbar and its sum.
+#include "planning/analytic.h"
+#include "platform/db/recordset.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace codelists {
+class DropDownCombo;
+}
+namespace db {
+class Connection;
+}
+namespace grid {
+class BoundFields;
+class DataControl;
+class DataGrid;
+class ImageList;
+class KeyPreview;
+class Toolbar;
+} // namespace grid
+
+namespace planning {
+
+class LineGrid;
+
+class vplananalitika : public QWidget, private db::RecordsetEvents {
+public:
+    explicit vplananalitika(QWidget *parent = nullptr);
+    ~vplananalitika() override;
+
+    // The lines and sums of the current plan's project.
+    void NaloziPorabe();
+    // Sum `kind` (1 to 5) read again, and the total.
+    void PISIVSOTE(int kind);
+    void PISIVSOTE1() { PISIVSOTE(1); }
+    void PISIVSOTE2() { PISIVSOTE(2); }
+    void PISIVSOTE3() { PISIVSOTE(3); }
+    void PISIVSOTE4() { PISIVSOTE(4); }
+    void PISIVSOTE5() { PISIVSOTE(5); }
+
+    // The plan list.
+    void Novaknjizba();
+    void Brisiplan();
+    void Najdi();
+    void Sortiraj();
+    void Filtrira();
+    bool kontrola();
+    void osvezids();
+
+    // The line grids (kind 1 to 5).
+    void Novi(int kind);
+    void mnubrisi(int kind);
+    void Najdi(int kind);
+    void Sortiraj(int kind);
+    void Filtrira(int kind);
+    void Tiskanje(int kind);
+    void Novi1() { Novi(1); }
+    void Novi2() { Novi(2); }
+    void Novi3() { Novi(3); }
+    void Novi4() { Novi(4); }
+    void Novi5() { Novi(5); }
+    void mnubrisi1() { mnubrisi(1); }
+    void mnubrisi2() { mnubrisi(2); }
+    void mnubrisi3() { mnubrisi(3); }
+    void mnubrisi4() { mnubrisi(4); }
+    void mnubrisi5() { mnubrisi(5); }
+
+    // The buttons.
+    void shrani_Click();
+    void opusti_Click();
+    void zapri_Click();
+    void izpisi_Click();
+    void Command4_Click();
+    void Option1_Click(int index);
+    void Citapise();
+    void TiskanjeSeznama();
+    void projekt_DropDown();
+    // The project check; false keeps the focus in the project box.
+    bool projekt_Validate();
+
+    bool deleting() const { return deleting_; }
+    const AnalyticLines &lines() const { return lines_; }
+    const AnalyticLookups &lookups() const { return lookups_; }
+    LineGrid *lineGrid(int kind) const { return lineGrids_.at(size_t(kind - 1)); }
+    grid::DataGrid *grid(int kind) const { return grids_.at(size_t(kind - 1)); }
+    // The window's own connection to the stock database (null when the firm has none).
+    const std::shared_ptr<db::Connection> &stockConnection() const { return gax_; }
+
+    std::shared_ptr<db::Recordset> rs;
+    QString sortField;
+
+    grid::Toolbar *Gumbi = nullptr;
+    QPushButton *zapri = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QRadioButton *Option1[3] = {nullptr, nullptr, nullptr};
+    grid::DataGrid *Tabela = nullptr;
+    grid::DataControl *Adoc1 = nullptr;
+    codelists::DropDownCombo *projekt = nullptr;
+    QPushButton *Command4 = nullptr;
+    QCheckBox *aktiven = nullptr;
+    QLineEdit *naziv = nullptr;
+    QLineEdit *prihodki = nullptr;
+    QLineEdit *stroskiskupaj = nullptr;
+    QLineEdit *vrednostpogodbe = nullptr;
+    QTabWidget *SSTab1 = nullptr;
+    std::array<grid::Toolbar *, kLineKinds> toolbars{};
+    std::array<grid::DataControl *, kLineKinds> dataControls{};
+    std::array<QLabel *, kLineKinds> vsota{};
+    QPushButton *opusti = nullptr, *shrani = nullptr, *izpisi = nullptr;
+    grid::BoundFields *fields = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildLineTab(const LineKind &kind);
+    void Form_Load();
+    void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
+    void rebindGrid();
+    bool listGuard();
+    void cancelPending();
+    void setOption(int index);
+    QString projectText() const;
+    bool projectBoxHasFocus() const;
+    bool focusInLineGrid() const;
+    void backToList();
+    void showSums();
+    void allowLines();
+    QPoint lineGridOrigin(int kind) const;
+
+    std::shared_ptr<db::Connection> gax_;
+    std::shared_ptr<db::Recordset> rsNalogi_, seekNalogi_;
+    AnalyticLines lines_;
+    AnalyticLookups lookups_;
+    std::array<grid::DataGrid *, kLineKinds> grids_{};
+    std::array<LineGrid *, kLineKinds> lineGrids_{};
+    std::unique_ptr<grid::ImageList> slike_;
+    grid::KeyPreview *preview_ = nullptr;
+    bool projectFlag_ = false;
+    bool deleting_ = false;
+    bool leaving_ = false;
+};
+
+void registerAnalyticPlanWindow();
+
+} // namespace planning
