@@ -258,4 +258,31 @@ TEST_F(GroupPagesTest, SalesPerGoodsGroup)
     EXPECT_TRUE(last.contains(salestest::money(total.toDouble()))) << last.toStdString();
 }
 
+TEST_F(GroupPagesTest, LongSelectionHeadingPushesTheTablesDown)
+{
+    // Every range of the window filled: the heading of the selection takes several lines and
+    // the warehouse's heading and the column titles come below it.
+    const QString customer = column(gax, "SELECT idepa FROM gladok WHERE substr(sifradok,1,1)='B' AND "
+                                         "datumdok>='2025-03-01' AND datumdok<'2025-03-08' LIMIT 1").value(0);
+    ASSERT_FALSE(customer.isEmpty());
+    for (bool ownPage : {true, false}) {
+        RekapInput in;
+        in.datumod = "01.03.2025";
+        in.datumdo = "07.03.2025";
+        in.stevod = "1";
+        in.stevdo = "99999";
+        in.poraba[0] = "01";
+        in.poraba[1] = "99";
+        in.skl[0] = "01";
+        in.skl[1] = "99";
+        in.idepa = customer;
+        in.nazivP = "Kupec z dolgim imenom d.o.o.";
+        in.nalog = "4";
+        in.pageEachWarehouse = ownPage;
+        const QString text = toPdf(buildRekap(in), handOverHoldingStock);
+        EXPECT_TRUE(text.contains("Skupaj vsa skladišča")) << text.toStdString();
+        EXPECT_EQ(overprint(pdfWords(dir.file("POR_IZDREKAP.pdf"))), QString()) << ownPage;
+    }
+}
+
 } // namespace
