@@ -277,6 +277,7 @@ private:
     friend class Column;
     friend class Columns;
     friend class CellDelegate;
+    friend class RecordsetModel;
 
     // Key handling shared by the grid and its open cell: true when the key was dealt with.
     bool handleKey(QKeyEvent *e, bool inEditor);

@@ -177,8 +177,16 @@ void RecordsetModel::WillMove(int reason, int &, db::Recordset &)
 
 void RecordsetModel::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
 {
-    if (shapeChanged())
+    if (shapeChanged()) {
+        // The recordset already stands on its new row. The view moves its current cell off the
+        // rows it loses; that is no move of the user's, and the grid follows the recordset after.
+        ++grid_->guard_;
+        struct Release {
+            int &guard;
+            ~Release() { --guard; }
+        } release{grid_->guard_};
         sync();
+    }
     Q_EMIT moved(reason);
 }
 
