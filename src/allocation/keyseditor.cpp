@@ -267,8 +267,6 @@ bool sifDELITEV::Strm_Validate()
     if (code.trimmed().isEmpty()) {
         if (rs) {
             try {
-                if (Tabela->selectionModel())
-                    Tabela->selectionModel()->clearCurrentIndex();
                 rs->setFilter(QString());
             } catch (const vb::Error &) {
             }
@@ -287,9 +285,6 @@ bool sifDELITEV::Strm_Validate()
     strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
     if (rs) {
         try {
-            // The grid lets go of its current row first: the rows it stands on may go.
-            if (Tabela->selectionModel())
-                Tabela->selectionModel()->clearCurrentIndex();
             rs->setFilter(keysCentreFilter(code));
         } catch (const vb::Error &) {
         }
