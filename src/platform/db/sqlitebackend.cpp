@@ -71,16 +71,18 @@ struct FileState {
     bool exclusive = false;
 };
 
+// The registry outlives every connection: a connection held in a global of the program is
+// closed after the function-local statics of this file are gone, so these are never destroyed.
 QMutex &registryMutex()
 {
-    static QMutex m;
-    return m;
+    static QMutex *m = new QMutex;
+    return *m;
 }
 
 QHash<QString, FileState> &registry()
 {
-    static QHash<QString, FileState> r;
-    return r;
+    static auto *r = new QHash<QString, FileState>;
+    return *r;
 }
 
 QString registryKey(const QString &file)

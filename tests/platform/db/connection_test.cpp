@@ -25,7 +25,24 @@ const char *kPartners =
     "CREATE TABLE KRAJI (POSTA VARCHAR(10) PRIMARY KEY COLLATE NOCASE, KRAJ VARCHAR(50) COLLATE NOCASE);"
     "INSERT INTO KRAJI VALUES ('1000', 'Ljubljana'), ('2000', 'Maribor'), ('4000', 'Kranj');";
 
+// Made before anything of the database layer, so it is destroyed after all of it.
+std::shared_ptr<Connection> g_heldToTheEnd;
+
 } // namespace
+
+// A program that keeps a connection in a global to its end closes it without a crash.
+TEST(ConnectionLifetime, AConnectionHeldInAGlobalClosesAtTheProgramsEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dbtest::Fixture fx;
+    const QString file = dbtest::makeDatabase(fx.path("KRAJI.MDB"), QString::fromLatin1(kPartners));
+    EXPECT_EXIT(
+        {
+            g_heldToTheEnd = dbtest::openJet(file);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ConnectionString, SplitsKeysAndRecognisesProviders)
 {
