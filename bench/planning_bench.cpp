@@ -1,15 +1,13 @@
 // The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
 // the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
 // per cost centre with one GROUP BY, in the same run. Also reports the peak resident memory.
-#include "lib/generator.h"
 #include "planning/overview.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "support/demofirm.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -21,18 +19,7 @@ namespace {
 
 QString folder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/zev-planning-bench");
-        if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
-            demo::Options o;
-            o.folder = d;
-            o.postings = 1000000;
-            o.year = 2025;
-            o.archive = false;
-            demo::generateInstallation(o);
-        }
-        return d;
-    }();
+    static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-planning-bench"), 2025);
     return dir;
 }
 
@@ -42,7 +29,7 @@ void BM_OverviewOpening(benchmark::State &state)
 {
     db::registerDataShaping();
     auto cn = db::Connection::create();
-    cn->Open(QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + gk());
+    cn->Open(benchsupport::shape(gk()));
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = planning::openOverview(cn);

@@ -13,13 +13,14 @@
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/registry.h"
-#include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "report/handover.h"
 #include "report/sqlsource.h"
 #include "sales_reports/invliste.h"
 #include "sales_reports/rekapizd.h"
+#include "support/demofirm.h"
+#include "support/measure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,29 +29,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <fstream>
-#include <string>
-
 namespace {
 
 constexpr int kYear = 2025;
 
 QString folder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/zev-sales-bench");
-        if (!QFile::exists(d + QStringLiteral("/GAX.MDB"))) {
-            demo::Options o;
-            o.folder = d;
-            o.postings = 3000;
-            o.salesLines = 200000;
-            o.year = kYear;
-            o.archive = false;
-            demo::generateInstallation(o);
-        }
-        return d;
-    }();
+    static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-sales-bench"), kYear, 3000, 200000);
     return dir;
 }
 
@@ -64,20 +49,8 @@ void openFirm()
     done = true;
     auto &c = core::connections();
     c.cnGax = db::Connection::create();
-    c.cnGax->Open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file("GAX.MDB"));
+    c.cnGax->Open(benchsupport::jet(file("GAX.MDB")));
     core::settings().reportsFolder = QStringLiteral(ZEV_SOURCE_DIR "/data/reports/");
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // ---- the program's side: the definition's queries as the report printer opens them ----
@@ -241,33 +214,13 @@ long long bareStock()
     return n;
 }
 
+// Both sides timed in the same run, with the rows each side read.
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
-    using clock = std::chrono::steady_clock;
     openFirm();
-    double bareTotal = 0, buildTotal = 0, peak = 0;
-    long long bareCount = bareWork(); // warm the page cache on both sides
-    long long ourCount = build();
-    for (auto _ : state) {
-        const auto t0 = clock::now();
-        benchmark::DoNotOptimize(bareWork());
-        const auto t1 = clock::now();
-        resetPeakMemory();
-        const auto t2 = clock::now();
-        benchmark::DoNotOptimize(build());
-        const auto t3 = clock::now();
-        peak = std::max(peak, peakMegabytes());
-        bareTotal += std::chrono::duration<double>(t1 - t0).count();
-        const double b = std::chrono::duration<double>(t3 - t2).count();
-        buildTotal += b;
-        state.SetIterationTime(b);
-    }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["ours_ms"] = buildTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? buildTotal / bareTotal : 0;
-    state.counters["peak_MB"] = peak;
+    long long bareCount = 0, ourCount = 0;
+    benchsupport::compare(state, [&] { return bareCount = bareWork(); }, [&] { return ourCount = build(); });
     state.counters["rows_bare"] = double(bareCount);
     state.counters["rows_ours"] = double(ourCount);
 }

@@ -15,15 +15,17 @@
 
 namespace benchsupport {
 
-// The folder $TMPDIR/<name> holding the demo firm with a year of `postings` ledger postings
-// (written on the first call if it is not there yet).
-inline QString demoFirm(const QString &name, int year, int postings = 1000000)
+// The folder $TMPDIR/<name> holding the demo firm with a year of `postings` ledger postings and
+// `salesLines` item lines of sales documents (0: the ordinary few), written on the first call if
+// it is not there yet (the stock database is written last).
+inline QString demoFirm(const QString &name, int year, int postings = 1000000, int salesLines = 0)
 {
     const QString d = QDir::tempPath() + QLatin1Char('/') + name;
-    if (!QFile::exists(d + QStringLiteral("/GK.MDB"))) {
+    if (!QFile::exists(d + QStringLiteral("/GK.MDB")) || !QFile::exists(d + QStringLiteral("/GAX.MDB"))) {
         demo::Options o;
         o.folder = d;
         o.postings = postings;
+        o.salesLines = salesLines;
         o.year = year;
         o.archive = false;
         demo::generateInstallation(o);

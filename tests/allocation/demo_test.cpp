@@ -3,7 +3,7 @@
 #include "allocation/register.h"
 #include "obol/obolfixture.h"
 
-#include "lib/generator.h"
+#include "support/demofirm.h"
 #include "core/accountgroups.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
@@ -15,63 +15,19 @@
 #include <QDir>
 #include <QMap>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace oboltest;
 
 namespace {
 
-const QString &demoFolder()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 3000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        return dir.path();
-    }();
-    return folder;
-}
-
 struct DemoFirm {
     DemoFirm()
     {
-        db::registerDataShaping();
-        core::resetGlobals();
-        QFile::copy(QDir(demoFolder()).filePath("ZEV.MDB"), own.file("ZEV.MDB"));
-        const QDir d(demoFolder());
-        auto &s = core::settings();
-        s.gkConnStr = jet(d.filePath("GK.MDB"));
-        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
-        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
-        s.zevConnStr = jet(own.file("ZEV.MDB"));
-        s.zevShapeConnStr = shape(own.file("ZEV.MDB"));
-        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        core::user().userLevel = QStringLiteral("01");
-        auto &c = core::connections();
-        auto open = [](const QString &cs) {
-            auto cn = db::Connection::create();
-            cn->Open(cs);
-            return cn;
-        };
-        c.cnTol = open(s.tolConnStr);
-        c.cnGKShape = open(s.gkShapeConnStr);
-        c.cnGK = open(s.gkConnStr);
-        c.cnZevShape = open(s.zevShapeConnStr);
-        c.cnZev = open(s.zevConnStr);
-        core::attachOwnDatabases();
-        c.cnZev->Execute(QStringLiteral("DELETE FROM obdobje"));
+        QFile::copy(QDir(testsupport::sharedDemoFirm()).filePath("ZEV.MDB"), own.file("ZEV.MDB"));
+        testsupport::openDemoFirm(testsupport::sharedDemoFirm(), own.file("ZEV.MDB"),
+                                  [](core::Settings &) { core::user().userLevel = QStringLiteral("01"); });
     }
-    ~DemoFirm()
-    {
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
-            core::closeQuietly(cn);
-        core::resetGlobals();
-    }
+    ~DemoFirm() { testsupport::closeDemoFirm(); }
     // Cents per cost centre of the month: revenues less costs, optionally of some kinds only.
     QMap<QString, long long> net(const QString &extra = {},
                                  const QString &from = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' ")) const

@@ -4,7 +4,7 @@
 #include "allocation/register.h"
 #include "obol/obolfixture.h"
 
-#include "lib/generator.h"
+#include "support/demofirm.h"
 #include "core/accountgroups.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QMap>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 using namespace oboltest;
 
@@ -24,45 +23,13 @@ namespace {
 struct KvtDemo {
     KvtDemo()
     {
-        demo::Options o;
-        o.folder = data.path();
-        o.postings = 3000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        db::registerDataShaping();
-        core::resetGlobals();
-        const QDir d(data.path());
-        auto &s = core::settings();
-        s.gkConnStr = jet(d.filePath("GK.MDB"));
-        s.gkShapeConnStr = shape(d.filePath("GK.MDB"));
-        s.tolConnStr = jet(d.filePath("TOLSIF.MDB"));
-        s.zevConnStr = jet(d.filePath("ZEV.MDB"));
-        s.zevShapeConnStr = shape(d.filePath("ZEV.MDB"));
-        s.gaxShapeConnStr = shape(d.filePath("GAX.MDB"));
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        s.delitevVariant = QStringLiteral("KVT");
-        core::user().userLevel = QStringLiteral("01");
-        auto &c = core::connections();
-        auto open = [](const QString &cs) {
-            auto cn = db::Connection::create();
-            cn->Open(cs);
-            return cn;
-        };
-        c.cnTol = open(s.tolConnStr);
-        c.cnGKShape = open(s.gkShapeConnStr);
-        c.cnGK = open(s.gkConnStr);
-        c.cnZevShape = open(s.zevShapeConnStr);
-        c.cnZev = open(s.zevConnStr);
-        core::attachOwnDatabases();
-        c.cnZev->Execute(QStringLiteral("DELETE FROM obdobje"));
+        testsupport::writeDemoFirm(data.path());
+        testsupport::openDemoFirm(data.path(), [](core::Settings &s) {
+            s.delitevVariant = QStringLiteral("KVT");
+            core::user().userLevel = QStringLiteral("01");
+        });
     }
-    ~KvtDemo()
-    {
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGaxShape})
-            core::closeQuietly(cn);
-        core::resetGlobals();
-    }
+    ~KvtDemo() { testsupport::closeDemoFirm(); }
     // Cents per key of a query's two columns.
     QMap<QString, long long> cents(const QString &sql, const std::shared_ptr<db::Connection> &cn) const
     {

@@ -4,29 +4,15 @@
 #include "core/globals.h"
 #include "graphs/io.h"
 #include "graphs/modruk.h"
-#include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/shape.h"
+#include "support/demofirm.h"
 
-#include <QDir>
 #include <QString>
-#include <QTemporaryDir>
 
 namespace graphtest {
 
-inline const QString &demoFolder()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 4000;
-        o.year = 2025;
-        demo::generateInstallation(o);
-        return dir.path();
-    }();
-    return folder;
-}
+inline const QString &demoFolder() { return testsupport::sharedDemoFirm(4000, 2025); }
 
 // Opens the connections on the demo's files (fresh ones for each test).
 inline void openDemo()
@@ -35,13 +21,7 @@ inline void openDemo()
     core::resetGlobals();
     graphs::clearGraphDefinition();
     graphs::clearLegend();
-    const QDir d(demoFolder());
-    auto open = [&](const char *file, bool shape) {
-        auto cn = db::Connection::create();
-        const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + d.filePath(QString::fromLatin1(file));
-        cn->Open(shape ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet);
-        return cn;
-    };
+    auto open = [](const char *file, bool shape) { return testsupport::openDemoFile(demoFolder(), file, shape); };
     auto &c = core::connections();
     c.cnGKShape = open("GK.MDB", true);
     c.cnGK = open("GK.MDB", false);

@@ -7,24 +7,15 @@
 
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
-#include "support/pdfprinter.h"
+#include "support/reportpdf.h"
 
-#include <QComboBox>
 #include <QRegularExpression>
 
 using namespace ledger_reports;
 
 namespace {
 
-QString money(double v)
-{
-    QString t = QString::number(std::abs(v), 'f', 2);
-    const int dot = int(t.indexOf('.'));
-    QString whole = t.left(dot);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(i, '.');
-    return (v < 0 ? "-" : "") + whole + ',' + t.mid(dot + 1);
-}
+using testsupport::money;
 
 class DefinitionsTest : public ledgertest::LedgerTest {
 protected:
@@ -44,31 +35,9 @@ protected:
     QString toPdf(const Request &r, const QString &file = {})
     {
         handOver(r);
-        auto *w = report::frmOTISK::instance();
-        EXPECT_TRUE(w->isLoaded());
-        if (!file.isEmpty()) {
-            const int i = int(w->definitionFiles.indexOf(file));
-            EXPECT_GE(i, 0) << file.toStdString();
-            w->Combotip->setCurrentIndex(i);
-            w->Combotip_Click();
-        }
-        const int pdfIndex = testsupport::pdfPrinterIndex();
-        EXPECT_GE(pdfIndex, 0);
-        w->Comboprt->setCurrentIndex(pdfIndex);
-        w->Comboprt_Click();
         const QString name = (file.isEmpty() ? r.name : file.section('.', 0, 0));
         const QString pdf = dir.file(name + ".pdf");
-        prompter.answerFile(pdf);
-        w->Commandtisk_Click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
-        EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString() << " " << w->definitionFiles.join(",").toStdString() << " "
-                                        << core::settings().reportsFolder.toStdString() << " "
-                                        << prompter.texts().join("|").toStdString();
-        // Kept for looking at.
-        const QString keep = testsupport::buildDir() + "/ledger-reports-pdf";
-        QDir().mkpath(keep);
-        QFile::remove(keep + "/" + name + ".pdf");
-        QFile::copy(pdf, keep + "/" + name + ".pdf");
+        testsupport::printShownReportToPdf(prompter, file, pdf, name, QStringLiteral("ledger-reports-pdf"));
         return testsupport::pdfText(pdf);
     }
     double sqlSum(const QString &q) const { return column(q).value(0).toDouble(); }

@@ -4,9 +4,9 @@
 // attached to the own connections as the start-up does.
 #include "core/globals.h"
 #include "core/registry.h"
-#include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/shape.h"
+#include "support/demofirm.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,19 +15,7 @@
 
 namespace plantest {
 
-inline const QString &demoTemplate()
-{
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 3000;
-        o.year = 2026;
-        demo::generateInstallation(o);
-        return dir.path();
-    }();
-    return folder;
-}
+inline const QString &demoTemplate() { return testsupport::sharedDemoFirm(3000, 2026); }
 
 // A copy of the demo's databases that a test may change.
 class DemoFirm {
@@ -50,13 +38,8 @@ public:
     {
         db::registerDataShaping();
         core::resetGlobals();
-        auto con = [&](const char *file, bool shape) {
-            auto cn = db::Connection::create();
-            const QString jet = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=")
-                              + dir_.filePath(QString::fromLatin1(file));
-            cn->Open(shape ? QStringLiteral("Provider=MSDataShape;Data ") + jet : jet);
-            return cn;
-        };
+        const QString folder = dir_.path();
+        auto con = [&](const char *file, bool shape) { return testsupport::openDemoFile(folder, file, shape); };
         auto &c = core::connections();
         c.cnGKShape = con("GK.MDB", true);
         c.cnGK = con("GK.MDB", false);

@@ -13,35 +13,55 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace testsupport {
 
-// Writes the demo installation with a year (2025) of 3,000 ledger postings into `folder`.
-inline void writeDemoFirm(const QString &folder)
+// Writes the demo installation with a year of ledger postings into `folder`.
+inline void writeDemoFirm(const QString &folder, int postings = 3000, int year = 2025)
 {
     demo::Options o;
     o.folder = folder;
-    o.postings = 3000;
-    o.year = 2025;
+    o.postings = postings;
+    o.year = year;
     demo::generateInstallation(o);
 }
 
-// One demo installation shared by all tests of a program, written on the first call.
-inline const QString &sharedDemoFirm()
+// One demo installation of a size and year shared by all tests of a program, written on the
+// first call.
+inline const QString &sharedDemoFirm(int postings, int year)
 {
-    static QTemporaryDir dir;
-    static const QString folder = [] {
-        writeDemoFirm(dir.path());
-        return dir.path();
-    }();
-    return folder;
+    struct Installation {
+        QTemporaryDir dir;
+        QString folder;
+    };
+    static std::map<std::pair<int, int>, std::unique_ptr<Installation>> made;
+    auto &in = made[{postings, year}];
+    if (!in) {
+        in = std::make_unique<Installation>();
+        writeDemoFirm(in->dir.path(), postings, year);
+        in->folder = in->dir.path();
+    }
+    return in->folder;
 }
+
+// The shared installation of 3,000 postings in 2025.
+inline const QString &sharedDemoFirm() { return sharedDemoFirm(3000, 2025); }
 
 inline QString demoJet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
 inline QString demoShape(const QString &path)
 {
     return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// A connection on the database `file` in `folder`, through data shaping when `shape` is set.
+inline std::shared_ptr<db::Connection> openDemoFile(const QString &folder, const char *file, bool shape)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(file));
+    auto cn = db::Connection::create();
+    cn->Open(shape ? demoShape(path) : demoJet(path));
+    return cn;
 }
 
 // Resets the globals and opens the demo firm in `folder` for its base OBOL variant with the own
