@@ -4,6 +4,7 @@
 #include "dialogs/formactivation.h"
 #include "planning/gauges.h"
 #include "planning/overview.h"
+#include "planning/planwindow.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -35,18 +36,8 @@ const QString kAmount = QStringLiteral("###,###,##0.00");
 const QString kDate = QStringLiteral("dd.mm.yyyy");
 const QString kBareMask = QStringLiteral("  .  .    ");
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
-
-template <class W, class... A>
-W *make(QWidget *parent, const QString &name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(name);
-    return w;
-}
+using form::make;
+using form::place;
 
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, int height)
 {

@@ -15,6 +15,7 @@
 #include "dialogs/targets.h"
 #include "planning/plan.h"
 #include "planning/planheader.h"
+#include "planning/planwindow.h"
 #include "planning/printdialog.h"
 #include "platform/db/connection.h"
 #include "platform/grid/boundfield.h"
@@ -48,39 +49,9 @@ const QString kName = QStringLiteral("vplan");
 const QString kTitle = QStringLiteral("STROŠKOVNI PLAN");
 const QString kAmountFormat = QStringLiteral("##,##0.00");
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
-
-template <class W, class... A>
-W *make(QWidget *parent, const QString &name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    place(l, left, top, width, 255);
-    return l;
-}
-
-bool hasRow(const db::Recordset &rs)
-{
-    try {
-        return rs.State() != db::adStateClosed && !rs.EOF() && !rs.BOF();
-    } catch (const vb::Error &) {
-        return false;
-    }
-}
+using form::label;
+using form::make;
+using form::place;
 
 // The rows of the plans' list: planned item, its label and its recomputed twin.
 struct ItemRow {
@@ -165,49 +136,23 @@ void vplan::buildLayout()
 {
     slike_ = std::make_unique<grid::ImageList>();
     QStyle *st = style();
-    const QStyle::StandardPixmap pics[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,       QStyle::SP_FileDialogListView,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,      QStyle::SP_DialogResetButton,
-        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton, QStyle::SP_DialogYesButton,
-        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,    QStyle::SP_FileDialogInfoView};
-    for (auto p : pics)
-        slike_->add(st->standardIcon(p));
+    fillPlanImages(*slike_, st, false);
 
     Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
     Gumbi->setImageList(slike_.get());
     Gumbi->setIconSize(QSize(16, 16));
     place(Gumbi, 0, 0, 10470, 390);
-    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
-    Gumbi->addButton(QStringLiteral("Novi"), QStringLiteral("Novi "), 2);
-    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
-    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
-    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
-    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
-    Gumbi->addButton(QStringLiteral("Izpis"), QStringLiteral("Izpis podatkov"), 12);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), 9);
-    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { Tiskanje(); });
-    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novaknjizba(); });
-    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
-    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(); });
-    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { Brisiplan(); });
-    Gumbi->onDescription(QStringLiteral("Word"), [this] {
-        if (rs)
-            core::ExportToWord(rs, kTitle, core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
-    });
-    Gumbi->onDescription(QStringLiteral("Excel"), [this] {
-        if (rs)
-            core::ExportToExcel(rs, kTitle, core::exportColumnsOf(*Tabela));
-    });
-    Gumbi->onDescription(QStringLiteral("Izpis"), [this] { izpisi_Click(); });
-    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+    PlanToolbarCommands run;
+    run.print = [this] { Tiskanje(); };
+    run.add = [this] { Novaknjizba(); };
+    run.find = [this] { Najdi(); };
+    run.sort = [this] { Sortiraj(); };
+    run.filter = [this] { Filtrira(); };
+    run.remove = [this] { Brisiplan(); };
+    run.report = [this] { izpisi_Click(); };
+    run.readWrite = [this] { Citapise(); };
+    run.list = [this] { return rs; };
+    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
     zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
     place(zapri, 9360, 30, 975, 330);
 
@@ -223,30 +168,7 @@ void vplan::buildLayout()
 
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1140, 4935, 5580);
-    const struct {
-        const char *caption, *field, *format;
-        int width;
-    } cols[] = {{"Projekt", "projekt", "", 750},
-                {"Naziv", "naziv", "", 1400},
-                {"Akt.", "aktiven", "", 450},
-                {"Rok", "rok", "d.M.yy", 850},
-                {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
-                {"Odgovorni vodja", "vodja", "", 1300}};
-    int c = 0;
-    for (const auto &col : cols) {
-        auto &k = Tabela->Columns().Add(c++);
-        k.setCaption(QString::fromUtf8(col.caption));
-        k.setDataField(QString::fromLatin1(col.field));
-        k.setWidth(col.width);
-        if (*col.format)
-            k.setNumberFormat(QString::fromLatin1(col.format));
-        if (col.format[0] == '#')
-            k.setAlignment(grid::dbgRight);
-    }
-    Tabela->Columns(2).setBooleanTexts(QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("N"));
-    Tabela->setAllowAddNew(false);
-    Tabela->setAllowUpdate(false);
-    Tabela->setAllowDelete(false);
+    addPlanListColumns(Tabela, {750, 1400, 450, 850, 1300, 1300});
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
 
     Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
@@ -431,11 +353,7 @@ void vplan::osvezids()
     fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
 }
 
-void vplan::rebindGrid()
-{
-    Tabela->ReBind();
-    Tabela->Refresh();
-}
+void vplan::rebindGrid() { rebindList(Tabela); }
 
 QString vplan::projectText() const { return projekt->currentText(); }
 
@@ -444,7 +362,7 @@ void vplan::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
     if (!rs)
         return;
     try {
-        if (reason != db::adRsnRequery && hasRow(*rs) && !projectFlag_) {
+        if (reason != db::adRsnRequery && hasCurrentRow(*rs) && !projectFlag_) {
             const QString code = core::NzString(rs->Fields(QStringLiteral("projekt")).Value());
             if (!code.isEmpty()) {
                 projekt->setEditText(code);
@@ -463,7 +381,7 @@ void vplan::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
 void vplan::showFigures(bool recomputed)
 {
     Figures f;
-    if (rs && hasRow(*rs)) {
+    if (rs && hasCurrentRow(*rs)) {
         const RowReader row = readerOf(*rs);
         f = recomputed ? recomputedFigures(row) : plannedFigures(row);
     } else {
@@ -523,47 +441,14 @@ void vplan::setOption(int index)
         Option1[i]->setChecked(i == index);
 }
 
-void vplan::projekt_DropDown()
-{
-    const ProjectPickerQuery q = projectPickerQuery(projectText());
-    try {
-        rsNalogi->Close();
-        rsNalogi->setCursorLocation(db::adUseClient);
-        rsNalogi->Open(q.sql, core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-        rsNalogi->setSort(QStringLiteral("nalog"));
-        if (rsNalogi->RecordCount() > 0) {
-            rsNalogi->MoveFirst();
-            rsNalogi->Find(pickerStartCriterion(q.search));
-            if (rsNalogi->EOF())
-                rsNalogi->MoveFirst();
-        }
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-        return;
-    }
-    auto &p = dialogs::GridR::instance();
-    p.rs = rsNalogi;
-    p.xcombo = projekt;
-    p.Xfield = QStringLiteral("nalog");
-    p.xtext = nullptr;
-    p.Tfield.clear();
-    p.Tabela->ClearFields();
-    p.Tabela->setRecordset(rsNalogi);
-    const QPoint form = grid::toTwips(frameGeometry().topLeft());
-    const QPoint box = grid::toTwips(projekt->pos());
-    p.setTop(box.y() + form.y() + grid::toTwips(projekt->height()) + 350);
-    p.setLeft(box.x() + form.x() + 50);
-    p.maxh = grid::toTwips(frameGeometry().height()) + form.y();
-    p.Levo = false;
-    p.Show();
-}
+void vplan::projekt_DropDown() { openProjectPicker(this, projekt, rsNalogi, kTitle); }
 
 bool vplan::projekt_Validate()
 {
     const QString text = projectText();
     if (text.trimmed().isEmpty()) {
         // An empty box brings back the current plan's project; no plan without a project.
-        if (rs && hasRow(*rs))
+        if (rs && hasCurrentRow(*rs))
             projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
         Tabela->setFocus();
         return true;
@@ -600,27 +485,12 @@ bool vplan::projekt_Validate()
     return true;
 }
 
-void vplan::Command4_Click()
-{
-    QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifNAL"));
-    auto *list = qobject_cast<codelists::CodeListWindow *>(w);
-    if (!list || !list->Adoc1 || !list->Adoc1->Recordset())
-        return;
-    try {
-        auto r = list->Adoc1->Recordset();
-        if (r->EOF())
-            return;
-        r->Find(QStringLiteral("nalog='") + sqlText(projectText()) + QStringLiteral("' "));
-        if (r->EOF())
-            r->MoveLast();
-    } catch (const vb::Error &) {
-    }
-}
+void vplan::Command4_Click() { showProjectInCodeList(projectText()); }
 
 void vplan::preracunaj_Click()
 {
     sestejstroske();
-    if (rs && hasRow(*rs)) {
+    if (rs && hasCurrentRow(*rs)) {
         try {
             recompute(*rs);
         } catch (const vb::Error &e) {
@@ -634,52 +504,20 @@ void vplan::shrani_Click()
 {
     if (projectRefused_)
         return;
-    try {
-        if (!kontrola())
-            return;
-        rs->UpdateBatch();
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-        return;
-    }
-    Tabela->setFocus();
+    savePlanHeader(*rs, [this] { return kontrola(); }, Tabela, kTitle);
 }
 
 void vplan::cancelPending()
 {
-    try {
-        if (grid::BoundFields::rowPending(*rs)) {
-            rs->CancelBatch();
-            Tabela->Refresh();
-            osvezids();
-        }
-    } catch (const vb::Error &) {
-    }
+    cancelPendingRow(*rs, Tabela, [this] { osvezids(); });
 }
 
 void vplan::opusti_Click()
 {
-    fields->clearChanged();
-    opusti->setFocus();
-    cancelPending();
-    try {
-        if (rs->RecordCount() == 0) {
-            rs->Requery();
-            rebindGrid();
-        }
-    } catch (const vb::Error &) {
-    }
-    Tabela->setFocus();
+    cancelPlanEdit(*fields, opusti, *rs, Tabela, [this] { osvezids(); });
 }
 
-bool vplan::listGuard()
-{
-    if (!rs || !grid::BoundFields::rowPending(*rs))
-        return false;
-    warnPendingChange();
-    opusti->setFocus();
-    return true;
-}
+bool vplan::listGuard() { return guardPendingRow(rs, opusti); }
 
 void vplan::zapri_Click()
 {
@@ -694,27 +532,13 @@ void vplan::zapri_Click()
 void vplan::closeEvent(QCloseEvent *e)
 {
     // Closing other than by "Zapri" drops an unsaved change without asking.
-    fields->clearChanged();
-    try {
-        if (rs && rs->EditMode() != db::adEditNone)
-            rs->CancelUpdate();
-    } catch (const vb::Error &) {
-    }
+    dropUnsavedEdit(*fields, rs);
     QWidget::closeEvent(e);
 }
 
 void vplan::Brisiplan()
 {
-    if (!core::levelAllows(QStringLiteral("02")) || !rs || !hasRow(*rs))
-        return;
-    if (grid::BoundFields::rowPending(*rs) || fields->anyChanged()) {
-        fields->clearChanged();
-        cancelPending();
-        Tabela->setFocus();
-        return;
-    }
-    if (ui::prompter().msgBox(QStringLiteral("Res želiš izbrisati plan projekta?"), ui::vbOKCancel, QStringLiteral("Pozor!"))
-        != ui::vbOK)
+    if (!confirmPlanDelete(rs, *fields, Tabela, [this] { cancelPending(); }))
         return;
     // The delete runs at once, with no event in between, so the grid need not be disabled for it
     // (disabling it would push the focus on to the project box and check that).
@@ -751,72 +575,30 @@ void vplan::Brisiplan()
 
 void vplan::Citapise()
 {
-    if (!Adoc1->Recordset() || !hasRow(*Adoc1->Recordset()))
+    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
         return;
-    auto *b = Gumbi->buttonByDescription(QStringLiteral("Citapise"));
-    if (Tabela->AllowUpdate()) {
-        if (b)
-            b->setImage(8);
-        Tabela->setAllowAddNew(false);
-        Tabela->setAllowUpdate(false);
-        rs->MoveFirst();
-    } else {
-        if (b)
-            b->setImage(9);
-        Tabela->setAllowDelete(true);
-        Tabela->setAllowUpdate(true);
-        Tabela->setAllowAddNew(true);
-    }
-    rebindGrid();
+    toggleListEditing(Gumbi, Tabela, *rs);
 }
 
 void vplan::Filtrira()
 {
-    const int col = Tabela->Col();
-    if (col < 0 || !rs)
+    if (Tabela->Col() < 0 || !rs)
         return;
-    auto &f = dialogs::ADORfilt::instance();
-    for (int i = 0; i < Tabela->columnCountOf(); ++i)
-        f.ImePolja->addItem(Tabela->Columns(i).DataField());
-    vb::Variant v;
-    try {
-        v = Tabela->Columns(col).Value();
-    } catch (const vb::Error &) {
-    }
-    if (!v.isNull() && !v.isEmpty() && !v.toString().isEmpty()) {
-        f.ImePolja->setCurrentText(Tabela->Columns(col).DataField());
-        f.Isci->setCurrentText(v.toString());
-    }
-    dialogs::targets().filterDataControl = Adoc1;
-    dialogs::targets().filterGrid = Tabela;
-    f.Label1->setText(QStringLiteral("WHERE "));
-    f.ast = 11;
-    f.SortFilter->setText(sortField);
-    f.Show();
+    openListFilter(Tabela, Adoc1, sortField, true);
 }
 
 void vplan::Najdi()
 {
     if (Tabela->Col() < 0 || !rs)
         return;
-    dialogs::targets().findGrid = Tabela;
-    dialogs::targets().findRecordset = Adoc1->Recordset();
-    auto &d = dialogs::ADOFind::instance();
-    d.IsciText->setCurrentText(QStringLiteral(" "));
-    d.Show();
+    openListFind(Tabela, Adoc1);
 }
 
 void vplan::Sortiraj()
 {
-    const int col = Tabela->Col();
-    if (col < 0 || !rs)
+    if (Tabela->Col() < 0 || !rs)
         return;
-    try {
-        sortField = Tabela->Columns(col).DataField();
-        rs->setSort(sortField);
-        rebindGrid();
-    } catch (const vb::Error &) {
-    }
+    sortListByColumn(Tabela, *rs, sortField);
 }
 
 void vplan::Tiskanje()

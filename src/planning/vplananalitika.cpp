@@ -17,6 +17,7 @@
 #include "planning/analyticgrid.h"
 #include "planning/plan.h"
 #include "planning/planheader.h"
+#include "planning/planwindow.h"
 #include "planning/printdialog.h"
 #include "platform/db/connection.h"
 #include "platform/grid/boundfield.h"
@@ -52,39 +53,9 @@ const QString kAmountFormat = QStringLiteral("##,##0.00");
 // The tabs' pages start under the tab bar; the designed positions count from the control's top.
 constexpr int kTabBarTwips = 330;
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
-
-template <class W, class... A>
-W *make(QWidget *parent, const QString &name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false)
-{
-    auto *l = new QLabel(text, parent);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    place(l, left, top, width, 255);
-    return l;
-}
-
-bool hasRow(const db::Recordset &rs)
-{
-    try {
-        return rs.State() != db::adStateClosed && !rs.EOF() && !rs.BOF();
-    } catch (const vb::Error &) {
-        return false;
-    }
-}
+using form::label;
+using form::make;
+using form::place;
 
 // Column widths of the line grids (twips), by kind and column.
 const std::vector<int> &widthsOf(int kind)
@@ -136,50 +107,23 @@ void vplananalitika::buildLayout()
 {
     slike_ = std::make_unique<grid::ImageList>();
     QStyle *st = style();
-    const QStyle::StandardPixmap pics[] = {
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_FileIcon,       QStyle::SP_FileDialogListView,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowDown,      QStyle::SP_DialogResetButton,
-        QStyle::SP_TrashIcon,              QStyle::SP_DialogNoButton, QStyle::SP_DialogYesButton,
-        QStyle::SP_DirIcon,                QStyle::SP_DriveHDIcon,    QStyle::SP_FileDialogInfoView,
-        QStyle::SP_BrowserReload};
-    for (auto p : pics)
-        slike_->add(st->standardIcon(p));
+    fillPlanImages(*slike_, st, true);
 
     Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
     Gumbi->setImageList(slike_.get());
     Gumbi->setIconSize(QSize(16, 16));
     place(Gumbi, 0, 0, 13035, 390);
-    Gumbi->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
-    Gumbi->addButton(QStringLiteral("Novi"), QStringLiteral("Novi "), 2);
-    Gumbi->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Iskanje"), QStringLiteral("Iskanje"), 4);
-    Gumbi->addButton(QStringLiteral("Sortiranje"), QStringLiteral("Sortiranje"), 5);
-    Gumbi->addButton(QStringLiteral("Filtriranje"), QStringLiteral("Filtriranje"), 6);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Brisanje"), QStringLiteral("Brisanje"), 7);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Word"), QStringLiteral("Prenos v word"), 10);
-    Gumbi->addButton(QStringLiteral("Excel"), QStringLiteral("Prenos v excel"), 11);
-    Gumbi->addButton(QStringLiteral("Izpis"), QStringLiteral("Izpis podatkov"), 12);
-    Gumbi->addSeparatorButton();
-    Gumbi->addButton(QStringLiteral("Citapise"), QStringLiteral("Čitanje-pisanje"), 9);
-    Gumbi->onDescription(QStringLiteral("Tiskanje"), [this] { TiskanjeSeznama(); });
-    Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novaknjizba(); });
-    Gumbi->onDescription(QStringLiteral("Iskanje"), [this] { Najdi(); });
-    Gumbi->onDescription(QStringLiteral("Sortiranje"), [this] { Sortiraj(); });
-    Gumbi->onDescription(QStringLiteral("Filtriranje"), [this] { Filtrira(); });
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { Brisiplan(); });
-    Gumbi->onDescription(QStringLiteral("Word"), [this] {
-        if (rs)
-            core::ExportToWord(rs, kTitle, core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
-    });
-    Gumbi->onDescription(QStringLiteral("Excel"), [this] {
-        if (rs)
-            core::ExportToExcel(rs, kTitle, core::exportColumnsOf(*Tabela));
-    });
-    Gumbi->onDescription(QStringLiteral("Izpis"), [this] { izpisi_Click(); });
-    Gumbi->onDescription(QStringLiteral("Citapise"), [this] { Citapise(); });
+    PlanToolbarCommands run;
+    run.print = [this] { TiskanjeSeznama(); };
+    run.add = [this] { Novaknjizba(); };
+    run.find = [this] { Najdi(); };
+    run.sort = [this] { Sortiraj(); };
+    run.filter = [this] { Filtrira(); };
+    run.remove = [this] { Brisiplan(); };
+    run.report = [this] { izpisi_Click(); };
+    run.readWrite = [this] { Citapise(); };
+    run.list = [this] { return rs; };
+    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
     zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
     place(zapri, 12000, 30, 975, 330);
 
@@ -196,30 +140,7 @@ void vplananalitika::buildLayout()
 
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1200, 4935, 6015);
-    const struct {
-        const char *caption, *field, *format;
-        int width;
-    } cols[] = {{"Projekt", "projekt", "", 700},
-                {"Naziv", "naziv", "", 1200},
-                {"Akt.", "aktiven", "", 420},
-                {"Rok", "rok", "d.M.yy", 1000},
-                {"Pogodbena vrednost", "vrednostpog", "###,##0.00", 1300},
-                {"Odgovorni vodja", "vodja", "", 1300}};
-    int c = 0;
-    for (const auto &col : cols) {
-        auto &k = Tabela->Columns().Add(c++);
-        k.setCaption(QString::fromUtf8(col.caption));
-        k.setDataField(QString::fromLatin1(col.field));
-        k.setWidth(col.width);
-        if (*col.format)
-            k.setNumberFormat(QString::fromLatin1(col.format));
-        if (col.format[0] == '#')
-            k.setAlignment(grid::dbgRight);
-    }
-    Tabela->Columns(2).setBooleanTexts(QStringLiteral("D"), QStringLiteral("N"), QStringLiteral("N"));
-    Tabela->setAllowAddNew(false);
-    Tabela->setAllowUpdate(false);
-    Tabela->setAllowDelete(false);
+    addPlanListColumns(Tabela, {700, 1200, 420, 1000, 1300, 1300});
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &key, int) {
         if (key == 45)
@@ -414,7 +335,7 @@ void vplananalitika::buildLineTab(const LineKind &k)
     behaviour->lookups = &lookups_;
     behaviour->deleting = [this] { return deleting_; };
     behaviour->currentProject = [this] {
-        if (!rs || !hasRow(*rs))
+        if (!rs || !hasCurrentRow(*rs))
             return vb::Variant::null();
         try {
             return rs->Fields(QStringLiteral("projekt")).Value();
@@ -475,7 +396,7 @@ void vplananalitika::Form_Load()
     applyLoadOrder(*rs, sortField);
     rs->addListener(this);
     Adoc1->setRecordset(rs);
-    if (hasRow(*rs)) {
+    if (hasCurrentRow(*rs)) {
         projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
         NaloziPorabe();
     }
@@ -492,7 +413,7 @@ void vplananalitika::Form_Load()
 
 void vplananalitika::NaloziPorabe()
 {
-    if (!rs || !hasRow(*rs))
+    if (!rs || !hasCurrentRow(*rs))
         return;
     const QString code = core::NzString(rs->Fields(QStringLiteral("projekt")).Value());
     lines_.load(core::connections().cnZevShape, code);
@@ -521,7 +442,7 @@ void vplananalitika::PISIVSOTE(int kind)
 void vplananalitika::allowLines()
 {
     // No line can be begun while the list has no plan to give it its project.
-    const bool row = rs && hasRow(*rs);
+    const bool row = rs && hasCurrentRow(*rs);
     for (auto *g : grids_)
         g->setAllowAddNew(row);
 }
@@ -535,11 +456,7 @@ void vplananalitika::osvezids()
     fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
 }
 
-void vplananalitika::rebindGrid()
-{
-    Tabela->ReBind();
-    Tabela->Refresh();
-}
+void vplananalitika::rebindGrid() { rebindList(Tabela); }
 
 QString vplananalitika::projectText() const { return projekt->currentText(); }
 
@@ -548,7 +465,7 @@ void vplananalitika::MoveComplete(int reason, const vb::Error *, int &, db::Reco
     if (!rs)
         return;
     try {
-        if (reason != db::adRsnRequery && hasRow(*rs) && !projectFlag_) {
+        if (reason != db::adRsnRequery && hasCurrentRow(*rs) && !projectFlag_) {
             const vb::Variant code = rs->Fields(QStringLiteral("projekt")).Value();
             if (!code.isNull()) {
                 projekt->setEditText(core::NzString(code));
@@ -584,7 +501,7 @@ void vplananalitika::Option1_Click(int index)
     setOption(index);
     try {
         applyPlanListOption(*rs, index);
-        if (hasRow(*rs)) {
+        if (hasCurrentRow(*rs)) {
             rs->MoveFirst();
         }
     } catch (const vb::Error &e) {
@@ -595,40 +512,7 @@ void vplananalitika::Option1_Click(int index)
     Tabela->setFocus();
 }
 
-void vplananalitika::projekt_DropDown()
-{
-    const ProjectPickerQuery q = projectPickerQuery(projectText());
-    try {
-        rsNalogi_->Close();
-        rsNalogi_->setCursorLocation(db::adUseClient);
-        rsNalogi_->Open(q.sql, core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-        rsNalogi_->setSort(QStringLiteral("nalog"));
-        if (rsNalogi_->RecordCount() > 0) {
-            rsNalogi_->MoveFirst();
-            rsNalogi_->Find(pickerStartCriterion(q.search));
-            if (rsNalogi_->EOF())
-                rsNalogi_->MoveFirst();
-        }
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-        return;
-    }
-    auto &p = dialogs::GridR::instance();
-    p.rs = rsNalogi_;
-    p.xcombo = projekt;
-    p.Xfield = QStringLiteral("nalog");
-    p.xtext = nullptr;
-    p.Tfield.clear();
-    p.Tabela->ClearFields();
-    p.Tabela->setRecordset(rsNalogi_);
-    const QPoint form = grid::toTwips(frameGeometry().topLeft());
-    const QPoint box = grid::toTwips(projekt->pos());
-    p.setTop(box.y() + form.y() + grid::toTwips(projekt->height()) + 350);
-    p.setLeft(box.x() + form.x() + 50);
-    p.maxh = form.y() + grid::toTwips(frameGeometry().height());
-    p.Levo = false;
-    p.Show();
-}
+void vplananalitika::projekt_DropDown() { openProjectPicker(this, projekt, rsNalogi_, kTitle); }
 
 void vplananalitika::backToList()
 {
@@ -636,7 +520,7 @@ void vplananalitika::backToList()
         return;
     leaving_ = true;
     try {
-        if (rs && hasRow(*rs))
+        if (rs && hasCurrentRow(*rs))
             projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
     } catch (const vb::Error &) {
     }
@@ -698,75 +582,28 @@ bool vplananalitika::projekt_Validate()
     return true;
 }
 
-void vplananalitika::Command4_Click()
-{
-    QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifNAL"));
-    auto *list = qobject_cast<codelists::CodeListWindow *>(w);
-    if (!list || !list->Adoc1 || !list->Adoc1->Recordset())
-        return;
-    try {
-        auto r = list->Adoc1->Recordset();
-        if (r->EOF())
-            return;
-        r->Find(QStringLiteral("nalog='") + sqlText(projectText()) + QStringLiteral("' "));
-        if (r->EOF())
-            r->MoveLast();
-    } catch (const vb::Error &) {
-    }
-}
+void vplananalitika::Command4_Click() { showProjectInCodeList(projectText()); }
 
 void vplananalitika::shrani_Click()
 {
-    try {
-        if (!kontrola())
-            return;
-        rs->UpdateBatch();
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-        return;
-    }
-    Tabela->setFocus();
+    savePlanHeader(*rs, [this] { return kontrola(); }, Tabela, kTitle);
 }
 
 void vplananalitika::cancelPending()
 {
-    try {
-        if (grid::BoundFields::rowPending(*rs)) {
-            rs->CancelBatch();
-            Tabela->Refresh();
-            osvezids();
-        }
-    } catch (const vb::Error &) {
-    }
+    cancelPendingRow(*rs, Tabela, [this] { osvezids(); });
 }
 
 void vplananalitika::opusti_Click()
 {
-    fields->clearChanged();
-    opusti->setFocus();
-    cancelPending();
-    try {
-        if (rs->RecordCount() == 0) {
-            rs->Requery();
-            rebindGrid();
-        }
-    } catch (const vb::Error &) {
-    }
-    Tabela->setFocus();
+    cancelPlanEdit(*fields, opusti, *rs, Tabela, [this] { osvezids(); });
 }
 
-bool vplananalitika::listGuard()
-{
-    if (!rs || !grid::BoundFields::rowPending(*rs))
-        return false;
-    warnPendingChange();
-    opusti->setFocus();
-    return true;
-}
+bool vplananalitika::listGuard() { return guardPendingRow(rs, opusti); }
 
 void vplananalitika::zapri_Click()
 {
-    if (rs && hasRow(*rs) && (grid::BoundFields::rowPending(*rs) || fields->anyChanged())) {
+    if (rs && hasCurrentRow(*rs) && (grid::BoundFields::rowPending(*rs) || fields->anyChanged())) {
         warnPendingChange();
         return;
     }
@@ -777,12 +614,7 @@ void vplananalitika::zapri_Click()
 void vplananalitika::closeEvent(QCloseEvent *e)
 {
     QApplication::restoreOverrideCursor();
-    fields->clearChanged();
-    try {
-        if (rs && rs->EditMode() != db::adEditNone)
-            rs->CancelUpdate();
-    } catch (const vb::Error &) {
-    }
+    dropUnsavedEdit(*fields, rs);
     auto &lookup = dialogs::Gridt::instance();
     for (auto *g : grids_)
         if (lookup.tgrid == g && lookup.isVisible())
@@ -798,16 +630,7 @@ void vplananalitika::closeEvent(QCloseEvent *e)
 
 void vplananalitika::Brisiplan()
 {
-    if (!core::levelAllows(QStringLiteral("02")) || !rs || !hasRow(*rs))
-        return;
-    if (grid::BoundFields::rowPending(*rs) || fields->anyChanged()) {
-        fields->clearChanged();
-        cancelPending();
-        Tabela->setFocus();
-        return;
-    }
-    if (ui::prompter().msgBox(QStringLiteral("Res želiš izbrisati plan projekta?"), ui::vbOKCancel, QStringLiteral("Pozor!"))
-        != ui::vbOK)
+    if (!confirmPlanDelete(rs, *fields, Tabela, [this] { cancelPending(); }))
         return;
     struct Deleting {
         bool &flag;
@@ -843,7 +666,7 @@ void vplananalitika::Brisiplan()
                 Tabela->setRow(std::min(visibleRow, int(rs->RecordCount()) - 1));
             Tabela->Refresh();
             // The header and the tabs show the plan the list now stands on, not the deleted one.
-            if (hasRow(*rs)) {
+            if (hasCurrentRow(*rs)) {
                 projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
                 NaloziPorabe();
             }
@@ -856,72 +679,30 @@ void vplananalitika::Brisiplan()
 
 void vplananalitika::Citapise()
 {
-    if (!Adoc1->Recordset() || !hasRow(*Adoc1->Recordset()))
+    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
         return;
-    auto *b = Gumbi->buttonByDescription(QStringLiteral("Citapise"));
-    if (Tabela->AllowUpdate()) {
-        if (b)
-            b->setImage(8);
-        Tabela->setAllowAddNew(false);
-        Tabela->setAllowUpdate(false);
-        rs->MoveFirst();
-    } else {
-        if (b)
-            b->setImage(9);
-        Tabela->setAllowDelete(true);
-        Tabela->setAllowUpdate(true);
-        Tabela->setAllowAddNew(true);
-    }
-    rebindGrid();
+    toggleListEditing(Gumbi, Tabela, *rs);
 }
 
 void vplananalitika::Filtrira()
 {
-    const int col = Tabela->Col();
-    if (col < 0 || !rs)
+    if (Tabela->Col() < 0 || !rs)
         return;
-    auto &f = dialogs::ADORfilt::instance();
-    for (int i = 0; i < Tabela->columnCountOf(); ++i)
-        f.ImePolja->addItem(Tabela->Columns(i).DataField());
-    vb::Variant v;
-    try {
-        v = Tabela->Columns(col).Value();
-    } catch (const vb::Error &) {
-    }
-    if (!v.isNull() && !v.isEmpty()) {
-        f.ImePolja->setCurrentText(Tabela->Columns(col).DataField());
-        f.Isci->setCurrentText(core::NzString(v));
-    }
-    dialogs::targets().filterDataControl = Adoc1;
-    dialogs::targets().filterGrid = Tabela;
-    f.Label1->setText(QStringLiteral("WHERE "));
-    f.ast = 11;
-    f.SortFilter->setText(sortField);
-    f.Show();
+    openListFilter(Tabela, Adoc1, sortField, false);
 }
 
 void vplananalitika::Najdi()
 {
     if (Tabela->Col() < 0 || !rs)
         return;
-    dialogs::targets().findGrid = Tabela;
-    dialogs::targets().findRecordset = Adoc1->Recordset();
-    auto &d = dialogs::ADOFind::instance();
-    d.IsciText->setCurrentText(QStringLiteral(" "));
-    d.Show();
+    openListFind(Tabela, Adoc1);
 }
 
 void vplananalitika::Sortiraj()
 {
-    const int col = Tabela->Col();
-    if (col < 0 || !rs)
+    if (Tabela->Col() < 0 || !rs)
         return;
-    try {
-        sortField = Tabela->Columns(col).DataField();
-        rs->setSort(sortField);
-        rebindGrid();
-    } catch (const vb::Error &) {
-    }
+    sortListByColumn(Tabela, *rs, sortField);
 }
 
 void vplananalitika::TiskanjeSeznama()
@@ -1057,7 +838,7 @@ void vplananalitika::Tiskanje(int kind)
 
 void vplananalitika::izpisi_Click()
 {
-    if (!rs || !hasRow(*rs))
+    if (!rs || !hasCurrentRow(*rs))
         return;
     PlanPrintDialog::open(PlanReport::Analytic, core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
 }

@@ -1,0 +1,104 @@
+#pragma once
+// The parts the plan windows build and run alike: placing controls in twips, the plan list's
+// toolbar, columns and commands, the project picker, and the save, cancel and delete steps of
+// the plan header. Each window keeps what is its own (layout, bound boxes, what follows a move).
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QLabel;
+class QPushButton;
+class QStyle;
+class QWidget;
+
+namespace codelists {
+class DropDownCombo;
+}
+namespace db {
+class Recordset;
+}
+namespace grid {
+class BoundFields;
+class DataControl;
+class DataGrid;
+class ImageList;
+class Toolbar;
+} // namespace grid
+
+namespace planning {
+
+namespace form {
+
+// Places a control by its designed position and size in twips.
+void place(QWidget *w, int left, int top, int width, int height);
+
+// A control of type W under `parent`, named `name`.
+template <class W, class... A>
+W *make(QWidget *parent, const QString &name, A &&...args)
+{
+    auto *w = new W(std::forward<A>(args)..., parent);
+    w->setObjectName(name);
+    return w;
+}
+
+// A one-line caption (255 twips high), bold when asked.
+QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false);
+
+} // namespace form
+
+// The list stands on a row (open, neither before the first nor past the last).
+bool hasCurrentRow(const db::Recordset &rs);
+
+// The toolbar's pictures; `withReload` adds the thirteenth (reload).
+void fillPlanImages(grid::ImageList &images, QStyle *style, bool withReload);
+
+// What the plan list's toolbar buttons run. The exports read the list through `list` when clicked.
+struct PlanToolbarCommands {
+    std::function<void()> print, add, find, sort, filter, remove, report, readWrite;
+    std::function<std::shared_ptr<db::Recordset>()> list;
+};
+// The plan list's buttons, in order, and their commands.
+void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QString &title, const PlanToolbarCommands &run);
+
+// The plan list's six columns with their widths in twips; the list is read-only.
+void addPlanListColumns(grid::DataGrid *listGrid, const int (&widths)[6]);
+
+// The list bound again and drawn again.
+void rebindList(grid::DataGrid *listGrid);
+
+// "Čitanje-pisanje": the list between read-only and editable, the button's picture with it.
+void toggleListEditing(grid::Toolbar *bar, grid::DataGrid *listGrid, db::Recordset &rs);
+
+// The find dialog over the list.
+void openListFind(grid::DataGrid *listGrid, grid::DataControl *source);
+// The list sorted by the current column; `sortField` keeps it.
+void sortListByColumn(grid::DataGrid *listGrid, db::Recordset &rs, QString &sortField);
+// The filter dialog over the list, started from the current cell's value. With
+// `skipEmptyText` a value whose text is empty starts nothing.
+void openListFilter(grid::DataGrid *listGrid, grid::DataControl *source, const QString &sortField, bool skipEmptyText);
+
+// The project picker under the project box, over the open cost centres from the typed text.
+void openProjectPicker(QWidget *window, codelists::DropDownCombo *box, const std::shared_ptr<db::Recordset> &rsNalogi,
+                       const QString &title);
+// The cost-centre code list shown, standing on `project` (or on its last row).
+void showProjectInCodeList(const QString &project);
+
+// An unsaved row of the list dropped; then `rebindFields` binds the boxes again.
+void cancelPendingRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &rebindFields);
+// "Opusti": the changed boxes forgotten, the unsaved row dropped, an empty list read again.
+void cancelPlanEdit(grid::BoundFields &fields, QPushButton *cancelButton, db::Recordset &rs, grid::DataGrid *listGrid,
+                    const std::function<void()> &rebindFields);
+// "Shrani": the check, then the row written; the focus back in the list.
+void savePlanHeader(db::Recordset &rs, const std::function<bool()> &check, grid::DataGrid *listGrid, const QString &title);
+// Entering the list with an unsaved row: the warning, the focus on "Opusti" (true).
+bool guardPendingRow(const std::shared_ptr<db::Recordset> &rs, QPushButton *cancelButton);
+// Closing the window: an edit not yet saved is dropped without asking.
+void dropUnsavedEdit(grid::BoundFields &fields, const std::shared_ptr<db::Recordset> &rs);
+// Before a plan is deleted: the user's level, a current row, no pending change (a pending one
+// is dropped instead) and the user's yes. True when the delete may go on.
+bool confirmPlanDelete(const std::shared_ptr<db::Recordset> &rs, grid::BoundFields &fields, grid::DataGrid *listGrid,
+                       const std::function<void()> &cancelPending);
+
+} // namespace planning
