@@ -1,6 +1,7 @@
 // The default allocation on the demo firm, started from the cumulative window's menu: the
 // overhead cost centres end at zero and the productive ones carry their shares.
 #include "allocation/register.h"
+#include "obol/builtmonth.h"
 #include "obol/obolfixture.h"
 
 #include "support/demofirm.h"
@@ -66,14 +67,7 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     DemoFirm f;
     allocation::registerWindows();
     obol::ZevObol w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
-    w.resize(1200, 700);
-    w.show();
-    w.datumod->setMaskedText("01.03.2025");
-    w.datumdo->setMaskedText("31.03.2025");
-    w.Form_Activate();
-    w.kreiraj->click();
+    buildMonth(w, QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
     ASSERT_TRUE(w.state().obolOdprt);
     const auto before = f.net();
     ASSERT_TRUE(w.mnuDELITEV->isEnabled());

@@ -2,6 +2,7 @@
 // the variant "KVT": the overhead centres end at zero, the direct key rows charge their whole
 // amount, and the general keys are spread by the factors of the productive centres.
 #include "allocation/register.h"
+#include "obol/builtmonth.h"
 #include "obol/obolfixture.h"
 
 #include "support/demofirm.h"
@@ -62,14 +63,7 @@ TEST(KeyTableDemo, MenuRunClosesTheOverheadCentresByTheirKeys)
     KvtDemo f;
     allocation::registerWindows();
     obol::ZevObol w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
-    w.resize(1200, 700);
-    w.show();
-    w.datumod->setMaskedText("01.03.2025");
-    w.datumdo->setMaskedText("31.03.2025");
-    w.Form_Activate();
-    w.kreiraj->click();
+    buildMonth(w, QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
     ASSERT_TRUE(w.state().obolOdprt);
     const auto before = f.net();
     ASSERT_TRUE(w.mnuDELITEV->isVisible());
