@@ -101,7 +101,7 @@ IzdajeInput Izpis_izdaje::input() const
     }
     in.nalog = nalog->combo->currentText();
     in.nalopis = nalog->label->text();
-    in.priceType = Optc[0]->isChecked() ? 0 : Optc[1]->isChecked() ? 1 : 2;
+    in.priceType = priceType();
     in.byName = Opsort[0]->isChecked();
     in.descending = Check1->isChecked();
     in.withoutItems = Option2->isChecked();

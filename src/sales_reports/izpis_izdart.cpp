@@ -98,12 +98,7 @@ Izpis_izdart::Izpis_izdart()
         articles_ = articlePair();
         warehouses_ = warehousePair();
     }
-    postavitip();
-    costCentres_ = ledger_reports::costCentrePair();
-    Polnibl();
-    Check3->setChecked(true);
-    Check4->setChecked(true);
-    finishLoad();
+    finishDocumentLoad(costCentres_);
 }
 
 IzdartInput Izpis_izdart::input() const
@@ -122,12 +117,8 @@ IzdartInput Izpis_izdart::input() const
     }
     in.nalog = nalog->combo->currentText();
     in.nalopis = nalog->label->text();
-    in.izd = Check3->isChecked();
-    in.stevod = Stevod->text();
-    in.stevdo = Stevdo->text();
-    in.blagajnaOn = Check4->isChecked();
-    in.blagajna = Blagajna->currentText();
-    in.priceType = Optc[0]->isChecked() ? 0 : Optc[1]->isChecked() ? 1 : 2;
+    readDocumentKinds(in.izd, in.stevod, in.stevdo, in.blagajnaOn, in.blagajna);
+    in.priceType = priceType();
     in.order = -1;
     for (int i = 0; i < 8; ++i) {
         if (Opsort[i]->isChecked())

@@ -73,12 +73,7 @@ Izpis_rekapIZD::Izpis_rekapIZD()
         kinds_ = consumptionKindPair();
         warehouses_ = warehousePair();
     }
-    postavitip();
-    costCentres_ = ledger_reports::costCentrePair();
-    Polnibl();
-    Check3->setChecked(true);
-    Check4->setChecked(true);
-    finishLoad();
+    finishDocumentLoad(costCentres_);
 }
 
 RekapInput Izpis_rekapIZD::input() const
@@ -93,12 +88,8 @@ RekapInput Izpis_rekapIZD::input() const
         in.skl[i] = Skl.box[i]->combo->currentText();
     }
     in.nalog = nalog->combo->currentText();
-    in.izd = Check3->isChecked();
-    in.stevod = Stevod->text();
-    in.stevdo = Stevdo->text();
-    in.blagajnaOn = Check4->isChecked();
-    in.blagajna = Blagajna->currentText();
-    in.priceType = Optc[0]->isChecked() ? 0 : Optc[1]->isChecked() ? 1 : 2;
+    readDocumentKinds(in.izd, in.stevod, in.stevdo, in.blagajnaOn, in.blagajna);
+    in.priceType = priceType();
     for (int i = 0; i < 7; ++i) {
         if (Opsort[i]->isChecked())
             in.order = i;

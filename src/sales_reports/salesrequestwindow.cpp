@@ -7,6 +7,7 @@
 #include "core/lookups.h"
 #include "core/stockconnection.h"
 #include "core/tols.h"
+#include "ledger_reports/lookups.h"
 #include "ledger_reports/pickerqueries.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
@@ -246,6 +247,31 @@ bool SalesRequestWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return RequestWindow::eventFilter(watched, event);
+}
+
+int SalesRequestWindow::priceType() const
+{
+    return Optc[0]->isChecked() ? 0 : Optc[1]->isChecked() ? 1 : 2;
+}
+
+void SalesRequestWindow::readDocumentKinds(bool &izd, QString &stevod, QString &stevdo, bool &blagajnaOn,
+                                           QString &blagajna) const
+{
+    izd = Check3->isChecked();
+    stevod = Stevod->text();
+    stevdo = Stevdo->text();
+    blagajnaOn = Check4->isChecked();
+    blagajna = Blagajna->currentText();
+}
+
+void SalesRequestWindow::finishDocumentLoad(LookupPair &costCentres)
+{
+    postavitip();
+    costCentres = ledger_reports::costCentrePair();
+    Polnibl();
+    Check3->setChecked(true);
+    Check4->setChecked(true);
+    finishLoad();
 }
 
 void SalesRequestWindow::Polnibl()

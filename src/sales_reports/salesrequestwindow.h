@@ -27,6 +27,10 @@ public:
     // Sets the purchase-price option from the price type of the warehouse the keyed warehouse
     // table stands on; on no row the option stays as it is.
     void postavitip();
+    // The purchase-price option chosen: 0 average, 1 LIFO, 2 FIFO.
+    int priceType() const;
+    // The document-kind block's choices, in the order the report modules take them.
+    void readDocumentKinds(bool &izd, QString &stevod, QString &stevdo, bool &blagajnaOn, QString &blagajna) const;
 
     QRadioButton *Optc[3] = {};
     QCheckBox *Check3 = nullptr, *Check4 = nullptr;
@@ -53,6 +57,10 @@ protected:
     void addPriceOptions(QWidget *parent, int left, int top, int step);
     // The document-kind block inside `parent`.
     void addDocumentKinds(QWidget *parent);
+    // The end of loading a window with the document-kind block, once its stock lookups are open:
+    // the price option from the warehouse, the cost centres, the cash registers and both
+    // document kinds on.
+    void finishDocumentLoad(LookupPair &costCentres);
 
     LookupPair warehouses_;
     bool stockOpen() const { return hold_ != nullptr; }
