@@ -15,14 +15,6 @@ namespace allocation {
 
 namespace {
 
-std::shared_ptr<db::Recordset> openSums(const QString &sql)
-{
-    auto rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    return rs;
-}
-
 // Currency times currency, kept to four decimals as the currency type keeps it.
 vb::Currency times(vb::Currency a, vb::Currency b) { return vb::Currency::fromDouble(a.toDouble() * b.toDouble()); }
 

@@ -67,6 +67,14 @@ bool periodMayBeRebuilt(const Host &host, const Period &period)
     return levelAllowsRun();
 }
 
+std::shared_ptr<db::Recordset> openSums(const QString &sql)
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return rs;
+}
+
 std::shared_ptr<db::Recordset> openNalogi()
 {
     const auto &c = core::connections();

@@ -45,6 +45,9 @@ bool askSeveralMonths();
 // lost, so the run is refused first with a message. Always true for the cumulative window.
 bool periodMayBeRebuilt(const Host &host, const Period &period);
 
+// A read-only snapshot of a query on the own database, the statement passed as it is.
+std::shared_ptr<db::Recordset> openSums(const QString &sql);
+
 // NALOGI opened for SeekEqual: the table with its index "nalogi", or an ordered query where
 // the database offers no index seek.
 std::shared_ptr<db::Recordset> openNalogi();

@@ -13,14 +13,6 @@ namespace allocation {
 
 namespace {
 
-std::shared_ptr<db::Recordset> openSums(const QString &sql)
-{
-    auto rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    rs->Open(sql, core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    return rs;
-}
-
 vb::Currency sumOf(const QString &sql, const QString &field)
 {
     auto rs = openSums(sql);

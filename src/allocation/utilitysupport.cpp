@@ -31,6 +31,16 @@ std::shared_ptr<db::Recordset> zevQuery(QString sql)
     return rs;
 }
 
+std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField)
+{
+    std::vector<CentreNet> out;
+    for (auto rs = zevQuery(sql); !rs->EOF(); rs->MoveNext())
+        out.push_back({core::NzString(rs->Fields(codeField).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("prihodki")).Value()),
+                       core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
+    return out;
+}
+
 std::optional<vb::Currency> zevSum(const QString &sql, const QString &field)
 {
     auto rs = zevQuery(sql);

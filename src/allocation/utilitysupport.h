@@ -28,6 +28,14 @@ vb::Currency zevSumOr0(const QString &sql, const QString &field);
 // The rows of a query as pairs of a text field and a currency field.
 std::vector<Basis> zevBases(const QString &sql, const QString &codeField, const QString &amountField);
 
+// A centre (or group) with its summed revenue and cost: the fields "prihodki" and "stroski"
+// beside the code field of each row of a query.
+struct CentreNet {
+    QString strm;
+    vb::Currency prihodki, stroski;
+};
+std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField);
+
 // Delitev on the code-list database, in the order of its index "Rstrm" (or of the query
 // "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
 KeyIndex readKeyTable();

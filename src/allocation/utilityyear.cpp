@@ -14,21 +14,6 @@ namespace {
 
 const QString kS = QStringLiteral("S");
 
-struct CentreNet {
-    QString strm;
-    vb::Currency prihodki, stroski;
-};
-
-std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField)
-{
-    std::vector<CentreNet> out;
-    for (auto rs = zevQuery(sql); !rs->EOF(); rs->MoveNext())
-        out.push_back({core::NzString(rs->Fields(codeField).Value()),
-                       core::NzCurrency(rs->Fields(QStringLiteral("prihodki")).Value()),
-                       core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
-    return out;
-}
-
 void runYear(Host &host, bool oneMonth)
 {
     const Period p = readPeriod(host);
