@@ -81,6 +81,14 @@ QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
     return l;
 }
 
+QWidget *tabPage(QTabWidget *tabs, const char *name, const QString &title)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    tabs->addTab(page, title);
+    return page;
+}
+
 void ignoreErrors(const std::function<void()> &f)
 {
     try {
@@ -142,9 +150,7 @@ frmVStranke::~frmVStranke()
 
 void frmVStranke::buildMain()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Tab0"));
-    SSTab1->addTab(page, QStringLiteral("Osnovni podatki"));
+    auto *page = tabPage(SSTab1, "Tab0", QStringLiteral("Osnovni podatki"));
     auto *g = new QGridLayout(page);
     int r = 0;
     Idepa = lineEdit(page, "Idepa", 8);
@@ -282,9 +288,7 @@ void frmVStranke::buildMain()
 
 void frmVStranke::buildContract()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Tab1"));
-    SSTab1->addTab(page, QStringLiteral("Pogodbeni podatki"));
+    auto *page = tabPage(SSTab1, "Tab1", QStringLiteral("Pogodbeni podatki"));
     auto *g = new QGridLayout(page);
 
     FramePartner = named<QGroupBox>(page, "FramePartner");
@@ -434,9 +438,7 @@ void frmVStranke::buildContract()
 
 void frmVStranke::buildOther()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("Tab2"));
-    SSTab1->addTab(page, QStringLiteral("Dodatno"));
+    auto *page = tabPage(SSTab1, "Tab2", QStringLiteral("Dodatno"));
     auto *g = new QGridLayout(page);
     FrameOddelki = named<QGroupBox>(page, "FrameOddelki");
     FrameOddelki->setTitle(QStringLiteral("Oddelki"));
@@ -471,9 +473,7 @@ void frmVStranke::buildOther()
     g->addWidget(FrameIntrastat, 2, 0, 1, 2);
     g->addWidget(Command2, 3, 1, Qt::AlignRight);
 
-    page = new QWidget;
-    page->setObjectName(QStringLiteral("Tab3"));
-    SSTab1->addTab(page, QStringLiteral("Slike,..."));
+    page = tabPage(SSTab1, "Tab3", QStringLiteral("Slike,..."));
     auto *v = new QVBoxLayout(page);
     auto *frame = named<QGroupBox>(page, "FrameSlike");
     frame->setTitle(QStringLiteral("Besedila,Slike,..."));
@@ -491,9 +491,7 @@ void frmVStranke::buildOther()
             ortfModified = true;
     });
 
-    page = new QWidget;
-    page->setObjectName(QStringLiteral("Tab4"));
-    SSTab1->addTab(page, QStringLiteral("Telefoni"));
+    page = tabPage(SSTab1, "Tab4", QStringLiteral("Telefoni"));
     auto *t = new QVBoxLayout(page);
     Tabela = named<grid::DataGrid>(page, "Tabela");
     Adoc1 = named<grid::DataControl>(page, "Adoc1");
@@ -1038,19 +1036,23 @@ void frmVStranke::requeryPostKeys()
     rsPosteKey = r;
 }
 
+// Postal codes added meanwhile in their own window are seen: the keyed list is opened afresh.
+bool frmVStranke::findPostCode(const QString &text)
+{
+    try {
+        requeryPostKeys();
+        return core::SeekEqual(*rsPosteKey, core::SeekKey(text.trimmed()));
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
 bool frmVStranke::PostneStevilke_Validate()
 {
     bool ok = true;
     const QString text = PostneStevilke->currentText();
     if (isFilled(text)) {
-        bool found = false;
-        try {
-            // Postal codes added meanwhile in their own window are seen.
-            requeryPostKeys();
-            found = core::SeekEqual(*rsPosteKey, core::SeekKey(text.trimmed()));
-        } catch (const vb::Error &) {
-        }
-        if (!found) {
+        if (!findPostCode(text)) {
             ok = false;
             QTimer::singleShot(0, this, [this] { openPicker(Picker::PostneStevilke); });
         } else {
@@ -1066,13 +1068,7 @@ bool frmVStranke::Pposta_Validate()
     const QString text = Pposta->currentText();
     if (!isFilled(text))
         return true;
-    bool found = false;
-    try {
-        requeryPostKeys();
-        found = core::SeekEqual(*rsPosteKey, core::SeekKey(text.trimmed()));
-    } catch (const vb::Error &) {
-    }
-    if (!found) {
+    if (!findPostCode(text)) {
         QTimer::singleShot(0, this, [this] { openPicker(Picker::Pposta); });
         return false;
     }

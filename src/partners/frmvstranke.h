@@ -154,6 +154,7 @@ private:
     void showPicker(QComboBox *combo, const std::shared_ptr<db::Recordset> &list, const QString &xfield,
                     QWidget *xtext, const QString &tfield, int top, int left, int maxh, int maxw, bool levo);
     void requeryPostKeys();
+    bool findPostCode(const QString &text);
     void updatePagesEnabled();
     void contractBindings(int option);
     bool hasPendingChanges() const;
