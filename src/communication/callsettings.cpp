@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+#include <optional>
+
 namespace communication {
 
 namespace {
@@ -141,6 +144,31 @@ QString NextDefToken(QString &text)
     return token;
 }
 
+namespace {
+
+// Hands each "KEY = value" line to set, comments and empty values skipped. Stops at the first
+// setting that fails and gives its value; nothing when every line was taken.
+std::optional<QString> applyKeyLines(const QStringList &lines,
+                                     const std::function<void(const QString &, const QString &)> &set)
+{
+    for (const QString &raw : lines) {
+        QString line = StripSettingsComment(raw);
+        if (line.isEmpty())
+            continue;
+        const QString key = SplitKeyValue(line);
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        try {
+            set(key, line);
+        } catch (const vb::Error &) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 DialerSettings::DialerSettings() = default;
 
 const TUKAZ *DialerSettings::find(const QString &name) const
@@ -200,20 +228,10 @@ void DialerSettings::ReadCallSettings()
     }
     const QStringList lines = linesOf(f.readAll());
     f.close();
-    for (const QString &raw : lines) {
-        QString line = StripSettingsComment(raw);
-        if (line.isEmpty())
-            continue;
-        const QString key = SplitKeyValue(line);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        try {
-            SetCallSetting(key, line);
-        } catch (const vb::Error &) {
-            readErrorBox(line);
-            return;
-        }
-    }
+    if (const auto failed = applyKeyLines(lines, [this](const QString &key, const QString &value) {
+            SetCallSetting(key, value);
+        }))
+        readErrorBox(*failed);
 }
 
 void DialerSettings::SetCallSetting(const QString &key, const QString &value)
@@ -286,20 +304,8 @@ void DialerSettings::ParseModemDefinitions(QIODevice &file, const QString &pathF
     for (TUKAZ &t : table_)
         t = TUKAZ();
     const QStringList lines = linesOf(file.readAll());
-    for (const QString &raw : lines) {
-        QString line = StripSettingsComment(raw);
-        if (line.isEmpty())
-            continue;
-        const QString key = SplitKeyValue(line);
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        try {
-            SetModemDefEntry(key, line);
-        } catch (const vb::Error &) {
-            readErrorBox(pathForMessage);
-            return;
-        }
-    }
+    if (applyKeyLines(lines, [this](const QString &key, const QString &value) { SetModemDefEntry(key, value); }))
+        readErrorBox(pathForMessage);
 }
 
 void DialerSettings::SetModemDefEntry(const QString &key, const QString &value)

@@ -3,7 +3,6 @@
 #include "communication/letters.h"
 #include "core/globals.h"
 #include "core/inifile.h"
-#include "partners/sifstranke.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "report/frmotisk.h"
@@ -33,15 +32,6 @@ QString fieldText(db::Recordset &rs, const char *name)
         return rs.Fields(QString::fromLatin1(name)).Value().toString();
     } catch (const vb::Error &) {
         return QString();
-    }
-}
-
-bool hasCurrentRow(const std::shared_ptr<db::Recordset> &rs)
-{
-    try {
-        return rs && rs->State() != 0 && !rs->EOF() && !rs->BOF();
-    } catch (const vb::Error &) {
-        return false;
     }
 }
 
@@ -152,10 +142,7 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
         Comboprt->addItem(p.deviceName);
     Comboprt->setCurrentIndex(print::currentPrinterIndex());
     // 2. The partner list's cursor.
-    list_ = partners::sifStranke::loaded();
-    if (!list_)
-        list_ = partners::sifStranke::load();
-    cursor();
+    partner_.open();
     showPartner();
     // 3. The editor's boxes and start values.
     klavzula->Polnifonte();
@@ -178,24 +165,9 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
     }
 }
 
-DOPISI::~DOPISI()
-{
-    if (listened_)
-        listened_->removeListener(this);
-}
-
 std::shared_ptr<db::Recordset> DOPISI::cursor()
 {
-    std::shared_ptr<db::Recordset> rs = list_ ? list_->rs : nullptr;
-    // The list may have opened its recordset anew (another order): follow it.
-    if (rs != listened_) {
-        if (listened_)
-            listened_->removeListener(this);
-        listened_ = rs;
-        if (rs)
-            rs->addListener(this);
-    }
-    return rs;
+    return partner_.cursor();
 }
 
 void DOPISI::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
@@ -205,7 +177,7 @@ void DOPISI::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
 
 void DOPISI::showPartner()
 {
-    const std::shared_ptr<db::Recordset> &rs = listened_;
+    const std::shared_ptr<db::Recordset> &rs = partner_.listened();
     const bool row = hasCurrentRow(rs);
     const char *fields[4] = {"Naziv", "Ulica", "posta", "Kraj"};
     for (int i = 0; i < 4; ++i)
@@ -224,8 +196,7 @@ void DOPISI::move(int where)
     if (!rs)
         return;
     // A new partner not yet saved in the editor is dropped before the cursor leaves it.
-    if (list_)
-        list_->abandonNewEntry();
+    partner_.abandonNewEntry();
     try {
         switch (where) {
         case 0: rs->MoveFirst(); break;
@@ -341,8 +312,7 @@ void DOPISI::VSE_Click()
         // A letter that fails or is stopped ends the run there (its message has been shown).
         if (!printOne())
             return;
-        if (list_)
-            list_->abandonNewEntry();
+        partner_.abandonNewEntry();
         try {
             rs->MoveNext();
         } catch (const vb::Error &) {

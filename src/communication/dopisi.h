@@ -2,9 +2,9 @@
 // "Dopisi": a letter to the current partner of the partner list, or to it and every partner
 // after it, from a letter template with the letter body kept in an RTF file.
 #include "communication/klavzula.h"
+#include "communication/partnercursor.h"
 #include "platform/db/recordset.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,10 +15,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-
-namespace partners {
-class sifStranke;
-}
 
 namespace communication {
 
@@ -33,7 +29,6 @@ public:
 class DOPISI : public QWidget, private db::RecordsetEvents {
 public:
     explicit DOPISI(QWidget *parent = nullptr);
-    ~DOPISI() override;
 
     void Comboprt_Click();
     void izpis_Click();  // the hand-over, then the report printer's window
@@ -68,8 +63,7 @@ private:
     bool handOver();
     bool printOne();
 
-    QPointer<partners::sifStranke> list_;
-    std::shared_ptr<db::Recordset> listened_;
+    PartnerCursor partner_{this};
 };
 
 } // namespace communication

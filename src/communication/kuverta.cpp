@@ -1,7 +1,6 @@
 #include "communication/kuverta.h"
 
 #include "core/globals.h"
-#include "partners/sifstranke.h"
 #include "platform/print/pagesetup.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -216,10 +215,7 @@ kuverta::kuverta(QWidget *parent) : QWidget(parent)
     previewFont_.name = QStringLiteral("MS Sans Serif");
     previewFont_.size = 8.25;
 
-    list_ = partners::sifStranke::loaded();
-    if (!list_)
-        list_ = partners::sifStranke::load();
-    cursor();
+    partner_.open();
 
     // 1. The layout.
     citajKUV();
@@ -263,34 +259,14 @@ kuverta::kuverta(QWidget *parent) : QWidget(parent)
     prikaz();
 }
 
-kuverta::~kuverta()
-{
-    if (listened_)
-        listened_->removeListener(this);
-}
-
 std::shared_ptr<db::Recordset> kuverta::cursor()
 {
-    std::shared_ptr<db::Recordset> rs = list_ ? list_->rs : nullptr;
-    // The list may have opened its recordset anew (another order): follow it.
-    if (rs != listened_) {
-        if (listened_)
-            listened_->removeListener(this);
-        listened_ = rs;
-        if (rs)
-            rs->addListener(this);
-    }
-    return rs;
+    return partner_.cursor();
 }
 
 bool kuverta::hasPartner()
 {
-    auto rs = cursor();
-    try {
-        return rs && rs->State() != 0 && !rs->EOF() && !rs->BOF();
-    } catch (const vb::Error &) {
-        return false;
-    }
+    return hasCurrentRow(cursor());
 }
 
 void kuverta::followCursor()
@@ -342,7 +318,7 @@ QStringList kuverta::addressLines()
 {
     if (!hasPartner())
         return {};
-    db::Recordset &rs = *listened_;
+    db::Recordset &rs = *partner_.listened();
     const EnvelopeAddress a{fieldText(rs, "naziv"), fieldText(rs, "Konos1"), fieldText(rs, "Ulica"),
                             fieldText(rs, "posta"), fieldText(rs, "Kraj")};
     return envelopeLines(a, Check1->state(), Check2->state());
@@ -455,8 +431,7 @@ void kuverta::RECPOZ_Change()
     auto rs = cursor();
     if (v > 0 && rs) {
         // A new partner not yet saved in the editor is dropped before the cursor leaves it.
-        if (list_)
-            list_->abandonNewEntry();
+        partner_.abandonNewEntry();
         try {
             const QSignalBlocker block(RECPOZ);
             rs->setAbsolutePosition(v);

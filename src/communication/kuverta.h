@@ -3,11 +3,11 @@
 // envelope, at a layout in millimetres kept in KUVERTA.INI, with a scaled preview; for the
 // current partner or for it and every partner after it.
 #include "communication/kuvertalayout.h"
+#include "communication/partnercursor.h"
 #include "platform/db/recordset.h"
 #include "platform/print/printfont.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -21,10 +21,6 @@ class QScrollBar;
 
 namespace print {
 class PrintSurface;
-}
-
-namespace partners {
-class sifStranke;
 }
 
 namespace communication {
@@ -60,7 +56,6 @@ private:
 class kuverta : public QWidget, private db::RecordsetEvents {
 public:
     explicit kuverta(QWidget *parent = nullptr);
-    ~kuverta() override;
 
     void citajKUV();
     bool SHRANI_KUV();
@@ -110,8 +105,7 @@ private:
 
     EnvelopeLayout read_;
     print::FontSpec previewFont_;
-    QPointer<partners::sifStranke> list_;
-    std::shared_ptr<db::Recordset> listened_;
+    PartnerCursor partner_{this};
     bool opening_ = true;
     bool validating_ = false;
     bool closed_ = false;
