@@ -37,18 +37,34 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+// A key line: the point, the key, and the value behind a blank, or behind "=" when the value
+// holds one (the reader splits a key line at its first "=").
+QString keyLine(const QString &key, const QString &value)
+{
+    const QChar separator = value.contains(QLatin1Char('=')) ? QLatin1Char('=') : QLatin1Char(' ');
+    return QLatin1Char('.') + key + separator + value;
+}
+
+// A single number with a point as its decimal separator, whatever the regional settings, so
+// that it reads back whole.
+QString numberText(const vb::Variant &value)
+{
+    if (value.isEmpty() || value.isNull() || value.type() == vb::VarType::String)
+        return vb::CStr(value);
+    return vb::Trim(vb::Str(value));
+}
+
 class Writer {
 public:
     void line(const QString &text) { out_ += text + kCrLf; }
-    void single(const char *key, const QString &value) { line(QLatin1Char('.') + QLatin1String(key) + QLatin1Char(' ') + value); }
-    void number(const char *key, const vb::Variant &value) { single(key, vb::CStr(value)); }
+    void single(const char *key, const QString &value) { line(keyLine(QLatin1String(key), value)); }
+    void number(const char *key, const vb::Variant &value) { single(key, numberText(value)); }
     // List lines: a line ends after the entry that takes it past 60 characters.
     void list(const QString &key, const QStringList &entries)
     {
         if (entries.isEmpty())
             return;
-        const QString head = QLatin1Char('.') + key + QLatin1Char(' ');
-        QString current = head;
+        QString current;
         int length = static_cast<int>(key.size()) + 2;
         for (int i = 0; i < entries.size(); ++i) {
             current += entries[i];
@@ -59,12 +75,12 @@ public:
                 current += QStringLiteral(", ");
                 length += 2;
             } else {
-                line(current);
-                current = head;
+                line(keyLine(key, current));
+                current.clear();
                 length = static_cast<int>(key.size()) + 2;
             }
         }
-        line(current);
+        line(keyLine(key, current));
     }
     const QString &text() const { return out_; }
 
@@ -88,7 +104,7 @@ QStringList textEntries(const TextList &list, int count)
     QStringList out;
     const int last = std::min(count, static_cast<int>(list.size()) - 1);
     for (int i = 1; i <= last; ++i)
-        out << list[static_cast<size_t>(i)];
+        out << QuotedListEntry(list[static_cast<size_t>(i)]);
     return out;
 }
 
@@ -154,9 +170,9 @@ void SaveGraphFile(const QString &path)
     const char *titles[] = {"TT", "BT", "LT"};
     for (int i = 0; i < 3; ++i)
         if (set(7 + i))
-            w.single(titles[i], g.graphTitles[7 + i]);
+            w.single(titles[i], QuotedTextValue(g.graphTitles[7 + i]));
     if (set(11))
-        w.number("GT", g.graphSettingItems[11]);
+        w.single("GT", GraphTypeWord(g.graphSettingItems[11]));
     if (set(10))
         w.number("GS", g.graphSettingItems[10]);
     w.number("NS", vb::Variant::integer(g.graphNS));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QRegularExpression>
 
 #include <array>
 #include <functional>
@@ -182,6 +183,17 @@ void setWord(vb::Variant &slot, int item, const WordList &list, const QString &v
         SetItemValue(slot, item, *code < 0 ? vb::Variant() : vb::Variant(*code));
 }
 
+// "2,5" as "2.5": one comma between digits is a decimal comma; any other text stays.
+QString decimalPoint(const QString &text)
+{
+    static const QRegularExpression commaNumber(QStringLiteral("^\\s*[-+]?\\d*,\\d+\\s*$"));
+    if (!commaNumber.match(text).hasMatch())
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t;
+}
+
 int16_t room16(int16_t a, int16_t b)
 {
     const int p = int(a) * int(b);
@@ -279,18 +291,30 @@ std::vector<QString> listTokens(const QString &text, int limit, int *total)
     const qsizetype n = text.size();
     qsizetype i = 0;
     bool more = n > 0;
+    const QChar dq = QLatin1Char('"');
+    const QChar ap = QLatin1Char('\'');
     while (more) {
         QString token;
-        bool quoted = false;
+        QChar quote; // the character that opened the quoted part, or none
         for (; i < n; ++i) {
             const QChar c = text[i];
-            if (!quoted && (c == QLatin1Char(';') || c == QLatin1Char(',')))
+            if (quote.isNull() && (c == QLatin1Char(';') || c == QLatin1Char(',')))
                 break;
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                quoted = !quoted;
+            if (quote == dq) {
+                if (c == dq && i + 1 < n && text[i + 1] == dq) {
+                    token += dq;
+                    ++i;
+                    continue;
+                }
+                if (c == dq) {
+                    quote = QChar();
+                    continue;
+                }
+            } else if (c == ap || c == dq) {
+                quote = quote.isNull() ? c : QChar();
                 continue;
             }
-            token += c.unicode() == 1 ? QChar(QLatin1Char('"')) : c;
+            token += c.unicode() == 1 ? dq : c;
         }
         ++count;
         if (limit < 0 || static_cast<int>(out.size()) < limit)
@@ -309,6 +333,33 @@ std::vector<QString> listTokens(const QString &text, int limit, int *total)
     if (total)
         *total = count;
     return out;
+}
+
+QString QuotedListEntry(const QString &entry)
+{
+    // An entry that itself begins and ends with a double quote would lose that pair to the
+    // keyword language: it gets one pair more.
+    const bool ownPair = entry.size() > 1 && entry.startsWith(QLatin1Char('"')) && entry.endsWith(QLatin1Char('"'));
+    const QString text = ownPair ? QLatin1Char('"') + entry + QLatin1Char('"') : entry;
+    bool plainEnough = !text.isEmpty() && !text.startsWith(QLatin1Char(' ')) && !text.endsWith(QLatin1Char(' '));
+    for (const QChar c : text)
+        if (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\'')
+            || c.unicode() == 1)
+            plainEnough = false;
+    if (plainEnough)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    quoted.replace(QChar(1), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString QuotedTextValue(const QString &value)
+{
+    const bool needs = value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char(' '))
+                       || value.endsWith(QLatin1Char(' '))
+                       || (value.size() > 1 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')));
+    return needs ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 void AppendNumberList(ValueArray &list, int room, int item, const QString &text)
@@ -398,6 +449,17 @@ QString FontStyleLetters(int style)
     return s.isEmpty() ? QStringLiteral("N") : s;
 }
 
+QString GraphTypeWord(const vb::Variant &stored)
+{
+    if (!stored.isEmpty() && !stored.isNull()) {
+        const double code = vb::CDbl(stored);
+        for (const Word &w : graphTypes())
+            if (w.code >= 0 && w.code == code)
+                return QLatin1String(w.words.front());
+    }
+    return vb::CStr(stored);
+}
+
 QString StripQuotes(const QString &text)
 {
     if (text.size() > 1 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
@@ -427,8 +489,14 @@ void SetGraphItem(const QString &key, const QString &value)
         const char *key;
         Handler apply;
     };
-    auto number = [&](vb::Variant &slot, int item) { return [&slot, item, &value] { SetItemNumber(slot, item, value); }; };
-    auto integer = [&](int16_t &slot, int item) { return [&slot, item, &value] { SetItemNumber(slot, item, value); }; };
+    // A single number may carry a decimal comma (files written under Slovenian settings).
+    const QString numberText = decimalPoint(value);
+    auto number = [&](vb::Variant &slot, int item) {
+        return [&slot, item, &numberText] { SetItemNumber(slot, item, numberText); };
+    };
+    auto integer = [&](int16_t &slot, int item) {
+        return [&slot, item, &numberText] { SetItemNumber(slot, item, numberText); };
+    };
     auto words = [&](vb::Variant &slot, int item, const WordList &list) {
         return [&slot, item, &list, &value] { setWord(slot, item, list, value); };
     };

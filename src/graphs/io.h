@@ -115,9 +115,20 @@ QString StripQuotes(const QString &text);
 QString StripComment(const QString &line);
 
 // The tokens of a list text: "," separates and ";" ends the list outside quotes; apostrophes
-// and double quotes toggle quoting and are dropped; character 1 stands for a double quote;
-// blanks after a "," are skipped. At most `limit` tokens are returned (-1: all); `total`
-// receives how many the text holds.
+// and double quotes open and close quoting and are dropped; inside double quotes an apostrophe
+// is kept and two double quotes stand for one; character 1 stands for a double quote; blanks
+// after a "," are skipped. At most `limit` tokens are returned (-1: all); `total` receives how
+// many the text holds.
 std::vector<QString> listTokens(const QString &text, int limit = -1, int *total = nullptr);
+
+// The value text of the chart type word that stores `stored` (a type read as "LINE" is written
+// as "LINE", so that it reads back as the same type); the plain number for a code no word has.
+QString GraphTypeWord(const vb::Variant &stored);
+// A text list entry as written to a definition file, quoted when it would otherwise not read
+// back whole (a separator, a quote, surrounding blanks, or no text at all).
+QString QuotedListEntry(const QString &entry);
+// A single text value (a title) as written to a definition file, so that the comment rule and
+// the removal of one pair of quotes give it back unchanged.
+QString QuotedTextValue(const QString &value);
 
 } // namespace graphs

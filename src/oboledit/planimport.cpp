@@ -44,8 +44,7 @@ PlanWorkbook readPlanWorkbook(const QString &path)
     office::XlsReader xls;
     QString why;
     if (!xls.open(path, &why)) {
-        out.error = QStringLiteral("Datoteke ") + path + QStringLiteral(" ni mogoče prebrati (") + why +
-                    QStringLiteral(").");
+        out.error = why;
         return out;
     }
     for (int sheet = 0; sheet < xls.sheetCount(); ++sheet) {

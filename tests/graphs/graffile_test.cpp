@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace graphs;
 
 namespace {
@@ -130,7 +132,7 @@ TEST_F(GraphFileTest, RoundTripOfWhatTheWindowsUse)
     SaveGraphFile(path);
     const QStringList l = lines(path);
     EXPECT_TRUE(l.contains(".BT "));
-    EXPECT_TRUE(l.contains(".GT 3"));
+    EXPECT_TRUE(l.contains(".GT LINE"));
     EXPECT_TRUE(l.contains(".GD  1.5, -2,  .25,  4,  5,  6"));
     EXPECT_TRUE(l.contains(".FFTT 1"));
     EXPECT_TRUE(l.contains(".PTTFT BI"));
@@ -150,6 +152,105 @@ TEST_F(GraphFileTest, RoundTripOfWhatTheWindowsUse)
     EXPECT_EQ(g.graphPTT, "Prva vrstica\r\nDruga vrstica");
     EXPECT_EQ(g.graphPTTFT, 3);
     EXPECT_EQ(g.graphFontItems[28], 1);
+}
+
+namespace {
+
+// Everything a definition file can carry, as text, for comparing two definitions.
+QStringList snapshot(const GraphDefinition &d)
+{
+    QStringList s;
+    auto num = [](const vb::Variant &v) { return v.isEmpty() ? QStringLiteral("-") : QString::number(v.toDouble(), 'g', 17); };
+    for (int i = 1; i <= 51; ++i)
+        s << QStringLiteral("flag%1=%2").arg(i).arg(d.graphItemFlags[i]);
+    for (int i = 7; i <= 9; ++i)
+        s << QStringLiteral("title%1=[%2]").arg(i).arg(d.graphTitles[i]);
+    for (int i = 10; i <= 23; ++i)
+        s << QStringLiteral("setting%1=%2").arg(i).arg(num(d.graphSettingItems[i]));
+    for (int i = 1; i <= 6; ++i)
+        s << QStringLiteral("colour%1=%2").arg(i).arg(num(d.graphColourItems[i]));
+    for (int i = 25; i <= 39; ++i)
+        s << QStringLiteral("font%1=%2").arg(i).arg(d.graphFontItems[i]);
+    s << QStringLiteral("NS=%1 NP=%2").arg(d.graphNS).arg(d.graphNP);
+    s << "YMIN=" + num(d.graphYMIN) << "YMAX=" + num(d.graphYMAX) << "YTI=" + num(d.graphYTI);
+    for (int i = 1; i <= d.graphItemFlags[itemGD]; ++i)
+        s << "GD " + num(d.graphGD.at(i));
+    for (int i = 1; i <= d.graphItemFlags[itemLA]; ++i)
+        s << "LA [" + d.graphLA[size_t(i)] + "]";
+    for (int i = 1; i <= d.graphItemFlags[itemLG]; ++i)
+        s << "LG [" + d.graphLG[size_t(i)] + "]";
+    s << "PTT [" + d.graphPTT + "] " + d.graphPTTF + QString::number(d.graphPTTFS) + QString::number(d.graphPTTFT);
+    return s;
+}
+
+} // namespace
+
+// What the writer saves loads back as the same definition, and saving that again gives the same
+// file: every chart type, fractional numbers, and labels with separators, quotes and blanks.
+TEST_F(GraphFileTest, SavedDefinitionsLoadBackTheSame)
+{
+    const QStringList types = {"NONE", "2DPIE", "3DPIE", "2DBAR", "3DBAR", "GANTT", "LINE", "AREA", "SCATTER", "POLAR", "HLC"};
+    const QStringList labels = {"KOVINA \"LIPA\"", "Kovina, d.o.o.", "a;b", "O'Brien", "\"v narekovajih\"",
+                                " presledek ", "", "Čevljarstvo Šušteršič, Žalec", "x=y", "\"", "'", "\"\""};
+    struct Case {
+        QString name;
+        std::function<void()> fill;
+    };
+    std::vector<Case> cases;
+    for (const QString &t : types)
+        cases.push_back({"GT " + t, [t] { SetGraphItem("GT", t); SetGraphItem("GD", "1,2,3"); }});
+    cases.push_back({"fractions", [] {
+                         SetGraphItem("YMAX", "2.5");
+                         SetGraphItem("YMIN", "-0.75");
+                         SetGraphItem("YTI", "0.125");
+                         SetGraphItem("GS", "1.5");
+                         SetGraphItem("TE", "2.25");
+                         SetGraphItem("GD", "1.5,-0.001,123456.78");
+                     }});
+    cases.push_back({"labels", [&labels] {
+                         graph().graphNP = static_cast<int16_t>(labels.size());
+                         for (const QString &l : labels) {
+                             const int n = graph().graphItemFlags[itemLA] + 1;
+                             AppendTextList(graph().graphLA, graph().graphNP, itemLA, "x");
+                             graph().graphLA[size_t(n)] = l;
+                             AppendTextList(graph().graphLG, graph().graphNP, itemLG, "x");
+                             graph().graphLG[size_t(n)] = l + "!";
+                         }
+                     }});
+    cases.push_back({"titles", [] {
+                         SetItemText(graph().graphTitles[itemTT], itemTT, "Prihodki; stroški = 100 %");
+                         SetItemText(graph().graphTitles[itemBT], itemBT, "\"Navedek\"");
+                         SetItemText(graph().graphTitles[itemLT], itemLT, " Zneski v 1000 EUR ");
+                     }});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        clearGraphDefinition();
+        ResetGraphDefinition();
+        c.fill();
+        const QStringList before = snapshot(g);
+        const QString first = dir.file("prvi.def");
+        SaveGraphFile(first);
+
+        clearGraphDefinition();
+        ResetGraphDefinition();
+        LoadGraphFile(first);
+        EXPECT_EQ(snapshot(g), before);
+        const QString second = dir.file("drugi.def");
+        SaveGraphFile(second);
+        EXPECT_EQ(dir.read("drugi.def"), dir.read("prvi.def"));
+    }
+}
+
+// Files of the older form still load: a type given by its position in the word list, and single
+// numbers written with a decimal comma.
+TEST_F(GraphFileTest, OlderFilesStillLoad)
+{
+    LoadGraphFile(write("star.def", ".GT 6\r\n.YMAX 2,5\r\n.YMIN 100\r\n.LA jan, feb\r\n.LG 'A, B', \"C\"\r\n"));
+    EXPECT_EQ(g.graphSettingItems[itemGT].toDouble(), 3); // "6" is LINE
+    EXPECT_DOUBLE_EQ(g.graphYMAX.toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(g.graphYMIN.toDouble(), 100);
+    EXPECT_EQ(texts(g.graphLA, g.graphItemFlags[itemLA]), QStringList({"jan", "feb"}));
+    EXPECT_EQ(texts(g.graphLG, g.graphItemFlags[itemLG]), QStringList({"A, B", "C"}));
 }
 
 TEST_F(GraphFileTest, PushIntoTheOlderControl)

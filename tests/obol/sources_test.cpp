@@ -6,6 +6,7 @@
 #include "platform/vb/error.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,30 @@ TEST(ObolDirectRows, AllocationRowsOfTheLastMonthReplacedByTheDirectPostings)
     EXPECT_TRUE(f.state.obolOdprt);
     ASSERT_TRUE(f.state.rsObol);
     EXPECT_EQ(f.state.rsObol->Source().contains("where mesec>='201202' and mesec<='201203'"), true);
+}
+
+// A DOS table whose header promises more records than the file holds ends the build with its
+// message, and the month keeps what the last build left.
+TEST(ObolSources, DamagedDosTableEndsTheBuildAndChangesNothing)
+{
+    Firm f;
+    writeDos(f);
+    core::settings().tgkOd = "15.03.2012";
+    const QStringList before = built(f, Mode::Cumulative);
+    ASSERT_FALSE(before.isEmpty());
+    QFile table(f.file("dos/PROMETS.DBF"));
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    table.seek(4);
+    table.write(QByteArray("\xff\xff\xff\x7f", 4)); // 2,147,483,647 records
+    table.close();
+    f.state.rsVsp.reset();
+    try {
+        built(f, Mode::Cumulative);
+        FAIL();
+    } catch (const vb::Error &e) {
+        EXPECT_TRUE(e.description().endsWith("ni tabela dBASE (poškodovana glava).")) << e.description().toStdString();
+    }
+    EXPECT_EQ(f.rows("SELECT SKONTO, STRM, SPO, TIP, ZNESEK FROM " + march2012(Mode::Cumulative).imetab
+                     + " ORDER BY SKONTO, STRM"),
+              before);
 }

@@ -7,6 +7,7 @@
 #include "oboledit/sifplan.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/office/opener.h"
+#include "platform/office/damagedworkbook.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/datetime.h"
 
@@ -147,7 +148,9 @@ TEST_F(Plan, ABadWorkbookLeavesThePlan)
         const char *says;
     } cases[] = {
         {nullptr, {}, "ne obstaja"},
-        {"PLAN.XLS", QByteArray("to ni delovni zvezek").repeated(40), "ni mogoče prebrati"},
+        {"PLAN.XLS", QByteArray("to ni delovni zvezek").repeated(40), "ni veljaven Excelov delovni zvezek."},
+        // A damaged workbook that makes the reading library fault.
+        {"PLAN.XLS", xlsfixture::damagedWorkbook(), "ni veljaven Excelov delovni zvezek."},
         {"PLAN.XLS", xlsfixture::workbook({{"List1", {{0, 0, Cell::Text, 0, "Naslov"}, {1, 0, Cell::Integer, 123, {}}}}}),
          "ni nobene postavke plana"},
     };

@@ -110,7 +110,15 @@ Table Table::open(const QString &path)
         f.decimals = decimals;
         t.fields_.push_back(f);
     }
+    // The header's record count is believed only as far as the file can hold those records: a
+    // damaged or cut-off table must not make the reader reserve room for rows that are not there.
     const int nr = DBFGetRecordCount(h.get());
+    const qint64 size = QFileInfo(path).size();
+    const qint64 recordLength = h->nRecordLength;
+    const qint64 headerLength = h->nHeaderLength;
+    if (nr < 0 || recordLength <= 0 || headerLength <= 0 || size < headerLength
+        || qint64(nr) > (size - headerLength) / recordLength)
+        throw vb::Error(kEngineError, kSource, QStringLiteral("Datoteka %1 ni tabela dBASE (poškodovana glava).").arg(path));
     t.rows_.reserve(static_cast<size_t>(nr));
     for (int r = 0; r < nr; ++r) {
         const char *tuple = DBFReadTuple(h.get(), r);

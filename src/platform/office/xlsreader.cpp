@@ -2,88 +2,35 @@
 
 #include "platform/vb/datetime.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTime>
 
 #include <freexl.h>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 namespace office {
+namespace {
 
-XlsReader::~XlsReader()
+constexpr quint32 kMagic = 0x5A584C31; // "ZXL1"
+constexpr int kChildMilliseconds = 60000;
+constexpr rlim_t kChildCpuSeconds = 60;
+constexpr rlim_t kChildMemory = rlim_t(2) << 30;
+
+quint64 cellKey(int row, int col)
 {
-    close();
+    return (quint64(quint32(row)) << 16) | quint16(col);
 }
 
-bool XlsReader::open(const QString &path, QString *error)
+vb::Variant cellValue(const FreeXL_CellValue &v)
 {
-    close();
-    if (!QFileInfo::exists(path)) {
-        if (error)
-            *error = QStringLiteral("Datoteke %1 ni.").arg(path);
-        return false;
-    }
-    const void *h = nullptr;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &h);
-    if (rc != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        if (error)
-            *error = QStringLiteral("Datoteka %1 ni delovni zvezek Excel (napaka %2).").arg(path).arg(rc);
-        return false;
-    }
-    handle_ = h;
-    selectSheet(0);
-    return true;
-}
-
-void XlsReader::close()
-{
-    if (handle_)
-        freexl_close(handle_);
-    handle_ = nullptr;
-    rows_ = cols_ = 0;
-}
-
-int XlsReader::sheetCount() const
-{
-    unsigned int n = 0;
-    if (!handle_ || freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &n) != FREEXL_OK)
-        return 0;
-    return static_cast<int>(n);
-}
-
-QString XlsReader::sheetName(int index) const
-{
-    const char *name = nullptr;
-    if (!handle_ || index < 0
-        || freexl_get_worksheet_name(handle_, static_cast<unsigned short>(index), &name) != FREEXL_OK || !name)
-        return {};
-    return QString::fromUtf8(name);
-}
-
-bool XlsReader::selectSheet(int index)
-{
-    rows_ = cols_ = 0;
-    if (!handle_ || index < 0 || index >= sheetCount()
-        || freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK)
-        return false;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK)
-        return false;
-    rows_ = static_cast<int>(rows);
-    cols_ = cols;
-    return true;
-}
-
-vb::Variant XlsReader::cell(int row, int col) const
-{
-    if (!handle_ || row < 0 || col < 0 || row >= rows_ || col >= cols_)
-        return {};
-    FreeXL_CellValue v;
-    if (freexl_get_cell_value(handle_, static_cast<unsigned int>(row), static_cast<unsigned short>(col), &v)
-        != FREEXL_OK)
-        return {};
     switch (v.type) {
     case FREEXL_CELL_INT:
         return vb::Variant(v.value.int_value);
@@ -108,6 +55,242 @@ vb::Variant XlsReader::cell(int row, int col) const
     default:
         return {};
     }
+}
+
+// The reading child: beside the program, or in the build's folder of programs for the tests.
+QString childProgram()
+{
+    const QString name = QStringLiteral("zev-xlsread");
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    const QString build = qEnvironmentVariable("ZEV_BUILD_DIR");
+    if (!build.isEmpty())
+        folders << QDir(build).filePath(QStringLiteral("bin"));
+    for (const QString &f : folders) {
+        const QString p = QDir(f).filePath(name);
+        if (QFileInfo(p).isExecutable())
+            return p;
+    }
+    return {};
+}
+
+enum Tag : quint8 { Long = 1, Double = 2, Text = 3, Date = 4 };
+
+} // namespace
+
+QString invalidWorkbookMessage(const QString &path)
+{
+    return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(path);
+}
+
+bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets)
+{
+    sheets.clear();
+    const void *h = nullptr;
+    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
+        if (h)
+            freexl_close(h);
+        return false;
+    }
+    unsigned int count = 0;
+    bool ok = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
+    for (unsigned int s = 0; ok && s < count && s < 0xFFFF; ++s) {
+        XlsSheet sheet;
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(s), &name) == FREEXL_OK && name)
+            sheet.name = QString::fromUtf8(name);
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(s)) != FREEXL_OK
+            || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK || rows > 0x7FFFFFFF) {
+            ok = false;
+            break;
+        }
+        sheet.rows = static_cast<int>(rows);
+        sheet.cols = cols;
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
+                    continue;
+                vb::Variant value = cellValue(v);
+                if (!value.isEmpty())
+                    sheet.cells.insert(cellKey(int(r), c), std::move(value));
+            }
+        sheets.push_back(std::move(sheet));
+    }
+    freexl_close(h);
+    if (!ok)
+        sheets.clear();
+    return ok;
+}
+
+QByteArray encodeXlsSheets(const std::vector<XlsSheet> &sheets)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kMagic << quint32(sheets.size());
+    for (const XlsSheet &s : sheets) {
+        out << s.name << qint32(s.rows) << qint32(s.cols) << quint32(s.cells.size());
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
+            out << it.key();
+            const vb::Variant &v = it.value();
+            switch (v.type()) {
+            case vb::VarType::Long:
+            case vb::VarType::Integer:
+                out << quint8(Long) << qint32(v.intValue());
+                break;
+            case vb::VarType::Date:
+                out << quint8(Date) << v.dateValue().serial;
+                break;
+            case vb::VarType::String:
+                out << quint8(Text) << v.stringValue();
+                break;
+            default:
+                out << quint8(Double) << v.doubleValue();
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+bool decodeXlsSheets(const QByteArray &bytes, std::vector<XlsSheet> &sheets)
+{
+    sheets.clear();
+    QDataStream in(bytes);
+    quint32 magic = 0, count = 0;
+    in >> magic >> count;
+    if (in.status() != QDataStream::Ok || magic != kMagic)
+        return false;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        XlsSheet s;
+        qint32 rows = 0, cols = 0;
+        quint32 cells = 0;
+        in >> s.name >> rows >> cols >> cells;
+        s.rows = rows;
+        s.cols = cols;
+        for (quint32 c = 0; c < cells && in.status() == QDataStream::Ok; ++c) {
+            quint64 key = 0;
+            quint8 tag = 0;
+            in >> key >> tag;
+            vb::Variant v;
+            if (tag == Long) {
+                qint32 n = 0;
+                in >> n;
+                v = vb::Variant(int(n));
+            } else if (tag == Date) {
+                double d = 0;
+                in >> d;
+                v = vb::Variant(vb::Date{d});
+            } else if (tag == Text) {
+                QString t;
+                in >> t;
+                v = vb::Variant(t);
+            } else if (tag == Double) {
+                double d = 0;
+                in >> d;
+                v = vb::Variant(d);
+            } else {
+                return false;
+            }
+            s.cells.insert(key, std::move(v));
+        }
+        sheets.push_back(std::move(s));
+    }
+    if (in.status() != QDataStream::Ok || !in.atEnd()) {
+        sheets.clear();
+        return false;
+    }
+    return true;
+}
+
+int xlsReaderMain(int argc, char **argv)
+{
+    if (argc != 2)
+        return 2;
+    std::vector<XlsSheet> sheets;
+    if (!readXlsInProcess(QFile::decodeName(argv[1]), sheets))
+        return 1;
+    const QByteArray bytes = encodeXlsSheets(sheets);
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+                   && std::fflush(stdout) == 0
+               ? 0
+               : 3;
+}
+
+bool XlsReader::open(const QString &path, QString *error)
+{
+    close();
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("Datoteke %1 ni.").arg(path));
+    const QString program = childProgram();
+    if (program.isEmpty())
+        return fail(QStringLiteral("Programa zev-xlsread, ki bere Excelove delovne zvezke, ni ob programu."));
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({QFileInfo(path).absoluteFilePath()});
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setChildProcessModifier([] {
+        rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves far more address space than it uses.
+        rlimit memory{kChildMemory, kChildMemory};
+        setrlimit(RLIMIT_AS, &memory);
+#endif
+    });
+    child.start();
+    if (!child.waitForStarted())
+        return fail(QStringLiteral("Programa %1 ni mogoče zagnati.").arg(program));
+    if (!child.waitForFinished(kChildMilliseconds)) {
+        child.kill();
+        child.waitForFinished();
+        return fail(invalidWorkbookMessage(path));
+    }
+    const QByteArray bytes = child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !decodeXlsSheets(bytes, sheets_))
+        return fail(invalidWorkbookMessage(path));
+    open_ = true;
+    selectSheet(0);
+    return true;
+}
+
+void XlsReader::close()
+{
+    sheets_.clear();
+    current_ = nullptr;
+    open_ = false;
+}
+
+QString XlsReader::sheetName(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        return {};
+    return sheets_[size_t(index)].name;
+}
+
+bool XlsReader::selectSheet(int index)
+{
+    current_ = nullptr;
+    if (index < 0 || index >= sheetCount())
+        return false;
+    current_ = &sheets_[size_t(index)];
+    return true;
+}
+
+vb::Variant XlsReader::cell(int row, int col) const
+{
+    if (!current_ || row < 0 || col < 0 || row >= current_->rows || col >= current_->cols)
+        return {};
+    return current_->cells.value(cellKey(row, col));
 }
 
 } // namespace office

@@ -5,40 +5,67 @@
 //   if (!xls.open(path, &error)) ...
 //   xls.selectSheet(0);
 //   for (int r = 0; r < xls.rowCount(); ++r) ... xls.cell(r, 0) ...
+//
+// The workbook is read by a short-lived child process (`zev-xlsread`, beside the program) under
+// a time and memory limit and handed back whole: the reading library is not safe against
+// damaged files, and a fault while reading one must not take the program down. A workbook the
+// child cannot read, or that makes it fail, is "no valid Excel workbook".
 #include "platform/vb/variant.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include <vector>
+
 namespace office {
+
+struct XlsSheet {
+    QString name;
+    int rows = 0;
+    int cols = 0;
+    QHash<quint64, vb::Variant> cells; // key: row << 16 | column; empty cells are left out
+};
 
 class XlsReader {
 public:
     XlsReader() = default;
-    ~XlsReader();
     XlsReader(const XlsReader &) = delete;
     XlsReader &operator=(const XlsReader &) = delete;
 
-    // False with the reason in `error` when the file is missing or is no .xls workbook. The
-    // first sheet is selected.
+    // False with the reason in `error` when the file is missing or is no valid .xls workbook.
+    // The first sheet is selected.
     bool open(const QString &path, QString *error = nullptr);
     void close();
-    bool isOpen() const { return handle_ != nullptr; }
+    bool isOpen() const { return open_; }
 
-    int sheetCount() const;
+    int sheetCount() const { return static_cast<int>(sheets_.size()); }
     QString sheetName(int index) const;
     bool selectSheet(int index);
     // The extent of the selected sheet: rows and columns from 0 to the last one used.
-    int rowCount() const { return rows_; }
-    int columnCount() const { return cols_; }
+    int rowCount() const { return current_ ? current_->rows : 0; }
+    int columnCount() const { return current_ ? current_->cols : 0; }
 
     // The cell of the selected sheet (from 0): Empty for an empty cell or one outside the sheet;
     // an integer as Long, a number as Double, a date or time as Date, a text as String.
     vb::Variant cell(int row, int col) const;
 
 private:
-    const void *handle_ = nullptr;
-    int rows_ = 0;
-    int cols_ = 0;
+    std::vector<XlsSheet> sheets_;
+    const XlsSheet *current_ = nullptr;
+    bool open_ = false;
 };
+
+// The message for a workbook that cannot be read.
+QString invalidWorkbookMessage(const QString &path);
+
+// What the reading child does: reads the workbook in this process. False when it is none.
+bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets);
+// The sheets as the child hands them to the program, and back.
+QByteArray encodeXlsSheets(const std::vector<XlsSheet> &sheets);
+bool decodeXlsSheets(const QByteArray &bytes, std::vector<XlsSheet> &sheets);
+// The main program of the reading child: `zev-xlsread <workbook>` writes the encoded sheets to
+// its standard output and ends with 0, or ends with 1 when the file is no workbook.
+int xlsReaderMain(int argc, char **argv);
 
 } // namespace office

@@ -161,7 +161,9 @@ private:
         out += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
-            out += '{' + charProps(frag.charFormat()) + ' ' + escaped(frag.text(), true) + '}';
+            // Each run starts from plain text, so that it never inherits the paragraph mark's bold
+            // or colour (a plain line after a bold blue signature stays plain).
+            out += "{\\plain" + charProps(frag.charFormat()) + ' ' + escaped(frag.text(), true) + '}';
         }
         return out;
     }

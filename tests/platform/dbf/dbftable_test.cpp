@@ -103,3 +103,36 @@ TEST(DbfTable, WriterRefusesAValueTooWideForItsField)
     EXPECT_THROW(dbf::writeTable(dir.file(QStringLiteral("t.dbf")), {{QStringLiteral("N"), 'N', 4, 2}}, {{Variant(12345.0)}}),
                  vb::Error);
 }
+
+// A header that promises more records than the file holds (a damaged or cut-off table) is
+// refused before anything is read or reserved.
+TEST(DbfTable, HeaderPromisingMoreRecordsThanTheFileHoldsIsRefused)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("promets.dbf"));
+    dbf::writeTable(path, kPromets, {{Variant("P101"), Variant("A"), Variant(1.0), Variant::null(), Variant(1), Variant(true)}});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray original = f.readAll();
+    f.close();
+    const struct {
+        quint32 count;
+        bool refused;
+    } cases[] = {{1, false}, {2, true}, {100000000u, true}, {2147483647u, true}, {0xFFFFFFFFu, true}};
+    for (const auto &c : cases) {
+        QByteArray bytes = original;
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((c.count >> (8 * i)) & 0xFF);
+        const QString damaged = dir.write(QStringLiteral("d%1.dbf").arg(c.count), bytes);
+        if (!c.refused) {
+            EXPECT_EQ(dbf::Table::open(damaged).rows().size(), 1u);
+            continue;
+        }
+        try {
+            dbf::Table::open(damaged);
+            ADD_FAILURE() << c.count;
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.description(), QStringLiteral("Datoteka %1 ni tabela dBASE (poškodovana glava).").arg(damaged));
+        }
+    }
+}

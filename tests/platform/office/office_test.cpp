@@ -3,6 +3,7 @@
 #include "platform/office/opener.h"
 #include "platform/office/xlsreader.h"
 #include "platform/office/xlsxwriter.h"
+#include "platform/office/damagedworkbook.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
@@ -179,6 +180,46 @@ TEST(XlsReader, MissingOrForeignFile)
     EXPECT_FALSE(xls.isOpen());
     EXPECT_EQ(xls.sheetCount(), 0);
     EXPECT_TRUE(xls.cell(0, 0).isEmpty());
+}
+
+// A damaged workbook that makes the reading library read past its buffers is read by the child
+// program, which may fail or crash: the program gets the message and goes on.
+TEST(XlsReader, DamagedWorkbookIsRefusedWithoutHarm)
+{
+    testsupport::TempDir dir;
+    const QString damaged = dir.write("PLAN.XLS", xlsfixture::damagedWorkbook());
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(damaged, &error));
+    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(damaged));
+    EXPECT_FALSE(xls.isOpen());
+    EXPECT_EQ(xls.sheetCount(), 0);
+}
+
+// The sheets travel from the child to the program whole: names, extents and typed cells.
+TEST(XlsReader, SheetsEncodeAndDecodeWhole)
+{
+    std::vector<office::XlsSheet> sheets(2);
+    sheets[0].name = QString::fromUtf8("Plan Š");
+    sheets[0].rows = 3;
+    sheets[0].cols = 2;
+    sheets[0].cells.insert(0, vb::Variant(QString::fromUtf8("Žalec")));
+    sheets[0].cells.insert(quint64(2) << 16 | 1, vb::Variant(1234.5));
+    sheets[0].cells.insert(quint64(1) << 16, vb::Variant(vb::DateSerial(2025, 5, 12)));
+    sheets[1].cells.insert(1, vb::Variant(7));
+    const QByteArray bytes = office::encodeXlsSheets(sheets);
+    std::vector<office::XlsSheet> back;
+    ASSERT_TRUE(office::decodeXlsSheets(bytes, back));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, sheets[0].name);
+    EXPECT_EQ(back[0].rows, 3);
+    EXPECT_EQ(back[0].cells.value(0).stringValue(), QString::fromUtf8("Žalec"));
+    EXPECT_EQ(back[0].cells.value(quint64(2) << 16 | 1).doubleValue(), 1234.5);
+    EXPECT_EQ(back[0].cells.value(quint64(1) << 16).type(), vb::VarType::Date);
+    EXPECT_EQ(back[1].cells.value(1).intValue(), 7);
+    // Cut short or foreign bytes are refused.
+    EXPECT_FALSE(office::decodeXlsSheets(bytes.left(bytes.size() - 3), back));
+    EXPECT_FALSE(office::decodeXlsSheets("nesmisel", back));
 }
 
 TEST(Opener, InstalledOpenerTakesTheCall)

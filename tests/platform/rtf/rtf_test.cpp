@@ -202,6 +202,74 @@ TEST(RtfRoundTrip, DocumentBuiltInCode)
     EXPECT_NEAR(tabs[1].position, 250.5, 1 / 15.0); // kept to the twip
 }
 
+// Every run keeps its own bold, italic, underline, font, size and colour through a write and a
+// read, whatever the run or the paragraph mark before it carried: a plain black line typed after
+// a bold blue signature stays plain and black.
+TEST(RtfRoundTrip, EachRunKeepsAllItsProperties)
+{
+    struct Run {
+        const char *text;
+        bool bold, italic, underline;
+        const char *family;
+        double size;
+        QColor colour; // invalid: the default colour
+        bool newParagraph;
+    };
+    const Run runs[] = {
+        {"Lep pozdrav,", true, false, false, "DejaVu Sans", 12, QColor(0, 0, 255), false},
+        {"Janez Novak, direktor", true, true, false, "DejaVu Sans", 12, QColor(0, 0, 255), true},
+        {"navadna vrstica", false, false, false, "DejaVu Sans", 10, QColor(), true},
+        {" podčrtano", false, false, true, "DejaVu Serif", 10, QColor(), false},
+        {" rdeče ležeče", false, true, false, "DejaVu Serif", 14, QColor(200, 0, 0), false},
+        {" spet navadno", false, false, false, "DejaVu Sans", 10, QColor(), false},
+        {"krepko", true, false, false, "DejaVu Sans Mono", 8, QColor(), true},
+        {"zadnja", false, false, false, "DejaVu Sans", 10, QColor(), true},
+    };
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat previous;
+    bool first = true;
+    for (const Run &r : runs) {
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{QString::fromLatin1(r.family)});
+        f.setFontPointSize(r.size);
+        f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(r.italic);
+        f.setFontUnderline(r.underline);
+        if (r.colour.isValid())
+            f.setForeground(r.colour);
+        if (r.newParagraph && !first)
+            c.insertBlock(QTextBlockFormat(), previous); // the new paragraph's mark carries the last run's format
+        c.insertText(QString::fromUtf8(r.text), f);
+        previous = f;
+        first = false;
+    }
+    QTextDocument back;
+    const QByteArray written = rtf::write(doc);
+    ASSERT_TRUE(rtf::read(written, back).ok);
+    std::vector<TextRun> got;
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+        for (const TextRun &t : runsOf(b))
+            got.push_back(t);
+    ASSERT_EQ(got.size(), std::size(runs)) << written.constData();
+    for (size_t i = 0; i < got.size(); ++i) {
+        const Run &r = runs[i];
+        const QTextCharFormat &f = got[i].format;
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(got[i].text, QString::fromUtf8(r.text));
+        EXPECT_EQ(f.fontWeight() >= QFont::DemiBold, r.bold);
+        EXPECT_EQ(f.fontItalic(), r.italic);
+        EXPECT_EQ(f.fontUnderline(), r.underline);
+        EXPECT_EQ(family(f), QString::fromLatin1(r.family));
+        EXPECT_DOUBLE_EQ(f.fontPointSize(), r.size);
+        const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
+                              && f.foreground().color() != QColor(Qt::black);
+        EXPECT_EQ(coloured, r.colour.isValid());
+        if (r.colour.isValid())
+            EXPECT_EQ(f.foreground().color(), r.colour);
+    }
+}
+
 TEST(RtfWrite, PageNumbersInTheFooterNotOnTheFirstPage)
 {
     QTextDocument doc;
