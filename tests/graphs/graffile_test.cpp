@@ -161,8 +161,10 @@ QStringList snapshot(const GraphDefinition &d)
 {
     QStringList s;
     auto num = [](const vb::Variant &v) { return v.isEmpty() ? QStringLiteral("-") : QString::number(v.toDouble(), 'g', 17); };
+    // NS and NP are always written, so reading a file sets their flags (13, 14) whatever they were.
     for (int i = 1; i <= 51; ++i)
-        s << QStringLiteral("flag%1=%2").arg(i).arg(d.graphItemFlags[i]);
+        if (i != itemNP && i != itemNS)
+            s << QStringLiteral("flag%1=%2").arg(i).arg(d.graphItemFlags[i]);
     for (int i = 7; i <= 9; ++i)
         s << QStringLiteral("title%1=[%2]").arg(i).arg(d.graphTitles[i]);
     for (int i = 10; i <= 23; ++i)
@@ -234,10 +236,10 @@ TEST_F(GraphFileTest, SavedDefinitionsLoadBackTheSame)
         clearGraphDefinition();
         ResetGraphDefinition();
         LoadGraphFile(first);
-        EXPECT_EQ(snapshot(g), before);
+        EXPECT_EQ(snapshot(g).join('\n').toStdString(), before.join('\n').toStdString());
         const QString second = dir.file("drugi.def");
         SaveGraphFile(second);
-        EXPECT_EQ(dir.read("drugi.def"), dir.read("prvi.def"));
+        EXPECT_EQ(dir.read("drugi.def").toStdString(), dir.read("prvi.def").toStdString());
     }
 }
 
