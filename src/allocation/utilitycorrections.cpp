@@ -130,7 +130,7 @@ void runCorrections(Host &host, UtilityBasis basis)
 
 void utilityCorrections(Host &host, UtilityBasis basis)
 {
-    guarded([&] { runCorrections(host, basis); });
+    guarded(host, [&] { runCorrections(host, basis); });
     core::HourglassOff();
 }
 

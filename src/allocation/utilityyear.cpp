@@ -59,8 +59,9 @@ void runYear(Host &host, bool oneMonth)
         const vb::Currency amount = g.stroski - g.prihodki;
         writeRow(*out, datum,
                  {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
-        for (const KeyRow &k : rows)
-            pisiKstrosek(*out, host, k.pstrm, kK->odhodek, keyShare(k.faktor, amount), k.rstrm);
+        const std::vector<vb::Currency> shares = keyShares(rows, amount);
+        for (size_t i = 0; i < rows.size(); ++i)
+            pisiKstrosek(*out, host, rows[i].pstrm, kK->odhodek, shares[i], rows[i].rstrm);
     }
     reapply();
 
@@ -115,7 +116,7 @@ void runYear(Host &host, bool oneMonth)
 
 void utilityYearToDate(Host &host, bool oneMonth)
 {
-    guarded([&] { runYear(host, oneMonth); });
+    guarded(host, [&] { runYear(host, oneMonth); });
     core::HourglassOff();
 }
 
