@@ -50,6 +50,11 @@ void sectors(Firm &f, const QString &table, const QString &mesec)
     row("3100", "604", "S", "S", 270);
 }
 
+// Sector 4 closes 200 and its bearing centre takes only the half by revenues.
+const QString kQuestion = QStringLiteral("Delitev sektorjev se ne izide:\r\nSektor 4: nosilna mesta nimajo plač ali "
+                                         "prihodkov; nerazdeljeno bi ostalo 100,00\r\nŽeliš kljub temu nadaljevati?");
+const QString kTotals = QStringLiteral("Zaprto na režijskih mestih: 650,00    Razdeljeno: 550,00");
+
 const QStringList kRows = {
     "31.03.2011|3000|603|450.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL",
     "31.03.2011|3100|604|270.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
@@ -78,9 +83,12 @@ TEST(SectorAllocation, CumulativeMonthBySectorsTwiceWithAZeroBaseMended)
         host.calls.clear();
         ui::TestPrompter p;
         p.answer(ui::vbOK);
+        p.answerYes();
+        p.answer(ui::vbOK);
         allocation::VGPsektorDELITEV(host);
-        EXPECT_EQ(p.texts(), QStringList{"Nalog 5999ni definiran!"});
-        EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
+        EXPECT_EQ(p.texts(), (QStringList{"Nalog 5999ni definiran!", kQuestion, kTotals}));
+        EXPECT_EQ(p.calls()[0].title, QStringLiteral("Opozorilo"));
+        EXPECT_EQ(p.calls()[1].style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         QStringList expected{"31.03.2011|3100|602|2.00|ročno|R|NULL|NULL"};
         expected << kRows;
         EXPECT_EQ(f.obol(), expected);
@@ -106,10 +114,25 @@ TEST(SectorAllocation, PeriodWindowWorksOnItsTableAndAsksAboutSeveralMonths)
         EXPECT_TRUE(f.obol().isEmpty());
         EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
     }
+    // The question about sector 4 answered No (the default): nothing is changed.
+    {
+        ui::TestPrompter p;
+        p.answerYes();
+        p.answer(ui::vbOK);
+        p.answerNo();
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts().value(2), kQuestion);
+        EXPECT_TRUE(f.obol().isEmpty());
+        EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
     ui::TestPrompter p;
     p.answerYes();
     p.answer(ui::vbOK);
+    p.answerYes();
+    p.answer(ui::vbOK);
     allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts().value(3), kTotals);
     QStringList expected = kRows;
     expected.replaceInStrings(QStringLiteral("31.03.2011"), QStringLiteral("20.04.2011"));
     EXPECT_EQ(f.obol(), expected);
