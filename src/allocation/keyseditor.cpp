@@ -106,6 +106,7 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
     strmopis->setMinimumWidth(grid::toPixels(4000));
     vsotaFaktorjev = new QLabel(Frame1);
     vsotaFaktorjev->setObjectName(QStringLiteral("vsotaFaktorjev"));
+    vsotaFaktorjev->setMinimumWidth(grid::toPixels(3300));
     fl->addWidget(Strm);
     fl->addWidget(strmopis);
     fl->addWidget(vsotaFaktorjev);

@@ -315,6 +315,8 @@ TEST_F(Keys, ScreenshotOnTheDemoFirm)
     open();
     EXPECT_GT(w->rs->RecordCount(), 5);
     w->rs->MoveFirst();
+    QApplication::processEvents();
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 1,0000");
     EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/allocation-sifdelitev.png"));
 }
 
