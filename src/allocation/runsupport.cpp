@@ -1,4 +1,5 @@
 #include "allocation/runsupport.h"
+#include "allocation/utilitysupport.h"
 
 #include <cstdlib>
 
@@ -172,6 +173,26 @@ void RunTransaction::commit()
     open_ = false;
     transactionConnection().reset();
     outcome() = Outcome::Committed;
+}
+
+void noteChangesKept() { outcome() = Outcome::Committed; }
+
+void putBack(Host &host, RunBackup &backup)
+{
+    try {
+        backup.restore();
+    } catch (const vb::Error &e) {
+        noteChangesKept();
+        throw vb::Error(e.number(), e.source(),
+                        e.description() + QStringLiteral("\rDelitve ni bilo mogoče v celoti preklicati."), e.detail());
+    }
+    try {
+        host.kreirajTAB(false);
+        if (host.obolOdprt())
+            host.polni_tab();
+    } catch (...) {
+        // The data are back; the window shows them at its next refresh.
+    }
 }
 
 QString busyMessage()

@@ -79,6 +79,15 @@ private:
 // waited in vain for another user's run is told so. The normal pointer comes back.
 void guarded(Host &host, const std::function<void()> &run);
 
+// Tells the handler that changes of the run that fails now could not be taken back (so its
+// message does not say that nothing was changed).
+void noteChangesKept();
+
+// Puts back what a run that rebuilds the statement between its stages changed (see RunBackup),
+// then reopens the window's statement and refills the grid.
+class RunBackup;
+void putBack(Host &host, RunBackup &backup);
+
 // The message of a run that found the own database locked by another user.
 QString busyMessage();
 // The words added to an error's description when the run's changes were rolled back.

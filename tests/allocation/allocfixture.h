@@ -20,6 +20,8 @@ public:
     QStringList calls;
     // Runs inside kreirajTAB (a test may check the database the rebuild would see).
     std::function<void()> onKreirajTAB;
+    // Runs inside Kreiraj_obolDirektne (a test may stop the build there).
+    std::function<void()> onDirektne;
 
     allocation::Window window() const override { return win; }
     QString datumod() const override { return od; }
@@ -40,6 +42,8 @@ public:
     void Kreiraj_obolDirektne(const QString &imetab, vb::Date, vb::Date, const QString &a, const QString &b) override
     {
         calls << QStringLiteral("Kreiraj_obolDirektne(%1,%2,%3)").arg(imetab, a, b);
+        if (onDirektne)
+            onDirektne();
     }
     QWidget *parentWidget() const override { return nullptr; }
 };
@@ -143,8 +147,9 @@ public:
         return QString::number(c.toDouble(), 'f', c.raw % 100 == 0 ? 2 : 4);
     }
 
-    // Every row of every table of a database file, table by table, as "table|a|b|c" texts: the
-    // state a failed run must leave as it found it.
+    // Every row of every table of a database file, table by table, as "table|a|b|c" texts (the
+    // rows of a table sorted, as a table's rows have no order): the state a failed run must
+    // leave as it found it.
     QStringList snapshot(const char *name = "ZEV.MDB") const
     {
         QStringList out;
@@ -164,15 +169,18 @@ public:
             const QByteArray q = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t).toUtf8();
             if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) != SQLITE_OK)
                 continue;
+            QStringList rows;
             while (sqlite3_step(st) == SQLITE_ROW) {
                 QStringList cells{t};
                 for (int i = 0; i < sqlite3_column_count(st); ++i) {
                     const auto *v = sqlite3_column_text(st, i);
                     cells << (v ? QString::fromUtf8(reinterpret_cast<const char *>(v)) : QStringLiteral("NULL"));
                 }
-                out << cells.join(QLatin1Char('|'));
+                rows << cells.join(QLatin1Char('|'));
             }
             sqlite3_finalize(st);
+            rows.sort();
+            out << rows;
         }
         sqlite3_close(db);
         return out;
