@@ -144,6 +144,34 @@ TEST(AllocationTogether, AKilledRunLeavesTheAllocationBeforeItWhole)
     EXPECT_EQ(f.obol(), once);
 }
 
+// Another user holds the own database for writing longer than the run waits: the run tells the
+// user so and changes nothing.
+TEST(AllocationTogether, ARunThatCannotWaitLongerSaysAnotherUserIsAllocating)
+{
+    Firm f;
+    month(f, 5);
+    f.obolRow("2011-03-31", QStringLiteral("1001"), QStringLiteral("602"), 1, "R"); // an earlier run
+    const QStringList before = f.snapshot();
+    core::connections().cnZev->setCommandTimeout(1);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(f.file("ZEV.MDB").toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StubHost host;
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    allocation::VGPDELITEV(host);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(p.texts(), QStringList{"Delitev stroškov ravnokar izvaja drug uporabnik. Nič ni bilo spremenjeno; "
+                                     "poskusite znova, ko bo končal."});
+    EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
+    EXPECT_EQ(f.snapshot(), before);
+    // Once the other user is done, the run goes through.
+    ui::TestPrompter again;
+    allocation::VGPDELITEV(host);
+    EXPECT_EQ(f.obol().size(), 13);
+}
+
 // Run only as the child of the tests above: waits for the moment it is given, runs the default
 // allocation of March once and says how it ended. With the hang variable it stops at the run's
 // first message, after it has written its first rows, and waits to be killed.
