@@ -141,7 +141,7 @@ RunTransaction::RunTransaction()
     try {
         // A write that changes nothing takes the write lock now: a run of another user that
         // holds it is waited for here, before this run has read anything it would act on.
-        cn->Execute(QStringLiteral("DELETE * FROM obol WHERE 1=0"));
+        cn->Execute(QStringLiteral("DELETE FROM obol WHERE 1=0"));
     } catch (...) {
         try {
             cn->RollbackTrans();
