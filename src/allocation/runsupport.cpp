@@ -1,8 +1,6 @@
 #include "allocation/runsupport.h"
+
 #include "allocation/utilitysupport.h"
-
-#include <cstdlib>
-
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/tols.h"
@@ -17,6 +15,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+
+#include <cstdlib>
 
 namespace allocation {
 
@@ -259,10 +259,6 @@ void guarded(Host &host, const std::function<void()> &run)
 }
 
 vb::Currency roundCents(double x) { return vb::Currency::fromDouble(vb::Round(x, 2)); }
-
-} // namespace allocation
-
-namespace allocation {
 
 void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target)
 {
