@@ -178,3 +178,35 @@ TEST(SectorAllocation, RefusalsBeforeAnyChange)
     EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
     EXPECT_TRUE(host.calls.isEmpty());
 }
+
+// A sector whose centres with data are all its overhead: what they close nobody bears. The run
+// says so before writing; No (the default) changes nothing, Yes writes the closing row alone.
+TEST(SectorAllocation, ASectorWithoutABearingCentreIsAskedAbout)
+{
+    Firm f;
+    f.centre(QStringLiteral("6000"), "0", "NULL", "1");
+    f.centre(QStringLiteral("6100"), "0", "NULL", "0.5");
+    f.month(QStringLiteral("6000"), QStringLiteral("201"), "S", "2", 100);
+    f.month(QStringLiteral("6000"), QStringLiteral("401"), "S", "P", 10);
+    f.month(QStringLiteral("6000"), QStringLiteral("101"), "P", "1", 10);
+    f.month(QStringLiteral("6100"), QStringLiteral("101"), "P", "1", 500);
+    f.obolRow("2011-03-31", QStringLiteral("6000"), QStringLiteral("603"), 1, "S"); // an earlier run
+    const QStringList before = f.snapshot();
+    const QString question = QStringLiteral("Delitev sektorjev se ne izide:\r\nSektor 6: nima nosilnega stroškovnega "
+                                            "mesta; nerazdeljeno bi ostalo 100,00\r\nŽeliš kljub temu nadaljevati?");
+    StubHost host;
+    {
+        ui::TestPrompter p;
+        p.answerNo();
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{question});
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    ui::TestPrompter p;
+    p.answerYes();
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts(), (QStringList{question, "Zaprto na režijskih mestih: 100,00    Razdeljeno: 0,00"}));
+    EXPECT_EQ(f.obol(), QStringList{"31.03.2011|6000|603|100.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL"});
+}
