@@ -210,3 +210,24 @@ TEST(SectorAllocation, ASectorWithoutABearingCentreIsAskedAbout)
     EXPECT_EQ(p.texts(), (QStringList{question, "Zaprto na režijskih mestih: 100,00    Razdeljeno: 0,00"}));
     EXPECT_EQ(f.obol(), QStringList{"31.03.2011|6000|603|100.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL"});
 }
+
+// A row refused by the database after the first sector's rows: nothing of the run stays.
+TEST(SectorAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
+{
+    Firm f;
+    const QString kum = QStringLiteral("OBOL_KUMULATIVNI");
+    sectors(f, kum, QStringLiteral("201103"));
+    f.obolRow("2011-03-31", QStringLiteral("3100"), QStringLiteral("604"), 1, "S"); // an earlier run
+    f.refuseObolInsert(4);
+    const QStringList before = f.snapshot();
+    StubHost host;
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    p.answerYes();
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts().value(1), kQuestion);
+    EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+}

@@ -122,3 +122,21 @@ TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindChangesNothing)
     EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), statementRows);
     EXPECT_TRUE(host.calls.isEmpty());
 }
+
+// A row refused by the database in the key stage, after the rows of stage R were written: the
+// month's statement rows and obol are as they were, and the grid shows what is stored.
+TEST(UtilityMonthly, ARowRefusedHalfWayLeavesEveryTableAsItWas)
+{
+    UtilityFirm f;
+    march(f);
+    f.refuseObolInsert(8);
+    const QStringList before = f.snapshot();
+    StubHost host;
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+}
