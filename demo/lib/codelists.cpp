@@ -80,8 +80,10 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
     Insert ins(tolsif, QStringLiteral("NALOGI"),
                {"nalog", "opis", "plandatum", "pprihodki", "uporabnik", "faktor", "faktor2", "faktor3", "rezija",
                 "izpis", "pstroski", "status", "odprt", "Poraba", "izbran"});
-    // Shares of the productive centres in the overhead (faktor), in the sector overhead of
-    // production (faktor2) and in the trade overhead (faktor3); each column adds up to 1.
+    // Shares of the productive centres in the overhead (faktor) and in the overhead of
+    // production (faktor2); each column adds up to 1 over the analytic centres. faktor3 is left
+    // empty: it would mark a centre as the overhead of its sector, and no sector of the firm has
+    // a centre of its own that bears such overhead.
     const QHash<QString, double> share1 = {{"11001", 0.15}, {"11002", 0.20}, {"11003", 0.10}, {"12001", 0.15},
                                            {"21001", 0.10}, {"21002", 0.05}, {"41001", 0.10}, {"42001", 0.05},
                                            {"80001", 0.05}, {"80002", 0.05}};
@@ -89,7 +91,7 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
     // up to 1, by heads): the projects have no staff of their own and bear none.
     const QHash<QString, double> divisions = {{"1", 0.60}, {"2", 0.15}, {"3", 0.05}, {"4", 0.20}};
     const QHash<QString, double> share2 = {{"11001", 0.25}, {"11002", 0.35}, {"11003", 0.20}, {"12001", 0.20}};
-    const QHash<QString, double> share3 = {{"41001", 0.6}, {"42001", 0.4}};
+    const QHash<QString, double> share3;
     const int y = firm.year;
     for (const CostCentre &c : firm.centres) {
         ins.text(c.nalog).text(c.opis);
@@ -141,15 +143,26 @@ void writeCostCentres(SqliteFile &tolsif, const Firm &firm)
         ins.row();
     }
 
-    // Allocation keys: each overhead centre spread over the productive ones, and the
-    // general keys *1..*3 that point at the shares of NALOGI.
+    // Allocation keys: each overhead centre spread over the productive ones, the factors of each
+    // centre adding up to 1. The administration goes 0.7 by the overhead shares (written out
+    // per centre: the divisions' rows carry faktor as well, so the general key *1 would count
+    // it twice) and 0.3 by the general key *2 of production.
     Insert key(tolsif, QStringLiteral("Delitev"), {"rstrm", "PSTRM", "Faktor", "opis"});
     const struct {
         const char *rstrm, *pstrm;
         double faktor;
         const char *opis;
     } keys[] = {
-        {"91001", "*1", 0.7, "Uprava po splošnem ključu"},
+        {"91001", "11001", 0.105, "Uprava po splošnem ključu"},
+        {"91001", "11002", 0.14, "Uprava po splošnem ključu"},
+        {"91001", "11003", 0.07, "Uprava po splošnem ključu"},
+        {"91001", "12001", 0.105, "Uprava po splošnem ključu"},
+        {"91001", "21001", 0.07, "Uprava po splošnem ključu"},
+        {"91001", "21002", 0.035, "Uprava po splošnem ključu"},
+        {"91001", "41001", 0.07, "Uprava po splošnem ključu"},
+        {"91001", "42001", 0.035, "Uprava po splošnem ključu"},
+        {"91001", "80001", 0.035, "Uprava po splošnem ključu"},
+        {"91001", "80002", 0.035, "Uprava po splošnem ključu"},
         {"91001", "*2", 0.3, "Uprava po ključu proizvodnje"},
         {"92001", "11001", 0.30, "Nabava za proizvodnjo"},
         {"92001", "11002", 0.25, "Nabava za proizvodnjo"},

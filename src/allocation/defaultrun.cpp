@@ -35,7 +35,9 @@ void run(Host &host)
         return;
     if (!periodMayBeRebuilt(host, p))
         return;
-    // 4. The statement rows of the earlier run, then its rows of `obol`.
+    // 4. The statement rows of the earlier run, then its rows of `obol`. From here to the last
+    // row everything is one transaction.
+    RunTransaction tx;
     const QString mesec = obol::quoted(p.mesec());
     const QString table = p.periodTable();
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
@@ -74,7 +76,14 @@ void run(Host &host)
             }
             centres->MoveNext();
         }
-        // 8. The shares of the productive cost centres.
+        // 8. The shares of the productive cost centres, rounded each to the cent; what the
+        // rounding leaves over goes to the largest, so that they add up to what was closed.
+        struct Share {
+            QString strm;
+            vb::Currency znesek;
+        };
+        std::vector<Share> shares;
+        double unrounded = 0;
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -104,13 +113,20 @@ void run(Host &host)
             const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
             if (aznesek > vb::Currency{}) {
                 const double share = place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
-                writeRow(*out, datum,
-                         {strm.trimmed(), kinds->odhodek, roundCents(share), QStringLiteral("STROŠKI REŽIJE"),
-                          QStringLiteral("R"), {}, {}});
+                unrounded += share;
+                shares.push_back({strm.trimmed(), roundCents(share)});
             }
         }
+        std::vector<vb::Currency *> amounts;
+        for (Share &s : shares)
+            amounts.push_back(&s.znesek);
+        settleRounding(amounts, roundCents(unrounded));
+        for (const Share &s : shares)
+            writeRow(*out, datum,
+                     {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
         out->Close();
     }
+    tx.commit();
     // 9. The window shows the new rows.
     refreshWindow(host, p);
 }
@@ -119,7 +135,7 @@ void run(Host &host)
 
 void VGPDELITEV(Host &host)
 {
-    guarded([&] { run(host); });
+    guarded(host, [&] { run(host); });
 }
 
 } // namespace allocation

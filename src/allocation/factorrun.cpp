@@ -46,6 +46,7 @@ void run(Host &host, const FactorChoice &c)
     const QString metoda = c.nacin;
     // 4. The month's earlier run goes, then the sums.
     const QString mesec = obol::quoted(p.mesec());
+    RunTransaction tx;
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
     core::HourglassOn();
@@ -108,6 +109,16 @@ void run(Host &host, const FactorChoice &c)
     if (!centres->BOF() || !centres->EOF())
         centres->MoveFirst();
     const bool shares = revenues > zero && wages > zero && added != zero;
+    // Each share is rounded to the cent; what the rounding leaves over goes to the largest.
+    struct Share {
+        QString strm;
+        vb::Currency znesek;
+    };
+    std::vector<Share> planned;
+    double unrounded = 0;
+    auto raw = [](vb::Currency value, vb::Currency total, vb::Currency overhead, double weight) {
+        return value.toDouble() / total.toDouble() * overhead.toDouble() * weight;
+    };
     while (!centres->EOF()) {
         const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
@@ -115,15 +126,24 @@ void run(Host &host, const FactorChoice &c)
                                   QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
             vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
+            unrounded += raw(field("place"), wages, overhead, 0.3) + raw(field("prihodki"), revenues, overhead, 0.2);
             const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
-            if (va > zero)
+            if (va > zero) {
                 znesek += part(va, added, overhead, 0.5);
-            writeRow(*out, datum,
-                     {strm.trimmed(), kinds->odhodek, znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
+                unrounded += raw(va, added, overhead, 0.5);
+            }
+            planned.push_back({strm.trimmed(), znesek});
         }
         centres->MoveNext();
     }
+    std::vector<vb::Currency *> amounts;
+    for (Share &s : planned)
+        amounts.push_back(&s.znesek);
+    settleRounding(amounts, roundCents(unrounded));
+    for (const Share &s : planned)
+        writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();
+    tx.commit();
     // 8.
     core::HourglassOff();
 }
@@ -132,7 +152,7 @@ void run(Host &host, const FactorChoice &c)
 
 void delitevVGPRun(Host &host, const FactorChoice &choice)
 {
-    guarded([&] { run(host, choice); });
+    guarded(host, [&] { run(host, choice); });
 }
 
 void delitevVGPsfaktorji(Host &host)
@@ -141,7 +161,7 @@ void delitevVGPsfaktorji(Host &host)
         DelitevVGP dialog(host, host.parentWidget());
         dialog.exec();
     }
-    guarded([&] {
+    guarded(host, [&] {
         core::HourglassOff();
         host.kreirajTAB(true);
         if (host.obolOdprt())

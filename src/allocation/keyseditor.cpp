@@ -8,6 +8,7 @@
 #include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keypreview.h"
@@ -15,6 +16,9 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/vb/format.h"
+
+#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,8 +104,12 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
     strmopis->setObjectName(QStringLiteral("strmopis"));
     strmopis->setFrameShape(QFrame::Box);
     strmopis->setMinimumWidth(grid::toPixels(4000));
+    vsotaFaktorjev = new QLabel(Frame1);
+    vsotaFaktorjev->setObjectName(QStringLiteral("vsotaFaktorjev"));
+    vsotaFaktorjev->setMinimumWidth(grid::toPixels(3300));
     fl->addWidget(Strm);
     fl->addWidget(strmopis);
+    fl->addWidget(vsotaFaktorjev);
     fl->addStretch(1);
     layout_->insertWidget(1, Frame1);
     Strm->onDropDown = [this] { Strm_DropDown(); };
@@ -206,6 +214,30 @@ void sifDELITEV::showCentre(const QString &code)
 {
     Strm->setCurrentText(code);
     strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
+    showFactorSum(code);
+}
+
+void sifDELITEV::showFactorSum(const QString &code)
+{
+    vsotaFaktorjev->clear();
+    if (!(code.trimmed() > QStringLiteral(" ")))
+        return;
+    try {
+        db::Recordset sum;
+        sum.setCursorLocation(db::adUseClient);
+        sum.Open(QStringLiteral("SELECT SUM(Faktor) AS vsota, COUNT(*) AS vrstic FROM Delitev WHERE ") +
+                     keysCentreFilter(code),
+                 core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        if (sum.EOF() || core::NzCurrency(sum.Fields(QStringLiteral("vrstic")).Value()) == vb::Currency{})
+            return;
+        const double v = core::NzCurrency(sum.Fields(QStringLiteral("vsota")).Value()).toDouble();
+        QString text = QStringLiteral("Vsota faktorjev: ") + vb::Format(vb::Variant(v), QStringLiteral("0.0000"));
+        if (std::abs(v - 1.0) > 0.0001)
+            text += QStringLiteral(" (ne izide se)");
+        vsotaFaktorjev->setText(text);
+    } catch (const vb::Error &) {
+        // Without the key table there is nothing to add up.
+    }
 }
 
 void sifDELITEV::previewKeyPress(int &keyAscii)
@@ -400,6 +432,7 @@ void sifDELITEV::MoveComplete(int reason, const vb::Error *error, int &status, d
         Strm->setCurrentText(code);
         if (findNalog(code))
             strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
+        showFactorSum(code);
     } catch (const vb::Error &) {
     }
 }

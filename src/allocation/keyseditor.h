@@ -39,6 +39,8 @@ public:
     QGroupBox *Frame1 = nullptr;
     codelists::DropDownCombo *Strm = nullptr;
     QLabel *strmopis = nullptr;
+    // The sum of the stored factors of the centre's key (they should add up to 1).
+    QLabel *vsotaFaktorjev = nullptr;
 
     // The cost-centre list the pickers show, and the lookup the checks use.
     std::shared_ptr<db::Recordset> nalogiList, nalogiKey;
@@ -63,6 +65,7 @@ protected:
 private:
     bool findNalog(const QString &code);
     void showCentre(const QString &code);
+    void showFactorSum(const QString &code);
     void previewKeyPress(int &keyAscii);
     std::unique_ptr<grid::KeyPreview> preview_;
 };

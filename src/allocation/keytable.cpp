@@ -1,6 +1,12 @@
 #include "allocation/keytable.h"
 
+#include "allocation/runsupport.h"
+#include "platform/vb/format.h"
+
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 
 namespace allocation {
 
@@ -29,10 +35,50 @@ std::vector<KeyRow> KeyIndex::rowsOf(const QString &code) const
     return out;
 }
 
+std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currency amount)
+{
+    std::vector<vb::Currency> out;
+    double unrounded = 0;
+    for (const KeyRow &k : rows) {
+        out.push_back(keyShare(k.faktor, amount));
+        unrounded += k.faktor.value_or(0) * amount.toDouble();
+    }
+    std::vector<vb::Currency *> parts;
+    for (vb::Currency &c : out)
+        parts.push_back(&c);
+    settleRounding(parts, vb::Currency::fromDouble(unrounded));
+    return out;
+}
+
 QString generalKeyName(int n)
 {
     return QStringLiteral("KLJUČ ") + QString::number(n);
 }
+
+namespace {
+
+bool generalKey(const QString &pstrm)
+{
+    const QString p = pstrm.trimmed();
+    return p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3");
+}
+
+// What an overhead centre's key hands on, before the general keys: its amount less the "X"
+// rows of the period window.
+vb::Currency spreadAmount(const KeyTableInput &in, const QString &code, vb::Currency amount)
+{
+    if (in.xSum) {
+        if (auto x = in.xSum(QStringLiteral("REŽIJA (") + code + QStringLiteral(")")))
+            amount -= *x;
+    }
+    return amount;
+}
+
+QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
+
+QString factorText(double f) { return vb::Format(vb::Variant(f), QStringLiteral("0.0000")); }
+
+} // namespace
 
 std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
 {
@@ -43,26 +89,40 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         if (!c || !c->rezija || !(s.stroski > vb::Currency{}))
             continue;
         const QString code = s.strm.trimmed();
-        vb::Currency amount = s.stroski - s.prihodki;
-        out.push_back({PlannedRow::Revenue, code, amount, {}});
-        if (in.xSum) {
-            if (auto x = in.xSum(QStringLiteral("REŽIJA (") + code + QStringLiteral(")")))
-                amount -= *x;
-        }
+        out.push_back({PlannedRow::Revenue, code, s.stroski - s.prihodki, {}});
+        const vb::Currency amount = spreadAmount(in, code, s.stroski - s.prihodki);
         const std::vector<KeyRow> keys = in.keysOf ? in.keysOf(s.strm) : std::vector<KeyRow>{};
         if (keys.empty()) {
             key[0] += amount;
             continue;
         }
+        // The parts of this centre's key, settled together before they go to the general keys.
+        std::array<vb::Currency, 3> toKey{};
+        std::array<bool, 3> usesKey{};
+        const size_t firstRow = out.size();
+        std::vector<vb::Currency *> parts;
+        double unrounded = 0;
         for (const KeyRow &k : keys) {
             const QString p = k.pstrm.trimmed();
-            if (p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3")) {
-                key[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
+            if (generalKey(p)) {
+                const int n = p.at(1).digitValue() - 1;
+                toKey[n] += keyShare(k.faktor, amount);
+                usesKey[n] = true;
+                unrounded += k.faktor.value_or(0) * amount.toDouble();
             } else if (!p.isEmpty()) {
                 // A key row without a target centre names nobody to charge.
-                out.push_back({PlannedRow::Cost, k.pstrm.trimmed(), keyShare(k.faktor, amount), k.rstrm});
+                out.push_back({PlannedRow::Cost, p, keyShare(k.faktor, amount), k.rstrm});
+                unrounded += k.faktor.value_or(0) * amount.toDouble();
             }
         }
+        for (size_t i = firstRow; i < out.size(); ++i)
+            parts.push_back(&out[i].znesek);
+        for (int n = 0; n < 3; ++n)
+            if (usesKey[n])
+                parts.push_back(&toKey[n]);
+        settleRounding(parts, vb::Currency::fromDouble(unrounded));
+        for (int n = 0; n < 3; ++n)
+            key[n] += toKey[n];
     }
     if (!(key[0] + key[1] + key[2] > vb::Currency{}))
         return out;
@@ -72,16 +132,123 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
                 key[n] -= *x;
         }
     }
+    std::array<std::vector<size_t>, 3> rowsOfKey;
+    std::array<double, 3> unrounded{};
     for (const CentreInfo &c : in.nalogi) {
         if (c.rezija)
             continue;
         for (int n = 0; n < 3; ++n) {
-            if (c.faktor[n] > 0 && key[n] > vb::Currency{})
+            if (c.faktor[n] > 0 && key[n] > vb::Currency{}) {
+                rowsOfKey[n].push_back(out.size());
+                unrounded[n] += c.faktor[n] * key[n].toDouble();
                 out.push_back({PlannedRow::Cost, c.nalog.trimmed(),
                                vb::Currency::fromDouble(c.faktor[n] * key[n].toDouble()), generalKeyName(n + 1)});
+            }
         }
     }
+    for (int n = 0; n < 3; ++n) {
+        std::vector<vb::Currency *> parts;
+        for (size_t i : rowsOfKey[n])
+            parts.push_back(&out[i].znesek);
+        settleRounding(parts, vb::Currency::fromDouble(unrounded[n]));
+    }
     return out;
+}
+
+std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
+{
+    std::vector<KeyProblem> out;
+    std::array<vb::Currency, 3> key{};
+    for (const CentreSums &s : in.sums) {
+        const std::optional<CentreInfo> c = in.centre ? in.centre(s.strm) : std::nullopt;
+        if (!c || !c->rezija || !(s.stroski > vb::Currency{}))
+            continue;
+        const QString code = s.strm.trimmed();
+        const vb::Currency amount = spreadAmount(in, code, s.stroski - s.prihodki);
+        const std::vector<KeyRow> keys = in.keysOf ? in.keysOf(s.strm) : std::vector<KeyRow>{};
+        if (keys.empty()) {
+            key[0] += amount;
+            continue;
+        }
+        QStringList reasons;
+        double sum = 0;
+        double handedOn = 0; // what reaches a productive centre or a general key
+        for (const KeyRow &k : keys) {
+            const QString p = k.pstrm.trimmed();
+            const double f = k.faktor.value_or(0);
+            sum += f;
+            const QString who = p.isEmpty() ? QString() : QStringLiteral(" (") + p + QLatin1Char(')');
+            if (!k.faktor)
+                reasons << QStringLiteral("prazen faktor") + who;
+            else if (f < 0)
+                reasons << QStringLiteral("negativen faktor") + who;
+            if (p.isEmpty()) {
+                reasons << QStringLiteral("vrstica brez prejemnika");
+                continue;
+            }
+            if (generalKey(p)) {
+                key[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
+                handedOn += f;
+                continue;
+            }
+            const std::optional<CentreInfo> target = in.centre ? in.centre(p) : std::nullopt;
+            if (p.compare(code, Qt::CaseInsensitive) == 0)
+                reasons << QStringLiteral("deli samemu sebi");
+            else if (!target)
+                reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" ne obstaja");
+            else if (target->rezija)
+                reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" je režijsko");
+            else
+                handedOn += f;
+        }
+        if (std::abs(sum - 1.0) > 0.0001)
+            reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
+        if (!reasons.isEmpty())
+            out.push_back({code, reasons.join(QStringLiteral(", ")),
+                           vb::Currency::fromDouble(handedOn * amount.toDouble()) - amount});
+    }
+    for (int n = 0; n < 3; ++n) {
+        if (!(key[n] > vb::Currency{}))
+            continue;
+        double sum = 0;
+        for (const CentreInfo &c : in.nalogi)
+            if (!c.rezija && c.faktor[n] > 0)
+                sum += c.faktor[n];
+        if (std::abs(sum - 1.0) > 0.0001)
+            out.push_back({generalKeyName(n + 1),
+                           QStringLiteral("faktorji stroškovnih mest dajo skupaj ") + factorText(sum) +
+                               QStringLiteral(" namesto 1"),
+                           vb::Currency::fromDouble(sum * key[n].toDouble()) - key[n]});
+    }
+    return out;
+}
+
+QString keyProblemsText(const std::vector<KeyProblem> &problems)
+{
+    QString text = QStringLiteral("Ključi delitve se ne izidejo:\r\n");
+    for (const KeyProblem &p : problems) {
+        text += p.key + QStringLiteral(": ") + p.reason + QStringLiteral("; ");
+        if (p.amount > vb::Currency{})
+            text += QStringLiteral("nastalo bi ") + amountText(p.amount);
+        else
+            text += QStringLiteral("nerazdeljeno bi ostalo ") + amountText(-p.amount);
+        text += QStringLiteral("\r\n");
+    }
+    return text + QStringLiteral("Želiš kljub temu nadaljevati?");
+}
+
+PlanTotals planTotals(const std::vector<PlannedRow> &rows)
+{
+    PlanTotals t;
+    for (const PlannedRow &r : rows)
+        (r.kind == PlannedRow::Revenue ? t.closed : t.distributed) += r.znesek;
+    return t;
+}
+
+QString totalsText(vb::Currency closed, vb::Currency distributed)
+{
+    return QStringLiteral("Zaprto na režijskih mestih: ") + amountText(closed) + QStringLiteral("    Razdeljeno: ") +
+           amountText(distributed);
 }
 
 } // namespace allocation

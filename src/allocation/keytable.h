@@ -8,8 +8,10 @@
 // halves to even) to their productive centre, or add it to a general key ("*1", "*2", "*3");
 // a centre without key rows puts the whole amount into KLJUČ 1. When the three key sums
 // together are above 0, every productive centre takes its factor (faktor, faktor2, faktor3) of
-// each key whose sum is above 0. Nothing is rounded to cents and nothing checks that factors
-// add up to 1. An empty factor counts 0.
+// each key whose sum is above 0. Nothing is rounded to cents; what the rounding to four
+// decimals leaves over goes to the largest part, so that a key whose factors add up to 1 hands
+// on exactly what it received. An empty factor counts 0. checkKeys lists the keys that would
+// create or lose money, before anything is written.
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -78,8 +80,37 @@ private:
 // The rows of one run, in the order they are written.
 std::vector<PlannedRow> planKeyTable(const KeyTableInput &in);
 
+// A key that would not hand on exactly what it receives, and why.
+struct KeyProblem {
+    QString key;         // the overhead centre, or "KLJUČ n"
+    QString reason;      // in the user's words
+    vb::Currency amount; // distributed less received: above 0 created, below 0 left unallocated
+    friend bool operator==(const KeyProblem &, const KeyProblem &) = default;
+};
+
+// Every key the run would use, checked: factors over the receivers adding up to 1 (within
+// 0,0001), receivers that exist, are productive and not the centre itself, factors that are
+// there and not negative, a receiver named at all; for a general key the factors of the
+// productive centres adding up to 1.
+std::vector<KeyProblem> checkKeys(const KeyTableInput &in);
+
+// The question of a run whose keys do not add up: the keys with their reasons and amounts.
+QString keyProblemsText(const std::vector<KeyProblem> &problems);
+
+// The amounts of a plan: closed (revenue rows) and distributed (cost rows).
+struct PlanTotals {
+    vb::Currency closed, distributed;
+};
+PlanTotals planTotals(const std::vector<PlannedRow> &rows);
+// "Zaprto na režijskih mestih: …" and "Razdeljeno: …" beside each other.
+QString totalsText(vb::Currency closed, vb::Currency distributed);
+
 // Faktor × amount as currency (four decimals, halves to even); an empty factor gives 0.
 vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount);
+
+// Faktor × amount for each key row, what the rounding leaves over given to the largest, so
+// that rows whose factors add up to 1 hand on the whole amount.
+std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currency amount);
 
 // The name of general key n (1..3): "KLJUČ n".
 QString generalKeyName(int n);

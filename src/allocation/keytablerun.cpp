@@ -9,6 +9,7 @@
 #include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
 
 #include <QHash>
 
@@ -65,6 +66,8 @@ void run(Host &host)
         return;
 
     const QString table = cumulative ? QStringLiteral("OBOL_KUMULATIVNI") : p.periodTable();
+    // The deletes and the rows are one transaction; a refused question rolls the deletes back.
+    RunTransaction tx;
     if (cumulative && core::connections().sqlZev) {
         core::connections().cnZev->Execute(QStringLiteral("delete  from OBOL_KUMULATIVNI where mesec='") + q(p.mesec()) +
                                            QStringLiteral("' and  tip='R' "));
@@ -112,8 +115,21 @@ void run(Host &host)
         };
     }
 
+    // Keys that would create money or leave it unallocated are shown before anything is
+    // written; going on is the user's choice, No the default.
+    const std::vector<KeyProblem> problems = checkKeys(in);
+    if (!problems.empty()) {
+        core::HourglassOff();
+        if (ui::prompter().msgBox(keyProblemsText(problems), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                  QStringLiteral("Opozorilo")) != ui::vbYes) {
+            out->Close();
+            return;
+        }
+        core::HourglassOn();
+    }
+    const std::vector<PlannedRow> plan = planKeyTable(in);
     const vb::Date datum = p.dd;
-    for (const PlannedRow &r : planKeyTable(in)) {
+    for (const PlannedRow &r : plan) {
         if (r.kind == PlannedRow::Revenue)
             writeRow(*out, datum,
                      {r.strm, kinds->prihodek, r.znesek, QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
@@ -121,14 +137,17 @@ void run(Host &host)
             pisistrosek(*out, host, r.strm, kinds->odhodek, r.znesek, r.rstrm);
     }
     out->Close();
+    tx.commit();
     refreshWindow(host, p);
+    const PlanTotals totals = planTotals(plan);
+    ui::prompter().msgBox(totalsText(totals.closed, totals.distributed), ui::vbInformation, QStringLiteral("Delitev"));
 }
 
 } // namespace
 
 void KVTDELITEV(Host &host)
 {
-    guarded([&] { run(host); });
+    guarded(host, [&] { run(host); });
 }
 
 } // namespace allocation

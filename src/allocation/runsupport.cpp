@@ -1,23 +1,43 @@
 #include "allocation/runsupport.h"
 
+#include "allocation/utilitysupport.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/obolsql.h"
+#include "obol/obolstate.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 
+#include <cstdlib>
+
 namespace allocation {
 
 namespace {
 const QString kSeveralMonths = QStringLiteral("Izbrano je obdobje večih mesecev. ");
+
+// What became of the transaction of the run that runs now.
+enum class Outcome { None, Open, RolledBack, Committed };
+Outcome &outcome()
+{
+    static Outcome o = Outcome::None;
+    return o;
 }
+
+// The connection the open transaction runs on (the build of a statement may replace cnZev).
+std::shared_ptr<db::Connection> &transactionConnection()
+{
+    static std::shared_ptr<db::Connection> cn;
+    return cn;
+}
+} // namespace
 
 QString Period::mesec() const { return obol::monthKey(od); }
 
@@ -111,19 +131,147 @@ void refreshWindow(Host &host, const Period &period)
     host.polni_tab();
 }
 
-void guarded(const std::function<void()> &run)
+RunTransaction::RunTransaction()
 {
+    auto cn = core::connections().cnZev;
+    cn->BeginTrans();
+    open_ = true;
+    transactionConnection() = cn;
+    outcome() = Outcome::Open;
     try {
-        run();
-    } catch (const vb::Error &e) {
-        core::HourglassOff();
-        ui::showErrorBox(e);
-    } catch (const std::exception &e) {
-        core::HourglassOff();
-        ui::showErrorBox(vb::Error(5, QStringLiteral("Delitev"), QString::fromLocal8Bit(e.what())));
+        // A write that changes nothing takes the write lock now: a run of another user that
+        // holds it is waited for here, before this run has read anything it would act on.
+        cn->Execute(QStringLiteral("DELETE FROM obol WHERE 1=0"));
+    } catch (...) {
+        try {
+            cn->RollbackTrans();
+        } catch (...) {
+        }
+        open_ = false;
+        transactionConnection().reset();
+        outcome() = Outcome::RolledBack;
+        throw;
     }
 }
 
+RunTransaction::~RunTransaction()
+{
+    if (!open_)
+        return;
+    try {
+        transactionConnection()->RollbackTrans();
+    } catch (...) {
+        // A connection that is gone has rolled back already.
+    }
+    transactionConnection().reset();
+    outcome() = Outcome::RolledBack;
+}
+
+void RunTransaction::commit()
+{
+    transactionConnection()->CommitTrans();
+    open_ = false;
+    transactionConnection().reset();
+    outcome() = Outcome::Committed;
+}
+
+void noteChangesKept() { outcome() = Outcome::Committed; }
+
+void putBack(Host &host, RunBackup &backup)
+{
+    try {
+        backup.restore();
+    } catch (const vb::Error &e) {
+        noteChangesKept();
+        throw vb::Error(e.number(), e.source(),
+                        e.description() + QStringLiteral("\rDelitve ni bilo mogoče v celoti preklicati."), e.detail());
+    }
+    try {
+        host.kreirajTAB(false);
+        if (host.obolOdprt())
+            host.polni_tab();
+    } catch (...) {
+        // The data are back; the window shows them at its next refresh.
+    }
+}
+
+QString busyMessage()
+{
+    return QStringLiteral("Delitev stroškov ravnokar izvaja drug uporabnik. Nič ni bilo spremenjeno; "
+                          "poskusite znova, ko bo končal.");
+}
+
+QString nothingChangedText() { return QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno."); }
+
+namespace {
+
+// After a failed run whose changes were rolled back the grid shows what is stored.
+void refill(Host &host)
+{
+    try {
+        if (host.obolOdprt())
+            host.polni_tab();
+    } catch (...) {
+    }
+}
+
+void failed(Host &host, const vb::Error &e)
+{
+    core::HourglassOff();
+    const Outcome o = outcome();
+    const bool unchanged = o == Outcome::None || o == Outcome::RolledBack;
+    if (unchanged && e.number() == db::dberr::Locked)
+        ui::prompter().msgBox(busyMessage(), ui::vbInformation, QStringLiteral("Opozorilo"));
+    else
+        ui::showErrorBox(vb::Error(e.number(), e.source(),
+                                   unchanged ? e.description() + QStringLiteral("\r") + nothingChangedText()
+                                             : e.description(),
+                                   e.detail()));
+    if (o == Outcome::RolledBack)
+        refill(host);
+}
+
+} // namespace
+
+void guarded(Host &host, const std::function<void()> &run)
+{
+    outcome() = Outcome::None;
+    try {
+        run();
+    } catch (const obol::BuildStopped &) {
+        core::HourglassOff();
+        const Outcome o = outcome();
+        if (o == Outcome::Committed)
+            ui::prompter().msgBox(QStringLiteral("Gradnja obola je bila prekinjena. Delitev je shranjena, "
+                                                 "obol pa ni osvežen."),
+                                  ui::vbInformation, QStringLiteral("Opozorilo"));
+        else
+            ui::prompter().msgBox(QStringLiteral("Delitev je bila prekinjena: nič ni bilo spremenjeno."),
+                                  ui::vbInformation, QStringLiteral("Opozorilo"));
+        if (o == Outcome::RolledBack)
+            refill(host);
+    } catch (const vb::Error &e) {
+        failed(host, e);
+    } catch (const std::exception &e) {
+        failed(host, vb::Error(5, QStringLiteral("Delitev"), QString::fromLocal8Bit(e.what())));
+    }
+    outcome() = Outcome::None;
+}
+
 vb::Currency roundCents(double x) { return vb::Currency::fromDouble(vb::Round(x, 2)); }
+
+void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target)
+{
+    if (shares.empty())
+        return;
+    vb::Currency sum;
+    vb::Currency *largest = shares.front();
+    for (vb::Currency *c : shares) {
+        sum += *c;
+        if (std::abs(c->raw) > std::abs(largest->raw))
+            largest = c;
+    }
+    *largest += target - sum;
+}
 
 } // namespace allocation

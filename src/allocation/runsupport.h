@@ -1,8 +1,8 @@
 #pragma once
 // What every allocation run does around its own reckoning: the period of the window, the
 // user-level and one-month checks, the refusal of a period whose table may no longer be built,
-// the cost centres opened for seeking, the refresh of the window, and the handler that turns
-// an error into the error box (what was committed stays).
+// the cost centres opened for seeking, the refresh of the window, the transaction that makes a
+// run whole or nothing, and the handler that turns an error into the error box.
 #include "allocation/host.h"
 #include "platform/vb/variant.h"
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -57,10 +58,46 @@ std::shared_ptr<db::Recordset> openNalogi();
 // pointer, kreirajTAB, polni_tab.
 void refreshWindow(Host &host, const Period &period);
 
-// Runs `run`; an error shows the error box "Napaka" and puts the normal pointer back.
-void guarded(const std::function<void()> &run);
+// The changes a run makes in the own database, as one transaction on cnZev: begun before the
+// first delete, committed after the last row. It takes the write lock at once, so a second
+// user's run waits for the first to end (under the busy timeout) and never interleaves with it.
+// Left without commit (an error, a stop, a refused question, a missing kind) it rolls back.
+class RunTransaction {
+public:
+    RunTransaction();
+    ~RunTransaction();
+    RunTransaction(const RunTransaction &) = delete;
+    RunTransaction &operator=(const RunTransaction &) = delete;
+    void commit();
+
+private:
+    bool open_ = false;
+};
+
+// Runs `run`. An error or a stop shows its message and says that nothing was changed when the
+// run's transaction was rolled back; the grid is then refilled from what is stored. A run that
+// waited in vain for another user's run is told so. The normal pointer comes back.
+void guarded(Host &host, const std::function<void()> &run);
+
+// Tells the handler that changes of the run that fails now could not be taken back (so its
+// message does not say that nothing was changed).
+void noteChangesKept();
+
+// Puts back what a run that rebuilds the statement between its stages changed (see RunBackup),
+// then reopens the window's statement and refills the grid.
+class RunBackup;
+void putBack(Host &host, RunBackup &backup);
+
+// The message of a run that found the own database locked by another user.
+QString busyMessage();
+// The words added to an error's description when the run's changes were rolled back.
+QString nothingChangedText();
 
 // Round(x, 2) of a double, halves to the even cent, as currency.
 vb::Currency roundCents(double x);
+
+// Gives what rounding left over to the largest share (the first of equal ones), so that the
+// shares add up to `target` exactly. Nothing happens without shares.
+void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target);
 
 } // namespace allocation

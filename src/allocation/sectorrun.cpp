@@ -1,5 +1,6 @@
 #include "allocation/sectorrun.h"
 
+#include "allocation/keytable.h"
 #include "allocation/runsupport.h"
 #include "allocation/writers.h"
 #include "core/globals.h"
@@ -8,6 +9,9 @@
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/format.h"
+
+#include <vector>
 
 namespace allocation {
 
@@ -23,12 +27,23 @@ vb::Currency sumOf(const QString &sql, const QString &field)
 
 // One half of a bearing centre's share: its part of the base times half the deficit. A base
 // of nothing (every wage or revenue of the sector lay with its overhead centres) gives 0.00.
-vb::Currency half(vb::Currency part, vb::Currency base, vb::Currency deficit)
+double half(vb::Currency part, vb::Currency base, vb::Currency deficit)
 {
     if (base == vb::Currency{})
-        return {};
-    return roundCents(part.toDouble() / base.toDouble() * (deficit.toDouble() * 0.5));
+        return 0;
+    return part.toDouble() / base.toDouble() * (deficit.toDouble() * 0.5);
 }
+
+QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
+
+// The rows of one sector: closing rows first, then the shares of the bearing centres.
+struct SectorPlan {
+    int digit = 0;
+    std::vector<ObolRow> closing, shares;
+    vb::Currency closed, distributed;
+    bool bearers = false;          // a bearing centre was found
+    vb::Currency wagesBase, revenueBase;
+};
 
 void run(Host &host)
 {
@@ -43,8 +58,10 @@ void run(Host &host)
         return;
     if (!periodMayBeRebuilt(host, p))
         return;
-    // 3. - 4. The earlier sector allocation goes.
+    // 3. - 4. The earlier sector allocation goes; from here to the last row everything is one
+    // transaction.
     core::HourglassOn();
+    RunTransaction tx;
     const QString mesec = obol::quoted(p.mesec());
     const QString table = p.periodTable();
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("S"))
@@ -53,6 +70,7 @@ void run(Host &host)
     const vb::Date datum = endDate(host);
     // 5. Sector by sector. The digit goes in as a number (" 3"): Jet compares the code's first
     // character with it.
+    std::vector<SectorPlan> plans;
     for (int d = 2; d <= 6; ++d) {
         const QString digit = QLatin1Char(' ') + QString::number(d);
         const QString from = cumulative ? QStringLiteral("OBOL_KUMULATIVNI where mesec='") + mesec + QStringLiteral("' and ")
@@ -67,7 +85,6 @@ void run(Host &host)
                   QStringLiteral("znesekprihodkov"));
         if (!(W > vb::Currency{} && V > vb::Currency{}))
             continue;
-        auto out = openObolAppend();
         const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
                                             "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
         auto centres = openSums(
@@ -75,6 +92,8 @@ void run(Host &host)
                              QStringLiteral("' and  left(strm,1)=") + digit + QStringLiteral(" group by strm ")
                        : head + table + QStringLiteral("  where  left(strm,1)=") + digit + QStringLiteral(" group by strm "));
         auto nalogi = openNalogi();
+        SectorPlan plan;
+        plan.digit = d;
         vb::Currency D;
         vb::Currency Wb = W, Vb = V;
         // The overhead centres in deficit.
@@ -89,12 +108,13 @@ void run(Host &host)
                 D += stroski - prihodki;
                 Wb -= place;
                 Vb -= prihodki;
-                writeRow(*out, datum,
-                         {strm.trimmed(), kinds->prihodek, stroski - prihodki, QStringLiteral("PRIHODKI REŽIJE SEK."),
-                          QStringLiteral("S"), {}, {}});
+                plan.closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
+                                        QStringLiteral("PRIHODKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
             }
         }
-        // The bearing centres.
+        // The bearing centres, each share rounded to the cent; what the rounding leaves over
+        // goes to the largest.
+        double unrounded = 0;
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -110,22 +130,77 @@ void run(Host &host)
             }
             if (core::NzCurrency(nalogi->Fields(QStringLiteral("faktor3"))) != vb::Currency{})
                 continue;
-            writeRow(*out, datum,
-                     {strm.trimmed(), kinds->odhodek, half(place, Wb, D) + half(prihodki, Vb, D),
-                      QStringLiteral("STROŠKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
+            plan.bearers = true;
+            const double share = half(place, Wb, D) + half(prihodki, Vb, D);
+            unrounded += share;
+            plan.shares.push_back({strm.trimmed(), kinds->odhodek, roundCents(share),
+                                   QStringLiteral("STROŠKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
+        }
+        std::vector<vb::Currency *> amounts;
+        for (ObolRow &r : plan.shares)
+            amounts.push_back(&r.znesek);
+        settleRounding(amounts, roundCents(unrounded));
+        plan.closed = D;
+        for (const ObolRow &r : plan.shares)
+            plan.distributed += r.znesek;
+        plan.wagesBase = Wb;
+        plan.revenueBase = Vb;
+        plans.push_back(std::move(plan));
+    }
+    // A sector whose bearing centres would not take what its overhead centres close is shown
+    // before anything is written; going on is the user's choice, No the default.
+    QString problems;
+    for (const SectorPlan &s : plans) {
+        if (s.closed == s.distributed)
+            continue;
+        QString reason;
+        if (!s.bearers)
+            reason = QStringLiteral("nima nosilnega stroškovnega mesta");
+        else if (s.wagesBase == vb::Currency{} || s.revenueBase == vb::Currency{})
+            reason = QStringLiteral("nosilna mesta nimajo plač ali prihodkov");
+        else
+            reason = QStringLiteral("režijska mesta brez primanjkljaja ostanejo v osnovi");
+        const vb::Currency diff = s.distributed - s.closed;
+        problems += QStringLiteral("Sektor ") + QString::number(s.digit) + QStringLiteral(": ") + reason +
+                    QStringLiteral("; ") +
+                    (diff > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(diff)
+                                           : QStringLiteral("nerazdeljeno bi ostalo ") + amountText(-diff)) +
+                    QStringLiteral("\r\n");
+    }
+    if (!problems.isEmpty()) {
+        core::HourglassOff();
+        if (ui::prompter().msgBox(QStringLiteral("Delitev sektorjev se ne izide:\r\n") + problems +
+                                      QStringLiteral("Želiš kljub temu nadaljevati?"),
+                                  ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                  QStringLiteral("Opozorilo")) != ui::vbYes)
+            return;
+        core::HourglassOn();
+    }
+    vb::Currency closed, distributed;
+    if (!plans.empty()) {
+        auto out = openObolAppend();
+        for (const SectorPlan &s : plans) {
+            for (const ObolRow &r : s.closing)
+                writeRow(*out, datum, r);
+            for (const ObolRow &r : s.shares)
+                writeRow(*out, datum, r);
+            closed += s.closed;
+            distributed += s.distributed;
         }
         out->Close();
     }
+    tx.commit();
     // 6. - 7.
     core::HourglassOff();
     refreshWindow(host, p);
+    ui::prompter().msgBox(totalsText(closed, distributed), ui::vbInformation, QStringLiteral("Delitev"));
 }
 
 } // namespace
 
 void VGPsektorDELITEV(Host &host)
 {
-    guarded([&] { run(host); });
+    guarded(host, [&] { run(host); });
 }
 
 } // namespace allocation

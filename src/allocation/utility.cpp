@@ -1,5 +1,7 @@
 #include "allocation/utility.h"
 
+#include "allocation/runsupport.h"
+
 #include "platform/vb/convert.h"
 
 namespace allocation {
@@ -33,12 +35,19 @@ std::vector<Share> proRataShares(vb::Currency amount, const std::vector<Basis> &
     std::vector<Share> out;
     if (total == vb::Currency{})
         return out;
+    double unrounded = 0;
     for (const Basis &b : bases) {
         if (b.basis == vb::Currency{})
             continue;
         const double x = amount.toDouble() * (b.basis.toDouble() / total.toDouble());
+        unrounded += x;
         out.push_back({b.strm.trimmed(), vb::Currency::fromDouble(vb::Round(x, 2))});
     }
+    // What the rounding to cents leaves over goes to the largest share.
+    std::vector<vb::Currency *> amounts;
+    for (Share &s : out)
+        amounts.push_back(&s.znesek);
+    settleRounding(amounts, roundCents(unrounded));
     return out;
 }
 

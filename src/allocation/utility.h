@@ -24,7 +24,8 @@ struct Share {
     friend bool operator==(const Share &, const Share &) = default;
 };
 
-// The shares of `amount` over the bases (nothing when the total is 0).
+// The shares of `amount` over the bases, each rounded to the cent and what the rounding leaves
+// over given to the largest (nothing when the total is 0).
 std::vector<Share> proRataShares(vb::Currency amount, const std::vector<Basis> &bases, vb::Currency total);
 
 // Which basis a utility spread takes: the receivers' revenues or their costs.

@@ -31,13 +31,9 @@ void rebuildEndMonth(Host &host, const Period &p)
     host.setDatumod(saved);
 }
 
-void runCorrections(Host &host, UtilityBasis basis)
+// Step 2 and the stages S and R; false when a stage's kinds are missing.
+bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last)
 {
-    const Period p = readPeriod(host);
-    core::HourglassOn();
-    const QString first = obol::monthKey(p.od);
-    const QString last = obol::monthKey(p.dd);
-
     // An earlier correction on the same end date: all corrections of the period go, and the
     // end month is built again without them.
     const QString endRows = corrections::endDateRows(p.doText);
@@ -59,7 +55,7 @@ void runCorrections(Host &host, UtilityBasis basis)
     // Stage S.
     const std::optional<Kinds> kS = readKinds(KindStage::Sektor);
     if (!kS)
-        return;
+        return false;
     core::HourglassOn();
     for (const Basis &c :
          zevBases(corrections::sectorCancel(first, last, kS->odhodek), QStringLiteral("strm"), QStringLiteral("stroski"))) {
@@ -97,7 +93,7 @@ void runCorrections(Host &host, UtilityBasis basis)
     // Stage R: the internal overhead shares booked in the period are taken back and spread anew.
     const std::optional<Kinds> kR = readKinds(KindStage::InternaRezija);
     if (!kR)
-        return;
+        return false;
     core::HourglassOn();
     const auto cancels = zevBases(corrections::internalCancel(kR->odhodek, p.odText, p.doText), QStringLiteral("strm"),
                                   QStringLiteral("STROSKI"));
@@ -124,13 +120,37 @@ void runCorrections(Host &host, UtilityBasis basis)
     host.kreirajTAB(false);
     if (host.obolOdprt())
         host.polni_tab();
+    return true;
+}
+
+void runCorrections(Host &host, UtilityBasis basis)
+{
+    const Period p = readPeriod(host);
+    core::HourglassOn();
+    const QString first = obol::monthKey(p.od);
+    const QString last = obol::monthKey(p.dd);
+
+    // The corrections of the period and the end month of the statement, which the run builds
+    // anew, are copied aside and put back when the run does not end.
+    RunBackup backup(QStringLiteral("izvor='P' and datum>=datevalue('") + obol::quoted(p.odText) +
+                         QStringLiteral("') and datum <= datevalue('") + obol::quoted(p.doText) + QStringLiteral("')"),
+                     QStringLiteral("mesec='") + obol::quoted(last) + QStringLiteral("'"));
+    bool done = false;
+    try {
+        done = correct(host, basis, p, first, last);
+    } catch (...) {
+        putBack(host, backup);
+        throw;
+    }
+    if (!done)
+        putBack(host, backup);
 }
 
 } // namespace
 
 void utilityCorrections(Host &host, UtilityBasis basis)
 {
-    guarded([&] { runCorrections(host, basis); });
+    guarded(host, [&] { runCorrections(host, basis); });
     core::HourglassOff();
 }
 

@@ -22,6 +22,9 @@ void runMonthly(Host &host, UtilityBasis basis)
     }
     core::HourglassOn();
     const QString mesec = p.mesec();
+    // The deletes and every stage's rows are one transaction: a stage that cannot run (a kind
+    // missing) or an error leaves everything as it was.
+    RunTransaction tx;
     for (const char *tip : {"S", "K", "R"})
         zevExecute(monthly::clearMonth(mesec, QString::fromLatin1(tip)));
     zevExecute(deleteObolSql(kS, p.odText, p.doText));
@@ -60,8 +63,9 @@ void runMonthly(Host &host, UtilityBasis basis)
         const vb::Currency amount = g.stroski - g.prihodki;
         writeRow(*out, datum,
                  {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
-        for (const KeyRow &k : rows)
-            pisiKstrosek(*out, host, k.pstrm, kK->odhodek, keyShare(k.faktor, amount), k.rstrm);
+        const std::vector<vb::Currency> shares = keyShares(rows, amount);
+        for (size_t i = 0; i < rows.size(); ++i)
+            pisiKstrosek(*out, host, rows[i].pstrm, kK->odhodek, shares[i], rows[i].rstrm);
     }
 
     // Stage S: the heads of the sectors 30..37 over their members.
@@ -88,6 +92,7 @@ void runMonthly(Host &host, UtilityBasis basis)
         }
     }
     out->Close();
+    tx.commit();
     refreshWindow(host, p);
 }
 
@@ -95,7 +100,7 @@ void runMonthly(Host &host, UtilityBasis basis)
 
 void utilityMonthly(Host &host, UtilityBasis basis)
 {
-    guarded([&] { runMonthly(host, basis); });
+    guarded(host, [&] { runMonthly(host, basis); });
     core::HourglassOff();
 }
 

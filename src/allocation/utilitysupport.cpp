@@ -3,8 +3,11 @@
 #include "core/globals.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
+#include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+
+#include <QCoreApplication>
 
 namespace allocation {
 
@@ -16,6 +19,54 @@ QString forServer(QString sql)
     return sql;
 }
 } // namespace
+
+namespace {
+void dropIfThere(const QString &table)
+{
+    try {
+        db::Catalog cat(core::connections().cnZev);
+        if (cat.hasTable(table))
+            cat.Delete(table);
+    } catch (const vb::Error &) {
+    }
+}
+} // namespace
+
+RunBackup::RunBackup(QString obolWhere, QString kumWhere)
+    : obolWhere_(std::move(obolWhere)), kumWhere_(std::move(kumWhere)),
+      obolCopy_(QStringLiteral("DelitevKopijaObol%1").arg(QCoreApplication::applicationPid())),
+      kumCopy_(QStringLiteral("DelitevKopijaKum%1").arg(QCoreApplication::applicationPid()))
+{
+    dropIfThere(obolCopy_);
+    dropIfThere(kumCopy_);
+    zevExecute(QStringLiteral("SELECT * INTO ") + obolCopy_ + QStringLiteral(" FROM obol WHERE ") + obolWhere_);
+    zevExecute(QStringLiteral("SELECT * INTO ") + kumCopy_ + QStringLiteral(" FROM OBOL_KUMULATIVNI WHERE ") + kumWhere_);
+}
+
+RunBackup::~RunBackup()
+{
+    dropIfThere(obolCopy_);
+    dropIfThere(kumCopy_);
+}
+
+void RunBackup::restore()
+{
+    auto cn = core::connections().cnZev;
+    cn->BeginTrans();
+    try {
+        zevExecute(QStringLiteral("DELETE * FROM obol WHERE ") + obolWhere_);
+        zevExecute(QStringLiteral("INSERT INTO obol SELECT * FROM ") + obolCopy_);
+        zevExecute(QStringLiteral("DELETE * FROM OBOL_KUMULATIVNI WHERE ") + kumWhere_);
+        zevExecute(QStringLiteral("INSERT INTO OBOL_KUMULATIVNI SELECT * FROM ") + kumCopy_);
+        cn->CommitTrans();
+    } catch (...) {
+        try {
+            cn->RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+}
 
 void zevExecute(QString sql)
 {

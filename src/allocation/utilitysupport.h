@@ -17,7 +17,7 @@ class Recordset;
 
 namespace allocation {
 
-// Runs a statement on the own database; it is committed at once.
+// Runs a statement on the own database (within the run's transaction when one is open).
 void zevExecute(QString sql);
 // A read-only snapshot of a query on the own database.
 std::shared_ptr<db::Recordset> zevQuery(QString sql);
@@ -39,5 +39,24 @@ std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField);
 // Delitev on the code-list database, in the order of its index "Rstrm" (or of the query
 // "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
 KeyIndex readKeyTable();
+
+// The rows a run may change, copied aside before it begins and put back as they were when it
+// does not end (an error, a stop, a kind missing half way). For the runs that have the
+// statement built anew between their stages: each build commits on its own and reopens the
+// connection, so one transaction cannot hold such a run. The copies are tables of the own
+// database named after the process, dropped when the object goes.
+class RunBackup {
+public:
+    // `obolWhere` selects the rows of obol, `kumWhere` those of OBOL_KUMULATIVNI (Jet SQL).
+    RunBackup(QString obolWhere, QString kumWhere);
+    ~RunBackup();
+    RunBackup(const RunBackup &) = delete;
+    RunBackup &operator=(const RunBackup &) = delete;
+    // Puts the copied rows back in place of what is there now, in one transaction.
+    void restore();
+
+private:
+    QString obolWhere_, kumWhere_, obolCopy_, kumCopy_;
+};
 
 } // namespace allocation

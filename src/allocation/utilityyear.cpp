@@ -14,21 +14,11 @@ namespace {
 
 const QString kS = QStringLiteral("S");
 
-void runYear(Host &host, bool oneMonth)
+// The stages K, S and R, each re-applied to the statement; false when a stage's kinds are
+// missing.
+bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth, const QString &startMonth,
+            const QString &endMonth)
 {
-    const Period p = readPeriod(host);
-    if (oneMonth && !p.oneMonth()) {
-        refuseSeveralMonths();
-        return;
-    }
-    core::HourglassOn();
-    const QString startMonth = obol::monthKey(p.od);
-    const QString endMonth = obol::monthKey(p.dd);
-    yearly::Months m;
-    m.oneMonth = oneMonth;
-    m.endMonth = oneMonth ? startMonth : endMonth;
-    m.year = m.endMonth.left(4);
-
     for (const QString &sql : yearly::clearStatements(m))
         zevExecute(sql);
     zevExecute(deleteObolSql(kS, p.odText, p.doText));
@@ -50,7 +40,7 @@ void runYear(Host &host, bool oneMonth)
     // Key stage.
     const std::optional<Kinds> kK = readKinds(KindStage::Kljuc);
     if (!kK)
-        return;
+        return false;
     const KeyIndex keys = readKeyTable();
     for (const CentreNet &g : centreSums(yearly::keyGroups(m), QStringLiteral("strm6"))) {
         const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
@@ -59,15 +49,16 @@ void runYear(Host &host, bool oneMonth)
         const vb::Currency amount = g.stroski - g.prihodki;
         writeRow(*out, datum,
                  {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
-        for (const KeyRow &k : rows)
-            pisiKstrosek(*out, host, k.pstrm, kK->odhodek, keyShare(k.faktor, amount), k.rstrm);
+        const std::vector<vb::Currency> shares = keyShares(rows, amount);
+        for (size_t i = 0; i < rows.size(); ++i)
+            pisiKstrosek(*out, host, rows[i].pstrm, kK->odhodek, shares[i], rows[i].rstrm);
     }
     reapply();
 
     // Sector stage.
     const std::optional<Kinds> kSec = readKinds(KindStage::Sektor);
     if (!kSec)
-        return;
+        return false;
     core::HourglassOn();
     for (const QString &ss : yearSectors()) {
         for (const CentreNet &h : centreSums(yearly::sectorHeads(m, ss), QStringLiteral("mstrm"))) {
@@ -90,7 +81,7 @@ void runYear(Host &host, bool oneMonth)
     // Internal stage.
     const std::optional<Kinds> kR = readKinds(KindStage::InternaRezija);
     if (!kR)
-        return;
+        return false;
     core::HourglassOn();
     for (const CentreNet &c : centreSums(yearly::internalCentres(m), QStringLiteral("MSTRM"))) {
         const vb::Currency net = c.stroski - c.prihodki;
@@ -109,13 +100,46 @@ void runYear(Host &host, bool oneMonth)
     out->Close();
     if (host.obolOdprt())
         host.polni_tab();
+    return true;
+}
+
+void runYear(Host &host, bool oneMonth)
+{
+    const Period p = readPeriod(host);
+    if (oneMonth && !p.oneMonth()) {
+        refuseSeveralMonths();
+        return;
+    }
+    core::HourglassOn();
+    const QString startMonth = obol::monthKey(p.od);
+    const QString endMonth = obol::monthKey(p.dd);
+    yearly::Months m;
+    m.oneMonth = oneMonth;
+    m.endMonth = oneMonth ? startMonth : endMonth;
+    m.year = m.endMonth.left(4);
+
+    // What the run deletes and writes, the statement rows the builds between its stages
+    // replace included, is copied aside and put back when the run does not end.
+    RunBackup backup(QStringLiteral("izvor in ('S','P') and datum>=datevalue('") + obol::quoted(p.odText) +
+                         QStringLiteral("') and datum <= datevalue('") + obol::quoted(p.doText) + QStringLiteral("')"),
+                     QStringLiteral("(") + m.where() + QStringLiteral(" and tip in ('S','K','R')) or mesec='") +
+                         obol::quoted(m.endMonth) + QStringLiteral("'"));
+    bool done = false;
+    try {
+        done = stages(host, p, m, oneMonth, startMonth, endMonth);
+    } catch (...) {
+        putBack(host, backup);
+        throw;
+    }
+    if (!done)
+        putBack(host, backup);
 }
 
 } // namespace
 
 void utilityYearToDate(Host &host, bool oneMonth)
 {
-    guarded([&] { runYear(host, oneMonth); });
+    guarded(host, [&] { runYear(host, oneMonth); });
     core::HourglassOff();
 }
 

@@ -4,8 +4,9 @@
 //
 // Origins (`izvor`): "R" overhead rows (default, one-month factor and key-table runs, every row
 // of pisistrosek), "S" sector and utility rows (every row of pisiKstrosek), "P" utility
-// cumulative corrections; Null marks the rows users enter, which no run touches. Everything
-// is committed as it happens: a run stopped half-way keeps what it wrote.
+// cumulative corrections; Null marks the rows users enter, which no run touches. A run deletes
+// and writes within its own transaction (RunTransaction, or RunBackup for the runs that have the
+// statement built between their stages): a run that does not end leaves nothing of itself.
 #include "allocation/host.h"
 #include "platform/vb/variant.h"
 
@@ -72,7 +73,7 @@ QString deleteObolSql(const QString &izvor, const QString &od, const QString &do
 QString deleteMonthKindSql(const QString &mesec, const QString &tip);
 // "delete * from <period table> where tip='<tip>' "
 QString deletePeriodKindSql(const QString &table, const QString &tip);
-// Runs a statement on the own database (cnZev) and commits it at once.
+// Runs a statement on the own database (cnZev), within the run's transaction when one is open.
 void execZev(const QString &sql);
 
 } // namespace allocation

@@ -20,6 +20,8 @@ public:
     QStringList calls;
     // Runs inside kreirajTAB (a test may check the database the rebuild would see).
     std::function<void()> onKreirajTAB;
+    // Runs inside Kreiraj_obolDirektne (a test may stop the build there).
+    std::function<void()> onDirektne;
 
     allocation::Window window() const override { return win; }
     QString datumod() const override { return od; }
@@ -40,6 +42,8 @@ public:
     void Kreiraj_obolDirektne(const QString &imetab, vb::Date, vb::Date, const QString &a, const QString &b) override
     {
         calls << QStringLiteral("Kreiraj_obolDirektne(%1,%2,%3)").arg(imetab, a, b);
+        if (onDirektne)
+            onDirektne();
     }
     QWidget *parentWidget() const override { return nullptr; }
 };
@@ -141,6 +145,55 @@ public:
     static QString amount(vb::Currency c)
     {
         return QString::number(c.toDouble(), 'f', c.raw % 100 == 0 ? 2 : 4);
+    }
+
+    // Every row of every table of a database file, table by table, as "table|a|b|c" texts (the
+    // rows of a table sorted, as a table's rows have no order): the state a failed run must
+    // leave as it found it.
+    QStringList snapshot(const char *name = "ZEV.MDB") const
+    {
+        QStringList out;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file(name).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << name;
+            return out;
+        }
+        QStringList tables;
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' ORDER BY name", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QString &t : tables) {
+            out << QStringLiteral("table ") + t;
+            const QByteArray q = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t).toUtf8();
+            if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) != SQLITE_OK)
+                continue;
+            QStringList rows;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList cells{t};
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const auto *v = sqlite3_column_text(st, i);
+                    cells << (v ? QString::fromUtf8(reinterpret_cast<const char *>(v)) : QStringLiteral("NULL"));
+                }
+                rows << cells.join(QLatin1Char('|'));
+            }
+            sqlite3_finalize(st);
+            rows.sort();
+            out << rows;
+        }
+        sqlite3_close(db);
+        return out;
+    }
+
+    // The database refuses the n-th row written into `obol` from now on (and every later one).
+    void refuseObolInsert(int n)
+    {
+        sql("ZEV.MDB", QStringLiteral("CREATE TABLE zapisano (n INTEGER); INSERT INTO zapisano VALUES (0);"
+                                      "CREATE TRIGGER zavrni BEFORE INSERT ON obol BEGIN "
+                                      "UPDATE zapisano SET n = n + 1; "
+                                      "SELECT RAISE(ABORT, 'zapis zavrnjen') WHERE (SELECT n FROM zapisano) >= %1; END;")
+                           .arg(n));
     }
 
     // How many rows a query on the own database gives.

@@ -249,7 +249,8 @@ TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthKeepsOtherRows
     EXPECT_EQ(f.obol(), (QStringList{
                             "31.03.2011|1010|602|1.00|ročno|R|NULL|NULL",
                             "20.03.2011|9100|601|0.25|REŽIJSKI PRIHODKI|R|NULL|NULL",
-                            "20.03.2011|1010|602|0.12|STROŠKI REŽIJE|R|NULL|NULL",
+                            // 0.125 each goes to 0.12; the cent left over goes to the first.
+                            "20.03.2011|1010|602|0.13|STROŠKI REŽIJE|R|NULL|NULL",
                             "20.03.2011|1020|602|0.12|STROŠKI REŽIJE|R|NULL|NULL",
                         }));
 }
@@ -268,8 +269,9 @@ TEST(DefaultAllocation, NoWagesClearsTheEarlierRunAndRefreshes)
     EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
 }
 
-TEST(DefaultAllocation, ErrorsShowTheErrorBoxAndKeepWhatWasDone)
+TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
 {
+    const QString unchanged = QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.");
     Firm f;
     // The period window without its table: the first delete fails.
     StubHost host;
@@ -279,7 +281,8 @@ TEST(DefaultAllocation, ErrorsShowTheErrorBoxAndKeepWhatWasDone)
         p.answer(ui::vbOK);
         allocation::VGPDELITEV(host);
         EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
-        EXPECT_TRUE(host.calls.isEmpty());
+        EXPECT_TRUE(p.last().text.endsWith(unchanged)) << p.last().text.toStdString();
+        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
     }
     // A date field that holds no date.
     host.dd = QStringLiteral("31.13.2011");
@@ -288,5 +291,37 @@ TEST(DefaultAllocation, ErrorsShowTheErrorBoxAndKeepWhatWasDone)
         p.answer(ui::vbOK);
         allocation::VGPDELITEV(host);
         EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
+        EXPECT_TRUE(p.last().text.endsWith(unchanged)) << p.last().text.toStdString();
+    }
+}
+
+// The database refuses a row half way (the closing rows are written, a share is not): every
+// table of the own database is as it was before the run, in both windows, and the grid is
+// refilled from what is stored.
+TEST(DefaultAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
+{
+    for (const bool period : {false, true}) {
+        SCOPED_TRACE(period);
+        Firm f;
+        if (period) {
+            f.periodTable(kPeriod);
+            march(f, kPeriod, {});
+        } else {
+            march(f, kKum, QStringLiteral("201103"));
+        }
+        f.obolRow("2011-03-31", QStringLiteral("1010"), QStringLiteral("602"), 1, "R"); // an earlier run
+        f.obolRow("2011-03-15", QStringLiteral("1010"), QStringLiteral("201"), 5, nullptr);
+        f.refuseObolInsert(3);
+        const QStringList before = f.snapshot();
+        StubHost host;
+        host.win = period ? allocation::Window::Period : allocation::Window::Cumulative;
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPDELITEV(host);
+        EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
+        EXPECT_TRUE(p.last().text.contains(QStringLiteral("ni bil shranjen"))) << p.last().text.toStdString();
+        EXPECT_TRUE(p.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
     }
 }

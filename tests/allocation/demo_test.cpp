@@ -11,6 +11,12 @@
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
+#include "allocation/defaultrun.h"
+#include "allocation/factorrun.h"
+#include "allocation/keytablerun.h"
+#include "allocation/sectorrun.h"
+#include "allocation/writers.h"
+#include "allocfixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -95,9 +101,10 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     // Division 1 bears 60 % of the overhead (to the cent of each share's rounding).
     const long long div1 = shares.value("11001") + shares.value("11002") + shares.value("11003") + shares.value("12001");
     EXPECT_LE(std::llabs(-div1 - overhead * 60 / 100), 4);
-    // What the overhead centres shed, the productive ones took: the firm's result is unchanged
-    // but for the cents each share's rounding leaves.
-    EXPECT_LE(std::llabs(sum(after) - sum(before)), static_cast<long long>(shares.size()));
+    // What the overhead centres shed, the productive ones took, to the cent: the firm's result
+    // is unchanged.
+    EXPECT_EQ(sum(after), sum(before));
+    EXPECT_EQ(-sum(shares), overhead);
     std::printf("overhead %lld cents, shares %lld cents, result before %lld after %lld\n", overhead, -sum(shares),
                 sum(before), sum(after));
     EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
@@ -183,4 +190,62 @@ TEST(AllocationEntries, EnabledOnlyWhenTheRunIsThereAndChosenByVariant)
                                     "RukObol:VGPDELITEV", "RukObol:VGPsektorDELITEV", "ZevObol:KVTDELITEV",
                                     "ZevObol:delitevVGP", "RukObol:KVTDELITEV"}));
     obol::setAllocationHooks({});
+}
+
+// Each kind of run on the demo's March and November closes on the overhead centres exactly what
+// it charges to the centres that bear it, to the cent: the demo's keys and sectors add up.
+TEST(AllocationDemo, EveryRunKindClosesExactlyWhatItDistributes)
+{
+    for (const auto &[od, dd] : {std::pair{"01.03.2025", "31.03.2025"}, std::pair{"01.11.2025", "30.11.2025"}}) {
+        SCOPED_TRACE(od);
+        DemoFirm f;
+        allocation::registerWindows();
+        {
+            obol::ZevObol w;
+            buildMonth(w, QString::fromLatin1(od), QString::fromLatin1(dd));
+            ASSERT_TRUE(w.state().obolOdprt);
+            w.close();
+        }
+        const struct {
+            const char *name;
+            allocation::KindStage stage;
+            const char *izvor;
+            bool closes; // the demo has something to close for this kind
+            std::function<void(alloctest::StubHost &)> run;
+        } runs[] = {
+            {"default", allocation::KindStage::Rezija, "R", true, [](alloctest::StubHost &h) { allocation::VGPDELITEV(h); }},
+            {"factors", allocation::KindStage::Rezija, "R", true,
+             [](alloctest::StubHost &h) { allocation::delitevVGPRun(h, {QStringLiteral("1"), QStringLiteral("1"), false}); }},
+            {"key table", allocation::KindStage::Rezija, "R", true, [](alloctest::StubHost &h) { allocation::KVTDELITEV(h); }},
+            {"sectors", allocation::KindStage::Sektor, "S", false,
+             [](alloctest::StubHost &h) { allocation::VGPsektorDELITEV(h); }},
+        };
+        for (const auto &r : runs) {
+            SCOPED_TRACE(r.name);
+            alloctest::StubHost host;
+            host.od = QString::fromLatin1(od);
+            host.dd = QString::fromLatin1(dd);
+            ui::TestPrompter p;
+            p.answer(ui::vbOK); // the amounts closed and distributed, where the run shows them
+            p.allowUnusedAnswers();
+            r.run(host);
+            const auto kinds = allocation::readKinds(r.stage);
+            ASSERT_TRUE(kinds);
+            auto total = [&](const QString &vs) {
+                auto rs = std::make_shared<db::Recordset>();
+                rs->setCursorLocation(db::adUseClient);
+                rs->Open(QStringLiteral("SELECT SUM(Znesek) AS s FROM obol WHERE izvor='%1' AND VS='%2'")
+                             .arg(QString::fromLatin1(r.izvor), vs),
+                         core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+                return rs->Fields(QStringLiteral("s")).Value().isNull() ? vb::Currency{}
+                                                                         : rs->Fields(QStringLiteral("s")).Value().toCurrency();
+            };
+            const vb::Currency closed = total(kinds->prihodek), distributed = total(kinds->odhodek);
+            if (r.closes)
+                EXPECT_GT(closed, vb::Currency{});
+            EXPECT_EQ(closed, distributed) << closed.toDouble() << " closed, " << distributed.toDouble() << " distributed";
+            for (const QString &t : p.texts())
+                EXPECT_FALSE(t.contains(QStringLiteral("ne izide"))) << t.toStdString();
+        }
+    }
 }

@@ -130,6 +130,33 @@ TEST_F(Keys, ACentreInTheBoxNarrowsTheListAndNewRowsTakeIt)
     EXPECT_EQ(w->rs->RecordCount(), 5);
 }
 
+// The box shows the sum of the factors of the current row's centre, marked when it is not 1.
+TEST_F(Keys, EachKeyShowsTheSumOfItsFactors)
+{
+    open();
+    w->Tabela->setRow(0);
+    QApplication::processEvents();
+    ASSERT_EQ(w->rs->Fields("rstrm").Value().toString(), "9100");
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 1,0000");
+    w->Tabela->setRow(2);
+    QApplication::processEvents();
+    ASSERT_EQ(w->rs->Fields("rstrm").Value().toString(), "9200");
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 0,5000 (ne izide se)");
+    w->Tabela->setRow(3);
+    QApplication::processEvents();
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 1,0000"); // the code with a quote
+    // The missing half added to 9200's key: the sum is 1 when the row is written.
+    w->Strm->setCurrentText("9200");
+    EXPECT_TRUE(w->Strm_Validate());
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 0,5000 (ne izide se)");
+    w->Novi();
+    EXPECT_TRUE(type(1, "1010").isEmpty());
+    EXPECT_TRUE(type(2, "0,5").isEmpty());
+    w->Tabela->setRow(0);
+    QApplication::processEvents();
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 1,0000");
+}
+
 TEST_F(Keys, CellChecks)
 {
     open();
@@ -288,6 +315,8 @@ TEST_F(Keys, ScreenshotOnTheDemoFirm)
     open();
     EXPECT_GT(w->rs->RecordCount(), 5);
     w->rs->MoveFirst();
+    QApplication::processEvents();
+    EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 1,0000");
     EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/allocation-sifdelitev.png"));
 }
 

@@ -1,6 +1,6 @@
 // The key-table allocation on the demo firm, started from the cumulative window's menu under
-// the variant "KVT": the overhead centres end at zero, the direct key rows charge their whole
-// amount, and the general keys are spread by the factors of the productive centres.
+// the variant "KVT": the overhead centres end at zero, the keys hand on exactly what they close
+// (to the cent), and the amounts closed and distributed are shown side by side.
 #include "allocation/register.h"
 #include "obol/builtmonth.h"
 #include "obol/obolfixture.h"
@@ -11,6 +11,7 @@
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
+#include "platform/vb/format.h"
 
 #include <QAction>
 #include <QDir>
@@ -31,24 +32,26 @@ struct KvtDemo {
         });
     }
     ~KvtDemo() { testsupport::closeDemoFirm(); }
-    // Cents per key of a query's two columns.
-    QMap<QString, long long> cents(const QString &sql, const std::shared_ptr<db::Connection> &cn) const
+    // Cents per key of a query's two columns (ten-thousandths with `units`).
+    QMap<QString, long long> cents(const QString &sql, const std::shared_ptr<db::Connection> &cn,
+                                   bool units = false) const
     {
         QMap<QString, long long> out;
         auto rs = std::make_shared<db::Recordset>();
         rs->setCursorLocation(db::adUseClient);
         rs->Open(sql, cn, db::adOpenStatic, db::adLockReadOnly);
         while (!rs->EOF()) {
-            out[rs->fieldValue(0).toString()] = rs->fieldValue(1).toCurrency().raw / 100;
+            out[rs->fieldValue(0).toString()] = rs->fieldValue(1).toCurrency().raw / (units ? 1 : 100);
             rs->MoveNext();
         }
         return out;
     }
-    QMap<QString, long long> net(const QString &table = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' ")) const
+    QMap<QString, long long> net(const QString &table = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' "),
+                                 bool units = false) const
     {
         return cents(QStringLiteral("SELECT STRM, SUM(IIF(SPO='P',ZNESEK,-ZNESEK)) FROM ") + table +
                          QStringLiteral(" GROUP BY STRM"),
-                     core::connections().cnZev);
+                     core::connections().cnZev, units);
     }
     testsupport::TempDir data;
     testsupport::TempDir windir;
@@ -66,43 +69,44 @@ TEST(KeyTableDemo, MenuRunClosesTheOverheadCentresByTheirKeys)
     buildMonth(w, QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
     ASSERT_TRUE(w.state().obolOdprt);
     const auto before = f.net();
+    // The keys' rows keep four decimals: compared in ten-thousandths.
+    const auto beforeUnits = f.net(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='202503' "), true);
     ASSERT_TRUE(w.mnuDELITEV->isVisible());
     ASSERT_TRUE(w.mnuDELITEV->isEnabled());
     const int fills = w.fillCount();
+    f.prompter.answer(ui::vbOK);
     w.mnuDELITEV->trigger();
     EXPECT_GT(w.fillCount(), fills);
-    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
     const auto after = f.net();
     const auto &zev = core::connections().cnZev;
     // What each key charged, by Opis.
     const auto charged = f.cents(QStringLiteral("SELECT Opis, SUM(Znesek) FROM obol WHERE izvor='R' AND "
                                                 "Opis LIKE 'REŽIJA (%' GROUP BY Opis"),
-                                 zev);
+                                 zev, true);
     long long closed = 0;
     for (const char *c : {"91001", "92001", "92002"}) {
         SCOPED_TRACE(c);
         ASSERT_LT(before.value(c), 0);
         EXPECT_EQ(after.value(c), 0);
-        closed -= before.value(c);
+        closed -= beforeUnits.value(c);
     }
-    // 92001 and 92002 have direct keys adding up to 1.
-    EXPECT_LE(std::llabs(charged.value("REŽIJA (92001)") + before.value("92001")), 1);
-    EXPECT_LE(std::llabs(charged.value("REŽIJA (92002)") + before.value("92002")), 1);
-    // 91001 puts 0.7 into KLJUČ 1 and 0.3 into KLJUČ 2; every productive centre takes its
-    // factor of each (the division rows carry one too).
-    const auto factors = f.cents(QStringLiteral("SELECT 'k', SUM(faktor) * 100 FROM nalogi WHERE NOT rezija UNION ALL "
-                                                "SELECT 'k2', SUM(faktor2) * 100 FROM nalogi WHERE NOT rezija"),
-                                 core::connections().cnTol);
-    const double f1 = factors.value("k") / 10000.0, f2 = factors.value("k2") / 10000.0;
-    const double amount = -before.value("91001");
-    EXPECT_LE(std::llabs(charged.value("REŽIJA (KLJUČ 1)") - std::llround(amount * 0.7 * f1)), 2);
-    EXPECT_LE(std::llabs(charged.value("REŽIJA (KLJUČ 2)") - std::llround(amount * 0.3 * f2)), 2);
-    std::printf("closed %lld cents; charged directly %lld + %lld, through KLJUČ 1 %lld and KLJUČ 2 %lld (factors %.4f, "
-                "%.4f)\n",
-                closed, charged.value("REŽIJA (92001)"), charged.value("REŽIJA (92002)"),
-                charged.value("REŽIJA (KLJUČ 1)"), charged.value("REŽIJA (KLJUČ 2)"), f1, f2);
+    // Every key adds up to 1: the direct keys of 92001 and 92002 hand on their whole amounts,
+    // 91001 hands on 0.7 directly and 0.3 through KLJUČ 2, all exactly.
+    EXPECT_EQ(charged.value("REŽIJA (92001)"), -beforeUnits.value("92001"));
+    EXPECT_EQ(charged.value("REŽIJA (92002)"), -beforeUnits.value("92002"));
+    EXPECT_EQ(charged.value("REŽIJA (91001)") + charged.value("REŽIJA (KLJUČ 2)"), -beforeUnits.value("91001"));
+    EXPECT_EQ(charged.value("REŽIJA (KLJUČ 1)"), 0);
+    long long distributed = 0;
+    for (long long v : charged)
+        distributed += v;
+    EXPECT_EQ(distributed, closed);
+    const QString amount = vb::Format(vb::Variant(vb::Currency{closed}), QStringLiteral("###,###,##0.00"));
+    EXPECT_EQ(f.prompter.last().text,
+              QStringLiteral("Zaprto na režijskih mestih: %1    Razdeljeno: %1").arg(amount));
     // A second run leaves one set of rows.
     const auto once = f.cents(QStringLiteral("SELECT izvor, COUNT(*) * 100 FROM obol WHERE izvor='R' GROUP BY izvor"), zev);
+    f.prompter.answer(ui::vbOK);
     w.mnuDELITEV->trigger();
     EXPECT_EQ(f.cents(QStringLiteral("SELECT izvor, COUNT(*) * 100 FROM obol WHERE izvor='R' GROUP BY izvor"), zev), once);
     EXPECT_EQ(f.net(), after);
@@ -127,10 +131,11 @@ TEST(KeyTableDemo, PeriodWindowMenuRunRebuildsItsTable)
     const auto before = f.net(name);
     ASSERT_TRUE(w.mnuDELITEV->isEnabled());
     const int fills = w.fillCount();
+    f.prompter.answer(ui::vbOK);
     w.mnuDELITEV->trigger();
     ASSERT_TRUE(core::MainTableExists(name));
     EXPECT_GT(w.fillCount(), fills);
-    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
     const auto after = f.net(name);
     for (const char *c : {"91001", "92001", "92002"}) {
         SCOPED_TRACE(c);

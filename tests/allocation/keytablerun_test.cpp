@@ -54,7 +54,10 @@ TEST(KeyTableRun, CumulativeMonthRowsReplacedOnASecondRun)
         SCOPED_TRACE(run);
         StubHost host;
         ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
         allocation::KVTDELITEV(host);
+        // The keys add up: nothing to ask; the amounts closed and distributed side by side.
+        EXPECT_EQ(prompts.texts(), QStringList{"Zaprto na režijskih mestih: 1.010,00    Razdeljeno: 1.010,00"});
         EXPECT_EQ(f.obol(), kept + rows);
         EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
         EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP='R'"), 0);
@@ -116,6 +119,7 @@ TEST(KeyTableRun, PeriodWindowAsksForSeveralMonthsAndSubtractsRowsOfOriginX)
     }
     ui::TestPrompter prompts;
     prompts.answer(ui::vbYes);
+    prompts.answer(ui::vbOK);
     allocation::KVTDELITEV(host);
     // 1000 closed; 800 left to charge: 480 to A, 320 into KLJUČ 2, less 80 = 240 (A 60, B 180).
     EXPECT_EQ(f.obol("izvor='R'"), (QStringList{"30.04.2011|91|601|1000.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
@@ -172,5 +176,90 @@ TEST(KeyTableRun, AnInvalidDateShowsTheErrorBoxAndChangesNothing)
         EXPECT_TRUE(host.calls.isEmpty());
         EXPECT_EQ(f.obol().size(), 1);
         EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI"), 1);
+    }
+}
+
+// Keys that would create money or leave it unallocated are listed with their reasons before
+// anything is written; No (the default) changes nothing, Yes writes what the keys say.
+TEST(KeyTableRun, KeysThatDoNotAddUpAreListedBeforeAnythingIsWritten)
+{
+    Firm f;
+    keyFirm(f);
+    f.sql("TOLSIF.MDB", "UPDATE NALOGI SET faktor=0.7 WHERE nalog='B';"
+                        "INSERT INTO NALOGI (nalog, opis, rezija) VALUES ('93','R3',-1), ('94','R4',-1), ('95','R5',-1),"
+                        " ('96','R6',-1), ('97','R7',-1), ('98','R8',-1), ('99','R9',-1);"
+                        "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES"
+                        " ('93','A',0.5,''), ('93','B',0.4,''),"  // adds up to 0.9
+                        " ('94','X',1,''),"                       // no such centre
+                        " ('95','92',1,''),"                      // an overhead centre
+                        " ('96','96',1,''),"                      // itself
+                        " ('97','A',NULL,''), ('97','B',1,''),"   // an empty factor
+                        " ('98','A',1.5,''), ('98','B',-0.5,''),"  // a negative factor
+                        " ('99','',0.5,''), ('99','A',0.5,'');"); // no receiver
+    f.month("91", "201", "S", nullptr, 1000);
+    f.month("92", "201", "S", nullptr, 210);
+    for (const char *c : {"93", "94", "95", "96", "97", "98", "99"})
+        f.month(c, "201", "S", nullptr, 100);
+    f.obolRow("2011-03-31", "A", "602", 77, "R");
+    const QStringList before = f.snapshot();
+    const QString question = QStringLiteral(
+        "Ključi delitve se ne izidejo:\r\n"
+        "93: faktorji dajo skupaj 0,9000 namesto 1; nerazdeljeno bi ostalo 10,00\r\n"
+        "94: stroškovno mesto X ne obstaja; nerazdeljeno bi ostalo 100,00\r\n"
+        "95: stroškovno mesto 92 je režijsko; nerazdeljeno bi ostalo 100,00\r\n"
+        "96: deli samemu sebi; nerazdeljeno bi ostalo 100,00\r\n"
+        "97: prazen faktor (A); nerazdeljeno bi ostalo 0,00\r\n"
+        "98: negativen faktor (B); nerazdeljeno bi ostalo 0,00\r\n"
+        "99: vrstica brez prejemnika; nerazdeljeno bi ostalo 50,00\r\n"
+        "KLJUČ 1: faktorji stroškovnih mest dajo skupaj 1,2000 namesto 1; nastalo bi 42,00\r\n"
+        "Želiš kljub temu nadaljevati?");
+    StubHost host;
+    {
+        ui::TestPrompter prompts;
+        prompts.answerNo();
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts(), QStringList{question});
+        EXPECT_EQ(prompts.last().style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    ui::TestPrompter prompts;
+    prompts.answerYes();
+    prompts.answer(ui::vbOK);
+    allocation::KVTDELITEV(host);
+    // Closed: 1000 + 210 + 7 × 100. Distributed what the keys say: 1000 of 91, KLJUČ 1 (210)
+    // × 1.2, 90 of 93, 100 each of 94 to 98 (to a missing, an overhead or the same centre
+    // too) and only 50 of 99.
+    EXPECT_EQ(prompts.texts().value(1), QStringLiteral("Zaprto na režijskih mestih: 1.910,00    Razdeljeno: 1.892,00"));
+    EXPECT_EQ(f.count("SELECT * FROM obol WHERE izvor='R' AND Opis='REŽIJSKI PRIHODKI'"), 9);
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+}
+
+// A run that fails half way leaves every table as it was: the key table missing from the code
+// lists, or a row refused by the database after the first ones were written.
+TEST(KeyTableRun, AFailureHalfWayLeavesEveryTableAsItWas)
+{
+    for (const bool missingKeys : {true, false}) {
+        SCOPED_TRACE(missingKeys);
+        Firm f;
+        keyFirm(f);
+        f.month("91", "201", "S", nullptr, 1000);
+        f.month("91", "602", "S", "R", 50);
+        f.month("92", "201", "S", nullptr, 210);
+        f.obolRow("2011-03-31", "A", "602", 77, "R");
+        if (missingKeys)
+            f.sql("TOLSIF.MDB", "DROP TABLE Delitev");
+        else
+            f.refuseObolInsert(3);
+        const QStringList before = f.snapshot();
+        StubHost host;
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::KVTDELITEV(host);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
     }
 }

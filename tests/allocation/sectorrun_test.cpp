@@ -50,6 +50,11 @@ void sectors(Firm &f, const QString &table, const QString &mesec)
     row("3100", "604", "S", "S", 270);
 }
 
+// Sector 4 closes 200 and its bearing centre takes only the half by revenues.
+const QString kQuestion = QStringLiteral("Delitev sektorjev se ne izide:\r\nSektor 4: nosilna mesta nimajo plač ali "
+                                         "prihodkov; nerazdeljeno bi ostalo 100,00\r\nŽeliš kljub temu nadaljevati?");
+const QString kTotals = QStringLiteral("Zaprto na režijskih mestih: 650,00    Razdeljeno: 550,00");
+
 const QStringList kRows = {
     "31.03.2011|3000|603|450.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL",
     "31.03.2011|3100|604|270.00|STROŠKI REŽIJE SEK.|S|NULL|NULL",
@@ -78,9 +83,12 @@ TEST(SectorAllocation, CumulativeMonthBySectorsTwiceWithAZeroBaseMended)
         host.calls.clear();
         ui::TestPrompter p;
         p.answer(ui::vbOK);
+        p.answerYes();
+        p.answer(ui::vbOK);
         allocation::VGPsektorDELITEV(host);
-        EXPECT_EQ(p.texts(), QStringList{"Nalog 5999ni definiran!"});
-        EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
+        EXPECT_EQ(p.texts(), (QStringList{"Nalog 5999ni definiran!", kQuestion, kTotals}));
+        EXPECT_EQ(p.calls()[0].title, QStringLiteral("Opozorilo"));
+        EXPECT_EQ(p.calls()[1].style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         QStringList expected{"31.03.2011|3100|602|2.00|ročno|R|NULL|NULL"};
         expected << kRows;
         EXPECT_EQ(f.obol(), expected);
@@ -106,10 +114,25 @@ TEST(SectorAllocation, PeriodWindowWorksOnItsTableAndAsksAboutSeveralMonths)
         EXPECT_TRUE(f.obol().isEmpty());
         EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
     }
+    // The question about sector 4 answered No (the default): nothing is changed.
+    {
+        ui::TestPrompter p;
+        p.answerYes();
+        p.answer(ui::vbOK);
+        p.answerNo();
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts().value(2), kQuestion);
+        EXPECT_TRUE(f.obol().isEmpty());
+        EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
     ui::TestPrompter p;
     p.answerYes();
     p.answer(ui::vbOK);
+    p.answerYes();
+    p.answer(ui::vbOK);
     allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts().value(3), kTotals);
     QStringList expected = kRows;
     expected.replaceInStrings(QStringLiteral("31.03.2011"), QStringLiteral("20.04.2011"));
     EXPECT_EQ(f.obol(), expected);
@@ -154,4 +177,57 @@ TEST(SectorAllocation, RefusalsBeforeAnyChange)
     EXPECT_TRUE(f.hasTable(table));
     EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM %1 WHERE TIP='S'").arg(table)), 2);
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// A sector whose centres with data are all its overhead: what they close nobody bears. The run
+// says so before writing; No (the default) changes nothing, Yes writes the closing row alone.
+TEST(SectorAllocation, ASectorWithoutABearingCentreIsAskedAbout)
+{
+    Firm f;
+    f.centre(QStringLiteral("6000"), "0", "NULL", "1");
+    f.centre(QStringLiteral("6100"), "0", "NULL", "0.5");
+    f.month(QStringLiteral("6000"), QStringLiteral("201"), "S", "2", 100);
+    f.month(QStringLiteral("6000"), QStringLiteral("401"), "S", "P", 10);
+    f.month(QStringLiteral("6000"), QStringLiteral("101"), "P", "1", 10);
+    f.month(QStringLiteral("6100"), QStringLiteral("101"), "P", "1", 500);
+    f.obolRow("2011-03-31", QStringLiteral("6000"), QStringLiteral("603"), 1, "S"); // an earlier run
+    const QStringList before = f.snapshot();
+    const QString question = QStringLiteral("Delitev sektorjev se ne izide:\r\nSektor 6: nima nosilnega stroškovnega "
+                                            "mesta; nerazdeljeno bi ostalo 100,00\r\nŽeliš kljub temu nadaljevati?");
+    StubHost host;
+    {
+        ui::TestPrompter p;
+        p.answerNo();
+        allocation::VGPsektorDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{question});
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
+    ui::TestPrompter p;
+    p.answerYes();
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts(), (QStringList{question, "Zaprto na režijskih mestih: 100,00    Razdeljeno: 0,00"}));
+    EXPECT_EQ(f.obol(), QStringList{"31.03.2011|6000|603|100.00|PRIHODKI REŽIJE SEK.|S|NULL|NULL"});
+}
+
+// A row refused by the database after the first sector's rows: nothing of the run stays.
+TEST(SectorAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
+{
+    Firm f;
+    const QString kum = QStringLiteral("OBOL_KUMULATIVNI");
+    sectors(f, kum, QStringLiteral("201103"));
+    f.obolRow("2011-03-31", QStringLiteral("3100"), QStringLiteral("604"), 1, "S"); // an earlier run
+    f.refuseObolInsert(4);
+    const QStringList before = f.snapshot();
+    StubHost host;
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    p.answerYes();
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts().value(1), kQuestion);
+    EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
 }

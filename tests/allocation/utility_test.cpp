@@ -30,10 +30,14 @@ TEST(UtilityShares, RoundingAndZeroBases)
         std::vector<Share> want;
     } cases[] = {
         {800, {{"A", money(300)}, {"B", money(100)}}, 400, {{"A", money(600)}, {"B", money(200)}}},
-        // The cent left over goes nowhere.
-        {100, {{"A", money(1)}, {"B", money(1)}, {"C", money(1)}}, 3, {{"A", money(33.33)}, {"B", money(33.33)}, {"C", money(33.33)}}},
-        // Halves to the even cent.
-        {0.25, {{"A", money(5)}, {"B", money(5)}}, 10, {{"A", money(0.12)}, {"B", money(0.12)}}},
+        // The cent left over goes to the largest share (the first of equal ones): the shares add
+        // up to the amount.
+        {100, {{"A", money(1)}, {"B", money(1)}, {"C", money(1)}}, 3, {{"A", money(33.34)}, {"B", money(33.33)}, {"C", money(33.33)}}},
+        {100, {{"A", money(1)}, {"B", money(2)}, {"C", money(3)}}, 6, {{"A", money(16.67)}, {"B", money(33.33)}, {"C", money(50)}}},
+        {-200, {{"A", money(1)}, {"B", money(1)}, {"C", money(1)}}, 3, {{"A", money(-66.66)}, {"B", money(-66.67)}, {"C", money(-66.67)}}},
+        // Halves to the even cent, then the remainder.
+        {0.25, {{"A", money(5)}, {"B", money(5)}}, 10, {{"A", money(0.13)}, {"B", money(0.12)}}},
+        {0.25, {{"A", money(4)}, {"B", money(6)}}, 10, {{"A", money(0.1)}, {"B", money(0.15)}}},
         // A zero basis gets no row; a tiny basis gets a row of 0.00.
         {10, {{"A", money(0)}, {"B", money(0.0001)}, {"C", money(999.9999)}}, 1000, {{"B", money(0)}, {"C", money(10)}}},
         // A negative amount gives negative shares; a total of 0 gives none.

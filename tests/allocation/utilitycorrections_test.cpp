@@ -119,11 +119,12 @@ TEST(UtilityCorrections, AStartAfterTheEndDoesNotWaitForEver)
     EXPECT_EQ(host.calls.last(), "polni_tab");
 }
 
-TEST(UtilityCorrections, AMissingKindOfStageRLeavesTheRowsOfStageS)
+TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)
 {
     UtilityFirm f;
     quarter(f);
     f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
+    const QStringList before = f.snapshot();
     StubHost host;
     host.od = QStringLiteral("01.01.2012");
     host.dd = QStringLiteral("31.03.2012");
@@ -131,6 +132,7 @@ TEST(UtilityCorrections, AMissingKindOfStageRLeavesTheRowsOfStageS)
     prompts.answer(ui::vbOK);
     allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
-    EXPECT_EQ(f.obol("izvor='P'"), kRows.mid(0, 5));
-    EXPECT_TRUE(host.calls.isEmpty());
+    // The rows of stage S are taken back with the rest; the window shows what is stored.
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }

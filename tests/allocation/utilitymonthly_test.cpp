@@ -50,7 +50,7 @@ TEST(UtilityMonthly, RevenueBasisTwice)
         "31.03.2011|1020|602|66.67|STROŠKI REŽIJE(R-PR)|S|O|510",
         "31.03.2011|3010|602|200.00|STROŠKI REŽIJE(R-PR)|S|O|510",
         "31.03.2011|3020|602|66.67|STROŠKI REŽIJE(R-PR)|S|O|510",
-        "31.03.2011|4000|602|266.67|STROŠKI REŽIJE(R-PR)|S|O|510",
+        "31.03.2011|4000|602|266.66|STROŠKI REŽIJE(R-PR)|S|O|510",
         "31.03.2011|7100|605|500.00|REŽIJSKI PRIH (K)|S|P|NULL",
         "31.03.2011|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL",
         "31.03.2011|1020|606|200.00|PO KLJUČU(7100)|S|NULL|NULL",
@@ -84,7 +84,7 @@ TEST(UtilityMonthly, CostBasis)
                                     "31.03.2011|1020|602|34.78|STROŠKI REŽIJE(R-PR)|S|O|510",
                                     "31.03.2011|3010|602|278.26|STROŠKI REŽIJE(R-PR)|S|O|510",
                                     "31.03.2011|3020|602|69.57|STROŠKI REŽIJE(R-PR)|S|O|510",
-                                    "31.03.2011|7100|602|347.83|STROŠKI REŽIJE(R-PR)|S|O|510",
+                                    "31.03.2011|7100|602|347.82|STROŠKI REŽIJE(R-PR)|S|O|510",
                                     "31.03.2011|7100|605|500.00|REŽIJSKI PRIH (K)|S|P|NULL",
                                     "31.03.2011|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL",
                                     "31.03.2011|1020|606|200.00|PO KLJUČU(7100)|S|NULL|NULL",
@@ -95,11 +95,12 @@ TEST(UtilityMonthly, CostBasis)
     EXPECT_EQ(f.obol(), kKept + rows);
 }
 
-TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindStopsAfterTheClearing)
+TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindChangesNothing)
 {
     UtilityFirm f;
     march(f);
-    const int before = f.obol().size();
+    const QStringList before = f.obol();
+    const long statementRows = f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')");
     {
         StubHost host;
         host.od = QStringLiteral("01.03.2010");
@@ -107,7 +108,7 @@ TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindStopsAfterTheClearing)
         prompts.answer(ui::vbOK);
         allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
         EXPECT_EQ(prompts.texts(), QStringList{"Izbrano je obdobje večih mesecev. Delitev je možna samo za 1 mesec!"});
-        EXPECT_EQ(f.obol().size(), before);
+        EXPECT_EQ(f.obol(), before);
         EXPECT_TRUE(host.calls.isEmpty());
     }
     f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
@@ -116,7 +117,26 @@ TEST(UtilityMonthly, SeveralMonthsRefusedAndAMissingKindStopsAfterTheClearing)
     prompts.answer(ui::vbOK);
     allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
-    EXPECT_EQ(f.obol(), kKept);
-    EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 0);
+    // The run is one transaction: the clearing before the missing kind is rolled back.
+    EXPECT_EQ(f.obol(), before);
+    EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), statementRows);
     EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// A row refused by the database in the key stage, after the rows of stage R were written: the
+// month's statement rows and obol are as they were, and the grid shows what is stored.
+TEST(UtilityMonthly, ARowRefusedHalfWayLeavesEveryTableAsItWas)
+{
+    UtilityFirm f;
+    march(f);
+    f.refuseObolInsert(8);
+    const QStringList before = f.snapshot();
+    StubHost host;
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
 }

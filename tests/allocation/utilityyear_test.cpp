@@ -78,13 +78,14 @@ TEST(UtilityYear, YearToDateTwice)
     }
 }
 
-TEST(UtilityYear, WithoutAKeyRevenueKindTheYearIsClearedAndNothingWritten)
+TEST(UtilityYear, WithoutAKeyRevenueKindNothingIsChanged)
 {
     UtilityFirm f;
     yearToMarch(f);
     f.obolRow("2012-03-31", "1010", "606", 5, "S");
     f.obolRow("2012-03-31", "1010", "604", 7, "P");
     f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='605'");
+    const QStringList before = f.snapshot();
     StubHost host;
     host.od = QStringLiteral("01.03.2012");
     host.dd = QStringLiteral("31.03.2012");
@@ -92,9 +93,44 @@ TEST(UtilityYear, WithoutAKeyRevenueKindTheYearIsClearedAndNothingWritten)
     prompts.answer(ui::vbOK);
     allocation::utilityYearToDate(host, false);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA PRIHODKA ZA  PRIHODKE PO KLJUČU NI DEFINIRANA"});
-    EXPECT_TRUE(f.obol().isEmpty());
-    EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 1);
-    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+}
+
+// A stop of the statement build between two stages, or an error there: the year is as it was
+// before the run, and the message says so in the user's words.
+TEST(UtilityYear, AStopOrAnErrorBetweenStagesPutsEverythingBack)
+{
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop);
+        UtilityFirm f;
+        yearToMarch(f);
+        f.obolRow("2012-03-31", "1010", "606", 5, "S");
+        f.obolRow("2012-03-31", "1010", "604", 7, "P");
+        const QStringList before = f.snapshot();
+        StubHost host;
+        host.od = QStringLiteral("01.03.2012");
+        host.dd = QStringLiteral("31.03.2012");
+        int builds = 0;
+        host.onDirektne = [&] {
+            // The second build, after the sector stage, ends without finishing.
+            if (++builds < 2)
+                return;
+            if (stop)
+                throw obol::BuildStopped();
+            throw vb::Error(3026, QStringLiteral("db"), QStringLiteral("Disk je poln."));
+        };
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::utilityYearToDate(host, false);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        if (stop)
+            EXPECT_EQ(prompts.last().text, QStringLiteral("Delitev je bila prekinjena: nič ni bilo spremenjeno."));
+        else
+            EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_EQ(host.calls.mid(host.calls.size() - 2), (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    }
 }
 
 TEST(UtilityYear, OneMonthTwin)

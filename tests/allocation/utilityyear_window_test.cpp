@@ -71,7 +71,7 @@ TEST(UtilityYearWindow, StagesSeeTheRowsOfTheStagesBefore)
                             "31.03.2012|510|601|800.00|REŽIJSKI PRIH (R)|S|P|NULL",
                             "31.03.2012|3010|602|290.91|STROŠKI REŽIJE(R-PR)|S|O|510",
                             "31.03.2012|3020|602|72.73|STROŠKI REŽIJE(R-PR)|S|O|510",
-                            "31.03.2012|7100|602|363.64|STROŠKI REŽIJE(R-PR)|S|O|510",
+                            "31.03.2012|7100|602|363.63|STROŠKI REŽIJE(R-PR)|S|O|510",
                             "31.03.2012|7200|602|72.73|STROŠKI REŽIJE(R-PR)|S|O|510",
                         }));
     // The end month carries the allocation rows; the earlier months none.
