@@ -126,12 +126,9 @@ bool offerOwnDatabaseRestore(const QString &connStr)
     const QString mapped = vb::mapWindowsPath(path);
     const QString backup = vb::findFileNoCase(mapped.left(mapped.size() - 4) + QStringLiteral(".OLD"));
     const QString shown = QDir::toNativeSeparators(path);
-    if (backup.isEmpty() || !QFileInfo(backup).isFile()) {
-        ui::prompter().msgBox(QStringLiteral("Podatkovne baze %1 ni. Morda je bila prekinjena posodobitev ali kopiranje baze.")
-                                  .arg(shown),
-                              ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
+    // Without a backup the opening that follows reports the missing database.
+    if (backup.isEmpty() || !QFileInfo(backup).isFile())
         return false;
-    }
     const QString question = QStringLiteral("Podatkovne baze %1 ni. Morda je bila prekinjena posodobitev ali kopiranje baze.")
                                  .arg(shown)
         + QStringLiteral("\r\n") + QStringLiteral("Najdena je varnostna kopija %1. Jo obnovim?").arg(QDir::toNativeSeparators(backup));

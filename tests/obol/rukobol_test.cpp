@@ -584,7 +584,8 @@ TEST(RukObolWindow, AnotherUserReadingThePeriodDuringItsRebuildNeverMissesTheTab
     EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "45.150,00");
 
     f.dir.write(QStringLiteral("stop"), "");
-    ASSERT_TRUE(reader.waitForFinished(60000));
+    if (reader.state() != QProcess::NotRunning)
+        ASSERT_TRUE(reader.waitForFinished(60000));
     out += reader.readAll();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

@@ -555,12 +555,10 @@ TEST(StartCheck, AMissingOwnDatabaseIsReportedAndItsBackupOffered)
     const QString own = dir.file(QStringLiteral("ZEV.MDB"));
     const QString connStr = shortJetConnectionString(own);
     {
+        // Without a backup the opening reports the missing file: nothing is asked here.
         ui::TestPrompter prompts;
-        prompts.answer(ui::vbOK);
         EXPECT_FALSE(core::offerOwnDatabaseRestore(connStr));
-        ASSERT_EQ(prompts.calls().size(), 1u);
-        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovne baze "))) << prompts.last().text.toStdString();
-        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral(" ni. Morda je bila prekinjena posodobitev")));
+        EXPECT_TRUE(prompts.calls().empty());
     }
     runPlainSql(dir.file(QStringLiteral("ZEV.OLD")), "CREATE TABLE obol (STRM VARCHAR(15)); INSERT INTO obol VALUES ('100');");
     for (const bool yes : {false, true}) {
@@ -571,6 +569,8 @@ TEST(StartCheck, AMissingOwnDatabaseIsReportedAndItsBackupOffered)
             prompts.answerNo();
         EXPECT_EQ(core::offerOwnDatabaseRestore(connStr), yes);
         ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovne baze "))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral(" ni. Morda je bila prekinjena posodobitev")));
         EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Najdena je varnostna kopija"))) << prompts.last().text.toStdString();
         EXPECT_EQ(QFileInfo::exists(own), yes);
     }
