@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <sqlite3.h>
+
 namespace {
 
 constexpr int kSavesPerUser = 25;
@@ -59,6 +62,60 @@ TEST(SharedPartners, ThreeUsersSavingAtOnceAllSucceed)
     ASSERT_FALSE(codes.isEmpty());
     EXPECT_EQ(codes.first(), "10263");
     EXPECT_EQ(db.counter("KUP"), QString::number(10262 + 3 * kSavesPerUser));
+}
+
+// A prompter that lets the test act at the moment a message box comes up.
+struct ActingPrompter : ui::TestPrompter {
+    std::function<void()> onMessage;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        if (onMessage)
+            onMessage();
+        return ui::TestPrompter::msgBox(text, style, title);
+    }
+};
+
+TEST(SharedPartners, ASaveStillLockedAfterTheWaitMayBeTriedAgainOrCancelled)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "Poskusi znova" : "Prekliči");
+        partnertest::PartnerFirm db;
+        ActingPrompter prompts;
+        core::connections().cnPart->setCommandTimeout(1);
+        // Another user's write holds the partner database.
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(db.firm.file("PARTNER.MDB").toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE PARTSKUP SET opis = opis WHERE skup = 'ZAP'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        // It ends while the user reads the message.
+        prompts.onMessage = [&] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); };
+        auto list = partnertest::openList();
+        list->novVnos(false);
+        auto *ed = list->editor();
+        ed->Naziv->setText(QStringLiteral("Nova stranka"));
+        ed->Skupina->setEditText(QStringLiteral("KUP"));
+        prompts.answer(retry ? ui::vbRetry : ui::vbCancel);
+
+        ed->Dodaj_Click();
+
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().style, ui::vbRetryCancel | ui::vbExclamation);
+        EXPECT_EQ(prompts.last().title, "NAPAKA!");
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovna baza je zaklenjena"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(db.codes().contains("10263"), retry);
+        EXPECT_EQ(ed->Novi, !retry);
+        // What was typed stays in the window; a later save takes it.
+        EXPECT_EQ(ed->Naziv->text(), "Nova stranka");
+        if (!retry) {
+            ed->Dodaj_Click();
+            EXPECT_EQ(prompts.calls().size(), 1u);
+            EXPECT_TRUE(db.codes().contains("10263"));
+        }
+        EXPECT_EQ(db.counter("KUP"), "10263");
+        ed->unload();
+        list->close();
+        sqlite3_close(other);
+    }
 }
 
 } // namespace
