@@ -81,6 +81,8 @@ void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QStr
             QString name = message.section(QLatin1Char('"'), 1, 1);
             if (name.isEmpty())
                 name = message.section(QLatin1Char(' '), 1, 1);
+            if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+                name = name.mid(1, name.size() - 2);
             text = QStringLiteral("Objekt s tem imenom že obstaja: ") + name;
         }
         break;
