@@ -1436,14 +1436,34 @@ void SqliteBackend::beginTransaction()
 // first write reports the read-only file.
 void SqliteBackend::beginImmediate()
 {
-    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // BEGIN IMMEDIATE takes the write lock of every attached database too (the ledger, the code
+    // lists, the sources of linked tables) and would keep other users from writing there for
+    // the whole transaction. With databases attached, only this database's lock is taken, by a
+    // write that changes nothing.
+    QString table;
+    {
+        Stmt st(prepare(QStringLiteral("SELECT (SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')),"
+                                       " (SELECT name FROM main.sqlite_master WHERE type = 'table'"
+                                       " AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid LIMIT 1)")));
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0)
+            table = columnText(st, 1);
+    }
+    const QByteArray begin = table.isEmpty() ? QByteArray("BEGIN IMMEDIATE") : QByteArray("BEGIN");
+    int rc = sqlite3_exec(db_, begin.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !table.isEmpty()) {
+        const QByteArray lock = QStringLiteral("DELETE FROM main.%1 WHERE 0").arg(quoteIdent(table)).toUtf8();
+        rc = sqlite3_exec(db_, lock.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (rc == SQLITE_OK)
         return;
     if ((rc & 0xff) == SQLITE_READONLY || sqlite3_db_readonly(db_, "main") == 1) {
-        exec(QStringLiteral("BEGIN"));
+        if (sqlite3_get_autocommit(db_))
+            exec(QStringLiteral("BEGIN"));
         return;
     }
-    raiseSqliteError(db_, rc, kSource, QStringLiteral("BEGIN IMMEDIATE"));
+    raiseSqliteError(db_, rc, kSource, QString::fromUtf8(begin));
 }
 
 void SqliteBackend::commitTransaction()

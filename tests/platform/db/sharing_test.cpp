@@ -83,6 +83,36 @@ TEST(SharedDatabase, AWriterHeldPastTheLockWaitIsReportedAsLocked)
     EXPECT_EQ(dbtest::queryText(f.dir.file("S.MDB"), "SELECT v FROM t"), "c");
 }
 
+TEST(SharedDatabase, ATransactionLocksItsOwnDatabaseAndNotTheOnesAttachedToIt)
+{
+    dbtest::Fixture f;
+    f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+    f.create("GK.MDB", "CREATE TABLE g (k INTEGER);");
+    auto own = f.open("ZEV.MDB");
+    own->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+    own->BeginTrans();
+    // The ledger stays open to its other writers for the whole transaction.
+    auto ledger = f.open("GK.MDB");
+    ledger->setCommandTimeout(1);
+    EXPECT_NO_THROW(ledger->Execute(QStringLiteral("INSERT INTO g VALUES (1)")));
+    // Another user of the same database, with the ledger attached as well, waits at its start.
+    auto second = f.open("ZEV.MDB");
+    second->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+    second->setCommandTimeout(1);
+    try {
+        second->BeginTrans();
+        ADD_FAILURE() << "two transactions hold one database";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), db::dberr::Locked);
+    }
+    own->Execute(QStringLiteral("INSERT INTO t SELECT k FROM GK.g"));
+    own->CommitTrans();
+    second->BeginTrans();
+    second->Execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    second->CommitTrans();
+    EXPECT_EQ(dbtest::queryText(f.path("ZEV.MDB"), "SELECT group_concat(k, ',') FROM t"), "1,2");
+}
+
 // Another process: opens the database named in its task and reports the error number it got
 // ("0" when it opened).
 TEST(SharedDatabaseOtherUser, DISABLED_Opens)
