@@ -3,6 +3,7 @@
 #include "core/export.h"
 #include "core/formmemory.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
@@ -427,6 +428,27 @@ void CodeListWindow::onKeyPress(int &keyAscii)
 
 void CodeListWindow::onGridError(int number, int &response)
 {
+    // A row that another user's write kept locked longer than the lock wait: the user may try
+    // the save again or cancel; the typed row stays in the grid either way.
+    if (core::isLockedError(number)) {
+        response = 0;
+        const QString question = QStringLiteral("\r\nVneseni podatki ostanejo v oknu. Poskusim znova shraniti?");
+        if (ui::prompter().msgBox(Tabela->ErrorText() + question, ui::vbRetryCancel | ui::vbExclamation,
+                                  QStringLiteral("Tabela"))
+            != ui::vbRetry)
+            return;
+        try {
+            const auto rs = Tabela->Recordset();
+            core::retryWhileLocked([&] {
+                if (rs && rs->State() == db::adStateOpen && rs->EditMode() != db::adEditNone)
+                    rs->Update();
+            }, QStringLiteral("Tabela"));
+        } catch (const vb::Error &e) {
+            ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
+                                  QStringLiteral("Tabela"));
+        }
+        return;
+    }
     ui::prompter().msgBox(gridErrorText(number, Tabela->ErrorText()), ui::vbOKOnly, QStringLiteral("Tabela"));
     response = 0;
 }

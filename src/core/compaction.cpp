@@ -7,9 +7,11 @@
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitebackend.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,8 @@ void reportCompactionError(long number, const QString &description)
         return;
     const QString text = meansInUse(number)
         ? QStringLiteral("Izbrana baza je v uporabi!")
-        : QStringLiteral("Napaka ") + QString::number(number) + description + QStringLiteral(" pri stiskanju baze!");
+        : QStringLiteral("Napaka ") + QString::number(number) + QLatin1Char(' ') + description
+            + QStringLiteral(" pri stiskanju baze!");
     ui::prompter().msgBox(text, ui::vbOKOnly, QStringLiteral("Napaka"));
 }
 
@@ -69,6 +72,9 @@ bool reindex(const QString &connStr)
             throw vb::Error(db::dberr::FileNotFound, kSource,
                             QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(path));
         const QString temporary = compactionTempFile(file);
+        // No user of any computer may have the database open while its file is replaced, and
+        // none can open it until the compacted copy is in place.
+        const db::ExclusiveFileUse use(file);
         // A temporary file left by an interrupted run would block the compaction for good.
         if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
             throw vb::Error(75, kSource, QStringLiteral("Začasne datoteke %1 ni mogoče izbrisati.")
@@ -108,6 +114,37 @@ void reopenOwnConnections(bool reportErrors)
         openQuietly(c.cnZevShape, s.zevShapeConnStr, reportErrors);
     }
     attachOwnDatabases();
+}
+
+bool offerOwnDatabaseRestore(const QString &connStr)
+{
+    if (namesSqlServer(connStr) || connStr.trimmed().isEmpty())
+        return false;
+    const QString path = DatabaseQualifier(connStr);
+    if (path.isEmpty() || !db::Connection::resolveJetFile(path).isEmpty())
+        return false;
+    const QString mapped = vb::mapWindowsPath(path);
+    const QString backup = vb::findFileNoCase(mapped.left(mapped.size() - 4) + QStringLiteral(".OLD"));
+    const QString shown = QDir::toNativeSeparators(path);
+    // Without a backup the opening that follows reports the missing database.
+    if (backup.isEmpty() || !QFileInfo(backup).isFile())
+        return false;
+    const QString question = QStringLiteral("Podatkovne baze %1 ni. Morda je bila prekinjena posodobitev ali kopiranje baze.")
+                                 .arg(shown)
+        + QStringLiteral("\r\n") + QStringLiteral("Najdena je varnostna kopija %1. Jo obnovim?").arg(QDir::toNativeSeparators(backup));
+    if (ui::prompter().msgBox(question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("Napaka")) != ui::vbYes)
+        return false;
+    const QString target = QFileInfo(backup).absoluteDir().filePath(QFileInfo(mapped).fileName());
+    const QString partial = target + QStringLiteral(".tmp");
+    QFile::remove(partial);
+    if (!QFile::copy(backup, partial)
+        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
+        ui::prompter().msgBox(QStringLiteral("Varnostne kopije %1 ni mogoče obnoviti.").arg(QDir::toNativeSeparators(backup)),
+                              ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
+        return false;
+    }
+    return true;
 }
 
 Maintenance maintainOwnDatabase()

@@ -32,4 +32,11 @@ void reopenOwnConnections(bool reportErrors);
 enum class Maintenance { Declined, Failed, Compacted };
 Maintenance maintainOwnDatabase();
 
+// At start, before the own database is opened: when the database file that the connection
+// string names is missing (an upgrade or a copy broken off) and the backup <name>.OLD of the
+// last upgrade is there, says so and offers to put the backup back. Returns true when it was
+// put back. Without a backup nothing is asked (the opening reports the missing file). Databases
+// on SQL Server are not looked at.
+bool offerOwnDatabaseRestore(const QString &connStr);
+
 } // namespace core

@@ -1,5 +1,6 @@
 #include "core/registry.h"
 
+#include "core/compaction.h"
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "platform/db/ado.h"
@@ -325,6 +326,7 @@ void odpribaze(RegistryHost &host)
     openPlain(c.cnGK, c.cnGKShape, s.gkConnStr, c.sqlGK, QStringLiteral("gk"));
 
     ensure(c.cnZevShape);
+    offerOwnDatabaseRestore(s.zevShapeConnStr);
     openOn(c.cnZevShape, s.zevShapeConnStr, QStringLiteral("zevshape"));
     openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev, QStringLiteral("ZEV"));
     attachOwnDatabases();

@@ -257,6 +257,19 @@ void Builder::prepareTable()
         c.cnZev->Execute(deleteMonthSql(r_.imetab, r_.Tabmesec, c.sqlZev));
         return;
     }
+    db::Catalog cat(c.cnZev);
+    // The tables this build replaces go inside its transaction. A table that cannot be dropped
+    // ends the dropping, as the request's own dropping did.
+    for (const QString &name : r_.replaceTables) {
+        try {
+            if (cat.hasTable(name))
+                cat.Delete(name);
+        } catch (const vb::Error &) {
+            break;
+        }
+    }
+    if (cat.hasTable(r_.imetab))
+        throw PeriodBuiltMeanwhile();
     db::TableDefinition t;
     t.Name = r_.imetab;
     t.Columns = {{QStringLiteral("ZNESEK"), db::adCurrency, 8},
@@ -264,7 +277,6 @@ void Builder::prepareTable()
                  {QStringLiteral("SKONTO"), db::adVarWChar, 8},
                  {QStringLiteral("STRM"), db::adVarWChar, 15},
                  {QStringLiteral("TIP"), db::adVarWChar, 1}};
-    db::Catalog cat(c.cnZev);
     cat.Append(t);
     db::CatalogIndex ix;
     ix.Name = QStringLiteral("kljuc");

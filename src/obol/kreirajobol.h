@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 namespace db {
@@ -30,6 +31,17 @@ struct BuildRequest {
     vb::Date tdatumod;     // first day of the build
     vb::Date Mdatumdo;     // last day of the build
     QString Tabmesec;      // cumulative: the month "yyyymm"
+    // Period mode: tables dropped inside the build's transaction before the table is created
+    // (the request's own table and the tables enclosing it), so that other users see the old
+    // tables until the new one is committed, and a failed or killed build keeps them.
+    QStringList replaceTables;
+};
+
+// Period mode: the table was created by another user while this build waited for the
+// database; nothing was built, and the table can be opened as it is.
+class PeriodBuiltMeanwhile : public std::exception {
+public:
+    const char *what() const noexcept override { return "period table built by another user"; }
 };
 
 // Builds as told above. `state.rsVsp` must be open (openKindsLookup). Notices for the user that

@@ -6,6 +6,7 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
+#include "obol/periodtables.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -14,6 +15,8 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+
+#include <utility>
 
 namespace obol {
 
@@ -40,9 +43,10 @@ void showNotices(const QStringList &notices)
 
 // Builds one month or period; the notices are collected for the end of the run.
 void build(ObolWindowState &st, BuildProgress &progress, Mode mode, const QString &table, vb::Date from, vb::Date to,
-           QStringList &notices)
+           QStringList &notices, const QStringList &replaceTables = {})
 {
     BuildRequest r;
+    r.replaceTables = replaceTables;
     r.mode = mode;
     r.imetab = table;
     r.tdatumod = from;
@@ -50,6 +54,26 @@ void build(ObolWindowState &st, BuildProgress &progress, Mode mode, const QStrin
     if (mode == Mode::Cumulative)
         r.Tabmesec = monthKey(from);
     Kreiraj_obol(st, r, progress, &notices);
+}
+
+// Builds a period table under the lock every user's process sees. Another user building the
+// same period refuses the build with a message (false); a table that the other user finished
+// while this build waited is opened as it is.
+bool buildPeriod(ObolWindowState &st, BuildProgress &progress, const QString &table, vb::Date from, vb::Date to,
+                 QStringList &notices, const QStringList &replaceTables = {})
+{
+    PeriodBuildLock lock(table);
+    if (!lock.acquired()) {
+        showNotices(notices);
+        notices.clear();
+        inform(periodBeingBuiltMessage(from, to));
+        return false;
+    }
+    try {
+        build(st, progress, Mode::Period, table, from, to, notices, replaceTables);
+    } catch (const PeriodBuiltMeanwhile &) {
+    }
+    return true;
 }
 
 vb::Date firstOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
@@ -154,13 +178,16 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
 void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progress)
 {
     st.obolOdprt = false;
+    // Tables the statement request chose to replace (taken once, whatever happens below).
+    const QStringList replace = std::exchange(st.replacePeriodTables, QStringList());
     if (buildRunning())
         return;
     st.obdobjeOd = isDate(ch.datumod()) ? dateOf(ch.datumod()) : vb::DateSerial(1950, 1, 1);
     st.obdobjeDo = isDate(ch.datumdo()) ? dateOf(ch.datumdo()) : vb::DateSerial(2500, 12, 31);
     core::HourglassOn();
     const QString table = periodTableName(st.obdobjeOd, st.obdobjeDo);
-    const bool exists = core::MainTableExists(table);
+    // A table being replaced counts as missing: it is built anew (and dropped by that build).
+    const bool exists = core::MainTableExists(table) && !replace.contains(table);
     if (exists) {
         try {
             const vb::Variant created = db::Catalog(core::connections().cnZev).DateCreated(table);
@@ -182,7 +209,8 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
                 return;
             }
-            build(st, progress, Mode::Period, table, st.obdobjeOd, st.obdobjeDo, notices);
+            if (!buildPeriod(st, progress, table, st.obdobjeOd, st.obdobjeDo, notices, replace))
+                return;
         }
         // The comparison period, when both its dates are dates.
         if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
@@ -199,7 +227,8 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                     inform(QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
                     return;
                 }
-                build(st, progress, Mode::Period, pTable, pOd, pDo, notices);
+                if (!buildPeriod(st, progress, pTable, pOd, pDo, notices))
+                    return;
             }
             st.rsObolP = openStatement(statementQuery(Mode::Period, ch.level(), zbirN(ch), pTable));
         }

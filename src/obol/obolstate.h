@@ -6,6 +6,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,6 +26,10 @@ struct ObolWindowState {
     std::shared_ptr<db::Recordset> Rsnalogi;   // cost-centre list of DATA2
     std::shared_ptr<db::Recordset> rsVsp;      // kinds lookup
     std::shared_ptr<db::Recordset> rsSeznamVS; // ordered list of kinds (cumulative window)
+    // Period window: the tables the next build replaces (the requested period's table and the
+    // tables enclosing it), dropped inside that build's transaction; taken by the next
+    // kreirajTAB.
+    QStringList replacePeriodTables;
 };
 
 // The window's controls as the driver reads and sets them.

@@ -2,11 +2,16 @@
 
 #include "core/globals.h"
 #include "platform/db/catalog.h"
+#include "platform/db/connection.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/format.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace obol {
 
@@ -34,6 +39,58 @@ std::optional<TablePeriod> periodOfTableName(const QString &name)
     if (!od || !dd)
         return std::nullopt;
     return TablePeriod{*od, *dd};
+}
+
+QStringList periodTablesToReplace(const QString &table, const QString &datumod, const QString &datumdo)
+{
+    QStringList found;
+    db::Catalog cat(core::connections().cnZev);
+    try {
+        found << table;
+        const QStringList names = cat.tableNames();
+        for (const QString &name : names) {
+            if (name == table || name.size() <= 5 || !name.startsWith(QLatin1String("Obol_"), Qt::CaseSensitive))
+                continue;
+            const auto p = periodOfTableName(name);
+            if (!p || !vb::IsDate(vb::Variant(datumod)) || !vb::IsDate(vb::Variant(datumdo)))
+                break;
+            const vb::Date od = vb::CDate(vb::Variant(datumod)), dd = vb::CDate(vb::Variant(datumdo));
+            if (od >= p->od && dd <= p->dd)
+                found << name;
+        }
+    } catch (const vb::Error &) {
+        // The list ends here, as the dropping would.
+    }
+    return found;
+}
+
+PeriodBuildLock::PeriodBuildLock(const QString &table)
+{
+    const auto &cn = core::connections().cnZev;
+    const QString file = cn ? cn->databaseFile() : QString();
+    if (file.isEmpty())
+        return;
+    const QFileInfo fi(file);
+    lock_ = std::make_unique<QLockFile>(fi.absoluteDir().filePath(fi.fileName() + QLatin1Char('-') + table + QStringLiteral(".lock")));
+    // A lock left by a process that died on this computer is taken over at once; one of another
+    // computer only after a day (a build never runs that long).
+    lock_->setStaleLockTime(24 * 60 * 60 * 1000);
+    acquired_ = lock_->tryLock(0);
+    if (!acquired_ && lock_->error() == QLockFile::PermissionError)
+        acquired_ = true; // a folder without write access: the build reports what it cannot do
+}
+
+PeriodBuildLock::~PeriodBuildLock()
+{
+    if (lock_ && acquired_)
+        lock_->unlock();
+}
+
+QString periodBeingBuiltMessage(vb::Date od, vb::Date dd)
+{
+    return QStringLiteral("Podatke za obdobje ") + vb::Format(vb::Variant(od), QStringLiteral("dd.mm.yyyy"))
+        + QStringLiteral(" - ") + vb::Format(vb::Variant(dd), QStringLiteral("dd.mm.yyyy"))
+        + QStringLiteral(" pravkar kreira drug uporabnik. Ko bo končal, ponovite zahtevo.");
 }
 
 QStringList dropPeriodTables(const QString &table, const QString &datumod, const QString &datumdo)

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 namespace obol {
 
@@ -22,5 +25,28 @@ std::optional<TablePeriod> periodOfTableName(const QString &name);
 // and `datumdo`. A name that holds no valid dates, a date field without a date or a table that
 // cannot be dropped ends the dropping; what was dropped stays dropped. Returns the names dropped.
 QStringList dropPeriodTables(const QString &table, const QString &datumod, const QString &datumdo);
+
+// The same tables, found by the same rules, without dropping them: the build that replaces them
+// drops them inside its own transaction.
+QStringList periodTablesToReplace(const QString &table, const QString &datumod, const QString &datumdo);
+
+// Held while this user builds a period table, in a lock file beside the own database that the
+// processes of every user see; a second user asking to build the same period is refused while
+// it is held. Without a database file (SQL Server) it is always taken.
+class PeriodBuildLock {
+public:
+    explicit PeriodBuildLock(const QString &table);
+    ~PeriodBuildLock();
+    PeriodBuildLock(const PeriodBuildLock &) = delete;
+    PeriodBuildLock &operator=(const PeriodBuildLock &) = delete;
+    bool acquired() const { return acquired_; }
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    bool acquired_ = true;
+};
+
+// "Podatke za obdobje <od> - <do> pravkar kreira drug uporabnik. ..." for the refused build.
+QString periodBeingBuiltMessage(vb::Date od, vb::Date dd);
 
 } // namespace obol

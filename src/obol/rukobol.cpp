@@ -481,8 +481,10 @@ void RukObol::Command1_Click()
         const QString text = QStringLiteral("Podatki za enako obdobje so že bili kreirani dne: ")
             + vb::Format(created, QStringLiteral("General Date")) + QStringLiteral("\r\n")
             + QStringLiteral("Želiš prekriti stare podatke?");
+        // The old tables stay until the new one is built: the build drops them inside its
+        // own transaction.
         if (ui::prompter().msgBox(text, ui::vbYesNo, QStringLiteral("Opozorilo")) == ui::vbYes)
-            dropPeriodTables(table, datumod->Text(), datumdo->Text());
+            state_.replacePeriodTables = periodTablesToReplace(table, datumod->Text(), datumdo->Text());
     }
     kreirajTAB();
     if (state_.obolOdprt)

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
@@ -1262,8 +1263,15 @@ void frmVStranke::POSODOBI_ZAPIS()
 void frmVStranke::Dodaj_Click()
 {
     try {
-        if (kontrola()) {
-            POSODOBI_ZAPIS();
+        bool saved = false;
+        // Another user's write may hold the database longer than the lock wait: the user may
+        // try again or cancel, and what was typed stays in the window.
+        const bool done = core::retryWhileLocked([&] {
+            saved = kontrola();
+            if (saved)
+                POSODOBI_ZAPIS();
+        }, QStringLiteral("NAPAKA!"));
+        if (done && saved) {
             if (Novi) {
                 Novi = false;
                 setCodeLocked(true);
@@ -1285,9 +1293,14 @@ void frmVStranke::Dodaj_Click()
 void frmVStranke::zapri_Click()
 {
     try {
-        if (!kontrola())
+        bool saved = false;
+        const bool done = core::retryWhileLocked([&] {
+            saved = kontrola();
+            if (saved)
+                POSODOBI_ZAPIS();
+        }, QStringLiteral("NAPAKA !"));
+        if (!done || !saved)
             return;
-        POSODOBI_ZAPIS();
         Novi = false;
         if (list_) {
             list_->Gumbi->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqlitebackend.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -34,12 +35,27 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace shell {
 
 namespace {
 
 const QString kSource = QStringLiteral("ZEV");
 int g_renamePause = 1000;
+
+std::function<void(const QString &)> &stageHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void stage(const QString &name)
+{
+    if (stageHook())
+        stageHook()(name);
+}
 
 // Tables of the own database whose rows go into the new one: not the table User, no system
 // table (MSys...), no attached table, and no view (a view holds no rows of its own).
@@ -119,11 +135,35 @@ void removeIfPresent(const QString &path)
         raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče izbrisati.").arg(QDir::toNativeSeparators(path)));
 }
 
-void renameFile(const QString &from, const QString &to)
+// Copies a file through a temporary one beside the target that is renamed into place, so that
+// the target is either missing or complete.
+void copyFile(const QString &from, const QString &to)
 {
     if (!QFileInfo::exists(from))
         raiseFileError(vb::err::FileNotFound, QStringLiteral("Datoteke %1 ni mogoče najti.").arg(QDir::toNativeSeparators(from)));
-    if (!QFile::rename(from, to))
+    const QString partial = to + QStringLiteral(".tmp");
+    QFile::remove(partial);
+    QFile in(from), out(partial);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!ok || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
+        QFile::remove(partial);
+        raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče kopirati v %2.")
+                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+    }
+}
+
+// Puts `from` in place of `to` in one step (the old `to` is replaced, never missing).
+void replaceFile(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        raiseFileError(vb::err::FileNotFound, QStringLiteral("Datoteke %1 ni mogoče najti.").arg(QDir::toNativeSeparators(from)));
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče preimenovati v %2.")
                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
@@ -187,6 +227,11 @@ FRMupg::FRMupg(QWidget *parent)
 }
 
 FRMupg::~FRMupg() = default;
+
+void FRMupg::setStageHook(std::function<void(const QString &)> hook)
+{
+    stageHook() = std::move(hook);
+}
 
 void FRMupg::setRenamePause(int milliseconds)
 {
@@ -265,13 +310,18 @@ void FRMupg::run()
     // 1. The own database's connections are closed.
     core::closeOwnConnections();
 
-    // 2. Exclusive access, so that nobody else works in the database while it is replaced.
+    // 2. Exclusive access, so that nobody else works in the database while it is replaced: no
+    // user of any computer may have it open until the new file is in place.
     try {
         if (!cn)
             throw vb::Error(91, kSource, QStringLiteral("Povezava s podatkovno bazo ni nastavljena."));
+        const QString own = db::Connection::resolveJetFile(core::DatabaseQualifier(cn->ConnectionString()));
+        if (!own.isEmpty())
+            use_ = std::make_unique<db::ExclusiveFileUse>(own);
         cn->setMode(db::adModeShareExclusive);
         cn->Open(cn->ConnectionString());
     } catch (const vb::Error &) {
+        use_.reset();
         ui::prompter().msgBox(QStringLiteral("Podatkovne baze ni možno odpreti EKSKLUZIVNO!  "
                                              "Poskrbite, da vsi uporabniki zapustijo program!"),
                               ui::vbOKOnly, QStringLiteral("Napaka"));
@@ -291,9 +341,11 @@ void FRMupg::run()
         const QString workingPath = QDir::current().absoluteFilePath(workingCopy);
         core::HourglassOn();
 
-        // 4, 5. The upgrade file becomes the working copy.
+        // 4, 5. The working copy is made from the upgrade file, which stays until the upgrade
+        // is complete: an upgrade broken off at any point is offered again at the next start.
         removeIfPresent(workingPath);
-        renameFile(QDir::current().absoluteFilePath(imedat), workingPath);
+        copyFile(QDir::current().absoluteFilePath(imedat), workingPath);
+        stage(QStringLiteral("kopija"));
 
         // 6. The rows of every own table go into the working copy.
         target = db::Connection::create();
@@ -305,6 +357,7 @@ void FRMupg::run()
             setStatus(QStringLiteral("Posodobitev tabele: ") + t.Name);
             ensureTable(*catalog, newSchema, t.Name);
             cn->Execute(copyStatement(*catalog, t.Name, workingPath));
+            stage(QStringLiteral("tabele"));
         }
         // The working copy is free again before it is compacted.
         target->Close();
@@ -312,6 +365,7 @@ void FRMupg::run()
         // 7. Compaction of the working copy; a failure is reported and the upgrade goes on.
         setStatus(QStringLiteral("Optimizacija podatkovne baze"));
         core::reindex(QStringLiteral("=") + workingCopy);
+        stage(QStringLiteral("stiskanje"));
 
         // 8. The own database's file and its backup; the connection is released.
         const QString qualifier = core::DatabaseQualifier(cn->ConnectionString());
@@ -327,37 +381,40 @@ void FRMupg::run()
     } catch (const vb::Error &e) {
         core::closeQuietly(target);
         ui::showErrorBox(e);
+        use_.reset();
         recover();
         return;
     }
 
-    swapFiles(ownFile, backup, workingCopy);
+    swapFiles(ownFile, backup, workingCopy, QDir::current().absoluteFilePath(imedat));
 }
 
-void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy)
+void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy,
+                       const QString &upgradeFile)
 {
-    bool ownMoved = false;
     try {
         // 9. An earlier backup is replaced.
         const QString earlier = vb::findFileNoCase(backup);
         removeIfPresent(earlier);
         removeIfPresent(backup);
 
-        // 10. The old database becomes the backup, the working copy the own database.
+        // 10. The old database is copied to the backup; then one rename puts the working copy
+        // in place of the own database, so that at every moment the one or the other is there.
         QCoreApplication::processEvents();
         pause();
-        renameFile(ownFile, backup);
-        ownMoved = true;
+        copyFile(ownFile, backup);
+        stage(QStringLiteral("varnostna kopija"));
         pause();
-        renameFile(workingCopy, ownFile);
+        replaceFile(workingCopy, ownFile);
+        stage(QStringLiteral("zamenjava"));
+        // The upgrade is complete: the upgrade file goes.
+        removeIfPresent(upgradeFile);
     } catch (const vb::Error &e) {
-        // The own database is never left missing: a half-done swap is undone.
-        if (ownMoved && !QFileInfo::exists(ownFile))
-            QFile::rename(backup, ownFile);
         ui::showErrorBox(e);
     }
 
     // 11. The own connections open again.
+    use_.reset();
     core::reopenOwnConnections(false);
     core::HourglassOff();
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace db {
 class Connection;
+class ExclusiveFileUse;
 }
 
 namespace shell {
@@ -39,8 +41,11 @@ public:
     void upgrade();
     bool isRunning() const { return running_; }
 
-    // The pause before and after the first of the two renames that swap the files (1000 ms).
+    // The pause before the backup copy and before the rename that swap the files (1000 ms).
     static void setRenamePause(int milliseconds);
+    // Called as the run reaches each of its stages ("kopija", "tabele", "stiskanje",
+    // "varnostna kopija", "zamenjava"): for tests that end the program at that point.
+    static void setStageHook(std::function<void(const QString &stage)> hook);
 
 protected:
     bool event(QEvent *e) override;
@@ -50,10 +55,13 @@ protected:
 
 private:
     bool running_ = false;
+    // Held from the exclusive open to the end of the swap: no other user opens the database.
+    std::unique_ptr<db::ExclusiveFileUse> use_;
     void run();
     void setStatus(const QString &text);
     // Step 10 and the reopening: swaps the own database and the working copy.
-    void swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy);
+    void swapFiles(const QString &ownFile, const QString &backup, const QString &workingCopy,
+                   const QString &upgradeFile);
 };
 
 // What the start-up does with a pending upgrade file: loads FRMupg, sets imedat, lets pending

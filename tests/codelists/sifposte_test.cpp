@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using codelisttest::Firm;
@@ -156,3 +158,65 @@ TEST_F(Posta, ScreenshotOnTheDemoFirm)
 }
 
 } // namespace
+
+namespace {
+
+// A prompter that lets the test act at the moment a message box comes up.
+struct ActingPrompter : ui::TestPrompter {
+    std::function<void()> onMessage;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        if (onMessage)
+            onMessage();
+        return ui::TestPrompter::msgBox(text, style, title);
+    }
+};
+
+} // namespace
+
+TEST(PostaShared, ARowStillLockedAfterTheWaitMayBeSavedAgainOrKeptInTheGrid)
+{
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "Poskusi znova" : "Prekliči");
+        Firm firm;
+        firm.sql("PARTNER.MDB", "INSERT INTO KRAJI (Posta, Kraj) VALUES ('1000','Ljubljana'), ('2000','Maribor');");
+        ActingPrompter prompts;
+        core::connections().cnPart->setCommandTimeout(1);
+        auto w = std::make_unique<codelists::sifposte>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QApplication::processEvents();
+        // Another user's write holds the database until the message comes up.
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(firm.file("PARTNER.MDB").toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE KRAJI SET Kraj = Kraj WHERE Posta = '2000'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        prompts.onMessage = [&] { sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr); };
+        prompts.answer(retry ? ui::vbRetry : ui::vbCancel);
+
+        w->rs->MoveFirst();
+        w->Tabela->setCol(1);
+        w->Tabela->Columns(1).setText(QStringLiteral("Ljubljana center"));
+        w->Tabela->setCol(0);
+        // The user goes down to the next row: the edited row is saved.
+        w->Tabela->setFocus();
+        QTest::keyClick(w->Tabela, Qt::Key_Down);
+
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().style, ui::vbRetryCancel | ui::vbExclamation);
+        EXPECT_EQ(prompts.last().title, "Tabela");
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovna baza je zaklenjena"))) << prompts.last().text.toStdString();
+        const QStringList places = firm.column("PARTNER.MDB", "SELECT Kraj FROM KRAJI WHERE Posta = '1000'");
+        EXPECT_EQ(places, QStringList{retry ? "Ljubljana center" : "Ljubljana"});
+        if (!retry) {
+            // Kept in the grid: the next save takes it.
+            EXPECT_EQ(w->rs->Fields("Kraj").Value().toString(), "Ljubljana center");
+            w->rs->Update();
+            EXPECT_EQ(firm.column("PARTNER.MDB", "SELECT Kraj FROM KRAJI WHERE Posta = '1000'"), QStringList{"Ljubljana center"});
+        }
+        w->Tabela->setDataChanged(false);
+        w->close();
+        sqlite3_close(other);
+    }
+}

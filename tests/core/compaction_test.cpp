@@ -4,17 +4,21 @@
 #include "platform/db/connection.h"
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/error.h"
 #include "platform/ui/testprompter.h"
 #include "support/ownconnections.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
 
 using dbtest::runPlainSql;
@@ -127,12 +131,12 @@ TEST(Compaction, ErrorsAreReportedAndTheDatabaseStaysAsItWas)
          QStringLiteral("Izbrana baza je v uporabi!"), QStringLiteral("Izbrana baza je v uporabi!")},
         {"missing file",
          [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &) { return dir.file(QStringLiteral("NI.MDB")); },
-         QStringLiteral("Napaka 3024"), QStringLiteral(" pri stiskanju baze!")},
+         QStringLiteral("Napaka 3024 Datoteke"), QStringLiteral(" pri stiskanju baze!")},
         {"not a database",
          [](testsupport::TempDir &dir, std::shared_ptr<db::Connection> &) {
              return dir.write(QStringLiteral("ZEV.MDB"), QByteArray(4096, 'z'));
          },
-         QStringLiteral("Napaka 3343"), QStringLiteral(" pri stiskanju baze!")},
+         QStringLiteral("Napaka 3343 "), QStringLiteral(" pri stiskanju baze!")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,4 +230,73 @@ TEST(Maintenance, DatabaseInUseIsReportedAndTheConnectionsReopen)
     EXPECT_TRUE(core::connections().cnZev->isOpen());
     EXPECT_TRUE(core::connections().cnZevShape->isOpen());
     EXPECT_EQ(count(path, "obol"), 10);
+}
+
+// ---- another user's process ------------------------------------------------------------------
+
+namespace {
+
+// Another user: has the database open, says "ready", and after a line on its input writes to
+// it and reads it back through the same connection.
+TEST(CompactionOtherUser, DISABLED_HoldsTheDatabaseOpen)
+{
+    const QString path = qEnvironmentVariable("ZEV_TEST_HOLD_DB");
+    ASSERT_FALSE(path.isEmpty());
+    auto cn = db::Connection::create();
+    cn->Open(shortJetConnectionString(path));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    ASSERT_TRUE(std::fgets(line, sizeof line, stdin));
+    try {
+        cn->Execute(QStringLiteral("INSERT INTO obol (STRM) VALUES ('drugi')"));
+        EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT count(*) AS n FROM obol"))->Fields(0).Value().toLong(), 11);
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    cn->Close();
+}
+
+} // namespace
+
+TEST(Compaction, AnotherUsersOpenDatabaseIsNeverReplaced)
+{
+    ui::TestPrompter prompts;
+    testsupport::TempDir dir;
+    const QString path = bloatedDatabase(dir);
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEV_TEST_HOLD_DB"), path);
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CompactionOtherUser.DISABLED_HoldsTheDatabaseOpen"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray out;
+    while (!out.contains("ready") && other.state() != QProcess::NotRunning && other.waitForReadyRead(30000))
+        out += other.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    prompts.answer(ui::vbOK);
+    EXPECT_FALSE(core::reindex(shortJetConnectionString(path)));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Izbrana baza je v uporabi!"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    // The other user goes on writing and reading the same database.
+    other.write("go\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    out += other.readAll();
+    EXPECT_EQ(other.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    EXPECT_EQ(count(path, "obol"), 11);
+
+    // Once the other user has left, the compaction goes through.
+    EXPECT_TRUE(core::reindex(shortJetConnectionString(path)));
+    EXPECT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(count(path, "obol"), 11);
 }

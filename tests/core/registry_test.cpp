@@ -3,12 +3,14 @@
 #include "core/globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/testprompter.h"
 #include "platform/vb/error.h"
 #include "shell/firmfixture.h"
 #include "support/vberror.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,23 @@ TEST(Odpribaze, FailureStopsAtTheFailingConnectionAndPendingUpgradeIsOffered)
     Host h2;
     core::odpribaze(h2);
     EXPECT_EQ(h2.upgrade, QStringLiteral("ZEV.upg"));
+}
+
+TEST(Odpribaze, AMissingOwnDatabaseIsPutBackFromTheUpgradeBackupWhenTheUserSaysSo)
+{
+    Firm f;
+    f.ini(QStringLiteral("ZEV.ini"), program() + Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("X")));
+    // An upgrade of an older release ended between its two renames.
+    ASSERT_TRUE(QDir().rename(f.dir.file(QStringLiteral("ZEV.MDB")), f.dir.file(QStringLiteral("ZEV.OLD"))));
+    ui::TestPrompter prompts;
+    prompts.answerYes();
+    Host host;
+    core::odpribaze(host);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Najdena je varnostna kopija"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(core::connections().cnZev->isOpen());
+    EXPECT_TRUE(core::connections().cnZevShape->isOpen());
+    EXPECT_TRUE(QFileInfo::exists(f.dir.file(QStringLiteral("ZEV.MDB"))));
 }
 
 TEST(Odpribaze, AWorkingFolderThatCannotBeEnteredEndsTheLoadBeforeAnyConnection)

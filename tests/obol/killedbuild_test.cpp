@@ -47,12 +47,12 @@ public:
 };
 
 // Runs the build in a child process and kills it once it has written rows.
-void buildAndKill(Firm &f, bool cumulative)
+void buildAndKill(Firm &f, bool cumulative, bool replace = false)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kDirVar, f.dir.path());
-    env.insert(kModeVar, cumulative ? "K" : "P");
+    env.insert(kModeVar, cumulative ? "K" : replace ? "R" : "P");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=ObolKilledBuild.DISABLED_ChildBuildsUntilKilled", "--gtest_also_run_disabled_tests"});
@@ -111,6 +111,37 @@ TEST(ObolKilledBuild, PeriodLeavesNoHalfTable)
     EXPECT_EQ(f.rows("SELECT COUNT(*) FROM " + table), QStringList{"400"});
 }
 
+TEST(ObolKilledBuild, ARebuildKeepsThePreviousTable)
+{
+    Firm f;
+    addPostings(f);
+    const QString table = obol::periodTableName(d(1, 3, 2012), d(31, 3, 2012));
+    f.sql("ZEV.MDB", "CREATE TABLE " + table + " (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8), STRM VARCHAR(15), TIP VARCHAR(1));"
+                     "INSERT INTO " + table + " VALUES (5,'P','101','1100','1')");
+    buildAndKill(f, false, true);
+    EXPECT_EQ(f.rows("SELECT SKONTO, STRM, ZNESEK FROM " + table), QStringList{"101|1100|5"});
+    // The replacing build, run to its end, drops the old rows and writes the new ones.
+    f.openKinds(obol::Mode::Period);
+    RecordingProgress p;
+    obol::BuildRequest r = request(false);
+    r.replaceTables = {table};
+    obol::Kreiraj_obol(f.state, r, p);
+    EXPECT_EQ(f.rows("SELECT COUNT(*) FROM " + table), QStringList{"400"});
+}
+
+TEST(ObolKilledBuild, ATableAnotherUserBuiltMeanwhileIsLeftAsItIs)
+{
+    Firm f;
+    addPostings(f);
+    const QString table = obol::periodTableName(d(1, 3, 2012), d(31, 3, 2012));
+    f.sql("ZEV.MDB", "CREATE TABLE " + table + " (ZNESEK CURRENCY, SPO VARCHAR(1), SKONTO VARCHAR(8), STRM VARCHAR(15), TIP VARCHAR(1));"
+                     "INSERT INTO " + table + " VALUES (5,'P','101','1100','1')");
+    f.openKinds(obol::Mode::Period);
+    RecordingProgress p;
+    EXPECT_THROW(obol::Kreiraj_obol(f.state, request(false), p), obol::PeriodBuiltMeanwhile);
+    EXPECT_EQ(f.rows("SELECT SKONTO, STRM, ZNESEK FROM " + table), QStringList{"101|1100|5"});
+}
+
 // Run only as the child of the tests above.
 TEST(ObolKilledBuild, DISABLED_ChildBuildsUntilKilled)
 {
@@ -135,6 +166,9 @@ TEST(ObolKilledBuild, DISABLED_ChildBuildsUntilKilled)
     obol::ObolWindowState state;
     state.rsVsp = obol::openKindsLookup(cumulative ? obol::Mode::Cumulative : obol::Mode::Period);
     HangingProgress progress;
-    obol::Kreiraj_obol(state, request(cumulative), progress);
+    obol::BuildRequest r = request(cumulative);
+    if (qEnvironmentVariable(kModeVar) == "R")
+        r.replaceTables = {r.imetab};
+    obol::Kreiraj_obol(state, r, progress);
     FAIL() << "the build was not stopped";
 }

@@ -194,9 +194,10 @@ TEST(ObolBuild, PeriodTableCreatedAndFilledFromEverySource)
     EXPECT_EQ(ix.Columns, (QStringList{"SKONTO", "STRM"}));
     EXPECT_FALSE(ix.Unique);
     EXPECT_FALSE(cat.DateCreated("Obol_01012012_29022012").isNull());
-    // A second build of the same name fails at the creation and changes nothing.
+    // A second build of the same name (another user's build finished first) stops at the
+    // creation, without the engine's "already exists", and changes nothing.
     f.state.rsVsp.reset();
-    EXPECT_THROW(build(f, r), vb::Error);
+    EXPECT_THROW(build(f, r), obol::PeriodBuiltMeanwhile);
     EXPECT_EQ(f.rows("SELECT COUNT(*) FROM Obol_01012012_29022012"), QStringList{"3"});
 }
 

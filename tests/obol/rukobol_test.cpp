@@ -2,9 +2,11 @@
 #include "obolfixture.h"
 
 #include "obol/drilldown.h"
+#include "obol/periodtables.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/catalog.h"
+#include "platform/db/dberror.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/flexgrid.h"
@@ -17,14 +19,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace oboltest;
 
@@ -513,4 +520,103 @@ TEST(RukObolWindow, DoubleClickRestoresEveryEntryAndRunsTheChangedOptions)
     EXPECT_EQ(w->datumod->Text(), "01.01.2023");
     EXPECT_TRUE(w->Option1->isChecked());
     EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1100"); // the analytic level was opened and shown
+}
+
+// ---- other users during a rebuild ---------------------------------------------------------------
+
+namespace {
+
+// Another user reading the period table over and over until the file "stop" appears in the
+// folder; a missing table fails it (a table locked for a moment is waited for again).
+TEST(RukObolReader, DISABLED_ReadsThePeriodTableUntilStopped)
+{
+    const QString folder = qEnvironmentVariable("ZEV_TEST_OBOL_DIR");
+    const QString table = qEnvironmentVariable("ZEV_TEST_OBOL_TABLE");
+    auto cn = db::Connection::create();
+    cn->Open(jet(QDir(folder).filePath("ZEV.MDB")));
+    bool announced = false;
+    long reads = 0;
+    while (!QFile::exists(QDir(folder).filePath("stop"))) {
+        try {
+            cn->ExecuteRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table);
+            ++reads;
+        } catch (const vb::Error &e) {
+            ASSERT_NE(e.number(), db::dberr::UnknownTable) << e.description().toStdString();
+            ASSERT_EQ(e.number(), db::dberr::Locked) << e.description().toStdString();
+        }
+        if (!announced) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            announced = true;
+        }
+    }
+    std::printf("reads:%ld\n", reads);
+    cn->Close();
+}
+
+} // namespace
+
+TEST(RukObolWindow, AnotherUserReadingThePeriodDuringItsRebuildNeverMissesTheTable)
+{
+    WindowFirm f;
+    core::user().userLevel = "01";
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    for (int i = 0; i < 300; ++i)
+        f.posting("2024-02-10", "7600", "1100", 0, 1 + i);
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEV_TEST_OBOL_DIR"), f.dir.path());
+    env.insert(QStringLiteral("ZEV_TEST_OBOL_TABLE"), QStringLiteral("Obol_01012024_31032024"));
+    reader.setProcessEnvironment(env);
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=RukObolReader.DISABLED_ReadsThePeriodTableUntilStopped"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray out;
+    while (!out.contains("ready") && reader.state() != QProcess::NotRunning && reader.waitForReadyRead(30000))
+        out += reader.readAll();
+    ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    f.prompter.answerYes();
+    w->Command1_Click();
+    EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "45.150,00");
+
+    f.dir.write(QStringLiteral("stop"), "");
+    if (reader.state() != QProcess::NotRunning)
+        ASSERT_TRUE(reader.waitForFinished(60000));
+    out += reader.readAll();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+TEST(RukObolWindow, APeriodAnotherUserIsBuildingIsRefusedWithAMessage)
+{
+    WindowFirm f;
+    core::user().userLevel = "01";
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    f.posting("2024-02-10", "7600", "1100", 0, 30);
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    {
+        // The other user's build holds the period (a lock file every process sees).
+        obol::PeriodBuildLock other(QStringLiteral("Obol_01012024_31032024"));
+        ASSERT_TRUE(other.acquired());
+        obol::PeriodBuildLock second(QStringLiteral("Obol_01012024_31032024"));
+        EXPECT_FALSE(second.acquired());
+        f.prompter.answerYes();
+        f.prompter.answer(ui::vbOK);
+        w->Command1_Click();
+        ASSERT_EQ(f.prompter.calls().size(), 2u);
+        EXPECT_EQ(f.prompter.last().text,
+                  "Podatke za obdobje 01.01.2024 - 31.03.2024 pravkar kreira drug uporabnik. Ko bo končal, ponovite zahtevo.");
+        // The old table stays as it was.
+        EXPECT_EQ(f.rows("SELECT ZNESEK FROM Obol_01012024_31032024"), QStringList{"5"});
+        EXPECT_FALSE(w->state().obolOdprt);
+    }
+    // Once the other user is done, the same request rebuilds it.
+    f.prompter.answerYes();
+    w->Command1_Click();
+    EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "30,00");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

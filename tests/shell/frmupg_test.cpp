@@ -1,5 +1,6 @@
 // The upgrade window: rows of the own tables copied into the new schema, the files swapped, and
 // what is left behind when the run fails.
+#include "core/compaction.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "platform/db/catalog.h"
@@ -15,7 +16,10 @@
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +27,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using dbtest::runPlainSql;
 using dbtest::shortJetConnectionString;
@@ -254,10 +260,11 @@ TEST(FRMupg, AColumnTheNewSchemaLacksStopsTheUpgrade)
     EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: "))) << prompts.last().text.toStdString();
     EXPECT_EQ(prompts.last().text.count(QLatin1Char('\r')), 2);
     EXPECT_TRUE(prompts.last().text.contains(QLatin1String("ZNESEK"))) << prompts.last().text.toStdString();
-    // The old database stays in use; the upgrade file has become the working copy.
+    // The old database stays in use; the upgrade file stays for the next start (the working
+    // copy was made from it).
     EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM plan"), QStringList{"2"});
     EXPECT_FALSE(f.exists("ZEV.OLD"));
-    EXPECT_FALSE(f.exists("ZEV.upg"));
+    EXPECT_TRUE(f.exists("ZEV.upg"));
     EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
     f.expectOwnConnectionsOpen();
 }
@@ -349,6 +356,7 @@ TEST(FRMupg, AFailedSwapKeepsTheOldDatabaseInPlace)
     EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Številka napake: 75"))) << prompts.last().text.toStdString();
     EXPECT_EQ(rows(f.own(), "SELECT ime FROM [User]"), QStringList{"x"});
     EXPECT_TRUE(f.exists("ZEVUPG.MDB"));
+    EXPECT_TRUE(f.exists("ZEV.upg"));
     f.expectOwnConnectionsOpen();
 }
 
@@ -410,4 +418,165 @@ TEST(FRMupg, HooksOfTheShell)
     core::closeQuietly(core::connections().cnZevShape);
 
     shell::hooks() = saved;
+}
+
+// ---- an upgrade ended at any point ------------------------------------------------------------
+
+namespace {
+
+// The program ended while upgrading: runs the upgrade in the folder of its task and, at the
+// stage named there, says "ready" and waits to be killed.
+TEST(FRMupgKilled, DISABLED_UpgradesUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("ZEV_TEST_UPG_DIR");
+    const QString at = qEnvironmentVariable("ZEV_TEST_UPG_STAGE");
+    ASSERT_FALSE(folder.isEmpty());
+    QDir::setCurrent(folder);
+    shell::FRMupg::setRenamePause(0);
+    core::resetGlobals();
+    qputenv("ZEV_HOME", folder.toUtf8());
+    testsupport::openOwnConnections(QStringLiteral("C:\\ZEV\\ZEV.MDB"), false);
+    shell::FRMupg::setStageHook([at](const QString &stage) {
+        if (stage != at)
+            return;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    });
+    ui::TestPrompter prompts;
+    shell::setModalRunner([](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        return d.result();
+    });
+    shell::showFRMupg(QStringLiteral("ZEV.upg"));
+    ADD_FAILURE() << "the stage " << at.toStdString() << " was never reached";
+}
+
+} // namespace
+
+TEST(FRMupg, AnUpgradeKilledAtAnyStageLeavesADatabaseAndIsOfferedAgain)
+{
+    for (const char *stage : {"kopija", "tabele", "stiskanje", "varnostna kopija", "zamenjava"}) {
+        SCOPED_TRACE(stage);
+        ui::TestPrompter prompts;
+        QString folder;
+        {
+            UpgradeFolder f;
+            folder = f.dir.path();
+            core::closeOwnConnections();
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ZEV_TEST_UPG_DIR"), folder);
+            env.insert(QStringLiteral("ZEV_TEST_UPG_STAGE"), QString::fromLatin1(stage));
+            child.setProcessEnvironment(env);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=FRMupgKilled.DISABLED_UpgradesUntilKilled"),
+                         QStringLiteral("--gtest_also_run_disabled_tests")});
+            QByteArray out;
+            while (!out.contains("ready") && child.state() != QProcess::NotRunning && child.waitForReadyRead(30000))
+                out += child.readAllStandardOutput();
+            ASSERT_TRUE(out.contains("ready")) << out.toStdString() << child.readAllStandardError().toStdString();
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(30000));
+
+            // The own database is there, old or new, and whole; the upgrade file waits.
+            ASSERT_TRUE(f.exists("ZEV.MDB"));
+            EXPECT_EQ(rows(f.own(), "PRAGMA integrity_check"), QStringList{"ok"});
+            EXPECT_EQ(rows(f.own(), "SELECT count(*) FROM obol"), QStringList{"3"});
+            EXPECT_TRUE(f.exists("ZEV.upg"));
+
+            // The next start offers the upgrade again, and it completes.
+            core::reopenOwnConnections(false);
+            f.runWindow("OKButton");
+            EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+            EXPECT_EQ(rows(f.own(), "SELECT STRM, ZNESEK, OPOMBA FROM obol ORDER BY STRM"),
+                      (QStringList{"100|12.5|NULL", "200|7|NULL", "300|NULL|NULL"}));
+            EXPECT_FALSE(f.exists("ZEV.upg"));
+            EXPECT_FALSE(f.exists("ZEVUPG.MDB"));
+            f.expectOwnConnectionsOpen();
+        }
+    }
+}
+
+namespace {
+
+// Another user's program: has the database of its task open until a line comes on its input.
+TEST(FRMupgOtherUser, DISABLED_HoldsTheDatabaseOpen)
+{
+    auto cn = db::Connection::create();
+    cn->Open(shortJetConnectionString(qEnvironmentVariable("ZEV_TEST_UPG_OWN")));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    ASSERT_TRUE(std::fgets(line, sizeof line, stdin));
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT count(*) AS n FROM obol"))->Fields(0).Value().toLong(), 3);
+    cn->Close();
+}
+
+} // namespace
+
+TEST(FRMupg, AnotherUsersProgramKeepsTheUpgradeForTheNextStart)
+{
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    UpgradeFolder f;
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEV_TEST_UPG_OWN"), f.own());
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=FRMupgOtherUser.DISABLED_HoldsTheDatabaseOpen"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray out;
+    while (!out.contains("ready") && other.state() != QProcess::NotRunning && other.waitForReadyRead(30000))
+        out += other.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("ready")) << out.toStdString();
+
+    f.runWindow("OKButton");
+
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, QStringLiteral("Podatkovne baze ni možno odpreti EKSKLUZIVNO!  "
+                                                  "Poskrbite, da vsi uporabniki zapustijo program!"));
+    EXPECT_TRUE(f.exists("ZEV.upg"));
+    EXPECT_FALSE(f.exists("ZEV.OLD"));
+    EXPECT_EQ(rows(f.own(), "SELECT ime FROM [User]"), QStringList{"x"});
+    f.expectOwnConnectionsOpen();
+    other.write("go\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    out += other.readAll();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+TEST(StartCheck, AMissingOwnDatabaseIsReportedAndItsBackupOffered)
+{
+    testsupport::TempDir dir;
+    const QString own = dir.file(QStringLiteral("ZEV.MDB"));
+    const QString connStr = shortJetConnectionString(own);
+    {
+        // Without a backup the opening reports the missing file: nothing is asked here.
+        ui::TestPrompter prompts;
+        EXPECT_FALSE(core::offerOwnDatabaseRestore(connStr));
+        EXPECT_TRUE(prompts.calls().empty());
+    }
+    runPlainSql(dir.file(QStringLiteral("ZEV.OLD")), "CREATE TABLE obol (STRM VARCHAR(15)); INSERT INTO obol VALUES ('100');");
+    for (const bool yes : {false, true}) {
+        ui::TestPrompter prompts;
+        if (yes)
+            prompts.answerYes();
+        else
+            prompts.answerNo();
+        EXPECT_EQ(core::offerOwnDatabaseRestore(connStr), yes);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovne baze "))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral(" ni. Morda je bila prekinjena posodobitev")));
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Najdena je varnostna kopija"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(own), yes);
+    }
+    EXPECT_EQ(rows(own, "SELECT STRM FROM obol"), QStringList{"100"});
+    // With the database in place nothing is said.
+    ui::TestPrompter prompts;
+    EXPECT_FALSE(core::offerOwnDatabaseRestore(connStr));
+    EXPECT_TRUE(prompts.calls().empty());
 }

@@ -239,6 +239,7 @@ void compactInPlace(const QString &file)
 {
     const QString src = QFileInfo(file).absoluteFilePath();
     const QString tmp = src + QStringLiteral(".compact");
+    const ExclusiveFileUse use(src); // held until the compacted copy is in place
     QFile::remove(tmp);
     compactDatabase(src, tmp);
     // rename() replaces the old file in one step: either the old or the new file is there.

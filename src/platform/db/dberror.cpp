@@ -30,6 +30,14 @@ void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QStr
         text = QStringLiteral("Datoteka ni veljavna podatkovna baza ali je poškodovana.");
         break;
     case SQLITE_READONLY:
+        if (rc == SQLITE_READONLY_DBMOVED) {
+            // The file was replaced or removed under this connection (by another program or
+            // user): what it reads and writes is no longer the database.
+            number = dberr::DatabaseMoved;
+            text = QStringLiteral("Datoteko podatkovne baze je medtem zamenjal ali premaknil drug uporabnik ali program. "
+                                  "Zaprite program in ga znova zaženite.");
+            break;
+        }
         text = QStringLiteral("Podatkovne baze ni mogoče spreminjati (samo za branje).");
         break;
     case SQLITE_CANTOPEN:
@@ -69,7 +77,13 @@ void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QStr
             number = dberr::SyntaxError;
             text = QStringLiteral("Neznana funkcija v stavku SQL: ") + message.section(QLatin1Char(':'), 1).trimmed();
         } else if (message.contains(QLatin1String("already exists"))) {
-            text = QStringLiteral("Objekt s tem imenom že obstaja: ") + message;
+            // SQLite: 'table "X" already exists' or 'index X already exists': the name alone.
+            QString name = message.section(QLatin1Char('"'), 1, 1);
+            if (name.isEmpty())
+                name = message.section(QLatin1Char(' '), 1, 1);
+            if (name.size() > 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+                name = name.mid(1, name.size() - 2);
+            text = QStringLiteral("Objekt s tem imenom že obstaja: ") + name;
         }
         break;
     default:

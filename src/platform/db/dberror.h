@@ -24,6 +24,7 @@ constexpr long SyntaxError = -2147217900;  // SQL the engine cannot read
 constexpr long UnknownTable = -2147217865; // no such table or query
 constexpr long UnknownColumn = -2147217904;// no such field
 constexpr long Timeout = -2147217871;      // the command timed out
+constexpr long DatabaseMoved = 3051;       // the file was replaced under the connection
 } // namespace dberr
 
 [[noreturn]] void raiseError(long number, const QString &source, const QString &description,

@@ -7,11 +7,17 @@
 #include "platform/vb/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +75,8 @@ struct Stmt {
 struct FileState {
     int count = 0;
     bool exclusive = false;
+    int lockFd = -1;      // the lock file of the users of the database (one per process)
+    bool useHeld = false; // this process holds the file for an ExclusiveFileUse
 };
 
 // The registry outlives every connection: a connection held in a global of the program is
@@ -90,6 +98,78 @@ QString registryKey(const QString &file)
     const QFileInfo fi(file);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// ---- the users of a database file, across processes ---------------------------------------
+// Every process that has a database open holds a shared lock on a lock file beside it (X.MDB:
+// X.LDB, as the Jet engine names its own); an operation that replaces the file (compaction, an
+// upgrade) holds it exclusively, which succeeds only while no other process has the database
+// open, and keeps others from opening it meanwhile. The locks are the file system's record
+// locks, which go with the process: a killed process leaves no lock behind. The last user to
+// close removes the file.
+
+QString userLockFile(const QString &databaseFile)
+{
+    const QFileInfo fi(databaseFile);
+    const QString suffix = fi.suffix();
+    if (suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0)
+        return fi.absoluteDir().filePath(fi.completeBaseName()
+                                         + (suffix == suffix.toLower() ? QStringLiteral(".ldb") : QStringLiteral(".LDB")));
+    return fi.absoluteFilePath() + QStringLiteral(".ldb");
+}
+
+enum class UserLock { Taken, Busy, Unavailable };
+
+bool setRecordLock(int fd, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+UserLock takeUserLock(const QString &lockFile, bool exclusive, int &fd)
+{
+    const QByteArray path = QFile::encodeName(lockFile);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int f = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (f < 0 && !exclusive)
+            f = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (f < 0)
+            return UserLock::Unavailable; // a folder without write access
+        if (!setRecordLock(f, exclusive ? F_WRLCK : F_RDLCK)) {
+            const int e = errno;
+            ::close(f);
+            if (e != EAGAIN && e != EACCES)
+                return UserLock::Unavailable; // a file system without record locks
+            if (exclusive)
+                return UserLock::Busy;
+            // Held exclusively: by a compaction (busy), or for a moment by the last user
+            // removing the file. Try again for a second.
+            ::usleep(20000);
+            continue;
+        }
+        struct stat opened {}, named {};
+        if (::fstat(f, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino) {
+            fd = f;
+            return UserLock::Taken;
+        }
+        ::close(f); // removed by the last user meanwhile: take the new file
+    }
+    return UserLock::Busy;
+}
+
+// Gives the lock up; removes the file when no other process holds it.
+void releaseUserLock(const QString &lockFile, int fd)
+{
+    if (fd < 0)
+        return;
+    if (setRecordLock(fd, F_WRLCK))
+        ::unlink(QFile::encodeName(lockFile).constData());
+    ::close(fd);
 }
 
 long definedSizeOf(int type)
@@ -529,7 +609,29 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         if (exclusive && st.count > 0)
             raiseError(dberr::InUseExclusive, kSource,
                        QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker je že odprta.").arg(QDir::toNativeSeparators(file_)));
+        // The first connection of this process joins the users of the file (an exclusive one
+        // alone); while this process holds the file for an ExclusiveFileUse it is one already.
+        if (st.count == 0 && !st.useHeld) {
+            int fd = -1;
+            const UserLock taken = takeUserLock(userLockFile(file_), exclusive, fd);
+            if (taken == UserLock::Busy)
+                raiseError(dberr::InUseExclusive, kSource,
+                           exclusive ? QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.")
+                                           .arg(QDir::toNativeSeparators(file_))
+                                     : QStringLiteral("Podatkovno bazo %1 ima drug uporabnik odprto izključno (stiskanje ali posodobitev).")
+                                           .arg(QDir::toNativeSeparators(file_)));
+            registry()[key].lockFd = fd;
+        }
     }
+    // Gives the lock up again when the open fails below.
+    auto dropUserLock = [&] {
+        QMutexLocker lock(&registryMutex());
+        auto it = registry().find(key);
+        if (it != registry().end() && it->count == 0 && !it->useHeld) {
+            releaseUserLock(userLockFile(file_), it->lockFd);
+            registry().erase(it);
+        }
+    };
     const QByteArray path = file_.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
@@ -571,6 +673,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        dropUserLock();
         throw;
     }
     try {
@@ -601,11 +704,51 @@ void SqliteBackend::close()
     const QString key = registryKey(file_);
     auto it = registry().find(key);
     if (it != registry().end()) {
-        if (--it->count <= 0)
-            registry().erase(it);
-        else if (exclusive_)
+        if (--it->count <= 0) {
+            it->count = 0;
             it->exclusive = false;
+            if (!it->useHeld) {
+                releaseUserLock(userLockFile(file_), it->lockFd);
+                registry().erase(it);
+            }
+        } else if (exclusive_) {
+            it->exclusive = false;
+        }
     }
+}
+
+ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).absoluteFilePath())
+{
+    QMutexLocker lock(&registryMutex());
+    const QString key = registryKey(file_);
+    const FileState st = registry().value(key);
+    if (st.count > 0 || st.useHeld)
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"), QDir::toNativeSeparators(file_));
+    int fd = -1;
+    if (takeUserLock(userLockFile(file_), true, fd) == UserLock::Busy)
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"),
+                   QStringLiteral("Podatkovno bazo %1 ima odprto drug uporabnik.").arg(QDir::toNativeSeparators(file_)));
+    FileState &held = registry()[key];
+    held.lockFd = fd;
+    held.useHeld = true;
+}
+
+ExclusiveFileUse::~ExclusiveFileUse()
+{
+    QMutexLocker lock(&registryMutex());
+    const QString key = registryKey(file_);
+    auto it = registry().find(key);
+    if (it == registry().end())
+        return;
+    it->useHeld = false;
+    if (it->count > 0) {
+        // Connections of this process stay open on the file: they remain its users.
+        if (it->lockFd >= 0)
+            setRecordLock(it->lockFd, F_RDLCK);
+        return;
+    }
+    releaseUserLock(userLockFile(file_), it->lockFd);
+    registry().erase(it);
 }
 
 void SqliteBackend::setCommandTimeout(int seconds)
@@ -745,6 +888,11 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
     const QByteArray u = sql.toUtf8();
     // Several statements, or a SELECT INTO, run as one unit: all or nothing.
     const bool unit = selectInto || sql.contains(QLatin1Char(';'));
+    // A unit outside a transaction takes the write lock at its start: one that read first
+    // could not upgrade its lock while another connection writes, and would fail at once.
+    const bool ownTransaction = unit && sqlite3_get_autocommit(db_);
+    if (ownTransaction)
+        beginImmediate();
     if (unit)
         exec(QStringLiteral("SAVEPOINT zev_exec"));
     long affected = 0;
@@ -852,11 +1000,15 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
         }
         if (unit)
             exec(QStringLiteral("RELEASE zev_exec"));
+        if (ownTransaction && !sqlite3_get_autocommit(db_))
+            exec(QStringLiteral("COMMIT"));
     } catch (...) {
         if (unit) {
             sqlite3_exec(db_, "ROLLBACK TO zev_exec", nullptr, nullptr, nullptr);
             sqlite3_exec(db_, "RELEASE zev_exec", nullptr, nullptr, nullptr);
         }
+        if (ownTransaction && !sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     return affected;
@@ -1265,11 +1417,53 @@ void SqliteBackend::beginTransaction()
         // The journal of a transaction of the caller is emptied at its end instead of deleted:
         // the same safety, without the cost of removing a file (and syncing its folder) each time.
         sqlite3_exec(db_, "PRAGMA main.journal_mode=TRUNCATE", nullptr, nullptr, nullptr);
-        exec(QStringLiteral("BEGIN"));
+        try {
+            beginImmediate();
+        } catch (...) {
+            restoreJournal();
+            throw;
+        }
     } else
         exec(QStringLiteral("SAVEPOINT zev_tx%1").arg(transactionDepth_));
     ++transactionDepth_;
     inTransaction_ = true;
+}
+
+// A transaction that will write takes the write lock at its start, waiting for another
+// writer under the busy timeout. Begun deferred, it would read under a shared lock first and
+// then be refused at once (without waiting) when it tries to write while another connection
+// writes. A file that cannot be written begins deferred, so that reading still works and the
+// first write reports the read-only file.
+void SqliteBackend::beginImmediate()
+{
+    // BEGIN IMMEDIATE takes the write lock of every attached database too (the ledger, the code
+    // lists, the sources of linked tables) and would keep other users from writing there for
+    // the whole transaction. With databases attached, only this database's lock is taken, by a
+    // write that changes nothing.
+    QString table;
+    {
+        Stmt st(prepare(QStringLiteral("SELECT (SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')),"
+                                       " (SELECT name FROM main.sqlite_master WHERE type = 'table'"
+                                       " AND substr(name, 1, 7) <> 'sqlite_' ORDER BY rowid LIMIT 1)")));
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0)
+            table = columnText(st, 1);
+    }
+    const QByteArray begin = table.isEmpty() ? QByteArray("BEGIN IMMEDIATE") : QByteArray("BEGIN");
+    int rc = sqlite3_exec(db_, begin.constData(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && !table.isEmpty()) {
+        const QByteArray lock = QStringLiteral("DELETE FROM main.%1 WHERE 0").arg(quoteIdent(table)).toUtf8();
+        rc = sqlite3_exec(db_, lock.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        return;
+    if ((rc & 0xff) == SQLITE_READONLY || sqlite3_db_readonly(db_, "main") == 1) {
+        if (sqlite3_get_autocommit(db_))
+            exec(QStringLiteral("BEGIN"));
+        return;
+    }
+    raiseSqliteError(db_, rc, kSource, QString::fromUtf8(begin));
 }
 
 void SqliteBackend::commitTransaction()

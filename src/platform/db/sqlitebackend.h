@@ -90,6 +90,7 @@ private:
     sqlite3_stmt *cachedStatement(const QString &sql);
     void clearStatementCache();
     void restoreJournal();
+    void beginImmediate();
     void startCommand();
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
@@ -138,5 +139,20 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement);
 
 // Open files of this program (for exclusive opens and compaction).
 bool isDatabaseFileInUse(const QString &absoluteFile);
+
+// Held while an operation replaces a database file (compaction, an upgrade): no connection of
+// this or any other process of the program may have the file open, and none can open it
+// meanwhile, except connections of this process. Throws vb::Error 3356 ("Izbrana baza je v
+// uporabi!") when anyone has it open.
+class ExclusiveFileUse {
+public:
+    explicit ExclusiveFileUse(const QString &file);
+    ~ExclusiveFileUse();
+    ExclusiveFileUse(const ExclusiveFileUse &) = delete;
+    ExclusiveFileUse &operator=(const ExclusiveFileUse &) = delete;
+
+private:
+    QString file_;
+};
 
 } // namespace db

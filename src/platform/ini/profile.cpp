@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <memory>
@@ -115,6 +116,16 @@ bool writeString(const QString &section, const QString &key, const QString &valu
 {
     const QString path = resolvePath(file);
     if (path.isEmpty())
+        return false;
+
+    // Another process (another user of a shared settings file) may write the same file at the
+    // same moment: the whole read, change and replace happens under a lock file beside it that
+    // every process of the program honours, so that no write loses another's keys. A lock left
+    // by a process that died is taken over (at once on this computer, after a minute from
+    // another one). A folder where no lock file can be made is written without one.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(60 * 1000);
+    if (!lock.tryLock(20 * 1000) && lock.error() != QLockFile::PermissionError)
         return false;
 
     QByteArray before;

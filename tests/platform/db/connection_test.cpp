@@ -251,6 +251,21 @@ TEST(Connection, FaultsRaiseClearErrorsAndWriteNothing)
     EXPECT_EQ(dbtest::queryText(fx.path("A.MDB"), "SELECT count(*) FROM KRAJI"), "3");
 }
 
+TEST(Connection, AnExistingNameIsReportedWithoutTheEnginesText)
+{
+    dbtest::Fixture fx;
+    fx.create("A.MDB", kPartners);
+    auto cn = fx.open("A.MDB");
+    for (const char *sql : {"CREATE TABLE KRAJI (x INTEGER)", "CREATE TABLE [KRAJI] (x INTEGER)"}) {
+        try {
+            cn->Execute(QString::fromUtf8(sql));
+            ADD_FAILURE() << "no error";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.description().toStdString(), "Objekt s tem imenom že obstaja: KRAJI") << sql;
+        }
+    }
+}
+
 TEST(Connection, ExclusiveModeKeepsOtherConnectionsOut)
 {
     dbtest::Fixture fx;

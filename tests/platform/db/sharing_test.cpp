@@ -1,0 +1,193 @@
+// Several connections (threads of this test, or other processes) on one database file: a
+// writing transaction waits for another writer instead of failing at once.
+#include "fixture.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/sqlitebackend.h"
+#include "platform/vb/error.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+namespace {
+
+TEST(SharedDatabase, AWriteTransactionThatReadsFirstWaitsForAnotherWriter)
+{
+    dbtest::Fixture f;
+    f.create("S.MDB", "CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(10)); INSERT INTO t VALUES (1,'a');");
+    auto first = f.open("S.MDB");
+    auto second = f.open("S.MDB");
+    std::promise<void> written;
+    std::thread other([&] {
+        first->BeginTrans();
+        first->Execute(QStringLiteral("UPDATE t SET v='b' WHERE k=1"));
+        written.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first->CommitTrans();
+    });
+    written.get_future().wait();
+    // Reads, then writes, while the other connection holds its write: the transaction waits at
+    // its start and then goes through.
+    try {
+        second->BeginTrans();
+        const auto rs = dbtest::openQuery(second, QStringLiteral("SELECT COUNT(*) AS n FROM t"));
+        EXPECT_EQ(rs->Fields(0).Value().toString(), "1");
+        second->Execute(QStringLiteral("INSERT INTO t (k, v) VALUES (2, 'c')"));
+        second->CommitTrans();
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.number() << " " << e.description().toStdString();
+    }
+    other.join();
+    EXPECT_EQ(dbtest::queryText(f.dir.file("S.MDB"), "SELECT group_concat(v, ',') FROM (SELECT v FROM t ORDER BY k)"), "b,c");
+
+    // A SELECT INTO begun outside a transaction is one unit that waits the same way.
+    std::promise<void> again;
+    std::thread third([&] {
+        first->BeginTrans();
+        first->Execute(QStringLiteral("UPDATE t SET v='d' WHERE k=1"));
+        again.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        first->CommitTrans();
+    });
+    again.get_future().wait();
+    EXPECT_NO_THROW(second->Execute(QStringLiteral("SELECT * INTO kopija FROM t")));
+    third.join();
+    EXPECT_EQ(dbtest::queryText(f.dir.file("S.MDB"), "SELECT COUNT(*) FROM kopija"), "2");
+}
+
+TEST(SharedDatabase, AWriterHeldPastTheLockWaitIsReportedAsLocked)
+{
+    dbtest::Fixture f;
+    f.create("S.MDB", "CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(10)); INSERT INTO t VALUES (1,'a');");
+    auto first = f.open("S.MDB");
+    auto second = f.open("S.MDB");
+    second->setCommandTimeout(1);
+    first->BeginTrans();
+    first->Execute(QStringLiteral("UPDATE t SET v='b' WHERE k=1"));
+    try {
+        second->BeginTrans();
+        ADD_FAILURE() << "the transaction began while another connection writes";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), db::dberr::Locked);
+    }
+    first->RollbackTrans();
+    // Once the other writer is done, the same connection begins and writes.
+    second->BeginTrans();
+    second->Execute(QStringLiteral("UPDATE t SET v='c' WHERE k=1"));
+    second->CommitTrans();
+    EXPECT_EQ(dbtest::queryText(f.dir.file("S.MDB"), "SELECT v FROM t"), "c");
+}
+
+TEST(SharedDatabase, ATransactionLocksItsOwnDatabaseAndNotTheOnesAttachedToIt)
+{
+    dbtest::Fixture f;
+    f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+    f.create("GK.MDB", "CREATE TABLE g (k INTEGER);");
+    auto own = f.open("ZEV.MDB");
+    own->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+    own->BeginTrans();
+    // The ledger stays open to its other writers for the whole transaction.
+    auto ledger = f.open("GK.MDB");
+    ledger->setCommandTimeout(1);
+    EXPECT_NO_THROW(ledger->Execute(QStringLiteral("INSERT INTO g VALUES (1)")));
+    // Another user of the same database, with the ledger attached as well, waits at its start.
+    auto second = f.open("ZEV.MDB");
+    second->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+    second->setCommandTimeout(1);
+    try {
+        second->BeginTrans();
+        ADD_FAILURE() << "two transactions hold one database";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), db::dberr::Locked);
+    }
+    own->Execute(QStringLiteral("INSERT INTO t SELECT k FROM GK.g"));
+    own->CommitTrans();
+    second->BeginTrans();
+    second->Execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+    second->CommitTrans();
+    EXPECT_EQ(dbtest::queryText(f.path("ZEV.MDB"), "SELECT group_concat(k, ',') FROM t"), "1,2");
+}
+
+// Another process: opens the database named in its task and reports the error number it got
+// ("0" when it opened).
+TEST(SharedDatabaseOtherUser, DISABLED_Opens)
+{
+    const QString path = qEnvironmentVariable("ZEV_TEST_OPEN_DB");
+    ASSERT_FALSE(path.isEmpty());
+    long number = 0;
+    try {
+        auto cn = dbtest::openJet(path);
+        cn->Close();
+    } catch (const vb::Error &e) {
+        number = e.number();
+    }
+    std::printf("opened:%ld\n", number);
+}
+
+// Runs SharedDatabaseOtherUser.Opens on the file and gives the number it printed.
+long openInAnotherProcess(const QString &path)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEV_TEST_OPEN_DB"), path);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SharedDatabaseOtherUser.DISABLED_Opens"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QByteArray out = p.readAllStandardOutput();
+    const int at = out.indexOf("opened:");
+    return at < 0 ? -1 : out.mid(at + 7, out.indexOf('\n', at) - at - 7).toLong();
+}
+
+TEST(SharedDatabase, AFileHeldForReplacingIsOpenedByNoOtherUserAndRefusedWhileOthersHaveItOpen)
+{
+    dbtest::Fixture f;
+    const QString path = f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+    {
+        db::ExclusiveFileUse use(path);
+        EXPECT_EQ(openInAnotherProcess(path), db::dberr::InUseExclusive);
+        // This process itself may open it (an upgrade works on it).
+        auto own = f.open("ZEV.MDB");
+        own->Close();
+    }
+    EXPECT_EQ(openInAnotherProcess(path), 0);
+    // The lock file goes with the last user.
+    EXPECT_FALSE(QFileInfo::exists(f.dir.file("ZEV.LDB")));
+    {
+        auto cn = f.open("ZEV.MDB");
+        EXPECT_TRUE(QFileInfo::exists(f.dir.file("ZEV.LDB")));
+        // A connection of this process: refused at once.
+        try {
+            db::ExclusiveFileUse use(path);
+            ADD_FAILURE() << "held while a connection is open";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), db::dberr::InUseExclusive);
+            EXPECT_EQ(e.description(), "Izbrana baza je v uporabi!");
+        }
+    }
+    EXPECT_NO_THROW(db::ExclusiveFileUse{path});
+}
+
+TEST(SharedDatabase, AConnectionWhoseFileWasReplacedSaysSo)
+{
+    dbtest::Fixture f;
+    const QString path = f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1);");
+    auto cn = f.open("ZEV.MDB");
+    ASSERT_TRUE(QFile::copy(path, f.dir.file("NOVA.MDB")));
+    ASSERT_EQ(std::rename(QFile::encodeName(f.dir.file("NOVA.MDB")).constData(), QFile::encodeName(path).constData()), 0);
+    try {
+        cn->Execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        ADD_FAILURE() << "written into a replaced file";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), db::dberr::DatabaseMoved);
+        EXPECT_TRUE(e.description().contains("znova zaženite")) << e.description().toStdString();
+        EXPECT_FALSE(e.description().contains("samo za branje"));
+    }
+}
+
+} // namespace
