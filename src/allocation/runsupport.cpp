@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/obolsql.h"
@@ -30,6 +31,7 @@ Period readPeriod(const Host &host)
     Period p;
     p.odText = host.datumod();
     p.doText = host.datumdo();
+    core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev")); // a Slovenian refusal before anything changes
     p.od = vb::CDate(vb::Variant(p.odText));
     p.dd = vb::CDate(vb::Variant(p.doText));
     return p;
