@@ -9,6 +9,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
+#include "support/testsupport.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -69,6 +70,8 @@ TEST_F(GraphsPeriodTest, APeriodWithoutDataClearsTheGraphAndSaysSo)
         EXPECT_FALSE(w->GRAPH1->textVisible(chart::TextBox::Title));
         EXPECT_TRUE(legendRows().isEmpty());
         EXPECT_TRUE(button->isEnabled());
+        if (button == w->Command2)
+            EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/graphs-nodata.png"));
 
         // The year with data draws again.
         w->datumod->setMaskedText("01.01.2011");
