@@ -340,7 +340,9 @@ void RUKGRAFI::build(GraphKind kind)
             clearGraph(*GRAPH1, chkleg->isChecked(), ChartWindow::Graphs);
             if (shell::Grafstat *st = shell::Grafstat::current())
                 st->close();
-            ui::prompter().msgBox(QStringLiteral("Ni podatkov"), ui::vbInformation, QStringLiteral("Opozorilo"));
+            // Said to a user who asked; the first graph of the window's load stays silent.
+            if (isVisible())
+                ui::prompter().msgBox(QStringLiteral("Ni podatkov"), ui::vbInformation, QStringLiteral("Opozorilo"));
         }
     } catch (const vb::Error &e) {
         if (shell::Grafstat *st = shell::Grafstat::current())
