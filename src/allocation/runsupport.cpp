@@ -31,7 +31,7 @@ Period readPeriod(const Host &host)
     Period p;
     p.odText = host.datumod();
     p.doText = host.datumdo();
-    core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev")); // a Slovenian refusal before anything changes
+    core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev")); // no date, or start after end: refused
     p.od = vb::CDate(vb::Variant(p.odText));
     p.dd = vb::CDate(vb::Variant(p.doText));
     return p;
