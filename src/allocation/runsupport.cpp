@@ -3,6 +3,7 @@
 #include "allocation/utilitysupport.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/obolsql.h"
@@ -50,6 +51,7 @@ Period readPeriod(const Host &host)
     Period p;
     p.odText = host.datumod();
     p.doText = host.datumdo();
+    core::ReadPeriod(p.odText, p.doText, QStringLiteral("Delitev")); // no date, or start after end: refused
     p.od = vb::CDate(vb::Variant(p.odText));
     p.dd = vb::CDate(vb::Variant(p.doText));
     return p;

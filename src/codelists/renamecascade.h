@@ -1,8 +1,9 @@
 #pragma once
 // A changed cost-centre code written into the postings and documents of the sales and stock,
-// the ledger and the BL databases. Each database gets a connection of its own and all of its
-// statements in one transaction; a failure rolls that database back and stops the run, so a
-// database is either wholly changed or not at all.
+// the ledger and the BL databases. The database files are attached to one connection and
+// changed in one transaction; a server database gets a connection and a transaction of its own.
+// Every statement of every database runs before anything is committed, so a database that
+// refuses the rename leaves all of them unchanged.
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +16,8 @@ struct CascadeDatabase {
 };
 
 struct CascadeResult {
-    QStringList changed;  // the databases committed, in order
-    QString failed;       // the database rolled back ("" when none)
+    QStringList changed;  // the databases committed, in order (empty after a refusal)
+    QString failed;       // the database that refused or failed to commit ("" when none)
     QString error;        // its error
 };
 

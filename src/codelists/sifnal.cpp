@@ -3,6 +3,7 @@
 #include "codelists/renamecascade.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -168,7 +169,11 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     auto check = std::make_shared<db::Recordset>();
     check->Open(QStringLiteral("Select nalog from nalogi where nalog='") + sqlQuote(newCode) + QStringLiteral("' "),
                 core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    const bool taken = !check->EOF();
+    // The code compares without regard to letter case: the row being renamed (a change of letter
+    // case only) is found as well and does not count.
+    bool taken = false;
+    for (; !check->EOF() && !taken; check->MoveNext())
+        taken = core::NzString(check->Fields(QStringLiteral("nalog")).Value()) != oldCode;
     check->Close();
     if (taken) {
         ui::prompter().msgBox(QStringLiteral("Stroškovno mesto/DN ") + newCode + QStringLiteral(" že obstaja!"),
@@ -183,7 +188,11 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     const auto &s = core::settings();
     const CascadeResult r = runCascade(cascadeDatabases(s.gaxConnStr, s.gkConnStr, s.blConnStr, oldCode, newCode));
     QApplication::restoreOverrideCursor();
-    if (!r.failed.isEmpty()) {
+    if (!r.failed.isEmpty() && r.changed.isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
+                                  QStringLiteral("\" ni uspela, zato ni bila spremenjena nobena baza.\r\n") + r.error,
+                              ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
+    } else if (!r.failed.isEmpty()) {
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
                                   QStringLiteral("\" ni uspela, ta baza je ostala nespremenjena.\r\n") + r.error +

@@ -75,7 +75,11 @@ int GridPrinter::fieldOf(int col)
         fields_.assign(columns_.size(), -2);
     int &f = fields_[static_cast<size_t>(col)];
     if (f == -2) {
-        f = rs_.fieldIndex(columns_[static_cast<size_t>(col)].dataField);
+        const QString &field = columns_[static_cast<size_t>(col)].dataField;
+        // A column bound to no field (a caption of its own) prints empty.
+        if (field.trimmed().isEmpty())
+            return f = -1;
+        f = rs_.fieldIndex(field);
         if (f < 0)
             throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
                             QStringLiteral("Stolpca %1 ni v podatkih izpisa.")
@@ -86,7 +90,10 @@ int GridPrinter::fieldOf(int col)
 
 QString GridPrinter::cellText(int col)
 {
-    const vb::Variant v = rs_.fieldValue(fieldOf(col));
+    const int f = fieldOf(col);
+    if (f < 0)
+        return QString();
+    const vb::Variant v = rs_.fieldValue(f);
     if (v.isNull() || v.isEmpty())
         return QString();
     const QString &format = columns_[static_cast<size_t>(col)].format;
@@ -192,8 +199,8 @@ void GridPrinter::PisiVrstico()
         const QString text = cellText(col);
         const double w = p_.TextWidth(text);
         if (w + x <= printable) {
-            const int type = rs_.fieldDef(fieldOf(col)).type;
-            p_.setCurrentX(rightAligned(type) ? x + s_.widths[i] - w : x);
+            const int f = fieldOf(col);
+            p_.setCurrentX(f >= 0 && rightAligned(rs_.fieldDef(f).type) ? x + s_.widths[i] - w : x);
             p_.Print(text, print::StayOnLine);
         }
         x += s_.widths[i] + s_.gap;

@@ -121,4 +121,16 @@ void RISIgraf(chart::ChartControl &chart, bool legendTicked, ChartWindow window)
         step([&] { chart.setValueAxisTitle(g.graphTitles[itemLT]); });
 }
 
+void clearGraph(chart::ChartControl &chart, bool legendTicked, ChartWindow window)
+{
+    ResetGraphDefinition();
+    GraphDefinition &g = graph();
+    g.graphNS = 0;
+    g.graphNP = 0;
+    RISIgraf(chart, legendTicked, window);
+    chart.setTextVisible(chart::TextBox::Title, false);
+    chart.setTextVisible(chart::TextBox::Footnote, false);
+    chart.setValueAxisTitle(QString());
+}
+
 } // namespace graphs

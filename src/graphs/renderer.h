@@ -14,4 +14,8 @@ enum class ChartWindow {
 // Draws the definition; `legendTicked` is the window's "Legende" box.
 void RISIgraf(chart::ChartControl &chart, bool legendTicked, ChartWindow window);
 
+// Empties the graph definition (no series, no points, no titles) and the chart with it, so that
+// a graph of a period without data does not leave the previous one on screen.
+void clearGraph(chart::ChartControl &chart, bool legendTicked, ChartWindow window);
+
 } // namespace graphs

@@ -12,6 +12,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/keys.h"
 #include "shell/progress.h"
 #include "shell/windowregistry.h"
@@ -315,6 +316,7 @@ void RUKGRAFI::build(GraphKind kind)
     const bool eur = core::settings().eurSit;
     try {
         const GraphChoice c = choice();
+        core::ReadPeriod(c.datumod, c.datumdo, QStringLiteral("RUKGRAFI"));
         std::shared_ptr<db::Recordset> rs;
         bool drawn = false;
         auto progress = [&rs] {
@@ -331,8 +333,17 @@ void RUKGRAFI::build(GraphKind kind)
             rs = openGraphQuery(rankedLedger(konecObdobja_, vb::Today()), query);
             drawn = fillRanked(*rs, kind, c, eur, describe, progress);
         }
-        if (drawn)
+        if (drawn) {
             RISIgraf();
+        } else if (rs && rs->RecordCount() == 0) {
+            // A period without data: the previous graph must not stay as if it were this one.
+            clearGraph(*GRAPH1, chkleg->isChecked(), ChartWindow::Graphs);
+            if (shell::Grafstat *st = shell::Grafstat::current())
+                st->close();
+            // Said to a user who asked; the first graph of the window's load stays silent.
+            if (isVisible())
+                ui::prompter().msgBox(QStringLiteral("Ni podatkov"), ui::vbInformation, QStringLiteral("Opozorilo"));
+        }
     } catch (const vb::Error &e) {
         if (shell::Grafstat *st = shell::Grafstat::current())
             st->close();

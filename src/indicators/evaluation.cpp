@@ -1,5 +1,6 @@
 #include "indicators/evaluation.h"
 
+#include "core/period.h"
 #include "core/tols.h"
 #include "indicators/indicatorsql.h"
 #include "platform/db/recordset.h"
@@ -71,6 +72,12 @@ void checkDates(const EvaluationInput &in)
             throw vb::Error(vb::err::TypeMismatch, kSource,
                             QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".")
                                 .arg(QString::fromUtf8(f.label), f.text.trimmed()));
+    // An inverted period sums nothing and would be stored as the indicators' figures.
+    if (core::IsPeriodInverted(fieldDate(in.F), fieldDate(in.T)))
+        throw vb::Error(vb::err::InvalidProcedureCall, kSource, core::InvertedPeriodMessage());
+    if (core::IsPeriodInverted(fieldDate(in.FP), fieldDate(in.TP)))
+        throw vb::Error(vb::err::InvalidProcedureCall, kSource,
+                        core::InvertedPeriodMessage(QStringLiteral("primerjalno obdobje")));
 }
 
 vb::Currency GKvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &stran,

@@ -1,12 +1,14 @@
 #include "indicators/indicatorgraph.h"
 
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/tols.h"
 #include "graphs/io.h"
 #include "graphs/modruk.h"
 #include "indicators/indicatorsql.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
 #include <algorithm>
@@ -34,6 +36,14 @@ double opening(LedgerQueries &q, const GraphRow &row, const QString &before, vb:
     if (row.pm == QLatin1String("-"))
         v = -v;
     return double(v.raw) / 10000.0;
+}
+
+// Whether the ledger queries up to these two dates read the same year's file.
+bool sameLedgerFile(vb::Date a, vb::Date b)
+{
+    const auto &c = core::connections();
+    const int year = core::settings().workingYear;
+    return !c.cnGKArh || c.cnGKArh == c.cnGKShape || (vb::Year(a) < year) == (vb::Year(b) < year);
 }
 
 // Reads one series into row `s` of the data table; returns its point count.
@@ -84,17 +94,26 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
                          const ReadProgress &progress)
 {
     const bool resultMode = row.oznaka == QLatin1String("GKR");
-    const vb::Date F = fieldDate(p.F), T = fieldDate(p.T), TP = fieldDate(p.TP);
-    (void)fieldDate(p.FP);
+    const QString source = QStringLiteral("Kazalniki");
+    const core::PeriodDates period = core::ReadPeriod(p.F, p.T, source, QStringLiteral("Obdobje od:"),
+                                                      QStringLiteral("Obdobje do:"));
+    const core::PeriodDates comparison =
+        core::ReadPeriod(p.FP, p.TP, source, QStringLiteral("Primerjalno obdobje od:"),
+                         QStringLiteral("Primerjalno obdobje do:"), QStringLiteral("primerjalno obdobje"));
+    const vb::Date F = period.od, T = period.dd, TP = comparison.dd;
     const QString q1 = graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, p.F, p.T);
     const QString q2 = graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, p.FP, p.TP);
 
     const bool running = !resultMode && (row.stran == QLatin1String("S") || row.stran == QLatin1String("Z"));
     double open1 = 0, open2 = 0;
     if (running) {
-        // The stored opening counts only when it was computed for this from-date.
+        // The stored opening counts only when it was computed for this from-date and read from
+        // the same year's file as the months: the window reads the opening up to the day before
+        // the from-date, which for 1 January is the archive's closing balance, while the months
+        // of the working year start with the year's own opening entry.
         if (flagOf(row.aktualen) && !row.datumod.isNull() && !row.datumod.isEmpty()
-            && qint64(vb::CDate(row.datumod).serial) == qint64(F.serial))
+            && qint64(vb::CDate(row.datumod).serial) == qint64(F.serial)
+            && sameLedgerFile(vb::Date{F.serial - 1}, T))
             open1 = double(core::NzCurrency(row.nadan).raw) / 10000.0;
         else
             open1 = opening(q, row, p.F, T);

@@ -475,6 +475,11 @@ void OpenItemsWindow::onFocusWindowChanged()
         wasActive_ = true;
     if (!active || active == windowHandle() || !wasActive_)
         return;
+    // While the print dialog holds this window's grid (the print itself lets events through, and
+    // its save dialog moves the focus), the window stays: closing it would take the rows being
+    // printed away under the printer.
+    if (dialogs::frmTISK::isLoaded() && dialogs::printTargets().printGrid == Tabela)
+        return;
     // The window's own dialogs and the message boxes do not close it.
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w->windowHandle() != active)

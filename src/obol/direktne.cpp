@@ -29,6 +29,30 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
                 core::TranslateSqlForServer(sql);
             c.cnZev->Execute(sql);
         }
+        // A kind missing from the kinds table gets no type letter, so the deletes above do not
+        // find the rows an earlier refresh wrote for it: its rows of the month without a type
+        // letter are replaced as well.
+        {
+            QString kindsSql = direktneQuery(tdatumod, Mdatumdo);
+            if (c.sqlZev)
+                core::TranslateSqlForServer(kindsSql);
+            auto kinds = detail::openQuery(kindsSql, c.cnZev, db::adLockReadOnly);
+            QStringList missing;
+            for (; !kinds->EOF(); kinds->MoveNext()) {
+                const QString vs = core::NzString(kinds->Fields(QStringLiteral("vs")).Value()).trimmed();
+                if (!vs.isEmpty() && !missing.contains(vs) && !(st.rsVsp && core::SeekEqual(*st.rsVsp, core::SeekKey(vs))))
+                    missing << vs;
+            }
+            kinds->Close();
+            for (const QString &vs : missing) {
+                QString sql = QStringLiteral("delete * from ") + imetab + QStringLiteral(" where mesec='") +
+                              quoted(tabmesecdo) + QStringLiteral("' and skonto='") + quoted(vs) +
+                              QStringLiteral("' and (tip is null or tip='') ");
+                if (c.sqlZev)
+                    core::TranslateSqlForServer(sql);
+                c.cnZev->Execute(sql);
+            }
+        }
         // 2. The table for appending (only its month is read).
         auto out = std::make_shared<db::Recordset>();
         if (c.sqlZev || s.mdbIndex) {

@@ -3,6 +3,7 @@
 #include "core/accountgroups.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
@@ -113,6 +114,12 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         return;
     st.obdobjeOd = dateOf(ch.datumod());
     st.obdobjeDo = dateOf(ch.datumdo());
+    // An inverted period would empty the month of its start and build nothing in its place.
+    if (core::RefuseInvertedPeriod(st.obdobjeOd, st.obdobjeDo))
+        return;
+    if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop()) &&
+        core::RefuseInvertedPeriod(dateOf(ch.datumodP()), dateOf(ch.datumdop()), QStringLiteral("primerjalno obdobje")))
+        return;
     const QString fromMonth = monthKey(st.obdobjeOd);
     const QString toMonth = monthKey(st.obdobjeDo);
     core::HourglassOn();
@@ -184,6 +191,12 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
         return;
     st.obdobjeOd = isDate(ch.datumod()) ? dateOf(ch.datumod()) : vb::DateSerial(1950, 1, 1);
     st.obdobjeDo = isDate(ch.datumdo()) ? dateOf(ch.datumdo()) : vb::DateSerial(2500, 12, 31);
+    // An inverted period would be built as an empty table and kept as if it were the statement.
+    if (core::RefuseInvertedPeriod(st.obdobjeOd, st.obdobjeDo))
+        return;
+    if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop()) &&
+        core::RefuseInvertedPeriod(dateOf(ch.datumodP()), dateOf(ch.datumdop()), QStringLiteral("primerjalno obdobje")))
+        return;
     core::HourglassOn();
     const QString table = periodTableName(st.obdobjeOd, st.obdobjeDo);
     // A table being replaced counts as missing: it is built anew (and dropped by that build).

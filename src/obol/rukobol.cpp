@@ -17,6 +17,7 @@
 #include "core/accountgroups.h"
 #include "core/formmemory.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -469,6 +470,10 @@ void RukObol::Command1_Click()
     core::HourglassOn();
     state_.obdobjeOd = isDateText(datumod->Text()) ? vb::CDate(vb::Variant(datumod->Text())) : vb::DateSerial(1950, 1, 1);
     state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::CDate(vb::Variant(datumdo->Text())) : vb::DateSerial(2500, 12, 31);
+    if (core::RefuseInvertedPeriod(state_.obdobjeOd, state_.obdobjeDo)) {
+        core::HourglassOff();
+        return;
+    }
     const QString table = periodTableName(state_.obdobjeOd, state_.obdobjeDo);
     const bool mayBuild = core::levelAllows(QStringLiteral("01"));
     if (!core::MainTableExists(table)) {

@@ -254,8 +254,9 @@ FillEnd Fill::run()
     if (iSkonto < 0 || iNalog < 0 || iSpo < 0 || iZnesek < 0)
         throw vb::Error(3265, QStringLiteral("ADODB.Recordset"),
                         QStringLiteral("Izjava nima stolpcev skonto, nalog, SPO in ZNESEK."));
-    if (komunala || !in.samoAktivneVS)
-        obol.setSort(QStringLiteral("SKONTO"));
+    // The walk's order is set every time: a sort left on the recordset by another fill (the
+    // comparison grid sorts by kind) would move kinds and change the result lines.
+    obol.setSort(komunala || !in.samoAktivneVS ? QStringLiteral("SKONTO") : QString());
     obol.MoveFirst();
     QString recKind = obol.EOF() ? kEOF : ot(iSkonto); // skonto of the current record
     QString nextKind = recKind;

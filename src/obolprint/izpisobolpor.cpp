@@ -1,9 +1,11 @@
 #include "obolprint/izpisobolpor.h"
 
+#include "core/period.h"
 #include "obol/datefield.h"
 #include "obolprint/fixedreport.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
+#include "platform/vb/convert.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -78,6 +80,11 @@ void IzpisObolPor::Dodaj_Click()
             box->setFocus();
             return;
         }
+    }
+    // An inverted period would print a full report of zeros.
+    if (core::RefuseInvertedPeriod(vb::CDate(vb::Variant(datumod->Text())), vb::CDate(vb::Variant(datumdo->Text())))) {
+        datumod->setFocus();
+        return;
     }
     // A code beginning with "&" would reach the queries unquoted.
     for (QComboBox *f : nalog) {

@@ -67,7 +67,9 @@ template <class W>
 void presetMass(W &w, IzpisObolMas *d)
 {
     auto list = w.DATA2->Recordset();
-    if (!pastEnd(list)) {
+    // The whole list, wherever an earlier printout left it (a sheet of every cost centre leaves
+    // it past its last row).
+    if (list && list->State() == db::adStateOpen && !(list->BOF() && list->EOF())) {
         list->MoveLast();
         d->nalog[1]->setEditText(code(*list));
         list->MoveFirst();

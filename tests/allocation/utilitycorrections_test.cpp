@@ -113,10 +113,13 @@ TEST(UtilityCorrections, AStartAfterTheEndDoesNotWaitForEver)
     host.od = QStringLiteral("01.04.2012");
     host.dd = QStringLiteral("31.03.2012");
     ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
     allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
-    // Nothing could be deleted and every sum is empty; the run ends with its refresh.
+    // The period is refused before anything is deleted; the window is not refreshed.
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.calls()[0].text.contains("datum od je kasnejši od datuma do"));
     EXPECT_EQ(f.obol(), QStringList{"31.03.2012|1010|604|5.00|KUMUL.POP.(S)|P|NULL|NULL"});
-    EXPECT_EQ(host.calls.last(), "polni_tab");
+    EXPECT_TRUE(host.calls.isEmpty());
 }
 
 TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)

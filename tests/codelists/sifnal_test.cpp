@@ -4,8 +4,11 @@
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/odbcbackend.h"
 #include "platform/grid/datagrid.h"
 
+#include <QFileInfo>
 #include <QLabel>
 
 namespace {
@@ -130,26 +133,78 @@ TEST_F(Nal, DuplicateOrEmptyNewCodeIsRefusedBeforeAnyStep)
     EXPECT_EQ(everywhere("100"), kAll1);
 }
 
-TEST_F(Nal, AFailureMidwayRollsBackThatDatabaseAndSaysWhatChanged)
+TEST_F(Nal, ARefusalInAnyDatabaseChangesNone)
 {
-    // The ledger refuses its third statement: the sales database is changed, the ledger is not,
-    // and the BL database is not reached.
-    firm.sql("GK.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON PROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
-    const auto r = codelists::runCascade(codelists::cascadeDatabases(
-        core::settings().gaxConnStr, core::settings().gkConnStr, core::settings().blConnStr, "100", "101"));
-    EXPECT_EQ(r.changed, QStringList({"prodaja in zaloge"}));
-    EXPECT_EQ(r.failed, "glavna knjiga");
-    EXPECT_EQ(everywhere("101"), QStringList({"gladok=1", "racpost=1", "PROMET=0", "BPROMET=0"}));
-    EXPECT_EQ(everywhere("100"), QStringList({"gladok=0", "racpost=0", "PROMET=1", "BPROMET=1"}));
+    // The ledger (the middle one) or the BL database (the last one) refuses the update: the
+    // databases before it keep the old code as well.
+    for (const char *refusing : {"GK.MDB", "BL.MDB"}) {
+        SCOPED_TRACE(refusing);
+        const char *table = QByteArray(refusing) == "GK.MDB" ? "PROMET" : "BPROMET";
+        firm.sql(refusing, QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;")
+                               .arg(QString::fromLatin1(table))
+                               .toUtf8()
+                               .constData());
+        const auto r = codelists::runCascade(codelists::cascadeDatabases(
+            core::settings().gaxConnStr, core::settings().gkConnStr, core::settings().blConnStr, "100", "101"));
+        EXPECT_TRUE(r.changed.isEmpty()) << r.changed.join(", ").toStdString();
+        EXPECT_EQ(r.failed, QByteArray(refusing) == "GK.MDB" ? "glavna knjiga" : "BL");
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(everywhere("100"), kAll1);
+        EXPECT_EQ(everywhere("101"), kNone);
+        firm.sql(refusing, "DROP TRIGGER refuse;");
+    }
 
-    // Through the window the user is told.
+    // Through the window the user is told that nothing was changed.
+    firm.sql("GK.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON PROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
     open();
     prompts.answerYes();
     prompts.answer(ui::vbOK);
     EXPECT_TRUE(rename("100", "102"));
     ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_TRUE(prompts.calls()[1].text.contains("glavna knjiga"));
-    EXPECT_TRUE(prompts.calls()[1].text.contains("Spremenjene baze: prodaja in zaloge"));
+    EXPECT_TRUE(prompts.calls()[1].text.contains("ni bila spremenjena nobena baza")) << prompts.calls()[1].text.toStdString();
+    EXPECT_EQ(everywhere("100"), kAll1);
+}
+
+TEST_F(Nal, AServerDatabaseRefusingKeepsTheFilesUnchanged)
+{
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+    if (!QFileInfo::exists(driver))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    db::registerOdbcBackend();
+    // The BL database through ODBC: a database of its own transaction, not attached.
+    const QString bl = "Driver=" + driver + ";Database=" + firm.file("BL.MDB");
+    firm.sql("BL.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON BPROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
+    auto r = codelists::runCascade(
+        codelists::cascadeDatabases(core::settings().gaxConnStr, core::settings().gkConnStr, bl, "100", "101"));
+    EXPECT_TRUE(r.changed.isEmpty());
+    EXPECT_EQ(r.failed, "BL");
+    EXPECT_EQ(everywhere("100"), kAll1);
+    firm.sql("BL.MDB", "DROP TRIGGER refuse;");
+    r = codelists::runCascade(
+        codelists::cascadeDatabases(core::settings().gaxConnStr, core::settings().gkConnStr, bl, "100", "101"));
+    EXPECT_TRUE(r.failed.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.changed, QStringList({"prodaja in zaloge", "glavna knjiga", "BL"}));
+    EXPECT_EQ(everywhere("101"), kAll1);
+    db::Connection::setOdbcBackendFactory({});
+}
+
+TEST_F(Nal, ACodeRenamedOnlyInLetterCaseIsTakenAndCarried)
+{
+    open();
+    prompts.answerYes(); // the question of the other databases
+    EXPECT_TRUE(rename("O'Neil", "o'neil"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, "Ali želite spremeniti stroškovno mesto/DN v vseh tabelah.");
+    // The sales tables compare by character code here: the new spelling is there.
+    EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM gladok WHERE nalog='o''neil'").value(0), "1");
+    EXPECT_EQ(firm.column("BL.MDB", "SELECT count(*) FROM BPROMET WHERE strm='o''neil'").value(0), "1");
+    // Another code's spelling is still refused.
+    w->Tabela->setDataChanged(false);
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    EXPECT_FALSE(rename("100", "O'NEIL"));
+    EXPECT_EQ(prompts.texts(), QStringList({"Stroškovno mesto/DN O'NEIL že obstaja!"}));
 }
 
 TEST_F(Nal, StatementsDoubleTheQuotes)

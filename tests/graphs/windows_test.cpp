@@ -131,11 +131,13 @@ TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
     w->Command3->click();
     EXPECT_EQ(w->graftip, "KONTI");
     EXPECT_EQ(legendRows(), QStringList({"4100 Material|0|0", "4100 Material|0|999"}));
-    // Revenues by account: the archive has none; the chart keeps its drawing, the legend no rows.
-    w->OpP->click();
-    EXPECT_EQ(graph().graphTitles[itemTT], "PRIHODKI IN STROŠKI PO KONTIH");
-    EXPECT_TRUE(legendRows().isEmpty());
+    // Revenues by account: the archive has none; the chart is emptied and the user told.
     EXPECT_EQ(w->GRAPH1->chartType(), chart::Pie2D);
+    prompter.answer(ui::vbOK);
+    w->OpP->click();
+    EXPECT_EQ(prompter.last().text, "Ni podatkov");
+    EXPECT_TRUE(legendRows().isEmpty());
+    EXPECT_EQ(w->GRAPH1->rowCount(), 0);
     // Leaving the end field with a date of 2012 turns to the current ledger.
     w->datumdo->setMaskedText("31.01.2012");
     EXPECT_TRUE(w->datumdo->validateNow());

@@ -174,8 +174,12 @@ TEST(ObolDirectRows, AllocationRowsOfTheLastMonthReplacedByTheDirectPostings)
     // Run again: the rows of the allocation kinds (types S, K, R) come out the same.
     const QString allocation = "AND TIP IN ('S','K','R')";
     const QStringList once = f.rows(month.arg(allocation));
+    const QStringList wholeMonth = f.rows(month.arg(""));
     obol::Kreiraj_obolDirektne(f.state, ch, p, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201202", "201203");
     EXPECT_EQ(f.rows(month.arg(allocation)), once);
+    // The row of the kind missing from the kinds table (ZZ, no type letter) is replaced as well,
+    // not added once more.
+    EXPECT_EQ(f.rows(month.arg("")), wholeMonth);
     EXPECT_EQ(f.rows("SELECT ZNESEK FROM OBOL_KUMULATIVNI WHERE MESEC='201202'"), QStringList{"5"});
     EXPECT_TRUE(f.state.obolOdprt);
     ASSERT_TRUE(f.state.rsObol);

@@ -352,6 +352,25 @@ TEST(PrintDialogs, FixedReportRefusesARangeBeginningWithAnAmpersandAndADateThatI
     d->close();
 }
 
+TEST(PrintDialogs, FixedReportRefusesAPeriodTheWrongWayRound)
+{
+    DialogFirm f;
+    auto *d = obolprint::IzpisObolPor::instance(f.window);
+    d->show();
+    d->datumod->setMaskedText("31.03.2025");
+    d->datumdo->setMaskedText("01.03.2025");
+    d->nalog[0]->setEditText("11");
+    d->nalog[1]->setEditText("12");
+    f.prompter.answer(ui::vbOK);
+    d->Dodaj->click();
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_TRUE(f.prompter.calls()[0].text.contains("datum od je kasnejši od datuma do"));
+    EXPECT_EQ(f.prompter.calls()[0].title, "Opozorilo");
+    EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+    EXPECT_TRUE(d->isVisible());
+    d->close();
+}
+
 TEST(PrintDialogs, UpAndDownMoveThroughTheFieldsAndDownOpensThePickerOfARangeField)
 {
     DialogFirm f;

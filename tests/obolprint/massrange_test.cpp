@@ -1,0 +1,78 @@
+// The mass printout's range after a statement sheet of every cost centre: that sheet leaves
+// the window's cost-centre list past its last row, and the mass dialog opened next must still
+// offer the whole list.
+#include "demofirm.h"
+
+#include "obol/printhooks.h"
+#include "obolprint/izpisobol.h"
+#include "obolprint/izpisobolmas.h"
+#include "obolprint/printframe.h"
+#include "obolprint/register.h"
+#include "platform/grid/datacontrol.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace printtest;
+
+TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheMassDialogOffersTheWholeList)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    ui::TestPrompter prompter;
+    prompter.allowUnusedAnswers();
+    auto w = builtZevObol("01.03.2025", "31.03.2025");
+    // Enomestno: a handful of cost centres, all of them on one sheet of ten.
+    w->Option3->setChecked(true);
+    w->Option3_Click();
+    auto list = w->DATA2->Recordset();
+    ASSERT_GT(list->RecordCount(), 1);
+    ASSERT_LE(list->RecordCount(), 10);
+    list->MoveFirst();
+    const QString first = list->Fields("nalog").Value().toString();
+    list->MoveLast();
+    const QString last = list->Fields("nalog").Value().toString();
+    list->MoveFirst();
+
+    // The report printer is closed as soon as it shows a sheet.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (report::frmOTISK::instance()->isVisible())
+            report::frmOTISK::instance()->close();
+    });
+    closer.start(5);
+    w->menutiskaj->trigger();
+    auto *d = obolprint::IzpisObol::instance(true, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    d->Combo1->setEditText("10");
+    d->Dodaj->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closer.stop();
+
+    w->mnuMASizpis->trigger();
+    auto *m = obolprint::IzpisObolMas::instance(true, nullptr);
+    ASSERT_TRUE(m->isVisible());
+    EXPECT_EQ(m->nalog[0]->currentText(), first);
+    EXPECT_EQ(m->nalog[1]->currentText(), last);
+    EXPECT_FALSE(m->Nalopis[0]->text().isEmpty());
+
+    // "V redu" prints: a sheet reaches the report printer.
+    report::resetHandover();
+    closer.start(5);
+    QPointer<obolprint::IzpisObolMas> alive(m);
+    m->Combo1->setEditText("10");
+    m->Dodaj->click();
+    closer.stop();
+    EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOL1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    w->close();
+    obol::setPrintEntryHook({});
+    obolprint::PrintFrame::setWaitInterval(1000);
+}
