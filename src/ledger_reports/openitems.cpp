@@ -14,6 +14,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/datetime.h"
@@ -435,10 +436,7 @@ void OpenItemsWindow::resizeEvent(QResizeEvent *e)
 
 void OpenItemsWindow::placeWindow()
 {
-    if (QScreen *s = QApplication::primaryScreen()) {
-        const QRect a = s->geometry();
-        move(a.x() + (a.width() - frameGeometry().width()) / 2, a.y() + grid::toPixels(200));
-    }
+    ui::placeFrameCentred(*this, grid::toPixels(200));
 }
 
 void OpenItemsWindow::closeOwnDialogs()

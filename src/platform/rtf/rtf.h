@@ -26,6 +26,11 @@ namespace rtf {
 
 constexpr double kTwipsPerPixel = 15.0;
 
+// A run read from RTF lays out in the installed family that stands for its font table name
+// (fonts::family: "Arial" in Liberation Sans); the name itself stays in the character format
+// under this property, and the writer writes it back.
+constexpr int kFaceNameProperty = 0x100000 + 0x5a1; // a user property of QTextFormat
+
 struct ReadResult {
     bool ok = false;       // the input is RTF and its text is in the document
     bool complete = false; // false when the input ended inside an open group (cut short)

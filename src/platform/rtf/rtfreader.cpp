@@ -1,5 +1,6 @@
 #include "platform/rtf/rtf.h"
 
+#include "platform/fonts/facenames.h"
 #include "platform/text/codepage.h"
 
 #include <QColor>
@@ -522,8 +523,10 @@ private:
         QTextCharFormat f;
         const int font = ch.font < 0 ? defaultFont_ : ch.font;
         const auto it = fonts_.constFind(font);
-        if (it != fonts_.constEnd() && !it->name.isEmpty())
-            f.setFontFamilies(QStringList{it->name});
+        if (it != fonts_.constEnd() && !it->name.isEmpty()) {
+            f.setFontFamilies(QStringList{fonts::family(it->name)});
+            f.setProperty(kFaceNameProperty, it->name);
+        }
         f.setFontPointSize(ch.size);
         f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(ch.italic);

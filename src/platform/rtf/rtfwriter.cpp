@@ -1,5 +1,6 @@
 #include "platform/rtf/rtf.h"
 
+#include "platform/fonts/facenames.h"
 #include "platform/text/codepage.h"
 
 #include <QColor>
@@ -20,7 +21,10 @@ int twips(double pixels)
 
 QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 {
+    const QString face = f.stringProperty(kFaceNameProperty);
     const QStringList families = f.fontFamilies().toStringList();
+    if (!face.isEmpty() && !families.isEmpty() && families.first() == fonts::family(face))
+        return face;
     if (!families.isEmpty() && !families.first().isEmpty())
         return families.first();
     return doc.defaultFont().family();

@@ -1,0 +1,132 @@
+#pragma once
+// The check that a window shows its texts whole: every caption, label, button text, group
+// title, combo-box text and column head measured in its control's font against the room the
+// control gives it. Header only.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace testsupport {
+
+// A caption as it is drawn: without the mnemonic marks, its widest line.
+inline int textWidth(const QFontMetrics &fm, QString text)
+{
+    text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+inline bool shown(const QWidget *w)
+{
+    return w->isVisibleTo(w->window()) && w->width() > 0 && w->height() > 0;
+}
+
+inline QString describe(const QWidget *w)
+{
+    QString name = w->objectName();
+    if (name.isEmpty() && w->parentWidget())
+        name = w->parentWidget()->objectName() + QStringLiteral("/?");
+    return name + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+}
+
+// The texts of one window that do not fit, as "control: text (needs n px, has m)".
+inline QStringList clippedTexts(QWidget *window)
+{
+    QStringList out;
+    const auto report = [&](const QWidget *w, const QString &text, int need, int has) {
+        if (need > has)
+            out << QStringLiteral("%1: \"%2\" needs %3 px, has %4")
+                       .arg(describe(w), text.simplified())
+                       .arg(need)
+                       .arg(has);
+    };
+    for (QLabel *l : window->findChildren<QLabel *>()) {
+        if (!shown(l) || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText
+            || Qt::mightBeRichText(l->text()))
+            continue;
+        const int margin = l->margin() * 2 + std::max(0, l->indent());
+        report(l, l->text(), textWidth(l->fontMetrics(), l->text()) + margin, l->contentsRect().width());
+    }
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!shown(b) || b->text().isEmpty())
+            continue;
+        int has = b->width();
+        int need = textWidth(b->fontMetrics(), b->text());
+        if (auto *p = qobject_cast<QPushButton *>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(p);
+            opt.text = p->text();
+            opt.icon = p->icon();
+            opt.iconSize = p->iconSize();
+            has = p->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, p).width();
+            if (!p->icon().isNull())
+                need += p->iconSize().width() + 4;
+        } else if (auto *c = qobject_cast<QCheckBox *>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(c);
+            opt.text = c->text();
+            has = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c).width();
+        } else if (auto *r = qobject_cast<QRadioButton *>(b)) {
+            QStyleOptionButton opt;
+            opt.initFrom(r);
+            opt.text = r->text();
+            has = r->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, r).width();
+        } else {
+            continue; // tool buttons and the like draw pictures
+        }
+        report(b, b->text(), need, has);
+    }
+    for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
+        if (!shown(g) || g->title().isEmpty())
+            continue;
+        report(g, g->title(), textWidth(g->fontMetrics(), g->title()) + 16, g->width());
+    }
+    for (QComboBox *c : window->findChildren<QComboBox *>()) {
+        if (!shown(c) || c->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        // An edit field keeps a small frame and margin of its own.
+        const int inner = c->isEditable() ? 4 : 0;
+        report(c, c->currentText(), textWidth(c->fontMetrics(), c->currentText()) + inner, field.width());
+    }
+    for (QTableView *t : window->findChildren<QTableView *>()) {
+        if (!shown(t) || !t->model())
+            continue;
+        QHeaderView *h = t->horizontalHeader();
+        if (!h || !shown(h))
+            continue;
+        const QFontMetrics fm(h->font());
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        for (int col = 0; col < t->model()->columnCount(); ++col) {
+            if (h->isSectionHidden(col) || h->sectionSize(col) <= 0)
+                continue;
+            const QString head = t->model()->headerData(col, Qt::Horizontal).toString();
+            if (head.trimmed().isEmpty())
+                continue;
+            report(h, QStringLiteral("%1 (stolpec %2)").arg(head).arg(col), textWidth(fm, head) + margin,
+                   h->sectionSize(col));
+        }
+    }
+    return out;
+}
+
+} // namespace testsupport
