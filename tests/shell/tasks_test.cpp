@@ -192,14 +192,17 @@ TEST(Tasks, ZaLookupOpensUnderTheEditedRow)
     for (int row : {0, 1}) {
         grid->setCurrentIndex(grid->tasks()->index(row, 0));
         grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Down);
-        ASSERT_FALSE(opened.empty());
+        QTest::keyClicks(grid, QStringLiteral("Z"));
+        ASSERT_TRUE(grid->editingCell());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(opened.size(), size_t(row + 1));
         const QRect cell = grid->visualRect(grid->tasks()->index(row, 0));
         const QPoint rowBottom = grid->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
         const int top = grid::toPixels(opened.back().Top), left = grid::toPixels(opened.back().Left);
         EXPECT_GE(top, rowBottom.y()) << row;
         EXPECT_LT(top, rowBottom.y() + cell.height()) << row;
         EXPECT_EQ(left, rowBottom.x()) << row;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
     shell::setCellLookup({});
 }

@@ -14,9 +14,12 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace testsupport {
 
@@ -68,7 +71,16 @@ inline QStringList clippedTexts(QWidget *window)
             continue;
         int has = b->width();
         int need = textWidth(b->fontMetrics(), b->text());
-        if (auto *p = qobject_cast<QPushButton *>(b)) {
+        if (auto *p = qobject_cast<QPushButton *>(b); p && QByteArray(typeid(*p).name()).contains("WrapButton")) {
+            // A button that breaks its caption into lines (drawn 4 pixels inside its sides): every
+            // word fits across it and the lines fit its height.
+            const QRect room = p->rect().adjusted(4, 2, -4, -2);
+            const QRect wrapped = p->fontMetrics().boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, p->text());
+            for (const QString &word : p->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                report(b, word, p->fontMetrics().horizontalAdvance(word), room.width());
+            report(b, p->text() + QStringLiteral(" (vrstice)"), wrapped.height(), p->height());
+            continue;
+        } else if (auto *p = qobject_cast<QPushButton *>(b)) {
             QStyleOptionButton opt;
             opt.initFrom(p);
             opt.text = p->text();
@@ -95,7 +107,14 @@ inline QStringList clippedTexts(QWidget *window)
     for (QGroupBox *g : window->findChildren<QGroupBox *>()) {
         if (!shown(g) || g->title().isEmpty())
             continue;
-        report(g, g->title(), textWidth(g->fontMetrics(), g->title()) + 16, g->width());
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        if (g->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        report(g, g->title(), label.left() + textWidth(g->fontMetrics(), g->title()), g->width());
     }
     for (QComboBox *c : window->findChildren<QComboBox *>()) {
         if (!shown(c) || c->currentText().isEmpty())
@@ -124,6 +143,38 @@ inline QStringList clippedTexts(QWidget *window)
                 continue;
             report(h, QStringLiteral("%1 (stolpec %2)").arg(head).arg(col), textWidth(fm, head) + margin,
                    h->sectionSize(col));
+        }
+    }
+    return out;
+}
+
+// The dates and numbers in the first `rows` rows of a grid that its columns cut ("12.03.20"):
+// texts cut short there change their meaning, unlike names.
+inline QStringList clippedCells(QTableView *t, int rows = 10)
+{
+    QStringList out;
+    if (!t || !t->model())
+        return out;
+    static const QRegularExpression figure(QStringLiteral("^[-+]?[0-9][0-9 .,:/-]*$"));
+    const QFontMetrics fm(t->font());
+    // The item's text margin on each side (the style's focus frame margin plus one).
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1);
+    QAbstractItemModel *m = t->model();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        if (t->isColumnHidden(col) || t->columnWidth(col) <= 0)
+            continue;
+        for (int row = 0; row < std::min(rows, m->rowCount()); ++row) {
+            const QString text = m->data(m->index(row, col), Qt::DisplayRole).toString().trimmed();
+            if (text.isEmpty() || !figure.match(text).hasMatch())
+                continue;
+            const int need = fm.horizontalAdvance(text) + margin;
+            if (need > t->columnWidth(col))
+                out << QStringLiteral("%1 column %2 \"%3\": \"%4\" needs %5 px, has %6")
+                           .arg(describe(t))
+                           .arg(col)
+                           .arg(m->headerData(col, Qt::Horizontal).toString(), text)
+                           .arg(need)
+                           .arg(t->columnWidth(col));
         }
     }
     return out;

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QHash>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,8 @@ void registerAllWindows()
     shell::registerVobdobje();
     dialogs::installDialogHooks();
 }
+
+const QHash<QString, QString> kOpenedFrom{{QStringLiteral("Dogovori"), QStringLiteral("sifStranke")}};
 
 QString frameOffScreen(QWidget *window)
 {
@@ -78,7 +82,12 @@ QString shotPath(const QString &name)
 
 TEST(WindowCaptions, EveryRegisteredWindowShowsItsTextsWhole)
 {
-    testsupport::openDemoFirm(testsupport::sharedDemoFirm());
+    const QString firm = testsupport::sharedDemoFirm();
+    testsupport::openDemoFirm(firm, [&](core::Settings &s) {
+        s.partnerConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("PARTNER.MDB")));
+        s.gaxConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("GAX.MDB")));
+    });
+    core::connections().cnPart = testsupport::openDemoFile(firm, "PARTNER.MDB", false);
     vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
     registerAllWindows();
     ui::TestPrompter prompts;
@@ -92,6 +101,10 @@ TEST(WindowCaptions, EveryRegisteredWindowShowsItsTextsWhole)
     QStringList faults, notOpened;
     for (const QString &name : names) {
         prompted.clear();
+        // A window that works on the row of another opens from that one.
+        const QString opener = kOpenedFrom.value(name);
+        if (!opener.isEmpty())
+            registry.show(opener);
         QWidget *w = registry.show(name);
         if (!w) {
             notOpened << name + QStringLiteral(": ") + prompted.join(QLatin1Char(' '));
@@ -112,4 +125,17 @@ TEST(WindowCaptions, EveryRegisteredWindowShowsItsTextsWhole)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(notOpened.isEmpty()) << notOpened.join(QLatin1Char('\n')).toStdString();
     testsupport::closeDemoFirm();
+}
+
+// Qt's own file dialog in the program's font: its texts whole too.
+TEST(WindowCaptions, TheFileDialogShowsItsTextsWhole)
+{
+    QFileDialog d(nullptr, QStringLiteral("Shrani kot"), testsupport::buildDir());
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilter(QStringLiteral("Excel (*.xlsx)"));
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::clippedTexts(&d), QStringList());
+    d.grab().save(shotPath(QStringLiteral("filedialog")));
 }

@@ -11,6 +11,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -159,6 +160,18 @@ void ChartView::rebuild()
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(xAxis, Qt::AlignBottom);
     chart_->addAxis(yAxis, Qt::AlignLeft);
+    // Point labels are drawn whole: upright when they do not fit side by side under the plot
+    // (about four fifths of the view's width).
+    xAxis->setTruncateLabels(false);
+    yAxis->setTruncateLabels(false);
+    {
+        const QFontMetrics fm(fonts::resolved(xAxis->labelsFont()));
+        int widest = 0;
+        for (const QString &c : categories)
+            widest = std::max(widest, fm.horizontalAdvance(c));
+        if (widest + 8 > width() * 4 / 5 / std::max(1, rows))
+            xAxis->setLabelsAngle(-90);
+    }
 
     double lo = 0, hi = 0;
     for (int c = 1; c <= cols; ++c)

@@ -149,7 +149,7 @@ QFont windowFont()
 {
     QFont q;
     q.setFamilies(QStringList{family(QStringLiteral("MS Sans Serif"))});
-    q.setPixelSize(11);
+    q.setPointSizeF(8.25);
     return q;
 }
 

@@ -23,8 +23,8 @@ QFont font(const QString &faceName, double pointSize);
 // font dialog or from a library's default, made to lay out as ours do.
 QFont resolved(const QFont &f);
 
-// The font the windows were laid out for: 8-point MS Sans Serif at 96 dots per inch (11 pixels
-// high), resolved; the window layouts are in twips of 15 to a pixel, so the size is in pixels.
+// The font the windows were laid out for: MS Sans Serif of 8.25 points (11 pixels at 96 dots per
+// inch, the screens the layouts in twips of 15 to a pixel were made on), resolved.
 QFont windowFont();
 
 } // namespace fonts
