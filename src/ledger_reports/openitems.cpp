@@ -150,8 +150,8 @@ void OpenItemsWindow::build()
     static const ColumnDesign documentColumns[] = {{"KONTO", "KONTO", "", 800},
                                                    {"STM", "STM", "", 800},
                                                    {"ŠT. RAČUNA", "STEVDOK", "", 1300},
-                                                   {"DATUM", "DATUM", "", 1100},
-                                                   {"VALUTA", "SVALUTA", "", 1100},
+                                                   {"DATUM", "DATUM", "", 1200},
+                                                   {"VALUTA", "SVALUTA", "", 1200},
                                                    {"ZNESEK", "ZNESEK", "###,##0.00", 1300},
                                                    {"ODPRTO", "SSALDO", "###,##0.00", 1300},
                                                    {"ZAPADLO", "SZAPADLO", "###,##0.00", 1300}};

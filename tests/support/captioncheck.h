@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -123,9 +124,10 @@ inline QStringList clippedTexts(QWidget *window)
         opt.initFrom(c);
         opt.editable = c->isEditable();
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        // An edit field keeps a small frame and margin of its own.
-        const int inner = c->isEditable() ? 4 : 0;
-        report(c, c->currentText(), textWidth(c->fontMetrics(), c->currentText()) + inner, field.width());
+        // An edit field keeps a margin of 2 pixels at each side and room for the cursor; a text
+        // wider than that scrolls ("00%" for "100%").
+        const int has = c->isEditable() && c->lineEdit() ? c->lineEdit()->contentsRect().width() - 5 : field.width();
+        report(c, c->currentText(), textWidth(c->fontMetrics(), c->currentText()), has);
     }
     for (QTableView *t : window->findChildren<QTableView *>()) {
         if (!shown(t) || !t->model())
