@@ -523,10 +523,8 @@ private:
         QTextCharFormat f;
         const int font = ch.font < 0 ? defaultFont_ : ch.font;
         const auto it = fonts_.constFind(font);
-        if (it != fonts_.constEnd() && !it->name.isEmpty()) {
-            f.setFontFamilies(QStringList{fonts::family(it->name)});
-            f.setProperty(kFaceNameProperty, it->name);
-        }
+        if (it != fonts_.constEnd() && !it->name.isEmpty())
+            setFace(f, it->name);
         f.setFontPointSize(ch.size);
         f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(ch.italic);
@@ -619,6 +617,21 @@ ReadResult readFile(const QString &path, QTextDocument &document)
         return r;
     }
     return read(f.readAll(), document);
+}
+
+void setFace(QTextCharFormat &format, const QString &faceName)
+{
+    format.setFontFamilies(QStringList{fonts::family(faceName)});
+    format.setProperty(kFaceNameProperty, faceName);
+}
+
+QString faceName(const QTextCharFormat &format)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    const QString face = format.stringProperty(kFaceNameProperty);
+    if (!face.isEmpty() && !families.isEmpty() && families.first() == fonts::family(face))
+        return face;
+    return families.isEmpty() ? QString() : families.first();
 }
 
 } // namespace rtf

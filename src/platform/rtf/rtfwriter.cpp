@@ -1,6 +1,5 @@
 #include "platform/rtf/rtf.h"
 
-#include "platform/fonts/facenames.h"
 #include "platform/text/codepage.h"
 
 #include <QColor>
@@ -21,12 +20,9 @@ int twips(double pixels)
 
 QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 {
-    const QString face = f.stringProperty(kFaceNameProperty);
-    const QStringList families = f.fontFamilies().toStringList();
-    if (!face.isEmpty() && !families.isEmpty() && families.first() == fonts::family(face))
+    const QString face = faceName(f);
+    if (!face.isEmpty())
         return face;
-    if (!families.isEmpty() && !families.first().isEmpty())
-        return families.first();
     return doc.defaultFont().family();
 }
 

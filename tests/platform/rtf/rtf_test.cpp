@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 
@@ -315,3 +316,24 @@ TEST(RtfFile, UnwritableFolderLeavesNothing)
 }
 
 } // namespace
+
+// A font chosen by name in an editor lays out in our table's family and is written by its name;
+// a family set later over it wins.
+TEST(RtfFaces, AChosenNameLaysOutInOurFamilyAndIsWrittenBack)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    rtf::setFace(f, QStringLiteral("Courier New CE"));
+    EXPECT_EQ(QFontInfo(f.font()).family(), "Liberation Mono");
+    EXPECT_EQ(rtf::faceName(f), "Courier New CE");
+    c.insertText(QStringLiteral("koda"), f);
+    QTextCharFormat other = f;
+    other.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif")});
+    EXPECT_EQ(rtf::faceName(other), "DejaVu Serif");
+    c.insertText(QStringLiteral(" drugo"), other);
+    const QByteArray written = rtf::write(doc);
+    EXPECT_TRUE(written.contains("Courier New CE;")) << written.constData();
+    EXPECT_TRUE(written.contains("DejaVu Serif;")) << written.constData();
+    EXPECT_FALSE(written.contains("Liberation Mono")) << written.constData();
+}
