@@ -1,8 +1,10 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/qtprompter.h"
 #include "platform/ui/testprompter.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -249,6 +251,9 @@ TEST(QtPrompter, DialogsAreAsWideAsTheirTitle)
         whenModal([&](QWidget *w) {
             QApplication::processEvents();
             width = w->width();
+            const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/ui");
+            QDir().mkpath(dir);
+            w->grab().save(dir + QLatin1Char('/') + QLatin1String(c.what) + QStringLiteral(".png"));
             static_cast<QDialog *>(w)->reject();
         });
         c.run();
