@@ -18,6 +18,7 @@
 #include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
+#include "platform/fonts/facenames.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    // The windows' layouts were made for 8-point MS Sans Serif: its stand-in of our font table.
+    QApplication::setFont(fonts::windowFont());
     // The program keeps running while only the hidden splash is left; it ends through the
     // main window's shutdown.
     QApplication::setQuitOnLastWindowClosed(false);

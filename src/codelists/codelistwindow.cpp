@@ -13,6 +13,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/prompter.h"
 
 #include <QAction>
@@ -464,10 +465,7 @@ void CodeListWindow::resizeEvent(QResizeEvent *e)
     if (centring_)
         return;
     centring_ = true;
-    if (QScreen *sc = screen()) {
-        const QRect avail = sc->geometry();
-        move(avail.left() + (avail.width() - width()) / 2, avail.top() + grid::toPixels(200));
-    }
+    ui::placeFrameCentred(*this, grid::toPixels(200));
     placeExtras();
     centring_ = false;
 }

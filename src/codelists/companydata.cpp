@@ -1,5 +1,6 @@
 #include "codelists/companydata.h"
 
+#include "platform/rtf/rtf.h"
 #include "codelists/codelistwindow.h"
 #include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
@@ -106,8 +107,7 @@ SelectionFormat selectionFormat(const QTextCursor &cursor)
     const QTextCharFormat &f0 = formats.front();
     auto size = [](const QTextCharFormat &f) { return f.fontPointSize(); };
     auto family = [](const QTextCharFormat &f) {
-        const QStringList fams = f.fontFamilies().toStringList();
-        return fams.isEmpty() ? QString() : fams.first();
+        return rtf::faceName(f);
     };
     auto rgb = [](const QTextCharFormat &f) { return f.foreground().color().rgb(); };
     out.size = size(f0);

@@ -95,7 +95,7 @@ Vmaticni::Vmaticni(QWidget *parent)
     // 6. The editor with the document header.
     Polnifonte();
     QTextCharFormat f;
-    f.setFontFamilies({QStringLiteral("Arial CE")});
+    rtf::setFace(f, QStringLiteral("Arial CE"));
     f.setFontPointSize(10);
     f.setFontWeight(QFont::Normal);
     f.setFontItalic(false);
@@ -355,7 +355,7 @@ void Vmaticni::buildEditor()
     });
     connect(cmbFontName, &QComboBox::textActivated, this, [this](const QString &name) {
         QTextCharFormat f;
-        f.setFontFamilies({name});
+        rtf::setFace(f, name);
         mergeFormat(f);
     });
     connect(CmbFontsize, &QComboBox::textActivated, this, [this](const QString &size) {

@@ -172,7 +172,7 @@ void Klavzula::Polnifonte()
         QTextCharFormat f;
         f.setForeground(colourOfValue(0));
         if (cmbFontName->count() > 0)
-            f.setFontFamilies({cmbFontName->itemText(0)});
+            rtf::setFace(f, cmbFontName->itemText(0));
         f.setFontPointSize(10);
         RACTXT->mergeCurrentCharFormat(f);
     });
@@ -183,7 +183,7 @@ void Klavzula::startValues()
 {
     RACTXT->quietly([&] {
         QTextCharFormat f;
-        f.setFontFamilies({QStringLiteral("Arial CE")});
+        rtf::setFace(f, QStringLiteral("Arial CE"));
         f.setFontPointSize(10);
         f.setFontWeight(QFont::Normal);
         f.setFontItalic(false);
@@ -350,7 +350,7 @@ void Klavzula::Barve_Click()
 void Klavzula::cmbFontName_Click()
 {
     QTextCharFormat f;
-    f.setFontFamilies({cmbFontName->currentText()});
+    rtf::setFace(f, cmbFontName->currentText());
     applyFormat(f);
     RACTXT->setFocus();
 }

@@ -91,7 +91,7 @@ SelectionFormat RichTextBox::selectionFormat() const
         out.bold = f.fontWeight() >= QFont::Bold;
         out.underline = f.fontUnderline();
         out.color = f.foreground().color();
-        out.family = f.fontFamilies().toStringList().value(0, f.font().family());
+        out.family = rtf::faceName(f).isEmpty() ? f.font().family() : rtf::faceName(f);
         out.size = f.fontPointSize() > 0 ? f.fontPointSize() : f.font().pointSizeF();
         return out;
     }
@@ -107,7 +107,7 @@ SelectionFormat RichTextBox::selectionFormat() const
             const bool bold = f.fontWeight() >= QFont::Bold;
             const bool under = f.fontUnderline();
             const QColor color = f.foreground().color();
-            const QString family = f.fontFamilies().toStringList().value(0, f.font().family());
+            const QString family = rtf::faceName(f).isEmpty() ? f.font().family() : rtf::faceName(f);
             const double size = f.fontPointSize() > 0 ? f.fontPointSize() : f.font().pointSizeF();
             if (first) {
                 out.bold = bold;

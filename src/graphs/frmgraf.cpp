@@ -1,5 +1,6 @@
 #include "graphs/frmgraf.h"
 
+#include "platform/fonts/facenames.h"
 #include "graphs/layout.h"
 #include "graphs/renderer.h"
 
@@ -90,7 +91,7 @@ QString &FRMGRAF::exportFolder()
 FRMGRAF::FRMGRAF(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("FRMGRAF"));
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(fonts::family(QStringLiteral("MS Sans Serif")));
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);

@@ -1,5 +1,6 @@
 #include "graphs/graftisk.h"
 
+#include "platform/fonts/facenames.h"
 #include "graphs/frmgraf.h"
 #include "graphs/layout.h"
 
@@ -69,7 +70,7 @@ void GrafTISK::build()
     setObjectName(QStringLiteral("GrafTISK"));
     setWindowTitle(QStringLiteral("Izpis na tiskalnik"));
     setModal(false);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(fonts::family(QStringLiteral("MS Sans Serif")));
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);

@@ -14,6 +14,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/datetime.h"
@@ -149,8 +150,8 @@ void OpenItemsWindow::build()
     static const ColumnDesign documentColumns[] = {{"KONTO", "KONTO", "", 800},
                                                    {"STM", "STM", "", 800},
                                                    {"ŠT. RAČUNA", "STEVDOK", "", 1300},
-                                                   {"DATUM", "DATUM", "", 1100},
-                                                   {"VALUTA", "SVALUTA", "", 1100},
+                                                   {"DATUM", "DATUM", "", 1200},
+                                                   {"VALUTA", "SVALUTA", "", 1200},
                                                    {"ZNESEK", "ZNESEK", "###,##0.00", 1300},
                                                    {"ODPRTO", "SSALDO", "###,##0.00", 1300},
                                                    {"ZAPADLO", "SZAPADLO", "###,##0.00", 1300}};
@@ -435,10 +436,7 @@ void OpenItemsWindow::resizeEvent(QResizeEvent *e)
 
 void OpenItemsWindow::placeWindow()
 {
-    if (QScreen *s = QApplication::primaryScreen()) {
-        const QRect a = s->geometry();
-        move(a.x() + (a.width() - frameGeometry().width()) / 2, a.y() + grid::toPixels(200));
-    }
+    ui::placeFrameCentred(*this, grid::toPixels(200));
 }
 
 void OpenItemsWindow::closeOwnDialogs()

@@ -1,5 +1,6 @@
 #include "ledger_reports/requestwindow.h"
 
+#include "platform/fonts/facenames.h"
 #include "ledger_reports/pickerqueries.h"
 
 #include "core/dates.h"
@@ -136,7 +137,7 @@ RequestWindow::RequestWindow(const QString &name, const QString &caption, int wi
     setWindowTitle(caption);
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(fonts::family(QStringLiteral("MS Sans Serif")));
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);

@@ -10,6 +10,7 @@
 #include "dialogs/frmtisk.h"
 #include "dialogs/targets.h"
 #include "oboledit/drilldownsql.h"
+#include "platform/ui/placement.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -419,12 +420,7 @@ void sifknjizbe::onTabKeyPress(int &keyAscii)
 void sifknjizbe::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (QScreen *sc = screen()) {
-        const QRect avail = sc->geometry();
-        const QPoint want(avail.left() + (avail.width() - width()) / 2, avail.top() + grid::toPixels(200));
-        if (pos() != want)
-            move(want);
-    }
+    ui::placeFrameCentred(*this, grid::toPixels(200));
 }
 
 void sifknjizbe::closeEvent(QCloseEvent *e)

@@ -168,7 +168,7 @@ void vplan::buildLayout()
 
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1140, 4935, 5580);
-    addPlanListColumns(Tabela, {750, 1400, 450, 850, 1300, 1300});
+    addPlanListColumns(Tabela, {750, 1400, 450, 850, 1600, 1300});
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
 
     Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));

@@ -140,7 +140,7 @@ void vplananalitika::buildLayout()
 
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1200, 4935, 6015);
-    addPlanListColumns(Tabela, {700, 1200, 420, 1000, 1300, 1300});
+    addPlanListColumns(Tabela, {700, 1200, 420, 1000, 1600, 1300});
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &key, int) {
         if (key == 45)

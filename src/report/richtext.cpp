@@ -1,5 +1,6 @@
 #include "report/richtext.h"
 
+#include "platform/fonts/facenames.h"
 #include "report/columns.h"
 #include "report/draw.h"
 #include "report/pages.h"
@@ -108,7 +109,7 @@ int lineIndex(const QTextBlock &b, int offset, int before)
 
 void loadRichText(QTextDocument &document, const QString &rtf)
 {
-    document.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    document.setDefaultFont(fonts::font(QStringLiteral("Arial"), 10));
     if (!rtf::read(text::encodeCp1250(rtf), document).ok)
         document.setPlainText(rtf);
 }

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -167,6 +168,7 @@ Zaslon::Zaslon(QWidget *parent) : QWidget(parent)
 
     Comboprt = new QComboBox(tpict);
     Comboprt->setObjectName(QStringLiteral("Comboprt"));
+    Comboprt->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     Command2 = new QPushButton(QStringLiteral("Natisni celoten dokument"), tpict);
     Command2->setObjectName(QStringLiteral("Command2"));
@@ -249,6 +251,7 @@ void Zaslon::setPrinters(const QStringList &names, int current)
     Comboprt->clear();
     Comboprt->addItems(names);
     Comboprt->setCurrentIndex(current);
+    layoutWindow();
 }
 
 void Zaslon::canvasChanged()
@@ -482,14 +485,23 @@ void Zaslon::layoutWindow()
     Strani->setGeometry(6, 15, 88, 16);
     Label1->setGeometry(98, 15, 38, 16);
     vsc->setGeometry(204, 6, 36, 24);
-    Combo1->setGeometry(244, 6, 54, 24);
-    Comboprt->setGeometry(302, 6, 86, 24);
-    Command2->setGeometry(392, 5, 178, 26);
-    // The print button stands at the right edge of a page narrower than the window.
+    // The zoom and printer boxes are as wide as their longest entry (a printer name up to a
+    // limit), the button as its text; each control follows the one before.
+    const int zoomWidth = std::max(54, Combo1->sizeHint().width());
+    Combo1->setGeometry(244, 6, zoomWidth, 24);
+    int x = 244 + zoomWidth + 4;
+    const int printerWidth = std::clamp(Comboprt->sizeHint().width(), 86, 220);
+    Comboprt->setGeometry(x, 6, printerWidth, 24);
+    x += printerWidth + 4;
+    const int buttonWidth = Command2->sizeHint().width();
+    Command2->setGeometry(x, 5, buttonWidth, 26);
+    x += buttonWidth + 4;
+    // The print button stands at the right edge of a page narrower than the window, never over
+    // the controls before it.
     double left = 8600;
     if (pageWidth100 > 0 && pageWidth100 < pageHeight100 && pageWidth100 < tw(W))
         left = pageWidth100 - tw(28);
-    Command1->setGeometry(px(left), 5, 28, 26);
+    Command1->setGeometry(std::max(px(left), x), 5, 28, 26);
     const int vsWidth = VS->sizeHint().width(), hsHeight = HS->sizeHint().height();
     VS->setGeometry(W - vsWidth, tpict->height(), vsWidth, std::max(0, H - tpict->height() - hsHeight));
     HS->setGeometry(0, H - hsHeight, std::max(0, W - vsWidth), hsHeight);

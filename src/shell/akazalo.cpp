@@ -1,5 +1,6 @@
 #include "shell/akazalo.h"
 
+#include "platform/fonts/facenames.h"
 #include "core/commondialog.h"
 #include "core/globals.h"
 #include "core/inifile.h"
@@ -473,7 +474,7 @@ void AKazalo::checkFirm(int index)
 void AKazalo::setBigLabel(const QString &text, double pointSize)
 {
     Labelarh->setText(text);
-    QFont f(QStringLiteral("Sans Serif"));
+    QFont f(fonts::family(QStringLiteral("MS Sans Serif")));
     f.setPointSizeF(pointSize);
     Labelarh->setFont(f);
     Labelarh->show();

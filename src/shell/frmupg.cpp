@@ -1,5 +1,6 @@
 #include "shell/frmupg.h"
 
+#include "platform/fonts/facenames.h"
 #include "core/compaction.h"
 #include "core/globals.h"
 #include "core/registry.h"
@@ -188,7 +189,7 @@ FRMupg::FRMupg(QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Nameščeni so bili podatki za posodobitev podatkovnih baz!"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QFont big(QStringLiteral("MS Sans Serif"));
+    QFont big(fonts::family(QStringLiteral("MS Sans Serif")));
     big.setPointSizeF(9.75);
     Label1->setFont(big);
     Label1->setWordWrap(true);

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace shell {
 namespace {
 
@@ -370,10 +372,15 @@ CellLookupRequest TasksGrid::openLookup(int column)
     req.tgridcol = column;
     req.Xfield = QStringLiteral("ZA");
     req.rs = rs;
-    req.Top = grid::toTwips(y() + cell.top()) + grid::toTwips(main->y()) + 650;
-    req.Left = grid::toTwips(x() + cell.left()) + grid::toTwips(main->x()) + 70;
-    req.maxw = grid::toTwips(width() + x() + main->x()) - 350;
-    req.maxh = grid::toTwips(main->y() + main->height());
+    // The list opens under the row being edited, on the screen: its inner area begins below the
+    // row by the height of a title bar (that of the main window), so its frame never covers the
+    // row.
+    const QPoint below = viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
+    req.Top = grid::toTwips(below.y() + titleBar);
+    req.Left = grid::toTwips(below.x());
+    req.maxw = grid::toTwips(mapToGlobal(QPoint(width(), 0)).x()) - 350;
+    req.maxh = grid::toTwips(main->geometry().bottom() + 1);
     if (g_cellLookup) g_cellLookup(req);
     return req;
 }

@@ -24,6 +24,13 @@ void WindowRegistry::remove(const QString &name)
 
 bool WindowRegistry::has(const QString &name) const { return factories_.contains(name); }
 
+QStringList WindowRegistry::names() const
+{
+    QStringList out = factories_.keys();
+    out.sort();
+    return out;
+}
+
 QWidget *WindowRegistry::openWindow(const QString &name) const
 {
     const auto it = open_.constFind(name);

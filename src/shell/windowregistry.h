@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,8 @@ public:
     void add(const QString &name, WindowFactory factory);
     void remove(const QString &name);
     bool has(const QString &name) const;
+    // The registered names, sorted.
+    QStringList names() const;
 
     // Shows the named window modeless and returns it; an open one is raised and activated.
     // `beforeShow` runs on a window before it is shown (also on an open one).

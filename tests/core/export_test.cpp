@@ -193,7 +193,9 @@ TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
     // Title 12-point bold Arial; captions bold at 8 points; record lines not bold.
     const QTextBlock title = doc.findBlockByNumber(1);
     const QTextCharFormat tf = title.begin().fragment().charFormat();
-    EXPECT_EQ(tf.fontFamilies().toStringList().value(0), "Arial");
+    // Read back, the name lays out in the family of our font table.
+    EXPECT_EQ(tf.stringProperty(rtf::kFaceNameProperty), "Arial");
+    EXPECT_EQ(tf.fontFamilies().toStringList().value(0), "Liberation Sans");
     EXPECT_EQ(tf.fontPointSize(), 12);
     EXPECT_EQ(tf.fontWeight(), QFont::Bold);
     const QTextBlock captions = doc.findBlockByNumber(2);

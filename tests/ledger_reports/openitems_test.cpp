@@ -1,6 +1,7 @@
 // The open items of customers and suppliers on the demo firm, against plain SQL.
 #include "ledger_reports/openitems.h"
 #include "ledgerfixture.h"
+#include "support/captioncheck.h"
 
 #include "dialogs/adofind.h"
 #include "dialogs/frmtisk.h"
@@ -190,6 +191,29 @@ TEST_F(OpenItemsTest, DocumentsOfAPartnerWithAQuoteInItsCode)
     }
     docs.sort();
     EXPECT_EQ(docs, QStringList({"PL1=-30/-30", "R2=80/0"}));
+    delete a;
+    delete z;
+}
+
+// The documents of a partner show their dates and sums whole, and their column heads.
+TEST_F(OpenItemsTest, DocumentColumnsShowDatesAndSumsWhole)
+{
+    setToday(QDate(2025, 5, 12));
+    sql(dir.file("PARTNER.MDB"), "INSERT INTO PARTNER (idepa, naziv) VALUES ('K1', 'Kupec d.o.o.')");
+    sql("INSERT INTO PROMET (konto, idepa, dur, valuta, sitdebet, sitkredit, stevdok, status) VALUES "
+        "('1200', 'K1', '2025-12-28', '2025-12-31', 1234567.89, 0, 'R2025-000123', '')");
+    QPointer<OpenItemsWindow> z = new OpenItemsWindow(Side::Customers);
+    z->show();
+    z->rs->MoveFirst();
+    z->rs->Find("idepa = 'K1'");
+    ASSERT_FALSE(z->rs->EOF());
+    z->Gumbi->click(*z->Gumbi->buttonByDescription("Postavke"));
+    QPointer<OpenItemsWindow> a = z->documents();
+    ASSERT_TRUE(a);
+    QApplication::processEvents();
+    ASSERT_GT(a->Tabela->model()->rowCount(), 0);
+    EXPECT_EQ(testsupport::clippedCells(a->Tabela), QStringList());
+    EXPECT_EQ(testsupport::clippedTexts(a), QStringList());
     delete a;
     delete z;
 }

@@ -16,6 +16,9 @@
 #include "platform/text/codepage.h"
 #include "shell/progress.h"
 
+#include "support/captioncheck.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -95,6 +98,19 @@ protected:
     QStringList opened;
     int pdfIndex = -1;
 };
+
+// The print dialog at its design size in the program's font: every text whole.
+TEST_F(FrmOtiskTest, TextsFitTheirControls)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::clippedTexts(w), QStringList());
+    const QString out = testsupport::buildDir() + "/report-screens";
+    QDir().mkpath(out);
+    w->grab().save(out + "/frmotisk-design.png");
+}
 
 TEST_F(FrmOtiskTest, ListsTheFamilyAndWritesTheChosenPagesToPdf)
 {

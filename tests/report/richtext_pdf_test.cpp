@@ -138,6 +138,16 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
     ASSERT_EQ(report::runReport(paper, prompter), report::RunResult::Done) << prompter.texts().join('\n');
     const QStringList pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 3) << pages.join("\n=====\n");
+    // The rich text's "Arial" printed in Liberation Sans, never in a machine's alias for it.
+    {
+        QProcess fontsOf;
+        fontsOf.start(QStringLiteral("pdffonts"), {pdf});
+        fontsOf.waitForFinished(30000);
+        const QString fonts = QString::fromUtf8(fontsOf.readAllStandardOutput());
+        EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
+        EXPECT_FALSE(fonts.contains(QStringLiteral("Nimbus")) || fonts.contains(QStringLiteral("DejaVu")))
+            << fonts.toStdString();
+    }
 
     const QString all = pages.join('\f');
     int at = -1;

@@ -4,6 +4,7 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "reportfixture.h"
+#include "support/captioncheck.h"
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -192,6 +193,20 @@ TEST_F(ZaslonTest, ControlsAreFoundByTheirNames)
     z->findChild<QScrollBar *>("Strani")->setValue(2);
     EXPECT_EQ(z->findChild<QLabel *>("Label1")->text(), "2");
     EXPECT_TRUE(inked(z->Picture1->image(), QRect(100, 100, 200, 40)));
+}
+
+// The toolbar shows its texts whole at the design size: the zoom ("100%", not "00%"), the
+// printer ("Tiskalnik PDF", not "Tiskalnik F") and the button; no control covers the next.
+TEST_F(ZaslonTest, ToolbarTextsFitTheirBoxes)
+{
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::clippedTexts(z), QStringList());
+    EXPECT_EQ(z->Combo1->currentText(), "100%");
+    EXPECT_EQ(z->Comboprt->currentText(), "Tiskalnik PDF");
+    const QWidget *row[] = {z->vsc, z->Combo1, z->Comboprt, z->Command2, z->Command1};
+    for (size_t i = 1; i < std::size(row); ++i)
+        EXPECT_LE(row[i - 1]->geometry().right(), row[i]->geometry().left()) << row[i]->objectName().toStdString();
+    screenshot("toolbar");
 }
 
 TEST_F(ZaslonTest, LandscapeAtFiftyStacksThePages)

@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "platform/db/recordset.h"
+#include "platform/grid/twips.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/tasksgrid.h"
@@ -174,6 +175,35 @@ TEST(Tasks, ZaLookupStartsAtTheTypedTextAndEnterMovesOn)
     EXPECT_EQ(opened[2].rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Zala"));
     EXPECT_EQ(grid->currentIndex().row(), 0);
 
+    shell::setCellLookup({});
+}
+
+// The list opens right under the row being edited, at the cell's left edge: never over the row.
+TEST(Tasks, ZaLookupOpensUnderTheEditedRow)
+{
+    Shell s;
+    setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'a', NULL, '');"
+             "INSERT INTO opravila VALUES ('Zala', 'Bor', 'b', NULL, '');");
+    s.main->move(120, 90);
+    QApplication::processEvents();
+    shell::TasksGrid *grid = s.main->Tabela;
+    std::vector<shell::CellLookupRequest> opened;
+    shell::setCellLookup([&](const shell::CellLookupRequest &r) { opened.push_back(r); });
+    for (int row : {0, 1}) {
+        grid->setCurrentIndex(grid->tasks()->index(row, 0));
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("Z"));
+        ASSERT_TRUE(grid->editingCell());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(opened.size(), size_t(row + 1));
+        const QRect cell = grid->visualRect(grid->tasks()->index(row, 0));
+        const QPoint rowBottom = grid->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+        const int top = grid::toPixels(opened.back().Top), left = grid::toPixels(opened.back().Left);
+        EXPECT_GE(top, rowBottom.y()) << row;
+        EXPECT_LT(top, rowBottom.y() + cell.height()) << row;
+        EXPECT_EQ(left, rowBottom.x()) << row;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
     shell::setCellLookup({});
 }
 

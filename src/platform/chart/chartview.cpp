@@ -1,5 +1,7 @@
 #include "platform/chart/chartview.h"
 
+#include "platform/fonts/facenames.h"
+
 #include <QApplication>
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -9,6 +11,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -34,6 +38,22 @@ bool isPie(int type) { return type == Pie2D; }
 bool isLine(int type) { return type == Line2D || type == Line3D; }
 bool isArea(int type) { return type == Area2D || type == Area3D; }
 bool isStep(int type) { return type == Step2D || type == Step3D; }
+
+// The chart's themes name their fonts ("arial"); each goes through our table of face names,
+// so that the labels measure and draw in the family the printouts and windows use.
+void useOurFonts(QChart *chart)
+{
+    chart->setTitleFont(fonts::resolved(chart->titleFont()));
+    chart->legend()->setFont(fonts::resolved(chart->legend()->font()));
+    for (QAbstractAxis *a : chart->axes()) {
+        a->setLabelsFont(fonts::resolved(a->labelsFont()));
+        a->setTitleFont(fonts::resolved(a->titleFont()));
+    }
+    for (QAbstractSeries *s : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(s))
+            for (QPieSlice *slice : pie->slices())
+                slice->setLabelFont(fonts::resolved(slice->labelFont()));
+}
 
 } // namespace
 
@@ -110,6 +130,7 @@ void ChartView::rebuild()
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.2);
     chart_->setTitleFont(tf);
+    const auto fonts = qScopeGuard([this] { useOurFonts(chart_); });
     connect(chart_, &QChart::plotAreaChanged, this, [this] { placePieCaptions(); });
     view_->setChart(chart_);
     delete old;
@@ -139,6 +160,18 @@ void ChartView::rebuild()
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(xAxis, Qt::AlignBottom);
     chart_->addAxis(yAxis, Qt::AlignLeft);
+    // Point labels are drawn whole: upright when they do not fit side by side under the plot
+    // (about four fifths of the view's width).
+    xAxis->setTruncateLabels(false);
+    yAxis->setTruncateLabels(false);
+    {
+        const QFontMetrics fm(fonts::resolved(xAxis->labelsFont()));
+        int widest = 0;
+        for (const QString &c : categories)
+            widest = std::max(widest, fm.horizontalAdvance(c));
+        if (widest + 8 > width() * 4 / 5 / std::max(1, rows))
+            xAxis->setLabelsAngle(-90);
+    }
 
     double lo = 0, hi = 0;
     for (int c = 1; c <= cols; ++c)

@@ -20,11 +20,9 @@ struct FontSpec {
     QString key() const;
 };
 
-// The installed family that stands for a font name of the printouts. The names the program
-// uses ("Arial CE", "MS Sans Serif", "Courier New CE", "Times New Roman CE" and their kin)
-// map to the DejaVu families that are installed with the program, so that every machine
-// measures the same widths; a character-set suffix (" CE") is dropped first. Any other name
-// is used when it is installed, else DejaVu Sans.
+// The installed family that stands for a font name of the printouts: the face-name table of
+// platform/fonts ("Arial CE" and "MS Sans Serif" print in Liberation Sans, "Times New Roman CE"
+// in Liberation Serif, "Courier New CE" in Liberation Mono), the same on every machine.
 QString installedFamily(const QString &name);
 
 // The Qt font of a printer font: the installed family, the size in twips as its pixel size

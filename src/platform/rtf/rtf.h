@@ -20,11 +20,23 @@
 #include <QByteArray>
 #include <QString>
 
+class QTextCharFormat;
 class QTextDocument;
 
 namespace rtf {
 
 constexpr double kTwipsPerPixel = 15.0;
+
+// A run read from RTF lays out in the installed family that stands for its font table name
+// (fonts::family: "Arial" in Liberation Sans); the name itself stays in the character format
+// under this property, and the writer writes it back.
+constexpr int kFaceNameProperty = 0x100000 + 0x5a1; // a user property of QTextFormat
+
+// Gives a run the font `faceName` as the rich-text reader does: the family of our font table to
+// lay out in, the name itself to show and to write.
+void setFace(QTextCharFormat &format, const QString &faceName);
+// The face name of a run: the name it was given, else its family.
+QString faceName(const QTextCharFormat &format);
 
 struct ReadResult {
     bool ok = false;       // the input is RTF and its text is in the document

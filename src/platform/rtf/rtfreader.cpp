@@ -1,5 +1,6 @@
 #include "platform/rtf/rtf.h"
 
+#include "platform/fonts/facenames.h"
 #include "platform/text/codepage.h"
 
 #include <QColor>
@@ -523,7 +524,7 @@ private:
         const int font = ch.font < 0 ? defaultFont_ : ch.font;
         const auto it = fonts_.constFind(font);
         if (it != fonts_.constEnd() && !it->name.isEmpty())
-            f.setFontFamilies(QStringList{it->name});
+            setFace(f, it->name);
         f.setFontPointSize(ch.size);
         f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(ch.italic);
@@ -616,6 +617,21 @@ ReadResult readFile(const QString &path, QTextDocument &document)
         return r;
     }
     return read(f.readAll(), document);
+}
+
+void setFace(QTextCharFormat &format, const QString &faceName)
+{
+    format.setFontFamilies(QStringList{fonts::family(faceName)});
+    format.setProperty(kFaceNameProperty, faceName);
+}
+
+QString faceName(const QTextCharFormat &format)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    const QString face = format.stringProperty(kFaceNameProperty);
+    if (!face.isEmpty() && !families.isEmpty() && families.first() == fonts::family(face))
+        return face;
+    return families.isEmpty() ? QString() : families.first();
 }
 
 } // namespace rtf

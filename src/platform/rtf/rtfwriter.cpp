@@ -20,9 +20,9 @@ int twips(double pixels)
 
 QString familyOf(const QTextCharFormat &f, const QTextDocument &doc)
 {
-    const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty())
-        return families.first();
+    const QString face = faceName(f);
+    if (!face.isEmpty())
+        return face;
     return doc.defaultFont().family();
 }
 

@@ -4,11 +4,15 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -50,6 +54,21 @@ QMessageBox::Icon iconOf(int style)
     }
 }
 
+// A dialog sizes itself to its content (its layout sets its minimum size); a short text under a
+// long title would cut the title on the title bar. A blank item as wide as the title bar needs
+// is laid out with the content. Called when the dialog is complete (a message box rebuilds its
+// layout whenever its icon or buttons change).
+void reserveTitleWidth(QDialog &dlg)
+{
+    auto *room = new QSpacerItem(titleBarWidth(dlg.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    if (auto *grid = qobject_cast<QGridLayout *>(dlg.layout()))
+        grid->addItem(room, grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    else if (dlg.layout())
+        dlg.layout()->addItem(room);
+    else
+        delete room;
+}
+
 QWidget *dialogParent()
 {
     QWidget *w = QApplication::activeModalWidget();
@@ -74,10 +93,20 @@ QString displayTitle(const QString &title)
     return name.isEmpty() ? QStringLiteral("ZEV") : name;
 }
 
+int titleBarWidth(const QString &title)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    f.setBold(true);
+    if (f.pointSizeF() < 11)
+        f.setPointSizeF(11);
+    return QFontMetrics(f).horizontalAdvance(title) + 150;
+}
+
 int QtPrompter::msgBox(const QString &text, int style, const QString &title)
 {
     QMessageBox box(dialogParent());
     box.setWindowTitle(displayTitle(title));
+
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     box.setIcon(iconOf(style));
@@ -93,6 +122,7 @@ int QtPrompter::msgBox(const QString &text, int style, const QString &title)
         if (specs[i].result == vbCancel || (specs.size() == 1 && specs[i].result == vbOK))
             box.setEscapeButton(buttons[i]);
 
+    reserveTitleWidth(box);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -113,6 +143,7 @@ QString QtPrompter::inputBox(const QString &prompt, const QString &title, const 
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("V redu"));
     dlg.setCancelButtonText(QStringLiteral("Prekli\u010Di"));
+    reserveTitleWidth(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     return dlg.textValue();
@@ -175,6 +206,7 @@ QString QtPrompter::choosePrinter(const QStringList &printers, const QString &cu
         dlg.setTextValue(current);
     dlg.setOkButtonText(QStringLiteral("V redu"));
     dlg.setCancelButtonText(QStringLiteral("Prekli\u010Di"));
+    reserveTitleWidth(dlg);
     if (dlg.exec() != QDialog::Accepted)
         return {};
     return dlg.textValue();

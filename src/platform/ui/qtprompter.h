@@ -22,6 +22,10 @@ public:
 
 // A message text for display: carriage returns with or without a line feed become line breaks.
 QString displayText(const QString &text);
+// The width a dialog needs so that the desktop's title bar shows `title` whole: the title in a
+// bold title-bar font and room for the bar's icon and buttons (the window manager draws the bar,
+// so the width is a generous estimate).
+int titleBarWidth(const QString &title);
 // The title a box shows: the given one, or the program's title when it is empty.
 QString displayTitle(const QString &title);
 

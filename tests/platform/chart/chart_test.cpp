@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -237,3 +240,43 @@ TEST(ChartView, AxesOfAnEarlierDrawingGo)
 }
 
 } // namespace
+
+namespace {
+
+// The texts the chart draws: labels, titles, legend entries.
+QStringList drawnTexts(ChartView &v)
+{
+    QStringList out;
+    auto *view = v.findChild<QChartView *>(QStringLiteral("chartView"));
+    if (!view || !view->scene())
+        return out;
+    for (QGraphicsItem *i : view->scene()->items())
+        if (auto *t = dynamic_cast<QGraphicsTextItem *>(i); t && t->isVisible())
+            out << t->toPlainText();
+    return out;
+}
+
+} // namespace
+
+// Long point labels (cost centres, months) are drawn whole, turned upright where they do not fit side
+// by side; none is cut to "...".
+TEST(ChartView, LongPointLabelsAreNotCut)
+{
+    for (int type : {Bar2D, Line2D}) {
+        ChartView v;
+        v.resize(700, 450);
+        fill(v, type, 2, 8);
+        for (int p = 1; p <= 8; ++p)
+            v.setRowLabel(p, 1, QStringLiteral("Stroškovno mesto %1").arg(100 + p));
+        v.setColumnLabel(1, 1, QStringLiteral("Primerjalno obdobje"));
+        v.setColumnLabel(2, 1, QStringLiteral("Tekoče obdobje"));
+        v.setLegendVisible(true);
+        const QImage img = v.picture();
+        img.save(testsupport::buildDir() + QStringLiteral("/screenshots/chart/long-labels-%1.png").arg(type));
+        const QStringList texts = drawnTexts(v);
+        for (int p = 1; p <= 8; ++p)
+            EXPECT_TRUE(texts.contains(QStringLiteral("Stroškovno mesto %1").arg(100 + p))) << type << " " << p;
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.contains(QStringLiteral("...")) || t.contains(QChar(0x2026))) << t.toStdString();
+    }
+}

@@ -238,12 +238,15 @@ TEST_F(FlexGridTest, AStatementLikeGridLooksRight)
     QApplication::processEvents();
     const QImage img = s.grab().toImage();
     EXPECT_TRUE(img.save(testsupport::buildDir() + QStringLiteral("/grid-flexgrid-statement.png")));
-    // The summary line's colour is on screen.
+    // The summary line's colour is on screen: the digits' strokes are dark blue (the thin strokes
+    // of the 8-point window font are smoothed into the white, so no pixel need be the pure colour).
     const QRect cell = s.cellRect(4, 2);
     bool blue = false;
     for (int x = cell.left(); x <= cell.right() && !blue; ++x)
-        for (int y = cell.top(); y <= cell.bottom() && !blue; ++y)
-            blue = img.pixelColor(x + s.viewport()->x(), y + s.viewport()->y()) == QColor(0, 0, 150);
+        for (int y = cell.top(); y <= cell.bottom() && !blue; ++y) {
+            const QColor c = img.pixelColor(x + s.viewport()->x(), y + s.viewport()->y());
+            blue = c.blue() - c.red() > 60 && c.blue() - c.green() > 60;
+        }
     EXPECT_TRUE(blue);
 }
 

@@ -1,28 +1,76 @@
 // The font names of the printouts on the installed fonts, and the one text measure.
+#include "platform/fonts/facenames.h"
 #include "platform/print/printfont.h"
 #include "platform/print/textmetrics.h"
+
+#include <QApplication>
+#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
 using namespace print;
 
-TEST(PrintFonts, NamesOfThePrintoutsMapToInstalledFamilies)
+// The Windows names map to the metric-compatible Liberation families whatever else the
+// machine has installed (with fonts-urw-base35 the machine's aliases make "Arial" Nimbus Sans),
+// and Qt draws in exactly that family: the font it loads is the one the table names.
+TEST(PrintFonts, NamesOfThePrintoutsMapToTheLiberationFamilies)
 {
     const struct {
         const char *name;
         const char *family;
     } cases[] = {
-        {"Arial CE", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},
-        {"MS Sans Serif", "DejaVu Sans"},
-        {"Courier New CE", "DejaVu Sans Mono"},
-        {"Times New Roman CE", "DejaVu Serif"},
-        {"ni take pisave", "DejaVu Sans"},
-        {"", "DejaVu Sans"},
-        {"DejaVu Serif", "DejaVu Serif"},
+        {"Arial CE", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"},
+        {"Verdana", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Times New Roman CE", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Courier New CE", "Liberation Mono"},
+        {"ni take pisave", "Liberation Sans"},
+        {"", "Liberation Sans"},
+        {"DejaVu Serif", "DejaVu Serif"}, // an installed family is itself
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(installedFamily(c.name), c.family) << c.name;
+        EXPECT_EQ(fonts::family(c.name), c.family) << c.name;
+        EXPECT_EQ(QFontInfo(fonts::font(c.name, 10)).family(), c.family) << c.name;
+        FontSpec f;
+        f.name = c.name;
+        f.bold = true;
+        EXPECT_EQ(QFontInfo(qtFont(f)).family(), c.family) << c.name;
+    }
+    // A font from elsewhere (a chart's theme, a font dialog) keeps its size and styles.
+    QFont themed(QStringLiteral("arial"), 14);
+    themed.setItalic(true);
+    const QFont r = fonts::resolved(themed);
+    EXPECT_EQ(QFontInfo(r).family(), "Liberation Sans");
+    EXPECT_EQ(r.pointSizeF(), 14);
+    EXPECT_TRUE(r.italic());
+}
+
+// The windows' font: the sans family at the pixel size of 8-point MS Sans Serif.
+TEST(PrintFonts, TheWindowsFontIsTheResolvedSansAtElevenPixels)
+{
+    const QFont f = fonts::windowFont();
+    EXPECT_EQ(QFontInfo(f).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(f).pixelSize(), 11);
+    // The test program runs with it, as the program does.
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Liberation Sans");
+}
+
+// Liberation Sans has the widths of Arial: a 10-point "X" is 1366/2048 of the 200-twip em wide.
+TEST(PrintFonts, TheSansMeasuresAsArial)
+{
+    FontSpec f;
+    f.name = QStringLiteral("Arial CE");
+    f.size = 10;
+    EXPECT_NEAR(fontMetrics()->advance(QStringLiteral("X"), f), 200.0 * 1366 / 2048, 0.5);
+    f.name = QStringLiteral("Courier New CE");
+    EXPECT_NEAR(fontMetrics()->advance(QStringLiteral("X"), f), 200.0 * 1229 / 2048, 0.5);
 }
 
 TEST(PrintFonts, TheMeasureAddsUpAndScalesWithTheSize)

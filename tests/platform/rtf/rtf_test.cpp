@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 
@@ -67,7 +69,11 @@ TEST(RtfRead, TextFormatsAndParagraphs)
     ASSERT_EQ(r0.size(), 2u);
     EXPECT_EQ(r0[0].format.fontWeight(), QFont::Bold);
     EXPECT_EQ(r0[1].format.fontWeight(), QFont::Normal);
-    EXPECT_EQ(family(r0[0].format), "Arial CE");
+    // The font table's names lay out in the families of our table, never the machine's aliases;
+    // the name itself is kept for writing back.
+    EXPECT_EQ(family(r0[0].format), "Liberation Sans");
+    EXPECT_EQ(r0[0].format.stringProperty(rtf::kFaceNameProperty), "Arial CE");
+    EXPECT_EQ(QFontInfo(r0[0].format.font()).family(), "Liberation Sans");
     EXPECT_EQ(r0[0].format.fontPointSize(), 14);
 
     const QTextBlock b1 = block(doc, 1);
@@ -86,7 +92,8 @@ TEST(RtfRead, TextFormatsAndParagraphs)
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
     EXPECT_EQ(tabs[2].type, QTextOption::CenterTab);
     for (const TextRun &run : runsOf(b1)) {
-        EXPECT_EQ(family(run.format), "Times New Roman CE") << run.text.toStdString();
+        EXPECT_EQ(family(run.format), "Liberation Serif") << run.text.toStdString();
+        EXPECT_EQ(run.format.stringProperty(rtf::kFaceNameProperty), "Times New Roman CE");
         EXPECT_EQ(run.format.fontPointSize(), 10);
         if (run.text == "dve") {
             EXPECT_TRUE(run.format.fontItalic());
@@ -168,6 +175,10 @@ TEST(RtfRoundTrip, ReadWriteReadKeepsTextAndFormats)
     // Slovenian letters travel as Windows-1250 bytes, others as \u.
     EXPECT_TRUE(written.contains("\\'9a")) << written.constData();
     EXPECT_TRUE(written.contains("\\ansicpg1250"));
+    // The font table keeps the names it was read with.
+    EXPECT_TRUE(written.contains("Arial CE;")) << written.constData();
+    EXPECT_TRUE(written.contains("Times New Roman CE;")) << written.constData();
+    EXPECT_FALSE(written.contains("Liberation")) << written.constData();
 }
 
 TEST(RtfRoundTrip, DocumentBuiltInCode)
@@ -373,3 +384,24 @@ TEST(RtfFile, UnwritableFolderLeavesNothing)
 }
 
 } // namespace
+
+// A font chosen by name in an editor lays out in our table's family and is written by its name;
+// a family set later over it wins.
+TEST(RtfFaces, AChosenNameLaysOutInOurFamilyAndIsWrittenBack)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    rtf::setFace(f, QStringLiteral("Courier New CE"));
+    EXPECT_EQ(QFontInfo(f.font()).family(), "Liberation Mono");
+    EXPECT_EQ(rtf::faceName(f), "Courier New CE");
+    c.insertText(QStringLiteral("koda"), f);
+    QTextCharFormat other = f;
+    other.setFontFamilies(QStringList{QStringLiteral("DejaVu Serif")});
+    EXPECT_EQ(rtf::faceName(other), "DejaVu Serif");
+    c.insertText(QStringLiteral(" drugo"), other);
+    const QByteArray written = rtf::write(doc);
+    EXPECT_TRUE(written.contains("Courier New CE;")) << written.constData();
+    EXPECT_TRUE(written.contains("DejaVu Serif;")) << written.constData();
+    EXPECT_FALSE(written.contains("Liberation Mono")) << written.constData();
+}

@@ -1,8 +1,11 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/qtprompter.h"
 #include "platform/ui/testprompter.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -226,6 +229,37 @@ TEST(QtPrompter, InputBoxReturnsTheTextOrEmptyOnCancel)
 
     whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(p.inputBox("Vpi\u0161i:", "Vnos", "staro"), "");
+}
+
+// A short message under a long title: the dialog is wide enough for the title bar to show the
+// whole title (it was as wide as its text and its one button: "NA... OSU").
+TEST(QtPrompter, DialogsAreAsWideAsTheirTitle)
+{
+    const QString title = QStringLiteral("NAPAKA PRI VNOSU");
+    ui::QtPrompter p;
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"msgBox", [&] { p.msgBox("x", ui::vbOKOnly | ui::vbCritical, title); }},
+        {"inputBox", [&] { p.inputBox("x", title); }},
+        {"choosePrinter", [&] { p.choosePrinter({"A"}, "A", title); }},
+    };
+    for (const Case &c : cases) {
+        int width = 0;
+        whenModal([&](QWidget *w) {
+            QApplication::processEvents();
+            width = w->width();
+            const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/ui");
+            QDir().mkpath(dir);
+            w->grab().save(dir + QLatin1Char('/') + QLatin1String(c.what) + QStringLiteral(".png"));
+            static_cast<QDialog *>(w)->reject();
+        });
+        c.run();
+        EXPECT_GE(width, ui::titleBarWidth(title)) << c.what;
+        EXPECT_GT(ui::titleBarWidth(title), QFontMetrics(QApplication::font()).horizontalAdvance(title) + 100);
+    }
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Placing the program's top-level windows on the screen by their frame, title bar included.
+#include <QMargins>
+#include <QPoint>
+
+class QWidget;
+
+namespace ui {
+
+// The frame the window manager draws around `w`: its own once it is shown and framed, else that
+// of another framed top-level window of the program (the frame is not known before the window
+// manager has framed the window), else none.
+QMargins frameMargins(const QWidget &w);
+
+// Moves the top-level window `w` so that the top-left corner of its frame is at `frameTopLeft`
+// (screen pixels), kept inside the available area of its screen: the title bar never goes
+// above the screen's top or under a panel, the frame never past the left edge, and the right
+// and bottom edges only where the window is larger than the screen.
+void placeFrame(QWidget &w, QPoint frameTopLeft);
+
+// placeFrame: centred across the available area of the screen, the frame's top `belowTop`
+// pixels below that area's top.
+void placeFrameCentred(QWidget &w, int belowTop);
+
+} // namespace ui
