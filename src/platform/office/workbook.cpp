@@ -147,6 +147,8 @@ bool Workbook::save(const QString &path, QString *error) const
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(e)));
+    // The workbook holds the firm's data: its owner's alone.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
