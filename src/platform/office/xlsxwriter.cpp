@@ -1,5 +1,6 @@
 #include "platform/office/xlsxwriter.h"
 
+#include "platform/office/zipentry.h"
 #include "platform/vb/datetime.h"
 
 #include <QDir>
@@ -30,6 +31,65 @@ bool inSheet(int row, int col)
 QString errorText(lxw_error e)
 {
     return QString::fromUtf8(lxw_strerror(e));
+}
+
+qint64 cellKey(int row, int col)
+{
+    return qint64(row) * (kMaxCol + 1) + col;
+}
+
+// The shortest decimal that reads back as `value`, without an exponent in the range money and
+// counts take.
+QByteArray shortestText(double value)
+{
+    const double a = std::abs(value);
+    const char form = a == 0 || (a >= 1e-5 && a < 1e15) ? 'f' : 'g';
+    return QString::number(value, form, QLocale::FloatingPointShortest).toLatin1();
+}
+
+// The text the library writes for a number (it prints 16 significant digits).
+QByteArray libraryText(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.16G", value);
+    return QByteArray(buf);
+}
+
+// The sheet's XML with the value of every cell named in `exact` replaced by its text there.
+QByteArray withExactValues(const QByteArray &xml, const QHash<qint64, QByteArray> &exact)
+{
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype cell = xml.indexOf("<c r=\"", from);
+        if (cell < 0)
+            break;
+        const qsizetype refAt = cell + 6;
+        const qsizetype refEnd = xml.indexOf('"', refAt);
+        if (refEnd < 0)
+            break;
+        int col = 0, row = 0;
+        qsizetype i = refAt;
+        for (; i < refEnd && xml[i] >= 'A' && xml[i] <= 'Z'; ++i)
+            col = col * 26 + (xml[i] - 'A' + 1);
+        for (; i < refEnd && xml[i] >= '0' && xml[i] <= '9'; ++i)
+            row = row * 10 + (xml[i] - '0');
+        const auto it = exact.constFind(cellKey(row - 1, col - 1));
+        const qsizetype cellEnd = xml.indexOf("</c>", refEnd);
+        const qsizetype v = xml.indexOf("<v>", refEnd);
+        const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
+        if (it == exact.constEnd() || cellEnd < 0 || v < 0 || vEnd < 0 || v > cellEnd) {
+            out.append(xml.constData() + from, refEnd - from);
+            from = refEnd;
+            continue;
+        }
+        out.append(xml.constData() + from, v + 3 - from);
+        out.append(it.value());
+        from = vEnd;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
 }
 
 } // namespace
@@ -96,6 +156,7 @@ bool XlsxWriter::writeText(int row, int col, const QString &text, bool bold)
 {
     if (!sheet_ || !inSheet(row, col))
         return false;
+    exact_.remove(cellKey(row, col));
     const QString cut = text.left(kMaxText);
     int longest = 0;
     for (const QString &line : cut.split(QLatin1Char('\n')))
@@ -106,22 +167,36 @@ bool XlsxWriter::writeText(int row, int col, const QString &text, bool bold)
            == LXW_NO_ERROR;
 }
 
+bool XlsxWriter::number(int row, int col, double value, lxw_format *format)
+{
+    if (worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format)
+        != LXW_NO_ERROR)
+        return false;
+    const QByteArray exact = shortestText(value);
+    if (exact.compare(libraryText(value), Qt::CaseInsensitive) != 0)
+        exact_.insert(cellKey(row, col), exact);
+    else
+        exact_.remove(cellKey(row, col));
+    return true;
+}
+
 bool XlsxWriter::writeNumber(int row, int col, double value)
 {
     if (!sheet_ || !inSheet(row, col) || !std::isfinite(value))
         return false;
     measure(col, static_cast<int>(QString::number(value, 'g', 11).size()), false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr)
-           == LXW_NO_ERROR;
+    return number(row, col, value, nullptr);
 }
 
 bool XlsxWriter::writeCurrency(int row, int col, double value)
 {
     if (!sheet_ || !inSheet(row, col) || !std::isfinite(value))
         return false;
-    measure(col, static_cast<int>(QLocale::c().toString(value, 'f', 2).size() + std::abs(value) / 3000 + 1), false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, money_)
-           == LXW_NO_ERROR;
+    // As "#,##0.00" shows it: the digits, a separator per three of them, the cents and the sign.
+    QLocale grouped(QLocale::C);
+    grouped.setNumberOptions({});
+    measure(col, static_cast<int>(grouped.toString(value, 'f', 2).size()), false);
+    return number(row, col, value, money_);
 }
 
 bool XlsxWriter::writeDate(int row, int col, vb::Date date)
@@ -133,15 +208,14 @@ bool XlsxWriter::writeDate(int row, int col, vb::Date date)
         return writeText(row, col, vb::toQDate(date).toString(QStringLiteral("d.M.yyyy")));
     const bool hasTime = date.serial != std::floor(date.serial);
     measure(col, hasTime ? 19 : 10, false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), date.serial,
-                                  hasTime ? dateTime_ : date_)
-           == LXW_NO_ERROR;
+    return number(row, col, date.serial, hasTime ? dateTime_ : date_);
 }
 
 bool XlsxWriter::writeBoolean(int row, int col, bool value)
 {
     if (!sheet_ || !inSheet(row, col))
         return false;
+    exact_.remove(cellKey(row, col));
     measure(col, 5, false);
     return worksheet_write_boolean(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value ? 1 : 0,
                                    nullptr)
@@ -204,6 +278,13 @@ bool XlsxWriter::close(QString *error)
     workbook_ = nullptr;
     if (e != LXW_NO_ERROR)
         return fail(errorText(e));
+    QString why;
+    if (!exact_.isEmpty()
+        && !rewriteZipEntry(tempPath_, QStringLiteral("xl/worksheets/sheet1.xml"),
+                            [this](const QByteArray &xml) { return withExactValues(xml, exact_); }, &why))
+        return fail(why);
+    // The workbook holds the firm's data: its owner's alone.
+    QFile::setPermissions(tempPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() replaces an older file of the same name in one step.
     if (std::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));

@@ -76,6 +76,53 @@ TEST(XlsxWriter, TypedCellsReadBack)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zvezek.xlsx"});
 }
 
+TEST(XlsxWriter, MoneyAsItsExactDecimalInColumnsAsWideAsTheAmounts)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("zneski.xlsx");
+    XlsxWriter w(path, "Zneski");
+    // Amounts whose nearest binary value prints with noise at 16 digits, large amounts, and
+    // fractions of plain numbers.
+    const struct {
+        vb::Variant value;
+        const char *stored;
+    } cases[] = {
+        {vb::Variant(vb::Currency::fromRaw(87094500LL)), "8709.45"},
+        {vb::Variant(vb::Currency::fromRaw(-87094500LL)), "-8709.45"},
+        {vb::Variant(vb::Currency::fromRaw(1234567891234500LL)), "123456789123.45"},
+        {vb::Variant(vb::Currency::fromRaw(100LL)), "0.01"},
+        {vb::Variant(0.1 + 0.2), "0.30000000000000004"},
+        {vb::Variant(2.2), "2.2"},
+        {vb::Variant(1e20), "1e+20"},
+    };
+    w.writeText(0, 0, "Znesek", true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_TRUE(w.writeValue(int(i) + 1, 0, cases[i].value)) << i;
+    // A number overwritten by a text stays the text.
+    w.writeValue(20, 0, vb::Variant(8709.45));
+    w.writeText(20, 0, "besedilo");
+    w.autoFitColumn(0);
+    QString error;
+    ASSERT_TRUE(w.close(&error)) << error.toStdString();
+
+    const testsupport::XlsxSheet s = testsupport::readXlsx(path);
+    ASSERT_TRUE(s.valid);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString ref = QStringLiteral("A%1").arg(i + 2);
+        EXPECT_EQ(s.cells[ref].value.toLower(), QString::fromLatin1(cases[i].stored)) << ref.toStdString();
+        EXPECT_EQ(s.cells[ref].value.toDouble(), cases[i].value.toDouble()) << ref.toStdString();
+    }
+    EXPECT_EQ(s.cells["A2"].format, "#,##0.00");
+    EXPECT_EQ(s.cells["A21"].value, "besedilo");
+    // "123,456,789,123.45" is 18 characters: the column is about that wide, not the sheet's limit.
+    ASSERT_TRUE(s.widths.contains(1));
+    EXPECT_GT(s.widths[1], 18);
+    EXPECT_LT(s.widths[1], 30);
+    // The workbook is its owner's alone.
+    const auto perms = QFileInfo(path).permissions();
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
 TEST(XlsxWriter, RefusedSheetNamesKeepTheDefault)
 {
     const std::pair<QString, bool> cases[] = {
