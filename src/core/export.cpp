@@ -92,6 +92,8 @@ QString shownText(db::Recordset &rs, const ExportColumn &c)
     const vb::Variant v = rs.Fields(c.dataField).Value();
     if (v.isNull())
         return {};
+    if (v.type() == vb::VarType::Boolean && c.numberFormat.isEmpty())
+        return v.boolValue() ? QStringLiteral("Da") : QStringLiteral("Ne");
     return c.numberFormat.isEmpty() ? vb::Format(v) : vb::Format(v, c.numberFormat);
 }
 
