@@ -35,6 +35,7 @@
 #include "sales_reports/izdaje.h"
 #include "sales_reports/izdart.h"
 #include "sales_reports/rekapizd.h"
+#include "sales_reports/stockhold.h"
 #include "support/pdfprinter.h"
 #include "support/testsupport.h"
 
@@ -141,6 +142,7 @@ protected:
         w->Commandtisk->click();
         EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_GE(pdfPages(pdf), 1);
+        EXPECT_FALSE(testsupport::pdfText(pdf).trimmed().isEmpty());
         printed << family;
     }
 
@@ -213,6 +215,8 @@ TEST_F(InstallationPrints, BalanceSheetForms)
 
 TEST_F(InstallationPrints, SalesAndStock)
 {
+    // What a sales window holds of the stock database while it is open.
+    sales_reports::StockHold stock;
     for (const bool aggregated : {false, true}) {
         sales_reports::IzdartInput in;
         in.datumod = QStringLiteral("01.04.2025");
