@@ -35,61 +35,7 @@ QString errorText(lxw_error e)
 
 qint64 cellKey(int row, int col)
 {
-    return qint64(row) * (kMaxCol + 1) + col;
-}
-
-// The shortest decimal that reads back as `value`, without an exponent in the range money and
-// counts take.
-QByteArray shortestText(double value)
-{
-    const double a = std::abs(value);
-    const char form = a == 0 || (a >= 1e-5 && a < 1e15) ? 'f' : 'g';
-    return QString::number(value, form, QLocale::FloatingPointShortest).toLatin1();
-}
-
-// The text the library writes for a number (it prints 16 significant digits).
-QByteArray libraryText(double value)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.16G", value);
-    return QByteArray(buf);
-}
-
-// The sheet's XML with the value of every cell named in `exact` replaced by its text there.
-QByteArray withExactValues(const QByteArray &xml, const QHash<qint64, QByteArray> &exact)
-{
-    QByteArray out;
-    out.reserve(xml.size());
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype cell = xml.indexOf("<c r=\"", from);
-        if (cell < 0)
-            break;
-        const qsizetype refAt = cell + 6;
-        const qsizetype refEnd = xml.indexOf('"', refAt);
-        if (refEnd < 0)
-            break;
-        int col = 0, row = 0;
-        qsizetype i = refAt;
-        for (; i < refEnd && xml[i] >= 'A' && xml[i] <= 'Z'; ++i)
-            col = col * 26 + (xml[i] - 'A' + 1);
-        for (; i < refEnd && xml[i] >= '0' && xml[i] <= '9'; ++i)
-            row = row * 10 + (xml[i] - '0');
-        const auto it = exact.constFind(cellKey(row - 1, col - 1));
-        const qsizetype cellEnd = xml.indexOf("</c>", refEnd);
-        const qsizetype v = xml.indexOf("<v>", refEnd);
-        const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
-        if (it == exact.constEnd() || cellEnd < 0 || v < 0 || vEnd < 0 || v > cellEnd) {
-            out.append(xml.constData() + from, refEnd - from);
-            from = refEnd;
-            continue;
-        }
-        out.append(xml.constData() + from, v + 3 - from);
-        out.append(it.value());
-        from = vEnd;
-    }
-    out.append(xml.constData() + from, xml.size() - from);
-    return out;
+    return exactCellKey(row, col);
 }
 
 } // namespace
@@ -172,8 +118,8 @@ bool XlsxWriter::number(int row, int col, double value, lxw_format *format)
     if (worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format)
         != LXW_NO_ERROR)
         return false;
-    const QByteArray exact = shortestText(value);
-    if (exact.compare(libraryText(value), Qt::CaseInsensitive) != 0)
+    const QByteArray exact = exactNumberText(value);
+    if (!exact.isEmpty())
         exact_.insert(cellKey(row, col), exact);
     else
         exact_.remove(cellKey(row, col));
@@ -281,7 +227,7 @@ bool XlsxWriter::close(QString *error)
     QString why;
     if (!exact_.isEmpty()
         && !rewriteZipEntry(tempPath_, QStringLiteral("xl/worksheets/sheet1.xml"),
-                            [this](const QByteArray &xml) { return withExactValues(xml, exact_); }, &why))
+                            [this](const QByteArray &xml) { return withExactNumbers(xml, exact_); }, &why))
         return fail(why);
     // The workbook holds the firm's data: its owner's alone.
     QFile::setPermissions(tempPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -1,10 +1,13 @@
 #include "platform/office/zipentry.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace office {
@@ -78,7 +81,68 @@ struct Entry {
     uint32_t externalAttributes = 0;
 };
 
+// The shortest decimal that reads back as `value`, without an exponent in the range money and
+// counts take.
+QByteArray shortestText(double value)
+{
+    const double a = std::abs(value);
+    const char form = a == 0 || (a >= 1e-5 && a < 1e15) ? 'f' : 'g';
+    return QString::number(value, form, QLocale::FloatingPointShortest).toLatin1();
+}
+
+// The text the library writes for a number (it prints 16 significant digits).
+QByteArray libraryText(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.16G", value);
+    return QByteArray(buf);
+}
+
 } // namespace
+
+QByteArray exactNumberText(double value)
+{
+    const QByteArray exact = shortestText(value);
+    return exact.compare(libraryText(value), Qt::CaseInsensitive) != 0 ? exact : QByteArray();
+}
+
+// The sheet's XML with the value of every cell named in `exact` replaced by its text there.
+QByteArray withExactNumbers(const QByteArray &xml, const QHash<qint64, QByteArray> &exact)
+{
+    QByteArray out;
+    out.reserve(xml.size());
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype cell = xml.indexOf("<c r=\"", from);
+        if (cell < 0)
+            break;
+        const qsizetype refAt = cell + 6;
+        const qsizetype refEnd = xml.indexOf('"', refAt);
+        if (refEnd < 0)
+            break;
+        int col = 0, row = 0;
+        qsizetype i = refAt;
+        for (; i < refEnd && xml[i] >= 'A' && xml[i] <= 'Z'; ++i)
+            col = col * 26 + (xml[i] - 'A' + 1);
+        for (; i < refEnd && xml[i] >= '0' && xml[i] <= '9'; ++i)
+            row = row * 10 + (xml[i] - '0');
+        const auto it = exact.constFind(exactCellKey(row - 1, col - 1));
+        const qsizetype cellEnd = xml.indexOf("</c>", refEnd);
+        const qsizetype v = xml.indexOf("<v>", refEnd);
+        const qsizetype vEnd = v < 0 ? -1 : xml.indexOf("</v>", v);
+        if (it == exact.constEnd() || cellEnd < 0 || v < 0 || vEnd < 0 || v > cellEnd) {
+            out.append(xml.constData() + from, refEnd - from);
+            from = refEnd;
+            continue;
+        }
+        out.append(xml.constData() + from, v + 3 - from);
+        out.append(it.value());
+        from = vEnd;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
 
 bool rewriteZipEntry(const QString &path, const QString &name, const std::function<QByteArray(const QByteArray &)> &change,
                      QString *error)

@@ -1,6 +1,7 @@
 // Office files: the .xlsx writer read back from its zip, the .xls reader on a workbook built in
 // the test, and the opener that tests replace.
 #include "platform/office/opener.h"
+#include "platform/office/workbook.h"
 #include "platform/office/xlsreader.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/office/xlsfixture.h"
@@ -121,6 +122,36 @@ TEST(XlsxWriter, MoneyAsItsExactDecimalInColumnsAsWideAsTheAmounts)
     // The workbook is its owner's alone.
     const auto perms = QFileInfo(path).permissions();
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
+TEST(Workbook, AmountsOfEverySheetAsTheirExactDecimals)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("izpis.xlsx");
+    office::Workbook book;
+    book.cell(1, 1).value = vb::Variant(vb::Currency::fromRaw(87094500LL));
+    book.addSheet();
+    book.cell(1, 1).value = vb::Variant(QStringLiteral("Znesek"));
+    book.cell(2, 1).value = vb::Variant(vb::Currency::fromRaw(-1234567891234500LL));
+    book.cell(2, 1).numberFormat = QStringLiteral("#,##0.00");
+    book.cell(3, 1).value = vb::Variant(0.1 + 0.2);
+    QString error;
+    ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+    ASSERT_EQ(book.sheets().size(), 2u);
+    // The sheets in the file's order, each read back by its number.
+    QHash<QString, QString> values;
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        const testsupport::XlsxSheet s = testsupport::readXlsx(path, sheet);
+        ASSERT_TRUE(s.valid) << sheet;
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+            values.insert(it.value().value.startsWith("Znesek") ? QStringLiteral("caption") : it.key() + QString::number(sheet),
+                          it.value().value);
+    }
+    const QStringList all = values.values();
+    EXPECT_TRUE(all.contains("8709.45")) << all.join(' ').toStdString();
+    EXPECT_TRUE(all.contains("-123456789123.45")) << all.join(' ').toStdString();
+    EXPECT_TRUE(all.contains("0.30000000000000004")) << all.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 TEST(XlsxWriter, RefusedSheetNamesKeepTheDefault)
