@@ -329,7 +329,8 @@ void frmOTISK::load()
     Manjka->show();
     for (QPushButton *b : {Commandtisk, Command2, Command3, XGumb, Command5})
         b->setEnabled(false);
-    adjustSize();
+    // Room for the message, wrapped to the width of the list above it.
+    resize(width(), height() + Manjka->heightForWidth(std::max(100, Combotip->width())) + 6);
 }
 
 void frmOTISK::openCompanyRecord()
