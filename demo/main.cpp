@@ -69,9 +69,11 @@ int main(int argc, char **argv)
     }
     try {
         if (update) {
-            const QStringList added = demo::writeReportFiles(options.folder, true);
-            if (!added.isEmpty())
-                out << "V " << options.folder << " dodano: " << added.join(QStringLiteral(", ")) << "\n";
+            for (const QString &reports : demo::reportFolders(options.folder)) {
+                const QStringList added = demo::writeReportFiles(reports, true);
+                if (!added.isEmpty())
+                    out << "V " << reports << " dodano: " << added.join(QStringLiteral(", ")) << "\n";
+            }
             return 0;
         }
         if (fresh) {

@@ -1,5 +1,6 @@
 #include "reportfiles.h"
 
+#include "platform/text/codepage.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
@@ -40,6 +41,34 @@ QStringList writeReportFiles(const QString &folder, bool onlyMissing)
         written << name;
     }
     return written;
+}
+
+QStringList reportFolders(const QString &folder)
+{
+    const QString home = QDir(folder).absolutePath();
+    QStringList out{home};
+    QFile ini(vb::findFileNoCase(QDir(home).filePath(QStringLiteral("ZEV.ini"))));
+    if (!ini.open(QIODevice::ReadOnly))
+        return out;
+    const QStringList lines = text::decodeCp1250(ini.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || line.left(eq).trimmed().compare(QLatin1String("Izpisi"), Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        // Relative to the program folder: a leading "..", or a first "\" at the fourth place or later.
+        if (value.startsWith(QLatin1String("..")))
+            value = value.mid(2);
+        else if (value.indexOf(QLatin1Char('\\')) + 1 < 4)
+            continue;
+        value.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString reports = QDir::cleanPath(home + QLatin1Char('/') + value);
+        if (!reports.startsWith(home + QLatin1Char('/')) || out.contains(reports))
+            continue;
+        out << reports;
+    }
+    return out;
 }
 
 } // namespace demo

@@ -15,4 +15,10 @@ QStringList reportFileNames();
 // names written. Throws vb::Error when a file cannot be written.
 QStringList writeReportFiles(const QString &folder, bool onlyMissing);
 
+// The reports folders of the installation in `folder`: the program folder itself, and every
+// folder inside it that a firm section of its ZEV.ini names with the key "Izpisi" ("REP\" and
+// "..\REP\" are the folder REP of the program folder). Folders elsewhere are left to their
+// owners.
+QStringList reportFolders(const QString &folder);
+
 } // namespace demo

@@ -86,4 +86,18 @@ TEST(ReportFiles, AnOlderInstallationGetsWhatItLacksAndKeepsWhatItHas)
     EXPECT_TRUE(demo::writeReportFiles(older.path(), true).isEmpty());
 }
 
+TEST(ReportFiles, TheReportsFoldersTheFirmsNameInsideTheInstallation)
+{
+    testsupport::TempDir home;
+    home.write("ZEV.ini", "[PROGRAM]\r\nIZBRANO=1\r\n[POTI]\r\nIzpisi=\r\n[FIRMA1]\r\nIzpisi=REP\\\r\n"
+                          "[FIRMA2]\r\nIzpisi=..\\PORO\\\r\n[FIRMA3]\r\nIzpisi=D:\\IZPISI\\\r\n"
+                          "[FIRMA4]\r\nizpisi=REP\\\r\n");
+    const QString root = QDir(home.path()).absolutePath();
+    EXPECT_EQ(demo::reportFolders(home.path()), QStringList({root, root + "/REP", root + "/PORO"}));
+    for (const QString &folder : demo::reportFolders(home.path()))
+        EXPECT_FALSE(demo::writeReportFiles(folder, true).isEmpty()) << folder.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(home.file("REP/POR_FK.INI")));
+    EXPECT_TRUE(QFileInfo::exists(home.file("PORO/POR_FK.INI")));
+}
+
 } // namespace
