@@ -1,7 +1,9 @@
-// zev-demo: writes the demo installation into a folder, or (--fresh) the fresh databases and
-// upgrade files that an installation carries beside the program.
+// zev-demo: writes the demo installation into a folder, or (--fresh) the fresh databases,
+// upgrade files and report definitions that an installation carries beside the program, or
+// (--update) adds to an installation the report definitions it lacks.
 #include "lib/freshdb.h"
 #include "lib/generator.h"
+#include "lib/reportfiles.h"
 
 #include "platform/vb/error.h"
 
@@ -15,10 +17,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const QString usage = QStringLiteral(
         "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--sales-lines N] [--no-archive] [--upg]\n"
-        "         zev-demo --fresh <mapa>\n");
+        "         zev-demo --fresh <mapa>\n"
+        "         zev-demo --update <mapa>   (doda manjkajoče definicije izpisov, obstoječih ne spremeni)\n");
 
     demo::Options options;
     bool fresh = false;
+    bool update = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](long long lo, long long hi) -> long long {
@@ -47,6 +51,8 @@ int main(int argc, char **argv)
             options.upgradeFile = true;
         else if (a == QLatin1String("--fresh"))
             fresh = true;
+        else if (a == QLatin1String("--update"))
+            update = true;
         else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             out << usage;
             return 0;
@@ -62,6 +68,14 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
+        if (update) {
+            for (const QString &reports : demo::reportFolders(options.folder)) {
+                const QStringList added = demo::writeReportFiles(reports, true);
+                if (!added.isEmpty())
+                    out << "V " << reports << " dodano: " << added.join(QStringLiteral(", ")) << "\n";
+            }
+            return 0;
+        }
         if (fresh) {
             demo::writeFreshInstallation(options.folder, QDateTime::currentDateTime());
             return 0;

@@ -1,5 +1,7 @@
 #include "freshdb.h"
 
+#include "reportfiles.h"
+
 #include "platform/vb/error.h"
 
 #include <QDir>
@@ -86,6 +88,7 @@ void writeFreshInstallation(const QString &folder, const QDateTime &created)
     }
     finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKMDB/ZEV.MDB")), Schema::Own, created));
     finishDatabase(*createDatabase(dir.filePath(QStringLiteral("ZEV.upg")), Schema::Own, created));
+    writeReportFiles(folder, false);
 }
 
 } // namespace demo

@@ -24,7 +24,8 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
 void finishDatabase(SqliteFile &file);
 
 // The files of a fresh installation beside the program: GKMDB/GK.MDB, PARTNER.MDB, TOLSIF.MDB and
-// ZEV.MDB (empty own database), GKUPG/GK.UPG, PARTNER.UPG, TOLSIF.UPG, and ZEV.upg.
+// ZEV.MDB (empty own database), GKUPG/GK.UPG, PARTNER.UPG, TOLSIF.UPG, ZEV.upg, and the report
+// definitions with FAX.INI (reportfiles.h), replacing those already there.
 void writeFreshInstallation(const QString &folder, const QDateTime &created);
 
 } // namespace demo

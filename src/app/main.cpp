@@ -19,6 +19,7 @@
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
+#include "platform/ui/qttranslations.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     // The program keeps running while only the hidden splash is left; it ends through the
     // main window's shutdown.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and buttons in Slovenian.
+    ui::installSlovenianQt(app);
 
     // The data-shaping provider and the SQL Server path of the database layer.
     db::registerDataShaping();

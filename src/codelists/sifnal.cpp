@@ -9,6 +9,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
@@ -146,7 +147,8 @@ void sifNAL::nastavibarve()
     QLabel *labels[] = {F1, F2, F3};
     for (int i = 0; i < 3; ++i) {
         const vb::Variant v = sumsRs->Fields(QString::fromLatin1(fields[i])).Value();
-        labels[i]->setText(v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 12));
+        // The sum as the regional settings write a number ("0,75").
+        labels[i]->setText(v.isNull() ? QString() : vb::CStr(vb::Variant(v.toDouble())));
         const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
         labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
     }

@@ -14,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,11 +59,16 @@ private:
     bool ok_;
 };
 
+// The exported file readable and writable by its owner alone: it holds the firm's data.
+void keepPrivate(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 // A file name that is new in the export folder, from the title.
 QString freshFile(const QString &title, const QString &suffix)
 {
     const QString folder = exportFolder();
-    QDir().mkpath(folder);
     QString base;
     for (const QChar c : title.left(40)) {
         if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
@@ -85,6 +92,8 @@ QString shownText(db::Recordset &rs, const ExportColumn &c)
     const vb::Variant v = rs.Fields(c.dataField).Value();
     if (v.isNull())
         return {};
+    if (v.type() == vb::VarType::Boolean && c.numberFormat.isEmpty())
+        return v.boolValue() ? QStringLiteral("Da") : QStringLiteral("Ne");
     return c.numberFormat.isEmpty() ? vb::Format(v) : vb::Format(v, c.numberFormat);
 }
 
@@ -122,10 +131,21 @@ std::shared_ptr<db::Recordset> exportRecordset()
     return state().recordset;
 }
 
+QString defaultExportFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).filePath(QStringLiteral("ZEV-izvoz"));
+}
+
 QString exportFolder()
 {
-    const QString f = state().folder;
-    return f.isEmpty() ? QDir::tempPath() + QStringLiteral("/zev-izvoz") : f;
+    const QString f = state().folder.isEmpty() ? defaultExportFolder() : state().folder;
+    // Made for the user alone: other users of the machine neither list nor read the exports.
+    if (!QFileInfo(f).isDir() && QDir().mkpath(f))
+        QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return f;
 }
 
 void setExportFolder(const QString &folder)
@@ -147,6 +167,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
             copy->setFilter(filter.stringValue());
         else
             copy->setFilter(static_cast<int>(filter.toLong()));
+    });
+    // The rows in the order the list shows them.
+    quietly([&] {
+        if (copy && !rs->Sort().isEmpty())
+            copy->setSort(rs->Sort());
     });
     state().recordset = copy;
 
@@ -192,9 +217,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     }
     QString error;
     if (!sheet.close(&error)) {
-        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"), error);
+        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"),
+                         error + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return;
     }
+    keepPrivate(path);
     // The workbook is complete; a desktop without a spreadsheet program is told so.
     if (!office::openWithDesktop(path))
         ui::showErrorBox(QString(), kCannotStartError, QStringLiteral("ExportToExcel"),
@@ -325,11 +352,17 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
     const QString path = freshFile(title, QStringLiteral(".rtf"));
     QString error;
     if (!rtf::writeFile(path, doc, {true, true}, &error)) {
-        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToWord"), error);
+        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToWord"),
+                         error + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return;
     }
+    keepPrivate(path);
+    // The document is written: a desktop without a word processor is told where it is.
     if (!office::openWithDesktop(path))
-        ui::prompter().msgBox(QStringLiteral("MS Word ni inštaliran !"));
+        ui::prompter().msgBox(QString::fromUtf8("Dokument je zapisan v %1, programa za urejanje besedil, ki bi ga "
+                                                "odprl, pa ni.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              ui::vbInformation, QStringLiteral("Word"));
 }
 
 } // namespace core

@@ -4,13 +4,14 @@
 // document in the export folder, which is then opened in the desktop's application for it.
 //
 // The spreadsheet gets the stored values (numbers, money, dates and texts as such) of a copy of
-// the list's recordset with the list's filter but in the read order, so the list does not move.
+// the list's recordset with the list's filter and sort, so the rows come in the order the list
+// shows them and the list does not move.
 // The word processor gets the texts the list shows, walking the list's own recordset (sort
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
 //
 // A file that cannot be written is reported in the error box and nothing is left under its
-// name; a desktop that cannot open the file is reported too. One export runs at a time: a
+// name; a desktop that cannot open the file is told where the file is. One export runs at a time: a
 // second one asked for while the first lets window events through does nothing.
 #include <QString>
 
@@ -63,9 +64,11 @@ struct ExportTabStop {
 };
 std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns);
 
-// The folder the exported files are written to (a folder "zev-izvoz" in the system's temporary
-// folder unless set; an empty text restores that).
+// The folder the exported files are written to: unless set, "ZEV-izvoz" in the user's documents
+// folder, created for the user alone (mode 0700) when missing; the files written there are the
+// user's alone too (0600). An empty text restores the default.
 QString exportFolder();
+QString defaultExportFolder();
 void setExportFolder(const QString &folder);
 
 } // namespace core

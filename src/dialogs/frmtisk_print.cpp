@@ -97,6 +97,9 @@ QString GridPrinter::cellText(int col)
     if (v.isNull() || v.isEmpty())
         return QString();
     const QString &format = columns_[static_cast<size_t>(col)].format;
+    // A yes/no field prints in the words of the program, not as "True"/"False".
+    if (v.type() == vb::VarType::Boolean && format.isEmpty())
+        return v.boolValue() ? QStringLiteral("Da") : QStringLiteral("Ne");
     try {
         return format.isEmpty() ? vb::CStr(v) : vb::Format(v, format);
     } catch (const vb::Error &) {

@@ -4,6 +4,7 @@
 #include "graphs/layout.h"
 #include "graphs/renderer.h"
 
+#include "core/export.h"
 #include "shell/windowregistry.h"
 
 #include "platform/chart/chartview.h"
@@ -197,7 +198,7 @@ void FRMGRAF::mnuexcel_Click()
     try {
         QString folder = exportFolder();
         if (folder.isEmpty())
-            folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+            folder = core::exportFolder();
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(
             QStringLiteral("GRAF_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmsszzz"))));

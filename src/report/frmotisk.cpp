@@ -205,7 +205,13 @@ void frmOTISK::build()
     Combotip->setEditable(true);
     Chkcrta = new QCheckBox(QStringLiteral("črte med vrsticami"), frameVrsta);
     Chkcrta->setObjectName(QStringLiteral("Chkcrta"));
+    Manjka = new QLabel(frameVrsta);
+    Manjka->setObjectName(QStringLiteral("Manjka"));
+    Manjka->setWordWrap(true);
+    Manjka->setStyleSheet(QStringLiteral("color: #a00000"));
+    Manjka->hide();
     vg->addWidget(Combotip);
+    vg->addWidget(Manjka);
     vg->addWidget(Chkcrta);
     top->addWidget(frameVrsta);
 
@@ -292,6 +298,12 @@ void frmOTISK::load()
     Combotip->clear();
     Combotip->setEditText(QStringLiteral("<izpis še ni definiran>"));
     definitionFiles.clear();
+    // Nothing of an earlier report may be run with this one's parameters.
+    definitionPath.clear();
+    Manjka->clear();
+    Manjka->hide();
+    for (QPushButton *b : {Commandtisk, Command2, Command3, XGumb, Command5})
+        b->setEnabled(true);
     const QString family = handover().ImeIzpisa;
     const bool listed = family.startsWith(QLatin1String("DOK")) || family.startsWith(QLatin1String("POR"));
     frameVrsta->setVisible(listed);
@@ -308,7 +320,17 @@ void frmOTISK::load()
     if (!definitionFiles.isEmpty()) {
         Combotip->setCurrentIndex(0);
         Combotip_Click();
+        return;
     }
+    // No definition of the family: say which file is missing and where it was looked for, and
+    // leave nothing to start.
+    Manjka->setText(QStringLiteral("Izpis ni definiran: v mapi izpisov %1 ni datoteke %2.INI.")
+                        .arg(QDir::toNativeSeparators(QDir(core::settings().reportsFolder).absolutePath()), family));
+    Manjka->show();
+    for (QPushButton *b : {Commandtisk, Command2, Command3, XGumb, Command5})
+        b->setEnabled(false);
+    // Room for the message, wrapped to the width of the list above it.
+    resize(width(), height() + Manjka->heightForWidth(std::max(100, Combotip->width())) + 6);
 }
 
 void frmOTISK::openCompanyRecord()

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -75,6 +76,7 @@ public:
     QLineEdit *TLrob = nullptr;
     QGroupBox *frameVrsta = nullptr;
     QComboBox *Combotip = nullptr;
+    QLabel *Manjka = nullptr; // names the missing definition file of the family
     QCheckBox *Chkcrta = nullptr;
     QPushButton *Commandtisk = nullptr;
     QPushButton *CommandCancel = nullptr;

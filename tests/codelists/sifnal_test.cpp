@@ -80,7 +80,7 @@ TEST_F(Nal, SumsPanelColoursTheFactorSums)
     open();
     EXPECT_EQ(w->F1->text(), "1");
     EXPECT_TRUE(w->F1->styleSheet().contains("0,0,255"));
-    EXPECT_EQ(w->F2->text(), "0.75");
+    EXPECT_EQ(w->F2->text(), "0,75"); // the regional decimal comma
     EXPECT_TRUE(w->F2->styleSheet().contains("255,0,0"));
     EXPECT_TRUE(w->F3->styleSheet().contains("255,0,0")); // Null counts as 0
 }

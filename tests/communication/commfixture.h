@@ -9,6 +9,7 @@
 #include "platform/print/recordingdevice.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/demofirm.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +83,8 @@ struct CommFixture : ::testing::Test {
                                     rows + ";");
         before = print::setPrinterSystem(&printers);
         core::settings().reportsFolder = reports.path() + "/";
-        QFile::copy(testsupport::sourceDir() + "/data/reports/POR_DOPIS1.INI", reports.file("POR_DOPIS1.INI"));
-        QFile::copy(testsupport::sourceDir() + "/data/reports/DOK_DOG.INI", reports.file("DOK_DOG.INI"));
+        for (const char *name : {"POR_DOPIS1.INI", "DOK_DOG.INI"})
+            QFile::copy(testsupport::installedReports() + name, reports.file(name));
         writeFile(firm.dir.file("Dopis.rtf"), "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Spo\\'9atovani, besedilo.\\par}");
         list = partnertest::openList();
     }

@@ -16,7 +16,7 @@ TEST(DemoLetter, OnPaperAndInThePreview)
     ui::TestPrompter prompts;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(demo.dir.path());
-    core::settings().reportsFolder = testsupport::sourceDir() + "/data/reports/";
+    core::settings().reportsFolder = demo.dir.path() + "/";
     office::setFileOpener([](const QString &) { return true; });
     print::refreshPrinters();
     const QString out = testsupport::buildDir() + "/communication-screens";

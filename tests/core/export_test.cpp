@@ -7,6 +7,7 @@
 #include "platform/rtf/rtf.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/error.h"
+#include "support/testsupport.h"
 #include "support/unwritable.h"
 #include "support/xlsxcontent.h"
 
@@ -64,7 +65,7 @@ protected:
     ui::TestPrompter prompts;
 };
 
-TEST_F(Export, ExcelKeepsTheFilterNotTheSortAndTheListStays)
+TEST_F(Export, ExcelFollowsTheListsFilterAndSortAndTheListStays)
 {
     rs->setFilter("Znesek > 100");
     rs->setSort("Naziv DESC");
@@ -83,16 +84,16 @@ TEST_F(Export, ExcelKeepsTheFilterNotTheSortAndTheListStays)
     EXPECT_EQ(s.sheetNames, QStringList{"Seznam"});
     EXPECT_EQ(s.cells["A1"].value, QString::fromUtf8("Šifra"));
     EXPECT_EQ(s.cells["D1"].value, "Datum");
-    // The three matching rows in the read order.
-    EXPECT_EQ(s.cells["A2"].value, "2");
-    EXPECT_EQ(s.cells["A3"].value, "3");
-    EXPECT_EQ(s.cells["A4"].value, "5");
+    // The three matching rows in the order the list shows them (by name, descending).
+    EXPECT_EQ(s.cells["A2"].value, "3");
+    EXPECT_EQ(s.cells["A3"].value, "5");
+    EXPECT_EQ(s.cells["A4"].value, "2");
     EXPECT_FALSE(s.cells.contains("A5"));
     // Values as stored: money, dates, and a Null date left empty.
-    EXPECT_EQ(s.cells["C3"].value.toDouble(), 250.5);
-    EXPECT_EQ(s.cells["C3"].format, "#,##0.00");
-    EXPECT_EQ(s.cells["D2"].format, "d.m.yyyy");
-    EXPECT_FALSE(s.cells.contains("D3"));
+    EXPECT_EQ(s.cells["C2"].value.toDouble(), 250.5);
+    EXPECT_EQ(s.cells["C2"].format, "#,##0.00");
+    EXPECT_EQ(s.cells["D3"].format, "d.m.yyyy");
+    EXPECT_FALSE(s.cells.contains("D2"));
     EXPECT_EQ(exportRecordset()->Filter().toString(), "Znesek > 100");
 }
 
@@ -269,13 +270,38 @@ TEST_F(Export, WordUsesTheShownTextsAndReportsAFailingStep)
     EXPECT_EQ(rs->Fields("Sifra").Value().toString(), "1");
 }
 
-TEST_F(Export, WordWithoutAnApplication)
+TEST_F(Export, WordWithoutAnApplicationSaysWhereTheDocumentIs)
 {
     openerWorks = false;
     prompts.answer(ui::vbOK);
     ExportToWord(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(opened[0]));
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, QString::fromUtf8("MS Word ni inštaliran !"));
+    EXPECT_TRUE(prompts.last().text.contains(QDir::toNativeSeparators(opened[0]))) << prompts.last().text.toStdString();
+    EXPECT_FALSE(prompts.last().text.contains(QString::fromUtf8("ni inštaliran")));
+}
+
+TEST_F(Export, FilesGoToTheUsersOwnFolderReadableByTheUserAlone)
+{
+    testsupport::TempDir home;
+    testsupport::EnvGuard homeEnv("HOME", home.path());
+    testsupport::EnvGuard config("XDG_CONFIG_HOME", home.file(".config"));
+    setExportFolder({});
+    const QString folder = exportFolder();
+    EXPECT_TRUE(folder.startsWith(home.path() + "/")) << folder.toStdString();
+    ExportToExcel(rs, "Seznam", columns());
+    ExportToWord(rs, "Seznam", columns());
+    ASSERT_EQ(opened.size(), 2);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo(folder).permissions() & QFileDevice::ExeOwner);
+    for (const QString &file : opened) {
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(file).permissions() & (others | ownerOnly), ownerOnly) << file.toStdString();
+    }
 }
 
 TEST_F(Export, UnwritableFolderIsReportedAndLeavesNoFile)

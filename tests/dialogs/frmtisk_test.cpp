@@ -391,3 +391,34 @@ TEST_F(GridPrinterTest, WithoutAPrintServerTheWindowSaysWhy)
     w = open(list(1));
     EXPECT_TRUE(w->lblTiskalniki->isHidden());
 }
+
+TEST_F(GridPrinterTest, YesNoAndFractionsPrintAsTheProgramWritesThem)
+{
+    std::vector<db::ColumnDef> defs(3);
+    defs[0].name = QStringLiteral("Šifra");
+    defs[0].type = db::adVarWChar;
+    defs[1].name = QStringLiteral("Režija");
+    defs[1].type = db::adBoolean;
+    defs[2].name = QStringLiteral("Faktor");
+    defs[2].type = db::adDouble;
+    auto rs = db::Recordset::fromRows(defs, {{vb::Variant(QStringLiteral("A")), vb::Variant(true), vb::Variant(2.2)},
+                                             {vb::Variant(QStringLiteral("B")), vb::Variant(false), vb::Variant(0.75)}});
+    delete grid;
+    grid = new grid::DataGrid;
+    grid->ClearFields();
+    grid->setRecordset(rs);
+    dialogs::printList(grid, rs, QStringLiteral("Stroškovna mesta"))->Commandtisk_Click();
+    const auto ps = pages();
+    ASSERT_EQ(ps.size(), 1u);
+    const auto lines = tableLines(*ps[0]);
+    ASSERT_EQ(lines.size(), 2u);
+    const struct {
+        const char *yesNo;
+        const char *factor;
+    } expected[] = {{"Da", "2,2"}, {"Ne", "0,75"}};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(lines[i].size(), 3u);
+        EXPECT_EQ(lines[i][1]->text, QString::fromUtf8(expected[i].yesNo));
+        EXPECT_EQ(lines[i][2]->text, QString::fromUtf8(expected[i].factor));
+    }
+}

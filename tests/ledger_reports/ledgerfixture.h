@@ -84,7 +84,7 @@ protected:
         c.cnGK = open(jet(gk));
         c.cnGKShape = open(shape(gk));
         core::settings().eurSit = true;
-        core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        core::settings().reportsFolder = demo.path() + QStringLiteral("/");
         core::user().programCode = QStringLiteral("ZE");
         vb::setClockForTesting(QDateTime(QDate(2025, 5, 12), QTime(10, 0)));
         ledger_reports::setBeepHandler([this] { ++beeps; });

@@ -42,7 +42,7 @@ struct PeriodDemo {
         report::resetHandover();
         QFile::copy(QDir(testsupport::sharedDemoFirm()).filePath("ZEV.MDB"), own.file("ZEV.MDB"));
         testsupport::openDemoFirm(testsupport::sharedDemoFirm(), own.file("ZEV.MDB"), [](core::Settings &s) {
-            s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+            s.reportsFolder = testsupport::sharedDemoFirm() + QStringLiteral("/");
         });
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();

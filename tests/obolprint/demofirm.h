@@ -46,7 +46,7 @@ struct DemoFirm {
                 s.delitevVariant = QStringLiteral("KOMUNALA");
                 s.gumbObol = QStringLiteral("KUM");
             }
-            s.reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+            s.reportsFolder = testsupport::sharedDemoFirm() + QStringLiteral("/");
         });
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();

@@ -73,7 +73,7 @@ struct OnDemo : ::testing::Test {
     void SetUp() override
     {
         QDir().mkpath(out);
-        core::settings().reportsFolder = testsupport::sourceDir() + "/data/reports/";
+        core::settings().reportsFolder = demo.dir.path() + "/";
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
     }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         report::resetHandover();
-        core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        core::settings().reportsFolder = testsupport::installedReports();
         vb::setClockForTesting(QDateTime(QDate(2027, 1, 15), QTime(10, 0)));
         ledger_reports::setBeepHandler([this] { ++beeps; });
     }

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         report::resetHandover();
-        core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+        core::settings().reportsFolder = testsupport::installedReports();
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
     }

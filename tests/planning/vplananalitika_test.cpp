@@ -602,7 +602,7 @@ QString runTool(const QString &program, const QStringList &args)
 TEST_F(AnalyticWindow, TheAnalyticPlanPrintedFromTheWindowShowsPlannedAndActualSums)
 {
     report::resetHandover();
-    core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
+    core::settings().reportsFolder = testsupport::installedReports();
     office::setFileOpener([](const QString &) { return true; });
     print::refreshPrinters();
     open();

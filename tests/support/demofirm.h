@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "lib/generator.h"
+#include "lib/reportfiles.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
@@ -48,6 +49,19 @@ inline const QString &sharedDemoFirm(int postings, int year)
 
 // The shared installation of 3,000 postings in 2025.
 inline const QString &sharedDemoFirm() { return sharedDemoFirm(3000, 2025); }
+
+// The reports folder of an installation (with its closing "/"): the report definitions and the
+// other files the demo writer puts into every installation, written once per test program into
+// a folder of their own. Tests print what an installation holds, not what the source tree holds.
+inline const QString &installedReports()
+{
+    static QTemporaryDir dir;
+    static const QString folder = [] {
+        demo::writeReportFiles(dir.path(), false);
+        return dir.path() + QStringLiteral("/");
+    }();
+    return folder;
+}
 
 inline QString demoJet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
 inline QString demoShape(const QString &path)

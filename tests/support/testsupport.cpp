@@ -68,7 +68,10 @@ QString buildDir()
 
 QString sourceDir()
 {
-    return qEnvironmentVariable("ZEV_SOURCE_DIR");
+    // ctest names the source folder; a test program started by hand falls back on the folder it
+    // was built from.
+    const QString d = qEnvironmentVariable("ZEV_SOURCE_DIR");
+    return d.isEmpty() ? QStringLiteral(ZEV_TEST_SOURCE_DIR) : d;
 }
 
 QString pdfText(const QString &pdf, const QString &shotName)

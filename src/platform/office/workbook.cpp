@@ -1,5 +1,6 @@
 #include "platform/office/workbook.h"
 
+#include "platform/office/zipentry.h"
 #include "platform/vb/format.h"
 
 #include <QFile>
@@ -101,6 +102,8 @@ bool Workbook::save(const QString &path, QString *error) const
         }
         return f;
     };
+    // Per sheet, the numbers whose text the library would not write exactly.
+    std::vector<QHash<qint64, QByteArray>> exact(sheets_.size());
     for (size_t i = 0; i < sheets_.size(); ++i) {
         const WorkbookSheet &s = sheets_[i];
         lxw_worksheet *ws = workbook_add_worksheet(wb, s.name.toUtf8().constData());
@@ -125,11 +128,14 @@ bool Workbook::save(const QString &path, QString *error) const
                 worksheet_write_number(ws, r, col, double(v.intValue()), f);
                 break;
             case vb::VarType::Double:
-                worksheet_write_number(ws, r, col, v.doubleValue(), f);
+            case vb::VarType::Currency: {
+                const double d = v.type() == vb::VarType::Currency ? v.currencyValue().toDouble() : v.doubleValue();
+                worksheet_write_number(ws, r, col, d, f);
+                const QByteArray text = exactNumberText(d);
+                if (!text.isEmpty())
+                    exact[i].insert(exactCellKey(int(r), int(col)), text);
                 break;
-            case vb::VarType::Currency:
-                worksheet_write_number(ws, r, col, v.currencyValue().toDouble(), f);
-                break;
+            }
             case vb::VarType::Date:
                 worksheet_write_number(ws, r, col, v.dateValue().serial, f);
                 break;
@@ -147,6 +153,17 @@ bool Workbook::save(const QString &path, QString *error) const
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(e)));
+    for (size_t i = 0; i < exact.size(); ++i) {
+        if (exact[i].isEmpty())
+            continue;
+        QString why;
+        const auto &cells = exact[i];
+        if (!rewriteZipEntry(temp, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
+                             [&cells](const QByteArray &xml) { return withExactNumbers(xml, cells); }, &why))
+            return fail(why);
+    }
+    // The workbook holds the firm's data: its owner's alone.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;

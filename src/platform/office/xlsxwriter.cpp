@@ -1,5 +1,6 @@
 #include "platform/office/xlsxwriter.h"
 
+#include "platform/office/zipentry.h"
 #include "platform/vb/datetime.h"
 
 #include <QDir>
@@ -30,6 +31,11 @@ bool inSheet(int row, int col)
 QString errorText(lxw_error e)
 {
     return QString::fromUtf8(lxw_strerror(e));
+}
+
+qint64 cellKey(int row, int col)
+{
+    return exactCellKey(row, col);
 }
 
 } // namespace
@@ -96,6 +102,7 @@ bool XlsxWriter::writeText(int row, int col, const QString &text, bool bold)
 {
     if (!sheet_ || !inSheet(row, col))
         return false;
+    exact_.remove(cellKey(row, col));
     const QString cut = text.left(kMaxText);
     int longest = 0;
     for (const QString &line : cut.split(QLatin1Char('\n')))
@@ -106,22 +113,36 @@ bool XlsxWriter::writeText(int row, int col, const QString &text, bool bold)
            == LXW_NO_ERROR;
 }
 
+bool XlsxWriter::number(int row, int col, double value, lxw_format *format)
+{
+    if (worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format)
+        != LXW_NO_ERROR)
+        return false;
+    const QByteArray exact = exactNumberText(value);
+    if (!exact.isEmpty())
+        exact_.insert(cellKey(row, col), exact);
+    else
+        exact_.remove(cellKey(row, col));
+    return true;
+}
+
 bool XlsxWriter::writeNumber(int row, int col, double value)
 {
     if (!sheet_ || !inSheet(row, col) || !std::isfinite(value))
         return false;
     measure(col, static_cast<int>(QString::number(value, 'g', 11).size()), false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr)
-           == LXW_NO_ERROR;
+    return number(row, col, value, nullptr);
 }
 
 bool XlsxWriter::writeCurrency(int row, int col, double value)
 {
     if (!sheet_ || !inSheet(row, col) || !std::isfinite(value))
         return false;
-    measure(col, static_cast<int>(QLocale::c().toString(value, 'f', 2).size() + std::abs(value) / 3000 + 1), false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, money_)
-           == LXW_NO_ERROR;
+    // As "#,##0.00" shows it: the digits, a separator per three of them, the cents and the sign.
+    QLocale grouped(QLocale::C);
+    grouped.setNumberOptions({});
+    measure(col, static_cast<int>(grouped.toString(value, 'f', 2).size()), false);
+    return number(row, col, value, money_);
 }
 
 bool XlsxWriter::writeDate(int row, int col, vb::Date date)
@@ -133,15 +154,14 @@ bool XlsxWriter::writeDate(int row, int col, vb::Date date)
         return writeText(row, col, vb::toQDate(date).toString(QStringLiteral("d.M.yyyy")));
     const bool hasTime = date.serial != std::floor(date.serial);
     measure(col, hasTime ? 19 : 10, false);
-    return worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), date.serial,
-                                  hasTime ? dateTime_ : date_)
-           == LXW_NO_ERROR;
+    return number(row, col, date.serial, hasTime ? dateTime_ : date_);
 }
 
 bool XlsxWriter::writeBoolean(int row, int col, bool value)
 {
     if (!sheet_ || !inSheet(row, col))
         return false;
+    exact_.remove(cellKey(row, col));
     measure(col, 5, false);
     return worksheet_write_boolean(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value ? 1 : 0,
                                    nullptr)
@@ -204,6 +224,13 @@ bool XlsxWriter::close(QString *error)
     workbook_ = nullptr;
     if (e != LXW_NO_ERROR)
         return fail(errorText(e));
+    QString why;
+    if (!exact_.isEmpty()
+        && !rewriteZipEntry(tempPath_, QStringLiteral("xl/worksheets/sheet1.xml"),
+                            [this](const QByteArray &xml) { return withExactNumbers(xml, exact_); }, &why))
+        return fail(why);
+    // The workbook holds the firm's data: its owner's alone.
+    QFile::setPermissions(tempPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // rename() replaces an older file of the same name in one step.
     if (std::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));

@@ -2,6 +2,8 @@
 // A workbook of one sheet written as an .xlsx file: typed cells (texts, numbers, money, dates,
 // truth values), bold captions, and column widths fitted to the longest value of the column
 // (the library has no fitting of its own, so the width is estimated from the shown text).
+// Numbers are stored as the shortest decimal that reads back as the same value (8709.45, never
+// 8709.450000000001), so money keeps its exact cents in the file.
 //
 // Nothing reaches the destination before close(): the workbook is written to a temporary file
 // beside it and renamed into place only when complete, so a failed write never leaves a
@@ -54,6 +56,7 @@ public:
 
 private:
     void measure(int col, int chars, bool bold);
+    bool number(int row, int col, double value, lxw_format *format);
 
     QString path_;
     QString tempPath_;
@@ -68,6 +71,8 @@ private:
     bool nameAccepted_ = false;
     QHash<int, double> widest_; // per column: the widest shown value, in characters
     QList<int> fitted_;
+    QHash<qint64, QByteArray> exact_; // per cell (row * 16384 + col): the number's text where the
+                                      // library's own would not be the shortest exact one
     bool closed_ = false;
 };
 

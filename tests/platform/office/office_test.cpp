@@ -1,6 +1,7 @@
 // Office files: the .xlsx writer read back from its zip, the .xls reader on a workbook built in
 // the test, and the opener that tests replace.
 #include "platform/office/opener.h"
+#include "platform/office/workbook.h"
 #include "platform/office/xlsreader.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/office/damagedworkbook.h"
@@ -75,6 +76,83 @@ TEST(XlsxWriter, TypedCellsReadBack)
     EXPECT_FALSE(s.widths.contains(2));
     // Nothing else was left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zvezek.xlsx"});
+}
+
+TEST(XlsxWriter, MoneyAsItsExactDecimalInColumnsAsWideAsTheAmounts)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("zneski.xlsx");
+    XlsxWriter w(path, "Zneski");
+    // Amounts whose nearest binary value prints with noise at 16 digits, large amounts, and
+    // fractions of plain numbers.
+    const struct {
+        vb::Variant value;
+        const char *stored;
+    } cases[] = {
+        {vb::Variant(vb::Currency::fromRaw(87094500LL)), "8709.45"},
+        {vb::Variant(vb::Currency::fromRaw(-87094500LL)), "-8709.45"},
+        {vb::Variant(vb::Currency::fromRaw(1234567891234500LL)), "123456789123.45"},
+        {vb::Variant(vb::Currency::fromRaw(100LL)), "0.01"},
+        {vb::Variant(0.1 + 0.2), "0.30000000000000004"},
+        {vb::Variant(2.2), "2.2"},
+        {vb::Variant(1e20), "1e+20"},
+    };
+    w.writeText(0, 0, "Znesek", true);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_TRUE(w.writeValue(int(i) + 1, 0, cases[i].value)) << i;
+    // A number overwritten by a text stays the text.
+    w.writeValue(20, 0, vb::Variant(8709.45));
+    w.writeText(20, 0, "besedilo");
+    w.autoFitColumn(0);
+    QString error;
+    ASSERT_TRUE(w.close(&error)) << error.toStdString();
+
+    const testsupport::XlsxSheet s = testsupport::readXlsx(path);
+    ASSERT_TRUE(s.valid);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString ref = QStringLiteral("A%1").arg(i + 2);
+        EXPECT_EQ(s.cells[ref].value.toLower(), QString::fromLatin1(cases[i].stored)) << ref.toStdString();
+        EXPECT_EQ(s.cells[ref].value.toDouble(), cases[i].value.toDouble()) << ref.toStdString();
+    }
+    EXPECT_EQ(s.cells["A2"].format, "#,##0.00");
+    EXPECT_EQ(s.cells["A21"].value, "besedilo");
+    // "123,456,789,123.45" is 18 characters: the column is about that wide, not the sheet's limit.
+    ASSERT_TRUE(s.widths.contains(1));
+    EXPECT_GT(s.widths[1], 18);
+    EXPECT_LT(s.widths[1], 30);
+    // The workbook is its owner's alone.
+    const auto perms = QFileInfo(path).permissions();
+    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+}
+
+TEST(Workbook, AmountsOfEverySheetAsTheirExactDecimals)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("izpis.xlsx");
+    office::Workbook book;
+    book.cell(1, 1).value = vb::Variant(vb::Currency::fromRaw(87094500LL));
+    book.addSheet();
+    book.cell(1, 1).value = vb::Variant(QStringLiteral("Znesek"));
+    book.cell(2, 1).value = vb::Variant(vb::Currency::fromRaw(-1234567891234500LL));
+    book.cell(2, 1).numberFormat = QStringLiteral("#,##0.00");
+    book.cell(3, 1).value = vb::Variant(0.1 + 0.2);
+    QString error;
+    ASSERT_TRUE(book.save(path, &error)) << error.toStdString();
+    ASSERT_EQ(book.sheets().size(), 2u);
+    // The sheets in the file's order, each read back by its number.
+    QHash<QString, QString> values;
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        const testsupport::XlsxSheet s = testsupport::readXlsx(path, sheet);
+        ASSERT_TRUE(s.valid) << sheet;
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it)
+            values.insert(it.value().value.startsWith("Znesek") ? QStringLiteral("caption") : it.key() + QString::number(sheet),
+                          it.value().value);
+    }
+    const QStringList all = values.values();
+    EXPECT_TRUE(all.contains("8709.45")) << all.join(' ').toStdString();
+    EXPECT_TRUE(all.contains("-123456789123.45")) << all.join(' ').toStdString();
+    EXPECT_TRUE(all.contains("0.30000000000000004")) << all.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 TEST(XlsxWriter, RefusedSheetNamesKeepTheDefault)
