@@ -4,6 +4,7 @@
 #include "core/lookups.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/ui/prompter.h"
 
@@ -44,7 +45,7 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
     Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
-        if (keyCode == Qt::Key_Insert) {
+        if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
             Novi();
         }

@@ -337,6 +337,30 @@ TEST_F(Keys, DrivenByObjectNames)
 
 namespace {
 
+// Down pressed while a centre is typed into a cell opens the look-up of centres instead of
+// leaving the row (the row, and what is typed, stay as they are).
+TEST_F(Keys, DownInAnEditedCentreCellOpensTheLookup)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    w->Tabela->setCol(1);
+    QApplication::processEvents();
+    const long row = w->rs->AbsolutePosition();
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    ASSERT_TRUE(w->Tabela->EditActive());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    auto &lookup = dialogs::Gridt::instance();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.rs, w->nalogiList);
+    EXPECT_EQ(w->rs->AbsolutePosition(), row);
+    lookup.Unload();
+    QApplication::processEvents();
+    w->Tabela->setDataChanged(false);
+}
+
 TEST_F(Keys, TheBoxPickerStartsAtTheTypedCodeAndFillsTheBox)
 {
     open();

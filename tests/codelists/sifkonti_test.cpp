@@ -6,6 +6,8 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 
+#include <QTest>
+
 namespace {
 
 using codelisttest::Firm;
@@ -63,6 +65,18 @@ TEST_F(Konti, KeyChecks)
         EXPECT_EQ(type(0, QString::fromUtf8(c.key)), c.boxes) << c.key;
         w->Tabela->setDataChanged(false);
     }
+}
+
+// Insert pressed in the grid begins a new row.
+TEST_F(Konti, InsertInTheGridBeginsANewRow)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    w->Tabela->setDataChanged(false);
 }
 
 TEST_F(Konti, FlagColumnsAndLengths)
