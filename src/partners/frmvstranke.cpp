@@ -1508,6 +1508,31 @@ void frmVStranke::Pposodobi_Click()
 {
     if (!rsPogodba)
         return;
+    // A number field holding letters would be left out of the row without a word: it is
+    // refused, named, and nothing is stored until it holds a number (or nothing).
+    const std::pair<QWidget *, const char *> numbers[] = {{prok, "Plačilni rok"},
+                                                          {Prabat, "Rabat(%)"},
+                                                          {Prabat1, "Dodatni rabat (%)"},
+                                                          {Prabatmax, "Maksimalni rabat(%)"},
+                                                          {Provizija, "Provizija (%)"}};
+    for (const auto &[box, caption] : numbers) {
+        if (!box || !box->isEnabled())
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(box);
+        if (!edit)
+            if (auto *combo = qobject_cast<QComboBox *>(box))
+                edit = combo->lineEdit();
+        if (!edit)
+            continue;
+        const QString text = edit->text().trimmed();
+        if (text.isEmpty() || vb::IsNumeric(vb::Variant(text)))
+            continue;
+        ui::prompter().msgBox(QStringLiteral("Polje \"%1\" mora vsebovati število!").arg(QString::fromUtf8(caption)),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     try {
         auto takeDate = [this](grid::MaskedDateBox *box, const char *field) {
             const QString t = box->Text();
