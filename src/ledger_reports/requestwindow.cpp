@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,15 +107,45 @@ LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlSer
     return p;
 }
 
+namespace {
+
+// A number is shown with two decimals, anything else as 0.
+void checkAmount(QLineEdit *box)
+{
+    const QString t = box->text();
+    if (vb::IsNumeric(vb::Variant(t)))
+        box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
+    else
+        box->setText(QStringLiteral("0"));
+}
+
+// The check on every leaving of the box, also when nothing was typed (the line edit's
+// editingFinished comes only after a change).
+class AmountCheck : public QObject {
+public:
+    explicit AmountCheck(QLineEdit *box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == box_ && event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                checkAmount(box_);
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *box_;
+};
+
+} // namespace
+
 void attachAmountCheck(QLineEdit *box)
 {
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
-        const QString t = box->text();
-        if (vb::IsNumeric(vb::Variant(t)))
-            box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
-        else
-            box->setText(QStringLiteral("0"));
-    });
+    new AmountCheck(box);
+    QObject::connect(box, &QLineEdit::returnPressed, box, [box] { checkAmount(box); });
 }
 
 bool checkDateField(grid::MaskedDateBox &box)

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -573,8 +574,28 @@ void frmVStranke::load()
     const auto &cn = core::connections().cnPart;
     ignoreErrors([&] { requeryPostKeys(); });
     ignoreErrors([&] { rsPoste = openList(QStringLiteral("SELECT POSTA as Pošta, Kraj from kraji"), cn); });
-    ignoreErrors([&] { rsSkupine = openList(QStringLiteral("SELECT Skup as Skupina, Opis from partskup"), cn); });
-    ignoreErrors([&] { rsValute = openList(QStringLiteral("SELECT * from Valute"), cn); });
+    // A code list that cannot be opened (its table renamed or missing) leaves its picker closed;
+    // the picker then says why instead of doing nothing.
+    auto openCodeList = [&](std::shared_ptr<db::Recordset> &list, QString &why, const char *sql, const char *table) {
+        list.reset();
+        why.clear();
+        try {
+            list = openList(QString::fromUtf8(sql), cn);
+        } catch (const vb::Error &e) {
+            list.reset();
+            QString database = core::settings().partnerConnStr;
+            static const QRegularExpression source(
+                QStringLiteral("(?:Data Source|Initial Catalog|Database)\\s*=\\s*([^;]+)"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (const auto m = source.match(database); m.hasMatch())
+                database = m.captured(1).trimmed();
+            why = QStringLiteral("Tabele %1 v bazi partnerjev %2 ni mogoče odpreti, zato izbira ni mogoča.")
+                      .arg(QString::fromLatin1(table), QDir::toNativeSeparators(database))
+                + QLatin1Char('\r') + e.description();
+        }
+    };
+    openCodeList(rsSkupine, skupineMissing_, "SELECT Skup as Skupina, Opis from partskup", "partskup");
+    openCodeList(rsValute, valuteMissing_, "SELECT * from Valute", "Valute");
     postChanged_ = groupsChanged_ = false;
     bindPartner();
     // The second and third function are limits where the marker file is in the working folder.
@@ -1197,8 +1218,12 @@ void frmVStranke::openPicker(Picker which)
         QComboBox *c = which == Picker::Skupina ? Skupina : Valuta;
         const QString column = which == Picker::Skupina ? QStringLiteral("Skupina") : QStringLiteral("Sifra");
         const auto &list = which == Picker::Skupina ? rsSkupine : rsValute;
-        if (!list)
+        if (!list) {
+            const QString &why = which == Picker::Skupina ? skupineMissing_ : valuteMissing_;
+            if (!why.isEmpty())
+                ui::prompter().msgBox(why, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
             return;
+        }
         position(list, column, c->currentText());
         const QPoint p = at(c);
         const QSize s = size(c);

@@ -79,6 +79,24 @@ TEST_F(Konti, InsertInTheGridBeginsANewRow)
     w->Tabela->setDataChanged(false);
 }
 
+// Without the kinds table of the variant the chart still opens: one message names the table and
+// the ledger database, and a kind typed into the grid is refused with that reason.
+TEST_F(Konti, AMissingKindsTableIsNamedAndTheChartOpensWithoutIt)
+{
+    firm.sql("GK.MDB", "ALTER TABLE OBOLVSP RENAME TO OBOLVSP_STARA;");
+    open();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    const QString text = prompts.calls()[0].text;
+    EXPECT_TRUE(text.startsWith("Tabele vrst stroškov/prihodkov OBOLVSP v bazi glavne knjige ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GK.MDB", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(w->vspCheckRs);
+    w->rs->MoveFirst();
+    EXPECT_EQ(type(10, "101"), QStringList{text});
+    EXPECT_EQ(w->Tabela->Col(), 10);
+    w->Tabela->setDataChanged(false);
+}
+
 TEST_F(Konti, FlagColumnsAndLengths)
 {
     open();

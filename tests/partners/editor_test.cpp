@@ -197,6 +197,24 @@ TEST_F(Editor, LettersInANumberFieldOfTheContractAreRefusedByName)
     EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"), QStringList{"125"});
 }
 
+// The currency list renamed away: the currency picker says which table of which database it
+// misses instead of never opening.
+TEST_F(Editor, AMissingCurrencyTableIsNamedByThePicker)
+{
+    db.firm.sql("PARTNER.MDB", "ALTER TABLE Valute RENAME TO Valute_stare;");
+    list = partnertest::openList();
+    edit("10001");
+    QApplication::setActiveWindow(ed);
+    prompts.answer(ui::vbOK);
+    QTest::mouseClick(ed->Command1, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    const QString text = prompts.last().text;
+    EXPECT_TRUE(text.startsWith("Tabele Valute v bazi partnerjev ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PARTNER.MDB", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(dialogs::GridR::instance().isVisible());
+}
+
 TEST_F(Editor, ContractOptionsAndDates)
 {
     db.firm.sql("PARTNER.MDB", "INSERT INTO POGODBE (idepa, placnik, naslovnik, Ulica, posta, Kraj) VALUES"

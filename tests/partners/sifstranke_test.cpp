@@ -75,6 +75,37 @@ TEST_F(List, ANewEntryIsDroppedBeforeAnyMoveOfTheCursor)
     EXPECT_EQ(db.codes().size(), 3); // the current partner deleted, no placeholder stored
 }
 
+// A new entry dropped by a click on another row: the highlighted row, the grid's current row and
+// the current partner are the row clicked, wherever the entry was begun.
+TEST_F(List, AfterADroppedNewEntryTheHighlightIsTheCurrentPartner)
+{
+    const struct {
+        const char *from;
+        int clicked;
+    } cases[] = {{"10002", 0}, {"10001", 2}, {"10002", 3}, {"10001", 1}};
+    QApplication::setActiveWindow(list.get());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> row " + std::to_string(c.clicked));
+        partnertest::goTo(*list, c.from);
+        list->novVnos(false);
+        list->Tabela->setFocus();
+        QApplication::processEvents();
+        const QString code = list->Tabela->Columns(0).textAt(c.clicked + 1);
+        const QRect cell = list->Tabela->visualRect(list->Tabela->model()->index(c.clicked, 1));
+        QTest::mouseClick(list->Tabela->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(list->Tabela->model()->rowCount(), 4);
+        EXPECT_EQ(current(), code);
+        EXPECT_EQ(list->rs->AbsolutePosition(), c.clicked + 1);
+        EXPECT_EQ(list->Tabela->currentIndex().row(), c.clicked);
+        const QModelIndexList lit = list->Tabela->selectionModel()->selectedIndexes();
+        ASSERT_FALSE(lit.isEmpty());
+        for (const QModelIndex &ix : lit)
+            EXPECT_EQ(ix.row(), c.clicked);
+    }
+}
+
 TEST_F(List, NumericSortReopensTheSameCursor)
 {
     db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER; INSERT INTO PARTNER (Idepa, naziv) VALUES ('10','a'), ('2','b'), ('A7','c');");
