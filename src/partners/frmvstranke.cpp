@@ -535,7 +535,7 @@ void frmVStranke::buildOther()
             if (col < 0 || !rsTelefoni)
                 return;
             const long size = rsTelefoni->Fields(Tabela->Columns(col).DataField()).DefinedSize();
-            if (Tabela->CurrentCellModified() && size > 0 && Tabela->Text().size() >= size)
+            if (Tabela->CurrentCellModified() && size > 0 && Tabela->Text().size() - Tabela->SelLength() >= size)
                 k = 0;
         } catch (const vb::Error &) {
         }

@@ -6,6 +6,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -94,6 +95,33 @@ TEST_F(Konti, AMissingKindsTableIsNamedAndTheChartOpensWithoutIt)
     w->rs->MoveFirst();
     EXPECT_EQ(type(10, "101"), QStringList{text});
     EXPECT_EQ(w->Tabela->Col(), 10);
+    w->Tabela->setDataChanged(false);
+}
+
+// A refused one-letter flag typed in the grid: one message, the cell stays open on the flag with
+// its letter selected, so the next letter typed replaces it and Tab then goes on.
+TEST_F(Konti, ARefusedFlagIsReplacedByTheNextLetterTyped)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    w->Tabela->setCol(2);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(prompts.texts(), QStringList{"Vnesi O-obe strani,N-ne knjiži se"});
+    EXPECT_EQ(w->Tabela->Col(), 2);
+    EXPECT_EQ(w->Tabela->selectionModel()->selectedIndexes(), QModelIndexList{w->Tabela->currentIndex()});
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->selectedText(), "X");
+    prompts.clear();
+    QTest::keyClicks(cell, "O");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(w->Tabela->Col(), 3);
+    EXPECT_EQ(w->rs->Fields("Stran").Value().toString(), "O");
     w->Tabela->setDataChanged(false);
 }
 

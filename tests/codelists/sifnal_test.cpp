@@ -185,7 +185,7 @@ TEST_F(Nal, ADateTypedIntoRokIsStoredWhenTheCellIsLeft)
 
     w->Tabela->setFocus();
     QApplication::processEvents();
-    QTest::keyClicks(QApplication::focusWidget(), "15.3.");
+    QTest::keyClicks(QApplication::focusWidget(), "15.03.");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w->Tabela->Col(), 3);
     w->close();

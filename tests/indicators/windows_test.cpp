@@ -324,6 +324,7 @@ TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
     QApplication::setActiveWindow(&e);
     QApplication::processEvents();
     for (int col : {4, 5}) {
+        QApplication::setActiveWindow(&e); // back from the look-up window
         e.rs->MoveFirst();
         e.Tabela->setFocus();
         e.Tabela->setCol(col);
@@ -343,6 +344,7 @@ TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
     // Nothing typed was stored: the account of the first indicator is still 40.
     EXPECT_EQ(dbtest::queryText(firm.fx.path("ZEV.MDB"), "SELECT KONTO FROM KAZALNIKI WHERE AOP='040'"), "40");
 
+    QApplication::setActiveWindow(&e);
     e.Tabela->setFocus();
     QApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);

@@ -827,7 +827,7 @@ bool DataGrid::requestCell(int row, int col)
     if (row != fromRow || col != fromCol) {
         // The cell being left is checked where it stands: a refusal reopens it there, not on the
         // cell the user moved to.
-        if (cellModified_ && currentIndex() != model_->index(fromRow, fromCol))
+        if (cellModified_ && fromRow >= 0 && fromCol >= 0 && currentIndex() != model_->index(fromRow, fromCol))
             setCurrentGuarded(fromRow, fromCol);
         if (!commitCell())
             return refuse();
@@ -946,6 +946,13 @@ void DataGrid::setDataChanged(bool changed)
             dataError(e);
         }
     }
+}
+
+int DataGrid::SelLength() const
+{
+    if (QLineEdit *e = openEditorWidget())
+        return static_cast<int>(e->selectedText().size());
+    return 0;
 }
 
 QString DataGrid::Text() const

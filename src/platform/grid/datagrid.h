@@ -215,6 +215,9 @@ public:
     const QString &ErrorText() const { return errorText_; }
     // The current cell's text.
     QString Text() const;
+    // The characters selected in the open cell (0 when no cell is open): a typed character
+    // replaces them, so it makes the text no longer by them.
+    int SelLength() const;
     void setText(const QString &text);
 
     // --- for the model and the columns ---

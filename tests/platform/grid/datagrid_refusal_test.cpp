@@ -5,6 +5,7 @@
 #include "gridfixture.h"
 
 #include "platform/ui/testprompter.h"
+#include "support/testsupport.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -85,6 +86,7 @@ TEST_F(RefusedCell, EveryWayOfLeavingStaysOnItWithItsTextSelected)
         w.leave();
         expectOnTheRefusedCell(w.how);
     }
+    EXPECT_TRUE(window.grab().save(testsupport::buildDir() + QStringLiteral("/grid-refused-cell.png")));
     // A key pressed in the cell does not bring the message back: what is typed replaces the text.
     type("Om");
     EXPECT_TRUE(prompts.calls().empty());
