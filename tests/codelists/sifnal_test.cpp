@@ -176,7 +176,8 @@ TEST_F(Nal, ADateTypedIntoRokIsStoredWhenTheCellIsLeft)
     w->Tabela->setFocus();
     w->Tabela->setCol(2);
     QApplication::processEvents();
-    QTest::keyClicks(QApplication::focusWidget(), "xy");
+    for (const char c : std::string("xy"))
+        QTest::keyClick(QApplication::focusWidget(), c);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w->Tabela->Col(), 2);
     EXPECT_TRUE(w->Tabela->EditActive());
@@ -185,7 +186,9 @@ TEST_F(Nal, ADateTypedIntoRokIsStoredWhenTheCellIsLeft)
 
     w->Tabela->setFocus();
     QApplication::processEvents();
-    QTest::keyClicks(QApplication::focusWidget(), "15.03.");
+    for (const char c : std::string("15.03."))
+        QTest::keyClick(QApplication::focusWidget(), c); // the first key opens the cell, the rest go into it
+    EXPECT_EQ(w->Tabela->Columns(2).Text(), "15.03.");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w->Tabela->Col(), 3);
     w->close();
