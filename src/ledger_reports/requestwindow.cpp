@@ -128,10 +128,15 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == box_ && event->type() == QEvent::FocusIn)
+            box_->setProperty("amountChecked", false);
         if (watched == box_ && event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
                 checkAmount(box_);
+                // The line edit's own editingFinished of this leaving follows: it is not checked twice.
+                box_->setProperty("amountChecked", true);
+            }
         }
         return false;
     }
@@ -145,7 +150,12 @@ private:
 void attachAmountCheck(QLineEdit *box)
 {
     new AmountCheck(box);
-    QObject::connect(box, &QLineEdit::returnPressed, box, [box] { checkAmount(box); });
+    // Enter, and an edit finished otherwise, check the box as well.
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
+        if (!box->property("amountChecked").toBool())
+            checkAmount(box);
+        box->setProperty("amountChecked", false);
+    });
 }
 
 bool checkDateField(grid::MaskedDateBox &box)

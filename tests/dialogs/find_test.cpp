@@ -170,7 +170,10 @@ TEST_F(Find, KeysTextsAndClosing)
 {
     ui::TestPrompter prompts;
     auto &f = najdi(1);
-    // Typed straight after the dialog is shown: the list's blank is replaced, not searched along.
+    // Typed straight after the dialog is shown: the list's blank is selected, so it is replaced,
+    // not searched along.
+    EXPECT_TRUE(QApplication::focusWidget() == f.IsciText || QApplication::focusWidget() == f.IsciText->lineEdit());
+    EXPECT_EQ(f.IsciText->lineEdit()->selectedText(), " ");
     QTest::keyClicks(QApplication::focusWidget(), "Bab");
     EXPECT_EQ(f.IsciText->currentText(), "Bab");
     QTest::keyClick(f.IsciText->lineEdit(), Qt::Key_Return);
