@@ -82,13 +82,18 @@ TEST_F(List, AfterADroppedNewEntryTheHighlightIsTheCurrentPartner)
     const struct {
         const char *from;
         int clicked;
-    } cases[] = {{"10002", 0}, {"10001", 2}, {"10002", 3}, {"10001", 1}};
-    QApplication::setActiveWindow(list.get());
+        bool editorActive; // the click goes to the list behind the active editor
+    } cases[] = {{"10002", 0, false}, {"10001", 2, false}, {"10002", 3, true}, {"10001", 1, true}, {"10002", 2, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.from) + " -> row " + std::to_string(c.clicked));
         partnertest::goTo(*list, c.from);
         list->novVnos(false);
-        list->Tabela->setFocus();
+        if (c.editorActive) {
+            QApplication::setActiveWindow(list->editor());
+        } else {
+            QApplication::setActiveWindow(list.get());
+            list->Tabela->setFocus();
+        }
         QApplication::processEvents();
         const QString code = list->Tabela->Columns(0).textAt(c.clicked + 1);
         const QRect cell = list->Tabela->visualRect(list->Tabela->model()->index(c.clicked, 1));
