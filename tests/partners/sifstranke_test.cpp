@@ -5,6 +5,7 @@
 #include "partners/numbering.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 
 namespace {
 
@@ -183,6 +184,33 @@ TEST_F(List, CellChecksRefuseSilentlyIncludingCodesSavedAfterOpening)
     Q_EMIT list->Tabela->BeforeColUpdate(0, vb::Variant(), cancel);
     EXPECT_EQ(cancel, 0);
     EXPECT_TRUE(prompts.calls().empty());
+}
+
+// A code refused in the grid (another partner's) is not left on screen until Esc: the cell stays
+// open on the code with it selected, so the next code typed replaces it, and no message is shown.
+TEST_F(List, ARefusedCodeIsSelectedForTheNextOne)
+{
+    list->Citapise();
+    ASSERT_TRUE(list->Tabela->AllowUpdate());
+    partnertest::goTo(*list, "10002");
+    QApplication::setActiveWindow(list.get());
+    list->Tabela->setFocus();
+    list->Tabela->setCol(0);
+    QApplication::processEvents();
+    for (const char c : std::string("10001"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(list->Tabela->Col(), 0);
+    EXPECT_EQ(list->Tabela->selectionModel()->selectedIndexes(), QModelIndexList{list->Tabela->currentIndex()});
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->selectedText(), "10001");
+    QTest::keyClicks(cell, "66666");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(list->Tabela->Col(), 1);
+    EXPECT_EQ(current(), "66666");
+    EXPECT_TRUE(prompts.calls().empty());
+    list->Tabela->setDataChanged(false);
 }
 
 TEST(Dialer, NumbersAndContactPersons)
