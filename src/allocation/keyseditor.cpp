@@ -135,7 +135,7 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
 
     connect(Tabela, &grid::DataGrid::ButtonClick, this, [this](int col) { cellPicker(col); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
-        if (keyCode == Qt::Key_Down && Tabela->EditActive() &&
+        if (keyCode == grid::vbkey::Down && Tabela->EditActive() &&
             (Tabela->Col() == kColRstrm || Tabela->Col() == kColPstrm)) {
             keyCode = 0;
             cellPicker(Tabela->Col());
@@ -158,7 +158,7 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
     // Insert anywhere in the window starts a new row; the box takes codes of 12 characters.
     preview_ = std::make_unique<grid::KeyPreview>(this);
     preview_->KeyDown = [this](int &keyCode, int) {
-        if (keyCode == 45) { // Insert
+        if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
             Novi();
         }

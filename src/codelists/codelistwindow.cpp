@@ -418,7 +418,8 @@ void CodeListWindow::onKeyPress(int &keyAscii)
         if (field < 0 || !rs)
             return;
         const long size = rs->Fields(field).DefinedSize();
-        if (size <= 0 || Tabela->Text().size() < size)
+        // A character typed over the selected text replaces it (a refused cell's text is selected).
+        if (size <= 0 || Tabela->Text().size() - Tabela->SelLength() < size)
             return;
         if (!Tabela->CurrentCellModified())
             return;

@@ -4,11 +4,14 @@
 #include "core/lookups.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/ui/prompter.h"
 
 #include <QAction>
+#include <QDir>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 namespace codelists {
 
@@ -44,7 +47,7 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
     Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
-        if (keyCode == Qt::Key_Insert) {
+        if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
             Novi();
         }
@@ -92,13 +95,34 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
     }
     const QString vspTable = core::settings().obolVspTable;
     vspCheckRs = std::make_shared<db::Recordset>();
-    if (c.sqlGK || mdbIndex) {
-        vspCheckRs->Open(QStringLiteral("SELECT TOP 1 * FROM ") + vspTable, c.cnGK, db::adOpenKeyset,
-                         db::adLockReadOnly, db::adCmdText);
-    } else {
-        vspCheckRs->Open(vspTable, c.cnGK, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
-        vspCheckRs->setIndex(QStringLiteral("PrimaryKey"));
+    try {
+        if (c.sqlGK || mdbIndex) {
+            vspCheckRs->Open(QStringLiteral("SELECT TOP 1 * FROM ") + vspTable, c.cnGK, db::adOpenKeyset,
+                             db::adLockReadOnly, db::adCmdText);
+        } else {
+            vspCheckRs->Open(vspTable, c.cnGK, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
+            vspCheckRs->setIndex(QStringLiteral("PrimaryKey"));
+        }
+    } catch (const vb::Error &e) {
+        // The chart opens without the kinds: the kind column cannot be checked until the table
+        // is there again (a kind typed meanwhile is refused with the same reason).
+        vspCheckRs.reset();
+        vspMissing_ = kindsTableMissing(vspTable, e);
+        box(vspMissing_);
     }
+}
+
+QString sifkonti::kindsTableMissing(const QString &table, const vb::Error &e)
+{
+    QString database = core::settings().gkConnStr;
+    static const QRegularExpression source(QStringLiteral("(?:Data Source|Initial Catalog|Database)\\s*=\\s*([^;]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = source.match(database); m.hasMatch())
+        database = m.captured(1).trimmed();
+    return QStringLiteral("Tabele vrst stroškov/prihodkov %1 v bazi glavne knjige %2 ni mogoče odpreti, zato vrst "
+                          "ni mogoče preveriti ne izbrati.")
+               .arg(table, QDir::toNativeSeparators(database))
+        + QLatin1Char('\r') + e.description();
 }
 
 void sifkonti::columnCheck(int c, const vb::Variant &, int &cancel)
@@ -154,6 +178,10 @@ void sifkonti::columnCheck(int c, const vb::Variant &, int &cancel)
     } else if (c == 10) {
         if (v.size() > 7)
             fail(tooLong(7));
+        if (!vspCheckRs) {
+            fail(vspMissing_);
+            return;
+        }
         bool found = false;
         try {
             found = core::FindVsp(*vspCheckRs, core::SeekKey(v));

@@ -2,6 +2,7 @@
 // "Kontni načrt": the chart of accounts (KONTI of the code-list database) with the OBOL kind
 // column of the selected OBOL variant.
 #include "codelists/codelistwindow.h"
+#include "platform/vb/error.h"
 
 namespace codelists {
 
@@ -15,6 +16,10 @@ public:
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void rowCheck(int &cancel) override;
+
+private:
+    static QString kindsTableMissing(const QString &table, const vb::Error &e);
+    QString vspMissing_; // why the kinds table is not open
 };
 
 } // namespace codelists

@@ -226,14 +226,10 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
                 cancel = 1;
                 return;
             }
-            try {
-                rs->Fields(QStringLiteral("plandatum")).setValue(vb::Variant(vb::fromQDate(d)));
-            } catch (const vb::Error &) {
-                cancel = 1;
-                return;
-            }
-            cancel = 1;
-            Tabela->setCurrentCellModified(false);
+            // The cell takes the completed date in place of the typed text; the update goes on,
+            // so the date is stored with the row as any other cell is, not only when the row is
+            // left (closing the window would lose it).
+            Tabela->Columns(2).setValue(vb::Variant(vb::fromQDate(d)));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
@@ -53,7 +54,7 @@ sifVSP::sifVSP(QWidget *parent) : CodeListWindow(parent)
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
     Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
-        if (keyCode == Qt::Key_Insert) {
+        if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
             Novi();
         }

@@ -352,6 +352,17 @@ void TranslateSqlForServer(QString &sql)
     }
 }
 
+namespace {
+
+vb::Error noCatalog()
+{
+    return vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("ZEV"),
+                     QStringLiteral("Niz povezave s strežnikom SQL ne navaja podatkovne baze: manjka ključ "
+                                    "Initial Catalog (ali Database)."));
+}
+
+} // namespace
+
 QString DatabaseQualifier(const QString &connStr)
 {
     const QString u = vb::UCase(connStr);
@@ -371,9 +382,7 @@ QString DatabaseQualifier(const QString &connStr)
         // Without either key there is no catalog: a qualifier made of the wrong part of the
         // string would only fail later, on the server.
         if (database == 0)
-            throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("ZEV"),
-                            QStringLiteral("Niz povezave s strežnikom SQL ne navaja podatkovne baze: manjka ključ "
-                                           "Initial Catalog (ali Database)."));
+            throw noCatalog();
         pos = database - 7;
     }
     const qsizetype valueStart = pos + 16;                        // 1-based
@@ -383,6 +392,10 @@ QString DatabaseQualifier(const QString &connStr)
         value = u.mid(valueStart - 1);
     else if (semi > valueStart)
         value = u.mid(valueStart - 1, semi - valueStart);
+    // An empty catalog ("Initial Catalog=;") names no database either: ".dbo" alone would only
+    // fail later, on the server.
+    if (vb::Trim(value).isEmpty())
+        throw noCatalog();
     return vb::Trim(value) + QStringLiteral(".dbo");
 }
 

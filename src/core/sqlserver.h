@@ -16,7 +16,7 @@ void TranslateSqlForServer(QString &sql);
 // The qualifier of the database of a connection string: the file path for a Jet file
 // ("...Data Source=C:\Fin\GK.MDB" gives "C:\FIN\GK.MDB"), else the catalog followed by
 // ".dbo" ("Initial Catalog=GkBaza" or "Database=GkBaza" gives "GKBAZA.dbo") A string with
-// neither key raises vb::Error 5 naming the missing key.
+// neither key, or with an empty catalog, raises vb::Error 5 naming the missing key.
 QString DatabaseQualifier(const QString &connStr);
 
 } // namespace core

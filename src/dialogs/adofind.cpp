@@ -129,6 +129,8 @@ void ADOFind::activate()
     Preklici->setText(QStringLiteral("&Prekliči"));
     Kriterij->setEditText(QString::fromLatin1(kFindDown));
     IsciText->setFocus();
+    // The caller's blank (or the last text) is selected, so what is typed replaces it.
+    IsciText->lineEdit()->selectAll();
 }
 
 void ADOFind::Unload()

@@ -5,6 +5,7 @@
 #include "dialogs/gridt.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
@@ -76,10 +77,10 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
 
     connect(Tabela, &grid::DataGrid::ButtonClick, this, [this](int col) { lookup(col); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
-        if (keyCode == Qt::Key_Insert) {
+        if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
             Novi();
-        } else if (keyCode == Qt::Key_Down && Tabela->EditActive() && (Tabela->Col() == 4 || Tabela->Col() == 5)) {
+        } else if (keyCode == grid::vbkey::Down && Tabela->EditActive() && (Tabela->Col() == 4 || Tabela->Col() == 5)) {
             keyCode = 0;
             lookup(Tabela->Col());
         }

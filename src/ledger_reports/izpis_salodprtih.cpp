@@ -168,6 +168,9 @@ Izpis_salprometa::Izpis_salprometa()
     DatumodP = addDate(fPrimerjalno, QStringLiteral("DatumodP"), 420, 300, false, false);
     addLabel(fPrimerjalno, QStringLiteral("Do:"), 60, 810, 360);
     DatumdoP = addDate(fPrimerjalno, QStringLiteral("DatumdoP"), 420, 780, false, false);
+    // The comparison dates are checked like every date field before the focus moves on.
+    for (grid::MaskedDateBox *b : {DatumodP, DatumdoP})
+        b->setValidation([b] { return checkDateField(*b); });
     auto *fPostavke = addFrame(QStringLiteral("Postavke"), 120, 3720, 4335, 900);
     Option1 = addOption(fPostavke, QStringLiteral("Option1"), QStringLiteral("Da"), 120, 270, 700);
     Option2 = addOption(fPostavke, QStringLiteral("Option2"), QStringLiteral("Ne"), 900, 270, 700);

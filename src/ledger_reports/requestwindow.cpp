@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,14 +108,54 @@ LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlSer
     return p;
 }
 
+namespace {
+
+// A number is shown with two decimals, anything else as 0.
+void checkAmount(QLineEdit *box)
+{
+    const QString t = box->text();
+    if (vb::IsNumeric(vb::Variant(t)))
+        box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
+    else
+        box->setText(QStringLiteral("0"));
+}
+
+// The check on every leaving of the box, also when nothing was typed (the line edit's
+// editingFinished comes only after a change).
+class AmountCheck : public QObject {
+public:
+    explicit AmountCheck(QLineEdit *box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == box_ && event->type() == QEvent::FocusIn)
+            box_->setProperty("amountChecked", false);
+        if (watched == box_ && event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                checkAmount(box_);
+                // The line edit's own editingFinished of this leaving follows: it is not checked twice.
+                box_->setProperty("amountChecked", true);
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *box_;
+};
+
+} // namespace
+
 void attachAmountCheck(QLineEdit *box)
 {
+    new AmountCheck(box);
+    // Enter, and an edit finished otherwise, check the box as well.
     QObject::connect(box, &QLineEdit::editingFinished, box, [box] {
-        const QString t = box->text();
-        if (vb::IsNumeric(vb::Variant(t)))
-            box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
-        else
-            box->setText(QStringLiteral("0"));
+        if (!box->property("amountChecked").toBool())
+            checkAmount(box);
+        box->setProperty("amountChecked", false);
     });
 }
 

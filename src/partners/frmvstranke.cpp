@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -535,7 +536,7 @@ void frmVStranke::buildOther()
             if (col < 0 || !rsTelefoni)
                 return;
             const long size = rsTelefoni->Fields(Tabela->Columns(col).DataField()).DefinedSize();
-            if (Tabela->CurrentCellModified() && size > 0 && Tabela->Text().size() >= size)
+            if (Tabela->CurrentCellModified() && size > 0 && Tabela->Text().size() - Tabela->SelLength() >= size)
                 k = 0;
         } catch (const vb::Error &) {
         }
@@ -574,8 +575,28 @@ void frmVStranke::load()
     const auto &cn = core::connections().cnPart;
     ignoreErrors([&] { requeryPostKeys(); });
     ignoreErrors([&] { rsPoste = openList(QStringLiteral("SELECT POSTA as Pošta, Kraj from kraji"), cn); });
-    ignoreErrors([&] { rsSkupine = openList(QStringLiteral("SELECT Skup as Skupina, Opis from partskup"), cn); });
-    ignoreErrors([&] { rsValute = openList(QStringLiteral("SELECT * from Valute"), cn); });
+    // A code list that cannot be opened (its table renamed or missing) leaves its picker closed;
+    // the picker then says why instead of doing nothing.
+    auto openCodeList = [&](std::shared_ptr<db::Recordset> &list, QString &why, const char *sql, const char *table) {
+        list.reset();
+        why.clear();
+        try {
+            list = openList(QString::fromUtf8(sql), cn);
+        } catch (const vb::Error &e) {
+            list.reset();
+            QString database = core::settings().partnerConnStr;
+            static const QRegularExpression source(
+                QStringLiteral("(?:Data Source|Initial Catalog|Database)\\s*=\\s*([^;]+)"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (const auto m = source.match(database); m.hasMatch())
+                database = m.captured(1).trimmed();
+            why = QStringLiteral("Tabele %1 v bazi partnerjev %2 ni mogoče odpreti, zato izbira ni mogoča.")
+                      .arg(QString::fromLatin1(table), QDir::toNativeSeparators(database))
+                + QLatin1Char('\r') + e.description();
+        }
+    };
+    openCodeList(rsSkupine, skupineMissing_, "SELECT Skup as Skupina, Opis from partskup", "partskup");
+    openCodeList(rsValute, valuteMissing_, "SELECT * from Valute", "Valute");
     postChanged_ = groupsChanged_ = false;
     bindPartner();
     // The second and third function are limits where the marker file is in the working folder.
@@ -1198,8 +1219,12 @@ void frmVStranke::openPicker(Picker which)
         QComboBox *c = which == Picker::Skupina ? Skupina : Valuta;
         const QString column = which == Picker::Skupina ? QStringLiteral("Skupina") : QStringLiteral("Sifra");
         const auto &list = which == Picker::Skupina ? rsSkupine : rsValute;
-        if (!list)
+        if (!list) {
+            const QString &why = which == Picker::Skupina ? skupineMissing_ : valuteMissing_;
+            if (!why.isEmpty())
+                ui::prompter().msgBox(why, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
             return;
+        }
         position(list, column, c->currentText());
         const QPoint p = at(c);
         const QSize s = size(c);
@@ -1521,6 +1546,31 @@ void frmVStranke::Pposodobi_Click()
 {
     if (!rsPogodba)
         return;
+    // A number field holding letters would be left out of the row without a word: it is
+    // refused, named, and nothing is stored until it holds a number (or nothing).
+    const std::pair<QWidget *, const char *> numbers[] = {{prok, "Plačilni rok"},
+                                                          {Prabat, "Rabat(%)"},
+                                                          {Prabat1, "Dodatni rabat (%)"},
+                                                          {Prabatmax, "Maksimalni rabat(%)"},
+                                                          {Provizija, "Provizija (%)"}};
+    for (const auto &[box, caption] : numbers) {
+        if (!box || !box->isEnabled())
+            continue;
+        auto *edit = qobject_cast<QLineEdit *>(box);
+        if (!edit)
+            if (auto *combo = qobject_cast<QComboBox *>(box))
+                edit = combo->lineEdit();
+        if (!edit)
+            continue;
+        const QString text = edit->text().trimmed();
+        if (text.isEmpty() || vb::IsNumeric(vb::Variant(text)))
+            continue;
+        ui::prompter().msgBox(QStringLiteral("Polje \"%1\" mora vsebovati število!").arg(QString::fromUtf8(caption)),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     try {
         auto takeDate = [this](grid::MaskedDateBox *box, const char *field) {
             const QString t = box->Text();

@@ -140,6 +140,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QString skupineMissing_, valuteMissing_; // why a code list could not be opened
     void buildMain();
     void buildContract();
     void buildOther();

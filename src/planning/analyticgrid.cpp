@@ -189,7 +189,8 @@ void LineGrid::keyPress(int &keyAscii)
         if (col >= 1 && col <= kind_.lengthLast)
             size = rs->Fields(field).DefinedSize();
         keyAscii = filterTypedCharacter(kind_, col, keyAscii, grid_->CurrentCellModified(),
-                                        static_cast<int>(grid_->Columns(col).Text().size()), size);
+                                        static_cast<int>(grid_->Columns(col).Text().size()) - grid_->SelLength(),
+                                        size);
     } catch (const vb::Error &) {
     }
 }

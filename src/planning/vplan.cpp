@@ -240,6 +240,9 @@ void vplan::buildLayout()
     for (QWidget *w : {static_cast<QWidget *>(izpisi), static_cast<QWidget *>(preracunaj),
                        static_cast<QWidget *>(Command4), static_cast<QWidget *>(opusti), static_cast<QWidget *>(zapri)})
         w->setProperty("CausesValidation", false);
+    // The picture button beside the project box is for the mouse: Tab and Enter go on from the
+    // box to a control that checks it, so a typed project is always checked when left by keys.
+    Command4->setFocusPolicy(Qt::ClickFocus);
 
     connect(preracunaj, &QPushButton::clicked, this, [this] { preracunaj_Click(); });
     connect(opusti, &QPushButton::clicked, this, [this] { opusti_Click(); });

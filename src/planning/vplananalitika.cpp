@@ -776,6 +776,8 @@ void vplananalitika::mnubrisi(int kind)
     } catch (const vb::Error &) {
     }
     g->Refresh();
+    // The line is gone from the table: its kind's sum and the plan's total follow.
+    PISIVSOTE(kind);
 }
 
 void vplananalitika::Najdi(int kind)

@@ -74,6 +74,7 @@ Izpis_izdaje::Izpis_izdaje()
     addButtons(4920, 6120, 3480);
     Opsort[0]->setChecked(true);
     Option1->setChecked(true);
+    Chkstran->setChecked(true); // each group on its own page unless the user says otherwise
 
     QWidget *order[] = {datumod, datumdo, Skl.box[0]->combo, Skl.box[1]->combo, Artikli.box[0]->combo,
                         Artikli.box[1]->combo, nalog->combo, Optc[0], Optc[1], Optc[2], Opsort[0], Opsort[1], Check1,

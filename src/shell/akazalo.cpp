@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
@@ -432,9 +433,19 @@ bool AKazalo::Form_Load(const QString &commandLine)
     guarded(label, [&] {
         // The code-list database did not open: its error box has been shown by the settings
         // load, and the login has no users to read.
+        // Nobody can log in on it, and no window works without a login: the user is told why
+        // and the program ends, to be started again once the settings are mended.
         const auto &cnTol = core::connections().cnTol;
         if (!cnTol || !cnTol->isOpen()) {
             ApplyUserLevel(core::kNoRightsLevel);
+            ui::prompter().msgBox(
+                QStringLiteral("Prijava ni mogoča, ker baza šifrantov ni odprta, zato se program konča.")
+                    + QLatin1Char('\r')
+                    + QStringLiteral("Popravite nastavitve v datoteki %1 in program zaženite znova.")
+                          .arg(QDir::toNativeSeparators(s.iniFile)),
+                ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
+            ended = true;
+            CloseDatabasesAndExit();
             return;
         }
         try {

@@ -366,6 +366,69 @@ TEST_F(Keys, DrivenByObjectNames)
 
 namespace {
 
+// Down pressed while a centre is typed into a cell opens the look-up of centres instead of
+// leaving the row (the row, and what is typed, stay as they are).
+TEST_F(Keys, DownInAnEditedCentreCellOpensTheLookup)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    w->Tabela->setCol(1);
+    QApplication::processEvents();
+    const long row = w->rs->AbsolutePosition();
+    for (const char c : std::string("10"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    ASSERT_TRUE(w->Tabela->EditActive());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    auto &lookup = dialogs::Gridt::instance();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.rs, w->nalogiList);
+    EXPECT_EQ(w->rs->AbsolutePosition(), row);
+    lookup.Unload();
+    QApplication::processEvents();
+    w->Tabela->setDataChanged(false);
+}
+
+// A centre refused when its cell is left by Tab or by a click on the next cell: one message for
+// each attempt, and the cursor, the highlight and the typing all stay on the refused cell.
+TEST_F(Keys, ARefusedCentreKeepsTheCursorTheHighlightAndTheTyping)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    w->Tabela->setCol(1);
+    QApplication::processEvents();
+    for (const char c : std::string("5555"))
+        QTest::keyClick(QApplication::focusWidget(), c); // the first key opens the cell, the rest go into it
+    for (const char *how : {"Tab", "click"}) {
+        SCOPED_TRACE(how);
+        prompts.clear();
+        if (std::string(how) == "Tab") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } else {
+            const QRect next = w->Tabela->visualRect(w->Tabela->model()->index(0, 2));
+            QTest::mouseClick(w->Tabela->viewport(), Qt::LeftButton, {}, next.center());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.texts(), QStringList{"Stroškovno mesto ne obstaja!"});
+        EXPECT_EQ(w->Tabela->Col(), 1);
+        EXPECT_EQ(w->Tabela->selectionModel()->selectedIndexes(), QModelIndexList{w->Tabela->currentIndex()});
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->selectedText(), "5555");
+    }
+    prompts.clear();
+    QTest::keyClicks(QApplication::focusWidget(), "1020");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(w->Tabela->Col(), 2);
+    EXPECT_EQ(w->rs->Fields("PSTRM").Value().toString(), "1020");
+    w->Tabela->setDataChanged(false);
+}
+
 TEST_F(Keys, TheBoxPickerStartsAtTheTypedCodeAndFillsTheBox)
 {
     open();

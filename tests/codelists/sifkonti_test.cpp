@@ -6,6 +6,9 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace {
 
 using codelisttest::Firm;
@@ -63,6 +66,63 @@ TEST_F(Konti, KeyChecks)
         EXPECT_EQ(type(0, QString::fromUtf8(c.key)), c.boxes) << c.key;
         w->Tabela->setDataChanged(false);
     }
+}
+
+// Insert pressed in the grid begins a new row.
+TEST_F(Konti, InsertInTheGridBeginsANewRow)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    w->Tabela->setDataChanged(false);
+}
+
+// Without the kinds table of the variant the chart still opens: one message names the table and
+// the ledger database, and a kind typed into the grid is refused with that reason.
+TEST_F(Konti, AMissingKindsTableIsNamedAndTheChartOpensWithoutIt)
+{
+    firm.sql("GK.MDB", "ALTER TABLE OBOLVSP RENAME TO OBOLVSP_STARA;");
+    open();
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    const QString text = prompts.calls()[0].text;
+    EXPECT_TRUE(text.startsWith("Tabele vrst stroškov/prihodkov OBOLVSP v bazi glavne knjige ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GK.MDB", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(w->vspCheckRs);
+    w->rs->MoveFirst();
+    EXPECT_EQ(type(10, "101"), QStringList{text});
+    EXPECT_EQ(w->Tabela->Col(), 10);
+    w->Tabela->setDataChanged(false);
+}
+
+// A refused one-letter flag typed in the grid: one message, the cell stays open on the flag with
+// its letter selected, so the next letter typed replaces it and Tab then goes on.
+TEST_F(Konti, ARefusedFlagIsReplacedByTheNextLetterTyped)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    w->Tabela->setCol(2);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "X");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(prompts.texts(), QStringList{"Vnesi O-obe strani,N-ne knjiži se"});
+    EXPECT_EQ(w->Tabela->Col(), 2);
+    EXPECT_EQ(w->Tabela->selectionModel()->selectedIndexes(), QModelIndexList{w->Tabela->currentIndex()});
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->selectedText(), "X");
+    prompts.clear();
+    QTest::keyClicks(cell, "O");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(w->Tabela->Col(), 3);
+    EXPECT_EQ(w->rs->Fields("Stran").Value().toString(), "O");
+    w->Tabela->setDataChanged(false);
 }
 
 TEST_F(Konti, FlagColumnsAndLengths)

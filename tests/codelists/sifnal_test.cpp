@@ -7,9 +7,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/grid/datagrid.h"
+#include "platform/vb/datetime.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -216,6 +218,39 @@ TEST_F(Nal, StatementsDoubleTheQuotes)
     EXPECT_EQ(dbs[1].statements.value(2), "update PROMET set strm='X''Y' where strm='O''Neil' ");
     // A blank connection string leaves its database out.
     EXPECT_TRUE(codelists::runCascade({dbs[2]}).changed.isEmpty());
+}
+
+// A date typed into "Rok" is completed and stored when the cell is left, so closing the window
+// right after it keeps it; letters that form no date keep the cell open and store nothing.
+TEST_F(Nal, ADateTypedIntoRokIsStoredWhenTheCellIsLeft)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->rs->Find(QStringLiteral("nalog='100'"));
+    w->Tabela->setFocus();
+    w->Tabela->setCol(2);
+    QApplication::processEvents();
+    for (const char c : std::string("xy"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w->Tabela->Col(), 2);
+    EXPECT_TRUE(w->Tabela->EditActive());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    for (const char c : std::string("15.03."))
+        QTest::keyClick(QApplication::focusWidget(), c); // the first key opens the cell, the rest go into it
+    EXPECT_EQ(w->Tabela->Columns(2).Text(), "15.03.");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w->Tabela->Col(), 3);
+    w->close();
+    w.reset();
+    const QString year = QString::number(vb::toQDate(vb::Today()).year());
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT plandatum FROM NALOGI WHERE nalog='100'").value(0).left(10),
+              year + "-03-15");
 }
 
 TEST_F(Nal, ScreenshotOnTheDemoFirm)

@@ -9,6 +9,7 @@
 #include "platform/vb/error.h"
 
 #include <QComboBox>
+#include <QTest>
 
 namespace {
 
@@ -68,6 +69,18 @@ TEST_F(Vsp, ChecksAndMessages)
     const QStringList boxes = type(1, "opis");
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.first(), "Šifra ne sme biti prazna!");
+    w->Tabela->setDataChanged(false);
+}
+
+// Insert pressed in the grid begins a new row.
+TEST_F(Vsp, InsertInTheGridBeginsANewRow)
+{
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(w->Tabela->AddNewMode(), grid::dbgAddNewCurrent);
     w->Tabela->setDataChanged(false);
 }
 

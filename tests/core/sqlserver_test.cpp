@@ -218,13 +218,14 @@ TEST(DatabaseQualifier, JetFilesAndServerCatalogs)
         {"Initial Catalog= GkBaza ;x=1", "GKBAZA.dbo"},
         // Blanks before "=" give a wrong qualifier, as stated for these strings.
         {"Initial Catalog = GkBaza", "= GKBAZA.dbo"},
-        {"Initial Catalog=;Data Source=srv", ".dbo"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(core::DatabaseQualifier(QString::fromUtf8(c.in)).toStdString(), std::string(c.out)) << c.in;
 
-    // Neither key: error 5 naming the key, not a qualifier such as "=SQLOLEDB.dbo".
-    for (const char *in : {"Provider=SQLOLEDB;Data Source=srv;User ID=sa", "", "DSN=x"}) {
+    // Neither key, or an empty catalog: error 5 naming the key, not a qualifier such as
+    // "=SQLOLEDB.dbo" or ".dbo".
+    for (const char *in : {"Provider=SQLOLEDB;Data Source=srv;User ID=sa", "", "DSN=x",
+                           "Initial Catalog=;Data Source=srv", "Provider=SQLOLEDB;Initial Catalog= ", "Database=;x=1"}) {
         QString description;
         EXPECT_EQ(testsupport::errorOf([&] { core::DatabaseQualifier(QString::fromUtf8(in)); }, &description),
                   vb::err::InvalidProcedureCall)

@@ -170,9 +170,12 @@ TEST_F(Find, KeysTextsAndClosing)
 {
     ui::TestPrompter prompts;
     auto &f = najdi(1);
-    f.IsciText->setFocus();
-    f.IsciText->lineEdit()->selectAll();
-    QTest::keyClicks(f.IsciText->lineEdit(), "Bab");
+    // Typed straight after the dialog is shown: the list's blank is selected, so it is replaced,
+    // not searched along.
+    EXPECT_TRUE(QApplication::focusWidget() == f.IsciText || QApplication::focusWidget() == f.IsciText->lineEdit());
+    EXPECT_EQ(f.IsciText->lineEdit()->selectedText(), " ");
+    QTest::keyClicks(QApplication::focusWidget(), "Bab");
+    EXPECT_EQ(f.IsciText->currentText(), "Bab");
     QTest::keyClick(f.IsciText->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), f.OK); // Enter moves on to the button
     EXPECT_EQ(f.IsciText->findText("Bab"), 0); // the searched text is kept

@@ -8,6 +8,7 @@
 
 #include "codelists/dropdowncombo.h"
 #include "dialogs/frmtisk.h"
+#include "dialogs/gridt.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/testprompter.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -309,4 +311,43 @@ TEST_F(Windows, EditorNewRowWhenSortedAndTheGridErrorBox)
     ASSERT_EQ(prompts.calls().size(), 1u);
     EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Tabela"));
     EXPECT_TRUE(prompts.calls()[0].text.startsWith(QStringLiteral("Napaka pri vnosu!  7007\r\n")));
+}
+
+// Keys in the definitions grid: Insert begins a new row; Down while a code is typed into the
+// cost-centre or account cell opens that cell's look-up instead of leaving (and saving) the row.
+TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
+{
+    firm.own(indicator("040", "GK", "MAT", "40", "B", "+", "-1") + indicator("050", "GK", "STO", "41", "B", "+", "-1"));
+    sifKAZALNIK e;
+    e.setAttribute(Qt::WA_DeleteOnClose, false);
+    e.show();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    for (int col : {4, 5}) {
+        QApplication::setActiveWindow(&e); // back from the look-up window
+        e.rs->MoveFirst();
+        e.Tabela->setFocus();
+        e.Tabela->setCol(col);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "4");
+        ASSERT_TRUE(e.Tabela->EditActive()) << col;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QApplication::processEvents();
+        auto &lookup = dialogs::Gridt::instance();
+        EXPECT_TRUE(lookup.isVisible()) << col;
+        EXPECT_EQ(lookup.rs, col == 4 ? e.nalogiList : e.kontiList) << col;
+        EXPECT_EQ(e.rs->AbsolutePosition(), 1) << col;
+        lookup.Unload();
+        QApplication::processEvents();
+        e.Tabela->setDataChanged(false);
+    }
+    // Nothing typed was stored: the account of the first indicator is still 40.
+    EXPECT_EQ(dbtest::queryText(firm.fx.path("ZEV.MDB"), "SELECT KONTO FROM KAZALNIKI WHERE AOP='040'"), "40");
+
+    QApplication::setActiveWindow(&e);
+    e.Tabela->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(e.Tabela->AddNewMode(), grid::dbgAddNewCurrent);
+    e.Tabela->setDataChanged(false);
 }

@@ -233,3 +233,41 @@ TEST_F(IzpisOdprtihTest, PickersFilterAndPosition)
     picker.Unload();
     delete w;
 }
+
+#include "ledger_reports/izpis_salodprtih.h"
+
+namespace {
+
+// The balance list request: a comparison-period date that is no date keeps the focus (as every
+// date field does), and the minimum-balance box left without typing reads 0.
+TEST_F(IzpisOdprtihTest, BalanceListChecksItsComparisonDatesAndTheMinimumBalance)
+{
+    QPointer<ledger_reports::Izpis_salprometa> w = new ledger_reports::Izpis_salprometa;
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+    for (grid::MaskedDateBox *date : {w->DatumodP, w->DatumdoP}) {
+        SCOPED_TRACE(date->objectName().toStdString());
+        date->setFocus();
+        QApplication::processEvents();
+        date->setSelStart(0);
+        QTest::keyClicks(date, "32");
+        QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), date);
+        date->setMaskedText(QString());
+    }
+    EXPECT_GE(beeps, 2);
+
+    w->minsaldo->setText(QString());
+    w->minsaldo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w->minsaldo, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), w->minsaldo);
+    EXPECT_EQ(w->minsaldo->text(), "0");
+    delete w.data();
+}
+
+} // namespace

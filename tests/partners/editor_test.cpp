@@ -9,6 +9,9 @@
 #include "platform/grid/maskeddatebox.h"
 
 #include <QTextEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <QDir>
 #include <QRadioButton>
@@ -166,6 +169,50 @@ TEST_F(Editor, StoredRichTextWithObjectsStaysByteForByte)
     ed->Command3_Click();
     EXPECT_EQ(prompts.last().text, "Besedilo vsebuje vdelane predmete, ki se pri shranjevanju izgubijo. Shranim?");
     EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT OBJEKTI FROM PARTNER WHERE Idepa='10001'"), QStringList{rtf});
+}
+
+// Letters typed into a number field of the contract page: "Posodobi" names the field and stores
+// nothing; the field keeps the focus with its text selected. A number is then stored.
+TEST_F(Editor, LettersInANumberFieldOfTheContractAreRefusedByName)
+{
+    db.firm.sql("PARTNER.MDB", "INSERT INTO POGODBE (idepa, rabat) VALUES ('10001', 3);");
+    edit("10001");
+    ed->SSTab1->setCurrentIndex(1);
+    QApplication::setActiveWindow(ed);
+    ed->Prabat->setFocus();
+    ed->Prabat->selectAll();
+    QTest::keyClicks(ed->Prabat, "abc");
+    prompts.answer(ui::vbOK);
+    QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains("Rabat(%)")) << prompts.last().text.toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), ed->Prabat);
+    EXPECT_EQ(ed->Prabat->selectedText(), "abc");
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"), QStringList{"30"});
+
+    QTest::keyClicks(ed->Prabat, "12,5");
+    QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
+    EXPECT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"), QStringList{"125"});
+}
+
+// The currency list renamed away: the currency picker says which table of which database it
+// misses instead of never opening.
+TEST_F(Editor, AMissingCurrencyTableIsNamedByThePicker)
+{
+    db.firm.sql("PARTNER.MDB", "ALTER TABLE Valute RENAME TO Valute_stare;");
+    list = partnertest::openList();
+    edit("10001");
+    QApplication::setActiveWindow(ed);
+    prompts.answer(ui::vbOK);
+    QTest::mouseClick(ed->Command1, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    const QString text = prompts.last().text;
+    EXPECT_TRUE(text.startsWith("Tabele Valute v bazi partnerjev ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PARTNER.MDB", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(dialogs::GridR::instance().isVisible());
 }
 
 TEST_F(Editor, ContractOptionsAndDates)

@@ -5,6 +5,7 @@
 #include "partners/numbering.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 
 namespace {
 
@@ -73,6 +74,42 @@ TEST_F(List, ANewEntryIsDroppedBeforeAnyMoveOfTheCursor)
     list->brisanje();
     EXPECT_FALSE(db.codes().contains("<auto>"));
     EXPECT_EQ(db.codes().size(), 3); // the current partner deleted, no placeholder stored
+}
+
+// A new entry dropped by a click on another row: the highlighted row, the grid's current row and
+// the current partner are the row clicked, wherever the entry was begun.
+TEST_F(List, AfterADroppedNewEntryTheHighlightIsTheCurrentPartner)
+{
+    const struct {
+        const char *from;
+        int clicked;
+        bool editorActive; // the click goes to the list behind the active editor
+    } cases[] = {{"10002", 0, false}, {"10001", 2, false}, {"10002", 3, true}, {"10001", 1, true}, {"10002", 2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> row " + std::to_string(c.clicked));
+        partnertest::goTo(*list, c.from);
+        list->novVnos(false);
+        if (c.editorActive) {
+            QApplication::setActiveWindow(list->editor());
+        } else {
+            QApplication::setActiveWindow(list.get());
+            list->Tabela->setFocus();
+        }
+        QApplication::processEvents();
+        const QString code = list->Tabela->Columns(0).textAt(c.clicked + 1);
+        const QRect cell = list->Tabela->visualRect(list->Tabela->model()->index(c.clicked, 1));
+        QTest::mouseClick(list->Tabela->viewport(), Qt::LeftButton, {}, cell.center());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(list->Tabela->model()->rowCount(), 4);
+        EXPECT_EQ(current(), code);
+        EXPECT_EQ(list->rs->AbsolutePosition(), c.clicked + 1);
+        EXPECT_EQ(list->Tabela->currentIndex().row(), c.clicked);
+        const QModelIndexList lit = list->Tabela->selectionModel()->selectedIndexes();
+        ASSERT_FALSE(lit.isEmpty());
+        for (const QModelIndex &ix : lit)
+            EXPECT_EQ(ix.row(), c.clicked);
+    }
 }
 
 TEST_F(List, NumericSortReopensTheSameCursor)
@@ -147,6 +184,33 @@ TEST_F(List, CellChecksRefuseSilentlyIncludingCodesSavedAfterOpening)
     Q_EMIT list->Tabela->BeforeColUpdate(0, vb::Variant(), cancel);
     EXPECT_EQ(cancel, 0);
     EXPECT_TRUE(prompts.calls().empty());
+}
+
+// A code refused in the grid (another partner's) is not left on screen until Esc: the cell stays
+// open on the code with it selected, so the next code typed replaces it, and no message is shown.
+TEST_F(List, ARefusedCodeIsSelectedForTheNextOne)
+{
+    list->Citapise();
+    ASSERT_TRUE(list->Tabela->AllowUpdate());
+    partnertest::goTo(*list, "10002");
+    QApplication::setActiveWindow(list.get());
+    list->Tabela->setFocus();
+    list->Tabela->setCol(0);
+    QApplication::processEvents();
+    for (const char c : std::string("10001"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(list->Tabela->Col(), 0);
+    EXPECT_EQ(list->Tabela->selectionModel()->selectedIndexes(), QModelIndexList{list->Tabela->currentIndex()});
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->selectedText(), "10001");
+    QTest::keyClicks(cell, "66666");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(list->Tabela->Col(), 1);
+    EXPECT_EQ(current(), "66666");
+    EXPECT_TRUE(prompts.calls().empty());
+    list->Tabela->setDataChanged(false);
 }
 
 TEST(Dialer, NumbersAndContactPersons)

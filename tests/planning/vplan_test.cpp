@@ -234,6 +234,61 @@ TEST_F(VplanTest, AChangeMustBeSavedOrCancelledBeforeTheListOrClosing)
     EXPECT_FALSE(w);
 }
 
+// A change left unsaved and another plan clicked in the list: the warning, and the list stays on
+// the plan being edited with the change still pending (neither stored nor lost).
+TEST_F(VplanTest, ClickingAnotherPlanWithAnUnsavedChangeStaysOnThePlan)
+{
+    const QString delo = stored("SELECT delo FROM stroskovniplan WHERE projekt = '80001'");
+    typeInto(box("delo"), "77777");
+    prompts.answer(ui::vbOK);
+    const QRect second = w->Tabela->visualRect(w->Tabela->model()->index(1, 1));
+    QTest::mouseClick(w->Tabela->viewport(), Qt::LeftButton, {}, second.center());
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, "Opozorilo!");
+    EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80001");
+    EXPECT_EQ(w->Tabela->currentIndex().row(), 0);
+    EXPECT_EQ(project(), "80001");
+    EXPECT_EQ(box("delo")->text(), "77.777,00");
+    EXPECT_TRUE(w->fields->pendingChange());
+    EXPECT_EQ(stored("SELECT delo FROM stroskovniplan WHERE projekt = '80001'"), delo);
+    EXPECT_TRUE(child<QPushButton>("opusti")->hasFocus());
+}
+
+// A project typed into the box and left by Enter or Tab is checked like one left by a click:
+// the list goes to its plan (and an unknown code keeps the focus in the box).
+TEST_F(VplanTest, TheProjectBoxIsCheckedWhenLeftByEnterOrTab)
+{
+    auto *p = child<codelists::DropDownCombo>("projekt");
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        w->rs->MoveFirst();
+        p->setFocus();
+        QApplication::processEvents();
+        p->lineEdit()->selectAll();
+        QTest::keyClicks(p, "80002");
+        QTest::keyClick(p, leave);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+        EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "80002");
+        EXPECT_NE(QApplication::focusWidget(), child<QPushButton>("Command4"));
+
+        prompts.answer(ui::vbOK);
+        p->setFocus();
+        QApplication::processEvents();
+        p->lineEdit()->selectAll();
+        QTest::keyClicks(p, "99999");
+        QTest::keyClick(p, leave);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.texts(), QStringList{"Strm/nalog ne obstaja v šifrantu!"});
+        EXPECT_TRUE(p->hasFocus());
+        prompts.clear();
+        p->setEditText("80001");
+    }
+}
+
 TEST_F(VplanTest, SavingWithoutAProjectIsRefused)
 {
     typeInto(box("naziv"), "Brez projekta");

@@ -402,18 +402,22 @@ TEST_F(AnalyticWindow, NoviOnAFilteredGridClearsTheFilterAndBeginsALineAfterTheL
     settle();
 }
 
-TEST_F(AnalyticWindow, DeletingALineAsksNothingAndLeavesTheSum)
+TEST_F(AnalyticWindow, DeletingALineAsksNothingAndRefreshesTheSums)
 {
     core::user().userLevel = QStringLiteral("03");
     open();
     const QString sum = child<QLabel>("vsota4")->text();
+    const QString total = child<QLineEdit>("stroskiskupaj")->text();
     const long before = count(QStringLiteral("select count(*) from porabamehanizacije where nalog='80001'"));
     child<QTabWidget>("SSTab1")->setCurrentIndex(3);
     auto *bar = child<grid::Toolbar>("Toolbar4");
     bar->click(*bar->buttonByDescription(QStringLiteral("Brisanje")));
     settle();
     EXPECT_EQ(count(QStringLiteral("select count(*) from porabamehanizacije where nalog='80001'")), before - 1);
-    EXPECT_EQ(child<QLabel>("vsota4")->text(), sum);
+    // The sum of the kind and the total follow at once, not only after the next line written.
+    EXPECT_EQ(child<QLabel>("vsota4")->text(), plainSum(QStringLiteral("porabamehanizacije"), QStringLiteral("80001")));
+    EXPECT_NE(child<QLabel>("vsota4")->text(), sum);
+    EXPECT_NE(child<QLineEdit>("stroskiskupaj")->text(), total);
     EXPECT_FALSE(w->deleting());
 }
 
@@ -780,6 +784,31 @@ TEST_F(AnalyticWindow, AnUnsavedHeaderKeepsTheListAndOpustiRestoresIt)
     child<QPushButton>("shrani")->click();
     settle();
     EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where projekt='80001' and naziv='Hala'")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A changed header and another plan clicked in the list: the warning, and the list stays on the
+// plan with the change pending, neither stored nor lost.
+TEST_F(AnalyticWindow, ClickingAnotherPlanWithAnUnsavedHeaderStaysOnThePlan)
+{
+    open();
+    auto *naziv = child<QLineEdit>("naziv");
+    naziv->setFocus();
+    naziv->selectAll();
+    type(QStringLiteral("Nova"));
+    prompter.answer(ui::vbOK);
+    auto *list = child<grid::DataGrid>("Tabela");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    settle();
+    EXPECT_EQ(prompter.last().title, QStringLiteral("Opozorilo!"));
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(w->lines().projectCode(), QStringLiteral("80001"));
+    EXPECT_EQ(naziv->text(), QStringLiteral("Nova"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from stroskovniplan where naziv='Nova'")), 0);
+    EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>("opusti"));
 }
 
 } // namespace

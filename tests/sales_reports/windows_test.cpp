@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QTest>
 
 using namespace sales_reports;
 
@@ -187,4 +188,22 @@ TEST_F(WindowsTest, CommaInAFromDateIsAPoint)
         box->setMaskedText("  .  .    ");
     }
     delete w;
+}
+
+// "Vsak zbir na svojo stran" of the issues of material is ticked when the window opens; "Ne"
+// under "Postavke" clears it.
+TEST_F(WindowsTest, IssuesOpenWithEachGroupOnItsOwnPage)
+{
+    auto *w = new Izpis_izdaje;
+    w->show();
+    QApplication::processEvents();
+    auto *each = w->findChild<QCheckBox *>("Chkstran");
+    ASSERT_TRUE(each);
+    EXPECT_TRUE(each->isChecked());
+    auto *no = w->findChild<QRadioButton *>("Option2");
+    ASSERT_TRUE(no);
+    QTest::mouseClick(no, Qt::LeftButton);
+    EXPECT_FALSE(each->isChecked());
+    delete w;
+    QApplication::processEvents();
 }

@@ -116,11 +116,15 @@ TEST(MainWindowLoad, EveryFailingStepIsShownWithItsLabelAndTheLoadGoesOn)
           program() + QStringLiteral("[POTI]\nfirma=Pot\npartner=%1\n").arg(shelltest::jet(QStringLiteral("NIMA.MDB"))));
     ui::TestPrompter p;
     p.answer(ui::vbOK);
-    ASSERT_TRUE(s.load());
-    // One box: the failed step, naming the database and the settings file it comes from. The
-    // login cannot read its users on the closed connection and adds no box of its own; no
-    // rights are given.
-    ASSERT_EQ(p.calls().size(), 1u);
+    p.answer(ui::vbOK);
+    // The main window is not shown: nobody can log in without the code-list database.
+    EXPECT_FALSE(s.load());
+    EXPECT_EQ(s.exits, 1);
+    // The failed step, naming the database and the settings file it comes from; then why the
+    // program ends. No rights are given.
+    ASSERT_EQ(p.calls().size(), 2u);
+    EXPECT_TRUE(p.calls()[1].text.startsWith(QStringLiteral("Prijava ni mogoča"))) << p.calls()[1].text.toStdString();
+    EXPECT_TRUE(p.calls()[1].text.contains(s.dir.file(QStringLiteral("ZEV.ini")))) << p.calls()[1].text.toStdString();
     const QString text = p.calls()[0].text;
     EXPECT_EQ(p.calls()[0].title, QStringLiteral("Napaka"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE"))) << text.toStdString();
@@ -138,8 +142,10 @@ TEST(MainWindowLoad, MissingSettingsFileIsNamedInTheErrorBox)
     Shell s;
     ui::TestPrompter p;
     p.answer(ui::vbOK);
-    ASSERT_TRUE(s.load());
-    ASSERT_EQ(p.calls().size(), 1u);
+    p.answer(ui::vbOK);
+    EXPECT_FALSE(s.load());
+    ASSERT_EQ(p.calls().size(), 2u);
+    EXPECT_TRUE(p.calls()[1].text.startsWith(QStringLiteral("Prijava ni mogoča")));
     EXPECT_TRUE(p.calls()[0].text.contains(s.dir.file(QStringLiteral("ZEV.ini"))));
     EXPECT_TRUE(p.calls()[0].text.contains(QStringLiteral("partnerjev")));
     EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Številka napake: ODPRIBAZE53")));

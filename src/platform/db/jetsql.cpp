@@ -779,6 +779,67 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         }
     }
 
+    // IN lists and BETWEEN follow the same rule: a number against a text compares as numbers
+    // ("month(d) IN ('10','11')", "month(d) BETWEEN '9' AND '10'"); a computed text against
+    // numbers is read as a number; a column keeps its affinity for IN (equality), while BETWEEN
+    // orders it by value as "<" and ">" do.
+    auto toNum = [](Operand &p) {
+        p.text = QStringLiteral("jet_tonum(") + p.text + QLatin1Char(')');
+        p.kind = Kind::Other;
+    };
+    auto isTextual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
+    auto isMaybeText = [&](const Operand &p) { return isTextual(p) || p.kind == Kind::Other; };
+    for (size_t k = 1; k + 1 < items.size(); ++k) {
+        if (!items[k].boundary || items[k + 1].boundary)
+            continue;
+        const Token &op = t_[items[k].token];
+        if (!op.isWord("IN") && !op.isWord("BETWEEN"))
+            continue;
+        size_t left = k - 1;
+        if (items[left].boundary && t_[items[left].token].isWord("NOT") && left > 0)
+            --left;
+        if (items[left].boundary)
+            continue;
+        Operand &l = items[left].operand;
+        if (op.isWord("IN")) {
+            const int open = items[k + 1].token;
+            if (!symbol(open, "(") || word(open + 1, "SELECT") || match_[open] < 0)
+                continue;
+            std::vector<Operand> values;
+            bool anyNumber = false;
+            for (const auto &[a, b] : splitCommas(open + 1, match_[open])) {
+                values.push_back(chunk(a, b, aliases));
+                anyNumber = anyNumber || values.back().kind == Kind::NumLit;
+            }
+            if (l.kind == Kind::Num) {
+                QStringList texts;
+                for (Operand &v : values) {
+                    if (isTextual(v))
+                        toNum(v);
+                    texts << v.text;
+                }
+                items[k + 1].operand.text = QLatin1Char('(') + texts.join(QStringLiteral(", ")) + QLatin1Char(')');
+            } else if (anyNumber && isMaybeText(l)) {
+                toNum(l);
+            }
+            continue;
+        }
+        // BETWEEN a AND b
+        if (k + 3 >= items.size() || !items[k + 2].boundary || !t_[items[k + 2].token].isWord("AND") ||
+            items[k + 3].boundary)
+            continue;
+        Operand &lo = items[k + 1].operand;
+        Operand &hi = items[k + 3].operand;
+        const bool numberBound = lo.kind == Kind::NumLit || hi.kind == Kind::NumLit;
+        if (l.kind == Kind::Num || l.kind == Kind::NumLit) {
+            for (Operand *bound : {&lo, &hi})
+                if (isMaybeText(*bound) || bound->kind == Kind::Column)
+                    toNum(*bound);
+        } else if (numberBound && (isMaybeText(l) || l.kind == Kind::Column)) {
+            toNum(l);
+        }
+    }
+
     // A column matched against a prefix of digits ("konto LIKE '40%'") is also bounded as a range,
     // so that an index on the column can serve it (SQLite cannot see into the Jet LIKE); the LIKE
     // stays as the check. Not among alternatives joined by OR, where a range would only tempt the

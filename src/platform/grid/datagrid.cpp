@@ -821,13 +821,14 @@ bool DataGrid::requestCell(int row, int col)
     const int fromCol = lastCol_;
     auto refuse = [&] {
         setCurrentGuarded(fromRow, fromCol);
-        if (editorOpen_) {
-            if (QLineEdit *e = openEditorWidget())
-                e->setFocus();
-        }
+        stayOnRefusedCell();
         return false;
     };
     if (row != fromRow || col != fromCol) {
+        // The cell being left is checked where it stands: a refusal reopens it there, not on the
+        // cell the user moved to.
+        if (cellModified_ && fromRow >= 0 && fromCol >= 0 && currentIndex() != model_->index(fromRow, fromCol))
+            setCurrentGuarded(fromRow, fromCol);
         if (!commitCell())
             return refuse();
     }
@@ -945,6 +946,13 @@ void DataGrid::setDataChanged(bool changed)
             dataError(e);
         }
     }
+}
+
+int DataGrid::SelLength() const
+{
+    if (QLineEdit *e = openEditorWidget())
+        return static_cast<int>(e->selectedText().size());
+    return 0;
 }
 
 QString DataGrid::Text() const
@@ -1143,10 +1151,12 @@ bool DataGrid::commitCell()
     const bool converted = std::exchange(hasCheckedValue_, false);
     auto keepOpen = [&] {
         committing_ = false;
+        // The refused text stays in the open cell, selected, so that what is typed next replaces it.
         if (!editorOpen_ && isVisible() && editable(currentIndex().row(), col))
-            openEditor(pendingText_, false);
-        else if (QLineEdit *e = openEditorWidget())
-            e->setFocus();
+            openEditor(pendingText_, true);
+        else
+            stayOnRefusedCell();
+        refused_ = true;
         return false;
     };
     if (cancel != 0 && !converted)
@@ -1182,6 +1192,21 @@ bool DataGrid::commitCell()
     }
     Q_EMIT AfterColUpdate(col);
     return true;
+}
+
+void DataGrid::stayOnRefusedCell()
+{
+    refused_ = true;
+    const QModelIndex ix = currentIndex();
+    if (ix.isValid() && selectionModel()->selectedIndexes() != QModelIndexList{ix}) {
+        ++guard_;
+        selectionModel()->select(ix, QItemSelectionModel::ClearAndSelect);
+        --guard_;
+    }
+    if (QLineEdit *e = openEditorWidget()) {
+        e->selectAll();
+        e->setFocus();
+    }
 }
 
 void DataGrid::cancelCell()
@@ -1314,7 +1339,7 @@ bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            QTableView::keyPressEvent(e);
+            moveByKey(e);
             return true;
         default:
             return false; // the editor types it
@@ -1353,8 +1378,17 @@ bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
         e->accept();
         return true;
     }
-    QTableView::keyPressEvent(e);
+    moveByKey(e);
     return true;
+}
+
+void DataGrid::moveByKey(QKeyEvent *e)
+{
+    refused_ = false;
+    QTableView::keyPressEvent(e);
+    // The view selected the cell it moved to before the move was refused.
+    if (refused_)
+        stayOnRefusedCell();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *e)
@@ -1370,6 +1404,15 @@ QRect DataGrid::buttonRect(const QModelIndex &index) const
 
 void DataGrid::mousePressEvent(QMouseEvent *e)
 {
+    ignoredPress_ = false;
+    if (!withinGrid(QApplication::focusWidget()) && focusPolicy() != Qt::NoFocus && window()->isActiveWindow()) {
+        // The press gave the grid the focus and a handler of GotFocus sent it elsewhere (a
+        // warning about an unsaved change): the press is spent, as when a message box had
+        // taken it.
+        ignoredPress_ = true;
+        e->accept();
+        return;
+    }
     const QModelIndex ix = indexAt(e->position().toPoint());
     if (ix.isValid() && ix == currentIndex() && ix.column() < columnCountOf() && column(ix.column()).Button()
         && buttonRect(ix).contains(e->position().toPoint())) {
@@ -1377,11 +1420,31 @@ void DataGrid::mousePressEvent(QMouseEvent *e)
         e->accept();
         return;
     }
+    refused_ = false;
     QTableView::mousePressEvent(e);
+    if (refused_) {
+        // The view selected the cell pressed after its move was refused: the highlight goes back
+        // to the refused cell, and the rest of the press (dragging, the release) is spent.
+        ignoredPress_ = true;
+        stayOnRefusedCell();
+    }
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent *e)
+{
+    if (ignoredPress_) {
+        e->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(e);
 }
 
 void DataGrid::mouseReleaseEvent(QMouseEvent *e)
 {
+    if (std::exchange(ignoredPress_, false)) {
+        e->accept();
+        return;
+    }
     if (pressedButton_.isValid()) {
         const QModelIndex ix = pressedButton_;
         pressedButton_ = QModelIndex();

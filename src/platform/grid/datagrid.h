@@ -215,6 +215,9 @@ public:
     const QString &ErrorText() const { return errorText_; }
     // The current cell's text.
     QString Text() const;
+    // The characters selected in the open cell (0 when no cell is open): a typed character
+    // replaces them, so it makes the text no longer by them.
+    int SelLength() const;
     void setText(const QString &text);
 
     // --- for the model and the columns ---
@@ -265,6 +268,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -282,11 +286,16 @@ private:
     // Key handling shared by the grid and its open cell: true when the key was dealt with.
     bool handleKey(QKeyEvent *e, bool inEditor);
     bool fireKeyEvents(QKeyEvent *e, int &ascii);
+    // A key the view moves the current cell with.
+    void moveByKey(QKeyEvent *e);
     // Moves the cursor to a cell, writing the cell and the row it leaves; false when a check
     // or a write refused to let it go.
     bool requestCell(int row, int col);
     bool commitCell();
     void cancelCell();
+    // After a refused cell: the highlight on the current cell only, the open cell's text
+    // selected and the focus in it.
+    void stayOnRefusedCell();
     bool leaveRow();
     bool beginAddNew();
     void openEditor(const QString &text, bool selectAll);
@@ -342,6 +351,8 @@ private:
     int keptCol_ = -1; // the last current column, kept while there is no current row
     QModelIndex pressedButton_;
     QPointer<QLineEdit> editor_;
+    bool refused_ = false;      // a check refused to let the current cell go
+    bool ignoredPress_ = false; // the mouse press was spent: its moves and release do nothing
 };
 
 } // namespace grid

@@ -13,6 +13,27 @@ class QWidget;
 
 namespace grid {
 
+// The key codes the handlers compare with: these, never Qt's key constants (Qt::Key_Insert is
+// not 45), since the handlers of KeyDown only ever see the Windows codes.
+namespace vbkey {
+constexpr int Back = 8;
+constexpr int Tab = 9;
+constexpr int Return = 13;
+constexpr int Escape = 27;
+constexpr int PageUp = 33;
+constexpr int PageDown = 34;
+constexpr int End = 35;
+constexpr int Home = 36;
+constexpr int Left = 37;
+constexpr int Up = 38;
+constexpr int Right = 39;
+constexpr int Down = 40;
+constexpr int Insert = 45;
+constexpr int Delete = 46;
+constexpr int F1 = 112;
+constexpr int F5 = 116;
+} // namespace vbkey
+
 // The key code of a key event (0 for a key that has none).
 int vbKeyCode(const QKeyEvent &e);
 // Shift 1, Ctrl 2, Alt 4, added up.
