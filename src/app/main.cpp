@@ -18,6 +18,7 @@
 #include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
+#include "quitwhenshown.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));
+    startup::QuitWhenShown::installFromEnvironment(app);
     splash.show();
     return app.exec();
 }
