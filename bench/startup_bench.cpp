@@ -4,7 +4,12 @@
 // process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare program) as soon as its
 // window has been drawn, so shutdown is not measured. Each case reports both mean wall times of the
 // same run, their ratio and the peak resident memory of both processes (ru_maxrss of the child).
-// Recorded (8 cores, several builds running beside it): see the README's benchmarks section.
+// Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each): to the login
+// window 397-562 ms against 199-240 ms bare, ratio 1.99-2.34; to the main window 359-537 ms against
+// 165-289 ms bare, ratio 1.86-2.18; peak 43-44 MB against 25 MB bare. More than half of the
+// program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared libraries
+// (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11, the
+// workbook libraries) where the bare program needs 48.
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
