@@ -1,5 +1,6 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "allocation/keysregister.h"
+#include "app/quitwhenshown.h"
 #include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
@@ -18,7 +19,6 @@
 #include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
-#include "quitwhenshown.h"
 
 #include <QApplication>
 #include <QStringList>
