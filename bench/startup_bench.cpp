@@ -4,9 +4,9 @@
 // process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare program) as soon as its
 // window has been drawn, so shutdown is not measured. Each case reports both mean wall times of the
 // same run, their ratio and the peak resident memory of both processes (ru_maxrss of the child).
-// Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each): to the login
-// window 397-562 ms against 199-240 ms bare, ratio 1.99-2.34; to the main window 359-537 ms against
-// 165-289 ms bare, ratio 1.86-2.18; peak 43-44 MB against 25 MB bare. More than half of the
+// Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each, three runs):
+// to the login window 239-562 ms against 135-240 ms bare, ratio 1.77-2.34; to the main window
+// 303-537 ms against 147-289 ms bare, ratio 1.86-2.18; peak 43-45 MB against 25 MB bare. More than half of the
 // program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared libraries
 // (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11, the
 // workbook libraries) where the bare program needs 48.
@@ -37,7 +37,8 @@ struct Outcome {
     bool ok = false;
 };
 
-// Runs the program to its end with the given extra environment; its output goes to /dev/null.
+// Runs the program to its end with the given extra environment; its output goes to /dev/null. A
+// process that has not ended after a minute is ended by its alarm and counts as failed.
 Outcome runProcess(const std::string &program, const std::vector<std::string> &args,
                    const std::vector<std::pair<std::string, std::string>> &env)
 {
@@ -45,6 +46,7 @@ Outcome runProcess(const std::string &program, const std::vector<std::string> &a
     const auto t0 = clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        alarm(60); // kept across exec
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         const int null = open("/dev/null", O_WRONLY);

@@ -1,13 +1,15 @@
 // A start option for measuring the start-up as a whole process: with the environment variable
 // ZEV_QUIT_WHEN_SHOWN=login the program ends as soon as the login window has been drawn; with
 // ZEV_QUIT_WHEN_SHOWN=main it confirms the remembered login (the fields the login window fills from
-// ZEVREG) and ends as soon as the main window has been drawn. The process ends at once: nothing is
-// saved and no shutdown runs. The bare baseline of the start-up benchmark uses the same hook.
+// ZEVREG) and ends as soon as the main window has been drawn; without a remembered user it ends at
+// the login window with exit code 3 instead of waiting for one. The process ends at once: nothing
+// is saved and no shutdown runs. The bare baseline of the start-up benchmark uses the same hook.
 #pragma once
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +39,11 @@ protected:
     {
         if (e->type() == QEvent::Show && window_ != QLatin1String("frmLogin")
             && o->objectName() == QLatin1String("frmLogin")) {
+            auto *user = o->findChild<QLineEdit *>(QStringLiteral("txtUserName"));
+            if (!user || user->text().trimmed().isEmpty()) {
+                std::fflush(nullptr);
+                std::_Exit(3);
+            }
             if (auto *ok = o->findChild<QAbstractButton *>(QStringLiteral("cmdOK")))
                 QTimer::singleShot(0, ok, &QAbstractButton::click);
         } else if (e->type() == QEvent::Paint && o->isWidgetType() && o->objectName() == window_
