@@ -6,14 +6,15 @@
 // same run, their ratio and the peak resident memory of both processes (ru_maxrss of the child).
 // Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each, three runs):
 // to the login window 239-562 ms against 135-240 ms bare, ratio 1.77-2.34; to the main window
-// 303-537 ms against 147-289 ms bare, ratio 1.86-2.18; peak 43-45 MB against 25 MB bare. More than half of the
-// program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared libraries
-// (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11, the
-// workbook libraries) where the bare program needs 48.
+// 303-537 ms against 147-289 ms bare, ratio 1.86-2.18; peak 43-45 MB against 25 MB bare. More than
+// half of the program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared
+// libraries (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11,
+// the workbook libraries) where the bare program needs 48.
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
