@@ -1,7 +1,7 @@
 // The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
 // computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
 // time (the query through the data-shaping provider and the fill of the graph definition), the
-// bare time, their ratio and the peak resident memory of the process so far.
+// bare time, their ratio and the peak resident memory of the case.
 // Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
 // The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
 #include "graphs/graffill.h"
@@ -15,6 +15,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -72,16 +72,6 @@ void openConnections()
     core::settings().obolVspTable = QStringLiteral("OBOLVSP");
 }
 
-long peakKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 const char *kFilter =
     " dur >= '2025-01-01' AND dur <= '2025-12-31'"
     " AND NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE 'Z7_%'"
@@ -124,12 +114,13 @@ void report(benchmark::State &state, double layer, double bare, double query)
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 void BM_Monthly(benchmark::State &state)
 {
     openConnections();
+    benchsupport::resetPeakMemory();
     const graphs::GraphChoice c = year('R');
     const std::string bare = std::string("SELECT strftime('%Y', dur), total(sitdebet), total(sitkredit), strftime('%m', dur), p.konto"
                                          " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto";
@@ -150,6 +141,7 @@ void BM_Monthly(benchmark::State &state)
 void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &bare)
 {
     openConnections();
+    benchsupport::resetPeakMemory();
     const graphs::GraphChoice c = year('O');
     double layer = 1e9, plain = 1e9, query = 1e9;
     for (auto _ : state) {

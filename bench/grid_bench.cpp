@@ -3,7 +3,7 @@
 //       row and back, against opening the same recordset and walking it alone;
 //   (b) a flex grid of 5,000 rows by 150 columns filled with Redraw off and then shown,
 //       against filling a plain QStandardItemModel with the same cells.
-// Each case reports both times and their ratio.
+// Each case reports both times, their ratio and the peak resident memory of the grid's side.
 // Run: ninja -C build grid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/grid_bench
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -43,7 +43,7 @@ std::shared_ptr<db::Recordset> openRecordset()
 template <typename Base, typename Grid>
 void compare(benchmark::State &state, Base base, Grid grid)
 {
-    benchsupport::compare(state, base, grid, {"base_ms", "grid_ms", false});
+    benchsupport::compare(state, base, grid, {"base_ms", "grid_ms", true});
 }
 
 // (a) Open and walk alone, against open, show in a data grid, jump to the last row and back.

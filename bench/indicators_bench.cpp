@@ -2,7 +2,7 @@
 // evaluation of the demo's indicators against bare SQLite computing the same sums, a repeat
 // with the recompute switch off (it must run no query), and the monthly graph of one indicator
 // against the bare grouped query. Each case reports the layer's time, the bare time, their
-// ratio and the peak resident memory of the process so far.
+// ratio and the peak resident memory of the case.
 // Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
 // The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
 #include "indicators/evaluation.h"
@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,16 +67,6 @@ void openConnections()
     c.cnGKShape = open("GK.MDB", true);
     c.cnGKArh = open("GKARH.MDB", true);
     c.cnZev = open("ZEV.MDB", false);
-}
-
-long peakKb()
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
 }
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -176,6 +166,7 @@ const indicators::EvaluationInput kMarch{QStringLiteral("01.03.2025"), QStringLi
 void BM_Evaluation(benchmark::State &state)
 {
     openConnections();
+    benchsupport::resetPeakMemory();
     std::vector<std::string> current, archive;
     bareTerms(current, archive);
     double layer = 1e9, bare = 1e9;
@@ -194,12 +185,13 @@ void BM_Evaluation(benchmark::State &state)
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
     state.counters["queries"] = queries;
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 void BM_RepeatWithoutTheSwitch(benchmark::State &state)
 {
     openConnections();
+    benchsupport::resetPeakMemory();
     auto rs = indicatorRows();
     Counting first;
     indicators::posodobi_kazalnike(kMarch, *rs, first);
@@ -212,11 +204,13 @@ void BM_RepeatWithoutTheSwitch(benchmark::State &state)
         queries += q.count;
     }
     state.counters["queries"] = queries;
+    benchsupport::reportPeak(state);
 }
 
 void BM_MonthlyGraph(benchmark::State &state)
 {
     openConnections();
+    benchsupport::resetPeakMemory();
     indicators::GraphRow row;
     row.oznaka = QStringLiteral("PRIH");
     row.konto = QStringLiteral("76");
@@ -243,7 +237,7 @@ void BM_MonthlyGraph(benchmark::State &state)
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
     state.counters["points"] = graphs::graph().graphNP;
-    state.counters["peak_MB"] = double(peakKb()) / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 //       its sort and display filter), against bare SQLite grouping the same partner sums;
 //   (b) the balance-sheet forms "BS" and "IPI" computed and stored, against bare SQLite summing
 //       the same account prefixes;
-//   (c) the turnover balance list "POR_salprometa" printed to PDF (time only).
+//   (c) the turnover balance list "POR_salprometa" printed to PDF (time and peak memory).
 // Each comparison reports both times measured in the same run, their ratio and the peak
 // resident memory of the program's side.
 // Recorded (1,000,000 postings, several builds running beside it): (a) 287-299 ms against 240-242 ms
@@ -187,6 +187,7 @@ void BM_TurnoverListToPdf(benchmark::State &state)
     in.konto = QStringLiteral("120");
     in.konto2 = QStringLiteral("220");
     int pages = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         ledger_reports::handOver(ledger_reports::buildSalprometa(in));
@@ -203,6 +204,7 @@ void BM_TurnoverListToPdf(benchmark::State &state)
         pages = QFile::exists(pdf) ? 1 : 0;
     }
     state.counters["pdf_written"] = pages;
+    benchsupport::reportPeak(state);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
+#include "support/measure.h"
 #include "support/statementdata.h"
 
 #include <QApplication>
@@ -63,13 +64,16 @@ void BM_PolniTab(benchmark::State &state)
     in.rsVsp = d.rsVsp;
     in.sigma = obol::sigmaPicture();
     in.yieldStop = [] { return false; };
+    benchsupport::resetPeakMemory();
     for (auto _ : state)
         benchmark::DoNotOptimize(obol::polniTab(g, in));
+    benchsupport::reportPeak(state);
 }
 
 void BM_BareGrid(benchmark::State &state)
 {
     grid::FlexGrid g;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         g.setCols(1);
         g.setRows(1);
@@ -89,6 +93,7 @@ void BM_BareGrid(benchmark::State &state)
         }
         g.setRedraw(true);
     }
+    benchsupport::reportPeak(state);
 }
 
 BENCHMARK(BM_PolniTab)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 // postings, against the same sums run as bare prepared SQLite statements in the same run:
 //   (a) one mass-print sheet of 4 cost centres by every kind of the variant over the year;
 //   (b) the fixed-layout report of 30 cost centres over the year.
-// Each case reports the printout's time, the bare statements' time and their ratio.
+// Each case reports the printout's time, the bare statements' time, their ratio and the peak
+// resident memory of the printout.
 // Run: ninja -C build obolprint_bench && ./build/bench/obolprint_bench
 // The demo firm is shared with obol_bench ($TMPDIR/zev-obol-bench); the year's statement is built
 // once into a copy of its own database.
@@ -163,7 +164,7 @@ double bareFixed(const QStringList &cc)
 template <typename Bare, typename Work>
 void compare(benchmark::State &state, Bare bareWork, Work work)
 {
-    benchsupport::compare(state, bareWork, work, {"bare_ms", "print_ms", false});
+    benchsupport::compare(state, bareWork, work, {"bare_ms", "print_ms", true});
 }
 
 void BM_MassSheetFourCostCentres(benchmark::State &state)

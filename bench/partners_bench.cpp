@@ -15,6 +15,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
+#include "support/measure.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -26,7 +27,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -131,16 +131,6 @@ QString jet(const QString &file)
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + file;
 }
 
-long peakKb()
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
-}
-
 double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -213,6 +203,7 @@ double bareInactive(const QString &partner)
 void BM_InactiveRun(benchmark::State &state)
 {
     makeMaster();
+    benchsupport::resetPeakMemory();
     double layer = 0, bare = 0;
     int deleted = 0;
     for (auto _ : state) {
@@ -246,12 +237,13 @@ void BM_InactiveRun(benchmark::State &state)
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
     state.counters["deleted"] = deleted;
-    state.counters["peak_MB"] = peakKb() / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 void BM_ListOpen(benchmark::State &state)
 {
     makeMaster();
+    benchsupport::resetPeakMemory();
     const QString partner = freshPartnerCopy();
     openConnections(partner);
     double layer = 0, bare = 0;
@@ -286,12 +278,13 @@ void BM_ListOpen(benchmark::State &state)
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
-    state.counters["peak_MB"] = peakKb() / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 void BM_SaveNewPartner(benchmark::State &state)
 {
     makeMaster();
+    benchsupport::resetPeakMemory();
     const QString partner = freshPartnerCopy();
     openConnections(partner);
     auto rs = std::make_shared<db::Recordset>();
@@ -309,7 +302,7 @@ void BM_SaveNewPartner(benchmark::State &state)
     }
     rs->Close();
     closeConnections();
-    state.counters["peak_MB"] = peakKb() / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 } // namespace

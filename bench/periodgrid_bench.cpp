@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
+#include "support/measure.h"
 #include "support/statementdata.h"
 
 #include <QApplication>
@@ -65,12 +66,14 @@ void fill(benchmark::State &state, bool yield)
     in.nalogi = d.list;
     in.rsVsp = d.rsVsp;
     in.sigma = obol::sigmaPicture();
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         if (yield)
             in.yieldStop = obol::eventYield();
         benchmark::DoNotOptimize(obol::polniTabPeriod(g, in));
     }
     state.counters["records"] = double(kKinds * kCentres);
+    benchsupport::reportPeak(state);
 }
 
 void BM_PeriodFillAsTheWindowRunsIt(benchmark::State &state) { fill(state, true); }
@@ -82,6 +85,7 @@ void BM_BareGrid(benchmark::State &state)
     const QString sigmaLabels[] = {QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), QStringLiteral("PRIHODKI SKUPAJ"),
                                    QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), QStringLiteral("ODHODKI SKUPAJ"),
                                    QStringLiteral("DOBIČEK"), QStringLiteral("DODANA VREDNOST")};
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         g.setCols(1);
         g.setRows(1);
@@ -119,6 +123,7 @@ void BM_BareGrid(benchmark::State &state)
         }
         g.setRedraw(true);
     }
+    benchsupport::reportPeak(state);
 }
 
 BENCHMARK(BM_PeriodFillAsTheWindowRunsIt)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "communication/modem.h"
 #include "platform/serial/commcontrol.h"
 #include "platform/serial/qtcommcontrol.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -80,6 +81,7 @@ void BM_DialogueWait5s(benchmark::State &state)
     NoHost host;
     communication::Modem modem(settings, port, host);
     double cpu = 0, wall = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const double c0 = cpuSeconds(), w0 = wallSeconds();
         const QString answer = modem.dtr(QString(), 5);
@@ -90,6 +92,7 @@ void BM_DialogueWait5s(benchmark::State &state)
     g_dialogueCpuPerWall = cpu / wall;
     state.counters["cpu_per_wall"] = g_dialogueCpuPerWall;
     state.counters["cpu_s"] = cpu / double(state.iterations());
+    benchsupport::reportPeak(state);
 }
 
 void BM_BareWaitForReadyRead5s(benchmark::State &state)
@@ -102,6 +105,7 @@ void BM_BareWaitForReadyRead5s(benchmark::State &state)
         return;
     }
     double cpu = 0, wall = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const double c0 = cpuSeconds(), w0 = wallSeconds();
         benchmark::DoNotOptimize(port.waitForReadyRead(5200)); // the dialogue's pause and wait
@@ -114,6 +118,7 @@ void BM_BareWaitForReadyRead5s(benchmark::State &state)
     if (g_bareCpuPerWall > 0)
         state.counters["dialogue_cpu_vs_bare"] = g_dialogueCpuPerWall / g_bareCpuPerWall;
     state.counters["dialogue_within_fifth"] = g_dialogueCpuPerWall <= 0.2 ? 1 : 0;
+    benchsupport::reportPeak(state);
 }
 
 } // namespace

@@ -1,17 +1,17 @@
 // The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
 // the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
-// per cost centre with one GROUP BY, in the same run. Also reports the peak resident memory.
+// per cost centre with one GROUP BY, in the same run. Each case reports its peak resident memory.
 #include "planning/overview.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "support/demofirm.h"
+#include "support/measure.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <chrono>
 
@@ -30,15 +30,14 @@ void BM_OverviewOpening(benchmark::State &state)
     db::registerDataShaping();
     auto cn = db::Connection::create();
     cn->Open(benchsupport::shape(gk()));
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = planning::openOverview(cn);
         benchmark::DoNotOptimize(rs->RecordCount());
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    state.counters["peak_rss_mb"] = double(u.ru_maxrss) / 1024.0;
+    benchsupport::reportPeak(state);
 }
 
 void BM_BareSqliteGroupBy(benchmark::State &state)
@@ -49,6 +48,7 @@ void BM_BareSqliteGroupBy(benchmark::State &state)
                       "SUM(sitkredit) AS k FROM promet WHERE NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE "
                       "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND NOT konto LIKE '49%' AND NOT konto LIKE "
                       "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm";
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         sqlite3_stmt *st = nullptr;
@@ -64,6 +64,7 @@ void BM_BareSqliteGroupBy(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     sqlite3_close(db);
+    benchsupport::reportPeak(state);
 }
 
 } // namespace

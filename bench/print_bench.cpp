@@ -10,6 +10,7 @@
 #include "platform/print/pdfdevice.h"
 #include "platform/print/printers.h"
 #include "platform/print/printfont.h"
+#include "support/measure.h"
 #include "platform/print/printsurface.h"
 #include "platform/print/recordingdevice.h"
 #include "platform/vb/datetime.h"
@@ -164,6 +165,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
 
     Clock::duration tGrid{}, tBare{};
     int pages = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         auto t0 = Clock::now();
         print::PrintSurface pdf(print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper);
@@ -180,6 +182,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
     state.counters["grid_pages_per_s"] = pages * n / seconds(tGrid);
     state.counters["bare_pages_per_s"] = static_cast<double>(doc.pages.size()) * n / seconds(tBare);
     state.counters["ratio"] = seconds(tGrid) / seconds(tBare);
+    benchsupport::reportPeak(state);
 }
 BENCHMARK(BM_grid_printer_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

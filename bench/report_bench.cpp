@@ -3,7 +3,7 @@
 //       by hand in C++ on the same recordset and variables;
 //   (b) 10,000 rows of 5 cells printed through pt to the PDF printer, against bare QPainter
 //       drawing the same texts at the same positions into a QPdfWriter.
-// Each case reports both times and their ratio.
+// Each case reports both times, their ratio and the peak resident memory of the case.
 //   (c) a whole tabular report run: 10,000 item rows in one level with an item-form group
 //       (2,000 records of 5 child rows each) and two summed columns, to the PDF printer through
 //       the document run, in pages per second, against bare QPainter drawing the same texts and
@@ -25,6 +25,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "support/measure.h"
 
 #include "platform/ui/scriptedprompter.h"
 
@@ -104,6 +105,7 @@ void BM_rspolje_ten_expressions(benchmark::State &state)
     std::vector<vb::Variant> out(10);
     Clock::duration tEngine{}, tHand{};
     long evaluations = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         auto t0 = Clock::now();
         for (int r = 0; r < 100; ++r)
@@ -122,6 +124,7 @@ void BM_rspolje_ten_expressions(benchmark::State &state)
     state.counters["engine_us_per_eval"] = seconds(tEngine) * 1e6 / double(evaluations);
     state.counters["hand_us_per_eval"] = seconds(tHand) * 1e6 / double(evaluations);
     state.counters["ratio"] = seconds(tEngine) / seconds(tHand);
+    benchsupport::reportPeak(state);
 }
 BENCHMARK(BM_rspolje_ten_expressions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -146,6 +149,7 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
     QTemporaryDir dir;
     Clock::duration tEngine{}, tBare{};
     int pagesEngine = 0, pagesBare = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         // The engine: every cell through pt on the PDF printer.
         auto t0 = Clock::now();
@@ -223,6 +227,7 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
     state.counters["pages_engine"] = pagesEngine;
     state.counters["pages_bare"] = pagesBare;
     state.counters["ratio"] = seconds(tEngine) / seconds(tBare);
+    benchsupport::reportPeak(state);
 }
 BENCHMARK(BM_pt_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -277,6 +282,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
     }
     Clock::duration tEngine{}, tBare{};
     int pages = 0;
+    benchsupport::resetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
         report::resetHandover();
@@ -388,6 +394,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] = pages / engine;
     state.counters["ratio"] = engine / bare;
+    benchsupport::reportPeak(state);
 }
 BENCHMARK(BM_report_run_10000_rows_to_pdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 

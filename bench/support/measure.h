@@ -26,6 +26,10 @@ inline double peakMegabytes()
     return 0;
 }
 
+// Records the peak resident memory since the last reset (or since the start) as the case's
+// counter "peak_MB".
+inline void reportPeak(benchmark::State &state) { state.counters["peak_MB"] = peakMegabytes(); }
+
 // Runs the work, keeping its result (if any) from being optimised away.
 template <typename Work>
 void run(Work &work)

@@ -1,5 +1,6 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
 #include "allocation/keysregister.h"
+#include "app/quitwhenshown.h"
 #include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));
+    startup::QuitWhenShown::installFromEnvironment(app);
     splash.show();
     return app.exec();
 }

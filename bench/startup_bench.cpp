@@ -1,0 +1,152 @@
+// The start-up as whole processes (QT_QPA_PLATFORM=offscreen): the program `zev` on a small demo
+// firm (a few thousand postings) until its login window has been drawn, and until its main window
+// has been drawn after the remembered login, against a bare Qt program that shows one window. Every
+// process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare program) as soon as its
+// window has been drawn, so shutdown is not measured. Each case reports both mean wall times of the
+// same run, their ratio and the peak resident memory of both processes (ru_maxrss of the child).
+// Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each, three runs):
+// to the login window 239-562 ms against 135-240 ms bare, ratio 1.77-2.34; to the main window
+// 303-537 ms against 147-289 ms bare, ratio 1.86-2.18; peak 43-45 MB against 25 MB bare. More than
+// half of the program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared
+// libraries (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11,
+// the workbook libraries) where the bare program needs 48.
+// Run: ninja -C build startup_bench && ./build/bench/startup_bench
+// The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+// Runs the program to its end with the given extra environment; its output goes to /dev/null. A
+// process that has not ended after a minute is ended by its alarm and counts as failed.
+Outcome runProcess(const std::string &program, const std::vector<std::string> &args,
+                   const std::vector<std::pair<std::string, std::string>> &env)
+{
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60); // kept across exec
+        for (const auto &[name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Outcome out;
+    if (pid < 0) return out;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return out;
+    out.seconds = std::chrono::duration<double>(clock::now() - t0).count();
+    out.peakMegabytes = usage.ru_maxrss / 1024.0;
+    out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+std::string tempDir()
+{
+    const char *t = std::getenv("TMPDIR");
+    return (t && *t) ? t : "/tmp";
+}
+
+// The demo firm and a Windows folder whose remembered login is the director's.
+struct Firm {
+    std::string home;
+    std::string windows;
+};
+
+const Firm &firm()
+{
+    static const Firm f = [] {
+        Firm r;
+        r.home = tempDir() + "/zev-startup-bench";
+        r.windows = tempDir() + "/zev-startup-bench-windows";
+        if (!fs::exists(r.home + "/GK.MDB") || !fs::exists(r.home + "/ZEV.ini")) {
+            fs::remove_all(r.home);
+            const Outcome demo = runProcess(ZEV_DEMO_PROGRAM, {r.home, "--postings", "3000"}, {});
+            if (!demo.ok) std::fprintf(stderr, "zev-demo failed\n");
+        }
+        fs::create_directories(r.windows);
+        std::ofstream reg(r.windows + "/ZEVREG", std::ios::trunc);
+        reg << "[PRIJAVA]\r\nSHRANI=DA\r\nUPORABNIK=DIREKTOR\r\nGESLO=direktor\r\n";
+        return r;
+    }();
+    return f;
+}
+
+void startup(benchmark::State &state, const char *window)
+{
+    const Firm &f = firm();
+    const std::vector<std::pair<std::string, std::string>> bareEnv{{"QT_QPA_PLATFORM", "offscreen"}};
+    const std::vector<std::pair<std::string, std::string>> zevEnv{
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"ZEV_HOME", f.home},
+        {"ZEV_WINDIR", f.windows},
+        {"ZEV_QUIT_WHEN_SHOWN", window}};
+    // One untimed round of each, so that both start from a warm page cache.
+    if (!runProcess(ZEV_BARE_PROGRAM, {}, bareEnv).ok || !runProcess(ZEV_PROGRAM, {}, zevEnv).ok) {
+        state.SkipWithError("a process did not end by itself when its window was shown");
+        return;
+    }
+    double bareTotal = 0, oursTotal = 0, bareMB = 0, oursMB = 0;
+    for (auto _ : state) {
+        const Outcome bare = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+        const Outcome ours = runProcess(ZEV_PROGRAM, {}, zevEnv);
+        if (!bare.ok || !ours.ok) {
+            state.SkipWithError("a process did not end by itself when its window was shown");
+            return;
+        }
+        bareTotal += bare.seconds;
+        oursTotal += ours.seconds;
+        bareMB = std::max(bareMB, bare.peakMegabytes);
+        oursMB = std::max(oursMB, ours.peakMegabytes);
+        state.SetIterationTime(ours.seconds);
+    }
+    const double it = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bareTotal / it * 1000.0;
+    state.counters["ours_ms"] = oursTotal / it * 1000.0;
+    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    state.counters["bare_peak_MB"] = bareMB;
+    state.counters["peak_MB"] = oursMB;
+}
+
+void BM_StartToLogin(benchmark::State &state) { startup(state, "login"); }
+void BM_StartToMainWindow(benchmark::State &state) { startup(state, "main"); }
+
+} // namespace
+
+BENCHMARK(BM_StartToLogin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK_MAIN();
