@@ -301,10 +301,12 @@ TEST_F(Keys, ExcelExportReadBack)
     EXPECT_EQ(s.cells["B1"].value, "Produktivno STRM      (ali *1,*2,*3)");
     EXPECT_EQ(s.cells["C1"].value, "Faktor pokrivanja");
     EXPECT_EQ(s.cells["D1"].value, "Opis");
-    // The rows as stored.
-    EXPECT_EQ(s.cells["A2"].value, "9200");
-    EXPECT_EQ(s.cells["C2"].value.toDouble(), 0.5);
-    EXPECT_EQ(s.cells["B4"].value, "*2");
+    // The rows in the order the grid shows them.
+    EXPECT_EQ(s.cells["A2"].value, "9100");
+    EXPECT_EQ(s.cells["C2"].value.toDouble(), 0.6);
+    EXPECT_EQ(s.cells["B3"].value, "*2");
+    EXPECT_EQ(s.cells["A4"].value, "9200");
+    EXPECT_EQ(s.cells["C4"].value.toDouble(), 0.5);
     EXPECT_EQ(s.cells["A5"].value, "O'B");
     EXPECT_FALSE(s.cells.contains("A6"));
 }
