@@ -308,21 +308,27 @@ void DOPISI::VSE_Click()
     if (!ready())
         return;
     auto rs = cursor();
-    while (!rs->EOF()) {
-        // A letter that fails or is stopped ends the run there (its message has been shown).
-        if (!printOne())
-            return;
-        partner_.abandonNewEntry();
-        try {
-            rs->MoveNext();
-        } catch (const vb::Error &) {
-            return;
+    // The letters of the run make one PDF file.
+    const bool join = beginJoinedRun(QStringLiteral("dopisi.pdf"));
+    [&] {
+        while (!rs->EOF()) {
+            // A letter that fails or is stopped ends the run there (its message has been shown).
+            if (!printOne())
+                return;
+            partner_.abandonNewEntry();
+            try {
+                rs->MoveNext();
+            } catch (const vb::Error &) {
+                return;
+            }
         }
-    }
-    try {
-        rs->MoveLast();
-    } catch (const vb::Error &) {
-    }
+        try {
+            rs->MoveLast();
+        } catch (const vb::Error &) {
+        }
+    }();
+    if (join)
+        endJoinedRun(print::Printer(), true);
 }
 
 void DOPISI::konec_Click()

@@ -1,5 +1,7 @@
 #include "communication/kuverta.h"
 
+#include "communication/letters.h"
+
 #include "core/globals.h"
 #include "platform/print/pagesetup.h"
 #include "platform/print/printers.h"
@@ -517,7 +519,8 @@ bool kuverta::izpis_Click()
         p.setFont(envelopeFont());
         drawAddress(p, lines, measure(TextLEFT->text()), measure(TextTOP->text()), false);
         p.EndDoc();
-        kept = p.device().documentKept();
+        // A part of a joined run is kept until the run's end decides.
+        kept = p.joining() || p.device().documentKept();
         p.setScaleMode(print::vbMillimeters);
     } catch (const vb::Error &) {
         ok = false;
@@ -560,14 +563,18 @@ void kuverta::VSE_Click()
 {
     if (!hasPartner())
         return;
+    // The envelopes of the run make one PDF file.
+    const bool join = beginJoinedRun(QStringLiteral("kuverte.pdf"));
     for (;;) {
         const int before = RECPOZ->value();
         const bool last = before >= RECPOZ->maximum();
         // A failed envelope ends the run there, after its message.
         if (!izpis_Click() || last || RECPOZ->value() == before)
-            return;
+            break;
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    if (join)
+        endJoinedRun(print::Printer(), false);
 }
 
 void kuverta::konec_Click()

@@ -1,8 +1,41 @@
 #include "communication/letters.h"
 
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+
 #include <QDir>
 
 namespace communication {
+
+bool beginJoinedRun(const QString &proposedName)
+{
+    const auto &list = print::Printers();
+    const int i = print::currentPrinterIndex();
+    if (i < 0 || i >= int(list.size()) || list[size_t(i)].kind != print::PrinterKind::Pdf)
+        return false;
+    print::PrintSurface &printer = print::Printer();
+    printer.device().setProposedFileName(proposedName);
+    printer.beginJoin();
+    return true;
+}
+
+void endJoinedRun(print::PrintSurface &printer, bool open)
+{
+    const bool made = printer.documentOpen();
+    try {
+        printer.endJoin();
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
+        return;
+    }
+    const QString file = made ? printer.device().writtenFileName() : QString();
+    printer.device().setProposedFileName(QString());
+    if (open && !file.isEmpty())
+        office::openWithDesktop(file);
+}
 
 void insertSorted(QStringList &kept, const QString &name, int max)
 {

@@ -7,9 +7,22 @@
 
 #include <vector>
 
+namespace print {
+class PrintSurface;
+}
+
 namespace communication {
 
 constexpr int kMaxTemplates = 21;
+
+// A run that prints several documents (all letters, all envelopes) on the PDF printer makes
+// them one document, written to one file (`proposedName` proposed when it is asked for).
+// False on other printers: each document is a print job of its own there.
+bool beginJoinedRun(const QString &proposedName);
+// Ends the one document of a run that printed several (all letters, all envelopes) as one:
+// it goes to the printer, or to the one PDF file asked for now; `open` shows that file. A
+// failure is said in the printing error box.
+void endJoinedRun(print::PrintSurface &printer, bool open);
 
 // Inserts a name into a list kept in ascending order of character codes, at most `max` long:
 // a name that would come past the end of a full list is dropped, and a full list loses its

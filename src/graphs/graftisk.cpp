@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace graphs {
@@ -42,6 +43,23 @@ void ignoreErrors(F &&f)
         f();
     } catch (const vb::Error &) {
     }
+}
+
+// The chart's size on the page: as given when it fits the printable area below the top
+// margin, else made smaller, its proportions kept, until it does.
+QSizeF fitted(double top, QSizeF size, QSizeF printable)
+{
+    const double room = printable.height() - std::max(0.0, top);
+    if (!(size.width() > 0) || !(size.height() > 0) || room <= 0)
+        return size;
+    const double k = std::min({1.0, printable.width() / size.width(), room / size.height()});
+    return size * k;
+}
+
+QSizeF printableTwips()
+{
+    print::PrintSurface &p = print::Printer();
+    return QSizeF(p.ScaleX(p.ScaleWidth(), 0, print::vbTwips), p.ScaleY(p.ScaleHeight(), 0, print::vbTwips));
 }
 
 } // namespace
@@ -188,8 +206,16 @@ void GrafTISK::setprinter()
 {
     print::Printer().setScaleMode(print::vbTwips);
     TextTOP->setText(QStringLiteral("0"));
-    TextDY->setText(whole(chartTwips_.height() / kTwipsPerMm));
-    TextDX->setText(whole(chartTwips_.width() / kTwipsPerMm));
+    // A chart larger than the page is proposed at the largest size that fits it.
+    const QSizeF size = fitted(0, QSizeF(chartTwips_), printableTwips());
+    if (size == QSizeF(chartTwips_)) {
+        TextDY->setText(whole(size.height() / kTwipsPerMm));
+        TextDX->setText(whole(size.width() / kTwipsPerMm));
+    } else {
+        // Whole millimetres not beyond the page.
+        TextDY->setText(whole(std::floor(size.height() / kTwipsPerMm)));
+        TextDX->setText(whole(std::floor(size.width() / kTwipsPerMm)));
+    }
     scrollLimits();
 }
 
@@ -260,8 +286,11 @@ void GrafTISK::Commandtisk_Click()
     print::PrintSurface &p = print::Printer();
     try {
         const double top = value(TextTOP) * kTwipsPerMm;
-        const double height = value(TextDY) * kTwipsPerMm;
-        const double width = value(TextDX) * kTwipsPerMm;
+        // A size that does not fit the page is shrunk to fit: nothing of the chart is cut off.
+        const QSizeF size = fitted(top, QSizeF(value(TextDX) * kTwipsPerMm, value(TextDY) * kTwipsPerMm),
+                                   printableTwips());
+        const double height = size.height();
+        const double width = size.width();
         p.setCurrentX(0);
         p.setCurrentY(0);
         p.Print(QStringLiteral(" "));

@@ -96,8 +96,10 @@ void DOKPostaviSirine(EngineState &st, const QString &se)
         st.columnGap = int(std::nearbyint(1.5 * o.TextWidth(QStringLiteral("H"))));
         double total = std::nearbyint(st.tableOffsetX);
         for (int i = 1; i <= np; ++i) {
+            // Never narrower than its own header: a width rounded below it would wrap or cut
+            // the header itself in the overflow modes.
             st.columnWidths[size_t(i)] =
-                int(std::nearbyint(st.widthFactor * o.TextWidth(st.columnHeaders[size_t(i)])));
+                int(std::ceil(st.widthFactor * o.TextWidth(st.columnHeaders[size_t(i)]) - 1e-6));
             total += st.columnWidths[size_t(i)] + st.columnGap;
         }
         st.tableWidth = int(total);

@@ -173,8 +173,27 @@ void ruleAcross(EngineState &st)
     draw::setY(st, st.out().CurrentY() + 10);
 }
 
-// The item rows of one record (one, or one per child row of an item-form group).
-void itemRows(DocumentRun &run, int n)
+// A page break before more lines of level n: when `Vr` lines no longer fit, the page ends and
+// the next one begins with the page header and the column header. False when the break passed
+// the last page asked for (the run then ends).
+bool breakBefore(DocumentRun &run, int n, int Vr)
+{
+    EngineState &st = run.st;
+    if (!Nova_stran(st, Vr, st.separatorTop, n))
+        return true;
+    if (strando(st) < st.sheetNumber)
+        return false;
+    DOKglava(st);
+    dokPolja(st, QStringLiteral("POLJA%1").arg(n));
+    st.separatorTop = st.out().CurrentY();
+    if (!run.faxRun && !st.progressHidden)
+        showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
+    return true;
+}
+
+// The item rows of one record (one, or one per child row of an item-form group). A group's
+// rows go on on the next page when the page is full. False when the page range ended the run.
+bool itemRows(DocumentRun &run, int n)
 {
     EngineState &st = run.st;
     const bool printed = n > 1 || !handover().DOKBREZPOSTAVK;
@@ -182,6 +201,8 @@ void itemRows(DocumentRun &run, int n)
     for (;;) {
         if (st.inGroup && (!st.groupRecordset || st.groupRecordset->EOF()))
             break;
+        if (printed && st.inGroup && !breakBefore(run, n, st.pageEndReserve))
+            return false;
         int x = int(std::nearbyint(st.tableOffsetX));
         st.rowBottom = st.out().CurrentY();
         dokfont(st, polja);
@@ -199,9 +220,10 @@ void itemRows(DocumentRun &run, int n)
             break;
         st.groupRecordset->MoveNext();
     }
+    return true;
 }
 
-void groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
+bool groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
 {
     EngineState &st = run.st;
     const QString telo = QStringLiteral("TELO%1").arg(n);
@@ -214,14 +236,19 @@ void groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
                             QStringLiteral("Polje %1 (%2) ne vsebuje podrejenih zapisov.").arg(field, telo));
         st.inGroup = true;
         if (!key(st, QStringLiteral("GRUPA1"), QStringLiteral("NT")).isEmpty()) {
-            for (; !st.groupRecordset->EOF(); st.groupRecordset->MoveNext())
+            for (; !st.groupRecordset->EOF(); st.groupRecordset->MoveNext()) {
+                if (!breakBefore(run, n, st.pageEndReserve))
+                    return false;
                 SEKCIJA(st, QStringLiteral("GRUPA1"));
+            }
             SEKCIJA(st, QStringLiteral("VSOTA_GRUPA1"));
             st.inGroup = false;
         }
     }
-    itemRows(run, n);
+    if (!itemRows(run, n))
+        return false;
     SEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
+    return true;
 }
 
 // The page-foot reserve of the current record from KONEC_STRANI of TELO<n>: "a" or "a,b[,l]".
@@ -317,6 +344,18 @@ void checkColumnFields(EngineState &st, int n)
     }
 }
 
+// The last page asked for is done: the records left are passed over and the run ends.
+void endedByRange(DocumentRun &run, db::Recordset &rs)
+{
+    EngineState &st = run.st;
+    rs.MoveLast();
+    rs.MoveNext();
+    stopFlag() = true;
+    run.rangeEnded = true;
+    if (run.loopMode && st.recordsets[0])
+        st.recordsets[0]->MoveLast();
+}
+
 // Returns false when the body run must end at once (range end, label prompt cancelled).
 bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
 {
@@ -334,29 +373,19 @@ bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
     while (!rs.EOF() && !stopFlag()) {
         SEKCIJA(st, QStringLiteral("TELO_INIT%1").arg(n));
         st.pageEndReserve = reserveFor(st, n, rs);
-        if (Nova_stran(st, st.pageEndReserve, st.separatorTop, n)) {
-            if (strando(st) < st.sheetNumber) {
-                rs.MoveLast();
-                rs.MoveNext();
-                stopFlag() = true;
-                run.rangeEnded = true;
-                if (run.loopMode && st.recordsets[0])
-                    st.recordsets[0]->MoveLast();
-                return false;
-            }
-            DOKglava(st);
-            dokPolja(st, polja);
-            st.separatorTop = st.out().CurrentY();
-            if (!run.faxRun && !st.progressHidden)
-                showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
+        if (!breakBefore(run, n, st.pageEndReserve)) {
+            endedByRange(run, rs);
+            return false;
         }
         SEKCIJA(st, QStringLiteral("TELO_VSTOP%1").arg(n));
         bool line = true;
         const int copies = st.bodyCopies;
         for (int c = 0; c < copies; ++c)
             SEKCIJA(st, telo, line);
-        if (line)
-            groupAndRows(run, n, rs);
+        if (line && !groupAndRows(run, n, rs)) {
+            endedByRange(run, rs);
+            return false;
+        }
         SEKCIJA(st, QStringLiteral("TELO_KONEC%1").arg(n));
         if (run.settings.rowLines && line) {
             draw::setX(st, st.tableOffsetX);
@@ -402,6 +431,12 @@ void DOKtelo(DocumentRun &run, const QString &se)
             if (hasRecords(rs)) {
                 if (!recordLoop(run, n, k, rs))
                     return;
+                // The sums row and its rules stay on the page with the rows above them.
+                if (!breakBefore(run, n, 2)) {
+                    stopFlag() = true;
+                    run.rangeEnded = true;
+                    return;
+                }
                 levelEnd(run, n);
             }
         }
@@ -566,15 +601,23 @@ void DOKtisk(DocumentRun &run)
             yieldEvents(st);
 
             bool hasData = false;
+            bool dataLevels = false; // levels that print records of a recordset
             const int levels = int(vb::Val(key(st, QStringLiteral("TELO"), QStringLiteral("NRS"))));
             for (int a = 1; a <= levels && !hasData; ++a) {
                 const QString telo = QStringLiteral("TELO%1").arg(a);
                 const int k = int(vb::Val(key(st, telo, QStringLiteral("RS"))));
+                dataLevels = dataLevels || k > 0;
                 if (k > 0 && k < kRecordsetSlots && st.recordsets[size_t(k)] &&
                     st.recordsets[size_t(k)]->State() == db::adStateOpen && hasRecords(*st.recordsets[size_t(k)]))
                     hasData = true;
                 else if (key(st, telo, QStringLiteral("EOF")) == QLatin1String("DA"))
                     hasData = true;
+            }
+            // A table report without a single record prints nothing at all: no empty page
+            // with only its heads.
+            if (!run.loopMode && dataLevels && !hasData) {
+                run.emptyLoop = true;
+                return;
             }
 
             if (hasData || firstDocument) {
@@ -603,12 +646,12 @@ void DOKtisk(DocumentRun &run)
                         o.setBackgroundOpaque(false);
                     draw::print(st, QString(), false);
                 }
-                st.tableWidth = int(o.ScaleWidth());
-                if (o.CurrentY() + headerHeight + 4 * o.TextHeight(QStringLiteral("H")) > o.ScaleHeight() || topOfPage) {
+                st.tableWidth = int(printableRight(st));
+                if (o.CurrentY() + headerHeight + 4 * o.TextHeight(QStringLiteral("H")) > printableBottom(st) || topOfPage) {
                     if (topOfPage) {
                         draw::setX(st, 0);
                         draw::setY(st, 0);
-                        st.tableWidth = int(o.ScaleWidth());
+                        st.tableWidth = int(printableRight(st));
                         st.pageNumber = 0;
                     } else if (strando(st) < st.sheetNumber) {
                         stopFlag() = true;
@@ -675,6 +718,23 @@ void DOKtisk(DocumentRun &run)
     }
 }
 
+namespace {
+
+// A set-up entry of a preview run: recorded on the page and kept for printing any page later.
+void recordSetup(EngineState &st, const QString &name, double value)
+{
+    MojGDIfun(st, name, 4, value);
+    PreviewPage &setup = handover().previewSetup;
+    for (PreviewEntry &e : setup)
+        if (e.name == name) {
+            e.arg = value;
+            return;
+        }
+    setup.push_back(PreviewEntry{name, 4, value});
+}
+
+} // namespace
+
 void tiskobr(DocumentRun &run)
 {
     EngineState &st = run.st;
@@ -703,6 +763,10 @@ void tiskobr(DocumentRun &run)
     if (family != QLatin1String("DOK") && family != QLatin1String("POR"))
         return;
     Surface &o = st.out();
+    // The margins of a definition are counted from the paper's edge on every printer, whatever
+    // edge the printer cannot print on, as on the preview's page.
+    if (auto *ps = dynamic_cast<PrinterSurface *>(&o); ps && !st.toScreen())
+        ps->setPaperOrigin(true);
     if (!st.toScreen() && !run.faxRun && run.settings.pageHeightInches > 0) {
         try {
             st.printerSurface().setHeight(run.settings.pageHeightInches * 1440);
@@ -728,38 +792,39 @@ void tiskobr(DocumentRun &run)
     if (run.topMargin != 0) {
         o.setScaleTop(-double(run.topMargin));
         if (st.toScreen())
-            MojGDIfun(st, QStringLiteral("ScaleTop"), 4, -double(run.topMargin));
+            recordSetup(st, QStringLiteral("ScaleTop"), -double(run.topMargin));
     }
     if (run.leftMargin != 0) {
         o.setScaleLeft(-double(run.leftMargin));
         if (st.toScreen())
-            MojGDIfun(st, QStringLiteral("ScaleLeft"), 4, -double(run.leftMargin));
+            recordSetup(st, QStringLiteral("ScaleLeft"), -double(run.leftMargin));
     }
     DOKtisk(run);
 }
 
 void preparePreviewSurface(EngineState &st, bool enlarged)
 {
+    handover().previewSetup.clear();
     const double E = enlarged ? 1.5 : 1.0;
     Surface &pic = st.out();
     Surface &prn = st.printerSurface();
     prn.setScaleMode(1);
     pic.setScaleMode(1);
-    MojGDIfun(st, QStringLiteral("ScaleMode"), 4, 1);
+    recordSetup(st, QStringLiteral("ScaleMode"), 1);
     const double W = prn.Width() * E;
     pic.setWidth(W);
-    MojGDIfun(st, QStringLiteral("Width"), 4, W);
+    recordSetup(st, QStringLiteral("Width"), W);
     pic.setScaleWidth(W);
-    MojGDIfun(st, QStringLiteral("ScaleWidth"), 4, W);
+    recordSetup(st, QStringLiteral("ScaleWidth"), W);
     const double H = prn.Height() * E;
     pic.setHeight(H);
-    MojGDIfun(st, QStringLiteral("Height"), 4, H);
+    recordSetup(st, QStringLiteral("Height"), H);
     // The preview measures its text on the printer's own metrics, so its pages break where the
     // printed ones do; the screen correction factors of a pixel picture are not needed.
     st.widthFactor = 1.0;
     st.heightFactor = 1.0;
     pic.setScaleHeight(H);
-    MojGDIfun(st, QStringLiteral("ScaleHeight"), 4, H);
+    recordSetup(st, QStringLiteral("ScaleHeight"), H);
     st.outputDevice = QStringLiteral("ZASLON");
 }
 

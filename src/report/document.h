@@ -31,7 +31,7 @@ enum class RunResult {
     Done,           // every page asked for was produced
     Stopped,        // the user stopped it; the output is not complete
     Failed,         // an error ended it (the error box was shown)
-    NothingToPrint, // recordset 0 of a LOOP definition had no record
+    NothingToPrint, // no record to print: recordset 0 of a LOOP definition, or every level's, was empty
 };
 
 struct DocumentRun {
@@ -44,7 +44,8 @@ struct DocumentRun {
     bool faxRun = false;
     // Set when the page range ended the run (the stop flag then means no user stop).
     bool &rangeEnded;
-    // Set when recordset 0 of a LOOP definition was empty.
+    // Set when there was nothing to print (recordset 0 of a LOOP definition, or the recordsets
+    // of every level of a table report, empty).
     bool emptyLoop = false;
     // The progress window of the run: shown with a caption and its first label, hidden again.
     std::function<void(const QString &caption, const QString &label)> showProgress;

@@ -138,6 +138,19 @@ QString faxIniPath()
     return vb::findFileNoCase(vb::appPath() + QStringLiteral("/FAX.INI"));
 }
 
+bool faxPrinterInstalled(const QString &chosen, const QStringList &printers)
+{
+    QString t = faxKey(chosen, QStringLiteral("TISKALNIK"));
+    if (t.isEmpty())
+        t = faxKey(faxKey(kIzbrani, QStringLiteral("FAX")), QStringLiteral("TISKALNIK"));
+    if (!core::isBlank(t) && printers.contains(t))
+        return true;
+    for (const QString &p : printers)
+        if (p.toUpper().contains(QLatin1String("FAX")) && !core::isBlank(faxKey(p, QStringLiteral("TISKALNIK"))))
+            return true;
+    return false;
+}
+
 int chooseFaxPrinter(const QString &chosen, const QStringList &printers, bool &softRtf)
 {
     const QString ini = faxIniPath();

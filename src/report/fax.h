@@ -51,6 +51,8 @@ QString faxIniPath();
 // printer takes faxes. Writes the set-up it chose as FAX of IZBRANI; `softRtf` tells whether
 // rich text goes character by character.
 int chooseFaxPrinter(const QString &chosen, const QStringList &printers, bool &softRtf);
+// Whether chooseFaxPrinter would find a printer, without writing anything.
+bool faxPrinterInstalled(const QString &chosen, const QStringList &printers);
 
 // One step of the fax control, run on each tick of the window's timer. While the window in
 // front is still `startWindow` (the fax program has not come up) nothing happens and the result

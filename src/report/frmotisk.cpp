@@ -48,6 +48,10 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15;
 
+const QString kNothingToPrint = QStringLiteral("Ni podatkov za izpis.");
+const QString kNoFaxPrinter =
+    QStringLiteral("Nameščen ni noben tiskalnik za faks (FAX.INI), zato izpis ni bil poslan.");
+
 // The dialog's choices as the engine reads them, straight from the controls.
 class WindowChoices : public DialogChoices {
 public:
@@ -453,24 +457,19 @@ void frmOTISK::Commandtisk_Click()
         close();
         return;
     }
-    QString pdf;
-    if (currentIsPdf()) {
-        ui::FileDialogOptions dialogOptions;
-        dialogOptions.title = QStringLiteral("Shrani izpis v PDF");
-        dialogOptions.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
-        dialogOptions.fileName = QFileInfo(definitionPath).completeBaseName() + QStringLiteral(".pdf");
-        pdf = ui::prompter().saveFileName(dialogOptions);
-        if (pdf.isEmpty())
-            return; // the user changed their mind: the window stays
-        if (!pdf.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            pdf += QStringLiteral(".pdf");
-    }
+    if (!pageRangeAccepted())
+        return;
+    // The PDF printer asks for the file once the document is made: a report with nothing to
+    // print asks nothing.
+    const bool toPdf = currentIsPdf();
     running_ = true;
     Commandtisk->setEnabled(false);
     setEnabled(false);
     print::PrintSurface &prn = print::Printer();
-    if (!pdf.isEmpty())
-        prn.setOutputFileName(pdf);
+    if (toPdf && !prn.joining()) {
+        prn.setOutputFileName(QString());
+        prn.device().setProposedFileName(QFileInfo(definitionPath).completeBaseName() + QStringLiteral(".pdf"));
+    }
     auto surface = std::make_shared<PrinterSurface>(prn);
     prepareRun(surface, surface);
     st_.outputDevice = QStringLiteral("PRINTER");
@@ -499,23 +498,48 @@ void frmOTISK::Commandtisk_Click()
         } catch (const vb::Error &) {
         }
     }
-    if (!pdf.isEmpty())
-        prn.setOutputFileName(QString());
+    // A part of a joined document (letters printed all in one run) goes to its file when the
+    // caller ends the run.
+    const bool joined = prn.joining();
+    QString pdf;
+    if (toPdf && !joined) {
+        pdf = prn.device().writtenFileName();
+        prn.device().setProposedFileName(QString());
+    }
     setEnabled(true);
     Commandtisk->setEnabled(true);
     running_ = false;
     if (lastResult == RunResult::Stopped)
         ui::prompter().msgBox(QStringLiteral("Izpis je bil prekinjen, zato ni bil natisnjen v celoti."), ui::vbInformation);
-    if (lastResult == RunResult::Done && !pdf.isEmpty()) {
+    if (lastResult == RunResult::NothingToPrint) {
+        ui::prompter().msgBox(kNothingToPrint, ui::vbInformation);
+        return; // the window stays for other choices
+    }
+    if (lastResult == RunResult::Done && toPdf && !joined) {
+        if (pdf.isEmpty())
+            return; // the user changed their mind about the file: the window stays
         lastPdf = pdf;
         office::openWithDesktop(pdf);
     }
     close();
 }
 
+bool frmOTISK::pageRangeAccepted()
+{
+    checkFields();
+    const double from = vb::Val(Stranod->text()), to = vb::Val(Strando->text());
+    if (from <= to)
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Prva stran (%1) je za zadnjo (%2). Popravite obseg strani.")
+                              .arg(Stranod->text().trimmed(), Strando->text().trimmed()),
+                          ui::vbExclamation);
+    Stranod->setFocus();
+    return false;
+}
+
 void frmOTISK::Command2_Click()
 {
-    if (running_ || definitionPath.isEmpty())
+    if (running_ || definitionPath.isEmpty() || !pageRangeAccepted())
         return;
     running_ = true;
     Command2->setEnabled(false);
@@ -551,6 +575,15 @@ void frmOTISK::Command2_Click()
         lastResult = runReport(run, ui::prompter());
     }
     storePreviewPage(st_);
+    if (lastResult == RunResult::NothingToPrint) {
+        if (Zaslon::current() == z)
+            z->close();
+        setEnabled(true);
+        Command2->setEnabled(true);
+        running_ = false;
+        ui::prompter().msgBox(kNothingToPrint, ui::vbInformation);
+        return;
+    }
     const bool shown = Zaslon::current() == z;
     if (shown)
         z->showFirstPage();
@@ -663,6 +696,16 @@ void frmOTISK::Command3_Click()
         Command3->setEnabled(true);
         close();
     };
+    QStringList printers;
+    for (const auto &p : print::Printers())
+        printers << p.deviceName;
+    // Without a printer that takes faxes there is nothing to send it with: said before the
+    // number is asked for.
+    if (!faxPrinterInstalled(Comboprt->currentText(), printers)) {
+        ui::prompter().msgBox(kNoFaxPrinter, ui::vbExclamation, QStringLiteral("FAX"));
+        finish();
+        return;
+    }
     Handover &h = handover();
     if (core::isBlank(h.Mfax))
         h.Mfax = ui::prompter().inputBox(QStringLiteral("Vnesi številko faxa:"), QStringLiteral("FAX"));
@@ -670,9 +713,6 @@ void frmOTISK::Command3_Click()
         finish();
         return;
     }
-    QStringList printers;
-    for (const auto &p : print::Printers())
-        printers << p.deviceName;
     bool softRtf = false;
     const int chosen = chooseFaxPrinter(Comboprt->currentText(), printers, softRtf);
     faxRun = false;
@@ -685,6 +725,8 @@ void frmOTISK::Command3_Click()
         }
     }
     if (!faxRun || definitionPath.isEmpty()) {
+        if (!faxRun)
+            ui::prompter().msgBox(kNoFaxPrinter, ui::vbExclamation, QStringLiteral("FAX"));
         finish();
         return;
     }

@@ -56,6 +56,8 @@ public:
     void Pokoncno_Click();
     // The checks on leaving the page and margin fields.
     void checkFields();
+    // False, with a word to the user, when the first page asked for comes after the last.
+    bool pageRangeAccepted();
 
     // Hand-over state the window keeps.
     QStringList definitionFiles;

@@ -34,6 +34,10 @@ struct Handover {
     std::vector<vb::Variant> ReportVars;
     // The preview pages, indexed from 1 (element 0 is no page); they outlive the preview window.
     std::vector<PreviewPage> previewPages;
+    // The entries of the preview run that size and place its drawing (scale, paper, margins),
+    // kept apart from the pages: the first page holds them too, but it is not kept when the
+    // page range begins later.
+    PreviewPage previewSetup;
     // The report printer window closes itself after a preview run (the letters window).
     bool unloadAfterPreview = false;
     // The report name of the caller: its family of definitions ("POR_TEST" lists POR_TEST*.INI).

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <optional>
 
 namespace report {
 namespace {
@@ -89,7 +90,14 @@ void holdPrinter(EngineState &st)
     blank->setCurrentX(p.CurrentX());
     blank->setCurrentY(p.CurrentY());
     st.heldPrinter = st.outputTarget;
-    st.outputTarget = std::make_shared<PrinterSurface>(std::move(blank));
+    auto held = std::make_shared<PrinterSurface>(std::move(blank));
+    if (printer->paperOrigin()) {
+        // The copied scale is the printer's own; the blank reads and sets it from the paper.
+        held->setPaperOrigin(true);
+        held->setScaleLeft(printer->ScaleLeft());
+        held->setScaleTop(printer->ScaleTop());
+    }
+    st.outputTarget = std::move(held);
 }
 
 void resumePrinter(EngineState &st, bool newSheet)
@@ -115,6 +123,36 @@ void nextSheet(EngineState &st)
         resumePrinter(st, true);
     else
         st.out().KillDoc();
+}
+
+namespace {
+
+// The printable area's corner in the output's coordinates; nullopt when the printer is not one
+// of paper (a test's surface): its ScaleHeight and ScaleWidth are then the page.
+std::optional<QPointF> printableCorner(EngineState &st, bool bottomRight)
+{
+    auto *printer = dynamic_cast<PrinterSurface *>(&st.printerSurface());
+    auto *out = dynamic_cast<PrinterSurface *>(&st.out());
+    if (!printer || !out)
+        return std::nullopt;
+    const QRectF a = printer->printableArea();
+    return out->fromPaper(bottomRight ? a.bottomRight() : a.topLeft());
+}
+
+} // namespace
+
+double printableRight(EngineState &st)
+{
+    if (const auto c = printableCorner(st, true))
+        return c->x();
+    return st.out().ScaleWidth();
+}
+
+double printableBottom(EngineState &st)
+{
+    if (const auto c = printableCorner(st, true))
+        return c->y() * st.heightFactor;
+    return st.printerSurface().ScaleHeight() * st.heightFactor;
 }
 
 void yieldEvents(EngineState &st)
@@ -148,7 +186,7 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP)
 {
     Surface &o = st.out();
     const double need = std::nearbyint(double(Vr) * o.TextHeight(QStringLiteral("X")));
-    const double limit = st.printerSurface().ScaleHeight() * st.heightFactor;
+    const double limit = printableBottom(st);
     if (o.CurrentY() + need <= limit)
         return false;
     if (dy > 0 && defValue(st, QStringLiteral("TELO%1").arg(IP), QStringLiteral("crte")) != QLatin1String("NE"))

@@ -23,6 +23,11 @@ void holdPrinter(EngineState &st);
 // Back to the printer; `newSheet`: the next drawing begins a new page after what it holds.
 void resumePrinter(EngineState &st, bool newSheet);
 
+// The right and the bottom edge of the printer's printable area in the coordinates of the
+// output (the printer, or the preview's picture of its page): no text goes beyond them.
+double printableRight(EngineState &st);
+double printableBottom(EngineState &st);
+
 // Lets pending window events run.
 void yieldEvents(EngineState &st);
 // Hands the page drawn so far to the preview page list (the next page number), and starts an

@@ -13,19 +13,131 @@ PrinterSurface::PrinterSurface(std::unique_ptr<print::PrintSurface> surface)
 
 PrinterSurface::~PrinterSurface() = default;
 
-void PrinterSurface::setScaleMode(int mode) { s_->setScaleMode(mode); }
-double PrinterSurface::Width() const { return s_->Width(); }
-void PrinterSurface::setWidth(double w) { s_->setWidth(w); }
-double PrinterSurface::Height() const { return s_->Height(); }
-void PrinterSurface::setHeight(double h) { s_->setHeight(h); }
-double PrinterSurface::ScaleWidth() const { return s_->ScaleWidth(); }
-void PrinterSurface::setScaleWidth(double w) { s_->setScaleWidth(w); }
-double PrinterSurface::ScaleHeight() const { return s_->ScaleHeight(); }
-void PrinterSurface::setScaleHeight(double h) { s_->setScaleHeight(h); }
-double PrinterSurface::ScaleLeft() const { return s_->ScaleLeft(); }
-void PrinterSurface::setScaleLeft(double v) { s_->setScaleLeft(v); }
-double PrinterSurface::ScaleTop() const { return s_->ScaleTop(); }
-void PrinterSurface::setScaleTop(double v) { s_->setScaleTop(v); }
+bool PrinterSurface::shifted() const
+{
+    return paperOrigin_ && s_->device().hasPages();
+}
+
+QRectF PrinterSurface::printableArea() const
+{
+    if (!s_->device().hasPages())
+        return QRectF(QPointF(0, 0), s_->pageSetup().pageSize());
+    return s_->pageSetup().printable();
+}
+
+double PrinterSurface::offsetX() const
+{
+    return shifted() ? printableArea().left() * s_->unitsPerTwipX() : 0;
+}
+
+double PrinterSurface::offsetY() const
+{
+    return shifted() ? printableArea().top() * s_->unitsPerTwipY() : 0;
+}
+
+QPointF PrinterSurface::fromPaper(QPointF twips) const
+{
+    return s_->fromPage(twips);
+}
+
+void PrinterSurface::setPaperOrigin(bool on)
+{
+    if (on == paperOrigin_)
+        return;
+    const double left = ScaleLeft(), top = ScaleTop();
+    paperOrigin_ = on;
+    if (s_->ScaleMode() == print::vbUser || on) {
+        setScaleLeft(left);
+        setScaleTop(top);
+    }
+}
+
+void PrinterSurface::setPictureScale(bool on)
+{
+    pictureScale_ = on;
+    pictureWidth_ = s_->Width();
+    pictureHeight_ = s_->Height();
+    if (on)
+        setPaperOrigin(true);
+}
+
+void PrinterSurface::setScaleMode(int mode)
+{
+    if (!shifted() || mode == print::vbUser) {
+        s_->setScaleMode(mode);
+        return;
+    }
+    // The pen keeps its place on the paper; the origin is the paper's corner.
+    const QPointF at = s_->toPage(s_->CurrentX(), s_->CurrentY());
+    s_->setScaleMode(mode);
+    s_->setScaleLeft(offsetX());
+    s_->setScaleTop(offsetY());
+    const QPointF back = s_->fromPage(at);
+    s_->setCurrentX(back.x());
+    s_->setCurrentY(back.y());
+}
+
+double PrinterSurface::Width() const { return pictureScale_ ? pictureWidth_ : s_->Width(); }
+
+void PrinterSurface::setWidth(double w)
+{
+    if (pictureScale_)
+        pictureWidth_ = w;
+    else
+        s_->setWidth(w);
+}
+
+double PrinterSurface::Height() const { return pictureScale_ ? pictureHeight_ : s_->Height(); }
+
+void PrinterSurface::setHeight(double h)
+{
+    if (pictureScale_)
+        pictureHeight_ = h;
+    else
+        s_->setHeight(h);
+}
+
+double PrinterSurface::ScaleWidth() const
+{
+    if (pictureScale_ && pictureWidth_ > 0)
+        return s_->ScaleWidth() * pictureWidth_ / printableArea().width();
+    return s_->ScaleWidth();
+}
+
+void PrinterSurface::setScaleWidth(double w)
+{
+    const double left = ScaleLeft();
+    // A picture's width in its units is laid over the paper's: the printable part gets its share.
+    if (pictureScale_ && pictureWidth_ > 0)
+        s_->setScaleWidth(w * printableArea().width() / pictureWidth_);
+    else
+        s_->setScaleWidth(w);
+    if (shifted())
+        setScaleLeft(left);
+}
+
+double PrinterSurface::ScaleHeight() const
+{
+    if (pictureScale_ && pictureHeight_ > 0)
+        return s_->ScaleHeight() * pictureHeight_ / printableArea().height();
+    return s_->ScaleHeight();
+}
+
+void PrinterSurface::setScaleHeight(double h)
+{
+    const double top = ScaleTop();
+    if (pictureScale_ && pictureHeight_ > 0)
+        s_->setScaleHeight(h * printableArea().height() / pictureHeight_);
+    else
+        s_->setScaleHeight(h);
+    if (shifted())
+        setScaleTop(top);
+}
+
+double PrinterSurface::ScaleLeft() const { return s_->ScaleLeft() - offsetX(); }
+void PrinterSurface::setScaleLeft(double v) { s_->setScaleLeft(v + offsetX()); }
+double PrinterSurface::ScaleTop() const { return s_->ScaleTop() - offsetY(); }
+void PrinterSurface::setScaleTop(double v) { s_->setScaleTop(v + offsetY()); }
 double PrinterSurface::CurrentX() const { return s_->CurrentX(); }
 void PrinterSurface::setCurrentX(double x) { s_->setCurrentX(x); }
 double PrinterSurface::CurrentY() const { return s_->CurrentY(); }

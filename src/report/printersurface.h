@@ -3,6 +3,9 @@
 // printer and the preview pictures.
 #include "report/surface.h"
 
+#include <QPointF>
+#include <QRectF>
+
 #include <memory>
 
 namespace print {
@@ -20,6 +23,23 @@ public:
     ~PrinterSurface() override;
 
     print::PrintSurface &surface() { return *s_; }
+
+    // Coordinates from the paper's top left corner instead of the printable area's: ScaleLeft
+    // and ScaleTop (and the origin a scale mode sets) are then given and read as seen from the
+    // paper's corner, so that margins counted from the paper's edge put a text at the same
+    // place on every printer; ScaleWidth and ScaleHeight still measure the printable area.
+    // Nothing changes on a picture, whose page has no unprintable edge.
+    void setPaperOrigin(bool on);
+    bool paperOrigin() const { return paperOrigin_; }
+    // A page of the preview drawn on the printer: the paper keeps its size (Width and Height
+    // set the size of the preview's picture instead), and ScaleWidth and ScaleHeight measure
+    // that picture, which is laid over the whole paper. Implies the paper origin.
+    void setPictureScale(bool on);
+    // A point of the paper (twips from its top left corner) in the current scale.
+    QPointF fromPaper(QPointF twips) const;
+    // The printable area of the paper in twips from its top left corner; the whole page of a
+    // picture.
+    QRectF printableArea() const;
 
     void setScaleMode(int mode) override;
     double Width() const override;
@@ -69,8 +89,17 @@ public:
     QString DeviceName() const override;
 
 private:
+    bool shifted() const;
+    // The printable area's corner in units of the current scale.
+    double offsetX() const;
+    double offsetY() const;
+
     std::unique_ptr<print::PrintSurface> owned_;
     print::PrintSurface *s_;
+    bool paperOrigin_ = false;
+    bool pictureScale_ = false;
+    double pictureWidth_ = 0;
+    double pictureHeight_ = 0;
 };
 
 } // namespace report

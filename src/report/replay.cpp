@@ -135,9 +135,11 @@ void replayPage(Surface &o, int page, double F, const RtfReplayer &rtf)
 void replaySetup(Surface &o, double F)
 {
     const std::vector<PreviewPage> &pages = handover().previewPages;
-    if (pages.size() < 2)
-        return;
-    for (const PreviewEntry &e : pages[1]) {
+    // The run's own set-up; a list of pages made without it has it on its first page.
+    PreviewPage entries = handover().previewSetup;
+    if (entries.empty() && pages.size() >= 2)
+        entries = pages[1];
+    for (const PreviewEntry &e : entries) {
         static const char *const setup[] = {"ScaleMode",   "Width",    "ScaleWidth", "Height",
                                             "ScaleHeight", "ScaleTop", "ScaleLeft"};
         bool isSetup = false;

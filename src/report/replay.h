@@ -23,8 +23,9 @@ RtfReplayer richTextReplayer();
 void replayEntry(Surface &o, const PreviewEntry &e, double F = 1.0, const RtfReplayer &rtf = {});
 // Every entry of the page (nothing for a page that does not exist).
 void replayPage(Surface &o, int page, double F = 1.0, const RtfReplayer &rtf = {});
-// The entries of page 1 that size and place the drawing: ScaleMode, Width, ScaleWidth,
-// Height, ScaleHeight, ScaleTop, ScaleLeft (printing a single later page applies them first).
+// The entries of the preview run that size and place the drawing: ScaleMode, Width,
+// ScaleWidth, Height, ScaleHeight, ScaleTop, ScaleLeft (printing a page applies them first),
+// from the run's set-up, else from page 1.
 void replaySetup(Surface &o, double F = 1.0);
 
 // The line or box of a "Line" entry (risicrto), the picture of a "PaintPicture" entry (risisliko).

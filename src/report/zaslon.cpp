@@ -422,19 +422,23 @@ void Zaslon::printPages(bool all)
     print::PrintSurface &printer = print::Printer();
     PrinterSurface out(printer);
     passOver([&] { printer.setOrientation(Lezece ? print::vbPRORLandscape : print::vbPRORPortrait); });
+    // The preview's page is the paper: its picture is laid over the whole sheet, from the
+    // paper's corner, so that a page prints where the same page printed directly does.
+    passOver([&] { out.setPictureScale(true); });
+    const auto printPage = [&](int s) {
+        // The run's set-up first: the page itself may not hold it.
+        replaySetup(out);
+        replayPage(out, s, 1.0, richTextReplayer());
+    };
     if (all) {
         const int last = Strani->maximum();
         for (int s = 1; s <= last && s <= pageCount(); ++s) {
             if (s > 1)
                 passOver([&] { printer.NewPage(); });
-            replayPage(out, s, 1.0, richTextReplayer());
+            printPage(s);
         }
     } else {
-        const int s = int(vb::Val(Label1->text()));
-        // Only page 1 holds the entries that size and place the drawing.
-        if (s != 1)
-            replaySetup(out);
-        replayPage(out, s, 1.0, richTextReplayer());
+        printPage(int(vb::Val(Label1->text())));
     }
     passOver([&] { printer.EndDoc(); });
 }

@@ -154,6 +154,25 @@ TEST_F(Letters, PrintAllFromTheCurrentPartner)
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P01");
 }
 
+TEST_F(Letters, PrintAllOnThePdfPrinterWritesOneFile)
+{
+    print::setCurrentPrinter(print::pdfPrinterName());
+    partnertest::goTo(*list, "P07");
+    auto *w = open();
+    const QString file = reports.file("dopisi.pdf");
+    prompts.answerFile(file);
+    w->VSE->click();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls()[0].kind, ui::ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(prompts.calls()[0].title, "Shrani izpis v PDF");
+    const QStringList pages = commtest::pdfText(file).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 4) << "P07 to P10, a letter a page";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Partner %1").arg(7 + i, 2, 10, QChar('0')))) << pages[i].toStdString();
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P10");
+    EXPECT_FALSE(print::Printer().joining());
+}
+
 TEST_F(Letters, PrintAllStopsAtAFailingLetter)
 {
     // A template whose data cannot be read: the first letter fails with one message and the run

@@ -384,19 +384,36 @@ TEST_F(Envelopes, AllFromTheCurrentPartner)
     EXPECT_EQ(code(), "P10");
 }
 
-TEST_F(Envelopes, APdfFileNotNamedEndsTheRun)
+TEST_F(Envelopes, AllEnvelopesOnThePdfPrinterGoToOneFile)
 {
     partnertest::goTo(*list, "P07");
     auto *w = open();
     w->Comboprt->setCurrentIndex(w->Comboprt->findText(print::pdfPrinterName()));
     w->Comboprt_Click();
-    const QString first = reports.file("p07.pdf");
-    prompts.answerFile(first);
+    const QString file = reports.file("kuverte.pdf");
+    prompts.answerFile(file);
+    w->VSE_Click();
+    ASSERT_EQ(prompts.calls().size(), 1u) << "one question for the whole run";
+    EXPECT_EQ(prompts.calls()[0].kind, ui::ScriptedPrompter::Kind::SaveFile);
+    EXPECT_EQ(prompts.calls()[0].title, "Shrani izpis v PDF");
+    const QStringList pages = commtest::pdfText(file).split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 4) << "P07 to P10, an envelope a page";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Partner %1").arg(7 + i, 2, 10, QChar('0')))) << pages[i].toStdString();
+    EXPECT_EQ(code(), "P10");
+
+    // The file question cancelled: nothing is written, and the next single envelope asks again.
+    partnertest::goTo(*list, "P08");
+    const QString second = reports.file("drugic.pdf");
     prompts.cancelFile();
     w->VSE_Click();
-    EXPECT_EQ(prompts.calls().size(), 2u) << "no question after the cancelled one";
-    EXPECT_TRUE(commtest::pdfText(first).contains("Partner 07"));
-    EXPECT_EQ(code(), "P08") << "the envelope not kept: its partner stays";
+    EXPECT_EQ(prompts.calls().size(), 2u);
+    EXPECT_FALSE(QFile::exists(second));
+    partnertest::goTo(*list, "P09");
+    prompts.answerFile(second);
+    w->izpis_Click();
+    EXPECT_EQ(prompts.calls().size(), 3u);
+    EXPECT_TRUE(commtest::pdfText(second).contains("Partner 09"));
 }
 
 TEST_F(Envelopes, APrintErrorEndsTheRunWithOneMessage)

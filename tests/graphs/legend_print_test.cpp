@@ -216,4 +216,41 @@ TEST_F(ChartPrintTest, PrintsOnePageToThePdfPrinter)
     EXPECT_EQ(page.pixel(int(30 * mm), int(10 * mm)) & 0xffffff, 0xffffffu);
 }
 
+TEST_F(ChartPrintTest, AChartWiderThanThePageIsFittedToThePrintableArea)
+{
+    // The full-screen chart, 402 mm by 201 mm: its left half blue, its right half red.
+    QImage wide(1520, 760, QImage::Format_RGB32);
+    wide.fill(QColor(40, 90, 200));
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = wide.width() / 2; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(220, 30, 30));
+    testsupport::TempDir dir;
+    const QString pdf = dir.file("sirok.pdf");
+    print::Printer().setOutputFileName(pdf);
+    {
+        GrafTISK d(wide, QSize(22793, 11396));
+        const double printableMm = print::Printer().ScaleWidth() / 56.7;
+        // Proposed at the largest size that fits, in the chart's proportions.
+        EXPECT_LE(d.TextDX->text().toInt(), printableMm);
+        EXPECT_GE(d.TextDX->text().toInt(), printableMm - 1);
+        EXPECT_NEAR(d.TextDX->text().toDouble() / d.TextDY->text().toDouble(), 2.0, 0.03);
+        // A size given that does not fit is fitted as well.
+        d.TextDX->setText("402");
+        d.TextDY->setText("201");
+        d.Commandtisk->click();
+    }
+    const QString png = testsupport::buildDir() + "/screenshots/graphs/GrafTISK-wide";
+    QDir().mkpath(testsupport::buildDir() + "/screenshots/graphs");
+    QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    const double mm = page.height() / 297.0;
+    const auto at = [&](double x, double y) { return QColor(page.pixel(int(x * mm), int(y * mm))); };
+    // Both halves on the paper, side by side under the top edge; nothing below the chart.
+    EXPECT_GT(at(20, 40).blue(), 150);
+    EXPECT_GT(at(190, 40).red(), 150);
+    EXPECT_LT(at(190, 40).blue(), 100);
+    EXPECT_EQ(at(100, 150).rgb() & 0xffffff, 0xffffffu);
+}
+
 } // namespace

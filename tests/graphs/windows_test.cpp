@@ -11,6 +11,8 @@
 #include "platform/chart/chartview.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -292,7 +294,11 @@ TEST_F(GraphsWindowTest, PrintTakesTheChartsPictureIntoTheDialog)
     EXPECT_FALSE(full->Picture1->isVisible());
     auto *dialog = static_cast<GrafTISK *>(shell::WindowRegistry::instance().openWindow("GrafTISK"));
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->TextDX->text(), vb::Format(vb::Variant(full->GRAPH1->width() * 15 / 56.7), "0"));
+    // The chart of a window 900 pixels wide does not fit A4 across: it is proposed at the page's width.
+    const double pageMm = print::Printer().ScaleWidth() / 56.7;
+    ASSERT_GT(full->GRAPH1->width() * 15 / 56.7, pageMm);
+    EXPECT_LE(dialog->TextDX->text().toInt(), pageMm);
+    EXPECT_GE(dialog->TextDX->text().toInt(), pageMm - 1);
     EXPECT_FALSE(dialog->ImageGRAF->pixmap().isNull());
 }
 

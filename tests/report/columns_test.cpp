@@ -1,6 +1,10 @@
 #include "report/columns.h"
 #include "report/draw.h"
+#include "report/printersurface.h"
 #include "reportfixture.h"
+
+#include "platform/print/printsurface.h"
+#include "platform/print/recordingdevice.h"
 
 #include <QRegularExpression>
 
@@ -127,6 +131,45 @@ TEST_F(ColumnTest, TextPrinterTablesCountCharacters)
     const QStringList texts = surface->log().filter(QRegularExpression("^T "));
     EXPECT_EQ(texts, QStringList({"T ------------ @0,0", "T Konto  @0,200", "T  Znesek  @600,200",
                                   "T šifra  @0,400", "T          @600,400", "T ------------ @0,600"}));
+}
+
+TEST_F(ColumnTest, HeadsOfTwoLinesKeepBothLinesWholeInEveryOverflowMode)
+{
+    // Measured by the printer's font, at sizes whose widths are not whole twips: a column is
+    // never narrower than its own head, so no head line is wrapped onto the other.
+    auto device = std::make_unique<print::RecordingDevice>();
+    print::RecordingDevice *recorded = device.get();
+    auto printer = std::make_shared<report::PrinterSurface>(
+        std::make_unique<print::PrintSurface>(std::move(device), QStringLiteral("Tiskalnik"), print::PageSetup()));
+    st.outputTarget = printer;
+    st.printer = printer;
+    for (const char *mode : {"LFCB", "LFC", "LF", "DA"})
+        for (const char *size : {"12.5", "12.75", "13", "13.25", "13.5", "9.5"}) {
+            define(QStringLiteral("[POLJA1]\nNP=3\nP1=Datum','knjižbe\nP2=' Znesek',' v EUR'\nP3=Opis dogodka','ena\n"
+                                  "PF=Arial,%1\nPX=10\nREZIPOLJA=%2\n")
+                       .arg(size, mode));
+            report::DOKPostaviSirine(st, "POLJA1");
+            report::setColumnEdges(st);
+            printer->setCurrentX(0);
+            printer->setCurrentY(1000);
+            recorded->open.pages.clear();
+            report::dokPolja(st, "POLJA1");
+            ASSERT_FALSE(recorded->open.pages.empty());
+            const auto &page = recorded->open.pages.back();
+            for (const auto &[first, second] : {std::pair{"Datum", "knjižbe"}, std::pair{"Znesek", "v EUR"},
+                                                std::pair{"Opis dogodka", "ena"}}) {
+                const print::RecordedStep *a = page.findText(first);
+                const print::RecordedStep *b = page.findText(second);
+                QStringList all;
+                for (const auto *t : page.texts())
+                    all << QStringLiteral("%1@%2,%3 w%4").arg(t->text).arg(t->from.x()).arg(t->from.y()).arg(t->width);
+                ASSERT_NE(a, nullptr) << first << " at " << size << " " << mode << ": " << all.join(" | ") << " widths "
+                                      << st.columnWidths[3];
+                ASSERT_NE(b, nullptr) << second << " at " << size << " " << mode;
+                EXPECT_GE(b->from.y(), a->from.y() + a->height - 1) << second << " over " << first << " at " << size
+                                                                    << " " << mode;
+            }
+        }
 }
 
 } // namespace

@@ -3,17 +3,24 @@
 #include "report/document.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/zaslon.h"
+#include "pdfwords.h"
 #include "reportfixture.h"
 #include "salesfixture.h"
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/print/recordingdevice.h"
 #include "platform/ui/scriptedprompter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QToolButton>
 
 using reporttest::ReportTest;
 
@@ -360,6 +367,178 @@ TEST_F(DocumentTest, ItemRowsLeftOutButTheirSumsPrinted)
     EXPECT_FALSE(all.contains("Artikel 1-1"));
     EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("Skupaj postavke +%1").arg(data.totalQuantity))));
     EXPECT_TRUE(all.contains(QRegularExpression("Kos in Kos +NE"))); // level 2 is not affected
+}
+
+// Only the PDF printer, for printing from the preview.
+class PdfOnly : public print::PrinterSystem {
+public:
+    std::vector<print::PrinterInfo> printers() override { return {print::pdfPrinterInfo()}; }
+    std::unique_ptr<print::PrintDevice> open(const print::PrinterInfo &) override { return print::openPdfPrinter(); }
+};
+
+TEST_F(DocumentTest, ItemChaptersGoOnOverPageBreaksAndEveryLineAddsUp)
+{
+    // Two invoices with more items than a page holds, following short ones.
+    QMap<QString, int> expected; // item code -> quantity
+    for (int i = 1; i <= data.invoices; ++i)
+        for (int j = 0; j < i % 4; ++j)
+            expected[QStringLiteral("%1-%2").arg(i).arg(j + 1)] = j + 1;
+    long quantity = data.totalQuantity;
+    double value = data.totalValue;
+    QStringList sql{data.sql};
+    for (int i : {5, 6})
+        for (int j = 10; j < 140; ++j) {
+            sql << QStringLiteral("INSERT INTO postavke VALUES (%1, 'Artikel %1-%2', 2, 0.75)").arg(i).arg(j);
+            expected[QStringLiteral("%1-%2").arg(i).arg(j)] = 2;
+            quantity += 2;
+            value += 0.75;
+        }
+    fixture.create("DOLGO.MDB", sql.join(';'));
+    core::connections().cnZev = fixture.open("DOLGO.MDB");
+    core::connections().cnZevShape = fixture.open("DOLGO.MDB", true);
+    useFixture("POR_PRODAJA.INI");
+    const QString pdf = dir.file("dolgo.pdf");
+    ASSERT_EQ(toPdf(pdf), report::RunResult::Done) << prompter.texts().join('\n');
+
+    const std::vector<reporttest::PdfPage> pages = reporttest::pdfWords(pdf);
+    ASSERT_GE(pages.size(), 5u);
+    static const QRegularExpression item(QStringLiteral("^\\d+ Artikel (\\d+-\\d+) (\\d+) [\\d.]+,\\d\\d$"));
+    QMap<QString, int> seen;
+    long printedQuantity = 0;
+    QStringList sums;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const double bottom = pages[p].size.height() - 18; // the printable area ends a quarter inch above
+        for (const auto &w : pages[p].words)
+            EXPECT_LE(w.box.bottom(), bottom + 0.5) << "page " << p + 1 << ": '" << w.text << "' below the margin";
+        bool heads = false, items = false;
+        for (const QString &line : pages[p].lines()) {
+            if (line.contains(QStringLiteral("Količina")))
+                heads = true;
+            if (line.startsWith(QStringLiteral("Skupaj postavke")))
+                sums << line;
+            const auto m = item.match(line);
+            if (!m.hasMatch())
+                continue;
+            items = true;
+            ++seen[m.captured(1)];
+            printedQuantity += m.captured(2).toLong();
+            EXPECT_EQ(m.captured(2).toInt(), expected.value(m.captured(1))) << line;
+        }
+        if (items)
+            EXPECT_TRUE(heads) << "page " << p + 1 << " has item rows under no column heads";
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(seen.value(it.key()), 1) << "item " << it.key();
+    EXPECT_EQ(seen.size(), expected.size());
+    // The printed lines add up to the printed total, which is printed once.
+    EXPECT_EQ(printedQuantity, quantity);
+    ASSERT_EQ(sums.size(), 1) << sums.join('\n');
+    EXPECT_EQ(sums[0], QStringLiteral("Skupaj postavke %1 %2").arg(quantity).arg(money(value)));
+}
+
+TEST_F(DocumentTest, MarginsCountFromThePaperEdgeOnEveryPrinter)
+{
+    useFixture("POR_PRODAJA.INI");
+    // The title at 10 mm of the definition (57.6 twips a millimetre) right of the 10 mm margin;
+    // the page number ends at 180 mm the same way.
+    const double titleLeft = 10 * 57.6 + 567, numberRight = 180 * 57.6 + 567; // twips
+    const QString pdf = dir.file("robovi.pdf");
+    ASSERT_EQ(toPdf(pdf), report::RunResult::Done);
+    const auto pages = reporttest::pdfWords(pdf);
+    ASSERT_FALSE(pages.empty());
+    const auto find = [&](const QString &text) {
+        for (const auto &w : pages[0].words)
+            if (w.text == text)
+                return w.box;
+        return QRectF();
+    };
+    EXPECT_NEAR(find("Prodaja").left(), titleLeft / 20, 1.0);
+    EXPECT_NEAR(find("1").right(), numberRight / 20, 1.0); // "Stran 1"
+    for (const auto &page : pages)
+        for (const auto &w : page.words)
+            EXPECT_LE(w.box.right(), page.size.width() - 18 + 0.5) << w.text;
+
+    // A printer of other unprintable edges puts the texts at the same places of the paper and
+    // keeps its pages within its own printable area.
+    print::PageSetup paper;
+    paper.margins = QMarginsF(250, 700, 400, 900);
+    auto device = std::make_unique<print::RecordingDevice>();
+    print::RecordingDevice *recorded = device.get();
+    auto printer = std::make_shared<report::PrinterSurface>(
+        std::make_unique<print::PrintSurface>(std::move(device), QStringLiteral("Laserski"), paper));
+    st.outputTarget = printer;
+    st.printer = printer;
+    st.outputDevice = "PRINTER";
+    report::DocumentRun r(st);
+    r.settings = settings;
+    ASSERT_EQ(report::runReport(r, prompter), report::RunResult::Done);
+    ASSERT_EQ(recorded->ended.size(), 1u);
+    const auto &sheets = recorded->ended[0].pages;
+    ASSERT_FALSE(sheets.empty());
+    const print::RecordedStep *title = sheets[0].findText("Prodaja po računih");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->from.x(), titleLeft, 1);
+    const QRectF printable = paper.printable();
+    for (const auto &sheet : sheets)
+        for (const print::RecordedStep *t : sheet.texts()) {
+            EXPECT_LE(t->from.y() + t->height, printable.bottom() + 1) << t->text;
+            EXPECT_LE(t->right(), printable.right() + 1) << t->text;
+        }
+}
+
+TEST_F(DocumentTest, APagePrintedFromThePreviewIsThePagePrintedDirectly)
+{
+    PdfOnly pdfOnly;
+    print::PrinterSystem *previous = print::setPrinterSystem(&pdfOnly);
+    ui::PrompterGuard guard(prompter);
+    useFixture("POR_PRODAJA.INI");
+    const QString direct = dir.file("naravnost.pdf");
+    ASSERT_EQ(toPdf(direct), report::RunResult::Done);
+    const auto directPages = reporttest::pdfWords(direct);
+    ASSERT_GE(directPages.size(), 3u);
+
+    // Sheet 2 from a preview of all pages, and from a preview that begins at sheet 2.
+    struct Case {
+        const char *from;
+        int previewPage;
+    } cases[] = {{"1", 2}, {"2", 1}};
+    for (const Case &c : cases) {
+        choices->from = c.from;
+        auto *z = report::Zaslon::load();
+        z->setPrinters({print::pdfPrinterName()}, 0);
+        z->startRun();
+        st.preview = z->canvas();
+        st.outputTarget = z->canvas()->picture;
+        st.printer = pdfPrinter(dir.file("ni.pdf"));
+        report::handover().previewPages.assign(1, {});
+        st.pageCommands.clear();
+        report::preparePreviewSurface(st, false);
+        report::DocumentRun r(st);
+        r.settings = settings;
+        ASSERT_EQ(report::runReport(r, prompter), report::RunResult::Done);
+        report::storePreviewPage(st);
+        z->show();
+        z->showFirstPage();
+        z->Strani->setValue(c.previewPage);
+        ASSERT_EQ(z->Label1->text(), QString::number(c.previewPage));
+        const QString printed = dir.file(QStringLiteral("iz-pregleda%1.pdf").arg(c.from));
+        prompter.answerFile(printed);
+        z->Command1->click();
+        const auto pages = reporttest::pdfWords(printed);
+        ASSERT_EQ(pages.size(), 1u) << c.from;
+        const auto &want = directPages[1].words;
+        const auto &got = pages[0].words;
+        ASSERT_EQ(got.size(), want.size()) << "from " << c.from;
+        const double tolerance = 0.5 * reporttest::kPointsPerMm;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].text, want[i].text);
+            EXPECT_NEAR(got[i].box.left(), want[i].box.left(), tolerance) << want[i].text << " from " << c.from;
+            EXPECT_NEAR(got[i].box.top(), want[i].box.top(), tolerance) << want[i].text << " from " << c.from;
+            EXPECT_NEAR(got[i].box.width(), want[i].box.width(), tolerance) << want[i].text << " from " << c.from;
+        }
+        delete z;
+    }
+    print::setPrinterSystem(previous);
 }
 
 } // namespace

@@ -251,13 +251,21 @@ TEST_F(FaxButtonTest, NoNumberNoPrinterNoDisplayOrNoFaxProgramEndWithoutAScript)
     EXPECT_FALSE(w->isLoaded());
     EXPECT_TRUE(printers.delivered.empty());
 
-    // No printer takes faxes: the window closes, nothing printed.
+    // No printer takes faxes: said so, before any number is asked for; the window closes,
+    // nothing printed.
     faxIni("[IZBRANI]\n");
-    report::handover().Mfax = "01 234 567";
-    w = show();
-    w->Command3->click();
-    EXPECT_FALSE(w->isLoaded());
-    EXPECT_TRUE(printers.delivered.empty());
+    for (const char *number : {"01 234 567", ""}) {
+        report::handover().Mfax = number;
+        w = show();
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        w->Command3->click();
+        ASSERT_EQ(prompter.calls().size(), 1u) << number;
+        EXPECT_EQ(prompter.last().text, "Nameščen ni noben tiskalnik za faks (FAX.INI), zato izpis ni bil poslan.");
+        EXPECT_EQ(prompter.last().title, "FAX");
+        EXPECT_FALSE(w->isLoaded());
+        EXPECT_TRUE(printers.delivered.empty());
+    }
 
     // No X11 display: said so, nothing printed, the window stays.
     desktop.x11 = false;

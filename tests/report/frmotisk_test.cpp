@@ -209,8 +209,7 @@ TEST_F(FrmOtiskTest, TheProgressWindowsStopButtonEndsTheRunWithoutAPdf)
         w->Comboprt_Click();
         const QString pdf = dir.file(QStringLiteral("ustavljeno%1.pdf").arg(c.item));
         prompter.clear();
-        prompter.answerFile(pdf);
-        prompter.answer(ui::vbOK);
+        prompter.answer(ui::vbOK); // a stopped run asks for no file
 
         QString caption, label;
         bool runningBar = false, dialogDisabled = false;
@@ -365,6 +364,92 @@ TEST_F(FrmOtiskTest, MarginRememberedAndOtherReportsListNothing)
     EXPECT_EQ(core::ReadIni("Frmotisk", "Tlrob", "ZE_FORME.INI"), "7");
     w->Show();
     EXPECT_EQ(w->TLrob->text(), "7");
+}
+
+TEST_F(FrmOtiskTest, AReportWithoutDataSaysSoAndAsksForNoFile)
+{
+    reports.write("POR_PRODAJA_RAC.INI",
+                  "[Ime]\r\nimeizpisa=Seznam računov\r\n[NASTAVITVE]\r\nFORMAT=P\r\n[RS]\r\nRSNUM=1\r\n"
+                  "SQL11=SELECT st, znesek FROM racuni WHERE st <= #P1#\r\nCN1=CNZEV\r\n"
+                  "[GLAVA]\r\nNT=1\r\nT1=Računi\r\nT1P=AL,5,10\r\n[TELO]\r\nNRS=1\r\n"
+                  "[POLJA1]\r\nNP=1\r\nP1=Račun\r\nP1D=RS1.st\r\n[TELO1]\r\nRS=1\r\n");
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    // A table report and a report of a document per customer, neither with anything to print.
+    struct Case {
+        const char *definition;
+        const char *condition;
+    } cases[] = {{"POR_PRODAJA_RAC.INI", nullptr}, {"POR_PRODAJA_KUPCI.INI", "FROM kupci ORDER BY id"}};
+    for (const Case &c : cases) {
+        params({QStringLiteral("Prodaja"), vb::Variant::lng(0), vb::Variant()});
+        if (c.condition) {
+            QFile f(reports.file(c.definition));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QByteArray t = f.readAll();
+            f.close();
+            t.replace(c.condition, "FROM kupci WHERE id > 9 ORDER BY id");
+            reports.write(c.definition, t);
+        }
+        auto *w = report::frmOTISK::instance();
+        w->Show();
+        const int item = int(w->definitionFiles.indexOf(c.definition));
+        ASSERT_GE(item, 0);
+        w->Combotip->setCurrentIndex(item);
+        w->Combotip_Click();
+        ASSERT_GE(pdfIndex, 0);
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        w->Commandtisk->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::NothingToPrint) << c.definition;
+        ASSERT_EQ(prompter.calls().size(), 1u) << c.definition << ": " << prompter.texts().join('\n');
+        EXPECT_EQ(prompter.calls()[0].kind, ui::ScriptedPrompter::Kind::MsgBox);
+        EXPECT_EQ(prompter.calls()[0].text, "Ni podatkov za izpis.");
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(w->isVisible()) << "the window stays for another choice";
+
+        // The preview says the same and shows no empty page.
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        w->Command2->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::NothingToPrint);
+        EXPECT_EQ(prompter.last().text, "Ni podatkov za izpis.");
+        auto *z = report::Zaslon::current();
+        EXPECT_TRUE(!z || !z->isVisible());
+        if (z)
+            closePreview(z);
+        w->close();
+    }
+}
+
+TEST_F(FrmOtiskTest, APageRangeThatEndsBeforeItBeginsIsRefused)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    ASSERT_GE(pdfIndex, 0);
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    w->Stranod->setText("5");
+    w->Strando->setText("2");
+    for (QPushButton *button : {w->Commandtisk, w->Command2}) {
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        button->click();
+        ASSERT_EQ(prompter.calls().size(), 1u) << prompter.texts().join('\n');
+        EXPECT_EQ(prompter.calls()[0].text, "Prva stran (5) je za zadnjo (2). Popravite obseg strani.");
+        EXPECT_TRUE(w->isVisible());
+        auto *z = report::Zaslon::current();
+        EXPECT_TRUE(!z || !z->isVisible());
+    }
+    // Put right, the same pages print.
+    w->Stranod->setText("2");
+    const QString pdf = dir.file("obseg.pdf");
+    prompter.clear();
+    prompter.answerFile(pdf);
+    w->Commandtisk->click();
+    EXPECT_EQ(w->lastResult, report::RunResult::Done);
+    EXPECT_EQ(pdfPageCount(pdf), 1);
 }
 
 TEST(FontKey, TokensGiveNameSizeAndStylesThatStayOn)

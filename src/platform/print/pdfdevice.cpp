@@ -103,13 +103,16 @@ void PdfDevice::close()
 
 bool PdfFileOutput::deliver(const QString &pdfPath)
 {
+    written_.clear();
     QString target = path_;
     if (target.isEmpty()) {
         ui::FileDialogOptions dialogOptions;
         dialogOptions.title = QStringLiteral("Shrani izpis v PDF");
         dialogOptions.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
-        dialogOptions.initialDir = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
-        dialogOptions.fileName = QStringLiteral("izpis.pdf");
+        dialogOptions.initialDir = !proposedFolder_.isEmpty() ? proposedFolder_
+                                   : lastFolder_.isEmpty()    ? QDir::homePath()
+                                                              : lastFolder_;
+        dialogOptions.fileName = proposedName_.isEmpty() ? QStringLiteral("izpis.pdf") : proposedName_;
         target = ui::prompter().saveFileName(dialogOptions);
         if (target.isEmpty())
             return false; // the user chose not to keep it
@@ -127,6 +130,7 @@ bool PdfFileOutput::deliver(const QString &pdfPath)
                             .arg(QDir::toNativeSeparators(target)));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    written_ = target;
     return true;
 }
 

@@ -55,12 +55,23 @@ class PdfFileOutput {
 public:
     void setFileName(const QString &path) { path_ = path; }
     QString fileName() const { return path_; }
+    // What the question proposes when no file name is set: the file's name and its folder.
+    void propose(const QString &name, const QString &folder)
+    {
+        proposedName_ = name;
+        proposedFolder_ = folder;
+    }
+    // The file the last document was written to; empty when it was not kept.
+    QString written() const { return written_; }
     // False when the user chose not to keep the document (the file question cancelled).
     bool deliver(const QString &pdfPath);
 
 private:
     QString path_;
     QString lastFolder_;
+    QString proposedName_;
+    QString proposedFolder_;
+    QString written_;
 };
 
 } // namespace print

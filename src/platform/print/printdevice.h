@@ -58,6 +58,11 @@ public:
     // The file a PDF printer writes; empty lets it ask at the end of each document.
     virtual void setOutputFileName(const QString &path) {}
     virtual QString outputFileName() const { return {}; }
+    // A printer that asks for its file at the end of a document (no file name set): the name
+    // and folder its question proposes (empty: its own), and the file the last document
+    // went to (empty when none).
+    virtual void setProposedFileName(const QString &name, const QString &folder = {}) {}
+    virtual QString writtenFileName() const { return {}; }
     virtual void setDocumentName(const QString &name) {}
 
     // A document begins with its first page; newPage ends a page and begins the next one

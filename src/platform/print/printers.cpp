@@ -39,6 +39,8 @@ public:
     int maxCopies() const override { return 1; }
     void setOutputFileName(const QString &path) override { output_.setFileName(path); }
     QString outputFileName() const override { return output_.fileName(); }
+    void setProposedFileName(const QString &name, const QString &folder) override { output_.propose(name, folder); }
+    QString writtenFileName() const override { return output_.written(); }
 
 private:
     PdfFileOutput output_;
@@ -233,6 +235,9 @@ void setCurrentPrinter(int index, bool keepOrientation)
     const PrinterInfo info = list[index];
     PrintSurface &p = Printer();
     State &s = state();
+    // The same printer chosen again while a joined document is open keeps that document.
+    if (p.joining() && s.current == index)
+        return;
     p.attach(systemInUse().open(info), info.deviceName, info.paper, keepOrientation);
     s.current = index;
 }

@@ -94,8 +94,12 @@ PrintSurface::~PrintSurface()
 void PrintSurface::attach(std::unique_ptr<PrintDevice> device, const QString &deviceName,
                           const PageSetup &page, bool keepOrientation)
 {
-    if (docOpen_)
+    if (docOpen_) {
+        // Another printer ends a joined document too: what it holds goes to the old one.
+        joining_ = false;
+        partEnded_ = false;
         EndDoc();
+    }
     const int orientation = page_.orientation;
     device_ = std::move(device);
     logging_ = device_->recordsCalls();
@@ -575,6 +579,13 @@ void PrintSurface::requirePages(const char *what) const
 
 void PrintSurface::ensurePage()
 {
+    if (docOpen_ && partEnded_) {
+        // The next part of a joined document begins on a page of its own.
+        partEnded_ = false;
+        device_->newPage(page_);
+        ++pageNumber_;
+        return;
+    }
     if (docOpen_ || !device_->hasPages())
         return;
     device_->beginDocument(page_);
@@ -586,6 +597,11 @@ void PrintSurface::NewPage()
 {
     requirePages("NewPage");
     note(QStringLiteral("NewPage"));
+    if (docOpen_ && partEnded_) {
+        ensurePage(); // the new page of the next part
+        x_ = y_ = 0;
+        return;
+    }
     ensurePage();
     device_->newPage(page_);
     ++pageNumber_;
@@ -599,9 +615,28 @@ void PrintSurface::EndDoc()
     x_ = y_ = 0;
     if (!docOpen_)
         return;
+    if (joining_) {
+        partEnded_ = true;
+        return;
+    }
     docOpen_ = false;
     pageNumber_ = 0;
     device_->endDocument();
+}
+
+void PrintSurface::beginJoin()
+{
+    requirePages("EndDoc");
+    joining_ = true;
+}
+
+void PrintSurface::endJoin()
+{
+    if (!joining_)
+        return;
+    joining_ = false;
+    partEnded_ = false;
+    EndDoc();
 }
 
 void PrintSurface::KillDoc()
@@ -609,6 +644,7 @@ void PrintSurface::KillDoc()
     requirePages("KillDoc");
     note(QStringLiteral("KillDoc"));
     x_ = y_ = 0;
+    partEnded_ = false;
     if (!docOpen_)
         return;
     docOpen_ = false;

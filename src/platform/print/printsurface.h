@@ -167,6 +167,13 @@ public:
     void NewPage();
     void EndDoc();
     void KillDoc();
+    // Several documents as one (a run that prints a document per partner into one file):
+    // between beginJoin and endJoin, EndDoc only closes a part, and the next thing drawn
+    // begins a new page of the same document; KillDoc throws the whole document away.
+    // endJoin ends the document (sent on, or written to the one file asked for).
+    void beginJoin();
+    void endJoin();
+    bool joining() const { return joining_; }
     // The page being drawn, from 1.
     int Page() const { return docOpen_ ? pageNumber_ : 1; }
     bool documentOpen() const { return docOpen_; }
@@ -216,6 +223,8 @@ private:
     QColor backColor_ = Qt::white;
     bool docOpen_ = false;
     int pageNumber_ = 0;
+    bool joining_ = false;
+    bool partEnded_ = false;
 };
 
 // A picture box that keeps its drawing: a surface over an image of `twips` size at
