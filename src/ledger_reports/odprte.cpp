@@ -31,7 +31,7 @@ Request buildOdprte(const OdprteInput &in)
     r.dateTo = asOf;
     r.name = in.samoZapadle ? QStringLiteral("POR_zapadle") : QStringLiteral("POR_odprte");
 
-    r.params.assign(15, vb::Variant());
+    r.params.assign(16, vb::Variant());
     QString e1 = QStringLiteral("& promet.STATUS<>'S'");
     QString e4 = QStringLiteral("& PARTNER.idepa='") + sqlText(in.idepa) + QStringLiteral("' ");
     QString e9 = QStringLiteral("& promet.status<>'S'");
@@ -133,6 +133,9 @@ Request buildOdprte(const OdprteInput &in)
     r.params[11] = e11;
     r.params[12] = e12;
     r.params[14] = e14;
+    // The day the overdue days are counted to: the as-of date, today when none is given.
+    r.params[15] = vb::Variant(isZeroDate(asOf) ? QStringLiteral("& DATE()")
+                                                : QStringLiteral("& datevalue('") + shortDate(asOf) + QStringLiteral("')"));
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachPartner;
     return r;
