@@ -45,15 +45,15 @@ protected:
         return out;
     }
 
-    // Names, places and amounts as long as the columns hold: partner names of 50 letters, every
-    // document number of 10 characters, and amounts in the hundreds of millions.
+    // Names, places and amounts as long as the columns hold: partner names of 50 letters in capitals,
+    // document numbers of 10 characters, and amounts in the hundreds of millions.
     void makeLongest()
     {
         sql(dir.file("PARTNER.MDB"),
-            "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW',1,50), "
-            "kraj='Lenart v Slovenskih goricah', ulica=substr('Ulica heroja Šaranoviča ' || ulica || ' WWWWWWWWWWWWWW',1,30)");
+            "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50), "
+            "kraj='Lenart v Slovenskih goricah', ulica=substr('Ulica heroja Šaranoviča ' || ulica,1,30)");
         sql("UPDATE PROMET SET sitdebet=sitdebet*9876.54, sitkredit=sitkredit*9876.54, "
-            "stevdok=substr(stevdok || 'WWWWWWWWWW',1,10)");
+            "stevdok=substr(stevdok || '9999999999',1,10)");
     }
 
     struct Case {

@@ -230,12 +230,18 @@ TEST(PrintDialogs, CountsOutsideOneToSixteenAreRefused)
     auto *d = obolprint::IzpisObol::instance(false, f.window);
     d->show();
     for (const char *count : {"0", "-1", "17", "x"}) {
+        if (QString::fromLatin1(count) == "17")
+            f.prompter.answer(ui::vbOK);
         d->Combo1->setEditText(count);
         d->Option3->setChecked(true);
         d->Dodaj->click();
         EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty()) << count;
         EXPECT_TRUE(d->isVisible());
     }
+    // More cost centres than an A4 sheet holds: the dialog says so instead of printing them off
+    // the page; the other counts only beep.
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_TRUE(f.prompter.calls()[0].text.contains(QString::fromUtf8("največ 16"))) << f.prompter.calls()[0].text.toStdString();
     EXPECT_TRUE(d->grab().save(shot("izpisOBOL")));
     d->close();
 }

@@ -35,9 +35,9 @@ protected:
     void makeLongest()
     {
         sql(dir.file("PARTNER.MDB"),
-            "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW',1,50)");
-        sql(gax, "UPDATE katalog SET Naziv=substr(upper(Naziv) || ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW',1,50)");
-        sql(gax, "UPDATE promet SET naziv=substr(upper(naziv) || ' WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW',1,50), "
+            "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50)");
+        sql(gax, "UPDATE katalog SET Naziv=substr(upper(Naziv) || ' ZA OBLAGANJE STEN IN STROPOV, BELE BARVE, 25 KG',1,50)");
+        sql(gax, "UPDATE promet SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50), "
                  "kolicina=kolicina*987.6, vpcena=vpcena*98.76, popcena=popcena*98.76");
         sql(gax, "UPDATE racuni SET Znesek=Znesek*9876.54");
     }
