@@ -134,8 +134,11 @@ void ChartView::rebuild()
         categories << pointLabel(r);
     auto *xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
+    // Point labels and the axis title are shown whole: a cut "202…" names no period.
+    xAxis->setTruncateLabels(false);
     auto *yAxis = new QValueAxis;
     yAxis->setTitleText(valueAxisTitle());
+    yAxis->setTruncateLabels(false);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(xAxis, Qt::AlignBottom);
     chart_->addAxis(yAxis, Qt::AlignLeft);
@@ -192,7 +195,8 @@ void ChartView::rebuild()
                 line->append(x, *v);
             }
         }
-        if (type == XY2D)
+        // Points are marked on every line: a series of one point draws no line at all.
+        if (type == XY2D || !isStep(type) || line->count() == 1)
             line->setPointsVisible(true);
         if (isArea(type)) {
             auto *area = new QAreaSeries(line);
