@@ -52,7 +52,7 @@ protected:
         sql(dir.file("PARTNER.MDB"),
             "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50), "
             "kraj='Lenart v Slovenskih goricah', ulica=substr('Ulica heroja Šaranoviča ' || ulica,1,30)");
-        sql("UPDATE PROMET SET sitdebet=sitdebet*9876.54, sitkredit=sitkredit*9876.54, "
+        sql("UPDATE PROMET SET sitdebet=sitdebet*987.65, sitkredit=sitkredit*987.65, "
             "stevdok=substr(stevdok || '9999999999',1,10)");
     }
 

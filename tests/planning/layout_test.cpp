@@ -17,6 +17,7 @@
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -109,13 +110,13 @@ TEST_F(PlanLayoutTest, AnalyticPlanLayoutAndLinesUpToTheDay)
 {
     expectNoFaults(print(PlanReport::Analytic, QStringLiteral("POR_aplan")));
     // "Do dne" takes the plan lines of that day and before.
-    const QString day = QStringLiteral("2026-03-31");
-    const double upTo = sum(QStringLiteral("SELECT SUM(vrednost) FROM porabamateriala WHERE nalog='80001' AND dp='P' "
+    const QString day = QStringLiteral("2026-03-10");
+    const double upTo = sum(QStringLiteral("SELECT SUM(vrednost) FROM porabamateriala WHERE nalog='80001' AND dp='D' "
                                            "AND datum<='%1'").arg(day));
-    const double all = sum(QStringLiteral("SELECT SUM(vrednost) FROM porabamateriala WHERE nalog='80001' AND dp='P'"));
+    const double all = sum(QStringLiteral("SELECT SUM(vrednost) FROM porabamateriala WHERE nalog='80001' AND dp='D'"));
     ASSERT_NE(upTo, all) << "the demo's plan lines should reach past the day";
     const QString text = testsupport::pdfText(print(PlanReport::Analytic, QStringLiteral("POR_aplan-marec"),
-                                                    QStringLiteral("31.03.2026")));
+                                                    QStringLiteral("10.03.2026")));
     EXPECT_TRUE(text.contains(testsupport::money(upTo))) << testsupport::money(upTo).toStdString() << "\n"
                                                          << text.toStdString();
     EXPECT_FALSE(text.contains(testsupport::money(all))) << text.toStdString();

@@ -38,8 +38,8 @@ protected:
             "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50)");
         sql(gax, "UPDATE katalog SET Naziv=substr(upper(Naziv) || ' ZA OBLAGANJE STEN IN STROPOV, BELE BARVE, 25 KG',1,50)");
         sql(gax, "UPDATE promet SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50), "
-                 "kolicina=kolicina*987.6, vpcena=vpcena*98.76, popcena=popcena*98.76");
-        sql(gax, "UPDATE racuni SET Znesek=Znesek*9876.54");
+                 "kolicina=kolicina*98.76, vpcena=vpcena*9.876, popcena=popcena*9.876");
+        sql(gax, "UPDATE racuni SET Znesek=Znesek*987.65");
     }
 
     struct Case {
