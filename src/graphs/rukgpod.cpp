@@ -151,13 +151,18 @@ void RukGpod::FillDataTable()
     const int t = L.legendRowCount + 1;
     g->setRowHeight(t, H * 11 / 10);
     g->setTextMatrix(t, 1, QStringLiteral(" SKUPAJ"));
-    // The totals stand right of their swatches, so that the picture leaves them readable.
+    // The totals stand right of their swatches, so that the picture leaves them readable; the
+    // swatches there are square, so that a total and its swatch fit the column beside the labels.
+    const auto totalSwatch = [&](int series) {
+        const int side = std::max(1, fm.height() - 2);
+        return swatchOf(series).scaled(side, side);
+    };
     g->setTextMatrix(t, 2, amount(total1));
-    g->setCellPicture(t, 2, swatchOf(1));
+    g->setCellPicture(t, 2, totalSwatch(1));
     g->setCellAlignment(t, 2, grid::flexAlignRightCenter);
     if (columns == 2) {
         g->setTextMatrix(t, 3, amount(total2));
-        g->setCellPicture(t, 3, swatchOf(2));
+        g->setCellPicture(t, 3, totalSwatch(2));
         g->setCellAlignment(t, 3, grid::flexAlignRightCenter);
     }
     fitAmountColumns(columns, W);
@@ -171,7 +176,7 @@ void RukGpod::fitAmountColumns(int columns, int W)
     // right edge (the vertical scroll bar included).
     grid::FlexGrid *g = Gridpod;
     const QFontMetrics fm(g->font());
-    const int swatch = twips(mix_.width());
+    const int swatch = twips(fm.height());
     std::array<int, 4> need{0, 0, 15 * W, 15 * W};
     for (int c = 2; c < columns + 2; ++c)
         for (int r = 0; r < g->Rows(); ++r)

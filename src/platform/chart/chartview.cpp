@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -81,6 +82,33 @@ void ChartView::refresh()
     if (QGraphicsLayout *l = chart_->layout())
         l->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    fitValueAxisTitle();
+}
+
+void ChartView::fitValueAxisTitle()
+{
+    const double room = chart_->plotArea().height();
+    if (room <= 0)
+        return;
+    for (QAbstractAxis *a : chart_->axes(Qt::Vertical)) {
+        const QString t = a->titleText();
+        if (t.isEmpty())
+            continue;
+        QFont f = a->titleFont();
+        if (!a->property("fullTitleSize").isValid())
+            a->setProperty("fullTitleSize", f.pointSizeF());
+        double size = a->property("fullTitleSize").toDouble();
+        f.setPointSizeF(size);
+        while (size > 5 && QFontMetricsF(f).horizontalAdvance(t) > room - 4) {
+            size -= 0.5;
+            f.setPointSizeF(size);
+        }
+        if (f.pointSizeF() != a->titleFont().pointSizeF()) {
+            a->setTitleFont(f);
+            if (QGraphicsLayout *l = chart_->layout())
+                l->activate();
+        }
+    }
 }
 
 bool ChartView::eventFilter(QObject *watched, QEvent *event)
@@ -110,7 +138,10 @@ void ChartView::rebuild()
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.2);
     chart_->setTitleFont(tf);
-    connect(chart_, &QChart::plotAreaChanged, this, [this] { placePieCaptions(); });
+    connect(chart_, &QChart::plotAreaChanged, this, [this] {
+        placePieCaptions();
+        fitValueAxisTitle();
+    });
     view_->setChart(chart_);
     delete old;
 
