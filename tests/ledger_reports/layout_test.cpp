@@ -52,6 +52,9 @@ protected:
         sql(dir.file("PARTNER.MDB"),
             "UPDATE PARTNER SET naziv=substr(upper(naziv) || ' GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA',1,50), "
             "kraj='Lenart v Slovenskih goricah', ulica=substr('Ulica heroja Šaranoviča ' || ulica,1,30)");
+        // Form lines indented as far as their texts allow.
+        sql("UPDATE izppost SET zamik=8, Opis=substr(Opis || ' in drugi prihodki iz poslovanja skupaj',1,50) "
+            "WHERE ifnull(oblika,'')<>'B'");
         sql("UPDATE PROMET SET sitdebet=sitdebet*987.65, sitkredit=sitkredit*987.65, "
             "stevdok=substr(stevdok || '9999999999',1,10)");
     }
