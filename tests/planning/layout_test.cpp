@@ -106,6 +106,25 @@ TEST_F(PlanLayoutTest, CostPlanLayoutAndHeadFigures)
         << text.toStdString();
 }
 
+TEST_F(PlanLayoutTest, ProfitFromTheTotalsAsShown)
+{
+    // Recomputed items of fractions of a cent: the direct and the indirect costs show 0,01 each,
+    // the total 0,02, and the profit is the revenue less the total as shown, as the window has it.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(firm.file(QStringLiteral("ZEV.MDB")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE stroskovniplan SET prihodki=480000, fmaterial1=0.003, fmehanizacija1=0, fdelo=0.003, "
+                           "fpodizvajalci1=0, fdrugidirektnistroski=0, fpripravljalnadela=0, frezijagradbisca=0, "
+                           "fstroskisektorja=0, fstroskiuprave=0.006 WHERE projekt='80001'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QString text = testsupport::pdfText(print(PlanReport::Summary, QStringLiteral("POR_plan-cents")));
+    const QStringList profit = text.split('\n').filter(QStringLiteral("DOBIČEK/IZGUBA"));
+    ASSERT_FALSE(profit.isEmpty()) << text.toStdString();
+    EXPECT_TRUE(profit.first().trimmed().endsWith(QStringLiteral("479.999,98"))) << profit.first().toStdString();
+}
+
 TEST_F(PlanLayoutTest, AnalyticPlanLayoutAndLinesUpToTheDay)
 {
     expectNoFaults(print(PlanReport::Analytic, QStringLiteral("POR_aplan")));
