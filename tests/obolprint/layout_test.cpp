@@ -11,6 +11,7 @@
 #include "platform/grid/datacontrol.h"
 #include "support/layoutcheck.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -137,4 +138,14 @@ TEST(ObolLayout, FixedReportGivesEachCostCentreAPageWithItsHeading)
             << pages[i].toStdString();
     }
     d->close();
+}
+
+TEST(ObolLayout, RealizationReport)
+{
+    LayoutFixture x;
+    x.w->mnurealizacija->trigger();
+    ASSERT_TRUE(report::frmOTISK::instance()->isLoaded());
+    ASSERT_EQ(report::handover().ImeIzpisa, "POR_Krealizacija");
+    const QStringList f = x.faults("POR_Krealizacija");
+    EXPECT_TRUE(f.isEmpty()) << f.size() << " faults, the first ones:\n" << f.mid(0, 12).join('\n').toStdString();
 }
