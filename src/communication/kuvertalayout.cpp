@@ -127,9 +127,40 @@ bool marginAccepted(const QString &text)
 void drawAddress(print::PrintSurface &s, const QStringList &lines, double left, double top, bool emptyAtEdge)
 {
     s.setCurrentY(top);
+    const double size = s.FontSize();
+    // The room from the left margin to the right edge of the printable area. A line longer than
+    // that is printed in a smaller font, down to three quarters of the chosen size, and what still
+    // does not fit is wrapped at blanks onto the lines below; nothing is cut at the edge.
+    const double room = s.ScaleWidth() - left;
     for (const QString &line : lines) {
-        s.setCurrentX(emptyAtEdge && line == QStringLiteral(" ") ? 0 : left);
-        s.Print(line);
+        const double x = emptyAtEdge && line == QStringLiteral(" ") ? 0 : left;
+        if (room <= 0 || s.TextWidth(line) <= room) {
+            s.setCurrentX(x);
+            s.Print(line);
+            continue;
+        }
+        double smaller = size;
+        while (smaller - 0.5 >= size * 0.75 && s.TextWidth(line) > room) {
+            smaller -= 0.5;
+            s.setFontSize(smaller);
+        }
+        QStringList pieces;
+        QString piece;
+        for (const QString &word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = piece.isEmpty() ? word : piece + QLatin1Char(' ') + word;
+            if (!piece.isEmpty() && s.TextWidth(longer) > room) {
+                pieces << piece;
+                piece = word;
+            } else {
+                piece = longer;
+            }
+        }
+        pieces << piece;
+        for (const QString &p : pieces) {
+            s.setCurrentX(x);
+            s.Print(p);
+        }
+        s.setFontSize(size);
     }
 }
 

@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
 
 namespace graphs {
 namespace {
@@ -147,16 +151,44 @@ void RukGpod::FillDataTable()
     const int t = L.legendRowCount + 1;
     g->setRowHeight(t, H * 11 / 10);
     g->setTextMatrix(t, 1, QStringLiteral(" SKUPAJ"));
-    // The totals stand right of their swatches, so that the picture leaves them readable.
+    // The totals stand right of their swatches, so that the picture leaves them readable; the
+    // swatches there are square, so that a total and its swatch fit the column beside the labels.
+    const auto totalSwatch = [&](int series) {
+        const int side = std::max(1, fm.height() - 2);
+        return swatchOf(series).scaled(side, side);
+    };
     g->setTextMatrix(t, 2, amount(total1));
-    g->setCellPicture(t, 2, swatchOf(1));
+    g->setCellPicture(t, 2, totalSwatch(1));
     g->setCellAlignment(t, 2, grid::flexAlignRightCenter);
     if (columns == 2) {
         g->setTextMatrix(t, 3, amount(total2));
-        g->setCellPicture(t, 3, swatchOf(2));
+        g->setCellPicture(t, 3, totalSwatch(2));
         g->setCellAlignment(t, 3, grid::flexAlignRightCenter);
     }
+    fitAmountColumns(columns, W);
     g->setRedraw(true);
+}
+
+void RukGpod::fitAmountColumns(int columns, int W)
+{
+    // The amount columns as wide as their widest figure, swatch and margins included; the label
+    // column gives up what they need, so that a second amount column is never cut at the grid's
+    // right edge (the vertical scroll bar included).
+    grid::FlexGrid *g = Gridpod;
+    const QFontMetrics fm(g->font());
+    const int swatch = twips(fm.height());
+    std::array<int, 4> need{0, 0, 15 * W, 15 * W};
+    for (int c = 2; c < columns + 2; ++c)
+        for (int r = 0; r < g->Rows(); ++r)
+            need[size_t(c)] = std::max(need[size_t(c)], twips(fm.horizontalAdvance(g->TextMatrix(r, c))) + swatch + 2 * W);
+    const int bar = twips(g->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) + 2 * W;
+    int amounts = 0;
+    for (int c = 2; c < columns + 2; ++c) {
+        g->setColWidth(c, need[size_t(c)]);
+        amounts += need[size_t(c)];
+    }
+    const int room = twips(g->width()) - bar - g->ColWidth(0) - amounts;
+    g->setColWidth(1, std::clamp(room, 10 * W, 40 * W));
 }
 
 } // namespace graphs

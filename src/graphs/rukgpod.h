@@ -33,6 +33,8 @@ private:
     void PaintSwatchRGB(int red, int green, int blue);
     // The colour of series s of the graphs window's chart; light grey for a series it lacks.
     QRgb seriesColour(int series) const;
+    // Widens the amount columns to their widest figure at the cost of the label column.
+    void fitAmountColumns(int columns, int W);
     QImage mix_;
 };
 

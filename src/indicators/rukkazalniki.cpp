@@ -76,8 +76,10 @@ DefaultPeriods defaultPeriods(vb::Date today)
 QString printTitle(const QString &caption, const QString &F, const QString &T, const QString &FP, const QString &TP,
                    const QString &strm)
 {
+    // The comparison period on a line of its own: on one line with the period it runs past the
+    // right edge of a portrait page.
     QString s = caption + QStringLiteral("\r\n") + QStringLiteral("Obdobje od: ") + F + QStringLiteral(" do: ") + T
-        + QStringLiteral(" Primerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP;
+        + QStringLiteral("\r\nPrimerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP;
     if (aboveBlank(strm))
         s += QStringLiteral("\r\nStrm: ") + strm;
     return s;

@@ -31,7 +31,7 @@ Request buildOdprte(const OdprteInput &in)
     r.dateTo = asOf;
     r.name = in.samoZapadle ? QStringLiteral("POR_zapadle") : QStringLiteral("POR_odprte");
 
-    r.params.assign(15, vb::Variant());
+    r.params.assign(17, vb::Variant());
     QString e1 = QStringLiteral("& promet.STATUS<>'S'");
     QString e4 = QStringLiteral("& PARTNER.idepa='") + sqlText(in.idepa) + QStringLiteral("' ");
     QString e9 = QStringLiteral("& promet.status<>'S'");
@@ -133,6 +133,12 @@ Request buildOdprte(const OdprteInput &in)
     r.params[11] = e11;
     r.params[12] = e12;
     r.params[14] = e14;
+    // The day the overdue days are counted to: the as-of date, today when none is given.
+    r.params[15] = vb::Variant(isZeroDate(asOf) ? QStringLiteral("& DATE()")
+                                                : QStringLiteral("& datevalue('") + shortDate(asOf) + QStringLiteral("')"));
+    // The comparison column is filled only when a comparison date is given: without one element 14
+    // has no date and would take every posting.
+    r.params[16] = vb::Variant(isZeroDate(comparison) ? QStringLiteral("& FALSE ") : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachPartner;
     return r;

@@ -128,7 +128,7 @@ Request buildSalprometa(const SalprometaInput &in)
     r.dateTo = to;
     r.name = in.onlyWithBalance ? QStringLiteral("POR_salprometa1") : QStringLiteral("POR_salprometa");
 
-    r.params.assign(13, vb::Variant());
+    r.params.assign(14, vb::Variant());
     const QString base = QStringLiteral("& STATUS<>'S'");
     QString e1 = base, e4 = base, e10 = base, e11 = base, e12 = base;
     QString e6 = QStringLiteral("& TRUE ");
@@ -224,6 +224,10 @@ Request buildSalprometa(const SalprometaInput &in)
     r.params[10] = e10;
     r.params[11] = e11;
     r.params[12] = e12;
+    // The comparison columns are summed only when a comparison period is given: without one their
+    // criteria hold no dates and would sum every posting.
+    r.params[13] = vb::Variant((isZeroDate(cfrom) && isZeroDate(cto)) ? QStringLiteral("& FALSE ")
+                                                                      : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
     return r;
 }

@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
+#include <algorithm>
 #include <array>
 
 namespace obolprint {
@@ -217,6 +218,8 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
         // One summary cost centre has no rows of its own: it is printed as the code list holds it.
         if (list.isEmpty() && to == text(params, 1))
             list = codes(one, c.cnTol);
+        // The blocks follow the codes, as the range reads; the database returns them in any order.
+        std::sort(list.begin(), list.end());
     }
 
     const QStringList names{QStringLiteral("zap"), QStringLiteral("NALOG"), QStringLiteral("TIP"),

@@ -110,8 +110,7 @@ void IzpisObol::Dodaj_Click()
         tiskp();
         return;
     }
-    if (!acceptableCount(Combo1->currentText())) {
-        QApplication::beep();
+    if (!checkCount(Combo1->currentText())) {
         Combo1->setFocus();
         return;
     }

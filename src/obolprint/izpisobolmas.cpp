@@ -94,8 +94,7 @@ IzpisObolMas *IzpisObolMas::instance(bool cumulative, std::shared_ptr<PrintSourc
 
 void IzpisObolMas::Dodaj_Click()
 {
-    if (!acceptableCount(Combo1->currentText())) {
-        QApplication::beep();
+    if (!checkCount(Combo1->currentText())) {
         Combo1->setFocus();
         return;
     }

@@ -1,6 +1,7 @@
 #include "obolprint/realization.h"
 
 #include "core/accountgroups.h"
+#include "core/globals.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/prompter.h"
@@ -26,8 +27,13 @@ QString monthOf(const QString &dateText)
 std::vector<vb::Variant> realizationParams(const QString &od, const QString &dd, vb::Date obdobjeOd,
                                            vb::Date obdobjeDo)
 {
-    std::vector<vb::Variant> p(6);
+    std::vector<vb::Variant> p(7);
     p[1] = QStringLiteral("& ") + kTable;
+    // The kinds table of the OBOL variant: realization is the revenue from outside, so the
+    // definition leaves out the kinds of the overhead allocation (TIP "R", "S", "K") and the
+    // internal revenue (named "INTER...").
+    p[6] = QStringLiteral("& ") + (core::settings().obolVspTable.isEmpty() ? QStringLiteral("OBOLVSP")
+                                                                             : core::settings().obolVspTable);
     p[2] = od;
     p[3] = dd;
     p[4] = monthOf(od);

@@ -2,8 +2,11 @@
 
 #include "core/printwidth.h"
 #include "core/tols.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
+
+#include <QApplication>
 
 namespace obolprint {
 
@@ -69,6 +72,19 @@ bool acceptableCount(const QString &text)
 {
     const double v = vb::Val(text);
     return v == double(qint64(v)) && v >= 1 && v <= 16;
+}
+
+bool checkCount(const QString &text)
+{
+    if (acceptableCount(text))
+        return true;
+    const double v = vb::Val(text);
+    if (v == double(qint64(v)) && v > 16)
+        ui::prompter().msgBox(QStringLiteral("Na list A4 gre največ 16 stroškovnih mest. Izberite manjše število."),
+                              ui::vbOKOnly, QStringLiteral("Izpis OBOLA"));
+    else
+        QApplication::beep();
+    return false;
 }
 
 std::vector<vb::Variant> comparisonParams(const ComparisonInput &in, double &width)

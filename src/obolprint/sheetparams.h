@@ -41,6 +41,9 @@ int countOf(const QString &text);
 // Whether a count text is a whole number from 1 to 16: more would run the captions into the
 // description lines, less would never move on.
 bool acceptableCount(const QString &text);
+// Refuses a count the dialog cannot print: a beep, or for a whole number above 16 the message
+// that an A4 sheet holds at most 16 cost centres. True when the count is accepted.
+bool checkCount(const QString &text);
 
 // The comparison, plan and index sheet.
 struct ComparisonInput {

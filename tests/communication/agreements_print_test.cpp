@@ -5,6 +5,7 @@
 #include "communication/dogovori.h"
 #include "dialogs/frmtisk.h"
 #include "platform/office/opener.h"
+#include "support/layoutcheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -182,6 +183,9 @@ TEST(DemoAgreement, OnPaper)
         p->Commandtisk_Click();
         EXPECT_EQ(int(p->lastResult), int(report::RunResult::Done)) << prompts.texts().join("\n").toStdString() << p->definitionPath.toStdString() << "/" << p->lastPdf.toStdString() << "/" << print::Printer().DeviceName().toStdString();
         const QString text = commtest::pdfText(pdf);
+        // Nothing over anything else, nothing outside the printable area.
+        const QStringList faults = testsupport::layoutFaults(testsupport::readPdfLayout(pdf));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
         EXPECT_TRUE(text.contains("DOGOVOR")) << text.toStdString();
         EXPECT_TRUE(text.contains(name)) << name.toStdString();
         EXPECT_TRUE(text.contains("Opis: " + opis)) << opis.toStdString();

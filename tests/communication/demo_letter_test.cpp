@@ -4,6 +4,7 @@
 
 #include "communication/dopisi.h"
 #include "platform/office/opener.h"
+#include "support/layoutcheck.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +39,9 @@ TEST(DemoLetter, OnPaperAndInThePreview)
         prompts.answerFile(pdf);
         w->Image2_Click();
         const QString text = commtest::pdfText(pdf);
+        // Nothing over anything else, nothing outside the printable area.
+        const QStringList faults = testsupport::layoutFaults(testsupport::readPdfLayout(pdf));
+        EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
         EXPECT_TRUE(text.contains(name)) << text.toStdString();
         EXPECT_TRUE(text.contains("Spoštovani,"));
         EXPECT_TRUE(text.contains("ID za DDV")) << "the letterhead";

@@ -349,6 +349,42 @@ TEST_F(Envelopes, OneEnvelopeAtTheMarginsThenTheNextPartner)
     EXPECT_EQ(print::Printer().ScaleMode(), print::vbMillimeters);
 }
 
+TEST_F(Envelopes, AnAddressLineLongerThanTheRoomIsShrunkOrWrappedNotCut)
+{
+    firm.sql("PARTNER.MDB", "UPDATE PARTNER SET naziv='GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA D.O.O.', "
+                            "kraj='Lenart v Slovenskih goricah' WHERE Idepa='P03'");
+    list->rs->Requery();
+    partnertest::goTo(*list, "P03");
+    auto *w = open();
+    const double twipsPerMm = 1440 / 25.4;
+    for (const char *left : {"130", "170"}) {
+        SCOPED_TRACE(left);
+        partnertest::goTo(*list, "P03");
+        w->TextLEFT->setText(left);
+        w->TextTOP->setText("40");
+        ASSERT_TRUE(w->izpis_Click());
+        const auto texts = lastEnvelope();
+        ASSERT_GE(texts.size(), 5u);
+        const print::PageSetup &setup = recorder()->ended.back().pages.front().setup;
+        const double right = setup.printable().right();
+        QStringList words;
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const print::RecordedStep *t = texts[i];
+            if (t->text.trimmed().isEmpty())
+                continue;
+            words << t->text.split(' ', Qt::SkipEmptyParts);
+            // Every line starts at the margin and ends inside the printable area, never smaller
+            // than three quarters of the chosen font.
+            EXPECT_NEAR(t->from.x(), setup.printable().left() + QString(left).toDouble() * twipsPerMm, 1);
+            EXPECT_LE(t->from.x() + t->width, right + 1) << t->text.toStdString();
+            EXPECT_GE(t->font.size, 7.5) << t->text.toStdString();
+        }
+        // Nothing of the address is lost.
+        EXPECT_EQ(words.join(' '),
+                  "GRADBENO PODJETJE SLOVENSKE KONJICE IN TRGOVINA D.O.O. Ulica 03 3000 Lenart v Slovenskih goricah");
+    }
+}
+
 TEST_F(Envelopes, TheFeederTakesTheEnvelopeAndGivesThePaperBack)
 {
     for (int bin : {BoxTicked, BoxGrey}) {

@@ -212,7 +212,7 @@ TEST_F(Windows, TheEditorClosedAfterTheWindowDoesNotReachIt)
 TEST_F(Windows, PrintTitleAndTheGridPrinter)
 {
     EXPECT_EQ(indicators::printTitle("KAZALNIKI POSLOVANJA", "01.05.2012", "14.05.2012", "01.04.2012", "14.04.2012", "12"),
-              QStringLiteral("KAZALNIKI POSLOVANJA\r\nObdobje od: 01.05.2012 do: 14.05.2012 Primerjalno obdobje od: "
+              QStringLiteral("KAZALNIKI POSLOVANJA\r\nObdobje od: 01.05.2012 do: 14.05.2012\r\nPrimerjalno obdobje od: "
                              "01.04.2012 do: 14.04.2012\r\nStrm: 12"));
     EXPECT_FALSE(indicators::printTitle("K", "a", "b", "c", "d", " ").contains(QStringLiteral("Strm")));
     Clock clock(QDate(2012, 5, 15));
@@ -225,7 +225,7 @@ TEST_F(Windows, PrintTitleAndTheGridPrinter)
     ASSERT_TRUE(t.printRecordset);
     EXPECT_EQ(t.printRecordset->Filter().toString(), QStringLiteral("aktiven=true"));
     EXPECT_EQ(t.printRecordset->RecordCount(), 1);
-    EXPECT_EQ(dialogs::frmTISK::instance()->naslov().count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(dialogs::frmTISK::instance()->naslov().count(QLatin1Char('\n')), 2);
 }
 
 TEST_F(Windows, EditorLookupsChecksDefaultsAndTyping)

@@ -144,8 +144,9 @@ TEST_F(IzpisOdprtihTest, RequestGoesToThePrinterAndIsRemembered)
     EXPECT_TRUE(printer->isVisible());
     const auto &h = report::handover();
     EXPECT_EQ(h.ImeIzpisa, "POR_zapadle");
-    ASSERT_EQ(h.reportParams.size(), 15u);
+    ASSERT_EQ(h.reportParams.size(), 17u);
     EXPECT_EQ(h.reportParams[7].toString(), "& datevalue('12.4.2025')");
+    EXPECT_EQ(h.reportParams[15].toString(), "& datevalue('12.5.2025')"); // the days overdue count to the as-of date
     EXPECT_TRUE(h.DOKBREZPOSTAVK);
     EXPECT_FALSE(h.Vsaknasvojostran);
     EXPECT_EQ(vb::toQDate(ledger_reports::reportDates().to), QDate(2025, 5, 12));

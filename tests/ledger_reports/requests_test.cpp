@@ -41,7 +41,7 @@ TEST_F(OdprteTest, AsOfAccountAndOrderByDate)
 {
     const Request r = buildOdprte(base());
     EXPECT_EQ(r.name, "POR_odprte");
-    ASSERT_EQ(r.params.size(), 15u);
+    ASSERT_EQ(r.params.size(), 17u);
     EXPECT_EQ(text(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012   \r\n Konto: 1200 Kupci v državi\r\n Ureditev po: datumu\r\n"));
     EXPECT_EQ(text(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
     EXPECT_EQ(text(r, 9), "& promet.status<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
@@ -58,6 +58,8 @@ TEST_F(OdprteTest, AsOfAccountAndOrderByDate)
     EXPECT_EQ(text(r, 11), "& nalog");
     EXPECT_EQ(text(r, 12), "& TRUE ");
     EXPECT_EQ(text(r, 13), " ");
+    EXPECT_EQ(text(r, 15), "& datevalue('31.3.2012')");
+    EXPECT_EQ(text(r, 16), "& FALSE ");
     EXPECT_FALSE(r.withoutItems);
     ASSERT_TRUE(r.dateTo.has_value());
     EXPECT_EQ(vb::toQDate(*r.dateTo), QDate(2012, 3, 31));
@@ -290,7 +292,8 @@ TEST_F(OdprteTest, TurnoverBalanceList)
     in.konto2 = "220";
     Request r = buildSalprometa(in);
     EXPECT_EQ(r.name, "POR_salprometa");
-    ASSERT_EQ(r.params.size(), 13u);
+    ASSERT_EQ(r.params.size(), 14u);
+    EXPECT_EQ(partOf(r, 13), "& FALSE "); // no comparison period: its columns stay empty
     EXPECT_EQ(partOf(r, 1), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012')  and "
                             "promet.konto like '120%' ");
     EXPECT_EQ(partOf(r, 4), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012') and "

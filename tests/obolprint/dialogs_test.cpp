@@ -229,13 +229,25 @@ TEST(PrintDialogs, CountsOutsideOneToSixteenAreRefused)
     DialogFirm f;
     auto *d = obolprint::IzpisObol::instance(false, f.window);
     d->show();
+    size_t tooMany = 0;
     for (const char *count : {"0", "-1", "17", "x"}) {
         d->Combo1->setEditText(count);
+        // A count above 16 (the combo keeps "17" when "x" is typed over it) is answered by a message.
+        if (d->Combo1->currentText() == "17") {
+            f.prompter.answer(ui::vbOK);
+            ++tooMany;
+        }
         d->Option3->setChecked(true);
         d->Dodaj->click();
         EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty()) << count;
         EXPECT_TRUE(d->isVisible());
     }
+    // More cost centres than an A4 sheet holds: the dialog says so instead of printing them off
+    // the page; the other counts only beep.
+    ASSERT_GE(tooMany, 1u);
+    ASSERT_EQ(f.prompter.calls().size(), tooMany);
+    for (const auto &c : f.prompter.calls())
+        EXPECT_TRUE(c.text.contains(QString::fromUtf8("največ 16"))) << c.text.toStdString();
     EXPECT_TRUE(d->grab().save(shot("izpisOBOL")));
     d->close();
 }

@@ -17,13 +17,14 @@ TEST(Realization, ParametersFollowTheFieldsAndTheHeaderThePeriodApplied)
 {
     const auto p = obolprint::realizationParams("01.03.2012", "31.03.2012", vb::DateSerial(2012, 1, 1),
                                                 vb::DateSerial(2012, 2, 29));
-    ASSERT_EQ(p.size(), 6u);
+    ASSERT_EQ(p.size(), 7u);
     EXPECT_EQ(p[0].toString(), " Obdobje od 01.01.2012 do 29.02.2012");
     EXPECT_EQ(p[1].toString(), "& OBOL_KUMULATIVNI");
     EXPECT_EQ(p[2].toString(), "01.03.2012");
     EXPECT_EQ(p[3].toString(), "31.03.2012");
     EXPECT_EQ(p[4].toString(), "201203");
     EXPECT_EQ(p[5].toString(), "201203");
+    EXPECT_TRUE(p[6].toString().startsWith("& OBOLVSP")); // the kinds table, for the kinds left out
     EXPECT_EQ(obolprint::monthOf("15.11.2011"), "201111");
 }
 
@@ -64,7 +65,9 @@ TEST(Realization, PrintedToPdfOnTheDemoFirm)
     // The revenues of the month by cost centre, as the report must show them.
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM OBOL_KUMULATIVNI WHERE SPO='P' AND MESEC='202503' "
+    // Revenue from outside only: not the allocation's kinds nor the internal revenue.
+    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM OBOL_KUMULATIVNI WHERE SPO='P' AND MESEC='202503' AND SKONTO NOT IN "
+             "(SELECT vsp FROM GK.OBOLVSP WHERE TIP IN ('R','S','K') OR Opis LIKE 'INTER%') "
              "GROUP BY STRM ORDER BY STRM",
              core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
     ASSERT_FALSE(rs->EOF());

@@ -109,12 +109,14 @@ TEST_F(RekapTest, InvoiceBookTotalsPerKind)
         in.datumdo = "31.12.2025";
         const QString text = toPdf(buildFkn(in), handOverHoldingStock);
         EXPECT_TRUE(text.contains("Fakturna knjiga")) << prompter.texts().join("|").toStdString();
-        const double total = column(gax, QString("SELECT SUM(Znesek) FROM racuni WHERE ifnull(STATUS,'')<>'S' AND "
+        // Credit notes reduce the book: their amounts count negative.
+        const double total = column(gax, QString("SELECT SUM(CASE WHEN vrstadok IN ('DBR','STR') THEN -Znesek ELSE "
+                                                 "Znesek END) FROM racuni WHERE ifnull(STATUS,'')<>'S' AND "
                                                  "vrstadok='%1' AND datumdok>='2025-01-01' AND datumdok<'2026-01-01'")
                                              .arg(kind))
                                  .value(0)
                                  .toDouble();
-        ASSERT_GT(total, 0) << kind;
+        ASSERT_NE(total, 0) << kind;
         EXPECT_TRUE(text.contains(salestest::money(total))) << kind << " " << salestest::money(total).toStdString()
                                                             << "\n" << text.right(600).toStdString();
     }
@@ -128,7 +130,9 @@ TEST_F(RekapTest, InvoiceBookClosesWithATotalPerKind)
     const QString text = toPdf(buildFkn(in), handOverHoldingStock);
     const QString recap = text.mid(int(text.indexOf("Skupaj po vrstah dokumentov")));
     ASSERT_FALSE(recap.isEmpty()) << text.right(800).toStdString();
-    const QStringList kinds = column(gax, "SELECT vrstadok || '|' || COUNT(*) || '|' || printf('%.2f', SUM(Znesek)) "
+    // Credit notes and cancellations count negative, in their line and in the grand total.
+    const QStringList kinds = column(gax, "SELECT vrstadok || '|' || COUNT(*) || '|' || printf('%.2f', SUM(CASE WHEN "
+                                          "vrstadok IN ('DBR','STR') THEN -Znesek ELSE Znesek END)) "
                                           "FROM racuni WHERE ifnull(STATUS,'')<>'S' AND datumdok>='2025-01-01' AND "
                                           "datumdok<'2026-01-01' GROUP BY vrstadok ORDER BY vrstadok");
     ASSERT_GE(kinds.size(), 4);
@@ -138,6 +142,13 @@ TEST_F(RekapTest, InvoiceBookClosesWithATotalPerKind)
                                                       QRegularExpression::escape(salestest::money(f[2].toDouble())))))
             << k.toStdString() << "\n" << recap.toStdString();
     }
+    const double grand = column(gax, "SELECT SUM(CASE WHEN vrstadok IN ('DBR','STR') THEN -Znesek ELSE Znesek END) "
+                                     "FROM racuni WHERE ifnull(STATUS,'')<>'S' AND datumdok>='2025-01-01' AND "
+                                     "datumdok<'2026-01-01'")
+                             .value(0)
+                             .toDouble();
+    EXPECT_TRUE(recap.contains(QRegularExpression("Skupaj +" + QRegularExpression::escape(salestest::money(grand)))))
+        << salestest::money(grand).toStdString() << "\n" << recap.toStdString();
 }
 
 TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)

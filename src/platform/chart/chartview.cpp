@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
@@ -101,6 +102,33 @@ void ChartView::refresh()
     if (QGraphicsLayout *l = chart_->layout())
         l->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    fitValueAxisTitle();
+}
+
+void ChartView::fitValueAxisTitle()
+{
+    const double room = chart_->plotArea().height();
+    if (room <= 0)
+        return;
+    for (QAbstractAxis *a : chart_->axes(Qt::Vertical)) {
+        const QString t = a->titleText();
+        if (t.isEmpty())
+            continue;
+        QFont f = a->titleFont();
+        if (!a->property("fullTitleSize").isValid())
+            a->setProperty("fullTitleSize", f.pointSizeF());
+        double size = a->property("fullTitleSize").toDouble();
+        f.setPointSizeF(size);
+        while (size > 5 && QFontMetricsF(f).horizontalAdvance(t) > room - 4) {
+            size -= 0.5;
+            f.setPointSizeF(size);
+        }
+        if (f.pointSizeF() != a->titleFont().pointSizeF()) {
+            a->setTitleFont(f);
+            if (QGraphicsLayout *l = chart_->layout())
+                l->activate();
+        }
+    }
 }
 
 bool ChartView::eventFilter(QObject *watched, QEvent *event)
@@ -131,7 +159,10 @@ void ChartView::rebuild()
     tf.setPointSizeF(tf.pointSizeF() * 1.2);
     chart_->setTitleFont(tf);
     const auto fonts = qScopeGuard([this] { useOurFonts(chart_); });
-    connect(chart_, &QChart::plotAreaChanged, this, [this] { placePieCaptions(); });
+    connect(chart_, &QChart::plotAreaChanged, this, [this] {
+        placePieCaptions();
+        fitValueAxisTitle();
+    });
     view_->setChart(chart_);
     delete old;
 
@@ -155,8 +186,11 @@ void ChartView::rebuild()
         categories << pointLabel(r);
     auto *xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
+    // Point labels and the axis title are shown whole: a cut "202…" names no period.
+    xAxis->setTruncateLabels(false);
     auto *yAxis = new QValueAxis;
     yAxis->setTitleText(valueAxisTitle());
+    yAxis->setTruncateLabels(false);
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(xAxis, Qt::AlignBottom);
     chart_->addAxis(yAxis, Qt::AlignLeft);
@@ -225,7 +259,8 @@ void ChartView::rebuild()
                 line->append(x, *v);
             }
         }
-        if (type == XY2D)
+        // Points are marked on every line: a series of one point draws no line at all.
+        if (type == XY2D || !isStep(type) || line->count() == 1)
             line->setPointsVisible(true);
         if (isArea(type)) {
             auto *area = new QAreaSeries(line);

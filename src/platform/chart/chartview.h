@@ -45,6 +45,8 @@ private:
     void rebuild();
     void buildPies();
     void placePieCaptions();
+    // Makes the value axis title smaller, when the plot is too short for it, so that it shows whole.
+    void fitValueAxisTitle();
 
     QChartView *view_ = nullptr;
     QChart *chart_ = nullptr;

@@ -1,0 +1,134 @@
+// Figures of the open-items and turnover printouts read back from PDF against plain SQL: the
+// days overdue counted to the as-of date, the comparison columns only with a comparison date,
+// and the invoice-date range applied to the partners as well as to their invoices.
+#include "ledger_reports/odprte.h"
+#include "ledger_reports/salodprte.h"
+#include "ledgerfixture.h"
+
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
+#include "support/reportpdf.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+using namespace ledger_reports;
+using testsupport::money;
+
+namespace {
+
+class FiguresTest : public ledgertest::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+    }
+    void TearDown() override
+    {
+        office::setFileOpener({});
+        LedgerTest::TearDown();
+    }
+    QString toPdf(const Request &r)
+    {
+        handOver(r);
+        const QString pdf = dir.file(r.name + ".pdf");
+        testsupport::printShownReportToPdf(prompter, {}, pdf, r.name, QStringLiteral("ledger-reports-pdf"));
+        return testsupport::pdfText(pdf);
+    }
+    static OdprteInput openItems()
+    {
+        OdprteInput in;
+        in.datumdo = "30.06.2025";
+        in.primerjavado = in.mindur = in.maxdur = in.minval = "  .  .    ";
+        in.konto = "1200";
+        in.kontoLabel = "Kupci";
+        return in;
+    }
+    // The amounts ("1.234,56") of a printed line.
+    static int amountsOn(const QString &line)
+    {
+        static const QRegularExpression amount(QStringLiteral("-?\\d{1,3}(\\.\\d{3})*,\\d\\d"));
+        int n = 0;
+        for (auto it = amount.globalMatch(line); it.hasNext(); it.next())
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(FiguresTest, OverdueDaysCountToTheAsOfDate)
+{
+    OdprteInput in = openItems();
+    in.samoZapadle = true;
+    const QStringList rows = column("SELECT stevdok || '|' || MAX(valuta) FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+                                    "dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa, stevdok HAVING "
+                                    "round(SUM(sitdebet-sitkredit),2)<>0 AND MAX(valuta) < '2025-06-30' ORDER BY 1 LIMIT 5");
+    ASSERT_FALSE(rows.isEmpty());
+    const QString text = toPdf(buildOdprte(in));
+    for (const QString &row : rows) {
+        const QString doc = row.section('|', 0, 0);
+        const QDate due = QDate::fromString(row.section('|', 1).left(10), Qt::ISODate);
+        const qint64 days = due.daysTo(QDate(2025, 6, 30));
+        EXPECT_TRUE(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(doc) + "\\b.* " +
+                                                     QString::number(days) + "\\s*$",
+                                                     QRegularExpression::MultilineOption)))
+            << doc.toStdString() << " due " << due.toString().toStdString() << ": " << days << " days\n"
+            << text.left(2000).toStdString();
+    }
+}
+
+TEST_F(FiguresTest, ComparisonColumnsOnlyWithAComparisonDate)
+{
+    // Open items: without a comparison day an invoice line has its debit, credit and balance only.
+    const QString doc = column("SELECT stevdok FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND "
+                               "konto LIKE '1200%' GROUP BY idepa, stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0 "
+                               "AND MIN(dur) < '2025-03-01' ORDER BY 1 LIMIT 1")
+                            .value(0);
+    ASSERT_FALSE(doc.isEmpty());
+    const auto lineOf = [&](const QString &text) {
+        for (const QString &l : text.split('\n'))
+            if (l.trimmed().startsWith(doc))
+                return l;
+        return QString();
+    };
+    OdprteInput in = openItems();
+    const QString plain = toPdf(buildOdprte(in));
+    EXPECT_EQ(amountsOn(lineOf(plain)), 3) << lineOf(plain).toStdString();
+    EXPECT_FALSE(plain.contains(QRegularExpression("Skupaj( +\\S+){4}\\s*$", QRegularExpression::MultilineOption)))
+        << plain.right(400).toStdString();
+    in.primerjavado = "30.06.2025"; // the same day: the comparison repeats the balance
+    const QString compared = toPdf(buildOdprte(in));
+    EXPECT_EQ(amountsOn(lineOf(compared)), 4) << lineOf(compared).toStdString();
+
+    // Turnover list: without a comparison period its sums line has the six amounts of the period
+    // and none in the comparison columns.
+    SalprometaInput s;
+    s.datumod = "01.04.2025";
+    s.datumdo = "30.06.2025";
+    s.datumodP = s.datumdoP = "  .  .    ";
+    s.konto = "120";
+    s.konto2 = "220";
+    const QStringList sums = toPdf(buildSalprometa(s)).split('\n').filter(QRegularExpression("^\\s*Skupaj\\b"));
+    ASSERT_FALSE(sums.isEmpty());
+    EXPECT_LE(amountsOn(sums.last()), 6) << sums.last().toStdString();
+}
+
+TEST_F(FiguresTest, InvoiceDatesChooseThePartnersToo)
+{
+    OdprteInput in = openItems();
+    in.mindur = "01.06.2025";
+    in.maxdur = "30.06.2025";
+    const QStringList partners = column(
+        "SELECT DISTINCT idepa FROM (SELECT idepa, stevdok FROM PROMET WHERE ifnull(status,'')<>'S' AND "
+        "dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa, stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0 "
+        "AND MIN(dur)>='2025-06-01' AND MIN(dur)<='2025-06-30') WHERE idepa IN (SELECT idepa FROM PROMET WHERE "
+        "ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa HAVING "
+        "SUM(sitdebet-sitkredit)<>0)");
+    ASSERT_FALSE(partners.isEmpty());
+    const QString text = toPdf(buildOdprte(in));
+    // One group per partner with such an invoice, none empty.
+    EXPECT_EQ(text.count("Skupaj partner"), partners.size()) << text.left(3000).toStdString();
+}

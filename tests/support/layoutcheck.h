@@ -1,0 +1,280 @@
+#pragma once
+// The layout check of a printed report: the words of a PDF (pdftotext -bbox) and its drawn
+// lines (pdftocairo -svg) read back, and the faults a reader of the paper would see: two texts
+// printed over each other or run together, a text crossed by a rule, and anything outside the
+// printable area.
+// Header only: it needs nothing but Qt and the poppler tools.
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QPointF>
+#include <QSizeF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace testsupport {
+
+// A box in points from the top left corner of its page.
+struct PdfBox {
+    int page = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    QString text; // empty for a drawn line
+    double width() const { return x1 - x0; }
+    double height() const { return y1 - y0; }
+};
+
+struct PdfLayout {
+    QList<QSizeF> pages; // points
+    QList<PdfBox> words;
+    QList<PdfBox> rules; // drawn lines (a rule is a box of no or little width or height)
+    // The words of page `page` (0-based) joined line by line, for messages.
+    QStringList pageWords(int page) const
+    {
+        QStringList out;
+        for (const PdfBox &w : words)
+            if (w.page == page)
+                out << w.text;
+        return out;
+    }
+};
+
+namespace layoutdetail {
+
+inline double attr(const QString &tag, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("\\b%1=\"([-0-9.eE]+)\"").arg(name));
+    const auto m = re.match(tag);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+// An affine matrix as SVG writes it: x' = a x + c y + e, y' = b x + d y + f.
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    QPointF map(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    Matrix then(const Matrix &o) const // this first, then o
+    {
+        Matrix r;
+        r.a = o.a * a + o.c * b;
+        r.b = o.b * a + o.d * b;
+        r.c = o.a * c + o.c * d;
+        r.d = o.b * c + o.d * d;
+        r.e = o.a * e + o.c * f + o.e;
+        r.f = o.b * e + o.d * f + o.f;
+        return r;
+    }
+};
+
+inline Matrix parseTransform(const QString &tag)
+{
+    Matrix m;
+    static const QRegularExpression re(QStringLiteral("transform=\"matrix\\(([^)]*)\\)\""));
+    const auto hit = re.match(tag);
+    if (hit.hasMatch()) {
+        const QStringList v = hit.captured(1).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+        if (v.size() == 6) {
+            m.a = v[0].toDouble();
+            m.b = v[1].toDouble();
+            m.c = v[2].toDouble();
+            m.d = v[3].toDouble();
+            m.e = v[4].toDouble();
+            m.f = v[5].toDouble();
+        }
+    }
+    return m;
+}
+
+// The straight strokes of an SVG page: each "M x y L x y ..." segment of a stroked path.
+inline void readRules(const QString &svgFile, int page, QList<PdfBox> &rules)
+{
+    QFile f(svgFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString svg = QString::fromUtf8(f.readAll());
+    // Groups may carry transforms of their own; cairo writes the page's lines as paths at the top
+    // level or inside a clip group without a transform, so a path's own transform is enough here.
+    static const QRegularExpression pathRe(QStringLiteral("<path [^>]*>"));
+    static const QRegularExpression dRe(QStringLiteral("\\bd=\"([^\"]*)\""));
+    static const QRegularExpression tokRe(QStringLiteral("([MLHVZCmlhvzc])|(-?[0-9.]+(?:e-?[0-9]+)?)"));
+    for (auto it = pathRe.globalMatch(svg); it.hasNext();) {
+        const QString tag = it.next().captured(0);
+        if (!tag.contains(QLatin1String("stroke")) || tag.contains(QLatin1String("stroke:none")))
+            continue;
+        if (tag.contains(QLatin1String("fill-rule")) && !tag.contains(QLatin1String("fill:none")) &&
+            !tag.contains(QLatin1String("fill=\"none\"")))
+            continue; // a glyph or a filled shape
+        const auto dm = dRe.match(tag);
+        if (!dm.hasMatch())
+            continue;
+        const Matrix m = parseTransform(tag);
+        QList<double> nums;
+        QChar cmd;
+        QPointF cur, start;
+        auto flush = [&] {
+            if (cmd == 'M' && nums.size() >= 2) {
+                cur = start = m.map(nums[0], nums[1]);
+                for (int i = 2; i + 1 < nums.size(); i += 2) { // implicit L
+                    const QPointF p = m.map(nums[i], nums[i + 1]);
+                    rules << PdfBox{page, std::min(cur.x(), p.x()), std::min(cur.y(), p.y()), std::max(cur.x(), p.x()),
+                                    std::max(cur.y(), p.y()), {}};
+                    cur = p;
+                }
+            } else if (cmd == 'L') {
+                for (int i = 0; i + 1 < nums.size(); i += 2) {
+                    const QPointF p = m.map(nums[i], nums[i + 1]);
+                    rules << PdfBox{page, std::min(cur.x(), p.x()), std::min(cur.y(), p.y()), std::max(cur.x(), p.x()),
+                                    std::max(cur.y(), p.y()), {}};
+                    cur = p;
+                }
+            } else if (cmd == 'Z' || cmd == 'z') {
+                rules << PdfBox{page, std::min(cur.x(), start.x()), std::min(cur.y(), start.y()),
+                                std::max(cur.x(), start.x()), std::max(cur.y(), start.y()), {}};
+                cur = start;
+            }
+            nums.clear();
+        };
+        for (auto t = tokRe.globalMatch(dm.captured(1)); t.hasNext();) {
+            const auto tok = t.next();
+            if (!tok.captured(1).isEmpty()) {
+                flush();
+                cmd = tok.captured(1).at(0);
+                if (cmd == 'Z' || cmd == 'z')
+                    flush();
+            } else {
+                nums << tok.captured(2).toDouble();
+            }
+        }
+        flush();
+    }
+}
+
+} // namespace layoutdetail
+
+// Reads the words and the drawn lines of every page of `pdf`.
+inline PdfLayout readPdfLayout(const QString &pdf)
+{
+    PdfLayout out;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(120000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tagRe(QStringLiteral("<(page|word)\\b([^>]*)>([^<]*)"));
+    int page = -1;
+    for (auto it = tagRe.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString attrs = m.captured(2);
+        if (m.captured(1) == QLatin1String("page")) {
+            ++page;
+            out.pages << QSizeF(layoutdetail::attr(attrs, "width"), layoutdetail::attr(attrs, "height"));
+            continue;
+        }
+        PdfBox w;
+        w.page = page;
+        w.x0 = layoutdetail::attr(attrs, "xMin");
+        w.y0 = layoutdetail::attr(attrs, "yMin");
+        w.x1 = layoutdetail::attr(attrs, "xMax");
+        w.y1 = layoutdetail::attr(attrs, "yMax");
+        w.text = m.captured(3)
+                     .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                     .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                     .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                     .replace(QLatin1String("&apos;"), QLatin1String("'"))
+                     .replace(QLatin1String("&#39;"), QLatin1String("'"))
+                     .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        out.words << w;
+    }
+    QTemporaryDir svgDir;
+    for (int i = 0; i < out.pages.size(); ++i) {
+        const QString svg = svgDir.filePath(QStringLiteral("p%1.svg").arg(i + 1));
+        QProcess::execute(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), QStringLiteral("-f"),
+                                                         QString::number(i + 1), QStringLiteral("-l"),
+                                                         QString::number(i + 1), pdf, svg});
+        layoutdetail::readRules(svg, i, out.rules);
+    }
+    return out;
+}
+
+inline double ptToMm(double pt) { return pt * 25.4 / 72.0; }
+
+// The faults of a printed layout, one line each naming the page, the texts and where they stand
+// (millimetres from the paper's top left corner). `margin` is the printable area's distance from
+// the paper's edge in millimetres.
+inline QStringList layoutFaults(const PdfLayout &l, double margin = 5.0)
+{
+    QStringList faults;
+    const double edge = margin * 72.0 / 25.4;
+    auto where = [](const PdfBox &b) {
+        return QStringLiteral("(%1 mm, %2 mm)").arg(ptToMm(b.x0), 0, 'f', 1).arg(ptToMm(b.y0), 0, 'f', 1);
+    };
+    auto say = [&](const PdfBox &b, const QString &what) {
+        faults << QStringLiteral("page %1: %2 %3").arg(b.page + 1).arg(what, where(b));
+    };
+    auto pageOf = [&](const PdfBox &b) { return b.page >= 0 && b.page < l.pages.size() ? l.pages[b.page] : QSizeF(); };
+
+    // Outside the printable area.
+    for (const PdfBox &w : l.words) {
+        const QSizeF s = pageOf(w);
+        // A word's box runs from the font's ascent to its descent; the ink of its letters lies
+        // within, so a small part of the box may reach into the margin.
+        const double slack = 0.15 * w.height();
+        if (w.x0 < edge - 0.2 || w.x1 > s.width() - edge + 0.2 || w.y0 + slack < edge ||
+            w.y1 - slack > s.height() - edge)
+            say(w, QStringLiteral("\"%1\" outside the printable area").arg(w.text));
+    }
+    for (const PdfBox &r : l.rules) {
+        const QSizeF s = pageOf(r);
+        if (r.x0 < edge - 0.5 || r.x1 > s.width() - edge + 0.5 || r.y0 < edge - 0.5 || r.y1 > s.height() - edge + 0.5)
+            say(r, QStringLiteral("a line to (%1 mm, %2 mm) outside the printable area")
+                       .arg(ptToMm(r.x1), 0, 'f', 1)
+                       .arg(ptToMm(r.y1), 0, 'f', 1));
+    }
+
+    // Texts over each other: their boxes share a good part of a line's height and more than a
+    // hair of width.
+    QList<PdfBox> words = l.words;
+    std::sort(words.begin(), words.end(), [](const PdfBox &a, const PdfBox &b) {
+        return a.page != b.page ? a.page < b.page : a.y0 < b.y0;
+    });
+    for (int i = 0; i < words.size(); ++i) {
+        const PdfBox &a = words[i];
+        for (int j = i + 1; j < words.size() && words[j].page == a.page && words[j].y0 < a.y1; ++j) {
+            const PdfBox &b = words[j];
+            const double dy = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            const double dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            if (dy > 0.3 * std::min(a.height(), b.height()) && dx > 0.5)
+                say(a, QStringLiteral("\"%1\" overlaps \"%2\"").arg(a.text, b.text));
+        }
+    }
+    // Texts run together into one word: an amount followed at once by more digits or letters
+    // ("30.246,05633.087,70"), or a word made of two amounts.
+    static const QRegularExpression runTogether(QStringLiteral("\\d,\\d\\d[\\d\\p{L}]|\\d\\.\\d\\d\\d,\\d\\d-?\\d"));
+    for (const PdfBox &w : l.words)
+        if (runTogether.match(w.text).hasMatch())
+            say(w, QStringLiteral("\"%1\" runs texts together").arg(w.text));
+
+    // Texts crossed by a rule.
+    for (const PdfBox &r : l.rules) {
+        const bool vertical = r.width() < 0.5 && r.height() > 0.5;
+        const bool horizontal = r.height() < 0.5 && r.width() > 0.5;
+        if (!vertical && !horizontal)
+            continue;
+        for (const PdfBox &w : l.words) {
+            if (w.page != r.page)
+                continue;
+            const double inset = 0.25 * w.height();
+            if (vertical && r.x0 > w.x0 + 0.5 && r.x0 < w.x1 - 0.5 && r.y0 < w.y1 - inset && r.y1 > w.y0 + inset)
+                say(w, QStringLiteral("\"%1\" crossed by a column rule at %2 mm").arg(w.text).arg(ptToMm(r.x0), 0, 'f', 1));
+            else if (horizontal && r.y0 > w.y0 + inset && r.y0 < w.y1 - inset && r.x0 < w.x1 - 0.5 &&
+                     r.x1 > w.x0 + 0.5)
+                say(w, QStringLiteral("\"%1\" crossed by a rule at %2 mm").arg(w.text).arg(ptToMm(r.y0), 0, 'f', 1));
+        }
+    }
+    return faults;
+}
+
+} // namespace testsupport
