@@ -193,6 +193,8 @@ TEST_F(InstallationPrints, OpenItemsAndBalanceLists)
         ledger_reports::SalprometaInput in;
         in.datumod = QStringLiteral("01.01.2025");
         in.datumdo = QStringLiteral("31.12.2025");
+        in.konto = QStringLiteral("1200");  // customers
+        in.konto2 = QStringLiteral("2200"); // suppliers
         in.onlyWithBalance = withBalance;
         printRequest(ledger_reports::buildSalprometa(in));
     }

@@ -1,4 +1,5 @@
 // A tabular report printed to the PDF printer and read back.
+#include "report/document.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
 #include "report/zaslon.h"
@@ -132,8 +133,30 @@ TEST_F(PdfTest, PageRangeKeepsOnlyTheWantedSheets)
 
 TEST_F(PdfTest, PreviewShowsTheSamePagesAsThePdf)
 {
-    // The printer gives the page; the preview window's picture is drawn on and recorded.
+    // Printed as a report of documents prints: its coordinates counted from the paper's edge.
+    const QString pdf = dir.file("papir.pdf");
     auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
+        print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+    printer->surface().setOutputFileName(pdf);
+    printer->setPaperOrigin(true);
+    report::EngineState paper;
+    paper.outputTarget = printer;
+    paper.printer = printer;
+    paper.choices = st.choices;
+    paper.raw = st.raw;
+    paper.richText = st.richText;
+    paper.excelApp = st.excelApp;
+    paper.yield = st.yield;
+    paper.definitionFile = st.definitionFile;
+    paper.recordsets[1] = st.recordsets[1];
+    reporttest::printTable(paper, {{"sifra", ""}, {"naziv", ""}, {"kol", " #,##0"}, {"znesek", " #,##0.00"}},
+                           "znesek", "VSOTA");
+    printer->EndDoc();
+    const int printed = int(run("pdftotext", {"-layout", pdf, "-"}).split(QChar('\f'), Qt::SkipEmptyParts).size());
+    ASSERT_GE(printed, 2);
+
+    // The same table on the preview's picture.
+    printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
         print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
     auto *z = report::Zaslon::load();
     z->startRun();
@@ -142,25 +165,15 @@ TEST_F(PdfTest, PreviewShowsTheSamePagesAsThePdf)
     st.printer = printer;
     st.outputDevice = "ZASLON";
     report::handover().previewPages.assign(1, {});
-    report::Surface &pic = *st.outputTarget;
-    const double W = printer->ScaleWidth(), H = printer->ScaleHeight();
-    pic.setScaleMode(1);
-    report::MojGDIfun(st, "ScaleMode", 4, 1);
-    pic.setWidth(W);
-    report::MojGDIfun(st, "Width", 4, W);
-    pic.setScaleWidth(W);
-    report::MojGDIfun(st, "ScaleWidth", 4, W);
-    pic.setHeight(H);
-    report::MojGDIfun(st, "Height", 4, H);
-    pic.setScaleHeight(H);
-    report::MojGDIfun(st, "ScaleHeight", 4, H);
+    // The picture set up as the report printer sets it up for a preview.
+    report::preparePreviewSurface(st, false);
     z->show();
     reporttest::printTable(st, {{"sifra", ""}, {"naziv", ""}, {"kol", " #,##0"}, {"znesek", " #,##0.00"}},
                            "znesek", "VSOTA");
     report::storePreviewPage(st);
     z->showFirstPage();
-    EXPECT_EQ(z->canvas()->pageCount, 3);
-    EXPECT_EQ(report::handover().previewPages.size(), 4u);
+    EXPECT_EQ(z->canvas()->pageCount, printed);
+    EXPECT_EQ(report::handover().previewPages.size(), size_t(printed) + 1);
     EXPECT_EQ(z->Label1->text(), "1");
 
     const QString out = testsupport::buildDir() + "/report-screens";
