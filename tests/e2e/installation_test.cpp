@@ -144,6 +144,12 @@ protected:
         EXPECT_GE(pdfPages(pdf), 1);
         EXPECT_FALSE(testsupport::pdfText(pdf).trimmed().isEmpty());
         printed << family;
+        // The first page kept as a picture for looking at.
+        const QString shots = testsupport::buildDir() + QStringLiteral("/e2e-screens");
+        QDir().mkpath(shots);
+        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                       QStringLiteral("1"), pdf, shots + QLatin1Char('/') + family});
     }
 
     // A request of a report window, handed over as the window hands it, then printed.
