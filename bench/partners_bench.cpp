@@ -153,7 +153,8 @@ void closeConnections()
     c.cnPart.reset();
 }
 
-// The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code.
+// The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code, all in
+// one transaction.
 double bareInactive(const QString &partner)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -189,6 +190,7 @@ double bareInactive(const QString &partner)
                 gone << c;
         }
     sqlite3_finalize(all);
+    exec(db, "BEGIN");
     for (const QString &c : gone) {
         const QByteArray b = c.toUtf8();
         sqlite3_bind_text(del, 1, b.constData(), -1, SQLITE_TRANSIENT);
@@ -196,6 +198,7 @@ double bareInactive(const QString &partner)
         sqlite3_reset(del);
     }
     sqlite3_finalize(del);
+    exec(db, "COMMIT");
     sqlite3_close(db);
     return seconds(t0);
 }
