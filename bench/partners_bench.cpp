@@ -6,6 +6,11 @@
 //       a bare read of the same rows.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
+// Recorded (8 cores, shared with other builds and benchmarks, load 9-10), medians of 5 runs:
+// (a) 179 ms against 73 ms bare, ratio 2.4, peak 81 MB, with the 3,900 deletes in one
+// transaction on both sides (before: each delete its own write of the file, 9.5 s against
+// 7.0 s, ratio 1.5). What is left above the bare time is the record set's own work per deleted
+// row (the write it builds and runs for each Delete), about 25 us a row.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
