@@ -6,6 +6,11 @@
 //       a bare read of the same rows.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
+// Recorded (8 cores, shared with other builds and benchmarks, load 9-10), medians of 5 runs:
+// (a) 179 ms against 73 ms bare, ratio 2.4, peak 81 MB, with the 3,900 deletes in one
+// transaction on both sides (before: each delete its own write of the file, 9.5 s against
+// 7.0 s, ratio 1.5). What is left above the bare time is the record set's own work per deleted
+// row (the write it builds and runs for each Delete), about 25 us a row.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
@@ -153,7 +158,8 @@ void closeConnections()
     c.cnPart.reset();
 }
 
-// The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code.
+// The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code, all in
+// one transaction.
 double bareInactive(const QString &partner)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -189,6 +195,7 @@ double bareInactive(const QString &partner)
                 gone << c;
         }
     sqlite3_finalize(all);
+    exec(db, "BEGIN");
     for (const QString &c : gone) {
         const QByteArray b = c.toUtf8();
         sqlite3_bind_text(del, 1, b.constData(), -1, SQLITE_TRANSIENT);
@@ -196,6 +203,7 @@ double bareInactive(const QString &partner)
         sqlite3_reset(del);
     }
     sqlite3_finalize(del);
+    exec(db, "COMMIT");
     sqlite3_close(db);
     return seconds(t0);
 }

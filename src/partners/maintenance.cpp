@@ -1,6 +1,7 @@
 #include "partners/maintenance.h"
 
 #include "core/tols.h"
+#include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -50,15 +51,49 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active)
     if (rs.EOF() && rs.BOF())
         return 0;
     rs.MoveFirst();
-    while (!rs.EOF()) {
-        const vb::Variant v = rs.Fields(QStringLiteral("Idepa")).Value();
-        const QString code = core::NzString(v);
-        if (!code.isEmpty() && !active.contains(codeKey(code))) {
-            rs.Delete();
-            ++deleted;
+    const db::Field idepa = rs.Fields(QStringLiteral("Idepa"));
+    // The deletes share one transaction, begun at the first of them: one write of the file
+    // instead of one per partner. A failed delete keeps the ones before it, as separate writes
+    // did. A connection that already holds a transaction (or has none to give) writes as it is.
+    const std::shared_ptr<db::Connection> cn = rs.ActiveConnection();
+    bool asked = false, begun = false;
+    auto begin = [&] {
+        if (asked || !cn)
+            return;
+        asked = true;
+        try {
+            cn->BeginTrans();
+            begun = true;
+        } catch (const vb::Error &e) {
+            if (e.number() != db::adoerr::NotSupported)
+                throw;
         }
-        rs.MoveNext();
+    };
+    auto commit = [&] {
+        if (!begun)
+            return;
+        begun = false;
+        cn->CommitTrans();
+    };
+    try {
+        while (!rs.EOF()) {
+            const QString code = core::NzString(idepa.Value());
+            if (!code.isEmpty() && !active.contains(codeKey(code))) {
+                begin();
+                rs.Delete();
+                ++deleted;
+            }
+            rs.MoveNext();
+        }
+    } catch (...) {
+        try {
+            commit();
+        } catch (const vb::Error &) {
+            // The first error is the one reported.
+        }
+        throw;
     }
+    commit();
     return deleted;
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/globals.h"
 #include "partners/maintenance.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 
 #include <QDir>
 #include <QSet>
@@ -114,6 +116,25 @@ TEST_F(Inactive, ASalesDatabaseThatCannotBeOpenedDeletesNothing)
     EXPECT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.last().title, "Napaka");
     EXPECT_EQ(partners(), before);
+}
+
+// A delete refused half-way through the walk: the partners deleted before it stay deleted, the
+// refused one and those after it stay, and the partner database is left free for other writers.
+TEST(InactiveWalk, ARefusedDeleteKeepsTheDeletesBeforeIt)
+{
+    partnertest::PartnerFirm db;
+    db.firm.sql("PARTNER.MDB", "INSERT INTO PARTNER (Idepa, naziv) VALUES ('30001','Tri');"
+                               "CREATE TRIGGER varuj BEFORE DELETE ON PARTNER WHEN old.Idepa='20001'"
+                               " BEGIN SELECT RAISE(ABORT, 'partner je v uporabi'); END;");
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT * FROM PARTNER ORDER BY Idepa"), core::connections().cnPart, db::adOpenStatic,
+             db::adLockOptimistic, db::adCmdText);
+    EXPECT_THROW(partners::deleteInactive(*rs, {QStringLiteral("10001")}), vb::Error);
+    EXPECT_EQ(db.codes(), (QStringList{"10001", "20001", "30001"}));
+    db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER WHERE Idepa='30001'");
+    EXPECT_EQ(db.codes(), (QStringList{"10001", "20001"}));
+    rs->Close();
 }
 
 TEST(Conversion, EightCharacterTaxNumbersGetThePrefix)
