@@ -105,6 +105,14 @@ const Firm &firm()
     return f;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void startup(benchmark::State &state, const char *window)
 {
     const Firm &f = firm();
@@ -119,24 +127,26 @@ void startup(benchmark::State &state, const char *window)
         state.SkipWithError("a process did not end by itself when its window was shown");
         return;
     }
-    double bareTotal = 0, oursTotal = 0, bareMB = 0, oursMB = 0;
+    std::vector<double> bare, ours;
+    double bareMB = 0, oursMB = 0;
     for (auto _ : state) {
-        const Outcome bare = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
-        const Outcome ours = runProcess(ZEV_PROGRAM, {}, zevEnv);
-        if (!bare.ok || !ours.ok) {
+        const Outcome b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+        const Outcome o = runProcess(ZEV_PROGRAM, {}, zevEnv);
+        if (!b.ok || !o.ok) {
             state.SkipWithError("a process did not end by itself when its window was shown");
             return;
         }
-        bareTotal += bare.seconds;
-        oursTotal += ours.seconds;
-        bareMB = std::max(bareMB, bare.peakMegabytes);
-        oursMB = std::max(oursMB, ours.peakMegabytes);
-        state.SetIterationTime(ours.seconds);
+        bare.push_back(b.seconds);
+        ours.push_back(o.seconds);
+        bareMB = std::max(bareMB, b.peakMegabytes);
+        oursMB = std::max(oursMB, o.peakMegabytes);
+        state.SetIterationTime(o.seconds);
     }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["ours_ms"] = oursTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    // Medians: a start-up now and then delayed by the machine's other work does not move them.
+    const double bareMedian = median(bare), oursMedian = median(ours);
+    state.counters["bare_ms"] = bareMedian * 1000.0;
+    state.counters["ours_ms"] = oursMedian * 1000.0;
+    state.counters["ratio"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
     state.counters["bare_peak_MB"] = bareMB;
     state.counters["peak_MB"] = oursMB;
 }
