@@ -2,7 +2,7 @@
 // rather than when the program starts: the print server's client (with its TLS, Kerberos and
 // service-discovery libraries), the workbook writer (with its compression and crypto
 // libraries), the workbook reader, keystrokes into other windows, the ODBC driver manager and
-// the dBASE reader: 30 of the 85 libraries the program used to load at its start, a fifth of its
+// the dBASE reader: 30 of the 85 libraries the program used to load at its start, a sixth of its
 // start-up time, for work most sessions never do or do late.
 //
 // Each function the program calls is defined here under its own name and with the prototype of
