@@ -2,14 +2,21 @@
 // firm (a few thousand postings) until its login window has been drawn, and until its main window
 // has been drawn after the remembered login, against a bare Qt program that shows one window. Every
 // process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare program) as soon as its
-// window has been drawn, so shutdown is not measured. Each case reports both mean wall times of the
-// same run, their ratio and the peak resident memory of both processes (ru_maxrss of the child).
-// Recorded (8 cores, load average 33-40 from builds running beside it, 20 runs each, three runs):
-// to the login window 239-562 ms against 135-240 ms bare, ratio 1.77-2.34; to the main window
-// 303-537 ms against 147-289 ms bare, ratio 1.86-2.18; peak 43-45 MB against 25 MB bare. More than
-// half of the program's start-up CPU time is the dynamic loader: it maps and relocates 85 shared
-// libraries (Qt Charts and OpenGL, CUPS with its TLS and Kerberos libraries, ODBC, libxdo with X11,
-// the workbook libraries) where the bare program needs 48.
+// window has been drawn, so shutdown is not measured. Each case reports the median wall times of
+// both processes over the same run, their ratio and the peak resident memory of both (ru_maxrss of
+// the child).
+// Recorded (8 cores, load average 3.7-5 from other builds, 20 runs each, six runs): to the login
+// window 78-114 ms against 51-64 ms bare, ratio 1.44-1.85 (median 1.6); to the main window
+// 98-127 ms against 52-64 ms bare, ratio 1.59-2.28 (median 1.85); peak 36 MB and 38 MB against
+// 24.5 MB bare. The program as it was before its rarely used libraries were opened on first use,
+// measured side by side with it: 2.11 to the login window and 2.23 to the main window, peak 44
+// and 45 MB.
+// Where the rest goes (this machine takes some 17 us for every page of memory first touched):
+// the dynamic loader still maps Qt Charts with OpenGL, SerialPort and PrintSupport, which the
+// bare program does not need; the start opens seven SQLite connections and ten attached
+// databases and reads their schemas; the program paints the splash and the login window before
+// the main window; Qt's menu bar and the main window's buttons read the style's pictures, which
+// loads Qt's image format plugins and decodes every size of each picture.
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
@@ -105,6 +112,14 @@ const Firm &firm()
     return f;
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 void startup(benchmark::State &state, const char *window)
 {
     const Firm &f = firm();
@@ -119,24 +134,26 @@ void startup(benchmark::State &state, const char *window)
         state.SkipWithError("a process did not end by itself when its window was shown");
         return;
     }
-    double bareTotal = 0, oursTotal = 0, bareMB = 0, oursMB = 0;
+    std::vector<double> bare, ours;
+    double bareMB = 0, oursMB = 0;
     for (auto _ : state) {
-        const Outcome bare = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
-        const Outcome ours = runProcess(ZEV_PROGRAM, {}, zevEnv);
-        if (!bare.ok || !ours.ok) {
+        const Outcome b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+        const Outcome o = runProcess(ZEV_PROGRAM, {}, zevEnv);
+        if (!b.ok || !o.ok) {
             state.SkipWithError("a process did not end by itself when its window was shown");
             return;
         }
-        bareTotal += bare.seconds;
-        oursTotal += ours.seconds;
-        bareMB = std::max(bareMB, bare.peakMegabytes);
-        oursMB = std::max(oursMB, ours.peakMegabytes);
-        state.SetIterationTime(ours.seconds);
+        bare.push_back(b.seconds);
+        ours.push_back(o.seconds);
+        bareMB = std::max(bareMB, b.peakMegabytes);
+        oursMB = std::max(oursMB, o.peakMegabytes);
+        state.SetIterationTime(o.seconds);
     }
-    const double it = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["ours_ms"] = oursTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    // Medians: a start-up now and then delayed by the machine's other work does not move them.
+    const double bareMedian = median(bare), oursMedian = median(ours);
+    state.counters["bare_ms"] = bareMedian * 1000.0;
+    state.counters["ours_ms"] = oursMedian * 1000.0;
+    state.counters["ratio"] = bareMedian > 0 ? oursMedian / bareMedian : 0;
     state.counters["bare_peak_MB"] = bareMB;
     state.counters["peak_MB"] = oursMB;
 }

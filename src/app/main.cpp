@@ -25,8 +25,14 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 int main(int argc, char *argv[])
 {
+    // SQLite's page caches grow as pages are read instead of each starting with a block for
+    // twenty pages that it writes through at once: the start opens seven connections and ten
+    // attached databases, and that first touch of memory was a good part of opening them.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));

@@ -134,7 +134,7 @@ void AKazalo::buildControls()
         {&PISIGUMB, "PISIGUMB", "IZPIS", 8400, 1440, QStyle::SP_FileIcon},
     };
     for (const Btn &b : buttons) {
-        auto *w = new PictureButton(style()->standardIcon(b.icon), QString::fromUtf8(b.caption), central);
+        auto *w = new PictureButton(b.icon, QString::fromUtf8(b.caption), central);
         w->setObjectName(QString::fromLatin1(b.name));
         w->setGeometry(px(b.x), px(b.y), px(1335), px(1095));
         *b.ptr = w;

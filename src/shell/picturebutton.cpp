@@ -6,6 +6,15 @@
 
 namespace shell {
 
+void PictureButton::showEvent(QShowEvent *e)
+{
+    if (!hasPicture_) {
+        setIcon(style()->standardIcon(picture_));
+        hasPicture_ = true;
+    }
+    QPushButton::showEvent(e);
+}
+
 void PictureButton::paintEvent(QPaintEvent *)
 {
     QStylePainter p(this);

@@ -1,0 +1,104 @@
+// The libraries the program opens on their first use: none is loaded before it, and calls reach
+// the library with their arguments and bring its results back.
+#include "support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <freexl.h>
+#include <shapefil.h>
+#include <sql.h>
+#include <sqlext.h>
+#include <xlsxwriter.h>
+#include <dlfcn.h>
+
+#include <cstring>
+
+// Last: the X11 headers define macros that clash with other names.
+extern "C" {
+#include <xdo.h>
+}
+
+namespace {
+
+bool loaded(const char *file)
+{
+    void *h = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
+    if (h) dlclose(h);
+    return h != nullptr;
+}
+
+TEST(OnDemand, PrintServerTakesAndGivesBackItsServer)
+{
+    EXPECT_FALSE(loaded("libcups.so.2"));
+    cupsSetServer("/nonexistent/cups.sock");
+    EXPECT_STREQ(cupsServer(), "/nonexistent/cups.sock");
+    EXPECT_TRUE(loaded("libcups.so.2"));
+    cupsSetServer(nullptr);
+}
+
+TEST(OnDemand, WorkbookIsWritten)
+{
+    EXPECT_FALSE(loaded("libxlsxwriter.so.4"));
+    testsupport::TempDir dir;
+    const QByteArray path = dir.file(QStringLiteral("zvezek.xlsx")).toLocal8Bit();
+    lxw_workbook *book = workbook_new(path.constData());
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "List1");
+    EXPECT_EQ(worksheet_write_string(sheet, 0, 0, "Znesek", nullptr), LXW_NO_ERROR);
+    EXPECT_EQ(worksheet_write_number(sheet, 1, 0, 12.5, nullptr), LXW_NO_ERROR);
+    EXPECT_EQ(worksheet_write_string(sheet, LXW_ROW_MAX, 0, "x", nullptr), LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
+    EXPECT_TRUE(dir.read(QStringLiteral("zvezek.xlsx")).startsWith("PK"));
+    EXPECT_GT(std::strlen(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE)), 0u);
+}
+
+TEST(OnDemand, MissingWorkbookIsReported)
+{
+    EXPECT_FALSE(loaded("libfreexl.so.1"));
+    const void *handle = nullptr;
+    EXPECT_EQ(freexl_open("/nonexistent/PLAN.XLS", &handle), FREEXL_FILE_NOT_FOUND);
+    EXPECT_TRUE(loaded("libfreexl.so.1"));
+}
+
+TEST(OnDemand, DbaseTableKeepsItsField)
+{
+    EXPECT_FALSE(loaded("libshp.so.2"));
+    testsupport::TempDir dir;
+    const QByteArray path = dir.file(QStringLiteral("partner.dbf")).toLocal8Bit();
+    DBFHandle out = DBFCreateEx(path.constData(), "LDID/87");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(DBFAddNativeFieldType(out, "NAZIV", 'C', 12, 0), 0);
+    DBFClose(out);
+
+    DBFHandle in = DBFOpen(path.constData(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(DBFGetFieldCount(in), 1);
+    EXPECT_EQ(DBFGetRecordCount(in), 0);
+    char name[12] = {};
+    int width = 0, decimals = 0;
+    EXPECT_EQ(DBFGetFieldInfo(in, 0, name, &width, &decimals), FTString);
+    EXPECT_STREQ(name, "NAZIV");
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(DBFGetNativeFieldType(in, 0), 'C');
+    DBFClose(in);
+}
+
+TEST(OnDemand, OdbcEnvironmentIsMade)
+{
+    EXPECT_FALSE(loaded("libodbc.so.2"));
+    SQLHANDLE env = nullptr;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    EXPECT_NE(env, nullptr);
+    EXPECT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeHandle(SQL_HANDLE_ENV, env), SQL_SUCCESS);
+}
+
+TEST(OnDemand, KeystrokesWithoutDisplayGiveNoContext)
+{
+    EXPECT_FALSE(loaded("libxdo.so.3"));
+    EXPECT_EQ(xdo_new(":7319"), nullptr);
+    EXPECT_TRUE(loaded("libxdo.so.3"));
+}
+
+} // namespace
