@@ -1355,7 +1355,9 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     const int n = static_cast<int>(types.size());
     // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
     // string per distinct value, which saves an allocation per cell and the memory it takes.
+    // A code of up to seven bytes is looked up by a number made of its bytes and its length.
     std::vector<QHash<QByteArray, QString>> shared(n);
+    std::vector<QHash<quint64, QString>> sharedShort(n);
     std::vector<char> sharing(n, 0);
     for (int i = 0; i < n; ++i)
         sharing[i] = types[i] == adVarWChar && data.columns[i].definedSize <= 32;
@@ -1369,11 +1371,28 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             if (sharing[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                if (len < 8) {
+                    quint64 key = quint64(len) << 56;
+                    for (int k = 0; k < len; ++k)
+                        key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
+                    auto it = sharedShort[i].constFind(key);
+                    if (it != sharedShort[i].constEnd()) {
+                        data.cells.emplace_back(it.value());
+                        continue;
+                    }
+                    const QString value = QString::fromUtf8(p, len);
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                        sharedShort[i].insert(key, value);
+                    else
+                        sharing[i] = 0;
+                    data.cells.emplace_back(value);
+                    continue;
+                }
                 const QByteArray key = QByteArray::fromRawData(p, len);
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
                     const QString value = QString::fromUtf8(p, len);
-                    if (shared[i].size() < kMaxShared)
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         shared[i].insert(QByteArray(p, len), value);
                     else
                         sharing[i] = 0;
