@@ -4,6 +4,11 @@
 //   (c) a grouped sum over all rows through the Jet dialect.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
+// Recorded on 8 cores shared with other builds (load 4-6), medians of 5 repetitions of 5
+// iterations: (a) 112-124 ms against 85-87 ms bare, ratio 1.33-1.37, peak 102 MB (the row
+// identity's range read by SQLite alone, short codes looked up by their bytes); (b) 83-88 ms
+// against 184-198 ms bare, ratio 0.44, peak 103 MB (each row's sort keys read once and sorted
+// with it); (c) 2.93 s against 2.89 s bare, ratio 1.02, peak 16 MB.
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"

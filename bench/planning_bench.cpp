@@ -1,6 +1,9 @@
 // The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
 // the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
 // per cost centre with one GROUP BY, in the same run. Each case reports its peak resident memory.
+// Recorded on 8 cores shared with other builds, 3 repetitions of 3 iterations: the opening
+// 490-613 ms (median 491-547 ms), peak 210-254 MB; the bare grouped query 1.09 s, peak 25 MB.
+// The peak is the postings of the relation held twice, as read and copied into the chapters.
 #include "planning/overview.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -1026,49 +1026,63 @@ std::vector<SortKey> parseSort(const QString &sort)
     return keys;
 }
 
-namespace {
-
-// Kinds of values in sort order: Null and Empty, then numbers of every kind (Booleans,
-// dates and money included), then texts, then anything else.
-int sortRank(const vb::Variant &v)
+SortKeyValue::SortKeyValue(const vb::Variant &v) : raw(0)
 {
+    // Kinds of values in sort order: Null and Empty, then numbers of every kind (Booleans,
+    // dates and money included), then texts, then anything else.
     switch (v.type()) {
     case vb::VarType::Empty:
     case vb::VarType::Null:
-        return 0;
+        rank = 0;
+        break;
     case vb::VarType::String:
-        return 2;
+        rank = 2;
+        text = QStringView(v.stringValue()).utf16();
+        size = v.stringValue().size();
+        break;
     case vb::VarType::Object:
-        return 3;
+        rank = 3;
+        break;
+    case vb::VarType::Currency:
+        rank = 1;
+        currency = true;
+        raw = v.currencyValue().raw;
+        break;
     default:
-        return 1;
+        rank = 1;
+        number = *numericOf(v);
+        break;
     }
 }
 
-} // namespace
-
-int compareForSort(const vb::Variant &a, const vb::Variant &b)
+int compareSortKeys(const SortKeyValue &a, const SortKeyValue &b)
 {
-    const int ra = sortRank(a), rb = sortRank(b);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (ra) {
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
     case 1: {
-        if (a.type() == vb::VarType::Currency && b.type() == vb::VarType::Currency) {
-            const auto x = a.currencyValue().raw, y = b.currencyValue().raw;
-            return x < y ? -1 : x > y ? 1 : 0;
-        }
-        const double x = *numericOf(a), y = *numericOf(b);
+        if (a.currency && b.currency)
+            return a.raw < b.raw ? -1 : a.raw > b.raw ? 1 : 0;
+        const double x = a.currency ? vb::Currency::fromRaw(a.raw).toDouble() : a.number;
+        const double y = b.currency ? vb::Currency::fromRaw(b.raw).toDouble() : b.number;
         // NaN (never written by the layer, but possible in a file) sorts before numbers.
         if (std::isnan(x) || std::isnan(y))
             return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? -1 : 1;
         return x < y ? -1 : x > y ? 1 : 0;
     }
     case 2:
-        return vb::textCompare(a.stringValue(), b.stringValue());
+        // Texts shared between rows (short codes) are often the very same characters.
+        if (a.text == b.text && a.size == b.size)
+            return 0;
+        return vb::textCompare(QStringView(a.text, a.size), QStringView(b.text, b.size));
     default:
         return 0;
     }
+}
+
+int compareForSort(const vb::Variant &a, const vb::Variant &b)
+{
+    return compareSortKeys(SortKeyValue(a), SortKeyValue(b));
 }
 
 } // namespace db

@@ -106,4 +106,24 @@ std::vector<SortKey> parseSort(const QString &sort);
 // Returns <0, 0 or >0.
 int compareForSort(const vb::Variant &a, const vb::Variant &b);
 
+// A value made ready for the many comparisons of a sort: its kind, its number and the
+// characters of its text, read once, so that comparing needs neither the variant nor the
+// row it lives in. The text is borrowed from the variant, which must outlive the key.
+// compareSortKeys(SortKeyValue(a), SortKeyValue(b)) is compareForSort(a, b).
+struct SortKeyValue {
+    SortKeyValue() : raw(0) {}
+    explicit SortKeyValue(const vb::Variant &v);
+
+    union {
+        int64_t raw;           // Currency: its ten-thousandths
+        double number;         // another number: its value
+        const char16_t *text;  // a text: its characters
+    };
+    qsizetype size = 0;        // a text: its length
+    uint8_t rank = 0;          // Null and Empty, numbers, texts, anything else (0 to 3)
+    bool currency = false;
+};
+
+int compareSortKeys(const SortKeyValue &a, const SortKeyValue &b);
+
 } // namespace db

@@ -245,7 +245,8 @@ const FunctionInfo *functionInfo(const QString &upper)
 
 class Translator {
 public:
-    explicit Translator(const QString &sql) : sql_(sql), t_(jetsql::tokenize(sql))
+    explicit Translator(const QString &sql, RowIdentityTest isRowIdentity = {})
+        : sql_(sql), t_(jetsql::tokenize(sql)), isRowIdentity_(std::move(isRowIdentity))
     {
         std::vector<int> open;
         match_.assign(t_.size(), -1);
@@ -271,6 +272,23 @@ private:
     std::vector<Token> t_;
     std::vector<int> match_;
     TranslatedSql out_;
+    RowIdentityTest isRowIdentity_;
+    // While the WHERE of a SELECT from one table is translated: that table (schema, name).
+    std::optional<std::pair<QString, QString>> whereTable_;
+
+    // A column operand that names the row identity of the one table of the WHERE at hand.
+    bool isRowIdentity(const Operand &p) const
+    {
+        if (!isRowIdentity_ || !whereTable_ || p.kind != Kind::Column)
+            return false;
+        static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
+        const QRegularExpressionMatch m = re.match(p.text);
+        if (!m.hasMatch())
+            return false;
+        if (m.capturedLength(1) && unbracket(m.captured(1)).compare(whereTable_->second, Qt::CaseInsensitive) != 0)
+            return false;
+        return isRowIdentity_(whereTable_->first, whereTable_->second, unbracket(m.captured(2)));
+    }
 
     [[noreturn]] void fail(const QString &what, int at) const
     {
@@ -753,12 +771,17 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         // as text, so the index still serves the lookup); an ordering compares by value, as Jet
         // does ("30" < 400), which the text order would not give.
         const bool ordering = !t_[items[k].token].isSymbol("=") && !t_[items[k].token].isSymbol("<>");
+        // The row identity of a table holds whole numbers only: it compares by value as it is.
         if (ordering && l.kind == Kind::Column && r.kind == Kind::NumLit) {
-            l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
-            l.kind = Kind::Other;
+            if (!isRowIdentity(l)) {
+                l.text = QStringLiteral("jet_tonum(") + l.text + QLatin1Char(')');
+                l.kind = Kind::Other;
+            }
         } else if (ordering && r.kind == Kind::Column && l.kind == Kind::NumLit) {
-            r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
-            r.kind = Kind::Other;
+            if (!isRowIdentity(r)) {
+                r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
+                r.kind = Kind::Other;
+            }
         } else if (l.kind == Kind::Num && textual(r)) {
             // A number compared with a text: Jet converts the text ("month(d)='10'").
             r.text = QStringLiteral("jet_tonum(") + r.text + QLatin1Char(')');
@@ -984,6 +1007,14 @@ QString Translator::statementQuery(int a, int b)
 
 QString Translator::select(int a, int b, bool topLevel, bool inCompound)
 {
+    // The table of an enclosing WHERE is not this SELECT's: names here resolve to its own tables.
+    struct Restore {
+        std::optional<std::pair<QString, QString>> &slot;
+        std::optional<std::pair<QString, QString>> saved;
+        ~Restore() { slot = saved; }
+    } restore{whereTable_, whereTable_};
+    whereTable_.reset();
+    std::optional<std::pair<QString, QString>> singleTable; // FROM one table, named bare or schema.table
     int p = a + 1;
     bool distinct = false, distinctRow = false;
     QString top;
@@ -1108,6 +1139,11 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             }
         } else if (t_[i].isWord("FROM")) {
             from = expression(i + 1, clauseEnd).text;
+            auto isName = [&](int k) { return t_[k].kind == Token::Word || t_[k].kind == Token::Bracketed; };
+            if (clauseEnd == i + 2 && isName(i + 1))
+                singleTable = std::make_pair(QString(), unbracket(t_[i + 1].text));
+            else if (clauseEnd == i + 4 && isName(i + 1) && symbol(i + 2, ".") && isName(i + 3))
+                singleTable = std::make_pair(unbracket(t_[i + 1].text), unbracket(t_[i + 3].text));
             if (distinctRow) {
                 // DISTINCTROW has no effect on one table; over joined tables it drops repeated rows.
                 bool joined = findTop(i + 1, clauseEnd, [&](int k) {
@@ -1117,7 +1153,9 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                 distinct = distinct || joined;
             }
         } else if (t_[i].isWord("WHERE")) {
+            whereTable_ = singleTable;
             where = expression(i + 1, clauseEnd).text;
+            whereTable_.reset();
         } else if (t_[i].isWord("HAVING")) {
             having = expression(i + 1, clauseEnd).text;
         } else if (t_[i].isWord("GROUP")) {
@@ -1691,6 +1729,12 @@ TranslatedSql Translator::run()
 TranslatedSql translateJetSql(const QString &jetSql)
 {
     Translator translator(jetSql);
+    return translator.run();
+}
+
+TranslatedSql translateJetSql(const QString &jetSql, const RowIdentityTest &isRowIdentity)
+{
+    Translator translator(jetSql, isRowIdentity);
     return translator.run();
 }
 

@@ -18,6 +18,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 
 struct TranslatedSql {
@@ -45,6 +47,17 @@ struct TranslatedSql {
 // Translates one Jet statement. Throws vb::Error (Slovenian description, the offending text as
 // detail) on text it cannot translate.
 TranslatedSql translateJetSql(const QString &jetSql);
+
+// Tells whether a column of a table (schema as written, empty when none; names without
+// brackets) is the table's row identity, which holds whole numbers only.
+using RowIdentityTest = std::function<bool(const QString &schema, const QString &table, const QString &column)>;
+
+// The same, for a connection that knows its tables: in the WHERE of a SELECT from one table,
+// the table's row identity ordered against a number ("ID <= 200000") is left as it stands,
+// so that SQLite reads only that range of rows. Any other column ordered against a number is
+// compared by value as Jet compares it, which no index can serve; for whole numbers the two
+// are the same.
+TranslatedSql translateJetSql(const QString &jetSql, const RowIdentityTest &isRowIdentity);
 
 // The stored name of a Jet index: "<table>__<index>" as written.
 QString sqliteIndexName(const QString &table, const QString &jetIndexName);

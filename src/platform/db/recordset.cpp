@@ -798,6 +798,45 @@ int Recordset::compareBookmarks(const vb::Variant &a, const vb::Variant &b)
 
 // ---- view: filter and sort ------------------------------------------------------------------
 
+namespace {
+
+// Orders rows by the values of the columns (descending where asked), equal rows by their
+// number. Each row's keys are read once, in row order, and travel with it through the sort,
+// so that the comparisons touch neither the rows nor their variants. The first K columns
+// travel with the row; any further ones (rarely used) are read from the rows on a tie.
+template <size_t K>
+void sortByKeys(std::vector<size_t> &rows, const RowData &d, const std::vector<int> &cols, const std::vector<char> &desc)
+{
+    struct Entry {
+        SortKeyValue keys[K];
+        size_t row;
+    };
+    const size_t k = std::min(K, cols.size());
+    std::vector<Entry> entries(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        entries[i].row = rows[i];
+        for (size_t j = 0; j < k; ++j)
+            entries[i].keys[j] = SortKeyValue(d.at(rows[i], cols[j]));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        for (size_t j = 0; j < k; ++j) {
+            const int c = compareSortKeys(a.keys[j], b.keys[j]);
+            if (c != 0)
+                return desc[j] ? c > 0 : c < 0;
+        }
+        for (size_t j = k; j < cols.size(); ++j) {
+            const int c = compareForSort(d.at(a.row, cols[j]), d.at(b.row, cols[j]));
+            if (c != 0)
+                return desc[j] ? c > 0 : c < 0;
+        }
+        return a.row < b.row;
+    });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = entries[i].row;
+}
+
+} // namespace
+
 void Recordset::rebuildView()
 {
     requireOpen();
@@ -833,7 +872,7 @@ void Recordset::sortView()
 {
     ++viewStamp_;
     std::vector<int> cols;
-    std::vector<bool> desc;
+    std::vector<char> desc;
     if (!sort_.trimmed().isEmpty()) {
         for (const SortKey &k : parseSort(sort_)) {
             const int f = fieldIndex(k.field);
@@ -852,18 +891,16 @@ void Recordset::sortView()
         }
     }
     if (cols.empty()) {
-        std::sort(view_.begin(), view_.end());
+        if (!std::is_sorted(view_.begin(), view_.end()))
+            std::sort(view_.begin(), view_.end());
         return;
     }
-    const RowData &d = shared_->data;
-    std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            const int c = compareForSort(d.at(a, cols[i]), d.at(b, cols[i]));
-            if (c != 0)
-                return desc[i] ? c > 0 : c < 0;
-        }
-        return a < b;
-    });
+    switch (cols.size()) {
+    case 1: sortByKeys<1>(view_, shared_->data, cols, desc); break;
+    case 2: sortByKeys<2>(view_, shared_->data, cols, desc); break;
+    case 3: sortByKeys<3>(view_, shared_->data, cols, desc); break;
+    default: sortByKeys<4>(view_, shared_->data, cols, desc); break;
+    }
 }
 
 vb::Variant Recordset::Filter() const

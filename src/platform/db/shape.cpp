@@ -807,6 +807,8 @@ private:
                     if (!null) {
                         const auto hit = index.constFind(key);
                         if (hit != index.constEnd())
+                            ch->data.cells.reserve(hit->size() * child.columnCount());
+                        if (hit != index.constEnd())
                             for (size_t cr : *hit)
                                 for (size_t k = 0; k < child.columnCount(); ++k)
                                     ch->data.cells.push_back(child.at(cr, k));

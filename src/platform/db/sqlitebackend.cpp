@@ -1057,9 +1057,50 @@ QString SqliteBackend::namedInsert(const InsertSelectTarget &target, const QStri
     return QStringLiteral("INSERT INTO %1 (%2) %3").arg(qualified(schema, target.table), cols.join(QStringLiteral(", ")), selectText) + rest;
 }
 
+bool SqliteBackend::isRowIdentity(const QString &schema, const QString &table, const QString &column)
+{
+    // SQLite's rule: the one column of the primary key, declared exactly INTEGER, of a table
+    // with a rowid, unless declared "PRIMARY KEY DESC" on the column (which leaves the key an
+    // index of its own). Both exceptions show as an index made for the primary key.
+    const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+    auto bind = [&](sqlite3_stmt *st) {
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_STATIC);
+        if (schema.isEmpty())
+            sqlite3_bind_null(st, 2);
+        else
+            sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
+    };
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1, ?2) WHERE pk > 0", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    Stmt info(raw);
+    bind(info);
+    int keys = 0;
+    bool integerKey = false;
+    while (sqlite3_step(info) == SQLITE_ROW) {
+        ++keys;
+        integerKey = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0
+                     && columnText(info, 1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+    }
+    if (keys != 1 || !integerKey)
+        return false;
+    raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    Stmt indexes(raw);
+    bind(indexes);
+    return sqlite3_step(indexes) == SQLITE_DONE;
+}
+
 RowData SqliteBackend::query(const QString &jetSql)
 {
-    const TranslatedSql t = translateJetSql(jetSql);
+    const TranslatedSql t = translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
+        return isRowIdentity(schema, table, column);
+    });
     if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
         execute(jetSql);
         return {};
@@ -1314,7 +1355,9 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     const int n = static_cast<int>(types.size());
     // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
     // string per distinct value, which saves an allocation per cell and the memory it takes.
+    // A code of up to seven bytes is looked up by a number made of its bytes and its length.
     std::vector<QHash<QByteArray, QString>> shared(n);
+    std::vector<QHash<quint64, QString>> sharedShort(n);
     std::vector<char> sharing(n, 0);
     for (int i = 0; i < n; ++i)
         sharing[i] = types[i] == adVarWChar && data.columns[i].definedSize <= 32;
@@ -1328,11 +1371,28 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             if (sharing[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                if (len < 8) {
+                    quint64 key = quint64(len) << 56;
+                    for (int k = 0; k < len; ++k)
+                        key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
+                    auto it = sharedShort[i].constFind(key);
+                    if (it != sharedShort[i].constEnd()) {
+                        data.cells.emplace_back(it.value());
+                        continue;
+                    }
+                    const QString value = QString::fromUtf8(p, len);
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                        sharedShort[i].insert(key, value);
+                    else
+                        sharing[i] = 0;
+                    data.cells.emplace_back(value);
+                    continue;
+                }
                 const QByteArray key = QByteArray::fromRawData(p, len);
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
                     const QString value = QString::fromUtf8(p, len);
-                    if (shared[i].size() < kMaxShared)
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         shared[i].insert(QByteArray(p, len), value);
                     else
                         sharing[i] = 0;

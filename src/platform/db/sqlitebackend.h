@@ -95,6 +95,8 @@ private:
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
     int hintedType(const TranslatedSql &t, const QString &column, int index);
+    // Whether the column is the row identity of the table (its INTEGER PRIMARY KEY, the rowid).
+    bool isRowIdentity(const QString &schema, const QString &table, const QString &column);
     // The columns of a prepared statement as a read describes them; `types` gets the ADO type of
     // each column, -1 where only the values can tell.
     void describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, const TranslatedSql *translated, RowData &data,
