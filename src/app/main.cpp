@@ -1,22 +1,8 @@
 // The program ZEV: the splash window starts everything on its first timer tick.
-#include "allocation/keysregister.h"
+#include "app/allwindows.h"
 #include "app/quitwhenshown.h"
-#include "dialogs/install.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
-#include "shell/vobdobje.h"
-#include "graphs/rukgrafi.h"
-#include "indicators/rukkazalniki.h"
-#include "codelists/register.h"
-#include "communication/register.h"
-#include "partners/register.h"
-#include "ledger_reports/register.h"
-#include "sales_reports/register.h"
-#include "allocation/register.h"
-#include "obol/zevobol.h"
-#include "oboledit/register.h"
-#include "obolprint/register.h"
-#include "planning/register.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
@@ -49,25 +35,10 @@ int main(int argc, char *argv[])
     db::registerOdbcBackend();
 
     // The windows of the subsystems, by name for the menus.
-    graphs::registerWindows();
-    indicators::registerWindows();
-    codelists::registerWindows();
-    partners::registerWindows();
-    communication::registerWindows();
-    obol::registerWindows();
-    oboledit::registerWindows();
-    obolprint::registerWindows();
-    allocation::registerWindows();
-    ledger_reports::registerWindows();
-    sales_reports::registerWindows();
-    planning::registerWindows();
-    allocation::registerKeysWindow();
-    shell::registerVobdobje();
+    app::registerAllWindows();
 
     // First-run setup, the upgrade window and the maintenance command.
     shell::installUpgradeHooks();
-    // The lookup list of a grid cell serves the tasks grid.
-    dialogs::installDialogHooks();
 
     const QStringList args = QApplication::arguments().mid(1);
     shell::FormVizitka splash(args.join(QLatin1Char(' ')));

@@ -1,21 +1,7 @@
 // Every window of the menu opened at its design size on the demo firm, as a user sees it (the
 // program's window font): every caption, label, button text, combo-box text and column head
 // fits its control, and the window's frame stays on the screen.
-#include "allocation/keysregister.h"
-#include "allocation/register.h"
-#include "codelists/register.h"
-#include "communication/register.h"
-#include "dialogs/install.h"
-#include "graphs/rukgrafi.h"
-#include "indicators/rukkazalniki.h"
-#include "ledger_reports/register.h"
-#include "obol/zevobol.h"
-#include "oboledit/register.h"
-#include "obolprint/register.h"
-#include "partners/register.h"
-#include "planning/register.h"
-#include "sales_reports/register.h"
-#include "shell/vobdobje.h"
+#include "app/allwindows.h"
 #include "shell/windowregistry.h"
 
 #include "support/captioncheck.h"
@@ -34,25 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void registerAllWindows()
-{
-    graphs::registerWindows();
-    indicators::registerWindows();
-    codelists::registerWindows();
-    partners::registerWindows();
-    communication::registerWindows();
-    obol::registerWindows();
-    oboledit::registerWindows();
-    obolprint::registerWindows();
-    allocation::registerWindows();
-    ledger_reports::registerWindows();
-    sales_reports::registerWindows();
-    planning::registerWindows();
-    allocation::registerKeysWindow();
-    shell::registerVobdobje();
-    dialogs::installDialogHooks();
-}
 
 const QHash<QString, QString> kOpenedFrom{{QStringLiteral("Dogovori"), QStringLiteral("sifStranke")}};
 
@@ -89,7 +56,7 @@ TEST(WindowCaptions, EveryRegisteredWindowShowsItsTextsWhole)
     });
     core::connections().cnPart = testsupport::openDemoFile(firm, "PARTNER.MDB", false);
     vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
-    registerAllWindows();
+    app::registerAllWindows();
     ui::TestPrompter prompts;
     prompts.allowUnusedAnswers();
     QStringList prompted;
