@@ -38,8 +38,20 @@ public:
 
 private:
     using Sums = std::vector<vb::Currency>;
+    // The side of a kind or a record: "P" revenue, "S" expense, anything else neither.
+    enum class Side : char { None, P, S };
+    static Side sideOf(const QString &s)
+    {
+        return s == QLatin1String("P") ? Side::P : s == QLatin1String("S") ? Side::S : Side::None;
+    }
+    // The sign with which a kind enters the added value: izbran "+" or "-".
+    static int signOf(const QString &izbran)
+    {
+        return izbran == QLatin1String("+") ? 1 : izbran == QLatin1String("-") ? -1 : 0;
+    }
 
     void lookUp(const QString &kind);
+    void readRecord();
     bool foundHeading(const QString &code);
     void writeTotal(int row);
     void separator(int row) { g.setRowHeight(row, 10); }
@@ -62,34 +74,48 @@ private:
     int n = 0;
     int r = 1;
     QString desc;
+    bool inter = false; // desc starts with "INTER"
     vb::Currency rowSum;
     // The last lookup of a kind, while the lookup recordset still stands on it.
     bool cached = false, cachedFound = false;
-    QString cachedKind, cachedOpis, cachedSide, cachedStage, cachedIzbran;
-    QHash<QString, int> position;
+    QString cachedKind, cachedOpis, cachedStage;
+    Side cachedSide = Side::None;
+    int cachedSign = 0;
+    QHash<QString, int> position; // cost-centre code -> its position in the list (from 1)
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
-    QString ot(int i) { return core::NzString(obol.Fields(i).Value()); } // cost-centre code -> its position in the list (from 1)
+    QString ot(int i)
+    {
+        const vb::Variant v = obol.fieldValue(i);
+        return v.isString() ? v.stringValue() : core::NzString(v);
+    }
+    // The kind ("EOF" past the end) and side of the statement's current record, read once.
+    QString recKind, recSpo;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
-    QString sideFinished, sideNext;
+    Side sideFinished = Side::None, sideNext = Side::None;
 };
 
 void Fill::lookUp(const QString &kind)
 {
-    // Seeking the kind the lookup already stands on gives the same record again.
-    if (!(cached && kind == cachedKind)) {
-        cachedKind = kind;
-        cached = true;
-        cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
-        if (cachedFound) {
-            cachedOpis = field(vsp, "Opis");
-            cachedIzbran = field(vsp, "izbran");
-            cachedSide = field(vsp, "PO") == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("S");
-            const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
-            cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
-        }
+    // Seeking the kind the lookup already stands on gives the same record again, and the
+    // description and stage of the last lookup already hold its values: only the side, which
+    // the walk sets from the records in between, is set again.
+    if (cached && kind == cachedKind) {
+        if (cachedFound)
+            sideNext = cachedSide;
+        return;
+    }
+    cachedKind = kind;
+    cached = true;
+    cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
+    if (cachedFound) {
+        cachedOpis = field(vsp, "Opis");
+        cachedSign = signOf(field(vsp, "izbran"));
+        cachedSide = field(vsp, "PO") == QLatin1String("P") ? Side::P : Side::S;
+        const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
+        cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
     }
     if (cachedFound) {
         desc = cachedOpis;
@@ -98,6 +124,18 @@ void Fill::lookUp(const QString &kind)
             stageCode = cachedStage;
     } else {
         desc = QStringLiteral("?");
+    }
+    inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
+}
+
+void Fill::readRecord()
+{
+    if (obol.EOF()) {
+        recKind = kEOF;
+        recSpo.clear();
+    } else {
+        recKind = ot(iSkonto);
+        recSpo = ot(iSpo);
     }
 }
 
@@ -258,7 +296,7 @@ FillEnd Fill::run()
     // comparison grid sorts by kind) would move kinds and change the result lines.
     obol.setSort(komunala || !in.samoAktivneVS ? QStringLiteral("SKONTO") : QString());
     obol.MoveFirst();
-    QString recKind = obol.EOF() ? kEOF : ot(iSkonto); // skonto of the current record
+    readRecord();
     QString nextKind = recKind;
     if (!in.samoAktivneVS)
         nextKind = nextVS(vsp, QString(), nextKind);
@@ -289,13 +327,12 @@ FillEnd Fill::run()
             if (found != position.constEnd()) {
                 const long p = *found;
                 const size_t e = size_t(p - 1);
-                const vb::Variant zv = obol.Fields(iZnesek).Value();
+                const vb::Variant zv = obol.fieldValue(iZnesek);
                 const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
-                const bool inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
-                if (ot(iSpo) == QLatin1String("P")) {
+                if (recSpo == QLatin1String("P")) {
                     prihodki[e] += z;
                     if (!inter)
                         prihodkiBrez[e] += z;
@@ -305,10 +342,10 @@ FillEnd Fill::run()
                         odhodkiBrez[e] += z;
                 }
                 if (!vsp.EOF()) {
-                    const QString izbran = cached ? cachedIzbran : field(vsp, "izbran");
-                    if (izbran == QLatin1String("+"))
+                    const int sign = cached ? cachedSign : signOf(field(vsp, "izbran"));
+                    if (sign > 0)
                         dodana[e] += z;
-                    else if (izbran == QLatin1String("-"))
+                    else if (sign < 0)
                         dodana[e] -= z;
                 }
             }
@@ -316,29 +353,29 @@ FillEnd Fill::run()
 
         // Advance.
         if (in.samoAktivneVS) {
-            sideFinished = obol.EOF() ? QString() : ot(iSpo);
-            current = nextKind;
+            sideFinished = sideOf(recSpo);
+            current = std::move(nextKind);
             obol.MoveNext();
-            recKind = obol.EOF() ? kEOF : ot(iSkonto);
+            readRecord();
             if (obol.EOF()) {
                 nextKind = kEOF;
             } else {
                 nextKind = recKind;
-                sideNext = ot(iSpo);
+                sideNext = sideOf(recSpo);
             }
         } else {
             sideFinished = sideNext;
-            current = nextKind;
+            current = std::move(nextKind);
             if (!obol.EOF() && recKind == current) {
                 obol.MoveNext();
-                recKind = obol.EOF() ? kEOF : ot(iSkonto);
+                readRecord();
             }
             cached = false;
             nextKind = nextVS(vsp, current, recKind);
         }
 
         if (nextKind != kEOF) {
-            if (nextKind.left(2) != current.left(2)) {
+            if (QStringView(nextKind).left(2) != QStringView(current).left(2)) {
                 if (foundHeading(current.left(2)))
                     groupLine(current.left(2));
                 for (auto &v : group)
@@ -348,7 +385,7 @@ FillEnd Fill::run()
         }
 
         if (nextKind != kEOF) {
-            if (sideNext == QLatin1String("S") && stage == QLatin1String("1") && sideFinished == QLatin1String("P"))
+            if (sideNext == Side::S && stage == QLatin1String("1") && sideFinished == Side::P)
                 revenueBlock();
         } else {
             if (rowSum != vb::Currency{})
