@@ -24,6 +24,15 @@ const QString kEOF = QStringLiteral("EOF");
 
 QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
 
+// A value's text as NzString gives it; a text value is not copied.
+const QString &textOf(const vb::Variant &v, QString &converted)
+{
+    if (v.isString())
+        return v.stringValue();
+    converted = core::NzString(v);
+    return converted;
+}
+
 bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 {
     return rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0;
@@ -50,7 +59,20 @@ private:
         return izbran == QLatin1String("+") ? 1 : izbran == QLatin1String("-") ? -1 : 0;
     }
 
-    void lookUp(const QString &kind);
+    // Sets desc, inter, sideNext and stageCode from the kind's record of the lookup.
+    void lookUp(const QString &kind)
+    {
+        // Seeking the kind the lookup already stands on gives the same record again, and the
+        // description and stage of the last lookup already hold its values: only the side,
+        // which the walk sets from the records in between, is set again.
+        if (cached && kind == cachedKind) {
+            if (cachedFound)
+                sideNext = cachedSide;
+            return;
+        }
+        seekKind(kind);
+    }
+    void seekKind(const QString &kind);
     void readRecord();
     bool foundHeading(const QString &code);
     void writeTotal(int row);
@@ -65,6 +87,7 @@ private:
     void revenueBlock();
     int expenseLines(bool total = true);
     void groupLine(const QString &group);
+    void stagedResults();
     QString totalText(vb::Currency c) const { return QLatin1Char(' ') + formatAmount(c); }
 
     grid::FlexGrid &g;
@@ -84,29 +107,18 @@ private:
     QHash<QString, int> position; // cost-centre code -> its position in the list (from 1)
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
-    QString ot(int i)
-    {
-        const vb::Variant v = obol.fieldValue(i);
-        return v.isString() ? v.stringValue() : core::NzString(v);
-    }
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
-    QString recKind, recSpo;
+    QString recKind;
+    Side recSide = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
+    bool stageMoved = true; // stageCode set since the staged results were last looked at
     Side sideFinished = Side::None, sideNext = Side::None;
 };
 
-void Fill::lookUp(const QString &kind)
+void Fill::seekKind(const QString &kind)
 {
-    // Seeking the kind the lookup already stands on gives the same record again, and the
-    // description and stage of the last lookup already hold its values: only the side, which
-    // the walk sets from the records in between, is set again.
-    if (cached && kind == cachedKind) {
-        if (cachedFound)
-            sideNext = cachedSide;
-        return;
-    }
     cachedKind = kind;
     cached = true;
     cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
@@ -120,8 +132,10 @@ void Fill::lookUp(const QString &kind)
     if (cachedFound) {
         desc = cachedOpis;
         sideNext = cachedSide;
-        if (!cachedStage.isEmpty())
+        if (!cachedStage.isEmpty()) {
             stageCode = cachedStage;
+            stageMoved = true;
+        }
     } else {
         desc = QStringLiteral("?");
     }
@@ -132,10 +146,13 @@ void Fill::readRecord()
 {
     if (obol.EOF()) {
         recKind = kEOF;
-        recSpo.clear();
+        recSide = Side::None;
     } else {
-        recKind = ot(iSkonto);
-        recSpo = ot(iSpo);
+        QString converted;
+        const vb::Variant kind = obol.fieldValue(iSkonto);
+        recKind = textOf(kind, converted);
+        const vb::Variant spo = obol.fieldValue(iSpo);
+        recSide = sideOf(textOf(spo, converted));
     }
 }
 
@@ -247,6 +264,26 @@ void Fill::groupLine(const QString &group)
     g.setRedraw(false);
 }
 
+void Fill::stagedResults()
+{
+    stageMoved = false;
+    if (stageCode == QLatin1String("2") && stage == QLatin1String("1")) {
+        stage = QStringLiteral("2");
+        const int second = expenseLines();
+        writeResult(following(second), QStringLiteral("REZULTAT I"));
+    }
+    if (stage <= QLatin1String("2") && stageCode > QLatin1String("2")) {
+        stage = stageCode;
+        writeTotal(r);
+        writeResult(attached(), QStringLiteral("POSLOVNI IZID IZ POSLOVANJA"));
+    }
+    if (stage <= QLatin1String("3") && stageCode > QLatin1String("3")) {
+        stage = stageCode;
+        writeTotal(r);
+        writeResult(attached(), QStringLiteral("POSLOVNI IZID REDNEGA DELOVANJA"));
+    }
+}
+
 FillEnd Fill::run()
 {
     const bool komunala = in.komunala;
@@ -262,10 +299,12 @@ FillEnd Fill::run()
         return FillEnd::Filled;
     }
     list->MoveFirst();
+    // A column for each code of the list and the total column after them.
+    g.setCols(int(list->RecordCount()) + 3);
+    const int iCode = list->Fields(QStringLiteral("nalog")).Index();
     int col = 2;
     while (!list->EOF()) {
-        g.setCols(col + 1);
-        const QString code = field(*list, "nalog");
+        const QString code = core::NzString(list->fieldValue(iCode));
         g.setTextMatrix(0, col, code);
         // The column of a code is that of its first record in the list.
         if (!position.contains(code))
@@ -323,7 +362,9 @@ FillEnd Fill::run()
 
         // One amount into the column of its cost centre.
         if (!obol.EOF() && recKind == nextKind) {
-            const auto found = position.constFind(ot(iNalog));
+            QString converted;
+            const vb::Variant nalog = obol.fieldValue(iNalog);
+            const auto found = position.constFind(textOf(nalog, converted));
             if (found != position.constEnd()) {
                 const long p = *found;
                 const size_t e = size_t(p - 1);
@@ -332,7 +373,7 @@ FillEnd Fill::run()
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
-                if (recSpo == QLatin1String("P")) {
+                if (recSide == Side::P) {
                     prihodki[e] += z;
                     if (!inter)
                         prihodkiBrez[e] += z;
@@ -353,7 +394,7 @@ FillEnd Fill::run()
 
         // Advance.
         if (in.samoAktivneVS) {
-            sideFinished = sideOf(recSpo);
+            sideFinished = recSide;
             current = std::move(nextKind);
             obol.MoveNext();
             readRecord();
@@ -361,7 +402,7 @@ FillEnd Fill::run()
                 nextKind = kEOF;
             } else {
                 nextKind = recKind;
-                sideNext = sideOf(recSpo);
+                sideNext = recSide;
             }
         } else {
             sideFinished = sideNext;
@@ -385,7 +426,7 @@ FillEnd Fill::run()
         }
 
         if (nextKind != kEOF) {
-            if (sideNext == Side::S && stage == QLatin1String("1") && sideFinished == Side::P)
+            if (sideNext == Side::S && sideFinished == Side::P && stage == QLatin1String("1"))
                 revenueBlock();
         } else {
             if (rowSum != vb::Currency{})
@@ -403,21 +444,10 @@ FillEnd Fill::run()
             }
         }
 
-        if (stageCode == QLatin1String("2") && stage == QLatin1String("1")) {
-            stage = QStringLiteral("2");
-            const int second = expenseLines();
-            writeResult(following(second), QStringLiteral("REZULTAT I"));
-        }
-        if (stage <= QLatin1String("2") && stageCode > QLatin1String("2")) {
-            stage = stageCode;
-            writeTotal(r);
-            writeResult(attached(), QStringLiteral("POSLOVNI IZID IZ POSLOVANJA"));
-        }
-        if (stage <= QLatin1String("3") && stageCode > QLatin1String("3")) {
-            stage = stageCode;
-            writeTotal(r);
-            writeResult(attached(), QStringLiteral("POSLOVNI IZID REDNEGA DELOVANJA"));
-        }
+        // The staged results depend on stage and stageCode alone; looking at them again before
+        // the next stage code changes nothing.
+        if (stageMoved)
+            stagedResults();
     }
 
     if (in.nalogi && in.nalogi->RecordCount() > 0)

@@ -54,7 +54,12 @@ void FlexGrid::setRows(int rows)
 {
     if (rows < 0)
         throw vb::Error(30009, kSource, QStringLiteral("Neveljavno število vrstic: %1").arg(rows));
-    cells_.resize(static_cast<size_t>(rows), std::vector<Cell>(static_cast<size_t>(cols_)));
+    // New rows are made in place, without a blank row to copy from.
+    if (static_cast<size_t>(rows) <= cells_.size())
+        cells_.resize(static_cast<size_t>(rows));
+    else
+        while (cells_.size() < static_cast<size_t>(rows))
+            cells_.emplace_back(static_cast<size_t>(cols_));
     rowHeights_.resize(static_cast<size_t>(rows), -1);
     if (fixedRows_ > rows)
         fixedRows_ = rows;
