@@ -51,7 +51,9 @@ private:
     enum class Side : char { None, P, S };
     static Side sideOf(const QString &s)
     {
-        return s == QLatin1String("P") ? Side::P : s == QLatin1String("S") ? Side::S : Side::None;
+        if (s.size() != 1)
+            return Side::None;
+        return s.front() == u'P' ? Side::P : s.front() == u'S' ? Side::S : Side::None;
     }
     // The sign with which a kind enters the added value: izbran "+" or "-".
     static int signOf(const QString &izbran)
@@ -105,6 +107,22 @@ private:
     Side cachedSide = Side::None;
     int cachedSign = 0;
     QHash<QString, int> position; // cost-centre code -> its position in the list (from 1)
+    // The list's codes column by column with the position each maps to. A kind's records mostly
+    // come in the list's order, so the column after the last one found is tried first.
+    std::vector<QString> codes;
+    std::vector<int> codePositions;
+    size_t nextColumn = 0;
+    // The position of a cost-centre code; 0 when the list does not hold it.
+    int positionOf(const QString &code)
+    {
+        if (nextColumn < codes.size() && codes[nextColumn] == code)
+            return codePositions[nextColumn++];
+        const auto found = position.constFind(code);
+        if (found == position.constEnd())
+            return 0;
+        nextColumn = size_t(*found);
+        return *found;
+    }
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
@@ -150,7 +168,10 @@ void Fill::readRecord()
     } else {
         QString converted;
         const vb::Variant kind = obol.fieldValue(iSkonto);
-        recKind = textOf(kind, converted);
+        // Most records continue the kind before them: the text is kept then, not copied again.
+        const QString &text = textOf(kind, converted);
+        if (text != recKind)
+            recKind = text;
         const vb::Variant spo = obol.fieldValue(iSpo);
         recSide = sideOf(textOf(spo, converted));
     }
@@ -309,6 +330,8 @@ FillEnd Fill::run()
         // The column of a code is that of its first record in the list.
         if (!position.contains(code))
             position.insert(code, col - 1);
+        codes.push_back(code);
+        codePositions.push_back(position.value(code));
         g.setColWidth(col, 10 * in.unitTwips);
         ++col;
         list->MoveNext();
@@ -364,9 +387,8 @@ FillEnd Fill::run()
         if (!obol.EOF() && recKind == nextKind) {
             QString converted;
             const vb::Variant nalog = obol.fieldValue(iNalog);
-            const auto found = position.constFind(textOf(nalog, converted));
-            if (found != position.constEnd()) {
-                const long p = *found;
+            const long p = positionOf(textOf(nalog, converted));
+            if (p > 0) {
                 const size_t e = size_t(p - 1);
                 const vb::Variant zv = obol.fieldValue(iZnesek);
                 const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
@@ -395,13 +417,16 @@ FillEnd Fill::run()
         // Advance.
         if (in.samoAktivneVS) {
             sideFinished = recSide;
-            current = std::move(nextKind);
+            // Within a kind the three hold one text: it is neither copied nor released.
+            if (current != nextKind)
+                current = nextKind;
             obol.MoveNext();
             readRecord();
             if (obol.EOF()) {
                 nextKind = kEOF;
             } else {
-                nextKind = recKind;
+                if (nextKind != recKind)
+                    nextKind = recKind;
                 sideNext = recSide;
             }
         } else {
