@@ -320,9 +320,9 @@ FillEnd Fill::run()
         return FillEnd::Filled;
     }
     list->MoveFirst();
+    const int iCode = list->Fields(QStringLiteral("nalog")).Index();
     // A column for each code of the list and the total column after them.
     g.setCols(int(list->RecordCount()) + 3);
-    const int iCode = list->Fields(QStringLiteral("nalog")).Index();
     int col = 2;
     while (!list->EOF()) {
         const QString code = core::NzString(list->fieldValue(iCode));
