@@ -1,6 +1,11 @@
 // The statement grid fill for 150 cost centres by 40 kinds, against writing the same cells
-// (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk,
-// in the same run. Reports both times and their ratio (target: at most 2).
+// (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
+// BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
+// (target: at most 1.5); BM_PolniTab and BM_BareGrid time each alone.
+// Recorded on 13 December 2026 (8 cores, load average 4-7, medians of 5 repetitions):
+// fill 4.1-4.8 ms against 2.5-3.3 ms bare, ratio 1.60-1.65 measured in turn (1.43-1.64 from the
+// cases alone); before the fill read each record once and kept its kind, side and sign as flags,
+// 5.5-6.6 ms, ratio 2.10-2.22. Peak 30 MB.
 // Run: ninja -C build bench/obolgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/obolgrid_bench
 #include "obol/statementgrid.h"
 
@@ -54,16 +59,44 @@ Data &data()
     return d;
 }
 
-void BM_PolniTab(benchmark::State &state)
+obol::StatementInput input(Data &d)
 {
-    Data &d = data();
-    grid::FlexGrid g;
     obol::StatementInput in;
     in.rsObol = d.rsObol;
     in.nalogi = d.list;
     in.rsVsp = d.rsVsp;
     in.sigma = obol::sigmaPicture();
     in.yieldStop = [] { return false; };
+    return in;
+}
+
+// The same cells written straight into the grid: each kind's code, its amounts and their total.
+void bareFill(grid::FlexGrid &g)
+{
+    g.setCols(1);
+    g.setRows(1);
+    g.Clear();
+    g.setRedraw(false);
+    g.setCols(kCentres + 3);
+    g.setRows(kKinds + 1);
+    for (int k = 0; k < kKinds; ++k) {
+        g.setTextMatrix(k + 1, 0, kindCode(k));
+        vb::Currency sum;
+        for (int c = 0; c < kCentres; ++c) {
+            const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
+            sum += z;
+            g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
+        }
+        g.setTextMatrix(k + 1, kCentres + 2, QLatin1Char(' ') + obol::formatAmount(sum));
+    }
+    g.setRedraw(true);
+}
+
+void BM_PolniTab(benchmark::State &state)
+{
+    Data &d = data();
+    grid::FlexGrid g;
+    const obol::StatementInput in = input(d);
     benchsupport::resetPeakMemory();
     for (auto _ : state)
         benchmark::DoNotOptimize(obol::polniTab(g, in));
@@ -74,30 +107,24 @@ void BM_BareGrid(benchmark::State &state)
 {
     grid::FlexGrid g;
     benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        g.setCols(1);
-        g.setRows(1);
-        g.Clear();
-        g.setRedraw(false);
-        g.setCols(kCentres + 3);
-        g.setRows(kKinds + 1);
-        for (int k = 0; k < kKinds; ++k) {
-            g.setTextMatrix(k + 1, 0, kindCode(k));
-            vb::Currency sum;
-            for (int c = 0; c < kCentres; ++c) {
-                const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
-                sum += z;
-                g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
-            }
-            g.setTextMatrix(k + 1, kCentres + 2, QLatin1Char(' ') + obol::formatAmount(sum));
-        }
-        g.setRedraw(true);
-    }
+    for (auto _ : state)
+        bareFill(g);
     benchsupport::reportPeak(state);
+}
+
+// Both in turn in every iteration, so that their ratio is measured under the same load.
+void BM_FillAgainstBare(benchmark::State &state)
+{
+    Data &d = data();
+    grid::FlexGrid bareGrid, fillGrid;
+    const obol::StatementInput in = input(d);
+    benchsupport::compare(state, [&] { bareFill(bareGrid); }, [&] { return obol::polniTab(fillGrid, in); },
+                          {"bare_ms", "fill_ms", true});
 }
 
 BENCHMARK(BM_PolniTab)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillAgainstBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 

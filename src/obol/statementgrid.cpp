@@ -24,6 +24,15 @@ const QString kEOF = QStringLiteral("EOF");
 
 QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
 
+// A value's text as NzString gives it; a text value is not copied.
+const QString &textOf(const vb::Variant &v, QString &converted)
+{
+    if (v.isString())
+        return v.stringValue();
+    converted = core::NzString(v);
+    return converted;
+}
+
 bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 {
     return rs && rs->State() == db::adStateOpen && rs->RecordCount() > 0;
@@ -38,8 +47,35 @@ public:
 
 private:
     using Sums = std::vector<vb::Currency>;
+    // The side of a kind or a record: "P" revenue, "S" expense, anything else neither.
+    enum class Side : char { None, P, S };
+    static Side sideOf(const QString &s)
+    {
+        if (s.size() != 1)
+            return Side::None;
+        return s.front() == u'P' ? Side::P : s.front() == u'S' ? Side::S : Side::None;
+    }
+    // The sign with which a kind enters the added value: izbran "+" or "-".
+    static int signOf(const QString &izbran)
+    {
+        return izbran == QLatin1String("+") ? 1 : izbran == QLatin1String("-") ? -1 : 0;
+    }
 
-    void lookUp(const QString &kind);
+    // Sets desc, inter, sideNext and stageCode from the kind's record of the lookup.
+    void lookUp(const QString &kind)
+    {
+        // Seeking the kind the lookup already stands on gives the same record again, and the
+        // description and stage of the last lookup already hold its values: only the side,
+        // which the walk sets from the records in between, is set again.
+        if (cached && kind == cachedKind) {
+            if (cachedFound)
+                sideNext = cachedSide;
+            return;
+        }
+        seekKind(kind);
+    }
+    void seekKind(const QString &kind);
+    void readRecord();
     bool foundHeading(const QString &code);
     void writeTotal(int row);
     void separator(int row) { g.setRowHeight(row, 10); }
@@ -53,6 +89,7 @@ private:
     void revenueBlock();
     int expenseLines(bool total = true);
     void groupLine(const QString &group);
+    void stagedResults();
     QString totalText(vb::Currency c) const { return QLatin1Char(' ') + formatAmount(c); }
 
     grid::FlexGrid &g;
@@ -62,42 +99,81 @@ private:
     int n = 0;
     int r = 1;
     QString desc;
+    bool inter = false; // desc starts with "INTER"
     vb::Currency rowSum;
     // The last lookup of a kind, while the lookup recordset still stands on it.
     bool cached = false, cachedFound = false;
-    QString cachedKind, cachedOpis, cachedSide, cachedStage, cachedIzbran;
-    QHash<QString, int> position;
+    QString cachedKind, cachedOpis, cachedStage;
+    Side cachedSide = Side::None;
+    int cachedSign = 0;
+    QHash<QString, int> position; // cost-centre code -> its position in the list (from 1)
+    // The list's codes column by column with the position each maps to. A kind's records mostly
+    // come in the list's order, so the column after the last one found is tried first.
+    std::vector<QString> codes;
+    std::vector<int> codePositions;
+    size_t nextColumn = 0;
+    // The position of a cost-centre code; 0 when the list does not hold it.
+    int positionOf(const QString &code)
+    {
+        if (nextColumn < codes.size() && codes[nextColumn] == code)
+            return codePositions[nextColumn++];
+        const auto found = position.constFind(code);
+        if (found == position.constEnd())
+            return 0;
+        nextColumn = size_t(*found);
+        return *found;
+    }
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
-    QString ot(int i) { return core::NzString(obol.Fields(i).Value()); } // cost-centre code -> its position in the list (from 1)
+    // The kind ("EOF" past the end) and side of the statement's current record, read once.
+    QString recKind;
+    Side recSide = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
-    QString sideFinished, sideNext;
+    bool stageMoved = true; // stageCode set since the staged results were last looked at
+    Side sideFinished = Side::None, sideNext = Side::None;
 };
 
-void Fill::lookUp(const QString &kind)
+void Fill::seekKind(const QString &kind)
 {
-    // Seeking the kind the lookup already stands on gives the same record again.
-    if (!(cached && kind == cachedKind)) {
-        cachedKind = kind;
-        cached = true;
-        cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
-        if (cachedFound) {
-            cachedOpis = field(vsp, "Opis");
-            cachedIzbran = field(vsp, "izbran");
-            cachedSide = field(vsp, "PO") == QLatin1String("P") ? QStringLiteral("P") : QStringLiteral("S");
-            const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
-            cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
-        }
+    cachedKind = kind;
+    cached = true;
+    cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
+    if (cachedFound) {
+        cachedOpis = field(vsp, "Opis");
+        cachedSign = signOf(field(vsp, "izbran"));
+        cachedSide = field(vsp, "PO") == QLatin1String("P") ? Side::P : Side::S;
+        const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
+        cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
     }
     if (cachedFound) {
         desc = cachedOpis;
         sideNext = cachedSide;
-        if (!cachedStage.isEmpty())
+        if (!cachedStage.isEmpty()) {
             stageCode = cachedStage;
+            stageMoved = true;
+        }
     } else {
         desc = QStringLiteral("?");
+    }
+    inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
+}
+
+void Fill::readRecord()
+{
+    if (obol.EOF()) {
+        recKind = kEOF;
+        recSide = Side::None;
+    } else {
+        QString converted;
+        const vb::Variant kind = obol.fieldValue(iSkonto);
+        // Most records continue the kind before them: the text is kept then, not copied again.
+        const QString &text = textOf(kind, converted);
+        if (text != recKind)
+            recKind = text;
+        const vb::Variant spo = obol.fieldValue(iSpo);
+        recSide = sideOf(textOf(spo, converted));
     }
 }
 
@@ -209,6 +285,26 @@ void Fill::groupLine(const QString &group)
     g.setRedraw(false);
 }
 
+void Fill::stagedResults()
+{
+    stageMoved = false;
+    if (stageCode == QLatin1String("2") && stage == QLatin1String("1")) {
+        stage = QStringLiteral("2");
+        const int second = expenseLines();
+        writeResult(following(second), QStringLiteral("REZULTAT I"));
+    }
+    if (stage <= QLatin1String("2") && stageCode > QLatin1String("2")) {
+        stage = stageCode;
+        writeTotal(r);
+        writeResult(attached(), QStringLiteral("POSLOVNI IZID IZ POSLOVANJA"));
+    }
+    if (stage <= QLatin1String("3") && stageCode > QLatin1String("3")) {
+        stage = stageCode;
+        writeTotal(r);
+        writeResult(attached(), QStringLiteral("POSLOVNI IZID REDNEGA DELOVANJA"));
+    }
+}
+
 FillEnd Fill::run()
 {
     const bool komunala = in.komunala;
@@ -224,14 +320,18 @@ FillEnd Fill::run()
         return FillEnd::Filled;
     }
     list->MoveFirst();
+    const int iCode = list->Fields(QStringLiteral("nalog")).Index();
+    // A column for each code of the list and the total column after them.
+    g.setCols(int(list->RecordCount()) + 3);
     int col = 2;
     while (!list->EOF()) {
-        g.setCols(col + 1);
-        const QString code = field(*list, "nalog");
+        const QString code = core::NzString(list->fieldValue(iCode));
         g.setTextMatrix(0, col, code);
         // The column of a code is that of its first record in the list.
         if (!position.contains(code))
             position.insert(code, col - 1);
+        codes.push_back(code);
+        codePositions.push_back(position.value(code));
         g.setColWidth(col, 10 * in.unitTwips);
         ++col;
         list->MoveNext();
@@ -258,7 +358,7 @@ FillEnd Fill::run()
     // comparison grid sorts by kind) would move kinds and change the result lines.
     obol.setSort(komunala || !in.samoAktivneVS ? QStringLiteral("SKONTO") : QString());
     obol.MoveFirst();
-    QString recKind = obol.EOF() ? kEOF : ot(iSkonto); // skonto of the current record
+    readRecord();
     QString nextKind = recKind;
     if (!in.samoAktivneVS)
         nextKind = nextVS(vsp, QString(), nextKind);
@@ -285,17 +385,17 @@ FillEnd Fill::run()
 
         // One amount into the column of its cost centre.
         if (!obol.EOF() && recKind == nextKind) {
-            const auto found = position.constFind(ot(iNalog));
-            if (found != position.constEnd()) {
-                const long p = *found;
+            QString converted;
+            const vb::Variant nalog = obol.fieldValue(iNalog);
+            const long p = positionOf(textOf(nalog, converted));
+            if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Variant zv = obol.Fields(iZnesek).Value();
+                const vb::Variant zv = obol.fieldValue(iZnesek);
                 const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
-                const bool inter = desc.startsWith(QLatin1String("INTER"), Qt::CaseSensitive);
-                if (ot(iSpo) == QLatin1String("P")) {
+                if (recSide == Side::P) {
                     prihodki[e] += z;
                     if (!inter)
                         prihodkiBrez[e] += z;
@@ -305,10 +405,10 @@ FillEnd Fill::run()
                         odhodkiBrez[e] += z;
                 }
                 if (!vsp.EOF()) {
-                    const QString izbran = cached ? cachedIzbran : field(vsp, "izbran");
-                    if (izbran == QLatin1String("+"))
+                    const int sign = cached ? cachedSign : signOf(field(vsp, "izbran"));
+                    if (sign > 0)
                         dodana[e] += z;
-                    else if (izbran == QLatin1String("-"))
+                    else if (sign < 0)
                         dodana[e] -= z;
                 }
             }
@@ -316,29 +416,32 @@ FillEnd Fill::run()
 
         // Advance.
         if (in.samoAktivneVS) {
-            sideFinished = obol.EOF() ? QString() : ot(iSpo);
-            current = nextKind;
+            sideFinished = recSide;
+            // Within a kind the three hold one text: it is neither copied nor released.
+            if (current != nextKind)
+                current = nextKind;
             obol.MoveNext();
-            recKind = obol.EOF() ? kEOF : ot(iSkonto);
+            readRecord();
             if (obol.EOF()) {
                 nextKind = kEOF;
             } else {
-                nextKind = recKind;
-                sideNext = ot(iSpo);
+                if (nextKind != recKind)
+                    nextKind = recKind;
+                sideNext = recSide;
             }
         } else {
             sideFinished = sideNext;
-            current = nextKind;
+            current = std::move(nextKind);
             if (!obol.EOF() && recKind == current) {
                 obol.MoveNext();
-                recKind = obol.EOF() ? kEOF : ot(iSkonto);
+                readRecord();
             }
             cached = false;
             nextKind = nextVS(vsp, current, recKind);
         }
 
         if (nextKind != kEOF) {
-            if (nextKind.left(2) != current.left(2)) {
+            if (QStringView(nextKind).left(2) != QStringView(current).left(2)) {
                 if (foundHeading(current.left(2)))
                     groupLine(current.left(2));
                 for (auto &v : group)
@@ -348,7 +451,7 @@ FillEnd Fill::run()
         }
 
         if (nextKind != kEOF) {
-            if (sideNext == QLatin1String("S") && stage == QLatin1String("1") && sideFinished == QLatin1String("P"))
+            if (sideNext == Side::S && sideFinished == Side::P && stage == QLatin1String("1"))
                 revenueBlock();
         } else {
             if (rowSum != vb::Currency{})
@@ -366,21 +469,10 @@ FillEnd Fill::run()
             }
         }
 
-        if (stageCode == QLatin1String("2") && stage == QLatin1String("1")) {
-            stage = QStringLiteral("2");
-            const int second = expenseLines();
-            writeResult(following(second), QStringLiteral("REZULTAT I"));
-        }
-        if (stage <= QLatin1String("2") && stageCode > QLatin1String("2")) {
-            stage = stageCode;
-            writeTotal(r);
-            writeResult(attached(), QStringLiteral("POSLOVNI IZID IZ POSLOVANJA"));
-        }
-        if (stage <= QLatin1String("3") && stageCode > QLatin1String("3")) {
-            stage = stageCode;
-            writeTotal(r);
-            writeResult(attached(), QStringLiteral("POSLOVNI IZID REDNEGA DELOVANJA"));
-        }
+        // The staged results depend on stage and stageCode alone; looking at them again before
+        // the next stage code changes nothing.
+        if (stageMoved)
+            stagedResults();
     }
 
     if (in.nalogi && in.nalogi->RecordCount() > 0)

@@ -54,7 +54,12 @@ void FlexGrid::setRows(int rows)
 {
     if (rows < 0)
         throw vb::Error(30009, kSource, QStringLiteral("Neveljavno število vrstic: %1").arg(rows));
-    cells_.resize(static_cast<size_t>(rows), std::vector<Cell>(static_cast<size_t>(cols_)));
+    // New rows are made in place, without a blank row to copy from.
+    if (static_cast<size_t>(rows) <= cells_.size())
+        cells_.resize(static_cast<size_t>(rows));
+    else
+        while (cells_.size() < static_cast<size_t>(rows))
+            cells_.emplace_back(static_cast<size_t>(cols_));
     rowHeights_.resize(static_cast<size_t>(rows), -1);
     if (fixedRows_ > rows)
         fixedRows_ = rows;
@@ -190,6 +195,7 @@ void FlexGrid::Clear()
         for (Cell &c : r)
             c = Cell{};
     formats_.resize(1);
+    lastFormat_ = 0;
     formatIndex_.clear();
     formatIndex_.insert(Format{}, 0);
     pictures_.clear();
@@ -207,12 +213,17 @@ const FlexGrid::Format &FlexGrid::formatOf(int row, int col) const
 void FlexGrid::setFormat(int row, int col, const Format &f)
 {
     Cell *c = cellFor(row, col);
-    auto it = formatIndex_.constFind(f);
-    if (it == formatIndex_.constEnd()) {
-        formats_.push_back(f);
-        it = formatIndex_.insert(f, static_cast<uint32_t>(formats_.size() - 1));
+    // Cells mostly get their formats in runs of one format (a line in one colour): the last
+    // format given is tried before the table.
+    if (!(formats_[lastFormat_] == f)) {
+        auto it = formatIndex_.constFind(f);
+        if (it == formatIndex_.constEnd()) {
+            formats_.push_back(f);
+            it = formatIndex_.insert(f, static_cast<uint32_t>(formats_.size() - 1));
+        }
+        lastFormat_ = it.value();
     }
-    c->format = it.value();
+    c->format = lastFormat_;
     changed();
 }
 

@@ -172,6 +172,7 @@ private:
     std::vector<int> colAlign_;
     std::vector<Format> formats_;
     QHash<Format, uint32_t> formatIndex_;
+    uint32_t lastFormat_ = 0; // index of the format last given to a cell
     std::vector<QPixmap> pictures_;
     int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1;
     int topRow_ = 1, leftCol_ = 1;
