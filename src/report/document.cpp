@@ -747,18 +747,26 @@ void tiskobr(DocumentRun &run)
     struct CacheCloser {
         bool on;
         core::Cini &c;
+        EngineState &st;
         ~CacheCloser()
         {
+            st.definitionHeld = false;
+            st.definitionValues.clear();
             if (on) {
                 c.CloseINIFile();
                 core::iniCachePath().clear();
             }
         }
-    } closer{inMemory, cache};
+    } closer{inMemory, cache, st};
     if (inMemory) {
         cache.OpenINIFile(st.definitionFile);
         core::iniCachePath() = st.definitionFile;
     }
+    // The keys read from memory are also kept by their names for the run (the same test the
+    // reads from memory make: the held path is more than a blank).
+    st.definitionValues.clear();
+    st.definitionHeld = !st.definitionFile.isEmpty() && core::iniCachePath() == st.definitionFile
+                        && QString::compare(st.definitionFile, QStringLiteral(" "), Qt::CaseSensitive) > 0;
     const QString family = handover().ImeIzpisa.left(3);
     if (family != QLatin1String("DOK") && family != QLatin1String("POR"))
         return;
