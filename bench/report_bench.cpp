@@ -8,6 +8,13 @@
 //       (2,000 records of 5 child rows each) and two summed columns, to the PDF printer through
 //       the document run, in pages per second, against bare QPainter drawing the same texts and
 //       rules at the same positions.
+// Recorded (8 cores shared with other builds and benchmarks, load 2-4; medians of 10 runs,
+// --benchmark_repetitions=5 twice): (a) 0.083 us an evaluation against 0.102 us by hand, ratio
+// 0.81, peak 25 MB; (b) 0.43 s against 0.39 s, ratio 1.10, peak 33 MB; (c) 0.37 s against
+// 0.32 s bare, ratio 1.16 (1.02-1.20), 369 pages per second where the bare painter draws 425,
+// peak 42 MB. The run keeps the definition's keys it read, each column's value list and font
+// list are taken apart once per distinct text, and fields are looked up by names upper-cased
+// once.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"

@@ -86,10 +86,11 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             tTXT = tTXT.mid(p + st.lineBreak.size());
         }
         bool broken = p >= 0;
-        const double wX = o.TextWidth(QStringLiteral("X"));
-        const double wXX = o.TextWidth(QStringLiteral("XX"));
+        // Measured only in the modes that use them.
+        const auto wX = [&o] { return o.TextWidth(QStringLiteral("X")); };
+        const auto wXX = [&o] { return o.TextWidth(QStringLiteral("XX")); };
 
-        if (mode == QLatin1String("FONT") && o.TextWidth(line) > s + wXX) {
+        if (mode == QLatin1String("FONT") && o.TextWidth(line) > s + wXX()) {
             const double size0 = o.FontSize();
             double f = std::floor(size0);
             while (f > 3 && o.TextWidth(line) > s) {
@@ -115,12 +116,13 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
         } else {
             draw::setX(st, X);
             if (mode == QLatin1String("DA") && !broken) {
-                while (line.size() > 1 && o.TextWidth(line) > s + wX)
+                const double limit = s + wX();
+                while (line.size() > 1 && o.TextWidth(line) > limit)
                     line.chop(1);
             }
         }
 
-        if (mode == QLatin1String("LFC") && o.TextWidth(line) > s + wXX) {
+        if (mode == QLatin1String("LFC") && o.TextWidth(line) > s + wXX()) {
             printPieces(st, line, X, s, false);
             restore = true;
             continue;
@@ -130,7 +132,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             restore = true;
             continue;
         }
-        if ((mode == QLatin1String("LF") && o.TextWidth(line) > s + wX) || broken) {
+        if ((mode == QLatin1String("LF") && o.TextWidth(line) > s + wX()) || broken) {
             draw::print(st, line, false);
             if (broken)
                 restore = true;

@@ -1,5 +1,6 @@
 #include "report/definition.h"
 
+#include "core/cini.h"
 #include "core/inifile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/profile.h"
@@ -153,7 +154,13 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
 {
     if (st.definitionFile.isEmpty())
         return {};
-    return core::ReadIni(section, key, st.definitionFile);
+    if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
+        return core::ReadIni(section, key, st.definitionFile);
+    QHash<QString, QString> &keys = st.definitionValues[section];
+    auto it = keys.constFind(key);
+    if (it == keys.constEnd())
+        it = keys.insert(key, core::ReadIni(section, key, st.definitionFile));
+    return *it;
 }
 
 bool defKeyExists(const EngineState &st, const QString &section, const QString &key)

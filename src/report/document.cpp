@@ -116,40 +116,83 @@ struct Cell {
     bool hasFormat = false;
 };
 
-// Evaluates the value list of column i of POLJA<n> and applies its sum marker; `print` says
-// whether the cell text is wanted.
-Cell cellOf(EngineState &st, int n, int i, bool print)
+// The value list of a column taken apart: the expression, the format (or the two texts of a
+// BOOL column) and what follows them (the sum marker). The parts depend on the text alone, so
+// each distinct text is taken apart once.
+struct CellList {
+    bool blank = true;        // nothing to print: the expression is not evaluated
+    QString expression;
+    bool hasFormat = false;
+    QString format;           // as written
+    QString trimmedFormat;
+    bool isBool = false;
+    QString yes, no;
+    QString rest;             // after the format; for BOOL after the text for true
+    QString restAfterNo;      // BOOL: after the text for false
+};
+
+// Valid until the next call.
+const CellList &cellList(const QString &list)
+{
+    static QHash<QString, CellList> cache;
+    auto it = cache.constFind(list);
+    if (it != cache.constEnd())
+        return *it;
+    CellList c;
+    QString rest = list;
+    if (!rest.trimmed().isEmpty()) {
+        c.blank = false;
+        c.expression = core::NextToken(rest);
+        if (!rest.trimmed().isEmpty()) {
+            c.hasFormat = true;
+            c.format = core::NextToken(rest);
+            c.trimmedFormat = c.format.trimmed();
+            c.isBool = c.trimmedFormat.toUpper() == QLatin1String("BOOL");
+            if (c.isBool) {
+                c.yes = core::NextToken(rest);
+                c.restAfterNo = rest;
+                c.no = core::NextToken(c.restAfterNo);
+            }
+        }
+    }
+    c.rest = rest;
+    if (cache.size() > 10000)
+        cache.clear();
+    return *cache.insert(list, std::move(c));
+}
+
+// Evaluates the value list `key` of section `polja` (column i of POLJA<n>) and applies its
+// sum marker; `print` says whether the cell text is wanted.
+Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bool print)
 {
     Cell c;
-    QString rest = key(st, QStringLiteral("POLJA%1").arg(n), QStringLiteral("P%1D").arg(i));
-    if (rest.trimmed().isEmpty())
+    const CellList &list = cellList(defValue(st, polja, key));
+    if (list.blank)
         return c;
-    const QString expression = core::NextToken(rest);
-    const vb::Variant value = rspolje(st, expression);
-    if (rest.trimmed().isEmpty()) {
+    const vb::Variant value = rspolje(st, list.expression);
+    if (!list.hasFormat) {
         if (print)
             c.text = valueText(value);
         return c;
     }
-    c.format = core::NextToken(rest);
+    c.format = list.format;
     c.hasFormat = true;
-    if (c.format.trimmed().toUpper() == QLatin1String("BOOL")) {
-        const QString yes = core::NextToken(rest);
-        QString shown = yes;
+    const QString *rest = &list.rest;
+    if (list.isBool) {
         const bool truth = !value.isNull() && !value.isEmpty() && vb::CBool(value);
         if (!truth)
-            shown = core::NextToken(rest);
+            rest = &list.restAfterNo;
         if (print)
-            c.text = shown;
+            c.text = truth ? list.yes : list.no;
     } else if (print) {
-        c.text = vb::Format(value, c.format.trimmed());
+        c.text = vb::Format(value, list.trimmedFormat);
         if (c.format.startsWith(QLatin1Char(' ')))
             c.text.prepend(QLatin1Char(' '));
     }
     if (size_t(i) < st.columnSums.size()) {
-        if (rest == QLatin1String("S"))
+        if (*rest == QLatin1String("S"))
             st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], value);
-        else if (rest == QLatin1String("S2"))
+        else if (*rest == QLatin1String("S2"))
             st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], roundedToCents(value));
     }
     return c;
@@ -198,6 +241,9 @@ bool itemRows(DocumentRun &run, int n)
     EngineState &st = run.st;
     const bool printed = n > 1 || !handover().DOKBREZPOSTAVK;
     const QString polja = QStringLiteral("POLJA%1").arg(n);
+    std::vector<QString> keys(size_t(std::max(st.columnCount(), 0)) + 1);
+    for (size_t i = 1; i < keys.size(); ++i)
+        keys[i] = QStringLiteral("P%1D").arg(i);
     for (;;) {
         if (st.inGroup && (!st.groupRecordset || st.groupRecordset->EOF()))
             break;
@@ -208,7 +254,8 @@ bool itemRows(DocumentRun &run, int n)
         dokfont(st, polja);
         const int cols = st.columnCount();
         for (int i = 1; i <= cols; ++i) {
-            const Cell c = cellOf(st, n, i, printed);
+            const Cell c = cellOf(st, polja, i < int(keys.size()) ? keys[size_t(i)] : QStringLiteral("P%1D").arg(i), i,
+                                  printed);
             if (printed)
                 x = pt(st, c.text, x, st.columnWidths[size_t(i)], st.columnGap);
         }
@@ -747,18 +794,26 @@ void tiskobr(DocumentRun &run)
     struct CacheCloser {
         bool on;
         core::Cini &c;
+        EngineState &st;
         ~CacheCloser()
         {
+            st.definitionHeld = false;
+            st.definitionValues.clear();
             if (on) {
                 c.CloseINIFile();
                 core::iniCachePath().clear();
             }
         }
-    } closer{inMemory, cache};
+    } closer{inMemory, cache, st};
     if (inMemory) {
         cache.OpenINIFile(st.definitionFile);
         core::iniCachePath() = st.definitionFile;
     }
+    // The keys read from memory are also kept by their names for the run (the same test the
+    // reads from memory make: the held path is more than a blank).
+    st.definitionValues.clear();
+    st.definitionHeld = !st.definitionFile.isEmpty() && core::iniCachePath() == st.definitionFile
+                        && QString::compare(st.definitionFile, QStringLiteral(" "), Qt::CaseSensitive) > 0;
     const QString family = handover().ImeIzpisa.left(3);
     if (family != QLatin1String("DOK") && family != QLatin1String("POR"))
         return;

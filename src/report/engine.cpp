@@ -35,6 +35,8 @@ void EngineState::resetForRun()
     textTopY = 0;
     sectionDepth = 0;
     checkedDefinition.clear();
+    definitionHeld = false;
+    definitionValues.clear();
 }
 
 } // namespace report

@@ -11,6 +11,7 @@
 #include "report/surface.h"
 #include "platform/vb/variant.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -178,6 +179,11 @@ struct EngineState {
     // --- engine bookkeeping ---
     int sectionDepth = 0;         // nested SEKCIJA / XSEKCIJA calls
     QString checkedDefinition;    // the definition file found sound in this run
+    // The keys of the definition read so far in this run, by section and key, while the run
+    // holds the definition in memory (definitionHeld): it does not change until the run ends,
+    // and a run reads the same keys for every row.
+    bool definitionHeld = false;
+    mutable QHash<QString, QHash<QString, QString>> definitionValues;
 
     bool toScreen() const { return outputDevice == QLatin1String("ZASLON"); }
     Surface &out() const { return *outputTarget; }

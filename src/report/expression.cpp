@@ -36,7 +36,9 @@ struct Node {
     double index = 0;       // Var, Par
     double slot = 0;        // Field
     bool groupForm = false; // Field: "RSG"
-    QStringList names;      // Field
+    // Field: the names in upper case, as the recordset's look-up compares them (made once
+    // here instead of at every look-up of a row).
+    QStringList names;
 };
 
 // Deeper nesting than this is no expression a definition holds; it yields Empty instead of
@@ -92,7 +94,8 @@ NodePtr parseOperand(const QString &s)
         n->kind = Kind::Field;
         n->slot = vb::Val(s.mid(2, dot - 2));
         n->groupForm = s.startsWith(QLatin1String("RSG"));
-        n->names = s.mid(dot + 1).split(QLatin1Char('.'));
+        for (const QString &name : s.mid(dot + 1).split(QLatin1Char('.')))
+            n->names.append(name.toUpper());
         return n;
     }
     return constant(s);
@@ -179,17 +182,19 @@ NodePtr parse(const QString &text, int depth)
     return parseOperand(s);
 }
 
-NodePtr compiled(const QString &s)
+// The tree of an expression text. It stays valid until the next call (which may clear the
+// cache): evaluating a tree never parses another text.
+const Node &compiled(const QString &s)
 {
     static QHash<QString, NodePtr> cache;
     auto it = cache.constFind(s);
     if (it != cache.constEnd())
-        return *it;
+        return **it;
     if (cache.size() > 50000)
         cache.clear();
     NodePtr n = parse(s, 0);
     cache.insert(s, n);
-    return n;
+    return *n;
 }
 
 int wholeIndex(double v)
@@ -277,22 +282,27 @@ vb::Variant evaluateOp(EngineState &st, const Node &n)
 
 vb::Variant evaluateField(EngineState &st, const Node &n)
 {
-    std::shared_ptr<db::Recordset> rs;
+    db::Recordset *rs = nullptr;
+    std::shared_ptr<db::Recordset> child; // the recordset of a chapter field, while it is read
     if (n.groupForm && st.inGroup) {
-        rs = st.groupRecordset;
+        rs = st.groupRecordset.get();
     } else {
         const int slot = wholeIndex(n.slot);
         if (slot < 0 || slot >= kRecordsetSlots)
             vb::raise(vb::err::SubscriptOutOfRange);
-        rs = st.recordsets[size_t(slot)];
+        rs = st.recordsets[size_t(slot)].get();
     }
     for (qsizetype i = 0; i < n.names.size(); ++i) {
         if (!rs)
             vb::raise(91);
-        const vb::Variant v = rs->Fields(n.names[i]).Value();
+        const int index = rs->fieldIndex(n.names[i]);
+        if (index < 0)
+            vb::raise(3265);
+        const vb::Variant v = rs->fieldValue(index);
         if (i + 1 == n.names.size())
             return v.isNull() ? vb::Variant() : v;
-        rs = std::dynamic_pointer_cast<db::Recordset>(v.objectValue());
+        child = std::dynamic_pointer_cast<db::Recordset>(v.objectValue());
+        rs = child.get();
     }
     return {};
 }
@@ -405,7 +415,7 @@ QString sqlValueText(const vb::Variant &v)
 
 vb::Variant rspolje(EngineState &st, const QString &s)
 {
-    return evaluate(st, *compiled(s));
+    return evaluate(st, compiled(s));
 }
 
 void pretvori(EngineState &st, QString &s, bool sqlText)

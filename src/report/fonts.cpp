@@ -8,6 +8,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
+#include <QHash>
+
 namespace report {
 namespace {
 
@@ -22,6 +24,29 @@ void passOver(F &&f)
     }
 }
 
+// The name, size and styles of a font list: the parts depend on the text alone, so each
+// distinct text is taken apart once.
+struct FontList {
+    QString name, size, styles;
+};
+
+FontList fontList(const QString &lt)
+{
+    static QHash<QString, FontList> cache;
+    auto it = cache.constFind(lt);
+    if (it != cache.constEnd())
+        return *it;
+    QString list = lt;
+    FontList f;
+    f.name = core::NextToken(list);
+    f.size = core::NextToken(list);
+    f.styles = core::NextToken(list);
+    if (cache.size() > 10000)
+        cache.clear();
+    cache.insert(lt, f);
+    return f;
+}
+
 } // namespace
 
 void NOVIFONT(EngineState &st, const QString &lt, double fr)
@@ -29,10 +54,10 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr)
     if (lt.isEmpty())
         return;
     Surface &o = st.out();
-    QString list = lt;
-    const QString name = core::NextToken(list);
-    QString size = core::NextToken(list);
-    const QString styles = core::NextToken(list);
+    const FontList parts = fontList(lt);
+    const QString &name = parts.name;
+    QString size = parts.size;
+    const QString &styles = parts.styles;
     if (!name.isEmpty())
         passOver([&] { draw::setFontName(st, name); });
     pretvori(st, size);
@@ -118,11 +143,19 @@ void dokfont(EngineState &st, const QString &se)
         fontText = defValue(st, se, QStringLiteral("PF"));
     if (fontText.isEmpty())
         return;
-    QString list = fontText;
-    const QString name = core::NextToken(list);
-    const QString size = core::NextToken(list);
-    // Quoted again so that a name or size holding a comma stays one item.
-    NOVIFONT(st, QLatin1Char('"') + name + QLatin1String("\",\"") + size + QLatin1String("\",N"), f);
+    // The font list of the columns, made once per distinct text.
+    static QHash<QString, QString> lists;
+    auto it = lists.constFind(fontText);
+    if (it == lists.constEnd()) {
+        QString list = fontText;
+        const QString name = core::NextToken(list);
+        const QString size = core::NextToken(list);
+        if (lists.size() > 10000)
+            lists.clear();
+        // Quoted again so that a name or size holding a comma stays one item.
+        it = lists.insert(fontText, QLatin1Char('"') + name + QLatin1String("\",\"") + size + QLatin1String("\",N"));
+    }
+    NOVIFONT(st, *it, f);
 }
 
 } // namespace report

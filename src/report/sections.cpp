@@ -30,11 +30,20 @@ QString key(const char *prefix, int i, const char *suffix = "")
 }
 
 // VAR(<j>) and Nkoptelo, after the texts of a section.
+// The key VAR(<j>), made once.
+const QString &variableKey(size_t j)
+{
+    static std::vector<QString> keys;
+    while (keys.size() <= j)
+        keys.push_back(QStringLiteral("VAR(%1)").arg(keys.size()));
+    return keys[j];
+}
+
 void assignVariables(EngineState &st, const QString &se)
 {
     std::vector<vb::Variant> &vars = handover().ReportVars;
     for (size_t j = 0; j < vars.size(); ++j) {
-        const QString e = defValue(st, se, QStringLiteral("VAR(%1)").arg(j));
+        const QString e = defValue(st, se, variableKey(j));
         if (!e.isEmpty())
             vars[j] = rspolje(st, e);
     }

@@ -140,7 +140,8 @@ void PrintSurface::setWidth(double twips)
 {
     if (!(twips > 0))
         invalidValue("Width", twips);
-    note(QStringLiteral("Width = ") + num(twips));
+    if (logging_)
+        note(QStringLiteral("Width = ") + num(twips));
     if (page_.orientation == vbPRORLandscape)
         page_.paper.setHeight(twips);
     else
@@ -156,7 +157,8 @@ void PrintSurface::setHeight(double twips)
 {
     if (!(twips > 0))
         invalidValue("Height", twips);
-    note(QStringLiteral("Height = ") + num(twips));
+    if (logging_)
+        note(QStringLiteral("Height = ") + num(twips));
     if (page_.orientation == vbPRORLandscape)
         page_.paper.setWidth(twips);
     else
@@ -172,7 +174,8 @@ void PrintSurface::setOrientation(int orientation)
 {
     if (orientation != vbPRORPortrait && orientation != vbPRORLandscape)
         invalidValue("Orientation", orientation);
-    note(QStringLiteral("Orientation = ") + num(orientation));
+    if (logging_)
+        note(QStringLiteral("Orientation = ") + num(orientation));
     if (page_.orientation == orientation)
         return;
     page_.orientation = orientation;
@@ -184,7 +187,8 @@ void PrintSurface::setPaperSize(int paperSize)
     const QSizeF size = paperSizeTwips(paperSize);
     if (size.isEmpty())
         invalidValue("PaperSize", paperSize);
-    note(QStringLiteral("PaperSize = ") + num(paperSize));
+    if (logging_)
+        note(QStringLiteral("PaperSize = ") + num(paperSize));
     page_.paperSize = paperSize;
     page_.paper = size;
     paperChanged();
@@ -194,7 +198,8 @@ void PrintSurface::setPaperBin(int paperBin)
 {
     if (paperBin < 1 || paperBin > 14)
         invalidValue("PaperBin", paperBin);
-    note(QStringLiteral("PaperBin = ") + num(paperBin));
+    if (logging_)
+        note(QStringLiteral("PaperBin = ") + num(paperBin));
     page_.paperBin = paperBin;
 }
 
@@ -202,7 +207,8 @@ void PrintSurface::setCopies(int copies)
 {
     if (copies < 1 || copies > device_->maxCopies())
         invalidValue("Copies", copies);
-    note(QStringLiteral("Copies = ") + num(copies));
+    if (logging_)
+        note(QStringLiteral("Copies = ") + num(copies));
     page_.copies = copies;
 }
 
@@ -243,7 +249,8 @@ void PrintSurface::setScaleMode(int mode)
 {
     if (mode < vbUser || mode > vbCentimeters)
         invalidValue("ScaleMode", mode);
-    note(QStringLiteral("ScaleMode = ") + num(mode));
+    if (logging_)
+        note(QStringLiteral("ScaleMode = ") + num(mode));
     if (mode == vbUser) {
         scaleMode_ = vbUser;
         return;
@@ -259,14 +266,16 @@ void PrintSurface::setScaleMode(int mode)
 
 void PrintSurface::setScaleLeft(double v)
 {
-    note(QStringLiteral("ScaleLeft = ") + num(v));
+    if (logging_)
+        note(QStringLiteral("ScaleLeft = ") + num(v));
     scaleMode_ = vbUser;
     scaleLeft_ = v;
 }
 
 void PrintSurface::setScaleTop(double v)
 {
-    note(QStringLiteral("ScaleTop = ") + num(v));
+    if (logging_)
+        note(QStringLiteral("ScaleTop = ") + num(v));
     scaleMode_ = vbUser;
     scaleTop_ = v;
 }
@@ -275,7 +284,8 @@ void PrintSurface::setScaleWidth(double v)
 {
     if (v == 0 || !std::isfinite(v))
         invalidValue("ScaleWidth", v);
-    note(QStringLiteral("ScaleWidth = ") + num(v));
+    if (logging_)
+        note(QStringLiteral("ScaleWidth = ") + num(v));
     scaleMode_ = vbUser;
     scaleWidth_ = v;
 }
@@ -284,7 +294,8 @@ void PrintSurface::setScaleHeight(double v)
 {
     if (v == 0 || !std::isfinite(v))
         invalidValue("ScaleHeight", v);
-    note(QStringLiteral("ScaleHeight = ") + num(v));
+    if (logging_)
+        note(QStringLiteral("ScaleHeight = ") + num(v));
     scaleMode_ = vbUser;
     scaleHeight_ = v;
 }
@@ -293,7 +304,8 @@ void PrintSurface::Scale(double x1, double y1, double x2, double y2)
 {
     if (x1 == x2 || y1 == y2)
         invalidValue("Scale", x2 - x1);
-    note(QStringLiteral("Scale (%1, %2)-(%3, %4)").arg(num(x1), num(y1), num(x2), num(y2)));
+    if (logging_)
+        note(QStringLiteral("Scale (%1, %2)-(%3, %4)").arg(num(x1), num(y1), num(x2), num(y2)));
     scaleMode_ = vbUser;
     scaleLeft_ = x1;
     scaleTop_ = y1;
@@ -359,7 +371,8 @@ void PrintSurface::setFont(const FontSpec &font)
 
 void PrintSurface::setFontName(const QString &name)
 {
-    note(QStringLiteral("FontName = ") + quoted(name));
+    if (logging_)
+        note(QStringLiteral("FontName = ") + quoted(name));
     font_.name = name;
 }
 
@@ -367,43 +380,50 @@ void PrintSurface::setFontSize(double points)
 {
     if (!(points > 0) || points > 2048)
         invalidValue("FontSize", points);
-    note(QStringLiteral("FontSize = ") + num(points));
+    if (logging_)
+        note(QStringLiteral("FontSize = ") + num(points));
     font_.size = points;
 }
 
 void PrintSurface::setFontBold(bool on)
 {
-    note(QStringLiteral("FontBold = ") + num(on));
+    if (logging_)
+        note(QStringLiteral("FontBold = ") + num(on));
     font_.bold = on;
 }
 
 void PrintSurface::setFontItalic(bool on)
 {
-    note(QStringLiteral("FontItalic = ") + num(on));
+    if (logging_)
+        note(QStringLiteral("FontItalic = ") + num(on));
     font_.italic = on;
 }
 
 void PrintSurface::setFontUnderline(bool on)
 {
-    note(QStringLiteral("FontUnderline = ") + num(on));
+    if (logging_)
+        note(QStringLiteral("FontUnderline = ") + num(on));
     font_.underline = on;
 }
 
 void PrintSurface::setFontStrikethru(bool on)
 {
-    note(QStringLiteral("FontStrikethru = ") + num(on));
+    if (logging_)
+        note(QStringLiteral("FontStrikethru = ") + num(on));
     font_.strikethru = on;
 }
 
 void PrintSurface::setFontCharset(int charset)
 {
-    note(QStringLiteral("Font.Charset = ") + num(charset));
+    if (logging_)
+        note(QStringLiteral("Font.Charset = ") + num(charset));
     font_.charset = charset;
 }
 
 void PrintSurface::setFontTransparent(bool on)
 {
-    note(QStringLiteral("FontTransparent = ") + num(on));
+    if (logging_)
+        note(QStringLiteral("FontTransparent = ") + num(on));
     fontTransparent_ = on;
 }
 
@@ -418,19 +438,22 @@ void PrintSurface::setDrawWidth(int pixels)
 {
     if (pixels < 1 || pixels > 32767)
         invalidValue("DrawWidth", pixels);
-    note(QStringLiteral("DrawWidth = ") + num(pixels));
+    if (logging_)
+        note(QStringLiteral("DrawWidth = ") + num(pixels));
     drawWidth_ = pixels;
 }
 
 void PrintSurface::setForeColor(const QColor &c)
 {
-    note(QStringLiteral("ForeColor = ") + c.name());
+    if (logging_)
+        note(QStringLiteral("ForeColor = ") + c.name());
     foreColor_ = c;
 }
 
 void PrintSurface::setBackColor(const QColor &c)
 {
-    note(QStringLiteral("BackColor = ") + c.name());
+    if (logging_)
+        note(QStringLiteral("BackColor = ") + c.name());
     backColor_ = c;
 }
 

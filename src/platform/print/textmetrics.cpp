@@ -31,13 +31,22 @@ public:
         if (line.isEmpty())
             return 0;
         Entry &e = entry(font);
+        // A text is often measured and then printed: the last one is answered at once.
+        if (&e == lastMeasured_ && line == lastLine_)
+            return lastWidth_;
         auto it = e.widths.constFind(line);
-        if (it != e.widths.constEnd())
-            return *it;
-        const double w = e.metrics.horizontalAdvance(line);
-        if (e.widths.size() > 200000)
-            e.widths.clear();
-        e.widths.insert(line, w);
+        double w;
+        if (it != e.widths.constEnd()) {
+            w = *it;
+        } else {
+            w = e.metrics.horizontalAdvance(line);
+            if (e.widths.size() > 200000)
+                e.widths.clear();
+            e.widths.insert(line, w);
+        }
+        lastMeasured_ = &e;
+        lastLine_ = line;
+        lastWidth_ = w;
         return w;
     }
     double lineHeight(const FontSpec &font) override { return entry(font).metrics.height(); }
@@ -64,6 +73,10 @@ private:
     QHash<QString, std::shared_ptr<Entry>> entries_;
     Entry *last_ = nullptr;
     FontSpec lastSpec_;
+    // The last text measured, in the font of lastMeasured_.
+    Entry *lastMeasured_ = nullptr;
+    QString lastLine_;
+    double lastWidth_ = 0;
 };
 
 class FixedMeasure : public TextMetrics {
