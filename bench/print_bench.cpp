@@ -2,7 +2,7 @@
 // drawing the same texts and rules at the same positions, in the same run. The grid printer's
 // time includes everything its print command does: the widths pass over every value, the
 // page header on every page, the rows, and the PDF written. Reports pages per second of both
-// and their ratio (target: at most 1.5).
+// and their ratio (target: at most 1.2).
 // Recorded (8 cores shared with other builds and benchmarks, load 2-4; median of 8 runs,
 // --benchmark_repetitions=4 twice): ratio 1.33 (1.21-1.39), 172 pages per second against 233
 // bare, peak 85 MB. Both sides spend most of their time compressing the same page streams,
