@@ -797,6 +797,7 @@ sqlite3_stmt *SqliteBackend::cachedStatement(const QString &sql)
 
 void SqliteBackend::clearStatementCache()
 {
+    writeShapes_.clear();
     for (sqlite3_stmt *st : std::as_const(statementCache_))
         sqlite3_finalize(st);
     statementCache_.clear();
@@ -1563,6 +1564,53 @@ void SqliteBackend::rollbackTransaction()
     inTransaction_ = transactionDepth_ > 0;
 }
 
+const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w)
+{
+    for (const WriteShape &s : writeShapes_)
+        if (s.kind == w.kind && s.whereIsRowid == w.whereIsRowid && s.table == w.table && s.schema == w.schema
+            && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns) {
+            sqlite3_reset(s.stmt);
+            sqlite3_clear_bindings(s.stmt);
+            return s;
+        }
+    const QString target = qualified(w.schema, w.table);
+    QString sql;
+    auto whereClause = [&]() {
+        if (w.whereIsRowid)
+            return QStringLiteral(" WHERE rowid = ?");
+        QStringList parts;
+        for (const QString &c : w.whereColumns)
+            parts << quoteIdent(c) + QStringLiteral(" IS ?");
+        return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+            .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
+    };
+    if (w.kind == RowWrite::Insert) {
+        if (w.setColumns.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+        } else {
+            QStringList cols, marks;
+            for (const QString &c : w.setColumns) {
+                cols << quoteIdent(c);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+    } else if (w.kind == RowWrite::Update) {
+        QStringList sets;
+        for (const QString &c : w.setColumns)
+            sets << quoteIdent(c) + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", "))) + whereClause();
+    } else {
+        sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
+    }
+    // Taking the statement may empty the cache (and the shapes with it): the shape goes in after.
+    sqlite3_stmt *st = cachedStatement(sql);
+    if (writeShapes_.size() >= 16)
+        writeShapes_.erase(writeShapes_.begin());
+    writeShapes_.push_back({w.kind, w.whereIsRowid, w.schema, w.table, w.setColumns, w.whereColumns, sql, st});
+    return writeShapes_.back();
+}
+
 std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite> &writes)
 {
     std::vector<RowWriteResult> results;
@@ -1578,40 +1626,15 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
         if (rc != SQLITE_DONE)
             raiseSqliteError(db_, rc, kSource, sql);
     };
-    run(QStringLiteral("SAVEPOINT zev_write"));
+    // Several writes are all or nothing through a savepoint; a single statement is so by itself
+    // (SQLite undoes a statement that fails), and one that finds no row has changed nothing.
+    const bool savepoint = writes.size() > 1;
+    if (savepoint)
+        run(QStringLiteral("SAVEPOINT zev_write"));
     try {
         for (const RowWrite &w : writes) {
-            const QString target = qualified(w.schema, w.table);
-            QString sql;
-            auto whereClause = [&]() {
-                if (w.whereIsRowid)
-                    return QStringLiteral(" WHERE rowid = ?");
-                QStringList parts;
-                for (const QString &c : w.whereColumns)
-                    parts << quoteIdent(c) + QStringLiteral(" IS ?");
-                return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-                    .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
-            };
-            if (w.kind == RowWrite::Insert) {
-                if (w.setColumns.isEmpty()) {
-                    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
-                } else {
-                    QStringList cols, marks;
-                    for (const QString &c : w.setColumns) {
-                        cols << quoteIdent(c);
-                        marks << QStringLiteral("?");
-                    }
-                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-                }
-            } else if (w.kind == RowWrite::Update) {
-                QStringList sets;
-                for (const QString &c : w.setColumns)
-                    sets << quoteIdent(c) + QStringLiteral(" = ?");
-                sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", "))) + whereClause();
-            } else {
-                sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
-            }
-            Used used{cachedStatement(sql)};
+            const WriteShape &shape = writeShape(w);
+            Used used{shape.stmt};
             sqlite3_stmt *st = used.st;
             int idx = 1;
             if (w.kind != RowWrite::Delete)
@@ -1622,7 +1645,7 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
                     bindSqliteValue(st, idx++, w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
-                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), sql);
+                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), shape.sql);
             RowWriteResult r;
             r.affected = sqlite3_changes(db_);
             if (w.kind == RowWrite::Insert)
@@ -1630,13 +1653,16 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
             else if (r.affected == 0)
                 raiseError(dberr::RowNotFound, QStringLiteral("db.Recordset"),
                            QStringLiteral("Zapisa ni mogoče najti za spremembo: morda ga je medtem spremenil ali izbrisal drug uporabnik."),
-                           sql);
+                           shape.sql);
             results.push_back(r);
         }
-        run(QStringLiteral("RELEASE zev_write"));
+        if (savepoint)
+            run(QStringLiteral("RELEASE zev_write"));
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
+        if (savepoint) {
+            sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
+        }
         throw;
     }
     return results;
