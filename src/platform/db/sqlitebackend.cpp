@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <optional>
 #include <limits>
 
@@ -1357,11 +1359,28 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
     // string per distinct value, which saves an allocation per cell and the memory it takes.
     // A code of up to seven bytes is looked up by a number made of its bytes and its length.
+    // Computed texts (a name looked up per row, a document's key) have no declared length and
+    // are shared the same way. Once a column has too many distinct values, and in the longer
+    // text columns, a value equal to the one of the row before shares that row's string.
     std::vector<QHash<QByteArray, QString>> shared(n);
     std::vector<QHash<quint64, QString>> sharedShort(n);
     std::vector<char> sharing(n, 0);
-    for (int i = 0; i < n; ++i)
-        sharing[i] = types[i] == adVarWChar && data.columns[i].definedSize <= 32;
+    std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
+    for (int i = 0; i < n; ++i) {
+        switch (types[i]) {
+        case -1: case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
+            text[i] = 1;
+            break;
+        default: break;
+        }
+        sharing[i] = (types[i] == adVarWChar && data.columns[i].definedSize <= 32) || types[i] < 0;
+    }
+    struct Previous {
+        std::string bytes;
+        QString value;
+        bool set = false;
+    };
+    std::vector<Previous> previous(n);
     constexpr int kMaxShared = 4096;
     int rc;
     size_t rows = 0;
@@ -1369,9 +1388,21 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         for (int i = 0; i < n; ++i) {
             sqlite3_value *v = sqlite3_column_value(stmt, i);
             const int ct = sqlite3_value_type(v);
-            if (sharing[i] && ct == SQLITE_TEXT) {
+            if (text[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                if (!sharing[i]) {
+                    Previous &prev = previous[i];
+                    if (prev.set && prev.bytes.size() == size_t(len) && std::memcmp(prev.bytes.data(), p, size_t(len)) == 0) {
+                        data.cells.emplace_back(prev.value);
+                    } else {
+                        prev.value = QString::fromUtf8(p, len);
+                        prev.bytes.assign(p, size_t(len));
+                        prev.set = true;
+                        data.cells.emplace_back(prev.value);
+                    }
+                    continue;
+                }
                 if (len < 8) {
                     quint64 key = quint64(len) << 56;
                     for (int k = 0; k < len; ++k)
