@@ -6,11 +6,13 @@
 //       a bare read of the same rows.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
-// Recorded (8 cores, shared with other builds and benchmarks, load 9-10), medians of 5 runs:
-// (a) 179 ms against 73 ms bare, ratio 2.4, peak 81 MB, with the 3,900 deletes in one
-// transaction on both sides (before: each delete its own write of the file, 9.5 s against
-// 7.0 s, ratio 1.5). What is left above the bare time is the record set's own work per deleted
-// row (the write it builds and runs for each Delete), about 25 us a row.
+// Recorded (8 cores, shared with other builds and benchmarks, load 4-6), medians of 7 runs:
+// (a) 102 ms against 72 ms bare, ratio 1.42, peak 62 MB (before the write statements were kept
+// per shape and the row identities worked out once per result: 184 ms against 68 ms, ratio 2.7;
+// before the deletes shared one transaction: 9.5 s against 7.0 s, ratio 1.5). Of what is left
+// above the bare time, most is the reading of the codes in use into recordsets; each delete
+// finds its row by every column but the long texts (PARTNER has no primary key and the query
+// no row identity), which SQLite compares under the Slovenian collation.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"

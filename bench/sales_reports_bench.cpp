@@ -8,6 +8,10 @@
 //       a day, likewise.
 // Each comparison reports both times measured in the same run, their ratio and the peak
 // resident memory of the program's side.
+// Recorded (8 cores, shared with other builds and benchmarks, load 3-4), 3 runs each:
+// (a) 1.52 s against 1.45 s bare, ratio 1.04-1.07, peak 196 MB (before computed texts, such as
+// the article's and the partner's name looked up per line and the document's key, were shared
+// between rows: 1.56-1.62 s against 1.37-1.43 s, ratio 1.10-1.14, peak 192 MB).
 // Run: ninja -C build sales_reports_bench && ./build/bench/sales_reports_bench
 // The demo firm is written once to $TMPDIR/zev-sales-bench and kept for later runs.
 #include "core/globals.h"

@@ -11,6 +11,12 @@
 // 24.5 MB bare. The program as it was before its rarely used libraries were opened on first use,
 // measured side by side with it: 2.11 to the login window and 2.23 to the main window, peak 44
 // and 45 MB.
+// Side by side on 13 December 2026 (load 3-5, 20 runs each): with the login's three writes of
+// ZEVREG skipped when the file already holds their values (no lock file taken), to the login
+// window 84-95 ms against 52-61 ms bare, ratio 1.39-1.81 (median 1.62), to the main window
+// 94-101 ms against 51-55 ms bare, ratio 1.82-1.83; without that, 85-93 ms (ratio 1.64) and
+// 102-104 ms (ratio 1.85-1.94). Of the connections' opening, about half is SQLite reading the
+// schemas of the main and the attached files, which every connection does for itself.
 // Where the rest goes (this machine takes some 17 us for every page of memory first touched):
 // the dynamic loader still maps Qt Charts with OpenGL, SerialPort and PrintSupport, which the
 // bare program does not need; the start opens seven SQLite connections and ten attached

@@ -33,6 +33,23 @@ enum RowFlag : uint8_t {
 
 namespace detail {
 
+struct TableKey {
+    QString schema, table;
+    bool operator==(const TableKey &o) const
+    {
+        return schema.compare(o.schema, Qt::CaseInsensitive) == 0 && table.compare(o.table, Qt::CaseInsensitive) == 0;
+    }
+};
+
+// How a row of one base table is found again for a write: by its rowid (a hidden column) when
+// the row has one, else by the table's key columns, else by every column but the long texts.
+struct TableIdentity {
+    std::vector<int> rowidColumns; // hidden columns of the table
+    std::vector<int> columns;      // the identifying columns
+    QStringList names;             // their names in the table
+    std::vector<int> types;        // their ADO types
+};
+
 struct SharedRows {
     RowData data;
     std::vector<uint8_t> flags;
@@ -41,6 +58,11 @@ struct SharedRows {
     QHash<QString, int> fieldByName;       // upper-cased name -> field index
     std::vector<Recordset *> members;
     bool disconnected = false;
+    // The base tables of the columns, numbered once: the writes of rows tell a column's table by
+    // its number instead of comparing names.
+    std::vector<TableKey> baseTables;
+    std::vector<int> tableOfColumn; // per column: index into baseTables, -1 for an expression
+    std::vector<TableIdentity> identities; // per base table
 
     void init(RowData d)
     {
@@ -48,6 +70,42 @@ struct SharedRows {
         flags.assign(data.rowCount(), 0);
         fieldColumns.clear();
         fieldByName.clear();
+        baseTables.clear();
+        tableOfColumn.assign(data.columns.size(), -1);
+        for (size_t c = 0; c < data.columns.size(); ++c) {
+            const ColumnDef &def = data.columns[c];
+            if (def.baseTable.isEmpty())
+                continue;
+            const TableKey t{def.baseSchema, def.baseTable};
+            const auto it = std::find(baseTables.begin(), baseTables.end(), t);
+            tableOfColumn[c] = static_cast<int>(it - baseTables.begin());
+            if (it == baseTables.end())
+                baseTables.push_back(t);
+        }
+        identities.assign(baseTables.size(), TableIdentity{});
+        for (size_t t = 0; t < baseTables.size(); ++t) {
+            TableIdentity &id = identities[t];
+            for (size_t c = 0; c < data.columns.size(); ++c)
+                if (data.columns[c].hidden && tableOfColumn[c] == static_cast<int>(t))
+                    id.rowidColumns.push_back(static_cast<int>(c));
+            for (int pass = 0; pass < 2 && id.columns.empty(); ++pass) {
+                for (size_t c = 0; c < data.columns.size(); ++c) {
+                    const ColumnDef &def = data.columns[c];
+                    if (def.hidden || tableOfColumn[c] != static_cast<int>(t))
+                        continue;
+                    if (pass == 0 && !def.key)
+                        continue;
+                    if (id.names.contains(def.baseColumn, Qt::CaseInsensitive))
+                        continue;
+                    // Long texts are left out of the identity: they rarely tell rows apart.
+                    if (pass == 1 && def.type == adLongVarWChar)
+                        continue;
+                    id.columns.push_back(static_cast<int>(c));
+                    id.names << def.baseColumn;
+                    id.types.push_back(def.type);
+                }
+            }
+        }
         // Columns of the same name from different tables (SELECT * over a join) are named
         // "table.column", as Jet names them; the bare name still reaches the first of them.
         QHash<QString, int> seen;
@@ -1195,58 +1253,14 @@ void Recordset::Update(const QStringList &fieldNames, const std::vector<vb::Vari
     Update();
 }
 
-namespace {
-
-struct TableKey {
-    QString schema, table;
-    bool operator==(const TableKey &o) const
-    {
-        return schema.compare(o.schema, Qt::CaseInsensitive) == 0 && table.compare(o.table, Qt::CaseInsensitive) == 0;
-    }
-};
-
-// The row's identity in one base table: rowid, key columns or every column of it.
-void setIdentity(RowWrite &w, const RowData &d, const std::vector<vb::Variant> &original, const TableKey &t)
-{
-    for (size_t c = 0; c < d.columns.size(); ++c) {
-        const ColumnDef &def = d.columns[c];
-        if (def.hidden && TableKey{def.baseSchema, def.baseTable} == t && !original[c].isNull()) {
-            w.whereIsRowid = true;
-            w.whereColumns = QStringList{QStringLiteral("rowid")};
-            w.whereValues = {original[c]};
-            w.whereTypes = {adInteger};
-            return;
-        }
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (size_t c = 0; c < d.columns.size(); ++c) {
-            const ColumnDef &def = d.columns[c];
-            if (def.hidden || def.baseTable.isEmpty() || !(TableKey{def.baseSchema, def.baseTable} == t))
-                continue;
-            if (pass == 0 && !def.key)
-                continue;
-            if (w.whereColumns.contains(def.baseColumn, Qt::CaseInsensitive))
-                continue;
-            // Long texts are left out of the identity: they rarely tell rows apart.
-            if (pass == 1 && def.type == adLongVarWChar)
-                continue;
-            w.whereColumns << def.baseColumn;
-            w.whereValues.push_back(original[c]);
-            w.whereTypes.push_back(def.type);
-        }
-        if (!w.whereColumns.isEmpty())
-            return;
-    }
-}
-
-} // namespace
-
 // Builds the writes that store one row: an insert, an update of the changed columns, or a delete.
-static std::vector<RowWrite> rowWrites(const RowData &d, RowWrite::Kind kind, const std::vector<vb::Variant> &values,
-                                       const std::vector<vb::Variant> &original, const std::vector<bool> &changed)
+static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Kind kind,
+                                       const std::vector<vb::Variant> &values, const std::vector<vb::Variant> &original,
+                                       const std::vector<bool> &changed)
 {
-    std::vector<TableKey> tables;
-    auto addTable = [&](const TableKey &t) {
+    const RowData &d = s.data;
+    std::vector<int> tables; // indexes into s.baseTables
+    auto addTable = [&](int t) {
         if (std::find(tables.begin(), tables.end(), t) == tables.end())
             tables.push_back(t);
     };
@@ -1255,22 +1269,22 @@ static std::vector<RowWrite> rowWrites(const RowData &d, RowWrite::Kind kind, co
         if (def.hidden)
             continue;
         if (kind == RowWrite::Delete) {
-            if (!def.baseTable.isEmpty())
-                addTable({def.baseSchema, def.baseTable});
+            if (s.tableOfColumn[c] >= 0)
+                addTable(s.tableOfColumn[c]);
             continue;
         }
         if (!changed[c])
             continue;
-        if (def.baseTable.isEmpty())
+        if (s.tableOfColumn[c] < 0)
             raiseError(adoerr::NotSupported, kSource,
                        QStringLiteral("Polja %1 ni mogoče shraniti: ni stolpec nobene tabele.").arg(def.name));
-        addTable({def.baseSchema, def.baseTable});
+        addTable(s.tableOfColumn[c]);
     }
     if (tables.empty()) {
         // Nothing changed: an insert still needs its table (the only one of the result).
-        for (const ColumnDef &def : d.columns)
-            if (!def.baseTable.isEmpty()) {
-                addTable({def.baseSchema, def.baseTable});
+        for (size_t c = 0; c < d.columns.size(); ++c)
+            if (s.tableOfColumn[c] >= 0) {
+                addTable(s.tableOfColumn[c]);
                 break;
             }
         if (tables.empty() && kind != RowWrite::Update)
@@ -1281,15 +1295,16 @@ static std::vector<RowWrite> rowWrites(const RowData &d, RowWrite::Kind kind, co
     if (kind == RowWrite::Delete && tables.size() > 1)
         tables.resize(1);
     std::vector<RowWrite> writes;
-    for (const TableKey &t : tables) {
+    for (const int t : tables) {
+        const detail::TableKey &table = s.baseTables[t];
         RowWrite w;
         w.kind = kind;
-        w.schema = t.schema;
-        w.table = t.table;
+        w.schema = table.schema;
+        w.table = table.table;
         if (kind != RowWrite::Delete) {
             for (size_t c = 0; c < d.columns.size(); ++c) {
                 const ColumnDef &def = d.columns[c];
-                if (def.hidden || !changed[c] || !(TableKey{def.baseSchema, def.baseTable} == t))
+                if (def.hidden || !changed[c] || s.tableOfColumn[c] != t)
                     continue;
                 if (w.setColumns.contains(def.baseColumn, Qt::CaseInsensitive))
                     continue;
@@ -1299,10 +1314,29 @@ static std::vector<RowWrite> rowWrites(const RowData &d, RowWrite::Kind kind, co
             }
         }
         if (kind != RowWrite::Insert) {
-            setIdentity(w, d, original, t);
+            // The row's identity in the table: its rowid when the row has one, else the columns
+            // worked out when the rows were read.
+            const detail::TableIdentity &id = s.identities[t];
+            bool byRowid = false;
+            for (const int c : id.rowidColumns)
+                if (!original[c].isNull()) {
+                    w.whereIsRowid = true;
+                    w.whereColumns = QStringList{QStringLiteral("rowid")};
+                    w.whereValues = {original[c]};
+                    w.whereTypes = {adInteger};
+                    byRowid = true;
+                    break;
+                }
+            if (!byRowid) {
+                w.whereColumns = id.names;
+                w.whereTypes = id.types;
+                w.whereValues.reserve(id.columns.size());
+                for (const int c : id.columns)
+                    w.whereValues.push_back(original[c]);
+            }
             if (w.whereColumns.isEmpty())
                 raiseError(adoerr::NotSupported, kSource,
-                           QStringLiteral("Zapisa tabele %1 ni mogoče najti za spremembo: nima ključa.").arg(t.table));
+                           QStringLiteral("Zapisa tabele %1 ni mogoče najti za spremembo: nima ključa.").arg(table.table));
         }
         if (kind == RowWrite::Update && w.setColumns.isEmpty())
             continue;
@@ -1329,7 +1363,7 @@ void Recordset::writeEdit()
         if (!isNew && !(s.flags[row] & RowPendingNew))
             s.flags[row] |= RowPendingChange;
     } else {
-        const auto writes = rowWrites(d, isNew ? RowWrite::Insert : RowWrite::Update, editValues_, original, editChanged_);
+        const auto writes = rowWrites(s, isNew ? RowWrite::Insert : RowWrite::Update, editValues_, original, editChanged_);
         const auto results = connection_->backend().writeRows(writes);
         if (isNew) {
             // Read back what the database filled in (autonumbers, defaults).
@@ -1460,7 +1494,9 @@ void Recordset::CancelUpdate()
 
 void Recordset::rowRemoved(size_t row)
 {
-    const auto it = std::find(view_.begin(), view_.end(), row);
+    // The removed row is most often the current one.
+    const bool current = pos_ >= 0 && static_cast<size_t>(pos_) < view_.size() && view_[pos_] == row;
+    const auto it = current ? view_.begin() + pos_ : std::find(view_.begin(), view_.end(), row);
     if (it == view_.end())
         return;
     const long idx = static_cast<long>(it - view_.begin());
@@ -1504,7 +1540,7 @@ void Recordset::Delete(int affectRecords)
             }
         } else {
             const std::vector<vb::Variant> original(s.data.cells.begin() + row * n, s.data.cells.begin() + (row + 1) * n);
-            const auto writes = rowWrites(s.data, RowWrite::Delete, original, original, std::vector<bool>(n, false));
+            const auto writes = rowWrites(s, RowWrite::Delete, original, original, std::vector<bool>(n, false));
             connection_->backend().writeRows(writes);
             s.flags[row] |= RowDeleted;
         }
@@ -1549,13 +1585,13 @@ void Recordset::UpdateBatch(int)
         const uint8_t f = s.flags[row];
         if (f & RowPendingDelete) {
             const auto &orig = s.originals.at(row);
-            for (auto &w : rowWrites(d, RowWrite::Delete, orig, orig, std::vector<bool>(n, false)))
+            for (auto &w : rowWrites(s, RowWrite::Delete, orig, orig, std::vector<bool>(n, false)))
                 writes.push_back(std::move(w));
         } else if (f & RowPendingNew) {
             std::vector<bool> changed(n, false);
             for (size_t c = 0; c < n; ++c)
                 changed[c] = !d.columns[c].hidden && !current[c].isNull() && !d.columns[c].baseTable.isEmpty();
-            for (auto &w : rowWrites(d, RowWrite::Insert, current, current, changed)) {
+            for (auto &w : rowWrites(s, RowWrite::Insert, current, current, changed)) {
                 inserts.push_back({row, writes.size()});
                 writes.push_back(std::move(w));
             }
@@ -1564,7 +1600,7 @@ void Recordset::UpdateBatch(int)
             std::vector<bool> changed(n, false);
             for (size_t c = 0; c < n; ++c)
                 changed[c] = !d.columns[c].hidden && !current[c].sameAs(orig[c]);
-            for (auto &w : rowWrites(d, RowWrite::Update, current, orig, changed))
+            for (auto &w : rowWrites(s, RowWrite::Update, current, orig, changed))
                 writes.push_back(std::move(w));
         }
     }

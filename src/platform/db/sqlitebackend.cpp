@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <optional>
 #include <limits>
 
@@ -797,6 +799,7 @@ sqlite3_stmt *SqliteBackend::cachedStatement(const QString &sql)
 
 void SqliteBackend::clearStatementCache()
 {
+    writeShapes_.clear();
     for (sqlite3_stmt *st : std::as_const(statementCache_))
         sqlite3_finalize(st);
     statementCache_.clear();
@@ -1356,11 +1359,28 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
     // string per distinct value, which saves an allocation per cell and the memory it takes.
     // A code of up to seven bytes is looked up by a number made of its bytes and its length.
+    // Computed texts (a name looked up per row, a document's key) have no declared length and
+    // are shared the same way. Once a column has too many distinct values, and in the longer
+    // text columns, a value equal to the one of the row before shares that row's string.
     std::vector<QHash<QByteArray, QString>> shared(n);
     std::vector<QHash<quint64, QString>> sharedShort(n);
     std::vector<char> sharing(n, 0);
-    for (int i = 0; i < n; ++i)
-        sharing[i] = types[i] == adVarWChar && data.columns[i].definedSize <= 32;
+    std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
+    for (int i = 0; i < n; ++i) {
+        switch (types[i]) {
+        case -1: case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
+            text[i] = 1;
+            break;
+        default: break;
+        }
+        sharing[i] = (types[i] == adVarWChar && data.columns[i].definedSize <= 32) || types[i] < 0;
+    }
+    struct Previous {
+        std::string bytes;
+        QString value;
+        bool set = false;
+    };
+    std::vector<Previous> previous(n);
     constexpr int kMaxShared = 4096;
     int rc;
     size_t rows = 0;
@@ -1368,9 +1388,21 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         for (int i = 0; i < n; ++i) {
             sqlite3_value *v = sqlite3_column_value(stmt, i);
             const int ct = sqlite3_value_type(v);
-            if (sharing[i] && ct == SQLITE_TEXT) {
+            if (text[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                if (!sharing[i]) {
+                    Previous &prev = previous[i];
+                    if (prev.set && prev.bytes.size() == size_t(len) && std::memcmp(prev.bytes.data(), p, size_t(len)) == 0) {
+                        data.cells.emplace_back(prev.value);
+                    } else {
+                        prev.value = QString::fromUtf8(p, len);
+                        prev.bytes.assign(p, size_t(len));
+                        prev.set = true;
+                        data.cells.emplace_back(prev.value);
+                    }
+                    continue;
+                }
                 if (len < 8) {
                     quint64 key = quint64(len) << 56;
                     for (int k = 0; k < len; ++k)
@@ -1563,6 +1595,53 @@ void SqliteBackend::rollbackTransaction()
     inTransaction_ = transactionDepth_ > 0;
 }
 
+const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w)
+{
+    for (const WriteShape &s : writeShapes_)
+        if (s.kind == w.kind && s.whereIsRowid == w.whereIsRowid && s.table == w.table && s.schema == w.schema
+            && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns) {
+            sqlite3_reset(s.stmt);
+            sqlite3_clear_bindings(s.stmt);
+            return s;
+        }
+    const QString target = qualified(w.schema, w.table);
+    QString sql;
+    auto whereClause = [&]() {
+        if (w.whereIsRowid)
+            return QStringLiteral(" WHERE rowid = ?");
+        QStringList parts;
+        for (const QString &c : w.whereColumns)
+            parts << quoteIdent(c) + QStringLiteral(" IS ?");
+        return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+            .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
+    };
+    if (w.kind == RowWrite::Insert) {
+        if (w.setColumns.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+        } else {
+            QStringList cols, marks;
+            for (const QString &c : w.setColumns) {
+                cols << quoteIdent(c);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+    } else if (w.kind == RowWrite::Update) {
+        QStringList sets;
+        for (const QString &c : w.setColumns)
+            sets << quoteIdent(c) + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", "))) + whereClause();
+    } else {
+        sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
+    }
+    // Taking the statement may empty the cache (and the shapes with it): the shape goes in after.
+    sqlite3_stmt *st = cachedStatement(sql);
+    if (writeShapes_.size() >= 16)
+        writeShapes_.erase(writeShapes_.begin());
+    writeShapes_.push_back({w.kind, w.whereIsRowid, w.schema, w.table, w.setColumns, w.whereColumns, sql, st});
+    return writeShapes_.back();
+}
+
 std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite> &writes)
 {
     std::vector<RowWriteResult> results;
@@ -1578,40 +1657,15 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
         if (rc != SQLITE_DONE)
             raiseSqliteError(db_, rc, kSource, sql);
     };
-    run(QStringLiteral("SAVEPOINT zev_write"));
+    // Several writes are all or nothing through a savepoint; a single statement is so by itself
+    // (SQLite undoes a statement that fails), and one that finds no row has changed nothing.
+    const bool savepoint = writes.size() > 1;
+    if (savepoint)
+        run(QStringLiteral("SAVEPOINT zev_write"));
     try {
         for (const RowWrite &w : writes) {
-            const QString target = qualified(w.schema, w.table);
-            QString sql;
-            auto whereClause = [&]() {
-                if (w.whereIsRowid)
-                    return QStringLiteral(" WHERE rowid = ?");
-                QStringList parts;
-                for (const QString &c : w.whereColumns)
-                    parts << quoteIdent(c) + QStringLiteral(" IS ?");
-                return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-                    .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
-            };
-            if (w.kind == RowWrite::Insert) {
-                if (w.setColumns.isEmpty()) {
-                    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
-                } else {
-                    QStringList cols, marks;
-                    for (const QString &c : w.setColumns) {
-                        cols << quoteIdent(c);
-                        marks << QStringLiteral("?");
-                    }
-                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(target, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-                }
-            } else if (w.kind == RowWrite::Update) {
-                QStringList sets;
-                for (const QString &c : w.setColumns)
-                    sets << quoteIdent(c) + QStringLiteral(" = ?");
-                sql = QStringLiteral("UPDATE %1 SET %2").arg(target, sets.join(QStringLiteral(", "))) + whereClause();
-            } else {
-                sql = QStringLiteral("DELETE FROM %1").arg(target) + whereClause();
-            }
-            Used used{cachedStatement(sql)};
+            const WriteShape &shape = writeShape(w);
+            Used used{shape.stmt};
             sqlite3_stmt *st = used.st;
             int idx = 1;
             if (w.kind != RowWrite::Delete)
@@ -1622,7 +1676,7 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
                     bindSqliteValue(st, idx++, w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
             const int rc = sqlite3_step(st);
             if (rc != SQLITE_DONE)
-                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), sql);
+                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), shape.sql);
             RowWriteResult r;
             r.affected = sqlite3_changes(db_);
             if (w.kind == RowWrite::Insert)
@@ -1630,13 +1684,16 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
             else if (r.affected == 0)
                 raiseError(dberr::RowNotFound, QStringLiteral("db.Recordset"),
                            QStringLiteral("Zapisa ni mogoče najti za spremembo: morda ga je medtem spremenil ali izbrisal drug uporabnik."),
-                           sql);
+                           shape.sql);
             results.push_back(r);
         }
-        run(QStringLiteral("RELEASE zev_write"));
+        if (savepoint)
+            run(QStringLiteral("RELEASE zev_write"));
     } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
+        if (savepoint) {
+            sqlite3_exec(db_, "ROLLBACK TO zev_write", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE zev_write", nullptr, nullptr, nullptr);
+        }
         throw;
     }
     return results;

@@ -89,6 +89,17 @@ private:
     // caller resets it again after use. Owned by the backend.
     sqlite3_stmt *cachedStatement(const QString &sql);
     void clearStatementCache();
+    // The statement of a recordset's write, by its shape (kind, table and columns): the rows of
+    // one recordset share a few shapes, whose SQL is built once.
+    struct WriteShape {
+        RowWrite::Kind kind;
+        bool whereIsRowid;
+        QString schema, table;
+        QStringList setColumns, whereColumns;
+        QString sql;
+        sqlite3_stmt *stmt; // owned by the statement cache
+    };
+    const WriteShape &writeShape(const RowWrite &w);
     void restoreJournal();
     void beginImmediate();
     void startCommand();
@@ -124,6 +135,7 @@ private:
     QHash<QString, QString> linkAliases_;      // absolute source file -> alias
     int aliasCounter_ = 0;
     QHash<QString, sqlite3_stmt *> statementCache_;
+    std::vector<WriteShape> writeShapes_; // emptied with the statement cache
 
     friend int progressHandler(void *);
 };

@@ -118,6 +118,20 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     if (path.isEmpty())
         return false;
 
+    // A value the file already holds needs no write and no lock: the file is only ever replaced
+    // whole (a new file renamed over it), so this read sees one complete version of it, and
+    // leaving that version as it is loses no one's write.
+    {
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = current.readAll();
+            Document doc = parsedFile(path, bytes)->doc;
+            doc.setValue(section, key, singleLine(value));
+            if (doc.serialize() == bytes)
+                return true;
+        }
+    }
+
     // Another process (another user of a shared settings file) may write the same file at the
     // same moment: the whole read, change and replace happens under a lock file beside it that
     // every process of the program honours, so that no write loses another's keys. A lock left

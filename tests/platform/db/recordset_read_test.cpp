@@ -440,3 +440,33 @@ TEST_F(RecordsetRead, EventsReportMovesAndChangesAndCanVeto)
     EXPECT_EQ(dbtest::queryText(fx.path("GK.MDB"), "SELECT NAZIV FROM KONTI WHERE KONTO = '1100'"), "Čeki in menice");
     rs->removeListener(&rec);
 }
+
+TEST_F(RecordsetRead, RepeatedTextsReadAsTheirOwnValues)
+{
+    // Texts equal to the row before, a prefix of it, empty or Null, in a long text column and in
+    // computed columns; the computed key has more distinct values than are looked up by value.
+    cn->Execute("CREATE TABLE T (N INTEGER, OPIS LONGTEXT)");
+    const QStringList texts{"abc", "abc", "abcd", "<null>", "abcd", "", "", "abc", "čšž", "čšž"};
+    for (int i = 0; i < texts.size(); ++i)
+        cn->Execute(QStringLiteral("INSERT INTO T VALUES (%1, %2)")
+                        .arg(i)
+                        .arg(texts[i] == "<null>" ? QStringLiteral("NULL") : "'" + texts[i] + "'"));
+    dbtest::runPlainSql(fx.path("GK.MDB"), "WITH RECURSIVE s(n) AS (SELECT 100 UNION ALL SELECT n + 1 FROM s WHERE n < 10099)"
+                                          " INSERT INTO T SELECT n, NULL FROM s");
+    auto rs = open("SELECT OPIS, OPIS & '' AS IZRAZ, 'k' & (N \\ 2) AS KLJUC FROM T ORDER BY N");
+    QStringList expected = texts;
+    expected[3] = "";
+    for (int n = 100; n < 10100; ++n)
+        expected << "";
+    EXPECT_EQ(column(*rs, "IZRAZ"), expected);
+    QStringList stored = texts;
+    for (int n = 100; n < 10100; ++n)
+        stored << "<null>";
+    EXPECT_EQ(column(*rs, "OPIS"), stored);
+    QStringList keys;
+    for (int i = 0; i < texts.size(); ++i)
+        keys << QStringLiteral("k%1").arg(i / 2);
+    for (int n = 100; n < 10100; ++n)
+        keys << QStringLiteral("k%1").arg(n / 2);
+    EXPECT_EQ(column(*rs, "KLJUC"), keys);
+}

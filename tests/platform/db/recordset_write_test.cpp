@@ -321,3 +321,36 @@ TEST(RecordsetRows, AppendedFieldsMakeAnInMemoryRecordset)
     EXPECT_EQ(rs.Fields("Opis").Value().toString(), "Vrstica 3");
     EXPECT_THROW(rs.Fields().Append("x", adInteger), vb::Error);
 }
+
+TEST_F(RecordsetWrite, ARefusedWriteInATransactionKeepsTheWritesAroundIt)
+{
+    // Rows without a key are found by their values, rows with one by the key; writes of
+    // different columns come in turn. Each finds its own row, and the refused one changes nothing.
+    auto obol = open("SELECT * FROM OBOL WHERE SKONTO = '4000' ORDER BY ZNESEK");
+    auto konti = open("SELECT KONTO, NAZIV, ZNESEK FROM KONTI ORDER BY KONTO");
+    cn->BeginTrans();
+    obol->Delete(); // ZNESEK 1
+    obol->MoveNext();
+    obol->Fields("STRM").setValue("301");
+    obol->Update(); // ZNESEK 2
+    obol->MoveNext();
+    obol->Delete(); // ZNESEK 4
+    konti->Fields("NAZIV").setValue("Gotovina");
+    konti->Update(); // 1000
+    konti->MoveNext();
+    konti->Fields("ZNESEK").setValue(5);
+    konti->Update(); // 1100
+    konti->MoveNext();
+    konti->Fields("KONTO").setValue("1000"); // the key of another row
+    EXPECT_EQ(errorOf([&] { konti->Update(); }), dberr::DuplicateKey);
+    konti->CancelUpdate();
+    konti->Fields("NAZIV").setValue("Banka d.d.");
+    konti->Update(); // 1200
+    cn->CommitTrans();
+    EXPECT_EQ(q("SELECT group_concat(ZNESEK || ':' || STRM, '|') FROM (SELECT * FROM OBOL WHERE SKONTO = '4000' ORDER BY ZNESEK)"),
+              "2:301");
+    EXPECT_EQ(q("SELECT group_concat(KONTO || ':' || NAZIV || ':' || ZNESEK, '|') FROM"
+                " (SELECT * FROM KONTI WHERE KONTO < '2000' ORDER BY KONTO)"),
+              "1000:Gotovina:100.5|1100:Čeki:5|1200:Banka d.d.:0");
+    EXPECT_EQ(q("SELECT count(*) FROM KONTI"), "5");
+}

@@ -4,7 +4,10 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -242,3 +245,22 @@ TEST(IniWrite, FailureLeavesTheFileAlone)
 }
 
 } // namespace
+
+TEST(IniWrite, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.write("z.ini", "[A]\r\nx = 1\r\nY=abc\r\n");
+    const QDateTime written = QFileInfo(file).lastModified();
+    {
+        // Nothing to write: no need to wait for another user's lock either.
+        QLockFile other(file + ".lock");
+        ASSERT_TRUE(other.tryLock(0));
+        EXPECT_TRUE(ini::writeString("a", "X", "1", file));
+        EXPECT_TRUE(ini::writeString("A", "y", "abc\r\nnext line", file));
+    }
+    EXPECT_EQ(dir.read("z.ini"), QByteArray("[A]\r\nx = 1\r\nY=abc\r\n"));
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+    // A change of letter case is a change.
+    EXPECT_TRUE(ini::writeString("A", "y", "ABC", file));
+    EXPECT_EQ(dir.read("z.ini"), QByteArray("[A]\r\nx = 1\r\nY=ABC\r\n"));
+}
