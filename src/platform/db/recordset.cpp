@@ -512,6 +512,9 @@ void Recordset::Requery(long)
     options_ = keepOptions;
     if (!open_)
         return;
+    // The view still names the rows read before, which the new ones may be fewer than; it is
+    // made anew below, and the index is set on an empty one meanwhile.
+    view_.clear();
     if (!index_.isEmpty()) {
         const QString ix = index_;
         index_.clear();

@@ -172,3 +172,17 @@ TEST_F(SeekTest, NullKeyFindsTheNullRow)
     ASSERT_FALSE(rs->EOF());
     EXPECT_EQ(rs->Fields("STEVEC").Value().toString(), "1");
 }
+
+TEST_F(SeekTest, RequeryAfterOthersDeletedRowsKeepsTheIndexOrder)
+{
+    // The rows read anew are fewer than before: the index order is made over the new rows only.
+    auto rs = table("OBOL", "KLJUC");
+    ASSERT_EQ(rs->RecordCount(), 7);
+    EXPECT_EQ(cn->Execute("DELETE FROM OBOL WHERE SKONTO = '4000'"), 3);
+    rs->Requery();
+    ASSERT_EQ(rs->RecordCount(), 4);
+    QStringList order;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+        order << rs->Fields("SKONTO").Value().toString() + QLatin1Char('/') + rs->Fields("STRM").Value().toString();
+    EXPECT_EQ(order.join(' '), "1000/100 1000/100 1200/100 1200/200");
+}
