@@ -5,6 +5,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
+#include <algorithm>
+
 namespace partners {
 
 namespace {
@@ -13,8 +15,13 @@ void addColumn(db::Connection &cn, const QString &query, QSet<QString> &codes)
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);
     r->Open(query, cn.shared_from_this(), db::adOpenForwardOnly, db::adLockReadOnly, db::adCmdText);
+    // Room for every code read, made once (a reserve always rebuilds the table, so only when short).
+    const qsizetype room = codes.size() + r->RecordCount();
+    if (codes.capacity() < room)
+        codes.reserve(room);
+    const db::Field code = r->Fields(0);
     while (!r->EOF()) {
-        const vb::Variant v = r->Fields(0).Value();
+        const vb::Variant v = code.Value();
         if (!v.isNull())
             codes.insert(codeKey(v.toString()));
         r->MoveNext();
@@ -25,10 +32,15 @@ void addColumn(db::Connection &cn, const QString &query, QSet<QString> &codes)
 
 QString codeKey(const QString &code)
 {
+    // Most codes are digits or capitals: those are returned as they are, without a copy.
+    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
+    const qsizetype first = std::find_if(code.cbegin(), code.cend(), lower) - code.cbegin();
+    if (first == code.size())
+        return code;
     QString k = code;
-    for (QChar &c : k)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
+    for (auto c = k.begin() + first; c != k.end(); ++c)
+        if (lower(*c))
+            *c = QChar(c->unicode() - 32);
     return k;
 }
 

@@ -137,6 +137,21 @@ TEST(InactiveWalk, ARefusedDeleteKeepsTheDeletesBeforeIt)
     rs->Close();
 }
 
+// The key folds a-z only, wherever the first small letter stands; a code without one comes back
+// as it is.
+TEST(InactiveWalk, CodeKeyFoldsOnlyTheSmallLettersAToZ)
+{
+    const struct {
+        const char *code, *key;
+    } cases[] = {
+        {"", ""},           {"10001", "10001"},   {"KUP-1", "KUP-1"}, {"a", "A"},
+        {"100ab", "100AB"}, {"Ab1c", "AB1C"},     {"zZ{`", "ZZ{`"},  {"čšž-x", "čšž-X"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(partners::codeKey(QString::fromUtf8(c.code)), QString::fromUtf8(c.key)) << c.code;
+    EXPECT_TRUE(partners::codeKey(QString()).isEmpty());
+}
+
 TEST(Conversion, EightCharacterTaxNumbersGetThePrefix)
 {
     partnertest::PartnerFirm db;
