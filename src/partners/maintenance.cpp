@@ -32,15 +32,17 @@ void addColumn(db::Connection &cn, const QString &query, QSet<QString> &codes)
 
 QString codeKey(const QString &code)
 {
-    // Most codes are digits or capitals: those are returned as they are, without a copy.
-    const auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
-    const qsizetype first = std::find_if(code.cbegin(), code.cend(), lower) - code.cbegin();
-    if (first == code.size())
+    // Codes are found as the database finds them, without regard to the case of any letter
+    // (č as Č, not only a as A). Most codes are digits or capitals: those are returned as they
+    // are, without a copy.
+    const auto folds = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c.unicode() > 0x7f && c.toUpper() != c);
+    };
+    if (std::none_of(code.cbegin(), code.cend(), folds))
         return code;
     QString k = code;
-    for (auto c = k.begin() + first; c != k.end(); ++c)
-        if (lower(*c))
-            *c = QChar(c->unicode() - 32);
+    for (QChar &c : k)
+        c = c.toUpper();
     return k;
 }
 

@@ -14,7 +14,7 @@ class Recordset;
 
 namespace partners {
 
-// The codes as the databases' "=" compares them (letter case of A-Z ignored).
+// The codes as the databases' "=" compares them (the letter case of every letter ignored).
 QString codeKey(const QString &code);
 
 // Adds the codes named by the ledger postings (`promet.idepa`).

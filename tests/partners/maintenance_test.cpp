@@ -93,6 +93,30 @@ TEST_F(Inactive, DeletesExactlyThePartnersWithoutActivity)
     EXPECT_TRUE(prompts.last().text.endsWith("\r\nSte prepričani, da želite brisati neaktivne partnerje?"));
 }
 
+TEST_F(Inactive, ACodeWithPostingsInOtherLetterCaseIsActive)
+{
+    // The database finds "č1" for "Č1" as it finds "a1" for "A1": both partners stay.
+    const auto exec = [](const QString &file, const QString &sql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(file.toUtf8().constData(), &db);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString message = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? QString() : message;
+    };
+    ASSERT_EQ(exec(partnerFile, QStringLiteral("INSERT INTO PARTNER (Idepa) VALUES ('Č1'), ('A1'), ('Ž9')")), QString());
+    ASSERT_EQ(exec(gkFile, QStringLiteral("INSERT INTO promet (idepa) VALUES ('č1'), ('a1')")), QString());
+    auto list = partnertest::openList();
+    prompts.answerYes();
+    list->mnupartbrisi_Click();
+    const QStringList left = partners();
+    EXPECT_TRUE(left.contains(QStringLiteral("Č1")));
+    EXPECT_TRUE(left.contains(QStringLiteral("A1")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Ž9")));
+}
+
 TEST_F(Inactive, AFilteredListDeletesOnlyAmongItsRows)
 {
     const QStringList before = partners();
@@ -139,13 +163,13 @@ TEST(InactiveWalk, ARefusedDeleteKeepsTheDeletesBeforeIt)
 
 // The key folds a-z only, wherever the first small letter stands; a code without one comes back
 // as it is.
-TEST(InactiveWalk, CodeKeyFoldsOnlyTheSmallLettersAToZ)
+TEST(InactiveWalk, CodeKeyFoldsEverySmallLetter)
 {
     const struct {
         const char *code, *key;
     } cases[] = {
         {"", ""},           {"10001", "10001"},   {"KUP-1", "KUP-1"}, {"a", "A"},
-        {"100ab", "100AB"}, {"Ab1c", "AB1C"},     {"zZ{`", "ZZ{`"},  {"čšž-x", "čšž-X"},
+        {"100ab", "100AB"}, {"Ab1c", "AB1C"},     {"zZ{`", "ZZ{`"},  {"čšž-x", "ČŠŽ-X"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(partners::codeKey(QString::fromUtf8(c.code)), QString::fromUtf8(c.key)) << c.code;
