@@ -3,10 +3,13 @@
 // time includes everything its print command does: the widths pass over every value, the
 // page header on every page, the rows, and the PDF written. Reports pages per second of both
 // and their ratio (target: at most 1.2).
-// Recorded (8 cores shared with other builds and benchmarks, load 2-4; median of 8 runs,
-// --benchmark_repetitions=4 twice): ratio 1.33 (1.21-1.39), 172 pages per second against 233
-// bare, peak 85 MB. Both sides spend most of their time compressing the same page streams,
-// and that alone runs slower in the grid printer's part than in the bare loop's.
+// Recorded on 13 December 2026 (8 cores shared with other builds and benchmarks, load 2-6;
+// medians of --benchmark_repetitions=4, four runs taken in turn with the build before):
+// ratio 1.19-1.25 (median 1.22), 200-209 pages per second against 247-259 bare, peak 88 MB;
+// before Format kept its parsed patterns and read a Double's digits without printf, 1.28-1.33
+// (median 1.30), 178-200 against 232-261. Both sides spend most of their time compressing the
+// same page streams, and that alone runs slower in the grid printer's part than in the bare
+// loop's; Format is now under 1% of the grid printer's time.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"

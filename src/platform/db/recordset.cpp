@@ -29,6 +29,23 @@ enum RowFlag : uint8_t {
                QStringLiteral("Trenutni zapis ne obstaja: položaj je pred prvim ali za zadnjim zapisom ali pa je bil zapis izbrisan."));
 }
 
+// The field of a name, blanks around it, brackets and case aside (-1 when there is none).
+// `byName` holds the upper-cased names. A name already in that form, as callers in walks
+// mostly pass it, is found as it is, without making a trimmed and upper-cased copy.
+int fieldOfName(const QHash<QString, int> &byName, const QString &name)
+{
+    if (!name.isEmpty() && !name.front().isSpace() && !name.back().isSpace()
+        && name.front() != QLatin1Char('[')) {
+        const auto it = byName.constFind(name);
+        if (it != byName.constEnd())
+            return it.value();
+    }
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    return byName.value(n.toUpper(), -1);
+}
+
 } // namespace
 
 namespace detail {
@@ -168,13 +185,7 @@ public:
     SharedRowView(const detail::SharedRows &s, size_t row, const std::vector<vb::Variant> *overlay = nullptr)
         : s_(s), row_(row), overlay_(overlay) {}
     void setRow(size_t row) { row_ = row; }
-    int fieldIndex(const QString &name) const override
-    {
-        QString n = name.trimmed();
-        if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-            n = n.mid(1, n.size() - 2);
-        return s_.fieldByName.value(n.toUpper(), -1);
-    }
+    int fieldIndex(const QString &name) const override { return fieldOfName(s_.fieldByName, name); }
     vb::Variant fieldValue(int index) const override
     {
         const int c = s_.fieldColumns[index];
@@ -566,10 +577,7 @@ int Recordset::fieldCount() const
 int Recordset::fieldIndex(const QString &name) const
 {
     requireOpen();
-    QString n = name.trimmed();
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
-    return shared_->fieldByName.value(n.toUpper(), -1);
+    return fieldOfName(shared_->fieldByName, name);
 }
 
 int Recordset::columnIndexOfField(int fieldIndex) const
@@ -617,8 +625,10 @@ vb::Variant cellValue(RowData &data, size_t row, int column)
 
 vb::Variant Recordset::fieldValue(int index) const
 {
-    const int c = columnIndexOfField(index);
-    const size_t row = currentRow();
+    const int c = columnIndexOfField(index); // the recordset is open from here on
+    if (!hasCurrentRow())
+        noCurrentRecord();
+    const size_t row = view_[pos_];
     if (editMode_ != adEditNone && editRow_ == row)
         return editValues_[c];
     return cellValue(shared_->data, row, c);

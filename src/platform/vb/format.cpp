@@ -8,6 +8,8 @@
 #include "platform/vb/internal.h"
 #include "platform/vb/regional.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <vector>
 
@@ -109,6 +111,7 @@ struct NumPattern {
     int intCount = 0, intMin = 0;
     int fracCount = 0, fracMin = 0;
     bool hasExp = false;
+    bool literalOnly = false; // literal text alone, with no scaling and no exponent
 };
 
 bool isDigitPh(QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); }
@@ -193,16 +196,16 @@ NumPattern parseNumberPattern(const QString &p)
             }
         }
     }
+    np.literalOnly = !p.isEmpty() && np.scale == 0 && !np.hasExp
+        && std::all_of(np.toks.begin(), np.toks.end(), [](const NumTok &t) { return t.type == NumTok::Lit; });
     return np;
 }
 
-QString formatNumberSection(const QString &section, Decimal dec, bool minus)
+QString formatNumberSection(const NumPattern &np, Decimal dec, bool minus)
 {
     const Regional &r = regional();
-    const NumPattern np = parseNumberPattern(section);
     // A section of literal text only ("DA";"DA";"NE" for a yes/no value) shows its text alone.
-    if (!section.isEmpty() && np.scale == 0 && !np.hasExp
-        && std::all_of(np.toks.begin(), np.toks.end(), [](const NumTok &t) { return t.type == NumTok::Lit; })) {
+    if (np.literalOnly) {
         QString text = minus ? QStringLiteral("-") : QString();
         for (const NumTok &t : np.toks)
             text += t.text;
@@ -248,6 +251,7 @@ QString formatNumberSection(const QString &section, Decimal dec, bool minus)
         frac.append(static_cast<size_t>(np.fracMin - static_cast<int>(frac.size())), '0');
 
     QString out;
+    out.reserve(static_cast<qsizetype>(whole.size() + whole.size() / 3 + frac.size()) + 8);
     if (minus)
         out += QLatin1Char('-');
     const int L = static_cast<int>(whole.size());
@@ -329,19 +333,20 @@ Decimal decimalOfValue(const Variant &v)
     }
 }
 
-QString formatNumber(const Variant &v, const QStringList &sections)
+// `numbers` holds the sections parsed as number patterns, in the order of `sections`.
+QString formatNumber(const Variant &v, const QStringList &sections, const std::vector<NumPattern> &numbers)
 {
     if (v.isNull())
-        return sections.size() >= 4 ? formatNumberSection(sections[3], Decimal{}, false) : QString();
+        return sections.size() >= 4 ? formatNumberSection(numbers[3], Decimal{}, false) : QString();
     Decimal dec = decimalOfValue(v);
     if (dec.isZero())
-        return formatNumberSection(sections.size() >= 3 && !sections[2].isEmpty() ? sections[2] : sections[0], dec, false);
+        return formatNumberSection(numbers[sections.size() >= 3 && !sections[2].isEmpty() ? 2 : 0], dec, false);
     if (dec.negative) {
         if (sections.size() >= 2 && !sections[1].isEmpty())
-            return formatNumberSection(sections[1], dec, false);
-        return formatNumberSection(sections[0], dec, true);
+            return formatNumberSection(numbers[1], dec, false);
+        return formatNumberSection(numbers[0], dec, true);
     }
-    return formatNumberSection(sections[0], dec, false);
+    return formatNumberSection(numbers[0], dec, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -684,6 +689,73 @@ QString namedBoolean(const Variant &v, const QString &yes, const QString &no)
     return n->toDouble() != 0 ? yes : no;
 }
 
+// A pattern split into its sections, with its kind and, for numbers, every section parsed.
+struct ParsedPattern {
+    Kind kind = Kind::Literal;
+    QStringList sections;
+    std::vector<NumPattern> numbers;
+};
+
+ParsedPattern parsePattern(const QString &p)
+{
+    ParsedPattern pp;
+    pp.sections = sectionsOf(p);
+    pp.kind = kindOf(p);
+    if (pp.kind == Kind::Number || pp.kind == Kind::Literal) {
+        pp.numbers.reserve(static_cast<size_t>(pp.sections.size()));
+        for (const QString &s : std::as_const(pp.sections))
+            pp.numbers.push_back(parseNumberPattern(s));
+    }
+    return pp;
+}
+
+QString formatParsed(const Variant &v, const ParsedPattern &pp)
+{
+    const QStringList &sections = pp.sections;
+    switch (pp.kind) {
+    case Kind::Number:
+    case Kind::Literal: {
+        if (v.isEmpty())
+            return QString();
+        if (v.isNull())
+            return formatNumber(v, sections, pp.numbers);
+        if (v.type() != VarType::String)
+            return formatNumber(v, sections, pp.numbers);
+        const auto n = asNumber(v);
+        if (!n)
+            return v.toString(); // a text that is no number stays as it is
+        return formatNumber(*n, sections, pp.numbers);
+    }
+    case Kind::Date: {
+        if (v.isNull() || v.isEmpty())
+            return QString();
+        const auto d = asDate(v);
+        if (!d)
+            return v.toString();
+        return formatDate(*d, sections[0]);
+    }
+    case Kind::Text: {
+        const QString s = plainText(v);
+        if (s.isEmpty() && sections.size() >= 2)
+            return formatText(s, sections[1]);
+        if (v.isNull())
+            return QString();
+        return formatText(s, sections[0]);
+    }
+    }
+    return plainText(v);
+}
+
+// Patterns seen before, parsed, by their text: a report or a grid formats every value of a
+// column with the same few patterns. Only patterns that are not named ones are kept, so an
+// entry stands for the text alone (the regional settings are fixed). Each thread keeps its own;
+// past a few hundred patterns it starts over.
+QHash<QString, ParsedPattern> &patternCache()
+{
+    thread_local QHash<QString, ParsedPattern> cache;
+    return cache;
+}
+
 } // namespace
 
 QString Format(const Variant &v, const QString &pattern)
@@ -692,6 +764,9 @@ QString Format(const Variant &v, const QString &pattern)
         raise(err::TypeMismatch);
     if (pattern.isEmpty())
         return plainText(v);
+    QHash<QString, ParsedPattern> &cache = patternCache();
+    if (const auto it = cache.constFind(pattern); it != cache.constEnd())
+        return formatParsed(v, it.value());
     const Regional &r = regional();
     const QString named = pattern.trimmed().toLower();
     QString p = pattern;
@@ -738,37 +813,12 @@ QString Format(const Variant &v, const QString &pattern)
     else if (named == QLatin1String("short time"))
         p = QStringLiteral("hh:nn");
 
-    const QStringList sections = sectionsOf(p);
-    switch (kindOf(p)) {
-    case Kind::Number:
-    case Kind::Literal: {
-        if (v.isEmpty())
-            return QString();
-        if (v.isNull())
-            return formatNumber(v, sections);
-        const auto n = asNumber(v);
-        if (!n)
-            return v.toString(); // a text that is no number stays as it is
-        return formatNumber(*n, sections);
+    if (p == pattern) { // not a named pattern
+        if (cache.size() >= 256)
+            cache.clear();
+        return formatParsed(v, *cache.insert(pattern, parsePattern(pattern)));
     }
-    case Kind::Date: {
-        if (v.isNull() || v.isEmpty())
-            return QString();
-        const auto d = asDate(v);
-        if (!d)
-            return v.toString();
-        return formatDate(*d, sections[0]);
-    }
-    case Kind::Text: {
-        const QString s = plainText(v);
-        if (s.isEmpty() && sections.size() >= 2)
-            return formatText(s, sections[1]);
-        if (v.isNull())
-            return QString();
-        return formatText(s, sections[0]);
-    }
-    }
-    return plainText(v);
+    return formatParsed(v, parsePattern(p));
 }
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "platform/vb/internal.h"
 #include "platform/vb/regional.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,11 @@ Decimal decimalOf(double v, int significant)
     if (v == 0 || !std::isfinite(v))
         return d;
     d.negative = v < 0;
+    // The same text as printf's "%.*e" (to_chars rounds exactly as printf does), without the
+    // cost of printf's format parsing and locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, significant - 1);
+    *res.ptr = '\0';
     // buf: "d.ddddde±xx"
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
