@@ -15,11 +15,22 @@ namespace db::sqliteext {
 
 namespace {
 
-char32_t fold(char32_t c)
+inline char32_t fold(char32_t c)
 {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') ? c - 32 : c;
     return QChar::toUpper(c);
+}
+
+// The next character of a text; an ASCII byte without the call of the full decoder.
+inline char32_t nextChar(const unsigned char *t, int bytes, int &pos)
+{
+    const unsigned char c = t[pos];
+    if (c < 0x80) {
+        ++pos;
+        return c;
+    }
+    return decodeUtf8(t, bytes, pos);
 }
 
 int textOrder(char32_t a, char32_t b)
@@ -125,7 +136,7 @@ Pattern compile(const unsigned char *p, int bytes, char32_t escape, bool hasEsca
     return pattern;
 }
 
-bool matchesOne(const Element &e, char32_t c)
+inline bool matchesOne(const Element &e, char32_t c)
 {
     switch (e.kind) {
     case Element::OneChar:
@@ -166,13 +177,13 @@ bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
             continue;
         }
         int next = vi;
-        char32_t c = decodeUtf8(t, bytes, next);
+        char32_t c = nextChar(t, bytes, next);
         if (pi < n && matchesOne(el[pi], c)) {
             ++pi;
             vi = next;
         } else if (starPi != SIZE_MAX) {
             pi = starPi + 1;
-            decodeUtf8(t, bytes, starVi);
+            nextChar(t, bytes, starVi);
             vi = starVi;
         } else {
             return false;
