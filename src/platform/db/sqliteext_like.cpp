@@ -213,7 +213,7 @@ QByteArray valueText(sqlite3_value *v)
 void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
 
 // like(pattern, value [, escape]): the argument order of SQLite's LIKE operator.
-void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+void jetLikeInFull(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
         (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
@@ -259,6 +259,23 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         ok = matches(*pattern, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
     }
     sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+// The usual call first: a text matched against a constant pattern without an escape, already
+// compiled (SQLite keeps it only while the pattern is the same constant, which was not Null).
+void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        if (const auto *pattern = static_cast<const Pattern *>(sqlite3_get_auxdata(ctx, 0))) {
+            const unsigned char *t = sqlite3_value_text(argv[1]);
+            const int bytes = sqlite3_value_bytes(argv[1]);
+            if (!(bytes >= 10 && t[4] == '-' && t[7] == '-')) {
+                sqlite3_result_int(ctx, matches(*pattern, t, bytes) ? 1 : 0);
+                return;
+            }
+        }
+    }
+    jetLikeInFull(ctx, argc, argv);
 }
 
 } // namespace
