@@ -946,17 +946,12 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         const QString plainLower = QStringLiteral("%1 >= '%2'").arg(l.text, prefix);
         const QString plainUpper = QStringLiteral("%1 < '%2'").arg(l.text, above);
         QString lower = plainLower, upper = plainUpper;
-        if (prefix.size() >= 2) {
+        if (prefix.size() >= 2 && !fewDays) {
             lower = QStringLiteral("likelihood(%1, 0.05)").arg(plainLower);
             upper = QStringLiteral("likelihood(%1, 0.05)").arg(plainUpper);
-            if (fewDays) {
-                lower = plainLower;
-                upper = plainUpper;
-            } else {
-                selectiveHints_.emplace_back(lower, plainLower);
-                if (!above.isEmpty())
-                    selectiveHints_.emplace_back(upper, plainUpper);
-            }
+            selectiveHints_.emplace_back(lower, plainLower);
+            if (!above.isEmpty())
+                selectiveHints_.emplace_back(upper, plainUpper);
         }
         l.text = above.isEmpty() ? QStringLiteral("(%1 AND %2").arg(lower, l.text)
                                  : QStringLiteral("(%1 AND %2 AND %3").arg(lower, upper, l.text);

@@ -245,44 +245,48 @@ struct AsciiRanks {
     unsigned char rank[128] = {};
 };
 
+[[gnu::noinline]] AsciiRanks learnAsciiRanks()
+{
+    AsciiRanks r;
+    auto cmp = [](QStringView x, QStringView y) { return vb::textCompare(x, y); };
+    auto one = [&](char16_t x, char16_t y) { return cmp(QStringView(&x, 1), QStringView(&y, 1)); };
+    std::vector<char16_t> chars;
+    for (char16_t c = 0; c < 128; ++c)
+        chars.push_back(c);
+    std::stable_sort(chars.begin(), chars.end(), [&](char16_t x, char16_t y) { return one(x, y) < 0; });
+    int rank = 1;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (i > 0 && one(chars[i - 1], chars[i]) != 0)
+            ++rank;
+        r.rank[chars[i]] = static_cast<unsigned char>(rank);
+    }
+    // The rank must decide: the first differing character orders two texts even when the
+    // rest would order them the other way, and characters of one rank are equal in any text.
+    const char16_t lowest = chars.front(), highest = chars.back();
+    for (char16_t x = 0; x < 128; ++x) {
+        for (char16_t y = 0; y < 128; ++y) {
+            const char16_t a[2] = {x, highest}, b[2] = {y, lowest};
+            const int c = cmp(QStringView(a, 2), QStringView(b, 2));
+            const bool fits = r.rank[x] < r.rank[y]    ? c < 0
+                              : r.rank[x] == r.rank[y] ? c == cmp(QStringView(&highest, 1), QStringView(&lowest, 1))
+                                                       : c > 0;
+            if (!fits)
+                return AsciiRanks{};
+        }
+    }
+    r.usable = true;
+    return r;
+}
+
 const AsciiRanks &asciiRanks()
 {
-    static const AsciiRanks ranks = [] {
-        AsciiRanks r;
-        auto cmp = [](QStringView x, QStringView y) { return vb::textCompare(x, y); };
-        auto one = [&](char16_t x, char16_t y) { return cmp(QStringView(&x, 1), QStringView(&y, 1)); };
-        std::vector<char16_t> chars;
-        for (char16_t c = 0; c < 128; ++c)
-            chars.push_back(c);
-        std::stable_sort(chars.begin(), chars.end(), [&](char16_t x, char16_t y) { return one(x, y) < 0; });
-        int rank = 1;
-        for (size_t i = 0; i < chars.size(); ++i) {
-            if (i > 0 && one(chars[i - 1], chars[i]) != 0)
-                ++rank;
-            r.rank[chars[i]] = static_cast<unsigned char>(rank);
-        }
-        // The rank must decide: the first differing character orders two texts even when the
-        // rest would order them the other way, and characters of one rank are equal in any text.
-        const char16_t lowest = chars.front(), highest = chars.back();
-        for (char16_t x = 0; x < 128; ++x) {
-            for (char16_t y = 0; y < 128; ++y) {
-                const char16_t a[2] = {x, highest}, b[2] = {y, lowest};
-                const int c = cmp(QStringView(a, 2), QStringView(b, 2));
-                const bool fits = r.rank[x] < r.rank[y]    ? c < 0
-                                  : r.rank[x] == r.rank[y] ? c == cmp(QStringView(&highest, 1), QStringView(&lowest, 1))
-                                                           : c > 0;
-                if (!fits)
-                    return AsciiRanks{};
-            }
-        }
-        r.usable = true;
-        return r;
-    }();
+    static const AsciiRanks ranks = learnAsciiRanks();
     return ranks;
 }
 
-// The full compare: both texts decoded and compared as VB compares them.
-int fullNocase(const unsigned char *a, int lengthA, const unsigned char *b, int lengthB)
+// The full compare: both texts decoded and compared as VB compares them. Kept out of line, so
+// that the byte compare does not set up its buffers on every call.
+[[gnu::noinline]] int fullNocase(const unsigned char *a, int lengthA, const unsigned char *b, int lengthB)
 {
     Utf16Buffer ua, ub;
     toUtf16(a, lengthA, ua);

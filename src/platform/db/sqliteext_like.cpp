@@ -212,8 +212,9 @@ QByteArray valueText(sqlite3_value *v)
 
 void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
 
-// like(pattern, value [, escape]): the argument order of SQLite's LIKE operator.
-void jetLikeInFull(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// like(pattern, value [, escape]): the argument order of SQLite's LIKE operator. Out of line,
+// so that the usual call below does not set up its texts.
+[[gnu::noinline]] void jetLikeInFull(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
         (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
