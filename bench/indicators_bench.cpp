@@ -3,6 +3,11 @@
 // with the recompute switch off (it must run no query), and the monthly graph of one indicator
 // against the bare grouped query. Each case reports the layer's time, the bare time, their
 // ratio and the peak resident memory of the case.
+// Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
+// repetitions of 3 iterations, two runs: the full evaluation 4.42-4.50 s against 4.19-4.45 s
+// bare, ratio 1.02-1.05 (1.32 while a prefix of accounts beside the dates of a month was still
+// hinted as selective, which took the account's index over the whole year), peak 34 MB; the
+// monthly graph 0.47-0.49 s, ratio 1.02-1.04, peak 35 MB.
 // Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
 // The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
 #include "indicators/evaluation.h"

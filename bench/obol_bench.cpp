@@ -5,6 +5,12 @@
 //   (c) the build of one month (time only).
 // Each case reports the build's time, the bare queries' time measured in the same run, their ratio
 // and the peak resident memory of the build.
+// Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
+// repetitions of 3 iterations, the same binaries before and after in turn: (a) ratio 1.09
+// (1.13 before), (b) 1.04 (1.08 before), (c) 85 ms against 75 ms bare, ratio 1.13 (1.18
+// before); peak 29 MB. Counted by callgrind, (c) runs 1.11 times the bare instructions (1.18
+// before): the text collation compares ASCII by ranks without decoding and Jet's LIKE takes
+// its compiled pattern first.
 // Run: ninja -C build obol_bench && ./build/bench/obol_bench
 // The demo firm is written once to $TMPDIR/zev-obol-bench (about 150 MB) and kept for later runs.
 #include "obol/kreirajobol.h"

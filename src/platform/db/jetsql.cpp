@@ -25,9 +25,11 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -275,6 +277,8 @@ private:
     RowIdentityTest isRowIdentity_;
     // While the WHERE of a SELECT from one table is translated: that table (schema, name).
     std::optional<std::pair<QString, QString>> whereTable_;
+    // The bounds of prefix ranges written with a hint that they are selective (hinted, plain).
+    std::vector<std::pair<QString, QString>> selectiveHints_;
 
     // A column operand that names the row identity of the one table of the WHERE at hand.
     bool isRowIdentity(const Operand &p) const
@@ -870,6 +874,53 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
     bool alternatives = false;
     for (const Item &item : items)
         alternatives = alternatives || (item.boundary && t_[item.token].isWord("OR"));
+    // Whether a column is bounded here on both sides by dates at most a month apart ("dur >=
+    // #3/1/2025# AND dur <= #3/31/2025#", BETWEEN, "="): the planner cannot tell that from a year.
+    auto boundsFewDays = [&] {
+        auto day = [](const Operand &p) {
+            return p.kind == Kind::DateLit ? QDate::fromString(p.text.mid(1, 10), Qt::ISODate) : QDate();
+        };
+        std::vector<std::pair<QString, std::pair<QDate, QDate>>> bounds; // column, (from, to)
+        auto bound = [&](const QString &column, QDate from, QDate to) {
+            auto it = std::find_if(bounds.begin(), bounds.end(), [&](const auto &b) { return b.first == column; });
+            if (it == bounds.end())
+                it = bounds.insert(bounds.end(), {column, {QDate(), QDate()}});
+            if (from.isValid() && (!it->second.first.isValid() || from > it->second.first))
+                it->second.first = from;
+            if (to.isValid() && (!it->second.second.isValid() || to < it->second.second))
+                it->second.second = to;
+        };
+        for (size_t k = 1; k + 1 < items.size(); ++k) {
+            if (!items[k].boundary || items[k - 1].boundary || items[k + 1].boundary)
+                continue;
+            const Token &op = t_[items[k].token];
+            const Operand &l = items[k - 1].operand;
+            const Operand &r = items[k + 1].operand;
+            if (op.isWord("BETWEEN")) {
+                if (l.kind == Kind::Column && k + 3 < items.size() && items[k + 2].boundary &&
+                    t_[items[k + 2].token].isWord("AND") && !items[k + 3].boundary)
+                    bound(l.text, day(r), day(items[k + 3].operand));
+                continue;
+            }
+            const bool colLeft = l.kind == Kind::Column && r.kind == Kind::DateLit;
+            const bool colRight = r.kind == Kind::Column && l.kind == Kind::DateLit;
+            if (!colLeft && !colRight)
+                continue;
+            const QString &column = colLeft ? l.text : r.text;
+            const QDate d = colLeft ? day(r) : day(l);
+            const bool below = op.isSymbol("<") || op.isSymbol("<="); // column below the date
+            const bool above = op.isSymbol(">") || op.isSymbol(">=");
+            if (op.isSymbol("="))
+                bound(column, d, d);
+            else if (below || above)
+                (below == colLeft) ? bound(column, QDate(), d) : bound(column, d, QDate());
+        }
+        for (const auto &[column, range] : bounds)
+            if (range.first.isValid() && range.second.isValid() && range.first.daysTo(range.second) <= 31)
+                return true;
+        return false;
+    };
+    const bool fewDays = !alternatives && boundsFewDays();
     static const QRegularExpression digitPrefix(QStringLiteral("^'([0-9]+)%'$"));
     for (size_t k = 1; !alternatives && k + 1 < items.size(); ++k) {
         if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k - 1].boundary || items[k + 1].boundary)
@@ -890,13 +941,30 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
             above.back() = QChar(above.back().unicode() + 1);
         // The planner cannot know how few texts begin with a longer prefix: from two digits on it
         // is told that the bounds are selective, so that it takes the column's index rather than
-        // a wide range of another one (a year of dates).
-        const QString pick = prefix.size() >= 2 ? QStringLiteral("likelihood(%1, 0.05)") : QStringLiteral("%1");
-        const QString lower = pick.arg(QStringLiteral("%1 >= '%2'").arg(l.text, prefix));
-        const QString upper = pick.arg(QStringLiteral("%1 < '%2'").arg(l.text, above));
+        // a wide range of another one (a year of dates). Beside dates of a month at most, the
+        // dates are the narrower choice: no hint there.
+        const QString plainLower = QStringLiteral("%1 >= '%2'").arg(l.text, prefix);
+        const QString plainUpper = QStringLiteral("%1 < '%2'").arg(l.text, above);
+        QString lower = plainLower, upper = plainUpper;
+        if (prefix.size() >= 2 && !fewDays) {
+            lower = QStringLiteral("likelihood(%1, 0.05)").arg(plainLower);
+            upper = QStringLiteral("likelihood(%1, 0.05)").arg(plainUpper);
+            selectiveHints_.emplace_back(lower, plainLower);
+            if (!above.isEmpty())
+                selectiveHints_.emplace_back(upper, plainUpper);
+        }
         l.text = above.isEmpty() ? QStringLiteral("(%1 AND %2").arg(lower, l.text)
                                  : QStringLiteral("(%1 AND %2 AND %3").arg(lower, upper, l.text);
         r.text += QLatin1Char(')');
+    }
+    // The hints of prefixes in parentheses joined here to dates of a few days are dropped too.
+    if (fewDays && !selectiveHints_.empty()) {
+        for (Item &item : items) {
+            if (item.boundary || !item.operand.text.contains(QLatin1String("likelihood(")))
+                continue;
+            for (const auto &[hinted, plain] : selectiveHints_)
+                item.operand.text.replace(hinted, plain);
+        }
     }
 
     QStringList out;

@@ -236,46 +236,63 @@ void toUtf16(const unsigned char *t, int bytes, Utf16Buffer &out)
     }
 }
 
-// The order of the ASCII digits and letters under the text compare, learnt from it once, so
-// that codes (the usual keys) compare without decoding: letters that differ only in case are
-// equal, and two different digits or letters are ordered by their rank.
+// The order of the ASCII characters under the text compare, learnt from it once, so that texts
+// of ASCII characters (codes, names without accents, blanks and punctuation: the usual keys)
+// compare byte by byte without decoding: letters that differ only in case share a rank, and two
+// characters of different ranks are ordered by their rank whatever follows them.
 struct AsciiRanks {
     bool usable = false;
     unsigned char rank[128] = {};
 };
 
-bool isAsciiAlnum(unsigned char c)
+[[gnu::noinline]] AsciiRanks learnAsciiRanks()
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    AsciiRanks r;
+    auto cmp = [](QStringView x, QStringView y) { return vb::textCompare(x, y); };
+    auto one = [&](char16_t x, char16_t y) { return cmp(QStringView(&x, 1), QStringView(&y, 1)); };
+    std::vector<char16_t> chars;
+    for (char16_t c = 0; c < 128; ++c)
+        chars.push_back(c);
+    std::stable_sort(chars.begin(), chars.end(), [&](char16_t x, char16_t y) { return one(x, y) < 0; });
+    int rank = 1;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (i > 0 && one(chars[i - 1], chars[i]) != 0)
+            ++rank;
+        r.rank[chars[i]] = static_cast<unsigned char>(rank);
+    }
+    // The rank must decide: the first differing character orders two texts even when the
+    // rest would order them the other way, and characters of one rank are equal in any text.
+    const char16_t lowest = chars.front(), highest = chars.back();
+    for (char16_t x = 0; x < 128; ++x) {
+        for (char16_t y = 0; y < 128; ++y) {
+            const char16_t a[2] = {x, highest}, b[2] = {y, lowest};
+            const int c = cmp(QStringView(a, 2), QStringView(b, 2));
+            const bool fits = r.rank[x] < r.rank[y]    ? c < 0
+                              : r.rank[x] == r.rank[y] ? c == cmp(QStringView(&highest, 1), QStringView(&lowest, 1))
+                                                       : c > 0;
+            if (!fits)
+                return AsciiRanks{};
+        }
+    }
+    r.usable = true;
+    return r;
 }
 
 const AsciiRanks &asciiRanks()
 {
-    static const AsciiRanks ranks = [] {
-        AsciiRanks r;
-        std::vector<char16_t> chars;
-        for (char16_t c = '0'; c <= '9'; ++c)
-            chars.push_back(c);
-        for (char16_t c = 'A'; c <= 'Z'; ++c)
-            chars.push_back(c);
-        auto cmp = [](char16_t x, char16_t y) { return vb::textCompare(QStringView(&x, 1), QStringView(&y, 1)); };
-        std::sort(chars.begin(), chars.end(), [&](char16_t x, char16_t y) { return cmp(x, y) < 0; });
-        for (size_t i = 0; i + 1 < chars.size(); ++i)
-            if (cmp(chars[i], chars[i + 1]) >= 0)
-                return r; // two of them compare equal: no shortcut
-        for (size_t i = 0; i < chars.size(); ++i) {
-            r.rank[chars[i]] = static_cast<unsigned char>(i + 1);
-            if (chars[i] >= 'A' && chars[i] <= 'Z') {
-                char16_t lower = char16_t(chars[i] + 32);
-                if (cmp(chars[i], lower) != 0)
-                    return AsciiRanks{};
-                r.rank[lower] = static_cast<unsigned char>(i + 1);
-            }
-        }
-        r.usable = true;
-        return r;
-    }();
+    static const AsciiRanks ranks = learnAsciiRanks();
     return ranks;
+}
+
+// The full compare: both texts decoded and compared as VB compares them. Kept out of line, so
+// that the byte compare does not set up its buffers on every call.
+[[gnu::noinline]] int fullNocase(const unsigned char *a, int lengthA, const unsigned char *b, int lengthB)
+{
+    Utf16Buffer ua, ub;
+    toUtf16(a, lengthA, ua);
+    toUtf16(b, lengthB, ub);
+    int c = vb::textCompare(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 // Jet's text order under Slovenian settings, the same order as VB's text compare.
@@ -284,32 +301,36 @@ int slovenianNocase(void *, int lengthA, const void *a, int lengthB, const void 
     const auto *pa = static_cast<const unsigned char *>(a);
     const auto *pb = static_cast<const unsigned char *>(b);
     const AsciiRanks &ranks = asciiRanks();
-    if (ranks.usable) {
-        const int n = std::min(lengthA, lengthB);
-        int i = 0;
-        for (;;) {
-            while (i < n && pa[i] == pb[i])
-                ++i;
-            if (i == n) {
-                if (lengthA == lengthB)
-                    return 0;
-                return lengthA < lengthB ? -1 : 1;
-            }
-            if (!isAsciiAlnum(pa[i]) || !isAsciiAlnum(pb[i]))
-                break; // anything else: the full compare below
-            unsigned char ra = ranks.rank[pa[i]], rb = ranks.rank[pb[i]];
-            if (ra != rb)
-                return ra < rb ? -1 : 1;
-            ++i;
-        }
-    } else if (lengthA == lengthB && std::memcmp(a, b, static_cast<size_t>(lengthA)) == 0) {
-        return 0;
+    if (!ranks.usable) {
+        if (lengthA == lengthB && std::memcmp(a, b, static_cast<size_t>(lengthA)) == 0)
+            return 0;
+        return fullNocase(pa, lengthA, pb, lengthB);
     }
-    Utf16Buffer ua, ub;
-    toUtf16(static_cast<const unsigned char *>(a), lengthA, ua);
-    toUtf16(static_cast<const unsigned char *>(b), lengthB, ub);
-    int c = vb::textCompare(QStringView(ua.constData(), ua.size()), QStringView(ub.constData(), ub.size()));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    // Bytes equal in both texts are equal characters at the same place; at the first ASCII
+    // characters that differ their ranks decide.
+    const int n = std::min(lengthA, lengthB);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char x = pa[i], y = pb[i];
+        if (x == y)
+            continue;
+        if ((x | y) >= 0x80) {
+            // Not ASCII: from the start of the characters that differ the rest is compared in
+            // full. The equal part before them (ending with an ASCII character) decides nothing
+            // and is as long in both, so the rest orders the texts as the whole would.
+            int from = i;
+            while (from > 0 && pa[from - 1] >= 0x80)
+                --from;
+            return fullNocase(pa + from, lengthA - from, pb + from, lengthB - from);
+        }
+        const unsigned char rx = ranks.rank[x], ry = ranks.rank[y];
+        if (rx != ry)
+            return rx < ry ? -1 : 1;
+    }
+    // One text is the start of the other (with nothing but case between them): the longer sorts
+    // after.
+    if (lengthA == lengthB)
+        return 0;
+    return lengthA < lengthB ? -1 : 1;
 }
 
 } // namespace

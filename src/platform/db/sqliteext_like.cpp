@@ -15,11 +15,22 @@ namespace db::sqliteext {
 
 namespace {
 
-char32_t fold(char32_t c)
+inline char32_t fold(char32_t c)
 {
     if (c < 0x80)
         return (c >= 'a' && c <= 'z') ? c - 32 : c;
     return QChar::toUpper(c);
+}
+
+// The next character of a text; an ASCII byte without the call of the full decoder.
+inline char32_t nextChar(const unsigned char *t, int bytes, int &pos)
+{
+    const unsigned char c = t[pos];
+    if (c < 0x80) {
+        ++pos;
+        return c;
+    }
+    return decodeUtf8(t, bytes, pos);
 }
 
 int textOrder(char32_t a, char32_t b)
@@ -125,7 +136,7 @@ Pattern compile(const unsigned char *p, int bytes, char32_t escape, bool hasEsca
     return pattern;
 }
 
-bool matchesOne(const Element &e, char32_t c)
+inline bool matchesOne(const Element &e, char32_t c)
 {
     switch (e.kind) {
     case Element::OneChar:
@@ -166,13 +177,13 @@ bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
             continue;
         }
         int next = vi;
-        char32_t c = decodeUtf8(t, bytes, next);
+        char32_t c = nextChar(t, bytes, next);
         if (pi < n && matchesOne(el[pi], c)) {
             ++pi;
             vi = next;
         } else if (starPi != SIZE_MAX) {
             pi = starPi + 1;
-            decodeUtf8(t, bytes, starVi);
+            nextChar(t, bytes, starVi);
             vi = starVi;
         } else {
             return false;
@@ -201,8 +212,9 @@ QByteArray valueText(sqlite3_value *v)
 
 void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
 
-// like(pattern, value [, escape]): the argument order of SQLite's LIKE operator.
-void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// like(pattern, value [, escape]): the argument order of SQLite's LIKE operator. Out of line,
+// so that the usual call below does not set up its texts.
+[[gnu::noinline]] void jetLikeInFull(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
         (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
@@ -248,6 +260,23 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         ok = matches(*pattern, reinterpret_cast<const unsigned char *>(v.constData()), v.size());
     }
     sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+// The usual call first: a text matched against a constant pattern without an escape, already
+// compiled (SQLite keeps it only while the pattern is the same constant, which was not Null).
+void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc == 2 && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        if (const auto *pattern = static_cast<const Pattern *>(sqlite3_get_auxdata(ctx, 0))) {
+            const unsigned char *t = sqlite3_value_text(argv[1]);
+            const int bytes = sqlite3_value_bytes(argv[1]);
+            if (!(bytes >= 10 && t[4] == '-' && t[7] == '-')) {
+                sqlite3_result_int(ctx, matches(*pattern, t, bytes) ? 1 : 0);
+                return;
+            }
+        }
+    }
+    jetLikeInFull(ctx, argc, argv);
 }
 
 } // namespace
