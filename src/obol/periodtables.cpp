@@ -93,30 +93,4 @@ QString periodBeingBuiltMessage(vb::Date od, vb::Date dd)
         + QStringLiteral(" pravkar kreira drug uporabnik. Ko bo končal, ponovite zahtevo.");
 }
 
-QStringList dropPeriodTables(const QString &table, const QString &datumod, const QString &datumdo)
-{
-    QStringList dropped;
-    db::Catalog cat(core::connections().cnZev);
-    try {
-        cat.Delete(table);
-        dropped << table;
-        const QStringList names = cat.tableNames();
-        for (const QString &name : names) {
-            if (name == table || name.size() <= 5 || !name.startsWith(QLatin1String("Obol_"), Qt::CaseSensitive))
-                continue;
-            const auto p = periodOfTableName(name);
-            if (!p || !vb::IsDate(vb::Variant(datumod)) || !vb::IsDate(vb::Variant(datumdo)))
-                break;
-            const vb::Date od = vb::CDate(vb::Variant(datumod)), dd = vb::CDate(vb::Variant(datumdo));
-            if (od >= p->od && dd <= p->dd) {
-                cat.Delete(name);
-                dropped << name;
-            }
-        }
-    } catch (const vb::Error &) {
-        // The dropping ends here; the request goes on with what is left.
-    }
-    return dropped;
-}
-
 } // namespace obol

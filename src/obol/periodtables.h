@@ -20,14 +20,10 @@ struct TablePeriod {
 };
 std::optional<TablePeriod> periodOfTableName(const QString &name);
 
-// Drops the table of the requested period and every other table whose name begins with
-// "Obol_" (this letter case) and whose period encloses the one in the date fields `datumod`
-// and `datumdo`. A name that holds no valid dates, a date field without a date or a table that
-// cannot be dropped ends the dropping; what was dropped stays dropped. Returns the names dropped.
-QStringList dropPeriodTables(const QString &table, const QString &datumod, const QString &datumdo);
-
-// The same tables, found by the same rules, without dropping them: the build that replaces them
-// drops them inside its own transaction.
+// The table of the requested period and every other table whose name begins with "Obol_" (this
+// letter case) and whose period encloses the one in the date fields `datumod` and `datumdo`: the
+// build that replaces them drops them inside its own transaction. A name that holds no valid
+// dates or a date field without a date ends the list.
 QStringList periodTablesToReplace(const QString &table, const QString &datumod, const QString &datumdo);
 
 // Held while this user builds a period table, in a lock file beside the own database that the
