@@ -17,20 +17,8 @@ namespace {
 
 using testsupport::money;
 
-class DefinitionsTest : public ledgertest::LedgerTest {
+class DefinitionsTest : public ledgertest::PrintingLedgerTest {
 protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        office::setFileOpener({});
-        LedgerTest::TearDown();
-    }
-
     // Runs the request's first definition (or the one of that file) to PDF; the text of all pages.
     QString toPdf(const Request &r, const QString &file = {})
     {
@@ -161,20 +149,7 @@ TEST_F(DefinitionsTest, TurnoverBalanceList)
 
 TEST_F(DefinitionsTest, BalanceSheetForm)
 {
-    BalanceFormEvaluation e(core::connections().cnGK);
-    BalanceFormInput f;
-    f.form = "IPI";
-    f.to = vb::DateSerial(2025, 12, 31);
-    f.printZeroRows = true;
-    f.negativeAllowed = true;
-    e.pripravi_podatke(f);
-    BilobrazciInput in;
-    in.obrazec = "IPI";
-    in.obropis = "Izkaz poslovnega izida (skrajšan)";
-    in.datumod = "  .  .    ";
-    in.datumdo = "31.12.2025";
-    Request r = buildBilobrazci(in);
-    r.rs0 = e.sestaviRS(f);
+    const Request r = ledgertest::incomeStatementRequest(false);
     const QString text = toPdf(r);
     EXPECT_TRUE(text.contains("Izkaz poslovnega izida (skrajšan)"));
     EXPECT_TRUE(text.contains("Na dan: 31.12.2025"));

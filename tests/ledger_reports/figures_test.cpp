@@ -17,19 +17,8 @@ using testsupport::money;
 
 namespace {
 
-class FiguresTest : public ledgertest::LedgerTest {
+class FiguresTest : public ledgertest::PrintingLedgerTest {
 protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        office::setFileOpener({});
-        LedgerTest::TearDown();
-    }
     QString toPdf(const Request &r)
     {
         handOver(r);

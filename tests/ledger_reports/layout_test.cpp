@@ -18,20 +18,8 @@ using namespace ledger_reports;
 
 namespace {
 
-class LedgerLayoutTest : public ledgertest::LedgerTest {
+class LedgerLayoutTest : public ledgertest::PrintingLedgerTest {
 protected:
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        office::setFileOpener({});
-        LedgerTest::TearDown();
-    }
-
     // The faults of the request printed with its definition `file`, each line led by the file.
     QStringList faults(const Request &r, const QString &file, const QString &firm)
     {
@@ -39,10 +27,7 @@ protected:
         const QString name = file.section('.', 0, 0) + "-" + firm;
         const QString pdf = dir.file(name + ".pdf");
         testsupport::printShownReportToPdf(prompter, file, pdf, name, QStringLiteral("layout-pdf"));
-        QStringList out;
-        for (const QString &f : testsupport::layoutFaults(testsupport::readPdfLayout(pdf)))
-            out << file + ": " + f;
-        return out;
+        return testsupport::pdfLayoutFaults(pdf, file);
     }
 
     // Names, places and amounts as long as the columns hold: partner names of 50 letters in capitals,
@@ -110,25 +95,8 @@ protected:
                          return buildSalprometa(p);
                      }});
         for (const bool thousands : {false, true})
-            c.push_back({thousands ? "POR_biltisoc.INI" : "POR_bilobrazci.INI", [thousands] {
-                             BalanceFormEvaluation e(core::connections().cnGK);
-                             BalanceFormInput f;
-                             f.form = "IPI";
-                             f.to = vb::DateSerial(2025, 12, 31);
-                             f.printZeroRows = true;
-                             f.negativeAllowed = true;
-                             f.thousands = thousands;
-                             e.pripravi_podatke(f);
-                             BilobrazciInput in;
-                             in.obrazec = "IPI";
-                             in.obropis = "Izkaz poslovnega izida (skrajšan)";
-                             in.datumod = "  .  .    ";
-                             in.datumdo = "31.12.2025";
-                             in.thousands = thousands;
-                             Request r = buildBilobrazci(in);
-                             r.rs0 = e.sestaviRS(f);
-                             return r;
-                         }});
+            c.push_back({thousands ? "POR_biltisoc.INI" : "POR_bilobrazci.INI",
+                         [thousands] { return ledgertest::incomeStatementRequest(thousands); }});
         return c;
     }
 

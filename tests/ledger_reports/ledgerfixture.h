@@ -3,11 +3,15 @@
 // a temporary Windows folder, the clock fixed, a scripted prompter and a beep spy.
 #include "core/globals.h"
 #include "core/registry.h"
+#include "ledger_reports/balanceforms.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
 #include "ledger_reports/requestcommon.h"
 #include "lib/generator.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "platform/office/opener.h"
+#include "platform/print/printers.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
@@ -145,5 +149,46 @@ protected:
     ui::PrompterGuard prompterGuard{prompter};
     int beeps = 0;
 };
+
+// The demo ledger with the printers read and no program opening the files written: the tests
+// that print its reports to PDF.
+class PrintingLedgerTest : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+    }
+    void TearDown() override
+    {
+        office::setFileOpener({});
+        LedgerTest::TearDown();
+    }
+};
+
+// The request of the short income statement ("IPI") as of 31.12.2025 with its rows evaluated on
+// the open ledger, in euros or in thousands.
+inline ledger_reports::Request incomeStatementRequest(bool thousands)
+{
+    using namespace ledger_reports;
+    BalanceFormEvaluation e(core::connections().cnGK);
+    BalanceFormInput f;
+    f.form = "IPI";
+    f.to = vb::DateSerial(2025, 12, 31);
+    f.printZeroRows = true;
+    f.negativeAllowed = true;
+    f.thousands = thousands;
+    e.pripravi_podatke(f);
+    BilobrazciInput in;
+    in.obrazec = "IPI";
+    in.obropis = "Izkaz poslovnega izida (skrajšan)";
+    in.datumod = "  .  .    ";
+    in.datumdo = "31.12.2025";
+    in.thousands = thousands;
+    Request r = buildBilobrazci(in);
+    r.rs0 = e.sestaviRS(f);
+    return r;
+}
 
 } // namespace ledgertest

@@ -49,10 +49,7 @@ struct LayoutFixture {
         QDir().mkpath(keep);
         QFile::remove(keep + "/" + name + ".pdf");
         QFile::copy(pdf, keep + "/" + name + ".pdf");
-        QStringList f;
-        for (const QString &line : testsupport::layoutFaults(testsupport::readPdfLayout(pdf)))
-            f << name + ": " + line;
-        return f;
+        return testsupport::pdfLayoutFaults(pdf, name);
     }
     DemoFirm f;
     ui::TestPrompter prompter;

@@ -53,9 +53,7 @@ struct PartnerLayout : ::testing::Test {
         prompts.answerFile(pdf);
         w->Commandtisk_Click();
         EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString();
-        QStringList out;
-        for (const QString &f : testsupport::layoutFaults(testsupport::readPdfLayout(pdf)))
-            out << name + ": " + f;
+        const QStringList out = testsupport::pdfLayoutFaults(pdf, name);
         w->close();
         return out;
     }

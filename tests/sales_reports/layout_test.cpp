@@ -25,10 +25,7 @@ protected:
         const QString name = file.section('.', 0, 0) + "-" + firm;
         const QString pdf = dir.file(name + ".pdf");
         testsupport::printShownReportToPdf(prompter, file, pdf, name, QStringLiteral("layout-pdf"));
-        QStringList out;
-        for (const QString &f : testsupport::layoutFaults(testsupport::readPdfLayout(pdf)))
-            out << file + ": " + f;
-        return out;
+        return testsupport::pdfLayoutFaults(pdf, file);
     }
 
     // Names as long as the columns hold and amounts in the hundreds of millions.

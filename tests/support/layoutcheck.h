@@ -277,4 +277,13 @@ inline QStringList layoutFaults(const PdfLayout &l, double margin = 5.0)
     return faults;
 }
 
+// The faults of the printed file `pdf`, each line led by `lead` (the report it shows).
+inline QStringList pdfLayoutFaults(const QString &pdf, const QString &lead)
+{
+    QStringList out;
+    for (const QString &f : layoutFaults(readPdfLayout(pdf)))
+        out << lead + QStringLiteral(": ") + f;
+    return out;
+}
+
 } // namespace testsupport
