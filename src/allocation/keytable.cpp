@@ -74,6 +74,31 @@ vb::Currency spreadAmount(const KeyTableInput &in, const QString &code, vb::Curr
     return amount;
 }
 
+// An overhead centre with costs to hand on: its code, its costs less revenue, what its key
+// spreads and the rows of its key.
+struct OverheadCentre {
+    QString code;
+    vb::Currency net, amount;
+    std::vector<KeyRow> keys;
+};
+
+std::vector<OverheadCentre> overheadCentres(const KeyTableInput &in)
+{
+    std::vector<OverheadCentre> out;
+    for (const CentreSums &s : in.sums) {
+        const std::optional<CentreInfo> c = in.centre ? in.centre(s.strm) : std::nullopt;
+        if (!c || !c->rezija || !(s.stroski > vb::Currency{}))
+            continue;
+        OverheadCentre o;
+        o.code = s.strm.trimmed();
+        o.net = s.stroski - s.prihodki;
+        o.amount = spreadAmount(in, o.code, o.net);
+        o.keys = in.keysOf ? in.keysOf(s.strm) : std::vector<KeyRow>{};
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
 QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
 
 QString factorText(double f) { return vb::Format(vb::Variant(f), QStringLiteral("0.0000")); }
@@ -84,14 +109,10 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
 {
     std::vector<PlannedRow> out;
     std::array<vb::Currency, 3> key{};
-    for (const CentreSums &s : in.sums) {
-        const std::optional<CentreInfo> c = in.centre ? in.centre(s.strm) : std::nullopt;
-        if (!c || !c->rezija || !(s.stroski > vb::Currency{}))
-            continue;
-        const QString code = s.strm.trimmed();
-        out.push_back({PlannedRow::Revenue, code, s.stroski - s.prihodki, {}});
-        const vb::Currency amount = spreadAmount(in, code, s.stroski - s.prihodki);
-        const std::vector<KeyRow> keys = in.keysOf ? in.keysOf(s.strm) : std::vector<KeyRow>{};
+    for (const OverheadCentre &o : overheadCentres(in)) {
+        const vb::Currency amount = o.amount;
+        const std::vector<KeyRow> &keys = o.keys;
+        out.push_back({PlannedRow::Revenue, o.code, o.net, {}});
         if (keys.empty()) {
             key[0] += amount;
             continue;
@@ -159,13 +180,10 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
 {
     std::vector<KeyProblem> out;
     std::array<vb::Currency, 3> key{};
-    for (const CentreSums &s : in.sums) {
-        const std::optional<CentreInfo> c = in.centre ? in.centre(s.strm) : std::nullopt;
-        if (!c || !c->rezija || !(s.stroski > vb::Currency{}))
-            continue;
-        const QString code = s.strm.trimmed();
-        const vb::Currency amount = spreadAmount(in, code, s.stroski - s.prihodki);
-        const std::vector<KeyRow> keys = in.keysOf ? in.keysOf(s.strm) : std::vector<KeyRow>{};
+    for (const OverheadCentre &o : overheadCentres(in)) {
+        const QString &code = o.code;
+        const vb::Currency amount = o.amount;
+        const std::vector<KeyRow> &keys = o.keys;
         if (keys.empty()) {
             key[0] += amount;
             continue;
