@@ -1,9 +1,12 @@
 // The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
 // the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
 // per cost centre with one GROUP BY, in the same run. Each case reports its peak resident memory.
-// Recorded on 8 cores shared with other builds, 3 repetitions of 3 iterations: the opening
-// 490-613 ms (median 491-547 ms), peak 210-254 MB; the bare grouped query 1.09 s, peak 25 MB.
-// The peak is the postings of the relation held twice, as read and copied into the chapters.
+// Recorded on 8 cores shared with other builds (load 6-9), 5 repetitions of 3 iterations, two runs:
+// the opening median 443-451 ms, peak 27 MB; the bare grouped query median 1068-1078 ms, peak
+// 25 MB (ratio 0.41-0.42). Before the relation was summed by the database, in the same
+// conditions: 580-617 ms (ratio 0.53-0.56), peak 222 MB, the postings being read whole and copied
+// into the chapters. The sums now come from one grouped query and the postings of a chapter are
+// read only when a chapter is opened.
 #include "planning/overview.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <map>
 #include <optional>
 
 #include <algorithm>
@@ -45,6 +46,37 @@ int columnIndex(const RowData &d, const QString &name)
 [[noreturn]] void unknownColumn(const QString &name)
 {
     raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Stolpca %1 ni v rezultatu ukaza SHAPE.").arg(name));
+}
+
+// A value of a RELATE column as the relation matches it: texts without regard to case, numbers
+// and dates by value.
+QString keyPart(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::String:
+        return QStringLiteral("s") + v.stringValue().toCaseFolded();
+    case vb::VarType::Date:
+        return QStringLiteral("n") + QString::number(v.dateValue().serial, 'g', 17);
+    case vb::VarType::Boolean:
+        return QStringLiteral("n") + QString::number(v.boolValue() ? -1 : 0);
+    default:
+        return QStringLiteral("n") + QString::number(vb::CDbl(v), 'g', 17);
+    }
+}
+
+// The key of a row's RELATE columns; no value when one of them is Null (such a row relates to
+// nothing).
+template <typename ValueAt>
+std::optional<QString> relateKey(size_t columns, ValueAt valueAt)
+{
+    QString key;
+    for (size_t k = 0; k < columns; ++k) {
+        const vb::Variant &v = valueAt(k);
+        if (v.isNull() || v.isEmpty())
+            return std::nullopt;
+        key += keyPart(v) + QChar(0x1f);
+    }
+    return key;
 }
 
 // Order of two values as Jet sorts them: Null first, texts without regard to case in the
@@ -143,7 +175,14 @@ struct ChildGroups {
     }
 };
 
-class LazyChapter : public DeferredValue {
+// A chapter whose rows are read when someone first asks for them.
+class DeferredChapter : public DeferredValue {
+public:
+    // The rows while the command is still being built (an outer command sums over them).
+    virtual const Chapter *chapter() = 0;
+};
+
+class LazyChapter : public DeferredChapter {
 public:
     LazyChapter(std::shared_ptr<ChildGroups> groups, std::vector<vb::Variant> key)
         : groups_(std::move(groups)), key_(std::move(key)) {}
@@ -153,8 +192,7 @@ public:
         auto rs = Recordset::fromRowData(std::move(rows), groups_->cn);
         return vb::Variant(std::static_pointer_cast<vb::Object>(rs));
     }
-    // The rows while the command is still being built (an outer command sums over them).
-    const Chapter *chapter()
+    const Chapter *chapter() override
     {
         if (!rows_) {
             rows_ = std::make_shared<Chapter>();
@@ -173,10 +211,99 @@ const Chapter *chapterOf(const vb::Variant &v)
 {
     if (!v.isObject())
         return nullptr;
-    if (auto *lazy = dynamic_cast<LazyChapter *>(v.objectValue().get()))
+    if (auto *lazy = dynamic_cast<DeferredChapter *>(v.objectValue().get()))
         return lazy->chapter();
     return dynamic_cast<const Chapter *>(v.objectValue().get());
 }
+
+// ---- a relation summed by the database --------------------------------------------------------
+//
+// The child query of a relation whose chapters are only summed (SUM of money, COUNT) is summed
+// by the database per RELATE key; its rows are read when a chapter is first asked for, and each
+// chapter then takes its share. Once every chapter has taken its rows they are let go.
+
+struct RelatedRows {
+    std::shared_ptr<Connection> cn;
+    QString sql;
+    QStringList childColumns;  // the child's RELATE columns
+    size_t waiting = 0;        // chapters that have not taken their rows yet
+    bool read = false;
+    RowData data;
+    QHash<QString, std::vector<size_t>> index; // RELATE key -> rows, in the query's order
+
+    void readRows()
+    {
+        if (read)
+            return;
+        data = cn->backend().query(sql);
+        if (data.columns.empty())
+            raiseError(dberr::SyntaxError, kSource, QStringLiteral("Poizvedba v ukazu SHAPE ne vrne zapisov."), sql);
+        std::vector<int> cols;
+        for (const QString &name : childColumns) {
+            const int c = columnIndex(data, name);
+            if (c < 0)
+                unknownColumn(name);
+            cols.push_back(c);
+        }
+        for (size_t r = 0; r < data.rowCount(); ++r)
+            if (const auto key = relateKey(cols.size(), [&](size_t k) -> const vb::Variant & { return data.at(r, cols[k]); }))
+                index[*key].push_back(r);
+        read = true;
+    }
+
+    RowData rowsOf(const std::optional<QString> &key)
+    {
+        readRows();
+        RowData out;
+        out.columns = data.columns;
+        if (key) {
+            const auto hit = index.constFind(*key);
+            if (hit != index.constEnd()) {
+                out.cells.reserve(hit->size() * data.columnCount());
+                for (size_t r : *hit)
+                    for (size_t k = 0; k < data.columnCount(); ++k)
+                        out.cells.push_back(data.at(r, k));
+            }
+        }
+        if (waiting > 0 && --waiting == 0) {
+            data = RowData{};
+            index.clear();
+            read = false;
+        }
+        return out;
+    }
+};
+
+class RelatedChapter : public DeferredChapter {
+public:
+    RelatedChapter(std::shared_ptr<RelatedRows> rows, std::optional<QString> key)
+        : rows_(std::move(rows)), key_(std::move(key)) {}
+    // Every parent row holding this chapter sees the same recordset.
+    vb::Variant resolve() override
+    {
+        Chapter &ch = take();
+        if (!ch.built) {
+            ch.built = Recordset::fromRowData(std::move(ch.data), rows_->cn);
+            ch.data = RowData{};
+        }
+        return vb::Variant(std::static_pointer_cast<vb::Object>(ch.built));
+    }
+    const Chapter *chapter() override { return &take(); }
+
+private:
+    Chapter &take()
+    {
+        if (!chapter_) {
+            chapter_ = std::make_shared<Chapter>();
+            chapter_->data = rows_->rowsOf(key_);
+        }
+        return *chapter_;
+    }
+
+    std::shared_ptr<RelatedRows> rows_;
+    std::optional<QString> key_;
+    std::shared_ptr<Chapter> chapter_;
+};
 
 // ---- aggregates -------------------------------------------------------------------------------
 
@@ -728,18 +855,115 @@ private:
     }
 
     // ---- APPEND ----
-    static QString keyPart(const vb::Variant &v)
+
+    // An aggregate over a relation's chapters as the database summed it: per parent row its value.
+    struct Summed {
+        std::vector<vb::Variant> values;
+        int sourceType = adVariant;
+    };
+
+    // A relation whose child is a query and whose chapters are only summed here (SUM of a money
+    // column, COUNT) is summed by the database per RELATE key; `chapters` then get rows read when
+    // one is first asked for, and `summed` the aggregates. False when it does not suit: the
+    // relation is then read whole.
+    bool relateInDatabase(const Command &c, const Item &rel, const QString &name, const RowData &parent,
+                          const std::vector<ColumnDef> &cols, const auto &find, const auto &valueAt,
+                          std::vector<vb::Variant> &chapters, std::map<const Item *, Summed> &summed)
     {
-        switch (v.type()) {
-        case vb::VarType::String:
-            return QStringLiteral("s") + v.stringValue().toCaseFolded();
-        case vb::VarType::Date:
-            return QStringLiteral("n") + QString::number(v.dateValue().serial, 'g', 17);
-        case vb::VarType::Boolean:
-            return QStringLiteral("n") + QString::number(v.boolValue() ? -1 : 0);
-        default:
-            return QStringLiteral("n") + QString::number(vb::CDbl(v), 'g', 17);
+        if (rel.child.command || rel.child.sql.trimmed().isEmpty())
+            return false;
+        // The aggregates after the relation that reach its chapter (a column of the parent or an
+        // earlier column of that name would be found first).
+        std::vector<const Item *> targets;
+        const auto relIt = std::find_if(c.items.begin(), c.items.end(), [&](const Item &i) { return &i == &rel; });
+        for (auto a = relIt + 1; a != c.items.end(); ++a) {
+            if (a->kind != Item::Aggregate || a->path.isEmpty() || a->path[0].compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (columnIndex(parent, a->path[0]) >= 0
+                || std::any_of(cols.begin(), cols.end(), [&](const ColumnDef &d) {
+                       return d.name.compare(a->path[0], Qt::CaseInsensitive) == 0;
+                   }))
+                continue;
+            const bool sum = a->function == QLatin1String("SUM") && a->path.size() == 2;
+            const bool count = a->function == QLatin1String("COUNT") && a->path.size() <= 2;
+            if (!sum && !count)
+                return false;
+            targets.push_back(&*a);
         }
+        if (targets.empty())
+            return false;
+        QStringList by;
+        for (const auto &pair : rel.relate)
+            by << pair.second;
+        std::vector<GroupAggregate> aggs;
+        for (const Item *t : targets)
+            aggs.push_back({t->function, t->path.size() == 2 ? t->path[1] : QString()});
+        const std::optional<GroupedRows> g = cn_->backend().groupedQuery(rel.child.sql, by, aggs);
+        if (!g)
+            return false;
+        for (size_t k = 0; k < targets.size(); ++k)
+            if (targets[k]->function == QLatin1String("SUM") && g->query[g->aggregated[k]].type != adCurrency)
+                return false;
+        std::vector<std::pair<bool, int>> pcols;
+        for (const auto &pair : rel.relate)
+            pcols.push_back(find(pair.first));
+
+        // Groups the database told apart may be one key here (texts that differ in case beyond
+        // what the database folds): their sums are added.
+        struct Sum {
+            bool any = false;
+            int64_t raw = 0;
+            long count = 0;
+        };
+        const size_t nb = g->by.size();
+        QHash<QString, std::vector<Sum>> sums;
+        for (size_t r = 0; r < g->groups.rowCount(); ++r) {
+            const auto key = relateKey(nb, [&](size_t k) -> const vb::Variant & { return g->groups.at(r, k); });
+            if (!key)
+                continue;
+            std::vector<Sum> &acc = sums[*key];
+            acc.resize(targets.size());
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const vb::Variant &v = g->groups.at(r, nb + k);
+                if (v.isNull() || v.isEmpty())
+                    continue;
+                if (targets[k]->function == QLatin1String("COUNT")) {
+                    acc[k].count += static_cast<long>(vb::CDbl(v));
+                } else {
+                    acc[k].any = true;
+                    const int64_t raw = aggregateValue(targets[k]->function, adCurrency, v).currencyValue().raw;
+                    if (__builtin_add_overflow(acc[k].raw, raw, &acc[k].raw))
+                        return false;
+                }
+            }
+        }
+
+        const size_t n = parent.rowCount();
+        auto rows = std::make_shared<RelatedRows>();
+        rows->cn = cn_;
+        rows->sql = rel.child.sql;
+        rows->childColumns = by;
+        rows->waiting = n;
+        std::vector<std::vector<vb::Variant>> results(targets.size(), std::vector<vb::Variant>(n));
+        for (size_t r = 0; r < n; ++r) {
+            auto key = relateKey(pcols.size(), [&](size_t k) -> const vb::Variant & { return valueAt(pcols[k], r); });
+            const auto hit = key ? sums.constFind(*key) : sums.constEnd();
+            for (size_t k = 0; k < targets.size(); ++k) {
+                const Sum *s = hit != sums.constEnd() ? &(*hit)[k] : nullptr;
+                if (targets[k]->function == QLatin1String("COUNT"))
+                    results[k][r] = vb::Variant(static_cast<int>(s ? s->count : 0));
+                else
+                    results[k][r] = s && s->any ? vb::Variant(vb::Currency::fromRaw(s->raw)) : vb::Variant::null();
+            }
+            chapters[r] = vb::Variant(std::shared_ptr<vb::Object>(std::make_shared<RelatedChapter>(rows, std::move(key))));
+        }
+        for (size_t k = 0; k < targets.size(); ++k) {
+            int sourceType = adVariant;
+            if (n > 0)
+                sourceType = targets[k]->path.size() == 1 ? adInteger : g->query[g->aggregated[k]].type;
+            summed[targets[k]] = Summed{std::move(results[k]), sourceType};
+        }
+        return true;
     }
 
     RowData append(const Command &c, RowData parent)
@@ -763,8 +987,17 @@ private:
             return col.first ? parent.at(r, col.second) : values[col.second][r];
         };
 
+        std::map<const Item *, Summed> summed; // aggregates the database summed, by their item
+
         for (const Item &it : c.items) {
             if (it.kind == Item::Relation) {
+                const QString name = unnamed(it, counter);
+                std::vector<vb::Variant> chapters(n);
+                if (relateInDatabase(c, it, name, parent, cols, find, valueAt, chapters, summed)) {
+                    cols.push_back(computedColumn(name, adChapter));
+                    values.push_back(std::move(chapters));
+                    continue;
+                }
                 RowData child = runTable(it.child);
                 std::vector<std::pair<bool, int>> pcols;
                 std::vector<int> ccols;
@@ -815,11 +1048,19 @@ private:
                     }
                     v[r] = vb::Variant(std::shared_ptr<vb::Object>(ch));
                 }
-                cols.push_back(computedColumn(unnamed(it, counter), adChapter));
+                cols.push_back(computedColumn(name, adChapter));
                 values.push_back(std::move(v));
             } else if (it.kind == Item::Aggregate) {
                 if (it.path.isEmpty())
                     unknownColumn(it.function);
+                if (const auto known = summed.find(&it); known != summed.end()) {
+                    std::vector<vb::Variant> v = std::move(known->second.values);
+                    const int type = aggregateType(it.function, known->second.sourceType, v);
+                    harmonise(v, type);
+                    cols.push_back(computedColumn(unnamed(it, counter), type));
+                    values.push_back(std::move(v));
+                    continue;
+                }
                 const auto chapterCol = find(it.path[0]);
                 const QStringList rest = it.path.mid(1);
                 int srcType = adVariant;

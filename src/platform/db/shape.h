@@ -8,6 +8,10 @@
 // a db::Recordset. Columns that come straight from a table keep their origin, so edits of the
 // parent (and of the children) are written back to the table.
 //
+// A COMPUTE over a query, and a relation whose chapters are only summed (SUM of a money column,
+// COUNT), are summed by the database; the rows of their chapters are read when a chapter is
+// first opened.
+//
 // Parents of a COMPUTE come ordered by the BY columns (texts without regard to case,
 // Slovenian alphabet); parents of an APPEND keep the order of the parent query; children keep
 // the order of their query. Sums of money are exact.

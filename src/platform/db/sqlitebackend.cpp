@@ -1191,20 +1191,16 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
     }
     out.query = std::move(out.groups.columns);
     out.groups.columns.clear();
-    // A column of the query by its name (any letter case); -1 when it is not there once.
+    // A column of the query by its name (any letter case); -1 when it is not there. A name the
+    // query gives twice is its first column of that name, as SQLite reads the bare name.
     auto find = [&](QString name) {
         name = name.trimmed();
         if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
             name = name.mid(1, name.size() - 2);
-        int hit = -1;
-        for (size_t i = 0; i < out.query.size(); ++i) {
-            if (out.query[i].name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (hit >= 0)
-                return -1;
-            hit = static_cast<int>(i);
-        }
-        return hit;
+        for (size_t i = 0; i < out.query.size(); ++i)
+            if (out.query[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
     };
     QStringList select, group;
     std::vector<int> outTypes;     // per result column: the ADO type to read it as, -1 native

@@ -243,3 +243,37 @@ TEST_F(ShapeTest, MalformedCommandsAndUnknownNamesAreReported)
     auto rs = std::make_shared<db::Recordset>();
     EXPECT_NE(errorOf([&] { rs->Open("SHAPE {select * from neobstaja} AS a COMPUTE a", gk); }), 0);
 }
+
+// A relation whose chapters are only summed is summed by the database, its rows read when a
+// chapter is opened. Its sums, counts and chapters equal those of the same relation read whole
+// (a MAX over the chapter keeps it whole): keys that differ in case (Ž and ž as well), Null keys
+// and parents without postings.
+TEST_F(ShapeTest, RelationSummedByTheDatabaseEqualsTheWholeRead)
+{
+    dbtest::runPlainSql(fx.path("GK.MDB"),
+                        "INSERT INTO NALOGI (NALOG, OPIS) VALUES ('žx', 'Žaga');"
+                        "INSERT INTO PROMET (TEMELJNICA, KONTO, STRM, SITDEBET, SITKREDIT) VALUES"
+                        " ('T8', '4100', 'ŽX', 1.25, NULL), ('T8', '4100', 'žx', 2, 3), ('T8', '4100', '2a', 4, 0),"
+                        " ('T8', '4100', NULL, 8, 8);");
+    const QString summed = "SHAPE {select nalog, opis from nalogi} "
+                           "APPEND ({select strm, konto, sitdebet, sitkredit from promet} RELATE nalog TO strm) AS rsp, "
+                           "SUM(rsp.sitdebet) AS d, SUM(rsp.sitkredit) AS k, COUNT(rsp) AS n, COUNT(rsp.sitkredit) AS nk";
+    auto fast = openQuery(gk, summed);
+    auto whole = openQuery(gk, summed + ", MAX(rsp.konto) AS m");
+    const QStringList fields{"nalog", "d", "k", "n", "nk"};
+    const QStringList sums = rows(*fast, fields);
+    EXPECT_EQ(sums, rows(*whole, fields));
+    EXPECT_TRUE(sums.contains("žx|3,25|3|2|1"));
+    EXPECT_TRUE(sums.contains("30|<null>|<null>|0|0"));
+    for (const char *f : {"d", "n"})
+        EXPECT_EQ(fast->Fields(f).Type(), whole->Fields(f).Type()) << f;
+    fast->MoveFirst();
+    whole->MoveFirst();
+    while (!fast->EOF() && !whole->EOF()) {
+        EXPECT_EQ(rows(*chapter(*fast, "rsp"), {"strm", "konto", "sitdebet", "sitkredit"}),
+                  rows(*chapter(*whole, "rsp"), {"strm", "konto", "sitdebet", "sitkredit"}))
+            << cell(*fast, "nalog").toStdString();
+        fast->MoveNext();
+        whole->MoveNext();
+    }
+}
