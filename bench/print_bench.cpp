@@ -3,13 +3,16 @@
 // time includes everything its print command does: the widths pass over every value, the
 // page header on every page, the rows, and the PDF written. Reports pages per second of both
 // and their ratio (target: at most 1.2).
-// Recorded on 13 December 2026 (8 cores shared with other builds and benchmarks, load 2-6;
-// medians of --benchmark_repetitions=4, four runs taken in turn with the build before):
-// ratio 1.19-1.25 (median 1.22), 200-209 pages per second against 247-259 bare, peak 88 MB;
+// Recorded on 13 December 2026 (8 cores shared with other builds and benchmarks, load 9-14;
+// medians of --benchmark_repetitions=4, nine runs taken in turn with the build before):
+// ratio 1.06-1.14 (median 1.10), 138-167 pages per second against 153-189 bare, peak 88 MB;
+// the build before, in the same runs, 1.11-1.25 (median 1.16). Its grid printer took a third
+// longer than the bare loop to compress the same page streams (zlib's SSE loops three times
+// slower): the text measure's width cache hashed short texts with qHash, whose vector path
+// leaves the upper halves of the vector registers in use, and every SSE instruction after it
+// ran slower until something cleared them; the cache now hashes its texts itself. Earlier,
 // before Format kept its parsed patterns and read a Double's digits without printf, 1.28-1.33
-// (median 1.30), 178-200 against 232-261. Both sides spend most of their time compressing the
-// same page streams, and that alone runs slower in the grid printer's part than in the bare
-// loop's; Format is now under 1% of the grid printer's time.
+// (median 1.30).
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"
