@@ -18,6 +18,7 @@
 #include "core/tols.h"
 #include "platform/db/recordset.h"
 #include "platform/print/printsurface.h"
+#include "platform/text/textkey.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -134,7 +135,7 @@ struct CellList {
 // Valid until the next call.
 const CellList &cellList(const QString &list)
 {
-    static QHash<QString, CellList> cache;
+    static QHash<text::TextKey, CellList> cache;
     auto it = cache.constFind(list);
     if (it != cache.constEnd())
         return *it;

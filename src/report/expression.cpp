@@ -3,6 +3,7 @@
 #include "report/rounding.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
+#include "platform/text/textkey.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -186,7 +187,7 @@ NodePtr parse(const QString &text, int depth)
 // cache): evaluating a tree never parses another text.
 const Node &compiled(const QString &s)
 {
-    static QHash<QString, NodePtr> cache;
+    static QHash<text::TextKey, NodePtr> cache;
     auto it = cache.constFind(s);
     if (it != cache.constEnd())
         return **it;

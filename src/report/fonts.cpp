@@ -7,6 +7,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
+#include "platform/text/textkey.h"
 
 #include <QHash>
 
@@ -32,7 +33,7 @@ struct FontList {
 
 FontList fontList(const QString &lt)
 {
-    static QHash<QString, FontList> cache;
+    static QHash<text::TextKey, FontList> cache;
     auto it = cache.constFind(lt);
     if (it != cache.constEnd())
         return *it;
@@ -144,7 +145,7 @@ void dokfont(EngineState &st, const QString &se)
     if (fontText.isEmpty())
         return;
     // The font list of the columns, made once per distinct text.
-    static QHash<QString, QString> lists;
+    static QHash<text::TextKey, QString> lists;
     auto it = lists.constFind(fontText);
     if (it == lists.constEnd()) {
         QString list = fontText;

@@ -1,11 +1,12 @@
 #include "platform/print/textmetrics.h"
 
+#include "platform/text/textkey.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 
 #include <cmath>
-#include <string_view>
 
 namespace print {
 
@@ -25,22 +26,6 @@ QPaintDevice *twipsDevice()
 
 namespace {
 
-// A text as the key of the measure's caches, hashed without qHash: Qt's string hash takes its
-// vector path on processors with VAES and, for texts under 8 characters, leaves the upper halves
-// of the vector registers in use; every SSE instruction after it then runs several times slower
-// until something clears them (the PDF writer's compression of each page three times slower).
-struct TextKey {
-    QString text;
-    friend bool operator==(const TextKey &a, const TextKey &b) { return a.text == b.text; }
-    friend size_t qHash(const TextKey &key, size_t seed) noexcept
-    {
-        const QString &s = key.text;
-        return std::hash<std::u16string_view>()(std::u16string_view(
-                   reinterpret_cast<const char16_t *>(s.utf16()), static_cast<size_t>(s.size())))
-               ^ seed;
-    }
-};
-
 class FontMeasure : public TextMetrics {
 public:
     double advance(const QString &line, const FontSpec &font) override
@@ -51,7 +36,7 @@ public:
         // A text is often measured and then printed: the last one is answered at once.
         if (&e == lastMeasured_ && line == lastLine_)
             return lastWidth_;
-        auto it = e.widths.constFind(TextKey{line});
+        auto it = e.widths.constFind(text::TextKey{line});
         double w;
         if (it != e.widths.constEnd()) {
             w = *it;
@@ -59,7 +44,7 @@ public:
             w = e.metrics.horizontalAdvance(line);
             if (e.widths.size() > 200000)
                 e.widths.clear();
-            e.widths.insert(TextKey{line}, w);
+            e.widths.insert(text::TextKey{line}, w);
         }
         lastMeasured_ = &e;
         lastLine_ = line;
@@ -73,7 +58,7 @@ private:
     struct Entry {
         explicit Entry(const FontSpec &f) : metrics(qtFont(f), twipsDevice()) {}
         QFontMetricsF metrics;
-        QHash<TextKey, double> widths;
+        QHash<text::TextKey, double> widths;
     };
     Entry &entry(const FontSpec &font)
     {

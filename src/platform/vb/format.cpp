@@ -7,6 +7,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/internal.h"
 #include "platform/vb/regional.h"
+#include "platform/text/textkey.h"
 
 #include <QHash>
 
@@ -750,9 +751,9 @@ QString formatParsed(const Variant &v, const ParsedPattern &pp)
 // column with the same few patterns. Only patterns that are not named ones are kept, so an
 // entry stands for the text alone (the regional settings are fixed). Each thread keeps its own;
 // past a few hundred patterns it starts over.
-QHash<QString, ParsedPattern> &patternCache()
+QHash<text::TextKey, ParsedPattern> &patternCache()
 {
-    thread_local QHash<QString, ParsedPattern> cache;
+    thread_local QHash<text::TextKey, ParsedPattern> cache;
     return cache;
 }
 
@@ -764,7 +765,7 @@ QString Format(const Variant &v, const QString &pattern)
         raise(err::TypeMismatch);
     if (pattern.isEmpty())
         return plainText(v);
-    QHash<QString, ParsedPattern> &cache = patternCache();
+    QHash<text::TextKey, ParsedPattern> &cache = patternCache();
     if (const auto it = cache.constFind(pattern); it != cache.constEnd())
         return formatParsed(v, it.value());
     const Regional &r = regional();
