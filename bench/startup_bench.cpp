@@ -15,14 +15,21 @@
 // ZEVREG skipped when the file already holds their values (no lock file taken), to the login
 // window 84-95 ms against 52-61 ms bare, ratio 1.39-1.81 (median 1.62), to the main window
 // 94-101 ms against 51-55 ms bare, ratio 1.82-1.83; without that, 85-93 ms (ratio 1.64) and
-// 102-104 ms (ratio 1.85-1.94). Of the connections' opening, about half is SQLite reading the
-// schemas of the main and the attached files, which every connection does for itself.
-// Where the rest goes (this machine takes some 17 us for every page of memory first touched):
-// the dynamic loader still maps Qt Charts with OpenGL, SerialPort and PrintSupport, which the
-// bare program does not need; the start opens seven SQLite connections and ten attached
-// databases and reads their schemas; the program paints the splash and the login window before
-// the main window; Qt's menu bar and the main window's buttons read the style's pictures, which
-// loads Qt's image format plugins and decodes every size of each picture.
+// 102-104 ms (ratio 1.85-1.94).
+// Side by side later that day (8 cores, load 9-15 from other builds, 20 runs each, five runs of
+// each program in turn, bare 91-127 ms): with the sources of linked tables and the databases
+// attached beside the own one attached on a connection's first use (2 of the 10 attached
+// databases are still attached before the main window shows: the ledger's, read for the home
+// currency) and Qt Charts loaded with the first chart, to the login window ratio 1.21-1.46
+// (median 1.36, before 1.42-1.77, median 1.57), to the main window 1.44-1.66 (median 1.55,
+// before 1.57-1.79, median 1.76); peak 35.4 MB and 37.1 MB (before 36.9 and 38.9 MB).
+// Where the rest goes (this machine takes some 10-17 us for every page of memory first touched):
+// the dynamic loader still maps SerialPort and PrintSupport, which the bare program does not
+// need; the start opens seven SQLite connections and reads the schema of each file; the program
+// paints the splash and the login window before the main window, whose backing store (1.1 MB)
+// is many times the bare window's; Qt's menu bar and the main window's buttons read the style's
+// pictures, which loads Qt's image format plugins and decodes every size of each picture (Qt 6.4
+// reads all of them when the icon is made).
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>

@@ -3,13 +3,17 @@
 // service-discovery libraries), the workbook writer (with its compression and crypto
 // libraries), the workbook reader, keystrokes into other windows, the ODBC driver manager and
 // the dBASE reader: 30 of the 85 libraries the program used to load at its start, a sixth of its
-// start-up time, for work most sessions never do or do late.
+// start-up time, for work most sessions never do or do late. The drawing of charts with Qt Charts
+// (and the OpenGL libraries Qt Charts brings) is the program's own module beside it, loaded on
+// the first chart shown.
 //
 // Each function the program calls is defined here under its own name and with the prototype of
 // the library's header (so a changed prototype fails to compile); the first call opens the
 // library and every call goes on to the library's own function. The program is linked with
 // --as-needed, so these definitions take the libraries' place in its list of needed libraries.
 // The platform's tests link the libraries directly; app_tests reaches each one through here.
+#include "platform/chart/chartdrawing.h"
+
 #include <cups/cups.h>
 #include <freexl.h>
 #include <shapefil.h>
@@ -21,6 +25,7 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +36,7 @@ namespace {
 
 struct Library {
     const char *file;
+    bool besideProgram = false; // a module of the program, in the program's folder
     void *handle = nullptr;
     std::string error;
     std::once_flag opened;
@@ -43,6 +49,16 @@ Library libXlsxwriter{"libxlsxwriter.so.4"};
 Library libFreexl{"libfreexl.so.1"};
 Library libOdbc{"libodbc.so.2"};
 Library libShp{"libshp.so.2"};
+Library libChart{"libzevchart.so", true};
+
+// The path of a file in the folder of the running program.
+std::string besideProgram(const char *file)
+{
+    std::string exe(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    exe.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/') + 1) + file;
+}
 
 // A library that cannot be loaded ends the program as the dynamic loader would have at start.
 [[noreturn]] void cannotLoad(const char *what)
@@ -56,7 +72,8 @@ void *symbol(Library &lib, const char *name)
 {
     std::call_once(lib.opened, [&lib] {
         // Global, as a library linked at start is: the ODBC drivers it loads may need it.
-        lib.handle = dlopen(lib.file, RTLD_LAZY | RTLD_GLOBAL);
+        const std::string file = lib.besideProgram ? besideProgram(lib.file) : lib.file;
+        lib.handle = dlopen(file.c_str(), RTLD_LAZY | RTLD_GLOBAL);
         if (!lib.handle)
             lib.error = dlerror();
     });
@@ -564,6 +581,13 @@ const char *DBFReadTuple(DBFHandle a, int b)
 int DBFWriteTuple(DBFHandle a, int b, void *c)
 {
     return FORWARD(libShp, DBFWriteTuple)(a, b, c);
+}
+
+// ---- the drawing of charts (the program's module) ----
+
+chart::ChartDrawing *zevNewChartDrawing(QWidget *a, chart::FontResolver b)
+{
+    return FORWARD(libChart, zevNewChartDrawing)(a, b);
 }
 
 } // extern "C"

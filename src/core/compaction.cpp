@@ -121,7 +121,14 @@ bool offerOwnDatabaseRestore(const QString &connStr)
     if (namesSqlServer(connStr) || connStr.trimmed().isEmpty())
         return false;
     const QString path = DatabaseQualifier(connStr);
-    if (path.isEmpty() || !db::Connection::resolveJetFile(path).isEmpty())
+    if (path.isEmpty())
+        return false;
+    // The qualifier is in capitals: the file is first looked for as the string names it, which
+    // finds it without listing every folder on the way.
+    const QString named = db::ConnectionStringParts::parse(connStr).dataSource.trimmed();
+    if (named.compare(path, Qt::CaseInsensitive) == 0 && !db::Connection::resolveJetFile(named).isEmpty())
+        return false;
+    if (!db::Connection::resolveJetFile(path).isEmpty())
         return false;
     const QString mapped = vb::mapWindowsPath(path);
     const QString backup = vb::findFileNoCase(mapped.left(mapped.size() - 4) + QStringLiteral(".OLD"));

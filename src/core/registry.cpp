@@ -371,7 +371,9 @@ void attachOwnDatabases()
             if (file.isEmpty())
                 continue;
             try {
-                own->AttachDatabase(alias, file);
+                // Attached on the connection's first use: the start does not read the schemas
+                // of the ledger and the code lists once more for each own connection.
+                own->AttachDatabaseWhenUsed(alias, file);
             } catch (const vb::Error &) {
                 // The own database stays usable; a query naming the other database reports it.
             }

@@ -1,5 +1,5 @@
 #pragma once
-// The chart control on screen, drawn with Qt Charts.
+// The chart control on screen (the drawing with Qt Charts is chartdrawing.h):
 //  - bars, lines, areas and steps: one series per column over the points as categories;
 //    the 3D types are drawn flat; the combination draws column 1 as bars, the others as lines;
 //  - pie: one pie per point, side by side, with one slice per column; the legend lists the
@@ -13,14 +13,14 @@
 #include <QImage>
 #include <QWidget>
 
-#include <vector>
+#include <memory>
 
 class QChart;
-class QChartView;
-class QGraphicsSimpleTextItem;
 class QLabel;
 
 namespace chart {
+
+class ChartDrawing;
 
 class ChartView : public QWidget, public ChartModel {
 public:
@@ -34,7 +34,7 @@ public:
     // The chart as a picture, footnote included.
     QImage picture();
     // The Qt chart (for tests and printing).
-    QChart *qchart() const { return chart_; }
+    QChart *qchart() const;
     QLabel *footnoteLabel() const { return footnote_; }
 
 protected:
@@ -43,16 +43,10 @@ protected:
 
 private:
     void rebuild();
-    void buildPies();
-    void placePieCaptions();
-    // Makes the value axis title smaller, when the plot is too short for it, so that it shows whole.
-    void fitValueAxisTitle();
 
-    QChartView *view_ = nullptr;
-    QChart *chart_ = nullptr;
+    std::unique_ptr<ChartDrawing> drawing_;
     QLabel *footnote_ = nullptr;
     bool pending_ = false;
-    std::vector<QGraphicsSimpleTextItem *> pieCaptions_;
 };
 
 } // namespace chart

@@ -140,6 +140,13 @@ public:
 
     virtual void attachDatabase(const QString &alias, const QString &file) = 0;
     virtual void detachDatabase(const QString &alias) = 0;
+    // Attaches the file when the connection is first used (finishOpening); a file that cannot
+    // be attached then is passed over, and a statement that names it reports it.
+    virtual void attachDatabaseWhenUsed(const QString &alias, const QString &file) { attachDatabase(alias, file); }
+    // Does what the opening left for the first use of the connection: the SQLite backend
+    // reaches the sources of its linked tables and attaches the files given for later only then,
+    // so that the connections opened at the start and not used yet do not read their schemas.
+    virtual void finishOpening() {}
 
     virtual void setCommandTimeout(int seconds) = 0;
 };

@@ -227,17 +227,25 @@ int Connection::State() const
     return backend_ ? adStateOpen : adStateClosed;
 }
 
-Backend &Connection::backend() const
+Backend &Connection::openBackend() const
 {
     if (!backend_)
         raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
     return *backend_;
 }
 
+Backend &Connection::backend() const
+{
+    Backend &b = openBackend();
+    b.finishOpening();
+    return b;
+}
+
 sqlite3 *Connection::sqliteHandle() const
 {
     if (!backend_ || !backend_->isSqlite())
         return nullptr;
+    backend_->finishOpening();
     return static_cast<SqliteBackend *>(backend_.get())->handle();
 }
 
@@ -293,6 +301,17 @@ void Connection::RefreshCache()
 void Connection::AttachDatabase(const QString &alias, const QString &file)
 {
     Backend &b = backend();
+    b.attachDatabase(alias, attachableFile(file));
+}
+
+void Connection::AttachDatabaseWhenUsed(const QString &alias, const QString &file)
+{
+    Backend &b = openBackend();
+    b.attachDatabaseWhenUsed(alias, attachableFile(file));
+}
+
+QString Connection::attachableFile(const QString &file) const
+{
     QString path = vb::findFileNoCase(vb::mapWindowsPath(file.trimmed()));
     if (QFileInfo(path).isRelative() && !databaseFile_.isEmpty()) {
         const QString beside = QFileInfo(databaseFile_).absoluteDir().filePath(path);
@@ -307,7 +326,7 @@ void Connection::AttachDatabase(const QString &alias, const QString &file)
         raiseError(dberr::NotDatabase, kSource,
                    QStringLiteral("Datoteka %1 je podatkovna baza starega formata (Jet), ki je ta program ne bere.")
                        .arg(QDir::toNativeSeparators(path)));
-    b.attachDatabase(alias, QFileInfo(path).absoluteFilePath());
+    return QFileInfo(path).absoluteFilePath();
 }
 
 void Connection::DetachDatabase(const QString &alias)

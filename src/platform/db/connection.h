@@ -91,6 +91,9 @@ public:
     // Attaches another database file under a schema name (the ledger as "GK", the code lists as
     // "tolsif"); tables of it are then reached as alias.table. Re-attaching an alias replaces it.
     void AttachDatabase(const QString &alias, const QString &file);
+    // The same, done when the connection is first used (the file is checked now); a file that
+    // cannot be attached then is passed over, and a statement that names it reports it.
+    void AttachDatabaseWhenUsed(const QString &alias, const QString &file);
     void DetachDatabase(const QString &alias);
     // Points the attached table `linkName` at another file (and table) and re-attaches it.
     void Relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable = {});
@@ -102,7 +105,7 @@ public:
     const ConnectionStringParts &parts() const { return parts_; }
     // The database file opened (SQLite backend), absolute; empty otherwise.
     QString databaseFile() const { return databaseFile_; }
-    // Throws 3704 when closed.
+    // Throws 3704 when closed. Finishes what the opening left for the first use.
     Backend &backend() const;
     // The SQLite handle of an open SQLite connection, else nullptr.
     sqlite3 *sqliteHandle() const;
@@ -116,6 +119,12 @@ public:
     static QString resolveJetFile(const QString &dataSource);
 
 private:
+    // The backend as opened, without finishing the opening (throws 3704 when closed).
+    Backend &openBackend() const;
+    // The file of AttachDatabase, found beside this database when named without a folder;
+    // throws when there is none or it is an old Jet file.
+    QString attachableFile(const QString &file) const;
+
     QString connectionString_;
     ConnectionStringParts parts_;
     QString databaseFile_;

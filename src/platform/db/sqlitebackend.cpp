@@ -679,11 +679,39 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         throw;
     }
     try {
-        loadLinks();
+        // The links are read now, so that a fault of _links is reported by the opening; their
+        // sources are attached when the connection is first used.
+        linksToReach_ = readLinks();
+        openingLeft_ = !linksToReach_.empty();
     } catch (...) {
         close();
         throw;
     }
+}
+
+void SqliteBackend::finishOpening()
+{
+    if (!openingLeft_)
+        return;
+    openingLeft_ = false;
+    std::vector<LinkInfo> links = std::move(linksToReach_);
+    linksToReach_.clear();
+    reachLinks(links);
+    const auto attaches = std::move(attachWhenUsed_);
+    attachWhenUsed_.clear();
+    for (const auto &[alias, file] : attaches) {
+        try {
+            attachDatabase(alias, file);
+        } catch (const vb::Error &) {
+            // A statement naming that database reports it.
+        }
+    }
+}
+
+void SqliteBackend::attachDatabaseWhenUsed(const QString &alias, const QString &file)
+{
+    attachWhenUsed_.emplace_back(alias, file);
+    openingLeft_ = true;
 }
 
 SqliteBackend::~SqliteBackend()
@@ -2011,7 +2039,7 @@ void SqliteBackend::makeLinkReachable(LinkInfo &link)
     }
 }
 
-void SqliteBackend::loadLinks()
+std::vector<SqliteBackend::LinkInfo> SqliteBackend::readLinks()
 {
     for (const auto &[key, link] : links_)
         dropLinkObjects(link.name);
@@ -2020,18 +2048,27 @@ void SqliteBackend::loadLinks()
         sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(it.value())).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
     linkAliases_.clear();
-    if (!hasTable(QStringLiteral("main"), QStringLiteral("_links")))
-        return;
     std::vector<LinkInfo> found;
-    {
-        Stmt st(prepare(QStringLiteral("SELECT name, source_file, source_table FROM main._links")));
-        while (sqlite3_step(st) == SQLITE_ROW)
-            found.push_back({columnText(st, 0), columnText(st, 1), columnText(st, 2), {}});
-    }
+    if (!hasTable(QStringLiteral("main"), QStringLiteral("_links")))
+        return found;
+    Stmt st(prepare(QStringLiteral("SELECT name, source_file, source_table FROM main._links")));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        found.push_back({columnText(st, 0), columnText(st, 1), columnText(st, 2), {}});
+    return found;
+}
+
+void SqliteBackend::reachLinks(std::vector<LinkInfo> &found)
+{
     for (LinkInfo &l : found) {
         makeLinkReachable(l);
         links_[l.name.toUpper()] = l;
     }
+}
+
+void SqliteBackend::loadLinks()
+{
+    std::vector<LinkInfo> found = readLinks();
+    reachLinks(found);
 }
 
 void SqliteBackend::relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)

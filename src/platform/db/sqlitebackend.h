@@ -62,6 +62,8 @@ public:
 
     void attachDatabase(const QString &alias, const QString &file) override;
     void detachDatabase(const QString &alias) override;
+    void attachDatabaseWhenUsed(const QString &alias, const QString &file) override;
+    void finishOpening() override;
     void setCommandTimeout(int seconds) override;
 
     // Re-reads _links: attaches each source file and makes a view for each link.
@@ -117,6 +119,10 @@ private:
     bool hasTable(const QString &schema, const QString &name);
     QString resolveLinkFile(const QString &stored) const;
     void makeLinkReachable(LinkInfo &link);
+    // Drops the views and the attached sources of the links and reads the rows of _links.
+    std::vector<LinkInfo> readLinks();
+    // Attaches the links' sources and makes a view for each link.
+    void reachLinks(std::vector<LinkInfo> &found);
     void dropLinkObjects(const QString &linkName);
     QString aliasForFile(const QString &absoluteFile);
     QString namedInsert(const InsertSelectTarget &target, const QString &statement);
@@ -134,6 +140,11 @@ private:
     std::map<QString, LinkInfo> links_;        // by upper-cased link name
     QHash<QString, QString> linkAliases_;      // absolute source file -> alias
     int aliasCounter_ = 0;
+    // What the opening left for the first use (finishOpening): the links read from _links, whose
+    // sources are attached then, and the files to attach after them.
+    std::vector<LinkInfo> linksToReach_;
+    std::vector<std::pair<QString, QString>> attachWhenUsed_;
+    bool openingLeft_ = false;
     QHash<QString, sqlite3_stmt *> statementCache_;
     std::vector<WriteShape> writeShapes_; // emptied with the statement cache
 
