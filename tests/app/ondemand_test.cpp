@@ -2,6 +2,11 @@
 // the library with their arguments and bring its results back.
 #include "support/testsupport.h"
 
+#include "platform/chart/chartview.h"
+
+#include <QApplication>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
@@ -99,6 +104,37 @@ TEST(OnDemand, KeystrokesWithoutDisplayGiveNoContext)
     EXPECT_FALSE(loaded("libxdo.so.3"));
     EXPECT_EQ(xdo_new(":7319"), nullptr);
     EXPECT_TRUE(loaded("libxdo.so.3"));
+}
+
+// The chart's drawing is the program's own module beside it (the build copies it beside this
+// test): Qt Charts comes with the first chart, which is drawn with the data it was given.
+TEST(OnDemand, ChartIsDrawnThroughItsModule)
+{
+    EXPECT_FALSE(loaded("libQt6Charts.so.6"));
+    chart::ChartView v;
+    EXPECT_TRUE(loaded("libQt6Charts.so.6"));
+    v.resize(640, 400);
+    v.setChartType(chart::Bar2D);
+    v.setColumnCount(2);
+    v.setRowCount(3);
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 3; ++r)
+            v.setData(c, r, QString::number(10 * c + r));
+    v.show();
+    v.refresh();
+    QApplication::processEvents();
+    // Bars of both series in their colours.
+    const QImage picture = v.picture().convertToFormat(QImage::Format_RGB32);
+    for (int series = 1; series <= 2; ++series) {
+        const QRgb rgb = chart::seriesColour(series) & 0xffffff;
+        int pixels = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                pixels += (line[x] & 0xffffff) == rgb ? 1 : 0;
+        }
+        EXPECT_GT(pixels, 100) << "series " << series;
+    }
 }
 
 } // namespace
