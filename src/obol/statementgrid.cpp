@@ -24,6 +24,22 @@ const QString kEOF = QStringLiteral("EOF");
 
 QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
 
+// Equal texts, as QString's == tells, compared in place: the walk compares short codes, most
+// of them copies of one text.
+bool sameText(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const QChar *p = a.constData(), *q = b.constData();
+    if (p == q)
+        return true;
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
 // A value's text as NzString gives it; a text value is not copied.
 const QString &textOf(const vb::Variant &v, QString &converted)
 {
@@ -67,7 +83,7 @@ private:
         // Seeking the kind the lookup already stands on gives the same record again, and the
         // description and stage of the last lookup already hold its values: only the side,
         // which the walk sets from the records in between, is set again.
-        if (cached && kind == cachedKind) {
+        if (cached && sameText(kind, cachedKind)) {
             if (cachedFound)
                 sideNext = cachedSide;
             return;
@@ -115,7 +131,7 @@ private:
     // The position of a cost-centre code; 0 when the list does not hold it.
     int positionOf(const QString &code)
     {
-        if (nextColumn < codes.size() && codes[nextColumn] == code)
+        if (nextColumn < codes.size() && sameText(codes[nextColumn], code))
             return codePositions[nextColumn++];
         const auto found = position.constFind(code);
         if (found == position.constEnd())
@@ -126,6 +142,7 @@ private:
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
+    bool recEnd = false; // the statement is past its last record
     QString recKind;
     Side recSide = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
@@ -162,17 +179,18 @@ void Fill::seekKind(const QString &kind)
 
 void Fill::readRecord()
 {
-    if (obol.EOF()) {
+    recEnd = obol.EOF();
+    if (recEnd) {
         recKind = kEOF;
         recSide = Side::None;
     } else {
         QString converted;
-        const vb::Variant kind = obol.fieldValue(iSkonto);
+        const vb::Variant &kind = obol.fieldValueRef(iSkonto);
         // Most records continue the kind before them: the text is kept then, not copied again.
         const QString &text = textOf(kind, converted);
-        if (text != recKind)
+        if (!sameText(text, recKind))
             recKind = text;
-        const vb::Variant spo = obol.fieldValue(iSpo);
+        const vb::Variant &spo = obol.fieldValueRef(iSpo);
         recSide = sideOf(textOf(spo, converted));
     }
 }
@@ -367,11 +385,11 @@ FillEnd Fill::run()
     lookUp(current);
     g.setTextMatrix(1, 1, desc);
 
-    while (nextKind != kEOF) {
+    while (!sameText(nextKind, kEOF)) {
         if (in.yieldStop && in.yieldStop())
             return FillEnd::Stopped;
 
-        if (nextKind != current) {
+        if (!sameText(nextKind, current)) {
             writeTotal(r);
             g.setRedraw(true);
             g.setRedraw(false);
@@ -384,14 +402,16 @@ FillEnd Fill::run()
         }
 
         // One amount into the column of its cost centre.
-        if (!obol.EOF() && recKind == nextKind) {
+        if (!recEnd && sameText(recKind, nextKind)) {
             QString converted;
-            const vb::Variant nalog = obol.fieldValue(iNalog);
+            const vb::Variant &nalog = obol.fieldValueRef(iNalog);
             const long p = positionOf(textOf(nalog, converted));
             if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Variant zv = obol.fieldValue(iZnesek);
-                const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
+                const vb::Variant &zv = obol.fieldValueRef(iZnesek);
+                const vb::Currency z = zv.type() == vb::VarType::Currency ? zv.currencyValue()
+                                       : zv.isNull()                         ? vb::Currency{}
+                                                                             : vb::CCur(zv);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -404,7 +424,8 @@ FillEnd Fill::run()
                     if (!inter)
                         odhodkiBrez[e] += z;
                 }
-                if (!vsp.EOF()) {
+                // A kind found stands on its record of the lookup.
+                if ((cached && cachedFound) || !vsp.EOF()) {
                     const int sign = cached ? cachedSign : signOf(field(vsp, "izbran"));
                     if (sign > 0)
                         dodana[e] += z;
@@ -418,21 +439,21 @@ FillEnd Fill::run()
         if (in.samoAktivneVS) {
             sideFinished = recSide;
             // Within a kind the three hold one text: it is neither copied nor released.
-            if (current != nextKind)
+            if (!sameText(current, nextKind))
                 current = nextKind;
             obol.MoveNext();
             readRecord();
-            if (obol.EOF()) {
+            if (recEnd) {
                 nextKind = kEOF;
             } else {
-                if (nextKind != recKind)
+                if (!sameText(nextKind, recKind))
                     nextKind = recKind;
                 sideNext = recSide;
             }
         } else {
             sideFinished = sideNext;
             current = std::move(nextKind);
-            if (!obol.EOF() && recKind == current) {
+            if (!recEnd && sameText(recKind, current)) {
                 obol.MoveNext();
                 readRecord();
             }
@@ -440,8 +461,10 @@ FillEnd Fill::run()
             nextKind = nextVS(vsp, current, recKind);
         }
 
-        if (nextKind != kEOF) {
-            if (QStringView(nextKind).left(2) != QStringView(current).left(2)) {
+        const bool more = !sameText(nextKind, kEOF);
+        if (more) {
+            // Within a kind the group stays.
+            if (!sameText(nextKind, current) && QStringView(nextKind).left(2) != QStringView(current).left(2)) {
                 if (foundHeading(current.left(2)))
                     groupLine(current.left(2));
                 for (auto &v : group)
@@ -450,7 +473,7 @@ FillEnd Fill::run()
             lookUp(nextKind);
         }
 
-        if (nextKind != kEOF) {
+        if (more) {
             if (sideNext == Side::S && sideFinished == Side::P && stage == QLatin1String("1"))
                 revenueBlock();
         } else {
