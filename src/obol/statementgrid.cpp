@@ -26,18 +26,16 @@ QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fi
 
 // Equal texts, as QString's == tells, compared in place: the walk compares short codes, most
 // of them copies of one text.
-bool sameText(const QString &a, const QString &b)
+bool sameChars(const QChar *p, const QChar *q, qsizetype n)
 {
-    const qsizetype n = a.size();
-    if (n != b.size())
-        return false;
-    const QChar *p = a.constData(), *q = b.constData();
-    if (p == q)
-        return true;
     for (qsizetype i = 0; i < n; ++i)
         if (p[i] != q[i])
             return false;
     return true;
+}
+inline bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || sameChars(a.constData(), b.constData(), a.size()));
 }
 
 // A value's text as NzString gives it; a text value is not copied.
@@ -57,7 +55,14 @@ bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 // The running values of one fill.
 class Fill {
 public:
-    Fill(grid::FlexGrid &g, const StatementInput &in) : g(g), in(in), obol(*in.rsObol), vsp(*in.rsVsp) {}
+    Fill(grid::FlexGrid &g, const StatementInput &in) : g(g), in(in), obol(*in.rsObol), vsp(*in.rsVsp)
+    {
+        const db::Fields f = vsp.Fields();
+        vOpis = f.indexOf(QStringLiteral("Opis"));
+        vIzbran = f.indexOf(QStringLiteral("izbran"));
+        vPo = f.indexOf(QStringLiteral("PO"));
+        vTip = f.indexOf(QStringLiteral("TIP"));
+    }
 
     FillEnd run();
 
@@ -91,6 +96,12 @@ private:
         seekKind(kind);
     }
     void seekKind(const QString &kind);
+    // A field of the lookup's current record as NzString gives it; one the lookup lacks is read
+    // by name (and fails as such).
+    QString vspText(int index, const char *name)
+    {
+        return index >= 0 ? core::NzString(vsp.fieldValueRef(index)) : field(vsp, name);
+    }
     void readRecord();
     bool foundHeading(const QString &code);
     void writeTotal(int row);
@@ -139,17 +150,22 @@ private:
         nextColumn = size_t(*found);
         return *found;
     }
+    // Fields of the lookup, found once; -1 for one it lacks.
+    int vOpis = -1, vIzbran = -1, vPo = -1, vTip = -1;
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
     bool recEnd = false; // the statement is past its last record
     QString recKind;
     Side recSide = Side::None;
+    Side sideFinished = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
     bool stageMoved = true; // stageCode set since the staged results were last looked at
-    Side sideFinished = Side::None, sideNext = Side::None;
+    // The side of the kind the walk comes to (sideFinished, of the kind it leaves, is kept apart
+    // from it: tested together as one word right after either was written, they would stall).
+    Side sideNext = Side::None;
 };
 
 void Fill::seekKind(const QString &kind)
@@ -158,10 +174,10 @@ void Fill::seekKind(const QString &kind)
     cached = true;
     cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
     if (cachedFound) {
-        cachedOpis = field(vsp, "Opis");
-        cachedSign = signOf(field(vsp, "izbran"));
-        cachedSide = field(vsp, "PO") == QLatin1String("P") ? Side::P : Side::S;
-        const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
+        cachedOpis = vspText(vOpis, "Opis");
+        cachedSign = signOf(vspText(vIzbran, "izbran"));
+        cachedSide = vspText(vPo, "PO") == QLatin1String("P") ? Side::P : Side::S;
+        const vb::Variant tip = vTip >= 0 ? vsp.fieldValueRef(vTip) : vsp.Fields(QStringLiteral("TIP")).Value();
         cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
     }
     if (cachedFound) {
@@ -198,7 +214,7 @@ void Fill::readRecord()
 bool Fill::foundHeading(const QString &code)
 {
     cached = false;
-    return core::SeekEqual(vsp, core::SeekKey(code)) && field(vsp, "TIP") == QLatin1String("V");
+    return core::SeekEqual(vsp, core::SeekKey(code)) && vspText(vTip, "TIP") == QLatin1String("V");
 }
 
 void Fill::writeTotal(int row)
@@ -296,7 +312,7 @@ int Fill::expenseLines(bool total)
 void Fill::groupLine(const QString &group)
 {
     writeTotal(r);
-    const QString caption = QLatin1Char(' ') + group + QLatin1Char(' ') + field(vsp, "Opis");
+    const QString caption = QLatin1Char(' ') + group + QLatin1Char(' ') + vspText(vOpis, "Opis");
     const int line = opening();
     writeLine(line, caption, this->group, vbRGB(0, 0, 100));
     g.setRedraw(true);
@@ -346,10 +362,11 @@ FillEnd Fill::run()
         const QString code = core::NzString(list->fieldValue(iCode));
         g.setTextMatrix(0, col, code);
         // The column of a code is that of its first record in the list.
-        if (!position.contains(code))
-            position.insert(code, col - 1);
+        auto known = position.constFind(code);
+        if (known == position.constEnd())
+            known = position.insert(code, col - 1);
         codes.push_back(code);
-        codePositions.push_back(position.value(code));
+        codePositions.push_back(*known);
         g.setColWidth(col, 10 * in.unitTwips);
         ++col;
         list->MoveNext();
@@ -385,7 +402,8 @@ FillEnd Fill::run()
     lookUp(current);
     g.setTextMatrix(1, 1, desc);
 
-    while (!sameText(nextKind, kEOF)) {
+    bool more = !sameText(nextKind, kEOF);
+    while (more) {
         if (in.yieldStop && in.yieldStop())
             return FillEnd::Stopped;
 
@@ -426,7 +444,7 @@ FillEnd Fill::run()
                 }
                 // A kind found stands on its record of the lookup.
                 if ((cached && cachedFound) || !vsp.EOF()) {
-                    const int sign = cached ? cachedSign : signOf(field(vsp, "izbran"));
+                    const int sign = cached ? cachedSign : signOf(vspText(vIzbran, "izbran"));
                     if (sign > 0)
                         dodana[e] += z;
                     else if (sign < 0)
@@ -461,7 +479,7 @@ FillEnd Fill::run()
             nextKind = nextVS(vsp, current, recKind);
         }
 
-        const bool more = !sameText(nextKind, kEOF);
+        more = !sameText(nextKind, kEOF);
         if (more) {
             // Within a kind the group stays.
             if (!sameText(nextKind, current) && QStringView(nextKind).left(2) != QStringView(current).left(2)) {
