@@ -638,7 +638,8 @@ const vb::Variant &Recordset::fieldValueRef(int index) const
 {
     // The checks of fieldValue made in line; the errors are raised as there.
     const detail::SharedRows *s = open_ ? shared_.get() : nullptr;
-    if (!s || index < 0 || index >= static_cast<int>(s->fieldColumns.size()) || !hasCurrentRow()) {
+    if (!s || index < 0 || index >= static_cast<int>(s->fieldColumns.size()) || onDeleted_ || pos_ < 0
+        || pos_ >= static_cast<long>(view_.size())) {
         columnIndexOfField(index);
         noCurrentRecord();
     }
