@@ -24,8 +24,6 @@ const QString kEOF = QStringLiteral("EOF");
 
 QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
 
-// Equal texts, as QString's == tells, compared in place: the walk compares short codes, most
-// of them copies of one text.
 bool sameChars(const QChar *p, const QChar *q, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -33,6 +31,9 @@ bool sameChars(const QChar *p, const QChar *q, qsizetype n)
             return false;
     return true;
 }
+
+// Equal texts, as QString's == tells, compared in line: the walk compares short codes, most of
+// them copies of one text.
 inline bool sameText(const QString &a, const QString &b)
 {
     return a.size() == b.size() && (a.constData() == b.constData() || sameChars(a.constData(), b.constData(), a.size()));
@@ -118,6 +119,18 @@ private:
     void groupLine(const QString &group);
     void stagedResults();
     QString totalText(vb::Currency c) const { return QLatin1Char(' ') + formatAmount(c); }
+    // The text of an amount of a result line in column j (n: the total column). A line that
+    // repeats the amount of the line written before it in a column, as the line without internal
+    // revenues (expenses) does where there are none, takes that line's text.
+    const QString &lineText(int j, vb::Currency c)
+    {
+        QString &t = lineTexts[size_t(j)];
+        if (t.isNull() || lineAmounts[size_t(j)] != c) {
+            t = formatAmount(c);
+            lineAmounts[size_t(j)] = c;
+        }
+        return t;
+    }
 
     grid::FlexGrid &g;
     const StatementInput &in;
@@ -160,6 +173,9 @@ private:
     Side recSide = Side::None;
     Side sideFinished = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
+    // The amounts and texts last written into each column by a result line.
+    Sums lineAmounts;
+    std::vector<QString> lineTexts;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
     bool stageMoved = true; // stageCode set since the staged results were last looked at
@@ -178,7 +194,8 @@ void Fill::seekKind(const QString &kind)
         cachedSign = signOf(vspText(vIzbran, "izbran"));
         cachedSide = vspText(vPo, "PO") == QLatin1String("P") ? Side::P : Side::S;
         const vb::Variant tip = vTip >= 0 ? vsp.fieldValueRef(vTip) : vsp.Fields(QStringLiteral("TIP")).Value();
-        cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
+        const QString tipText = tip.isNull() ? QString() : tip.toString();
+        cachedStage = !tipText.isEmpty() && vb::IsNumeric(tip) ? tipText : QString();
     }
     if (cachedFound) {
         desc = cachedOpis;
@@ -264,12 +281,12 @@ void Fill::writeLine(int row, const QString &caption, const Sums &cells, long co
         total += cells[size_t(j)];
         if (onlyNonZero && cells[size_t(j)] == vb::Currency{})
             continue;
-        g.setTextMatrix(row, j + 2, formatAmount(cells[size_t(j)]));
+        g.setTextMatrix(row, j + 2, lineText(j, cells[size_t(j)]));
         g.setCellForeColor(row, j + 2, c);
     }
     if (totalOnlyPositive && !(total > vb::Currency{}))
         return;
-    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setTextMatrix(row, n + 2, QLatin1Char(' ') + lineText(n, total));
     g.setCellForeColor(row, n + 2, c);
 }
 
@@ -282,10 +299,10 @@ void Fill::writeResult(int row, const QString &caption)
     for (int j = 0; j < n; ++j) {
         const vb::Currency v = prihodki[size_t(j)] - odhodki[size_t(j)];
         total += v;
-        g.setTextMatrix(row, j + 2, formatAmount(v));
+        g.setTextMatrix(row, j + 2, lineText(j, v));
         g.setCellForeColor(row, j + 2, v > vb::Currency{} ? QColor(0, 0, 250) : QColor(250, 0, 0));
     }
-    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setTextMatrix(row, n + 2, QLatin1Char(' ') + lineText(n, total));
     g.setCellForeColor(row, n + 2, QColor(0, 0, 150));
 }
 
@@ -357,6 +374,9 @@ FillEnd Fill::run()
     const int iCode = list->Fields(QStringLiteral("nalog")).Index();
     // A column for each code of the list and the total column after them.
     g.setCols(int(list->RecordCount()) + 3);
+    position.reserve(list->RecordCount());
+    codes.reserve(size_t(list->RecordCount()));
+    codePositions.reserve(size_t(list->RecordCount()));
     int col = 2;
     while (!list->EOF()) {
         const QString code = core::NzString(list->fieldValue(iCode));
@@ -377,6 +397,8 @@ FillEnd Fill::run()
     g.setColWidth(col, 10 * in.unitTwips);
     for (Sums *s : {&group, &prihodki, &prihodkiBrez, &odhodki, &odhodkiBrez, &dodana})
         s->assign(size_t(n + 1), vb::Currency{});
+    lineAmounts.assign(size_t(n + 1), vb::Currency{});
+    lineTexts.assign(size_t(n + 1), QString());
     g.setColWidth(col, 60 * in.unitTwips);
     // The wide total column reads from its left edge, so that the totals stay in view.
     g.setColAlignment(col, grid::flexAlignLeftCenter);
