@@ -2,13 +2,18 @@
 // (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
 // BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
 // (target: at most 1.5); BM_PolniTab and BM_BareGrid time each alone.
-// Recorded on 13 December 2026 (8 cores, load average 4-6, medians of 5 repetitions, three
-// runs taken in turn with the build before): fill 1.7-2.0 ms against 0.9-1.1 ms bare, ratio
-// 1.86-1.88. Both sides format every amount with vb::Format; since Format keeps its parsed
-// patterns and reads a Double's digits without printf both are faster (fill 4.4-4.7 ms against
-// 2.9-3.1 ms bare before, ratio 1.51-1.55), and the walk's own share of the fill, now about
-// half of it, shows in the ratio. Earlier, before the fill read each record once and kept its
-// kind, side and sign as flags, 5.5-6.6 ms, ratio 2.10-2.22. Peak 30 MB.
+// Recorded on 13 December 2026 (8 cores, load average 3-11, medians of 5 repetitions, four
+// runs taken in turn with the build before): fill 1.32-1.45 ms against 0.90-0.99 ms bare,
+// ratio 1.45-1.50; the build before, in the same runs, 1.68-1.72 ms against 0.88-0.90 ms,
+// ratio 1.89-1.95. The walk now reads the statement's fields in place and compares its codes
+// in line, the grid lays out again only the rows a fill adds, and a result line that repeats
+// the amounts of the line above takes its texts. What the fill does beyond the bare is now
+// mostly the result lines (about 900 more amounts), a search of the kinds lookup for each kind
+// and group, and the moves over the 6000 records. Before that, both sides format every amount
+// with vb::Format; since Format keeps its parsed patterns and reads a Double's digits without
+// printf both are faster (fill 4.4-4.7 ms against 2.9-3.1 ms bare before, ratio 1.51-1.55).
+// Earlier, before the fill read each record once and kept its kind, side and sign as flags,
+// 5.5-6.6 ms, ratio 2.10-2.22. Peak 30 MB.
 // Run: ninja -C build bench/obolgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/obolgrid_bench
 #include "obol/statementgrid.h"
 

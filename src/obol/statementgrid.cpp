@@ -24,6 +24,21 @@ const QString kEOF = QStringLiteral("EOF");
 
 QString field(db::Recordset &rs, const char *name) { return core::NzString(rs.Fields(QString::fromLatin1(name))); }
 
+bool sameChars(const QChar *p, const QChar *q, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
+// Equal texts, as QString's == tells, compared in line: the walk compares short codes, most of
+// them copies of one text.
+inline bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || sameChars(a.constData(), b.constData(), a.size()));
+}
+
 // A value's text as NzString gives it; a text value is not copied.
 const QString &textOf(const vb::Variant &v, QString &converted)
 {
@@ -41,7 +56,14 @@ bool hasRecords(const std::shared_ptr<db::Recordset> &rs)
 // The running values of one fill.
 class Fill {
 public:
-    Fill(grid::FlexGrid &g, const StatementInput &in) : g(g), in(in), obol(*in.rsObol), vsp(*in.rsVsp) {}
+    Fill(grid::FlexGrid &g, const StatementInput &in) : g(g), in(in), obol(*in.rsObol), vsp(*in.rsVsp)
+    {
+        const db::Fields f = vsp.Fields();
+        vOpis = f.indexOf(QStringLiteral("Opis"));
+        vIzbran = f.indexOf(QStringLiteral("izbran"));
+        vPo = f.indexOf(QStringLiteral("PO"));
+        vTip = f.indexOf(QStringLiteral("TIP"));
+    }
 
     FillEnd run();
 
@@ -67,7 +89,7 @@ private:
         // Seeking the kind the lookup already stands on gives the same record again, and the
         // description and stage of the last lookup already hold its values: only the side,
         // which the walk sets from the records in between, is set again.
-        if (cached && kind == cachedKind) {
+        if (cached && sameText(kind, cachedKind)) {
             if (cachedFound)
                 sideNext = cachedSide;
             return;
@@ -75,6 +97,12 @@ private:
         seekKind(kind);
     }
     void seekKind(const QString &kind);
+    // A field of the lookup's current record as NzString gives it; one the lookup lacks is read
+    // by name (and fails as such).
+    QString vspText(int index, const char *name)
+    {
+        return index >= 0 ? core::NzString(vsp.fieldValueRef(index)) : field(vsp, name);
+    }
     void readRecord();
     bool foundHeading(const QString &code);
     void writeTotal(int row);
@@ -91,6 +119,18 @@ private:
     void groupLine(const QString &group);
     void stagedResults();
     QString totalText(vb::Currency c) const { return QLatin1Char(' ') + formatAmount(c); }
+    // The text of an amount of a result line in column j (n: the total column). A line that
+    // repeats the amount of the line written before it in a column, as the line without internal
+    // revenues (expenses) does where there are none, takes that line's text.
+    const QString &lineText(int j, vb::Currency c)
+    {
+        QString &t = lineTexts[size_t(j)];
+        if (t.isNull() || lineAmounts[size_t(j)] != c) {
+            t = formatAmount(c);
+            lineAmounts[size_t(j)] = c;
+        }
+        return t;
+    }
 
     grid::FlexGrid &g;
     const StatementInput &in;
@@ -115,7 +155,7 @@ private:
     // The position of a cost-centre code; 0 when the list does not hold it.
     int positionOf(const QString &code)
     {
-        if (nextColumn < codes.size() && codes[nextColumn] == code)
+        if (nextColumn < codes.size() && sameText(codes[nextColumn], code))
             return codePositions[nextColumn++];
         const auto found = position.constFind(code);
         if (found == position.constEnd())
@@ -123,16 +163,25 @@ private:
         nextColumn = size_t(*found);
         return *found;
     }
+    // Fields of the lookup, found once; -1 for one it lacks.
+    int vOpis = -1, vIzbran = -1, vPo = -1, vTip = -1;
     // Columns of the statement, found once.
     int iSkonto = 0, iNalog = 0, iSpo = 0, iZnesek = 0;
     // The kind ("EOF" past the end) and side of the statement's current record, read once.
+    bool recEnd = false; // the statement is past its last record
     QString recKind;
     Side recSide = Side::None;
+    Side sideFinished = Side::None;
     Sums group, prihodki, prihodkiBrez, odhodki, odhodkiBrez, dodana;
+    // The amounts and texts last written into each column by a result line.
+    Sums lineAmounts;
+    std::vector<QString> lineTexts;
     QString stage = QStringLiteral("1");
     QString stageCode = QStringLiteral("0");
     bool stageMoved = true; // stageCode set since the staged results were last looked at
-    Side sideFinished = Side::None, sideNext = Side::None;
+    // The side of the kind the walk comes to (sideFinished, of the kind it leaves, is kept apart
+    // from it: tested together as one word right after either was written, they would stall).
+    Side sideNext = Side::None;
 };
 
 void Fill::seekKind(const QString &kind)
@@ -141,11 +190,12 @@ void Fill::seekKind(const QString &kind)
     cached = true;
     cachedFound = core::SeekEqual(vsp, core::SeekKey(kind));
     if (cachedFound) {
-        cachedOpis = field(vsp, "Opis");
-        cachedSign = signOf(field(vsp, "izbran"));
-        cachedSide = field(vsp, "PO") == QLatin1String("P") ? Side::P : Side::S;
-        const vb::Variant tip = vsp.Fields(QStringLiteral("TIP")).Value();
-        cachedStage = !tip.isNull() && !tip.toString().isEmpty() && vb::IsNumeric(tip) ? tip.toString() : QString();
+        cachedOpis = vspText(vOpis, "Opis");
+        cachedSign = signOf(vspText(vIzbran, "izbran"));
+        cachedSide = vspText(vPo, "PO") == QLatin1String("P") ? Side::P : Side::S;
+        const vb::Variant tip = vTip >= 0 ? vsp.fieldValueRef(vTip) : vsp.Fields(QStringLiteral("TIP")).Value();
+        const QString tipText = tip.isNull() ? QString() : tip.toString();
+        cachedStage = !tipText.isEmpty() && vb::IsNumeric(tip) ? tipText : QString();
     }
     if (cachedFound) {
         desc = cachedOpis;
@@ -162,17 +212,18 @@ void Fill::seekKind(const QString &kind)
 
 void Fill::readRecord()
 {
-    if (obol.EOF()) {
+    recEnd = obol.EOF();
+    if (recEnd) {
         recKind = kEOF;
         recSide = Side::None;
     } else {
         QString converted;
-        const vb::Variant kind = obol.fieldValue(iSkonto);
+        const vb::Variant &kind = obol.fieldValueRef(iSkonto);
         // Most records continue the kind before them: the text is kept then, not copied again.
         const QString &text = textOf(kind, converted);
-        if (text != recKind)
+        if (!sameText(text, recKind))
             recKind = text;
-        const vb::Variant spo = obol.fieldValue(iSpo);
+        const vb::Variant &spo = obol.fieldValueRef(iSpo);
         recSide = sideOf(textOf(spo, converted));
     }
 }
@@ -180,7 +231,7 @@ void Fill::readRecord()
 bool Fill::foundHeading(const QString &code)
 {
     cached = false;
-    return core::SeekEqual(vsp, core::SeekKey(code)) && field(vsp, "TIP") == QLatin1String("V");
+    return core::SeekEqual(vsp, core::SeekKey(code)) && vspText(vTip, "TIP") == QLatin1String("V");
 }
 
 void Fill::writeTotal(int row)
@@ -230,12 +281,12 @@ void Fill::writeLine(int row, const QString &caption, const Sums &cells, long co
         total += cells[size_t(j)];
         if (onlyNonZero && cells[size_t(j)] == vb::Currency{})
             continue;
-        g.setTextMatrix(row, j + 2, formatAmount(cells[size_t(j)]));
+        g.setTextMatrix(row, j + 2, lineText(j, cells[size_t(j)]));
         g.setCellForeColor(row, j + 2, c);
     }
     if (totalOnlyPositive && !(total > vb::Currency{}))
         return;
-    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setTextMatrix(row, n + 2, QLatin1Char(' ') + lineText(n, total));
     g.setCellForeColor(row, n + 2, c);
 }
 
@@ -248,10 +299,10 @@ void Fill::writeResult(int row, const QString &caption)
     for (int j = 0; j < n; ++j) {
         const vb::Currency v = prihodki[size_t(j)] - odhodki[size_t(j)];
         total += v;
-        g.setTextMatrix(row, j + 2, formatAmount(v));
+        g.setTextMatrix(row, j + 2, lineText(j, v));
         g.setCellForeColor(row, j + 2, v > vb::Currency{} ? QColor(0, 0, 250) : QColor(250, 0, 0));
     }
-    g.setTextMatrix(row, n + 2, totalText(total));
+    g.setTextMatrix(row, n + 2, QLatin1Char(' ') + lineText(n, total));
     g.setCellForeColor(row, n + 2, QColor(0, 0, 150));
 }
 
@@ -278,7 +329,7 @@ int Fill::expenseLines(bool total)
 void Fill::groupLine(const QString &group)
 {
     writeTotal(r);
-    const QString caption = QLatin1Char(' ') + group + QLatin1Char(' ') + field(vsp, "Opis");
+    const QString caption = QLatin1Char(' ') + group + QLatin1Char(' ') + vspText(vOpis, "Opis");
     const int line = opening();
     writeLine(line, caption, this->group, vbRGB(0, 0, 100));
     g.setRedraw(true);
@@ -323,15 +374,19 @@ FillEnd Fill::run()
     const int iCode = list->Fields(QStringLiteral("nalog")).Index();
     // A column for each code of the list and the total column after them.
     g.setCols(int(list->RecordCount()) + 3);
+    position.reserve(list->RecordCount());
+    codes.reserve(size_t(list->RecordCount()));
+    codePositions.reserve(size_t(list->RecordCount()));
     int col = 2;
     while (!list->EOF()) {
         const QString code = core::NzString(list->fieldValue(iCode));
         g.setTextMatrix(0, col, code);
         // The column of a code is that of its first record in the list.
-        if (!position.contains(code))
-            position.insert(code, col - 1);
+        auto known = position.constFind(code);
+        if (known == position.constEnd())
+            known = position.insert(code, col - 1);
         codes.push_back(code);
-        codePositions.push_back(position.value(code));
+        codePositions.push_back(*known);
         g.setColWidth(col, 10 * in.unitTwips);
         ++col;
         list->MoveNext();
@@ -342,6 +397,8 @@ FillEnd Fill::run()
     g.setColWidth(col, 10 * in.unitTwips);
     for (Sums *s : {&group, &prihodki, &prihodkiBrez, &odhodki, &odhodkiBrez, &dodana})
         s->assign(size_t(n + 1), vb::Currency{});
+    lineAmounts.assign(size_t(n + 1), vb::Currency{});
+    lineTexts.assign(size_t(n + 1), QString());
     g.setColWidth(col, 60 * in.unitTwips);
     // The wide total column reads from its left edge, so that the totals stay in view.
     g.setColAlignment(col, grid::flexAlignLeftCenter);
@@ -367,11 +424,12 @@ FillEnd Fill::run()
     lookUp(current);
     g.setTextMatrix(1, 1, desc);
 
-    while (nextKind != kEOF) {
+    bool more = !sameText(nextKind, kEOF);
+    while (more) {
         if (in.yieldStop && in.yieldStop())
             return FillEnd::Stopped;
 
-        if (nextKind != current) {
+        if (!sameText(nextKind, current)) {
             writeTotal(r);
             g.setRedraw(true);
             g.setRedraw(false);
@@ -384,14 +442,16 @@ FillEnd Fill::run()
         }
 
         // One amount into the column of its cost centre.
-        if (!obol.EOF() && recKind == nextKind) {
+        if (!recEnd && sameText(recKind, nextKind)) {
             QString converted;
-            const vb::Variant nalog = obol.fieldValue(iNalog);
+            const vb::Variant &nalog = obol.fieldValueRef(iNalog);
             const long p = positionOf(textOf(nalog, converted));
             if (p > 0) {
                 const size_t e = size_t(p - 1);
-                const vb::Variant zv = obol.fieldValue(iZnesek);
-                const vb::Currency z = zv.isNull() ? vb::Currency{} : vb::CCur(zv);
+                const vb::Variant &zv = obol.fieldValueRef(iZnesek);
+                const vb::Currency z = zv.type() == vb::VarType::Currency ? zv.currencyValue()
+                                       : zv.isNull()                         ? vb::Currency{}
+                                                                             : vb::CCur(zv);
                 g.setTextMatrix(r, int(p) + 1, formatAmount(z));
                 rowSum += z;
                 group[e] += z;
@@ -404,8 +464,9 @@ FillEnd Fill::run()
                     if (!inter)
                         odhodkiBrez[e] += z;
                 }
-                if (!vsp.EOF()) {
-                    const int sign = cached ? cachedSign : signOf(field(vsp, "izbran"));
+                // A kind found stands on its record of the lookup.
+                if ((cached && cachedFound) || !vsp.EOF()) {
+                    const int sign = cached ? cachedSign : signOf(vspText(vIzbran, "izbran"));
                     if (sign > 0)
                         dodana[e] += z;
                     else if (sign < 0)
@@ -418,21 +479,21 @@ FillEnd Fill::run()
         if (in.samoAktivneVS) {
             sideFinished = recSide;
             // Within a kind the three hold one text: it is neither copied nor released.
-            if (current != nextKind)
+            if (!sameText(current, nextKind))
                 current = nextKind;
             obol.MoveNext();
             readRecord();
-            if (obol.EOF()) {
+            if (recEnd) {
                 nextKind = kEOF;
             } else {
-                if (nextKind != recKind)
+                if (!sameText(nextKind, recKind))
                     nextKind = recKind;
                 sideNext = recSide;
             }
         } else {
             sideFinished = sideNext;
             current = std::move(nextKind);
-            if (!obol.EOF() && recKind == current) {
+            if (!recEnd && sameText(recKind, current)) {
                 obol.MoveNext();
                 readRecord();
             }
@@ -440,8 +501,10 @@ FillEnd Fill::run()
             nextKind = nextVS(vsp, current, recKind);
         }
 
-        if (nextKind != kEOF) {
-            if (QStringView(nextKind).left(2) != QStringView(current).left(2)) {
+        more = !sameText(nextKind, kEOF);
+        if (more) {
+            // Within a kind the group stays.
+            if (!sameText(nextKind, current) && QStringView(nextKind).left(2) != QStringView(current).left(2)) {
                 if (foundHeading(current.left(2)))
                     groupLine(current.left(2));
                 for (auto &v : group)
@@ -450,7 +513,7 @@ FillEnd Fill::run()
             lookUp(nextKind);
         }
 
-        if (nextKind != kEOF) {
+        if (more) {
             if (sideNext == Side::S && sideFinished == Side::P && stage == QLatin1String("1"))
                 revenueBlock();
         } else {

@@ -634,6 +634,26 @@ vb::Variant Recordset::fieldValue(int index) const
     return cellValue(shared_->data, row, c);
 }
 
+const vb::Variant &Recordset::fieldValueRef(int index) const
+{
+    // The checks of fieldValue made in line; the errors are raised as there.
+    const detail::SharedRows *s = open_ ? shared_.get() : nullptr;
+    if (!s || index < 0 || index >= static_cast<int>(s->fieldColumns.size()) || onDeleted_ || pos_ < 0
+        || pos_ >= static_cast<long>(view_.size())) {
+        columnIndexOfField(index);
+        noCurrentRecord();
+    }
+    const int c = s->fieldColumns[index];
+    const size_t row = view_[pos_];
+    if (editMode_ != adEditNone && editRow_ == row)
+        return editValues_[c];
+    vb::Variant &cell = shared_->data.at(row, static_cast<size_t>(c));
+    if (cell.isObject())
+        if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get()))
+            cell = deferred->resolve();
+    return cell;
+}
+
 vb::Variant Recordset::fieldValueAt(long position, int index) const
 {
     const int c = columnIndexOfField(index);

@@ -216,6 +216,9 @@ public:
     int fieldIndex(const QString &name) const; // -1 when unknown; hidden columns are not fields
     int fieldCount() const;
     vb::Variant fieldValue(int index) const;   // of the current row; 3021 without one
+    // The same value without a copy, for walks that read many rows; it stays valid until the
+    // recordset moves, changes or closes.
+    const vb::Variant &fieldValueRef(int index) const;
     void setFieldValue(int index, const vb::Variant &value);
     vb::Variant originalFieldValue(int index) const;
     const ColumnDef &fieldDef(int index) const;

@@ -64,7 +64,7 @@ void FlexGrid::setRows(int rows)
     if (fixedRows_ > rows)
         fixedRows_ = rows;
     clampCurrent();
-    geometryChanged();
+    geometryChanged(RowAxis);
 }
 
 void FlexGrid::setCols(int cols)
@@ -79,7 +79,7 @@ void FlexGrid::setCols(int cols)
     if (fixedCols_ > cols)
         fixedCols_ = cols;
     clampCurrent();
-    geometryChanged();
+    geometryChanged(ColAxis);
 }
 
 void FlexGrid::setFixedRows(int n)
@@ -125,7 +125,7 @@ void FlexGrid::setColWidth(int col, int twips)
     if (col < 0 || col >= cols_)
         badCell(0, col);
     colWidths_[static_cast<size_t>(col)] = twips < 0 ? -1 : twips;
-    geometryChanged();
+    geometryChanged(ColAxis);
 }
 
 int FlexGrid::RowHeight(int row) const
@@ -141,7 +141,7 @@ void FlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= Rows())
         badCell(row, 0);
     rowHeights_[static_cast<size_t>(row)] = twips < 0 ? -1 : twips;
-    geometryChanged();
+    geometryChanged(RowAxis);
 }
 
 int FlexGrid::ColAlignment(int col) const
@@ -366,9 +366,9 @@ void FlexGrid::changed()
     viewport()->update();
 }
 
-void FlexGrid::geometryChanged()
+void FlexGrid::geometryChanged(int axes)
 {
-    layoutDirty_ = true;
+    layoutDirty_ |= axes;
     if (!redraw_) {
         dirty_ = true;
         return;
@@ -393,23 +393,26 @@ int FlexGrid::rowHeightPx(int row) const
 
 void FlexGrid::layout() const
 {
-    if (!layoutDirty_)
-        return;
-    rowTop_.resize(static_cast<size_t>(Rows()) + 1);
-    int y = 0;
-    for (int r = 0; r < Rows(); ++r) {
-        rowTop_[static_cast<size_t>(r)] = y;
-        y += rowHeightPx(r);
+    // A fill adds rows under columns set once: only the axis that changed is laid out again.
+    if (layoutDirty_ & RowAxis) {
+        rowTop_.resize(static_cast<size_t>(Rows()) + 1);
+        int y = 0;
+        for (int r = 0; r < Rows(); ++r) {
+            rowTop_[static_cast<size_t>(r)] = y;
+            y += rowHeightPx(r);
+        }
+        rowTop_[static_cast<size_t>(Rows())] = y;
     }
-    rowTop_[static_cast<size_t>(Rows())] = y;
-    colLeft_.resize(static_cast<size_t>(cols_) + 1);
-    int x = 0;
-    for (int c = 0; c < cols_; ++c) {
-        colLeft_[static_cast<size_t>(c)] = x;
-        x += colWidthPx(c);
+    if (layoutDirty_ & ColAxis) {
+        colLeft_.resize(static_cast<size_t>(cols_) + 1);
+        int x = 0;
+        for (int c = 0; c < cols_; ++c) {
+            colLeft_[static_cast<size_t>(c)] = x;
+            x += colWidthPx(c);
+        }
+        colLeft_[static_cast<size_t>(cols_)] = x;
     }
-    colLeft_[static_cast<size_t>(cols_)] = x;
-    layoutDirty_ = false;
+    layoutDirty_ = 0;
 }
 
 int FlexGrid::fixedHeightPx() const

@@ -151,7 +151,9 @@ private:
     const Format &formatOf(int row, int col) const;
     void setFormat(int row, int col, const Format &f);
     void changed();
-    void geometryChanged();
+    // The positions of the rows, of the columns or of both are to be laid out again.
+    enum Axis { RowAxis = 1, ColAxis = 2 };
+    void geometryChanged(int axes = RowAxis | ColAxis);
     void layout() const;
     int colWidthPx(int col) const;
     int rowHeightPx(int row) const;
@@ -181,7 +183,7 @@ private:
     int mouseRow_ = -1, mouseCol_ = -1;
     bool dragging_ = false;
     // Positions in pixels, laid out when needed.
-    mutable bool layoutDirty_ = true;
+    mutable int layoutDirty_ = RowAxis | ColAxis; // the axes to lay out again
     mutable std::vector<int> rowTop_; // top of each row counted from row 0
     mutable std::vector<int> colLeft_;
     int defaultRowHeightPx_ = 0;

@@ -2,12 +2,6 @@
 
 namespace grid {
 
-int toPixels(int twips)
-{
-    const int half = kTwipsPerPixel / 2;
-    return twips >= 0 ? (twips + half) / kTwipsPerPixel : -((-twips + half) / kTwipsPerPixel);
-}
-
 QPoint toPixels(const QPoint &t) { return {toPixels(t.x()), toPixels(t.y())}; }
 QSize toPixels(const QSize &t) { return {toPixels(t.width()), toPixels(t.height())}; }
 QRect toPixels(const QRect &t) { return {toPixels(t.topLeft()), toPixels(t.size())}; }

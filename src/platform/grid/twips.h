@@ -10,7 +10,11 @@ namespace grid {
 constexpr int kTwipsPerPixel = 15;
 
 // Twips to pixels, rounded to the nearest pixel (half a pixel away from zero).
-int toPixels(int twips);
+constexpr int toPixels(int twips)
+{
+    const int half = kTwipsPerPixel / 2;
+    return twips >= 0 ? (twips + half) / kTwipsPerPixel : -((-twips + half) / kTwipsPerPixel);
+}
 QPoint toPixels(const QPoint &twips);
 QSize toPixels(const QSize &twips);
 QRect toPixels(const QRect &twips);
