@@ -99,7 +99,8 @@ public:
     // Jet SQL in, a result out (every row read).
     virtual RowData query(const QString &jetSql) = 0;
     // The same for a recordset that may write its rows back: where the backend can tell it, each
-    // row of one table carries its identity there as a hidden column (ColumnDef::rowidOfQuery).
+    // row of one table without a primary key carries its identity there as a hidden column
+    // (ColumnDef::rowidOfQuery).
     virtual RowData queryForWriting(const QString &jetSql) { return query(jetSql); }
     // Every column and row of a table, with the row identity as a hidden column when the table
     // has no primary key. `orderByIndex` (a stored index name) orders the rows by that index.

@@ -1110,42 +1110,30 @@ RowData SqliteBackend::queryForWriting(const QString &jetSql)
     return readQuery(jetSql, true);
 }
 
-bool SqliteBackend::isRowidColumn(sqlite3_stmt *stmt, int column)
+bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 {
     const char *table = sqlite3_column_table_name(stmt, column);
     const char *origin = sqlite3_column_origin_name(stmt, column);
     const char *schema = sqlite3_column_database_name(stmt, column);
-    if (!table || !origin || !schema)
+    if (!table || !origin || !schema || qstricmp(origin, "rowid") != 0)
         return false;
-    // An ordinary table with a rowid (not a view, a virtual table or one WITHOUT ROWID) ...
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_list(?1) WHERE schema = ?2 AND type = 'table' AND wr = 0", -1,
-                           &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return false;
+    // An ordinary table (not a view, a virtual table or one without a rowid) whose "rowid" is
+    // its rowid (no column of that name), without a primary key to find its rows by.
+    sqlite3_stmt *st = nullptr;
+    try {
+        st = cachedStatement(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM pragma_table_list(?1) WHERE schema = ?2 AND type = 'table' AND wr = 0)"
+            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1, ?2) WHERE pk > 0 OR name = 'rowid' COLLATE NOCASE)"));
+    } catch (const vb::Error &) {
+        return false; // an SQLite without these pragmas: the rows are found by their values
     }
-    Stmt list(raw);
-    sqlite3_bind_text(list, 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(list, 2, schema, -1, SQLITE_STATIC);
-    if (sqlite3_step(list) != SQLITE_ROW)
-        return false;
-    // ... whose "rowid" is its rowid: not a column of that name, unless that is its INTEGER
-    // PRIMARY KEY (which is the rowid, as any column that the name reaches through it).
-    const QString t = QString::fromUtf8(table), s = QString::fromUtf8(schema), o = QString::fromUtf8(origin);
-    if (isRowIdentity(s, t, o))
-        return true;
-    if (o.compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0)
-        return false;
-    raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info(?1, ?2) WHERE name = 'rowid' COLLATE NOCASE", -1, &raw,
-                           nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return false;
-    }
-    Stmt info(raw);
-    sqlite3_bind_text(info, 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(info, 2, schema, -1, SQLITE_STATIC);
-    return sqlite3_step(info) == SQLITE_DONE;
+    struct Used {
+        sqlite3_stmt *st;
+        ~Used() { sqlite3_reset(st); }
+    } used{st};
+    sqlite3_bind_text(used.st, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(used.st, 2, schema, -1, SQLITE_STATIC);
+    return sqlite3_step(used.st) == SQLITE_ROW && sqlite3_column_int(used.st, 0) == 1;
 }
 
 RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
@@ -1159,14 +1147,14 @@ RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
     }
     startCommand();
     if (withRowid && !t.rowidSql.isEmpty()) {
-        // The rows of one table: read with the rowid of each as a last, hidden column, which a
-        // write looks at first. Where the table has none the text is read as it stands.
+        // The rows of one table without a primary key: read with the rowid of each as a last,
+        // hidden column, which a write looks at first. Any other text is read as it stands.
         const QByteArray u = t.rowidSql.toUtf8();
         sqlite3_stmt *raw = nullptr;
         if (sqlite3_prepare_v2(db_, u.constData(), int(u.size()), &raw, nullptr) == SQLITE_OK) {
             Stmt st(raw);
             const int last = sqlite3_column_count(st) - 1;
-            if (last > 0 && isRowidColumn(st, last)) {
+            if (last > 0 && isKeylessRowid(st, last)) {
                 RowData data = readResult(st, t.rowidSql, false, &t);
                 ColumnDef &c = data.columns[last];
                 c.hidden = true;

@@ -103,8 +103,9 @@ private:
     };
     const WriteShape &writeShape(const RowWrite &w, bool atRowid);
     RowData readQuery(const QString &jetSql, bool withRowid);
-    // Whether the column of a prepared statement is the rowid of an ordinary table.
-    bool isRowidColumn(sqlite3_stmt *stmt, int column);
+    // Whether the column of a prepared statement is the rowid of an ordinary table without a
+    // primary key.
+    bool isKeylessRowid(sqlite3_stmt *stmt, int column);
     void restoreJournal();
     void beginImmediate();
     void startCommand();

@@ -18,14 +18,17 @@ using testsupport::errorOf;
 namespace {
 
 // "t" has two rows equal in all but the long text, and a third row, as have "r" (with a column
-// named rowid) and "o.t" (a table of another file); "w" has no rowid; "v" is a view of "t".
+// named rowid) and "o.t" (a table of another file); "w" has no rowid, "p" a primary key; "v" is
+// a view of "t".
 const char *kTable = "CREATE TABLE t (k VARCHAR(8) COLLATE NOCASE, n VARCHAR(20) COLLATE NOCASE, memo LONGTEXT);"
                      "INSERT INTO t VALUES ('A', 'x', 'first'), ('A', 'x', 'second'), ('B', 'y', 'third');";
 const char *kOthers = "CREATE TABLE w (k VARCHAR(8) COLLATE NOCASE PRIMARY KEY, n VARCHAR(20), memo LONGTEXT) WITHOUT ROWID;"
                       "INSERT INTO w VALUES ('A', 'x', 'first'), ('B', 'y', 'third');"
                       "CREATE TABLE r (rowid VARCHAR(8), k VARCHAR(8) COLLATE NOCASE, n VARCHAR(20), memo LONGTEXT);"
                       "INSERT INTO r VALUES ('9', 'A', 'x', 'first'), ('8', 'A', 'x', 'second'), ('1', 'B', 'y', 'third');"
-                      "CREATE VIEW v AS SELECT * FROM t;";
+                      "CREATE VIEW v AS SELECT * FROM t;"
+                      "CREATE TABLE p (k VARCHAR(8) COLLATE NOCASE PRIMARY KEY, n VARCHAR(20), memo LONGTEXT);"
+                      "INSERT INTO p VALUES ('A', 'x', 'first'), ('B', 'y', 'third');";
 
 int traceStatement(unsigned, void *context, void *statement, void *)
 {
@@ -143,7 +146,15 @@ TEST_F(RecordsetIdentity, WithoutARowidTheRowIsFoundByItsValues)
         EXPECT_EQ(memos("A.MDB", QString::fromUtf8(c.table)), QString::fromUtf8(c.left)) << c.sql;
     }
     SetUp();
-    // A table without a rowid reads as it stands.
+    // A table with a primary key is written through it; one without a rowid reads as it stands.
+    auto p = open(QStringLiteral("SELECT * FROM p ORDER BY k"));
+    EXPECT_EQ(p->Fields().Count(), 3);
+    p->MoveNext();
+    run.clear();
+    p->Delete();
+    ASSERT_FALSE(run.isEmpty());
+    EXPECT_TRUE(run.last().contains(QLatin1String("(SELECT rowid FROM"))) << run.last().toStdString();
+    EXPECT_EQ(memos("A.MDB", QStringLiteral("p")), QStringLiteral("first"));
     auto w = open(QStringLiteral("SELECT * FROM w ORDER BY k"));
     EXPECT_EQ(w->Fields().Count(), 3);
     EXPECT_EQ(w->RecordCount(), 2);
