@@ -6,18 +6,21 @@
 //       a bare read of the same rows.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
-// Recorded (8 cores, shared with other builds and benchmarks, load 5-9), medians of 25 runs,
-// four series: (a) 95-117 ms against 73-96 ms bare, ratio 1.18-1.27 (median of the series 1.25),
-// peak 84 MB. The same runs without the codes read into a presized set through one field handle
-// and their keys made without copies gave 1.23-1.24: within the noise. Recorded before: 102 ms
-// against 72 ms, ratio 1.42; before the write statements were kept per shape and the row
-// identities worked out once per result, 184 ms against 68 ms, ratio 2.7; before the deletes
-// shared one transaction, 9.5 s against 7.0 s, ratio 1.5. The reading of the codes in use takes
-// what the bare reads take (about 55 ms, nearly all of it SQLite's DISTINCT over the million
-// postings); what is left above the bare time is in the deletes (about 30 ms against 17 ms for
-// the bare walk and deletes): each delete finds its row by every column but the long texts
-// (PARTNER has no primary key and the query no row identity), which SQLite compares under the
-// Slovenian collation.
+// Recorded (8 cores, shared with other builds and benchmarks, load 2-8), medians of 25-40 runs:
+// (a) 68-79 ms against 61-71 ms bare, ratio 1.11 (four alternating series of ten: 1.11 against
+// 1.25 for the layer before in the same runs), peak 84 MB. The list's rows now carry their
+// rowid (PARTNER has no primary key): each delete finds its row at that rowid, still only while
+// the row holds the values it was read with (so a row another user changed is still not
+// deleted), instead of looking it up by every column but the long texts; the texts of a write
+// are bound from one buffer without SQLite's copy, its Nulls not bound at all.
+// Recorded before: 95-117 ms against 73-96 ms bare, ratio 1.18-1.27 (median of the series
+// 1.25); before the write statements were kept per shape and the row identities worked out
+// once per result, 184 ms against 68 ms, ratio 2.7; before the deletes shared one transaction,
+// 9.5 s against 7.0 s, ratio 1.5. The reading of the codes in use takes what the bare reads take
+// (about 55 ms, nearly all of it SQLite's DISTINCT over the million postings); what is left
+// above the bare time is in the deletes: the check of the row's values, and the walk's copies
+// of the view's row numbers as rows leave it. The bare deletes by the code (a unique index).
+// (b) with the rowid read beside the rows: 36 ms, as without it.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"

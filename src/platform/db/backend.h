@@ -25,6 +25,10 @@ struct RowWrite {
     std::vector<vb::Variant> whereValues;
     std::vector<int> whereTypes;
     bool whereIsRowid = false;      // whereColumns holds one entry standing for the rowid
+    // Update and Delete by whereColumns: the rowid the row was read with (null when unknown). The
+    // row is looked for at that rowid first, still only while it holds whereValues, then by
+    // whereValues alone.
+    vb::Variant rowidAsRead;
 };
 
 // What a write reports back: for an insert the new row's identity, to re-read it.
@@ -94,6 +98,10 @@ public:
     virtual long execute(const QString &jetSql) = 0;
     // Jet SQL in, a result out (every row read).
     virtual RowData query(const QString &jetSql) = 0;
+    // The same for a recordset that may write its rows back: where the backend can tell it, each
+    // row of one table without a primary key carries its identity there as a hidden column
+    // (ColumnDef::rowidOfQuery).
+    virtual RowData queryForWriting(const QString &jetSql) { return query(jetSql); }
     // Every column and row of a table, with the row identity as a hidden column when the table
     // has no primary key. `orderByIndex` (a stored index name) orders the rows by that index.
     virtual RowData openTable(const QString &table, const QString &orderByIndex = {}) = 0;

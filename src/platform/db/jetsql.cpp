@@ -1124,6 +1124,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     QStringList items;
     QStringList probeItems; // the items with each aggregate replaced by its argument
     bool probe = false;
+    bool columnsOnly = true; // every item a column or "*" of the table
     const bool hinted = topLevel && !inCompound;
     int unnamed = 0; // Jet names an expression without AS Expr1000, Expr1001, …
     for (const auto &[s, e] : splitCommas(p, itemsEnd)) {
@@ -1142,6 +1143,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             expr.text = QStringLiteral("(-(") + expr.text + QStringLiteral("))");
             expr.kind = Kind::Other;
         }
+        columnsOnly = columnsOnly && (expr.kind == Kind::Column || expr.text == QLatin1String("*"));
         QString item = expr.text;
         QString probeItem = expr.aggregate.isEmpty() ? expr.text : expr.aggregateArg;
         QString outputName;
@@ -1257,6 +1259,13 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     if (!into.isEmpty()) {
         out_.kind = TranslatedSql::SelectInto;
         out_.intoTable = into;
+    }
+    if (topLevel && !inCompound && into.isEmpty() && singleTable && columnsOnly && !distinct && groupBy.isEmpty()
+        && having.isEmpty() && !percent) {
+        // Last, so that an ORDER BY by position still names the same column.
+        out_.rowidSql = assemble(items + QStringList{QStringLiteral("rowid AS [_rowid_]")});
+        if (!top.isEmpty())
+            out_.rowidSql += QStringLiteral(" LIMIT ") + top;
     }
     if (top.isEmpty())
         return body;

@@ -42,6 +42,11 @@ struct TranslatedSql {
     };
     QList<ResultHint> resultHints;
     QString probeSql;
+
+    // A Select of the rows of one table as they stand (columns of it only: no expression,
+    // grouping, DISTINCT or union): the same text with the table's rowid as a last column
+    // "_rowid_", for a reader that writes rows back by it. Empty for any other statement.
+    QString rowidSql;
 };
 
 // Translates one Jet statement. Throws vb::Error (Slovenian description, the offending text as

@@ -60,8 +60,10 @@ struct TableKey {
 
 // How a row of one base table is found again for a write: by its rowid (a hidden column) when
 // the row has one, else by the table's key columns, else by every column but the long texts.
+// A query's rows carry their rowid beside those columns: a write looks there first.
 struct TableIdentity {
     std::vector<int> rowidColumns; // hidden columns of the table
+    int queryRowid = -1;           // the hidden rowid read with a query's rows
     std::vector<int> columns;      // the identifying columns
     QStringList names;             // their names in the table
     std::vector<int> types;        // their ADO types
@@ -103,8 +105,12 @@ struct SharedRows {
         for (size_t t = 0; t < baseTables.size(); ++t) {
             TableIdentity &id = identities[t];
             for (size_t c = 0; c < data.columns.size(); ++c)
-                if (data.columns[c].hidden && tableOfColumn[c] == static_cast<int>(t))
-                    id.rowidColumns.push_back(static_cast<int>(c));
+                if (data.columns[c].hidden && tableOfColumn[c] == static_cast<int>(t)) {
+                    if (data.columns[c].rowidOfQuery)
+                        id.queryRowid = static_cast<int>(c);
+                    else
+                        id.rowidColumns.push_back(static_cast<int>(c));
+                }
             for (int pass = 0; pass < 2 && id.columns.empty(); ++pass) {
                 for (size_t c = 0; c < data.columns.size(); ++c) {
                     const ColumnDef &def = data.columns[c];
@@ -384,7 +390,8 @@ void Recordset::readSource()
         data = rangeColumns_.isEmpty() ? b.openTable(table_) : b.openTableRange(table_, rangeColumns_, rangeValues_);
     } else {
         table_.clear();
-        data = b.query(src);
+        // A recordset that may write its rows reads them with their identity where it can.
+        data = lockType_ == adLockReadOnly ? b.query(src) : b.queryForWriting(src);
         if (data.columns.empty()) { // a statement without rows: ADO leaves the recordset closed
             detachShared();
             open_ = false;
@@ -1287,9 +1294,9 @@ void Recordset::Update(const QStringList &fieldNames, const std::vector<vb::Vari
 }
 
 // Builds the writes that store one row: an insert, an update of the changed columns, or a delete.
-static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Kind kind,
-                                       const std::vector<vb::Variant> &values, const std::vector<vb::Variant> &original,
-                                       const std::vector<bool> &changed)
+// `values` and `original` hold a cell per column; `changed` is not looked at for a delete.
+static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Kind kind, const vb::Variant *values,
+                                       const vb::Variant *original, const std::vector<bool> &changed)
 {
     const RowData &d = s.data;
     std::vector<int> tables; // indexes into s.baseTables
@@ -1366,6 +1373,8 @@ static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Ki
                 w.whereValues.reserve(id.columns.size());
                 for (const int c : id.columns)
                     w.whereValues.push_back(original[c]);
+                if (id.queryRowid >= 0)
+                    w.rowidAsRead = original[id.queryRowid];
             }
             if (w.whereColumns.isEmpty())
                 raiseError(adoerr::NotSupported, kSource,
@@ -1396,7 +1405,7 @@ void Recordset::writeEdit()
         if (!isNew && !(s.flags[row] & RowPendingNew))
             s.flags[row] |= RowPendingChange;
     } else {
-        const auto writes = rowWrites(s, isNew ? RowWrite::Insert : RowWrite::Update, editValues_, original, editChanged_);
+        const auto writes = rowWrites(s, isNew ? RowWrite::Insert : RowWrite::Update, editValues_.data(), original.data(), editChanged_);
         const auto results = connection_->backend().writeRows(writes);
         if (isNew) {
             // Read back what the database filled in (autonumbers, defaults).
@@ -1572,8 +1581,8 @@ void Recordset::Delete(int affectRecords)
                 s.flags[row] |= RowPendingDelete;
             }
         } else {
-            const std::vector<vb::Variant> original(s.data.cells.begin() + row * n, s.data.cells.begin() + (row + 1) * n);
-            const auto writes = rowWrites(s, RowWrite::Delete, original, original, std::vector<bool>(n, false));
+            const vb::Variant *original = s.data.cells.data() + row * n;
+            const auto writes = rowWrites(s, RowWrite::Delete, original, original, {});
             connection_->backend().writeRows(writes);
             s.flags[row] |= RowDeleted;
         }
@@ -1618,13 +1627,13 @@ void Recordset::UpdateBatch(int)
         const uint8_t f = s.flags[row];
         if (f & RowPendingDelete) {
             const auto &orig = s.originals.at(row);
-            for (auto &w : rowWrites(s, RowWrite::Delete, orig, orig, std::vector<bool>(n, false)))
+            for (auto &w : rowWrites(s, RowWrite::Delete, orig.data(), orig.data(), {}))
                 writes.push_back(std::move(w));
         } else if (f & RowPendingNew) {
             std::vector<bool> changed(n, false);
             for (size_t c = 0; c < n; ++c)
                 changed[c] = !d.columns[c].hidden && !current[c].isNull() && !d.columns[c].baseTable.isEmpty();
-            for (auto &w : rowWrites(s, RowWrite::Insert, current, current, changed)) {
+            for (auto &w : rowWrites(s, RowWrite::Insert, current.data(), current.data(), changed)) {
                 inserts.push_back({row, writes.size()});
                 writes.push_back(std::move(w));
             }
@@ -1633,7 +1642,7 @@ void Recordset::UpdateBatch(int)
             std::vector<bool> changed(n, false);
             for (size_t c = 0; c < n; ++c)
                 changed[c] = !d.columns[c].hidden && !current[c].sameAs(orig[c]);
-            for (auto &w : rowWrites(s, RowWrite::Update, current, orig, changed))
+            for (auto &w : rowWrites(s, RowWrite::Update, current.data(), orig.data(), changed))
                 writes.push_back(std::move(w));
         }
     }

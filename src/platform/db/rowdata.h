@@ -63,6 +63,8 @@ struct ColumnDef {
     bool autoIncrement = false; // filled by the database on insert
     bool nullable = true;
     bool hidden = false;        // the row identity (rowid) of baseTable, fetched for writing back
+    bool rowidOfQuery = false;  // hidden, read beside a query's rows: a write finds the row by it,
+                                // still only while the row holds the values it was read with
 };
 
 // A cell whose value is made when it is first read (a chapter of a grouped recordset, whose rows

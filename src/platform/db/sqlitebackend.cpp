@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -1129,6 +1130,42 @@ bool SqliteBackend::isRowIdentity(const QString &schema, const QString &table, c
 
 RowData SqliteBackend::query(const QString &jetSql)
 {
+    return readQuery(jetSql, false);
+}
+
+RowData SqliteBackend::queryForWriting(const QString &jetSql)
+{
+    return readQuery(jetSql, true);
+}
+
+bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
+{
+    const char *table = sqlite3_column_table_name(stmt, column);
+    const char *origin = sqlite3_column_origin_name(stmt, column);
+    const char *schema = sqlite3_column_database_name(stmt, column);
+    if (!table || !origin || !schema || qstricmp(origin, "rowid") != 0)
+        return false;
+    // An ordinary table (not a view, a virtual table or one without a rowid) whose "rowid" is
+    // its rowid (no column of that name), without a primary key to find its rows by.
+    sqlite3_stmt *st = nullptr;
+    try {
+        st = cachedStatement(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM pragma_table_list(?1) WHERE schema = ?2 AND type = 'table' AND wr = 0)"
+            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1, ?2) WHERE pk > 0 OR name = 'rowid' COLLATE NOCASE)"));
+    } catch (const vb::Error &) {
+        return false; // an SQLite without these pragmas: the rows are found by their values
+    }
+    struct Used {
+        sqlite3_stmt *st;
+        ~Used() { sqlite3_reset(st); }
+    } used{st};
+    sqlite3_bind_text(used.st, 1, table, -1, SQLITE_STATIC);
+    sqlite3_bind_text(used.st, 2, schema, -1, SQLITE_STATIC);
+    return sqlite3_step(used.st) == SQLITE_ROW && sqlite3_column_int(used.st, 0) == 1;
+}
+
+RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
+{
     const TranslatedSql t = translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
         return isRowIdentity(schema, table, column);
     });
@@ -1137,6 +1174,31 @@ RowData SqliteBackend::query(const QString &jetSql)
         return {};
     }
     startCommand();
+    if (withRowid && !t.rowidSql.isEmpty()) {
+        // The rows of one table without a primary key: read with the rowid of each as a last,
+        // hidden column, which a write looks at first. Any other text is read as it stands.
+        const QByteArray u = t.rowidSql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db_, u.constData(), int(u.size()), &raw, nullptr) == SQLITE_OK) {
+            Stmt st(raw);
+            const int last = sqlite3_column_count(st) - 1;
+            if (last > 0 && isKeylessRowid(st, last)) {
+                RowData data = readResult(st, t.rowidSql, false, &t);
+                ColumnDef &c = data.columns[last];
+                c.hidden = true;
+                c.rowidOfQuery = true;
+                c.key = true;
+                c.type = adInteger;
+                c.definedSize = 4;
+                c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, last));
+                c.baseSchema = QString::fromUtf8(sqlite3_column_database_name(st, last));
+                c.baseColumn = QStringLiteral("rowid");
+                return data;
+            }
+        } else {
+            sqlite3_finalize(raw);
+        }
+    }
     Stmt st(prepare(t.sql));
     return readResult(st, t.sql, false, &t);
 }
@@ -1619,11 +1681,11 @@ void SqliteBackend::rollbackTransaction()
     inTransaction_ = transactionDepth_ > 0;
 }
 
-const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w)
+const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bool atRowid)
 {
     for (const WriteShape &s : writeShapes_)
-        if (s.kind == w.kind && s.whereIsRowid == w.whereIsRowid && s.table == w.table && s.schema == w.schema
-            && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns) {
+        if (s.kind == w.kind && s.whereIsRowid == w.whereIsRowid && s.atRowid == atRowid && s.table == w.table
+            && s.schema == w.schema && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns) {
             sqlite3_reset(s.stmt);
             sqlite3_clear_bindings(s.stmt);
             return s;
@@ -1636,6 +1698,8 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w)
         QStringList parts;
         for (const QString &c : w.whereColumns)
             parts << quoteIdent(c) + QStringLiteral(" IS ?");
+        if (atRowid)
+            return QStringLiteral(" WHERE rowid = ?") + (parts.isEmpty() ? QString() : QStringLiteral(" AND ") + parts.join(QStringLiteral(" AND ")));
         return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
             .arg(target, parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND ")));
     };
@@ -1662,7 +1726,7 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w)
     sqlite3_stmt *st = cachedStatement(sql);
     if (writeShapes_.size() >= 16)
         writeShapes_.erase(writeShapes_.begin());
-    writeShapes_.push_back({w.kind, w.whereIsRowid, w.schema, w.table, w.setColumns, w.whereColumns, sql, st});
+    writeShapes_.push_back({w.kind, w.whereIsRowid, atRowid, w.schema, w.table, w.setColumns, w.whereColumns, sql, st});
     return writeShapes_.back();
 }
 
@@ -1686,29 +1750,72 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
     const bool savepoint = writes.size() > 1;
     if (savepoint)
         run(QStringLiteral("SAVEPOINT zev_write"));
+    // A write's statement comes with every parameter Null (see writeShape), so a Null needs no
+    // binding. Its texts are made into one UTF-8 buffer and bound without a copy (every
+    // statement's bindings are cleared or bound anew before it runs again).
+    QByteArray texts;
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // One write by one shape of its statement: the rows it changed.
+    auto write = [&](const RowWrite &w, bool atRowid) {
+        const WriteShape &shape = writeShape(w, atRowid);
+        Used used{shape.stmt};
+        sqlite3_stmt *st = used.st;
+        const bool sets = w.kind != RowWrite::Delete, wheres = w.kind != RowWrite::Insert;
+        qsizetype room = 0;
+        for (const auto *values : {sets ? &w.setValues : nullptr, wheres ? &w.whereValues : nullptr})
+            if (values)
+                for (const vb::Variant &v : *values)
+                    if (v.type() == vb::VarType::String)
+                        room += utf8.requiredSpace(v.stringValue().size());
+        texts.resize(room);
+        char *out = texts.data();
+        int idx = 1;
+        auto bind = [&](const vb::Variant &v, int type) {
+            const vb::VarType t = v.type();
+            if (t == vb::VarType::Null || t == vb::VarType::Empty || t == vb::VarType::Object) {
+                ++idx;
+                return;
+            }
+            if (t != vb::VarType::String) {
+                bindSqliteValue(st, idx++, v, type);
+                return;
+            }
+            char *end = utf8.appendToBuffer(out, v.stringValue());
+            sqlite3_bind_text(st, idx++, out, int(end - out), SQLITE_STATIC);
+            out = end;
+        };
+        if (sets)
+            for (size_t i = 0; i < w.setValues.size(); ++i)
+                bind(w.setValues[i], i < w.setTypes.size() ? w.setTypes[i] : -1);
+        if (atRowid)
+            bindSqliteValue(st, idx++, w.rowidAsRead, adInteger);
+        if (wheres)
+            for (size_t i = 0; i < w.whereValues.size(); ++i)
+                bind(w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), shape.sql);
+        return std::make_pair(long(sqlite3_changes(db_)), shape.sql);
+    };
     try {
         for (const RowWrite &w : writes) {
-            const WriteShape &shape = writeShape(w);
-            Used used{shape.stmt};
-            sqlite3_stmt *st = used.st;
-            int idx = 1;
-            if (w.kind != RowWrite::Delete)
-                for (size_t i = 0; i < w.setValues.size(); ++i)
-                    bindSqliteValue(st, idx++, w.setValues[i], i < w.setTypes.size() ? w.setTypes[i] : -1);
-            if (w.kind != RowWrite::Insert)
-                for (size_t i = 0; i < w.whereValues.size(); ++i)
-                    bindSqliteValue(st, idx++, w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
-            const int rc = sqlite3_step(st);
-            if (rc != SQLITE_DONE)
-                raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), shape.sql);
+            // A row read with its rowid is looked for there first; where it no longer holds the
+            // values it was read with, it is looked for by those values alone, as without it.
+            const bool atRowid = w.kind != RowWrite::Insert && !w.whereIsRowid && !w.rowidAsRead.isNull();
+            auto [affected, sql] = write(w, atRowid);
+            if (affected == 0 && atRowid) {
+                const auto again = write(w, false);
+                affected = again.first;
+                sql = again.second;
+            }
             RowWriteResult r;
-            r.affected = sqlite3_changes(db_);
+            r.affected = affected;
             if (w.kind == RowWrite::Insert)
                 r.rowid = sqlite3_last_insert_rowid(db_);
             else if (r.affected == 0)
                 raiseError(dberr::RowNotFound, QStringLiteral("db.Recordset"),
                            QStringLiteral("Zapisa ni mogoče najti za spremembo: morda ga je medtem spremenil ali izbrisal drug uporabnik."),
-                           shape.sql);
+                           sql);
             results.push_back(r);
         }
         if (savepoint)

@@ -36,6 +36,7 @@ public:
 
     long execute(const QString &jetSql) override;
     RowData query(const QString &jetSql) override;
+    RowData queryForWriting(const QString &jetSql) override;
     RowData openTable(const QString &table, const QString &orderByIndex = {}) override;
     RowData openTableRange(const QString &table, const QStringList &columns, const std::vector<vb::Variant> &values) override;
 
@@ -96,12 +97,17 @@ private:
     struct WriteShape {
         RowWrite::Kind kind;
         bool whereIsRowid;
+        bool atRowid; // the where columns at the rowid read (RowWrite::rowidAsRead)
         QString schema, table;
         QStringList setColumns, whereColumns;
         QString sql;
         sqlite3_stmt *stmt; // owned by the statement cache
     };
-    const WriteShape &writeShape(const RowWrite &w);
+    const WriteShape &writeShape(const RowWrite &w, bool atRowid);
+    RowData readQuery(const QString &jetSql, bool withRowid);
+    // Whether the column of a prepared statement is the rowid of an ordinary table without a
+    // primary key.
+    bool isKeylessRowid(sqlite3_stmt *stmt, int column);
     void restoreJournal();
     void beginImmediate();
     void startCommand();
