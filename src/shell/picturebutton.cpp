@@ -1,15 +1,55 @@
 #include "shell/picturebutton.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace shell {
 
+namespace {
+
+// The picture is drawn 28 pixels high, made from the 32-pixel size of the style's picture. The
+// style reads and decodes every size of a picture (16, 32 and 128 pixels) when it makes the
+// icon; the pictures of the main window's buttons are taken from Qt's own 32-pixel files
+// instead, when the style would use those (no icon theme), so that the start decodes only the
+// size that is drawn. On a screen of more than one pixel per point the style's icon (its larger
+// sizes) is kept.
+QString ownPictureFile(QStyle::StandardPixmap picture)
+{
+    if (!QIcon::themeName().isEmpty() || qApp->devicePixelRatio() > 1.0) return {};
+    const char *name = nullptr;
+    switch (picture) {
+    case QStyle::SP_DirHomeIcon: name = "dirclosed"; break;
+    case QStyle::SP_FileDialogDetailedView: name = "viewdetailed"; break;
+    case QStyle::SP_ArrowRight: name = "right"; break;
+    case QStyle::SP_ArrowLeft: name = "left"; break;
+    case QStyle::SP_FileDialogListView: name = "viewlist"; break;
+    case QStyle::SP_FileDialogContentsView: name = "filecontents"; break;
+    case QStyle::SP_FileDialogInfoView: name = "fileinfo"; break;
+    case QStyle::SP_FileIcon: name = "file"; break;
+    default: return {};
+    }
+    const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-32.png").arg(QLatin1String(name));
+    return QFile::exists(file) ? file : QString();
+}
+
+} // namespace
+
+QIcon PictureButton::pictureIcon(QStyle::StandardPixmap picture, const QStyle *style)
+{
+    const QString file = ownPictureFile(picture);
+    if (file.isEmpty()) return style->standardIcon(picture);
+    QIcon icon;
+    icon.addFile(file, QSize(32, 32));
+    return icon;
+}
+
 void PictureButton::showEvent(QShowEvent *e)
 {
     if (!hasPicture_) {
-        setIcon(style()->standardIcon(picture_));
+        setIcon(pictureIcon(picture_, style()));
         hasPicture_ = true;
     }
     QPushButton::showEvent(e);

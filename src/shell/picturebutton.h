@@ -13,6 +13,10 @@ public:
     PictureButton(QStyle::StandardPixmap picture, const QString &text, QWidget *parent = nullptr)
         : QPushButton(text, parent), picture_(picture) {}
 
+    // The icon the button draws its picture from (the same pixels as the style's icon at the
+    // button's picture size).
+    static QIcon pictureIcon(QStyle::StandardPixmap picture, const QStyle *style);
+
 protected:
     void showEvent(QShowEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
