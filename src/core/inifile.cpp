@@ -4,6 +4,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
+#include <QFile>
+
 namespace core {
 namespace {
 
@@ -65,6 +67,31 @@ void WriteIniString(const QString &section, const QString &key, const QString &f
                     const QString &text)
 {
     ini::writeString(section, key, text, file);
+}
+
+IniSnapshot::IniSnapshot(const QString &file) : file_(file), cached_(servedFromCache(file))
+{
+    if (cached_) return;
+    const QString path = ini::resolvePath(file);
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) doc_ = ini::Document::parse(f.readAll());
+}
+
+QString IniSnapshot::read(const QString &section, const QString &key) const
+{
+    if (cached_) return ReadIni(section, key, file_);
+    if (!doc_) return {};
+    const std::optional<QString> value = doc_->value(section, key);
+    if (!value) return {};
+    // As ini::readString gives it back: without enclosing quotes (single or double), at most
+    // the buffer's 254 characters.
+    QString v = *value;
+    if (v.size() >= 2) {
+        const QChar q = v.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && v.back() == q) v = v.mid(1, v.size() - 2);
+    }
+    return v.left(kBufferLength - 1);
 }
 
 } // namespace core

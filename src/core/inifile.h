@@ -4,9 +4,12 @@
 // set), reads of exactly that path are answered from memory. Writes always go to disk.
 // A file is a full path or a bare file name (then it lives in the Windows folder).
 #include "core/cini.h"
+#include "platform/ini/inidocument.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace core {
 
@@ -21,5 +24,19 @@ void WriteIniValue(const QString &section, const QString &key, const QString &fi
                    const vb::Variant &value);
 void WriteIniString(const QString &section, const QString &key, const QString &file,
                     const QString &text);
+
+// A file read once for a run of reads between which nothing can write it (the settings the
+// start reads one after another): read() answers as ReadIni would have at that moment, without
+// finding, opening and reading the file again for every key.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const QString &file);
+    QString read(const QString &section, const QString &key) const;
+
+private:
+    QString file_;
+    bool cached_ = false;
+    std::optional<ini::Document> doc_;
+};
 
 } // namespace core

@@ -21,11 +21,6 @@ namespace {
 
 const QString kProgram = QStringLiteral("PROGRAM");
 
-QString readKey(const QString &section, const QString &key)
-{
-    return ReadIni(section, key, settings().iniFile);
-}
-
 bool fileExists(const QString &path) { return QFileInfo::exists(vb::findFileNoCase(path)); }
 
 // The database a key of the firm section names, as the error box tells it.
@@ -233,14 +228,16 @@ void odpribaze(RegistryHost &host)
         s.firma.clear();
         s.opravila.clear();
     } else {
-        const QString izbrano = readKey(kProgram, QStringLiteral("IZBRANO"));
-        s.tisk = readKey(kProgram, QStringLiteral("TISK")).toUpper();
-        s.osXpsp2 = readKey(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");
-        s.mdbIndex = readKey(kProgram, QStringLiteral("MDBINDEX")).toUpper() == QLatin1String("NE");
+        // The file is read once for all the keys below.
+        const IniSnapshot ini(s.iniFile);
+        const QString izbrano = ini.read(kProgram, QStringLiteral("IZBRANO"));
+        s.tisk = ini.read(kProgram, QStringLiteral("TISK")).toUpper();
+        s.osXpsp2 = ini.read(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");
+        s.mdbIndex = ini.read(kProgram, QStringLiteral("MDBINDEX")).toUpper() == QLatin1String("NE");
         if (host.firmMenuVisible()) host.checkFirm(firmMenuIndexFor(izbrano));
         s.firmSection = firmSectionFor(izbrano);
 
-        auto firm = [&](const char *key) { return readKey(s.firmSection, QString::fromLatin1(key)); };
+        auto firm = [&](const char *key) { return ini.read(s.firmSection, QString::fromLatin1(key)); };
         s.partnerConnStr = firm("partner");
         s.gkConnStr = firm("gk");
         s.blConnStr = firm("bl");
@@ -282,9 +279,9 @@ void odpribaze(RegistryHost &host)
         else host.setBigLabel(s.zopra, bigLabelPointSize(s.zopra));
 
         s.reportsFolder = izpisi.isEmpty() ? app + QLatin1Char('/') : izpisi;
-        if (s.firma.isEmpty()) s.firma = readKey(kProgram, QStringLiteral("firma"));
+        if (s.firma.isEmpty()) s.firma = ini.read(kProgram, QStringLiteral("firma"));
         if (s.delovniImenik.isEmpty())
-            s.delovniImenik = readKey(kProgram, QStringLiteral("delovni imenik"));
+            s.delovniImenik = ini.read(kProgram, QStringLiteral("delovni imenik"));
     }
 
     // 3. Working folder.

@@ -43,6 +43,8 @@
 #include <QFont>
 #include <QTimer>
 
+#include <optional>
+
 namespace shell {
 namespace {
 
@@ -373,10 +375,16 @@ bool AKazalo::Form_Load(const QString &commandLine)
     guarded(label, [] { core::createConnections(); });
 
     label = QStringLiteral("SETCONN ok");
+    // The settings file is read once for the firms' names and the keys below.
+    std::optional<core::IniSnapshot> ini;
+    guarded(label, [&] { ini.emplace(s.iniFile); });
+    auto readIni = [&](const QString &section, const QString &key) {
+        return ini ? ini->read(section, key) : core::ReadIni(section, key, s.iniFile);
+    };
     bool anyFirm = false;
     for (int n = 1; n <= 10; ++n) {
         guarded(label, [&] {
-            const QString firma = core::ReadIni(QStringLiteral("FIRMA%1").arg(n), QStringLiteral("firma"), s.iniFile);
+            const QString firma = readIni(QStringLiteral("FIRMA%1").arg(n), QStringLiteral("firma"));
             if (!firma.isEmpty()) {
                 mnufirma[n]->setText(firma);
                 mnufirma[n]->setVisible(true);
@@ -405,11 +413,11 @@ bool AKazalo::Form_Load(const QString &commandLine)
     guarded(label, [&] {
         if (!anyFirm) return;
         crta1->setVisible(true);
-        mnufirma[0]->setText(core::ReadIni(kProgram, QStringLiteral("firma"), s.iniFile));
+        mnufirma[0]->setText(readIni(kProgram, QStringLiteral("firma")));
         mnufirma[0]->setVisible(true);
     });
     guarded(label, [&] {
-        s.vistaKbd = core::ReadIni(kProgram, QStringLiteral("VISTAKBD"), s.iniFile).toUpper() == QLatin1String("DA");
+        s.vistaKbd = readIni(kProgram, QStringLiteral("VISTAKBD")).toUpper() == QLatin1String("DA");
     });
 
     label = QStringLiteral("ODPRIBAZE");
