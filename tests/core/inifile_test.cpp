@@ -74,6 +74,27 @@ TEST_F(IniFileTest, DiskAndMemoryGiveTheSameValuesButForLengthAndQuotes)
     EXPECT_EQ(core::ReadIni("Drugje", "dolga", path), "");
 }
 
+// A file read once answers every key as a read of its own would: from disk, from the held copy,
+// by a bare name in the Windows folder, and for a file that is not there.
+TEST_F(IniFileTest, SnapshotAnswersAsReadIni)
+{
+    const QString path = dir.write("POR_A.INI", definition());
+    windir.write("ZE_FORME.INI", definition());
+    const char *keys[] = {"dolga", "DVOJNI", "enojni", "narekovaj", "prazen", "nedef", "presledki", "manjka"};
+    auto same = [&](const QString &file, const char *what) {
+        const core::IniSnapshot snapshot(file);
+        for (const char *section : {"nastavitve", "Drugje"})
+            for (const char *key : keys)
+                EXPECT_EQ(snapshot.read(section, key), core::ReadIni(section, key, file)) << what << " " << section << " " << key;
+    };
+    same(path, "disk");
+    same(dir.file("por_a.ini"), "other case");
+    same("ze_forme.ini", "Windows folder");
+    same(dir.file("none.ini"), "missing");
+    hold(path);
+    same(path, "held");
+}
+
 TEST_F(IniFileTest, OnlyTheExactHeldPathIsServedFromMemory)
 {
     const QString path = dir.write("POR_A.INI", definition());
