@@ -23,13 +23,23 @@
 // currency) and Qt Charts loaded with the first chart, to the login window ratio 1.21-1.46
 // (median 1.36, before 1.42-1.77, median 1.57), to the main window 1.44-1.66 (median 1.55,
 // before 1.57-1.79, median 1.76); peak 35.4 MB and 37.1 MB (before 36.9 and 38.9 MB).
+// Side by side at 09:15 that day (8 cores, load 4-5, 20 runs each, six runs of each program in
+// turn, bare 60-85 ms): with the main window's buttons made from the style's 32-pixel pictures
+// alone (the size they draw) instead of every size of each, and the settings file read once for
+// the firm's keys instead of once per key (about 40 finds, opens and reads fewer), to the main
+// window ratio 1.47-1.57 (median 1.54, before 1.31-1.71, median 1.65), page faults 1983 (before
+// 2135), peak 36.6 MB (before 37.3 MB); to the login window unchanged, ratio 1.42-1.48 (median
+// 1.45, before 1.15-1.69, median 1.44).
 // Where the rest goes (this machine takes some 10-17 us for every page of memory first touched):
 // the dynamic loader still maps SerialPort and PrintSupport, which the bare program does not
-// need; the start opens seven SQLite connections and reads the schema of each file; the program
-// paints the splash and the login window before the main window, whose backing store (1.1 MB)
-// is many times the bare window's; Qt's menu bar and the main window's buttons read the style's
-// pictures, which loads Qt's image format plugins and decodes every size of each picture (Qt 6.4
-// reads all of them when the icon is made).
+// need; the start opens seven SQLite connections and reads the schema of each file (some 6% of
+// the time to the main window); the ledger's links are attached at start because the home
+// currency is read through that connection (2%); the program paints the splash and the login
+// window before the main window, whose backing store (1.1 MB) is many times the bare window's;
+// Qt's menu bar makes its extension button's picture from the style, which loads Qt's image
+// format plugins (gif, ico, jpeg) and decodes every size of that picture (4%). The style sheets
+// of the login's password field and the main window's labels cost about 1 ms together (measured
+// without them).
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
