@@ -324,6 +324,12 @@ std::shared_ptr<Recordset> Recordset::fromRowData(RowData data, const std::share
     return rs;
 }
 
+struct Recordset::FindCache {
+    // A lookup table holds a few hundred codes at most; beyond that the cache starts over.
+    static constexpr qsizetype kLimit = 512;
+    QHash<QString, FindCriterion> bound;
+};
+
 void Recordset::attachShared(std::shared_ptr<detail::SharedRows> shared)
 {
     detachShared();
@@ -338,6 +344,7 @@ void Recordset::detachShared()
     auto &m = shared_->members;
     m.erase(std::remove(m.begin(), m.end(), this), m.end());
     shared_.reset();
+    findCache_.reset();
 }
 
 void Recordset::openOn(RowData data)
@@ -772,7 +779,10 @@ void Recordset::setAbsolutePosition(long position)
 
 bool Recordset::fireWillMove(int reason)
 {
+    if (listeners_.empty())
+        return true;
     int status = adStatusOK;
+    // A copy: a listener may add or remove listeners while it is told.
     const auto ls = listeners_;
     for (RecordsetEvents *l : ls)
         l->WillMove(reason, status, *this);
@@ -781,6 +791,8 @@ bool Recordset::fireWillMove(int reason)
 
 void Recordset::fireMoveComplete(int reason)
 {
+    if (listeners_.empty())
+        return;
     int status = adStatusOK;
     const auto ls = listeners_;
     for (RecordsetEvents *l : ls)
@@ -1069,22 +1081,39 @@ void Recordset::setSort(const QString &sort)
 
 long Recordset::findFrom(long startViewPos, long step, const FindCriterion &criterion) const
 {
-    SharedRowView rowView(*shared_, 0);
+    // The field's cells read in place (as they are stored: a deferred value is not made).
+    const RowData &data = shared_->data;
+    const size_t c = static_cast<size_t>(shared_->fieldColumns[criterion.boundIndex()]);
     const long n = static_cast<long>(view_.size());
-    for (long p = startViewPos; p >= 0 && p < n; p += step) {
-        rowView.setRow(view_[p]);
-        if (criterion.matches(rowView))
+    for (long p = startViewPos; p >= 0 && p < n; p += step)
+        if (criterion.matchesValue(data.at(view_[p], c)))
             return p;
-    }
     return step > 0 ? n : -1;
+}
+
+FindCriterion Recordset::findCriterion(const QString &criteria)
+{
+    if (!findCache_)
+        findCache_ = std::make_unique<FindCache>();
+    QHash<QString, FindCriterion> &cache = findCache_->bound;
+    const auto hit = cache.constFind(criteria);
+    if (hit != cache.constEnd())
+        return *hit;
+    SharedRowView probe(*shared_, 0);
+    FindCriterion crit = FindCriterion::parse(criteria).bound(probe); // errors are not kept
+    if (!crit.readsAlike())
+        return crit;
+    if (cache.size() >= FindCache::kLimit)
+        cache.clear();
+    cache.insert(criteria, crit);
+    return crit;
 }
 
 void Recordset::Find(const QString &criteria, long skipRows, int searchDirection, const vb::Variant &start)
 {
     requireOpen();
     finishEditBeforeMove();
-    SharedRowView probe(*shared_, 0);
-    const FindCriterion crit = FindCriterion::parse(criteria).bound(probe);
+    const FindCriterion crit = findCriterion(criteria);
     const long step = searchDirection == adSearchBackward ? -1 : 1;
     const long n = static_cast<long>(view_.size());
     long from;

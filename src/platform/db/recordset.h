@@ -255,6 +255,8 @@ private:
     void writeEdit();
     void rowRemoved(size_t row);
     long findFrom(long startViewPos, long step, const FindCriterion &criterion) const;
+    // The criterion of a Find text, parsed and bound to the fields; kept for the next searches.
+    FindCriterion findCriterion(const QString &criteria);
     void readSource();
     std::vector<size_t> pendingRows() const;
 
@@ -291,6 +293,10 @@ private:
     long addedFrom_ = -1;      // the row current before AddNew (a row id), or -1
 
     std::vector<RecordsetEvents *> listeners_;
+    // Find criteria already bound to the fields of shared_ (lookups search the same few texts
+    // again and again); emptied when the recordset is attached to other rows.
+    struct FindCache;
+    std::unique_ptr<FindCache> findCache_;
     std::vector<ColumnDef> appended_; // Fields.Append before an open without a source
 };
 
