@@ -69,11 +69,9 @@ struct TableIdentity {
     std::vector<int> types;        // their ADO types
 };
 
-struct SharedRows {
-    RowData data;
+struct SharedRows : RowsCore {
     std::vector<uint8_t> flags;
     std::unordered_map<size_t, std::vector<vb::Variant>> originals; // batch: values before the change
-    std::vector<int> fieldColumns;         // field index -> column index (hidden columns skipped)
     QHash<QString, int> fieldByName;       // upper-cased name -> field index
     std::vector<Recordset *> members;
     bool disconnected = false;
@@ -334,6 +332,7 @@ void Recordset::attachShared(std::shared_ptr<detail::SharedRows> shared)
 {
     detachShared();
     shared_ = std::move(shared);
+    rows_ = shared_.get();
     shared_->members.push_back(this);
 }
 
@@ -344,6 +343,7 @@ void Recordset::detachShared()
     auto &m = shared_->members;
     m.erase(std::remove(m.begin(), m.end(), this), m.end());
     shared_.reset();
+    rows_ = nullptr;
     findCache_.reset();
 }
 
@@ -359,10 +359,9 @@ void Recordset::openOn(RowData data)
     pos_ = view_.empty() ? 0 : 0;
 }
 
-void Recordset::requireOpen() const
+void Recordset::raiseClosed()
 {
-    if (!open_ || !shared_)
-        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Nabor zapisov ni odprt."));
+    raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Nabor zapisov ni odprt."));
 }
 
 void Recordset::readSource()
@@ -648,7 +647,7 @@ vb::Variant Recordset::fieldValue(int index) const
     return cellValue(shared_->data, row, c);
 }
 
-const vb::Variant &Recordset::fieldValueRef(int index) const
+const vb::Variant &Recordset::fieldValueRefChecked(int index) const
 {
     // The checks of fieldValue made in line; the errors are raised as there.
     const detail::SharedRows *s = open_ ? shared_.get() : nullptr;
@@ -735,21 +734,6 @@ void Recordset::beginEdit()
 
 // ---- position ------------------------------------------------------------------------------
 
-bool Recordset::EOF() const
-{
-    requireOpen();
-    if (onDeleted_) // the deleted row stays current until the next move
-        return false;
-    return view_.empty() || pos_ >= static_cast<long>(view_.size());
-}
-
-bool Recordset::BOF() const
-{
-    requireOpen();
-    if (onDeleted_)
-        return false;
-    return view_.empty() || pos_ < 0;
-}
 
 long Recordset::RecordCount() const
 {
@@ -845,7 +829,7 @@ void Recordset::MoveLast()
     moveTo(static_cast<long>(view_.size()) - 1, adRsnMoveLast);
 }
 
-void Recordset::MoveNext()
+void Recordset::moveNextChecked()
 {
     requireOpen();
     if (EOF())
