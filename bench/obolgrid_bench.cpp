@@ -14,9 +14,9 @@
 // the rows a fill adds, and a result line that repeats the amounts of the line above to take
 // its texts. What the fill does beyond the bare is now mostly the result lines (about 900
 // more amounts), a search of the kinds lookup for each kind and group (building the criterion
-// text and scanning the 40 kinds), and the moves over the 6000 records. Before that, both sides format every amount
-// with vb::Format; since Format keeps its parsed patterns and reads a Double's digits without
-// printf both are faster (fill 4.4-4.7 ms against 2.9-3.1 ms bare before, ratio 1.51-1.55).
+// text and scanning the 40 kinds), and the moves over the 6000 records. Before that, both
+// sides format every amount with vb::Format; since Format keeps its parsed patterns and reads
+// a Double's digits without printf both are faster (fill 4.4-4.7 ms against 2.9-3.1 ms bare before, ratio 1.51-1.55).
 // Earlier, before the fill read each record once and kept its kind, side and sign as flags,
 // 5.5-6.6 ms, ratio 2.10-2.22. Peak 30 MB.
 // Run: ninja -C build bench/obolgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/obolgrid_bench
