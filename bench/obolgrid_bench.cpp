@@ -2,16 +2,21 @@
 // (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
 // BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
 // (target: at most 1.5); BM_PolniTab and BM_BareGrid time each alone.
-// Recorded on 13 December 2026 (8 cores, load average 3-11, medians of 5 repetitions, four
-// runs taken in turn with the build before): fill 1.32-1.45 ms against 0.90-0.99 ms bare,
-// ratio 1.45-1.50; the build before, in the same runs, 1.68-1.72 ms against 0.88-0.90 ms,
-// ratio 1.89-1.95. The walk now reads the statement's fields in place and compares its codes
-// in line, the grid lays out again only the rows a fill adds, and a result line that repeats
-// the amounts of the line above takes its texts. What the fill does beyond the bare is now
-// mostly the result lines (about 900 more amounts), a search of the kinds lookup for each kind
-// and group, and the moves over the 6000 records. Before that, both sides format every amount
-// with vb::Format; since Format keeps its parsed patterns and reads a Double's digits without
-// printf both are faster (fill 4.4-4.7 ms against 2.9-3.1 ms bare before, ratio 1.51-1.55).
+// Recorded on 13 December 2026 (8 cores, load average 2-5, medians of 5 repetitions, six
+// runs taken in turn with the build before): fill 1.28-1.35 ms against 0.93-0.97 ms bare,
+// ratio 1.35-1.39; the build before, in the same runs, 1.39-1.48 ms against 0.94-0.98 ms,
+// ratio 1.47-1.50. The recordset's Find now keeps the criteria it has bound to the fields
+// (the lookups search the same few texts again) and compares each row's cell in place, and
+// the walk's EOF, MoveNext and fieldValueRef are made in line when no edit or listener is in
+// the way (before: fill 1.32-1.45 ms against 0.90-0.99 ms bare, ratio 1.45-1.50). Before
+// that (1.68-1.72 ms against 0.88-0.90 ms, ratio 1.89-1.95) the walk came to read the
+// statement's fields in place and compare its codes in line, the grid to lay out again only
+// the rows a fill adds, and a result line that repeats the amounts of the line above to take
+// its texts. What the fill does beyond the bare is now mostly the result lines (about 900
+// more amounts), a search of the kinds lookup for each kind and group (building the criterion
+// text and scanning the 40 kinds), and the moves over the 6000 records. Before that, both
+// sides format every amount with vb::Format; since Format keeps its parsed patterns and reads
+// a Double's digits without printf both are faster (fill 4.4-4.7 ms against 2.9-3.1 ms bare before, ratio 1.51-1.55).
 // Earlier, before the fill read each record once and kept its kind, side and sign as flags,
 // 5.5-6.6 ms, ratio 2.10-2.22. Peak 30 MB.
 // Run: ninja -C build bench/obolgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/obolgrid_bench

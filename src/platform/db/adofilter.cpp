@@ -350,6 +350,8 @@ std::optional<int> compareWithLiteral(const vb::Variant &v, const vb::Variant &l
 {
     switch (lit.type()) {
     case vb::VarType::String: {
+        if (v.isString()) // compared in place
+            return vb::textCompare(v.stringValue(), lit.stringValue());
         auto s = textOf(v);
         if (!s)
             return std::nullopt;
@@ -436,20 +438,9 @@ bool needsConversion(const Clause &c)
     return c.op != Op::Like && c.literal.kind != Literal::Null;
 }
 
-bool evaluateClause(const Clause &c, const RowView &row)
+// The field's value `v` against the clause, its literal converted to the field's type (`lit`).
+bool clauseMatchesValue(const Clause &c, const vb::Variant &lit, const vb::Variant &v)
 {
-    int index = c.index;
-    vb::Variant lit;
-    if (c.isBound) {
-        lit = c.value;
-    } else {
-        index = row.fieldIndex(c.field);
-        if (index < 0)
-            throw itemNotFound(c.field);
-        if (needsConversion(c))
-            lit = convertLiteral(c.literal, categoryOf(row.fieldType(index)));
-    }
-    const vb::Variant v = row.fieldValue(index);
     const bool isNull = v.isNull() || v.isEmpty();
     if (c.literal.kind == Literal::Null)
         return c.op == Op::Eq ? isNull : !isNull;
@@ -461,6 +452,19 @@ bool evaluateClause(const Clause &c, const RowView &row)
     }
     auto r = compareWithLiteral(v, lit);
     return r && applyOp(c.op, *r);
+}
+
+bool evaluateClause(const Clause &c, const RowView &row)
+{
+    if (c.isBound)
+        return clauseMatchesValue(c, c.value, row.fieldValue(c.index));
+    const int index = row.fieldIndex(c.field);
+    if (index < 0)
+        throw itemNotFound(c.field);
+    vb::Variant lit;
+    if (needsConversion(c))
+        lit = convertLiteral(c.literal, categoryOf(row.fieldType(index)));
+    return clauseMatchesValue(c, lit, row.fieldValue(index));
 }
 
 bool evaluate(const Node &n, const RowView &row)
@@ -961,6 +965,22 @@ bool FindCriterion::matches(const RowView &row) const
 QString FindCriterion::field() const
 {
     return clause_ ? clause_->field : QString();
+}
+
+int FindCriterion::boundIndex() const
+{
+    return clause_ && clause_->isBound ? clause_->index : -1;
+}
+
+bool FindCriterion::matchesValue(const vb::Variant &value) const
+{
+    return clause_ && clause_->isBound && clauseMatchesValue(*clause_, clause_->value, value);
+}
+
+bool FindCriterion::readsAlike() const
+{
+    return clause_ && clause_->isBound && clause_->literal.kind != Literal::Date
+        && clause_->value.type() != vb::VarType::Date;
 }
 
 FindCriterion FindCriterion::bound(const RowView &fields) const

@@ -88,6 +88,16 @@ public:
     // As FilterExpression::bound.
     FindCriterion bound(const RowView &fields) const;
 
+    // Of a bound criterion: the index of its field (-1 when not bound), and whether a value of
+    // that field meets it (what matches() answers for a row holding the value). For scans
+    // that read the values in place.
+    int boundIndex() const;
+    bool matchesValue(const vb::Variant &value) const;
+    // True when the bound criterion would read the same whenever its text is bound again to
+    // the same fields, so that it may be kept for the next search: a date read from text
+    // depends on today (a missing year), every other literal does not.
+    bool readsAlike() const;
+
 private:
     std::shared_ptr<const filterimpl::Clause> clause_;
 };

@@ -69,11 +69,9 @@ struct TableIdentity {
     std::vector<int> types;        // their ADO types
 };
 
-struct SharedRows {
-    RowData data;
+struct SharedRows : RowsCore {
     std::vector<uint8_t> flags;
     std::unordered_map<size_t, std::vector<vb::Variant>> originals; // batch: values before the change
-    std::vector<int> fieldColumns;         // field index -> column index (hidden columns skipped)
     QHash<QString, int> fieldByName;       // upper-cased name -> field index
     std::vector<Recordset *> members;
     bool disconnected = false;
@@ -324,10 +322,17 @@ std::shared_ptr<Recordset> Recordset::fromRowData(RowData data, const std::share
     return rs;
 }
 
+struct Recordset::FindCache {
+    // A lookup table holds a few hundred codes at most; beyond that the cache starts over.
+    static constexpr qsizetype kLimit = 512;
+    QHash<QString, FindCriterion> bound;
+};
+
 void Recordset::attachShared(std::shared_ptr<detail::SharedRows> shared)
 {
     detachShared();
     shared_ = std::move(shared);
+    rows_ = shared_.get();
     shared_->members.push_back(this);
 }
 
@@ -338,6 +343,8 @@ void Recordset::detachShared()
     auto &m = shared_->members;
     m.erase(std::remove(m.begin(), m.end(), this), m.end());
     shared_.reset();
+    rows_ = nullptr;
+    findCache_.reset();
 }
 
 void Recordset::openOn(RowData data)
@@ -352,10 +359,9 @@ void Recordset::openOn(RowData data)
     pos_ = view_.empty() ? 0 : 0;
 }
 
-void Recordset::requireOpen() const
+void Recordset::raiseClosed()
 {
-    if (!open_ || !shared_)
-        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Nabor zapisov ni odprt."));
+    raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Nabor zapisov ni odprt."));
 }
 
 void Recordset::readSource()
@@ -641,7 +647,7 @@ vb::Variant Recordset::fieldValue(int index) const
     return cellValue(shared_->data, row, c);
 }
 
-const vb::Variant &Recordset::fieldValueRef(int index) const
+const vb::Variant &Recordset::fieldValueRefChecked(int index) const
 {
     // The checks of fieldValue made in line; the errors are raised as there.
     const detail::SharedRows *s = open_ ? shared_.get() : nullptr;
@@ -728,21 +734,6 @@ void Recordset::beginEdit()
 
 // ---- position ------------------------------------------------------------------------------
 
-bool Recordset::EOF() const
-{
-    requireOpen();
-    if (onDeleted_) // the deleted row stays current until the next move
-        return false;
-    return view_.empty() || pos_ >= static_cast<long>(view_.size());
-}
-
-bool Recordset::BOF() const
-{
-    requireOpen();
-    if (onDeleted_)
-        return false;
-    return view_.empty() || pos_ < 0;
-}
 
 long Recordset::RecordCount() const
 {
@@ -772,7 +763,10 @@ void Recordset::setAbsolutePosition(long position)
 
 bool Recordset::fireWillMove(int reason)
 {
+    if (listeners_.empty())
+        return true;
     int status = adStatusOK;
+    // A copy: a listener may add or remove listeners while it is told.
     const auto ls = listeners_;
     for (RecordsetEvents *l : ls)
         l->WillMove(reason, status, *this);
@@ -781,6 +775,8 @@ bool Recordset::fireWillMove(int reason)
 
 void Recordset::fireMoveComplete(int reason)
 {
+    if (listeners_.empty())
+        return;
     int status = adStatusOK;
     const auto ls = listeners_;
     for (RecordsetEvents *l : ls)
@@ -833,7 +829,7 @@ void Recordset::MoveLast()
     moveTo(static_cast<long>(view_.size()) - 1, adRsnMoveLast);
 }
 
-void Recordset::MoveNext()
+void Recordset::moveNextChecked()
 {
     requireOpen();
     if (EOF())
@@ -1069,22 +1065,39 @@ void Recordset::setSort(const QString &sort)
 
 long Recordset::findFrom(long startViewPos, long step, const FindCriterion &criterion) const
 {
-    SharedRowView rowView(*shared_, 0);
+    // The field's cells read in place (as they are stored: a deferred value is not made).
+    const RowData &data = shared_->data;
+    const size_t c = static_cast<size_t>(shared_->fieldColumns[criterion.boundIndex()]);
     const long n = static_cast<long>(view_.size());
-    for (long p = startViewPos; p >= 0 && p < n; p += step) {
-        rowView.setRow(view_[p]);
-        if (criterion.matches(rowView))
+    for (long p = startViewPos; p >= 0 && p < n; p += step)
+        if (criterion.matchesValue(data.at(view_[p], c)))
             return p;
-    }
     return step > 0 ? n : -1;
+}
+
+FindCriterion Recordset::findCriterion(const QString &criteria)
+{
+    if (!findCache_)
+        findCache_ = std::make_unique<FindCache>();
+    QHash<QString, FindCriterion> &cache = findCache_->bound;
+    const auto hit = cache.constFind(criteria);
+    if (hit != cache.constEnd())
+        return *hit;
+    SharedRowView probe(*shared_, 0);
+    FindCriterion crit = FindCriterion::parse(criteria).bound(probe); // errors are not kept
+    if (!crit.readsAlike())
+        return crit;
+    if (cache.size() >= FindCache::kLimit)
+        cache.clear();
+    cache.insert(criteria, crit);
+    return crit;
 }
 
 void Recordset::Find(const QString &criteria, long skipRows, int searchDirection, const vb::Variant &start)
 {
     requireOpen();
     finishEditBeforeMove();
-    SharedRowView probe(*shared_, 0);
-    const FindCriterion crit = FindCriterion::parse(criteria).bound(probe);
+    const FindCriterion crit = findCriterion(criteria);
     const long step = searchDirection == adSearchBackward ? -1 : 1;
     const long n = static_cast<long>(view_.size());
     long from;

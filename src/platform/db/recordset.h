@@ -32,6 +32,11 @@ class FindCriterion;
 
 namespace detail {
 struct SharedRows;
+// The part of the rows shared by clones that the accessors read in line.
+struct RowsCore {
+    RowData data;
+    std::vector<int> fieldColumns; // field index -> column index (hidden columns skipped)
+};
 }
 
 // The recordset events with ADO's arguments. Setting `status` to adStatusCancel in a Will…
@@ -145,15 +150,37 @@ public:
     Field operator()(const QString &name) { return Fields(name); }
 
     // --- position ---
-    bool EOF() const;
-    bool BOF() const;
+    bool EOF() const
+    {
+        requireOpen();
+        if (onDeleted_) // the deleted row stays current until the next move
+            return false;
+        return view_.empty() || pos_ >= static_cast<long>(view_.size());
+    }
+    bool BOF() const
+    {
+        requireOpen();
+        if (onDeleted_)
+            return false;
+        return view_.empty() || pos_ < 0;
+    }
     long RecordCount() const;     // rows visible under the filter
     // 1-based position; adPosBOF, adPosEOF or adPosUnknown when there is no current row.
     long AbsolutePosition() const;
     void setAbsolutePosition(long position);
     void MoveFirst();
     void MoveLast();
-    void MoveNext();
+    void MoveNext()
+    {
+        // The walk's step made in line when nothing else happens on a move: no edit to finish,
+        // no listener to tell, a current row to leave.
+        if (open_ && !onDeleted_ && editMode_ == adEditNone && listeners_.empty() && rows_
+            && pos_ < static_cast<long>(view_.size())) {
+            ++pos_;
+            return;
+        }
+        moveNextChecked();
+    }
     void MovePrevious();
     // Moves `records` rows from the current row, or from `start` (a bookmark, or
     // adBookmarkFirst / adBookmarkLast).
@@ -218,7 +245,18 @@ public:
     vb::Variant fieldValue(int index) const;   // of the current row; 3021 without one
     // The same value without a copy, for walks that read many rows; it stays valid until the
     // recordset moves, changes or closes.
-    const vb::Variant &fieldValueRef(int index) const;
+    const vb::Variant &fieldValueRef(int index) const
+    {
+        // A stored value of a row not being edited is read in line; the rest as fieldValue.
+        const detail::RowsCore *s = open_ ? rows_ : nullptr;
+        if (s && index >= 0 && index < static_cast<int>(s->fieldColumns.size()) && !onDeleted_ && pos_ >= 0
+            && pos_ < static_cast<long>(view_.size()) && editMode_ == adEditNone) {
+            const vb::Variant &cell = s->data.at(view_[pos_], static_cast<size_t>(s->fieldColumns[index]));
+            if (!cell.isObject())
+                return cell;
+        }
+        return fieldValueRefChecked(index);
+    }
     void setFieldValue(int index, const vb::Variant &value);
     vb::Variant originalFieldValue(int index) const;
     const ColumnDef &fieldDef(int index) const;
@@ -237,7 +275,14 @@ private:
     void openOn(RowData data);
     void attachShared(std::shared_ptr<detail::SharedRows> shared);
     void detachShared();
-    void requireOpen() const;
+    void requireOpen() const
+    {
+        if (!open_ || !rows_)
+            raiseClosed();
+    }
+    [[noreturn]] static void raiseClosed();
+    void moveNextChecked();
+    const vb::Variant &fieldValueRefChecked(int index) const;
     size_t currentRow() const; // 3021 without a current row
     bool hasCurrentRow() const;
     int columnIndexOfField(int fieldIndex) const;
@@ -255,6 +300,8 @@ private:
     void writeEdit();
     void rowRemoved(size_t row);
     long findFrom(long startViewPos, long step, const FindCriterion &criterion) const;
+    // The criterion of a Find text, parsed and bound to the fields; kept for the next searches.
+    FindCriterion findCriterion(const QString &criteria);
     void readSource();
     std::vector<size_t> pendingRows() const;
 
@@ -270,6 +317,7 @@ private:
     QString table_;        // table-direct and table opens: the table
 
     std::shared_ptr<detail::SharedRows> shared_;
+    detail::RowsCore *rows_ = nullptr; // shared_, as the accessors in line read it
     std::vector<size_t> view_; // row ids in view order
     uint64_t viewStamp_ = 0;   // counts changes of view_
     long pos_ = -1;            // index into view_; -1 BOF, view_.size() EOF
@@ -291,6 +339,10 @@ private:
     long addedFrom_ = -1;      // the row current before AddNew (a row id), or -1
 
     std::vector<RecordsetEvents *> listeners_;
+    // Find criteria already bound to the fields of shared_ (lookups search the same few texts
+    // again and again); emptied when the recordset is attached to other rows.
+    struct FindCache;
+    std::unique_ptr<FindCache> findCache_;
     std::vector<ColumnDef> appended_; // Fields.Append before an open without a source
 };
 

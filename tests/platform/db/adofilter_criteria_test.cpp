@@ -437,3 +437,25 @@ TEST(AdoFilter, RandomTextsParseOrRaiseNeverCrash)
     EXPECT_GT(parsed, 0);
     EXPECT_GT(errors, 0);
 }
+
+// The scans of a recordset bind a criterion once and then hand it each row's value of the
+// field alone: that answer must be the row's answer for every kind of field and literal.
+TEST(AdoFind, BoundCriterionAnswersOnTheFieldValueAlone)
+{
+    const Table t = partners();
+    const char *criteria[] = {
+        "naziv = 'abc d.o.o.'", "naziv > 'c'",        "naziv LIKE '*a'",   "naziv LIKE 'O'Brien*'",
+        "skonto = 201",         "skonto <> '102'",    "skonto IS NULL",    "opis IS NOT NULL",
+        "opis = ''",            "posta = 1000",       "posta >= 3000",     "znesek = 12,5",
+        "znesek < 0",           "znesek <= 0.0001",   "datum = 1.2.2010",  "datum > #12/31/2011#",
+        "aktiven = TRUE",       "aktiven <> false",   "kolicina = 0",      "kolicina > -2",
+        "[Opis partnerja] >= 'm'", "[Pošta] = 1000",  "id <> 5",
+    };
+    for (const char *text : criteria) {
+        const auto b = db::FindCriterion::parse(QString::fromUtf8(text)).bound(Row(t, 0));
+        ASSERT_GE(b.boundIndex(), 0) << text;
+        for (int r = 0; r < t.rows.size(); ++r)
+            EXPECT_EQ(b.matchesValue(t.rows[r][b.boundIndex()]), b.matches(Row(t, r))) << text << " row " << r;
+    }
+    EXPECT_EQ(db::FindCriterion::parse(QStringLiteral("id = 1")).boundIndex(), -1); // not bound
+}

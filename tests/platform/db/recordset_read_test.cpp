@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <vector>
+
 using namespace db;
 
 using testsupport::errorOf;
@@ -258,6 +263,89 @@ TEST_F(RecordsetRead, FindWithSkipDirectionAndStart)
     rs->Find("OBOL = 'S'", 1, adSearchForward, mark);
     EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "4000");
     EXPECT_EQ(errorOf([&] { rs->Find("NEZNANO = 1"); }), adoerr::ItemNotFound);
+}
+
+// Every start row, both directions, skip 0 and 1, each criterion searched twice (the second
+// time its text has been seen before): the row found is the nearest matching row at or past
+// the start, EOF or BOF when there is none.
+TEST_F(RecordsetRead, FindGivesTheNearestMatchingRowFromEveryStart)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO"); // 1000 1100 1200 2000 4000
+    struct Case {
+        const char *criterion;
+        std::vector<long> matching; // 1-based positions
+    } cases[] = {
+        {"KONTO = '2000'", {4}},
+        {"KONTO = 2000", {4}},
+        {"KONTO = 'nič'", {}},
+        {"NAZIV = 'banka'", {3}},
+        {"NAZIV = 'ČEKI'", {2}},
+        {"NAZIV > 'c'", {2, 4, 5}},   // Slovenian order: c before č
+        {"NAZIV LIKE '*ka'", {3}},
+        {"NAZIV LIKE 'b*'", {1, 3}},
+        {"ZNESEK IS NULL", {5}},
+        {"DATUM IS NOT NULL", {1, 2, 4, 5}},
+        {"OPIS = ''", {4, 5}},
+        {"OPIS <> 'a'", {3, 4, 5}},    // Null meets no comparison
+        {"ZNESEK = 100,5", {1}},
+        {"ZNESEK > 0", {1, 4}},
+        {"KOLICINA < 1", {4, 5}},
+        {"STEVEC >= 3", {3, 5}},
+        {"AKTIVEN = TRUE", {1, 3, 5}},
+        {"DATUM >= #1/1/2011#", {1, 2, 4}},
+        {"DATUM < 1.1.2011", {5}},
+    };
+    const long n = 5;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.criterion);
+        const QString criterion = QString::fromUtf8(c.criterion);
+        auto matches = [&](long p) { return std::find(c.matching.begin(), c.matching.end(), p) != c.matching.end(); };
+        for (int round = 0; round < 2; ++round)
+            for (int direction : {adSearchForward, adSearchBackward})
+                for (long skip : {0L, 1L})
+                    for (long start = 1; start <= n; ++start) {
+                        const long step = direction == adSearchForward ? 1 : -1;
+                        long expected = direction == adSearchForward ? adPosEOF : adPosBOF;
+                        for (long p = start + skip * step; p >= 1 && p <= n; p += step)
+                            if (matches(p)) {
+                                expected = p;
+                                break;
+                            }
+                        rs->setAbsolutePosition(start);
+                        rs->Find(criterion, skip, direction);
+                        EXPECT_EQ(rs->AbsolutePosition(), expected) << "start " << start << " skip " << skip
+                                                                    << " direction " << direction;
+                    }
+    }
+}
+
+// A criterion seen before is still read against the recordset's fields of now: bad texts and
+// unknown fields raise every time, another source finds its own rows, and a date without a
+// year is read in the year of the search.
+TEST_F(RecordsetRead, FindReadsARepeatedCriterionAsTheFirstTime)
+{
+    auto rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(errorOf([&] { rs->Find("KONTO = "); }), adoerr::BadArguments);
+        EXPECT_EQ(errorOf([&] { rs->Find("NEZNANO = 1"); }), adoerr::ItemNotFound);
+        EXPECT_EQ(errorOf([&] { rs->Find("ZNESEK = abc"); }), adoerr::BadArguments);
+    }
+    rs->Find("ZNESEK = 10", 0, adSearchForward, vb::Variant::lng(adBookmarkFirst));
+    EXPECT_TRUE(rs->EOF());
+    rs->Close();
+    rs->Open("SELECT * FROM OBOL", cn, adOpenStatic, adLockOptimistic); // ZNESEK is its first field
+    rs->Find("ZNESEK = 10", 0, adSearchForward, vb::Variant::lng(adBookmarkFirst));
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    EXPECT_EQ(errorOf([&] { rs->Find("KONTO = '2000'"); }), adoerr::ItemNotFound);
+
+    rs = open("SELECT * FROM KONTI ORDER BY KONTO");
+    vb::setClockForTesting(QDateTime(QDate(2011, 6, 1), QTime(9, 0)));
+    rs->Find("DATUM = '5.3'", 0, adSearchForward, vb::Variant::lng(adBookmarkFirst));
+    EXPECT_EQ(rs->Fields("KONTO").Value().toString(), "1000");
+    vb::setClockForTesting(QDateTime(QDate(2012, 6, 1), QTime(9, 0)));
+    rs->Find("DATUM = '5.3'", 0, adSearchForward, vb::Variant::lng(adBookmarkFirst));
+    EXPECT_TRUE(rs->EOF());
+    vb::setClockForTesting(QDateTime());
 }
 
 TEST_F(RecordsetRead, FilterSelectsRowsAndEmptyTextClearsIt)
