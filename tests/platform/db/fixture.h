@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -19,6 +20,29 @@
 #include <stdexcept>
 
 namespace dbtest {
+
+// The statements a connection runs while the object lives, as SQLite expands them.
+class StatementLog {
+public:
+    explicit StatementLog(const std::shared_ptr<db::Connection> &cn) : db_(cn->sqliteHandle())
+    {
+        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+    QStringList statements;
+
+private:
+    static int onStatement(unsigned, void *self, void *stmt, void *)
+    {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        static_cast<StatementLog *>(self)->statements << QString::fromUtf8(sql ? sql : "");
+        sqlite3_free(sql);
+        return 0;
+    }
+    sqlite3 *db_;
+};
 
 // Creates (or replaces) the SQLite file `path` and runs `sql` on it (SQLite statements separated
 // by ';'). Fails the current test (and throws std::runtime_error) when the SQL is refused.

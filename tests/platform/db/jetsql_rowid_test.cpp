@@ -37,14 +37,6 @@ QString names(const std::shared_ptr<db::Connection> &cn, const QString &sql)
     return out.join(QLatin1Char(' '));
 }
 
-int traceStatement(unsigned, void *context, void *statement, void *)
-{
-    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-    if (sql)
-        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-    sqlite3_free(sql);
-    return 0;
-}
 
 } // namespace
 
@@ -76,9 +68,11 @@ TEST(JetRowIdentity, RangeOfTheRowIdentityAndJetOrderElsewhere)
 
     // SQLite reads only the range of the row identity.
     QStringList run;
-    sqlite3_trace_v2(cn->sqliteHandle(), SQLITE_TRACE_STMT, traceStatement, &run);
-    names(cn, QStringLiteral("SELECT n FROM a WHERE id <= 30"));
-    sqlite3_trace_v2(cn->sqliteHandle(), 0, nullptr, nullptr);
+    {
+        dbtest::StatementLog log(cn);
+        names(cn, QStringLiteral("SELECT n FROM a WHERE id <= 30"));
+        run = log.statements;
+    }
     const QStringList selects = run.filter(QStringLiteral("FROM a WHERE"));
     ASSERT_EQ(selects.size(), 1) << run.join('\n').toStdString();
     sqlite3_stmt *st = nullptr;

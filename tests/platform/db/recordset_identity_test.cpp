@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <optional>
+
 using namespace db;
 
 using testsupport::errorOf;
@@ -30,14 +32,6 @@ const char *kOthers = "CREATE TABLE w (k VARCHAR(8) COLLATE NOCASE PRIMARY KEY, 
                       "CREATE TABLE p (k VARCHAR(8) COLLATE NOCASE PRIMARY KEY, n VARCHAR(20), memo LONGTEXT);"
                       "INSERT INTO p VALUES ('A', 'x', 'first'), ('B', 'y', 'third');";
 
-int traceStatement(unsigned, void *context, void *statement, void *)
-{
-    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-    if (sql)
-        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-    sqlite3_free(sql);
-    return 0;
-}
 
 class RecordsetIdentity : public ::testing::Test {
 protected:
@@ -49,9 +43,9 @@ protected:
         cn = fx.open("A.MDB");
         const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS o").arg(fx.path("B.MDB")).toUtf8();
         ASSERT_EQ(sqlite3_exec(cn->sqliteHandle(), attach.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_trace_v2(cn->sqliteHandle(), SQLITE_TRACE_STMT, traceStatement, &run);
+        log.emplace(cn);
     }
-    void TearDown() override { sqlite3_trace_v2(cn->sqliteHandle(), 0, nullptr, nullptr); }
+    void TearDown() override { log.reset(); }
     std::shared_ptr<Recordset> open(const QString &sql)
     {
         auto rs = std::make_shared<Recordset>();
@@ -69,7 +63,7 @@ protected:
 
     dbtest::Fixture fx;
     std::shared_ptr<Connection> cn;
-    QStringList run; // the statements run on cn
+    std::optional<dbtest::StatementLog> log; // the statements run on cn
 };
 
 } // namespace
@@ -92,10 +86,10 @@ TEST_F(RecordsetIdentity, TheRowsOfOneTableAreWrittenAtTheirRowid)
         EXPECT_EQ(rs->Fields().Count(), 3) << c.sql; // the rowid stays out of sight
         rs->MoveNext();
         ASSERT_EQ(rs->Fields(QStringLiteral("memo")).Value().toString(), QStringLiteral("second")) << c.sql;
-        run.clear();
+        log->statements.clear();
         rs->Delete();
-        ASSERT_FALSE(run.isEmpty());
-        EXPECT_TRUE(run.last().contains(QLatin1String("WHERE rowid = 2 AND \"k\" IS 'A' AND"))) << run.last().toStdString();
+        ASSERT_FALSE(log->statements.isEmpty());
+        EXPECT_TRUE(log->statements.last().contains(QLatin1String("WHERE rowid = 2 AND \"k\" IS 'A' AND"))) << log->statements.last().toStdString();
         EXPECT_EQ(memos(c.file, QStringLiteral("t")), QStringLiteral("first|third")) << c.sql;
         rs->MoveFirst();
         rs->Fields(1).setValue(QStringLiteral("z"));
@@ -113,10 +107,10 @@ TEST_F(RecordsetIdentity, TheRowsOfOneTableAreWrittenAtTheirRowid)
     rs->Fields(QStringLiteral("n")).setValue(QStringLiteral("x"));
     rs->Fields(QStringLiteral("memo")).setValue(QStringLiteral("fourth"));
     rs->Update();
-    run.clear();
+    log->statements.clear();
     rs->Delete();
-    ASSERT_FALSE(run.isEmpty());
-    EXPECT_TRUE(run.last().contains(QLatin1String("WHERE rowid = 4 AND"))) << run.last().toStdString();
+    ASSERT_FALSE(log->statements.isEmpty());
+    EXPECT_TRUE(log->statements.last().contains(QLatin1String("WHERE rowid = 4 AND"))) << log->statements.last().toStdString();
     EXPECT_EQ(memos("A.MDB", QStringLiteral("t")), QStringLiteral("first|second|third"));
 }
 
@@ -139,10 +133,10 @@ TEST_F(RecordsetIdentity, WithoutARowidTheRowIsFoundByItsValues)
         auto rs = open(QString::fromUtf8(c.sql));
         rs->MoveNext();
         ASSERT_EQ(rs->Fields(QStringLiteral("memo")).Value().toString(), QStringLiteral("second")) << c.sql;
-        run.clear();
+        log->statements.clear();
         rs->Delete();
-        ASSERT_FALSE(run.isEmpty());
-        EXPECT_TRUE(run.last().contains(QLatin1String("(SELECT rowid FROM"))) << run.last().toStdString();
+        ASSERT_FALSE(log->statements.isEmpty());
+        EXPECT_TRUE(log->statements.last().contains(QLatin1String("(SELECT rowid FROM"))) << log->statements.last().toStdString();
         EXPECT_EQ(memos("A.MDB", QString::fromUtf8(c.table)), QString::fromUtf8(c.left)) << c.sql;
     }
     SetUp();
@@ -150,10 +144,10 @@ TEST_F(RecordsetIdentity, WithoutARowidTheRowIsFoundByItsValues)
     auto p = open(QStringLiteral("SELECT * FROM p ORDER BY k"));
     EXPECT_EQ(p->Fields().Count(), 3);
     p->MoveNext();
-    run.clear();
+    log->statements.clear();
     p->Delete();
-    ASSERT_FALSE(run.isEmpty());
-    EXPECT_TRUE(run.last().contains(QLatin1String("(SELECT rowid FROM"))) << run.last().toStdString();
+    ASSERT_FALSE(log->statements.isEmpty());
+    EXPECT_TRUE(log->statements.last().contains(QLatin1String("(SELECT rowid FROM"))) << log->statements.last().toStdString();
     EXPECT_EQ(memos("A.MDB", QStringLiteral("p")), QStringLiteral("first"));
     auto w = open(QStringLiteral("SELECT * FROM w ORDER BY k"));
     EXPECT_EQ(w->Fields().Count(), 3);

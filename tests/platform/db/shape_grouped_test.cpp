@@ -8,27 +8,6 @@ using namespace shapetest;
 
 namespace {
 
-// The statements a connection runs while the object lives.
-class StatementLog {
-public:
-    explicit StatementLog(const std::shared_ptr<db::Connection> &cn) : db_(cn->sqliteHandle())
-    {
-        sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::onStatement, this);
-    }
-    ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-    QStringList statements;
-
-private:
-    static int onStatement(unsigned, void *self, void *stmt, void *)
-    {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
-        static_cast<StatementLog *>(self)->statements << QString::fromUtf8(sql ? sql : "");
-        sqlite3_free(sql);
-        return 0;
-    }
-    sqlite3 *db_;
-};
-
 const char *kStatement =
     "SHAPE {select ZNESEK, SPO,SKONTO, TIP, STRM, lefT(strm,1) as nalog  FROM Obol_01032012_31032012  } as rsp "
     "COMPUTE rsp, sum(rsp.ZNESEK) as ZNESEK, ANY(rsp.TIP) as T, COUNT(rsp.STRM) as N, MIN(rsp.STRM) as Prvi "
@@ -38,7 +17,7 @@ const char *kStatement =
 
 TEST_F(ShapeTest, GroupsComeFromTheDatabaseAndChaptersAreReadWhenAskedFor)
 {
-    StatementLog log(zev);
+    dbtest::StatementLog log(zev);
     auto rs = openQuery(zev, kStatement);
     // One grouped statement; the rows of the table are not read for the parents.
     const QStringList grouped = log.statements.filter("GROUP BY");
@@ -82,7 +61,7 @@ TEST_F(ShapeTest, ANestedComputeIsGroupedByTheDatabaseAndItsChaptersStillSum)
 {
     // The open items: a COMPUTE inside an APPEND. The partner sums come from one grouped
     // statement; the postings are read only when a partner's chapter is opened.
-    StatementLog log(gk);
+    dbtest::StatementLog log(gk);
     auto rs = openQuery(gk, "SHAPE( SHAPE {SELECT  promet.*, idepa as idp,iif(sitdebet>0 and valuta>datevalue('31.3.2012')"
                             ",0,SITDEBET-SITKREDIT) AS ZAPADLO, sitdebet-sitkredit as saldo from promet where konto like '12%'}"
                             " as rs COMPUTE rs, sum(rs.saldo) as ssaldo, any(rs.idepa) as idepa BY idp,konto) as rscom"
