@@ -1,6 +1,7 @@
 #include "obolfixture.h"
 
 #include "obol/obolsql.h"
+#include "platform/db/fixture.h"
 #include "platform/db/jetsql.h"
 
 #include <sqlite3.h>
@@ -14,15 +15,7 @@ namespace {
 // The plan SQLite makes for a Jet query of the ledger, one line per step.
 QStringList plan(const std::shared_ptr<db::Connection> &cn, const QString &jetSql)
 {
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + db::translateJetSql(jetSql).sql;
-    sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(cn->sqliteHandle(), sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(cn->sqliteHandle());
-    QStringList out;
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return out;
+    return dbtest::queryPlan(cn->sqliteHandle(), db::translateJetSql(jetSql).sql);
 }
 
 // The query inside the braces of a SHAPE command.

@@ -5,6 +5,7 @@
 
 #include "core/inifile.h"
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/db/jetsql.h"
 #include "report/handover.h"
 #include "report/sqlsource.h"
@@ -45,15 +46,7 @@ QStringList plan(sqlite3 *db, const QString &jetSql)
         ADD_FAILURE() << e.description().toStdString() << "\n" << jetSql.toStdString();
         return {};
     }
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + translated;
-    sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db) << "\n" << sql.toStdString();
-    QStringList out;
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return out;
+    return dbtest::queryPlan(db, translated);
 }
 
 } // namespace

@@ -44,6 +44,21 @@ private:
     sqlite3 *db_;
 };
 
+// The plan SQLite makes for a statement in its own dialect, one line (the detail) per step.
+inline QStringList queryPlan(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8().constData(), -1, &st,
+                                 nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db) << "\n" << sql.toStdString();
+    QStringList out;
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    return out;
+}
+
 // Creates (or replaces) the SQLite file `path` and runs `sql` on it (SQLite statements separated
 // by ';'). Fails the current test (and throws std::runtime_error) when the SQL is refused.
 inline QString makeDatabase(const QString &path, const QString &sql);

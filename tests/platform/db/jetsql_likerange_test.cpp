@@ -21,14 +21,7 @@ const char *kSql = "CREATE TABLE PROMET (konto VARCHAR(15) COLLATE NOCASE, dur D
 
 QStringList plan(const std::shared_ptr<db::Connection> &cn, const QString &jetSql)
 {
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + db::translateJetSql(jetSql).sql;
-    sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(cn->sqliteHandle(), sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
-    QStringList out;
-    while (st && sqlite3_step(st) == SQLITE_ROW)
-        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
-    return out;
+    return dbtest::queryPlan(cn->sqliteHandle(), db::translateJetSql(jetSql).sql);
 }
 
 } // namespace

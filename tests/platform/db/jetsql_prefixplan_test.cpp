@@ -21,17 +21,11 @@ const char *kSql = "CREATE TABLE PROMET (konto VARCHAR(15) COLLATE NOCASE, dur D
 
 QString indexUsed(const std::shared_ptr<db::Connection> &cn, const QString &jetSql)
 {
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + db::translateJetSql(jetSql).sql;
-    sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(cn->sqliteHandle(), sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
     QString out;
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        const QString step = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    for (const QString &step : dbtest::queryPlan(cn->sqliteHandle(), db::translateJetSql(jetSql).sql))
         for (const char *index : {"PROMET__Konto", "PROMET__dur"})
             if (step.contains(QLatin1String(index)))
                 out += QLatin1String(index);
-    }
-    sqlite3_finalize(st);
     return out;
 }
 

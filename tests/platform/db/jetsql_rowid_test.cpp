@@ -37,7 +37,6 @@ QString names(const std::shared_ptr<db::Connection> &cn, const QString &sql)
     return out.join(QLatin1Char(' '));
 }
 
-
 } // namespace
 
 TEST(JetRowIdentity, RangeOfTheRowIdentityAndJetOrderElsewhere)
@@ -75,13 +74,6 @@ TEST(JetRowIdentity, RangeOfTheRowIdentityAndJetOrderElsewhere)
     }
     const QStringList selects = run.filter(QStringLiteral("FROM a WHERE"));
     ASSERT_EQ(selects.size(), 1) << run.join('\n').toStdString();
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(cn->sqliteHandle(), ("EXPLAIN QUERY PLAN " + selects[0]).toUtf8().constData(), -1, &st,
-                                 nullptr),
-              SQLITE_OK);
-    QStringList plan;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        plan << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
-    sqlite3_finalize(st);
+    const QStringList plan = dbtest::queryPlan(cn->sqliteHandle(), selects[0]);
     EXPECT_EQ(plan.filter(QStringLiteral("INTEGER PRIMARY KEY")).size(), 1) << plan.join('\n').toStdString();
 }
