@@ -37,6 +37,7 @@ class RecordsetIdentity : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        log.reset(); // before its connection closes
         cn.reset();
         fx.create("A.MDB", QString::fromUtf8(kTable) + QString::fromUtf8(kOthers));
         fx.create("B.MDB", QString::fromUtf8(kTable));
