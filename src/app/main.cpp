@@ -6,6 +6,7 @@
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
+#include "platform/ui/appstyle.h"
 #include "platform/ui/qttranslations.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setStyle(new ui::AppStyle);
     // The windows' layouts were made for 8-point MS Sans Serif: its stand-in of our font table.
     QApplication::setFont(fonts::windowFont());
     // The program keeps running while only the hidden splash is left; it ends through the

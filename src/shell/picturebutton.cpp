@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -41,8 +42,14 @@ QIcon PictureButton::pictureIcon(QStyle::StandardPixmap picture, const QStyle *s
 {
     const QString file = ownPictureFile(picture);
     if (file.isEmpty()) return style->standardIcon(picture);
+    // Read as the PNG it is: a reader that guesses the format asks each of Qt's image format
+    // plugins, and loads them, before it tries its own PNG reader.
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) return style->standardIcon(picture);
     QIcon icon;
-    icon.addFile(file, QSize(32, 32));
+    icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 

@@ -2,10 +2,38 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+
+#include <dirent.h>
+
 namespace vb {
+
+namespace {
+
+// The entry of the folder whose name is the given one but for case; of several, the first by
+// name. The folder's names are read as they are, without a look at each entry's kind.
+QString entryNoCase(const QString &folder, const QString &name)
+{
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    QString match;
+    while (const dirent *e = readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        const QString entry = QFile::decodeName(e->d_name);
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && (match.isEmpty() || entry < match))
+            match = entry;
+    }
+    closedir(dir);
+    return match;
+}
+
+} // namespace
 
 QString appPath()
 {
@@ -45,14 +73,7 @@ QString findFileNoCase(const QString &path)
         const QString base = current.isEmpty() ? QStringLiteral(".") : current;
         QString next = current.isEmpty() ? part : (current.endsWith(QLatin1Char('/')) ? current + part : current + QLatin1Char('/') + part);
         if (part != QLatin1String("..") && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            QString match;
-            for (const QString &e : entries) {
-                if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    match = e;
-                    break;
-                }
-            }
+            const QString match = entryNoCase(base, part);
             if (match.isEmpty())
                 return path;
             next = current.isEmpty() ? match : (current.endsWith(QLatin1Char('/')) ? current + match : current + QLatin1Char('/') + match);
