@@ -36,6 +36,8 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPalette>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -78,6 +80,26 @@ bool isPrompt(const QWidget *w)
                  qobject_cast<const QColorDialog *>(w) || qobject_cast<const QPrintDialog *>(w));
 }
 
+// The picture beside the buttons: a gradient from dark to lighter blue, from the top left corner
+// towards the bottom at four tenths of the width, in the label's bounds at any size.
+void fillWithGradient(QLabel *label)
+{
+    QLinearGradient g(0, 0, 0.4, 1);
+    g.setCoordinateMode(QGradient::ObjectBoundingMode);
+    g.setColorAt(0, QColor(0x0b, 0x2a, 0x4a));
+    g.setColorAt(1, QColor(0x1d, 0x5f, 0x8a));
+    QPalette pal = label->palette();
+    pal.setBrush(QPalette::Window, QBrush(g));
+    label->setPalette(pal);
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+
 } // namespace
 
 AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
@@ -106,14 +128,13 @@ void AKazalo::buildControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, px(3780), px(5748));
     Image1->setAutoFillBackground(true);
-    Image1->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:0.4, y2:1, stop:0 #0b2a4a, stop:1 #1d5f8a);"));
+    fillWithGradient(Image1);
 
     Labelarh = new QLabel(central);
     Labelarh->setObjectName(QStringLiteral("Labelarh"));
     Labelarh->setGeometry(px(840), px(1320), px(1200), px(1305));
     Labelarh->setAttribute(Qt::WA_TranslucentBackground);
-    Labelarh->setStyleSheet(QStringLiteral("color: #80FFFF; background: transparent;"));
+    setTextColor(Labelarh, QColor(0x80, 0xFF, 0xFF));
     Labelarh->setAlignment(Qt::AlignCenter);
     Labelarh->setWordWrap(true);
     Labelarh->hide();
@@ -150,7 +171,16 @@ void AKazalo::buildControls()
     TabelaCaption = new QLabel(QStringLiteral("OPRAVILA"), central);
     TabelaCaption->setObjectName(QStringLiteral("TabelaCaption"));
     TabelaCaption->setAlignment(Qt::AlignCenter);
-    TabelaCaption->setStyleSheet(QStringLiteral("background: #1d5f8a; color: white; font-weight: bold;"));
+    {
+        QPalette pal = TabelaCaption->palette();
+        pal.setColor(QPalette::Window, QColor(0x1d, 0x5f, 0x8a));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        TabelaCaption->setPalette(pal);
+        TabelaCaption->setAutoFillBackground(true);
+        QFont bold = TabelaCaption->font();
+        bold.setBold(true);
+        TabelaCaption->setFont(bold);
+    }
     TabelaCaption->setGeometry(Tabela->x(), Tabela->y() - 18, Tabela->width(), 18);
     TabelaCaption->hide();
     Tabela->installEventFilter(this);
@@ -399,11 +429,12 @@ bool AKazalo::Form_Load(const QString &commandLine)
     guarded(label, [&] {
         const QString obolIni = vb::findFileNoCase(s.obolIniPath);
         if (!QFileInfo(obolIni).isFile()) return;
-        const QString izbrani = core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), obolIni);
+        const core::IniSnapshot obol(obolIni);
+        const QString izbrani = obol.read(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"));
         if (izbrani > QLatin1String("0")) s.obolIzbrani = izbrani.trimmed();
         mnuomenu->menuAction()->setVisible(true);
         for (int i = 0; i <= 3; ++i) {
-            const QString caption = core::ReadIni(QStringLiteral("OBOL"), QStringLiteral("OBOL%1").arg(i), obolIni);
+            const QString caption = obol.read(QStringLiteral("OBOL"), QStringLiteral("OBOL%1").arg(i));
             if (caption.isEmpty()) continue;
             mobol[i]->setText(caption);
             mobol[i]->setVisible(true);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -31,6 +32,24 @@ QString nzString(const vb::Variant &v) { return v.isNull() || v.isEmpty() ? QStr
 void protectFile(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The style of the password field: the platform's, with "*" for each character typed. One for
+// every login window of the run, kept to its end.
+QStyle &starPasswordStyle()
+{
+    class StarPasswordStyle : public QProxyStyle
+    {
+    public:
+        int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                      QStyleHintReturn *returnData) const override
+        {
+            if (hint == SH_LineEdit_PasswordCharacter) return '*';
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    };
+    static QStyle *style = new StarPasswordStyle;
+    return *style;
 }
 
 } // namespace
@@ -56,7 +75,7 @@ frmLogin::frmLogin(std::function<void(const QString &)> applyUserLevel, QWidget 
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*" for each character
+    txtPassword->setStyle(&starPasswordStyle()); // "*" for each character
     lblPass->setBuddy(txtPassword);
     Check1 = new QCheckBox(QStringLiteral("&Shrani geslo"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
