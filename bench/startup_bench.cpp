@@ -159,9 +159,19 @@ void startup(benchmark::State &state, const char *window)
     }
     std::vector<double> bare, ours;
     double bareMB = 0, oursMB = 0;
+    // The two programs take turns at starting first: on a virtual machine every other start can
+    // be slower than the one before it, and a fixed order would hand that to one program alone.
+    bool bareFirst = true;
     for (auto _ : state) {
-        const Outcome b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
-        const Outcome o = runProcess(ZEV_PROGRAM, {}, zevEnv);
+        Outcome b, o;
+        if (bareFirst) {
+            b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+            o = runProcess(ZEV_PROGRAM, {}, zevEnv);
+        } else {
+            o = runProcess(ZEV_PROGRAM, {}, zevEnv);
+            b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+        }
+        bareFirst = !bareFirst;
         if (!b.ok || !o.ok) {
             state.SkipWithError("a process did not end by itself when its window was shown");
             return;
