@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImageReader>
+#include <QImage>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <png.h>
 
 namespace shell {
 
@@ -36,17 +38,33 @@ QString ownPictureFile(QStyle::StandardPixmap picture)
     return QFile::exists(file) ? file : QString();
 }
 
+// The picture of a PNG file, decoded by the PNG library Qt decodes it with. Qt's own image reader
+// first reads the descriptions of all its image format plugins, some milliseconds at the start
+// for pictures that are PNG files anyway.
+QImage readPng(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = f.readAll();
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data.constData(), size_t(data.size()))) return {};
+    // QImage::Format_ARGB32 holds each pixel as one 32-bit word 0xAARRGGBB.
+    png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+    if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(), int(image.bytesPerLine()), nullptr)) {
+        png_image_free(&png);
+        return {};
+    }
+    return image;
+}
+
 } // namespace
 
 QIcon PictureButton::pictureIcon(QStyle::StandardPixmap picture, const QStyle *style)
 {
     const QString file = ownPictureFile(picture);
-    if (file.isEmpty()) return style->standardIcon(picture);
-    // Read as the PNG it is: a reader that guesses the format asks each of Qt's image format
-    // plugins, and loads them, before it tries its own PNG reader.
-    QImageReader reader(file, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    const QImage image = file.isEmpty() ? QImage() : readPng(file);
     if (image.isNull()) return style->standardIcon(picture);
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(image));
