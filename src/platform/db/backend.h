@@ -155,6 +155,9 @@ public:
     // reaches the sources of its linked tables and attaches the files given for later only then,
     // so that the connections opened at the start and not used yet do not read their schemas.
     virtual void finishOpening() {}
+    // Whether a statement (or a table's name) may read what finishOpening makes reachable; true
+    // unless the backend can tell that it reads nothing of it.
+    virtual bool needsFinishedOpening(const QString &) { return true; }
 
     virtual void setCommandTimeout(int seconds) = 0;
 };

@@ -93,7 +93,10 @@ CatalogTable Catalog::Table(const QString &name) const
 
 bool Catalog::hasTable(const QString &name) const
 {
-    for (const auto &t : backend().tables())
+    if (!connection_)
+        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Katalog nima povezave s podatkovno bazo."));
+    // A table of the file itself is found without reaching the linked tables' sources.
+    for (const auto &t : connection_->backendFor(name).tables())
         if (t.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
             return true;
     return false;

@@ -241,6 +241,14 @@ Backend &Connection::backend() const
     return b;
 }
 
+Backend &Connection::backendFor(const QString &statement) const
+{
+    Backend &b = openBackend();
+    if (b.needsFinishedOpening(statement))
+        b.finishOpening();
+    return b;
+}
+
 sqlite3 *Connection::sqliteHandle() const
 {
     if (!backend_ || !backend_->isSqlite())

@@ -107,6 +107,9 @@ public:
     QString databaseFile() const { return databaseFile_; }
     // Throws 3704 when closed. Finishes what the opening left for the first use.
     Backend &backend() const;
+    // The backend for a statement or a table's name: finishes what the opening left only when
+    // the statement may read it (the links and files attached on first use).
+    Backend &backendFor(const QString &statement) const;
     // The SQLite handle of an open SQLite connection, else nullptr.
     sqlite3 *sqliteHandle() const;
 

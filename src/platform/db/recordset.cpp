@@ -368,8 +368,8 @@ void Recordset::readSource()
 {
     if (!connection_)
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Nabor zapisov nima povezave s podatkovno bazo."));
-    Backend &b = connection_->backend();
     const QString src = source_.trimmed();
+    Backend &b = connection_->backendFor(src);
     const bool tableOpen = (options_ != adCmdUnspecified && (options_ & adCmdTableDirect) == adCmdTableDirect)
         || (options_ != adCmdUnspecified && (options_ & 0xff) == adCmdTable);
     tableDirect_ = options_ != adCmdUnspecified && (options_ & adCmdTableDirect) == adCmdTableDirect;

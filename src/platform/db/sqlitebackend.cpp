@@ -695,6 +695,8 @@ void SqliteBackend::finishOpening()
     if (!openingLeft_)
         return;
     openingLeft_ = false;
+    namesNeedingOpening_.clear();
+    namesNeedingOpeningRead_ = false;
     std::vector<LinkInfo> links = std::move(linksToReach_);
     linksToReach_.clear();
     reachLinks(links);
@@ -713,6 +715,50 @@ void SqliteBackend::attachDatabaseWhenUsed(const QString &alias, const QString &
 {
     attachWhenUsed_.emplace_back(alias, file);
     openingLeft_ = true;
+    namesNeedingOpeningRead_ = false;
+}
+
+bool SqliteBackend::needsFinishedOpening(const QString &statement)
+{
+    if (!openingLeft_)
+        return false;
+    if (!namesNeedingOpeningRead_) {
+        namesNeedingOpening_.clear();
+        for (const LinkInfo &l : linksToReach_)
+            namesNeedingOpening_.insert(l.name.toUpper());
+        for (const auto &[alias, file] : attachWhenUsed_)
+            namesNeedingOpening_.insert(alias.toUpper());
+        namesNeedingOpeningRead_ = true;
+    }
+    // Every word of the statement is taken for a name: a word that is no name only finishes the
+    // opening sooner.
+    const qsizetype n = statement.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = statement.at(i);
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && (statement.at(j).isLetterOrNumber() || statement.at(j) == QLatin1Char('_')))
+            ++j;
+        if (namesNeedingOpening_.contains(statement.mid(i, j - i).toUpper()))
+            return true;
+        i = j;
+    }
+    // A name in brackets or quotes may hold blanks and other signs.
+    for (const QString &name : std::as_const(namesNeedingOpening_)) {
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            const QChar c = name.at(k);
+            if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
+                if (statement.contains(name, Qt::CaseInsensitive))
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 SqliteBackend::~SqliteBackend()

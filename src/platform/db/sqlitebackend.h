@@ -5,6 +5,7 @@
 #include "platform/db/jetsql.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -65,6 +66,7 @@ public:
     void detachDatabase(const QString &alias) override;
     void attachDatabaseWhenUsed(const QString &alias, const QString &file) override;
     void finishOpening() override;
+    bool needsFinishedOpening(const QString &statement) override;
     void setCommandTimeout(int seconds) override;
 
     // Re-reads _links: attaches each source file and makes a view for each link.
@@ -151,6 +153,10 @@ private:
     std::vector<LinkInfo> linksToReach_;
     std::vector<std::pair<QString, QString>> attachWhenUsed_;
     bool openingLeft_ = false;
+    // The names (upper-cased) whose use finishes the opening: the links and the files to attach
+    // (a view of the file reads its own tables only); gathered on first need.
+    QSet<QString> namesNeedingOpening_;
+    bool namesNeedingOpeningRead_ = false;
     QHash<QString, sqlite3_stmt *> statementCache_;
     std::vector<WriteShape> writeShapes_; // emptied with the statement cache
 

@@ -196,6 +196,56 @@ TEST(LinkedTables, AreListedReadAndWrittenInTheirSourceFile)
     EXPECT_EQ(dbtest::queryText(fx.path("PARTNER.MDB"), "SELECT count(*) FROM PARTNER"), "1");
 }
 
+// The sources of the links (and the files attached on first use) are reached by the first
+// statement that may read them: one on the file's own tables leaves them alone, and every way
+// of naming a link finds it.
+TEST(LinkedTables, AreReachedByTheFirstStatementThatMayReadThem)
+{
+    dbtest::Fixture fx;
+    ledgerWithLinks(fx);
+    // Databases the connection sees, itself and temp included.
+    auto databases = [](const std::shared_ptr<Connection> &cn) {
+        return cn->ExecuteRecordset("SELECT count(*) AS n FROM pragma_database_list")->Fields("n").Value().toString();
+    };
+    auto fresh = [&] {
+        auto cn = fx.open("GK.MDB");
+        cn->AttachDatabaseWhenUsed("tolsif", fx.path("TOLSIF.MDB"));
+        return cn;
+    };
+    {
+        auto cn = fresh();
+        const QString alone = databases(cn);
+        EXPECT_TRUE(tableExists(cn, "promet"));
+        EXPECT_EQ(cn->ExecuteRecordset("SELECT sum(ZNESEK) AS s FROM PROMET")->Fields("s").Value().toString(), "15");
+        EXPECT_EQ(databases(cn), alone) << "no statement named a link";
+        EXPECT_EQ(cn->ExecuteRecordset("SELECT NAZIV FROM KONTI WHERE KONTO = '1000'")->Fields("NAZIV").Value().toString(),
+                  "Blagajna");
+        EXPECT_NE(databases(cn), alone);
+    }
+    struct Case {
+        const char *sql;
+        const char *first;
+    };
+    const Case cases[] = {
+        {"SELECT NAZIV FROM [Partner]", "Kovač d.o.o."},                     // in brackets
+        {"select naziv from partner", "Kovač d.o.o."},                       // in other letters
+        {"SELECT NAZIV FROM tolsif.KONTI ORDER BY KONTO DESC", "Dobavitelji"}, // a file attached on first use
+        {"NALOGI", nullptr},                                                  // a table's name alone
+    };
+    for (const Case &c : cases) {
+        auto cn = fresh();
+        auto rs = std::make_shared<Recordset>();
+        rs->Open(QString::fromUtf8(c.sql), cn, adOpenStatic, adLockReadOnly);
+        ASSERT_FALSE(rs->EOF()) << c.sql;
+        if (c.first) {
+            EXPECT_EQ(rs->Fields(0).Value().toString(), QString::fromUtf8(c.first)) << c.sql;
+        }
+    }
+    auto cn = fresh();
+    EXPECT_TRUE(tableExists(cn, "partner"));
+    EXPECT_TRUE(Catalog(cn).Table("KONTI").Linked);
+}
+
 TEST(LinkedTables, RelinkPointsALinkAtAnotherFile)
 {
     dbtest::Fixture fx;
