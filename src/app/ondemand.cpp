@@ -5,7 +5,8 @@
 // the dBASE reader: 30 of the 85 libraries the program used to load at its start, a sixth of its
 // start-up time, for work most sessions never do or do late. The drawing of charts with Qt Charts
 // (and the OpenGL libraries Qt Charts brings) is the program's own module beside it, loaded on
-// the first chart shown.
+// the first chart shown; so is the serial device on Qt's serial port (and the device manager's
+// library it brings), loaded when a window first opens a port.
 //
 // Each function the program calls is defined here under its own name and with the prototype of
 // the library's header (so a changed prototype fails to compile); the first call opens the
@@ -13,6 +14,7 @@
 // --as-needed, so these definitions take the libraries' place in its list of needed libraries.
 // The platform's tests link the libraries directly; app_tests reaches each one through here.
 #include "platform/chart/chartdrawing.h"
+#include "platform/serial/serialdevice.h"
 
 #include <cups/cups.h>
 #include <freexl.h>
@@ -50,6 +52,7 @@ Library libFreexl{"libfreexl.so.1"};
 Library libOdbc{"libodbc.so.2"};
 Library libShp{"libshp.so.2"};
 Library libChart{"libzevchart.so", true};
+Library libSerial{"libzevserial.so", true};
 
 // The path of a file in the folder of the running program.
 std::string besideProgram(const char *file)
@@ -588,6 +591,13 @@ int DBFWriteTuple(DBFHandle a, int b, void *c)
 chart::ChartDrawing *zevNewChartDrawing(QWidget *a, chart::FontResolver b)
 {
     return FORWARD(libChart, zevNewChartDrawing)(a, b);
+}
+
+// ---- the serial device (the program's module) ----
+
+serial::SerialDevice *zevNewSerialDevice()
+{
+    return FORWARD(libSerial, zevNewSerialDevice)();
 }
 
 } // extern "C"

@@ -3,8 +3,11 @@
 #include "support/testsupport.h"
 
 #include "platform/chart/chartview.h"
+#include "platform/serial/clock.h"
+#include "platform/serial/qtcommcontrol.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,8 @@
 #include <sqlext.h>
 #include <xlsxwriter.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -135,6 +140,52 @@ TEST(OnDemand, ChartIsDrawnThroughItsModule)
         }
         EXPECT_GT(pixels, 100) << "series " << series;
     }
+}
+
+// The serial device is the program's own module beside it (the build copies it beside this
+// test): Qt's serial port module comes with the first port opened, a device that is not there is
+// reported, and bytes pass both ways on one that is (a pseudo-terminal).
+TEST(OnDemand, SerialPortOpensThroughItsModule)
+{
+    EXPECT_FALSE(loaded("libQt6SerialPort.so.6"));
+    serial::QtCommControl missing;
+    EXPECT_FALSE(loaded("libQt6SerialPort.so.6"));
+    qputenv("ZEV_COM7", "/nonexistent/ttyZEV");
+    missing.setCommPort(7);
+    EXPECT_FALSE(missing.open());
+    qunsetenv("ZEV_COM7");
+    EXPECT_TRUE(loaded("libQt6SerialPort.so.6"));
+    EXPECT_FALSE(missing.errorString().isEmpty());
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    qputenv("ZEV_COM7", ptsname(master));
+    serial::QtCommControl port;
+    port.setCommPort(7);
+    ASSERT_TRUE(port.setSettings("19200,N,8,1"));
+    ASSERT_TRUE(port.open()) << port.errorString().toStdString();
+    qunsetenv("ZEV_COM7");
+    port.output("ATZ\r");
+    QByteArray sent;
+    QElapsedTimer t;
+    t.start();
+    while (sent.size() < 4 && t.elapsed() < 3000) {
+        serial::yieldOnce(&port);
+        char buf[64];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n > 0) sent.append(buf, int(n));
+    }
+    EXPECT_EQ(sent, QByteArray("ATZ\r"));
+    ASSERT_EQ(::write(master, "OK\r\n", 4), 4);
+    t.restart();
+    while (port.inBufferCount() < 4 && t.elapsed() < 3000)
+        serial::yieldOnce(&port);
+    EXPECT_EQ(port.input(), QByteArray("OK\r\n"));
+    port.close();
+    ::close(master);
 }
 
 } // namespace

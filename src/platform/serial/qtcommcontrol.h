@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 
-class QSerialPort;
+#include <memory>
 
 namespace serial {
+
+class SerialDevice;
 
 class QtCommControl : public CommControl {
     Q_OBJECT
@@ -24,7 +26,10 @@ public:
     int outBufferCount() const override;
 
 private:
-    QSerialPort *port_;
+    // Made on the first open, so that a window that never opens its port loads no device code.
+    SerialDevice &device();
+
+    std::unique_ptr<SerialDevice> device_;
 };
 
 } // namespace serial
