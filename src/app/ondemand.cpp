@@ -6,7 +6,8 @@
 // start-up time, for work most sessions never do or do late. The drawing of charts with Qt Charts
 // (and the OpenGL libraries Qt Charts brings) is the program's own module beside it, loaded on
 // the first chart shown; so is the serial device on Qt's serial port (and the device manager's
-// library it brings), loaded when a window first opens a port.
+// library it brings), loaded when a window first opens a port, and the list of the system's
+// printers from Qt's print support, loaded when the common dialog first lists them.
 //
 // Each function the program calls is defined here under its own name and with the prototype of
 // the library's header (so a changed prototype fails to compile); the first call opens the
@@ -14,6 +15,7 @@
 // --as-needed, so these definitions take the libraries' place in its list of needed libraries.
 // The platform's tests link the libraries directly; app_tests reaches each one through here.
 #include "platform/chart/chartdrawing.h"
+#include "platform/print/systemprinters.h"
 #include "platform/serial/serialdevice.h"
 
 #include <cups/cups.h>
@@ -53,6 +55,7 @@ Library libOdbc{"libodbc.so.2"};
 Library libShp{"libshp.so.2"};
 Library libChart{"libzevchart.so", true};
 Library libSerial{"libzevserial.so", true};
+Library libPrinters{"libzevprinters.so", true};
 
 // The path of a file in the folder of the running program.
 std::string besideProgram(const char *file)
@@ -598,6 +601,13 @@ chart::ChartDrawing *zevNewChartDrawing(QWidget *a, chart::FontResolver b)
 serial::SerialDevice *zevNewSerialDevice()
 {
     return FORWARD(libSerial, zevNewSerialDevice)();
+}
+
+// ---- the system's printers from Qt's print support (the program's module) ----
+
+void zevSystemPrinters(QStringList *a, QString *b)
+{
+    return FORWARD(libPrinters, zevSystemPrinters)(a, b);
 }
 
 } // extern "C"

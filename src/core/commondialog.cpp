@@ -1,5 +1,6 @@
 #include "core/commondialog.h"
 
+#include "platform/print/systemprinters.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QPointer>
-#include <QPrinterInfo>
 
 namespace core {
 namespace {
@@ -101,9 +101,13 @@ void CommonDialog::ShowColor()
 void CommonDialog::ShowPrinter()
 {
     const PrinterAccess &access = printerAccess();
-    const QStringList printers = access.list ? access.list() : QPrinterInfo::availablePrinterNames();
+    QStringList systems;
+    QString systemDefault;
+    if (!access.list || (PrinterName.isEmpty() && !access.current))
+        zevSystemPrinters(&systems, &systemDefault);
+    const QStringList printers = access.list ? access.list() : systems;
     QString current = PrinterName;
-    if (current.isEmpty()) current = access.current ? access.current() : QPrinterInfo::defaultPrinterName();
+    if (current.isEmpty()) current = access.current ? access.current() : systemDefault;
     const QString chosen = ui::prompter().choosePrinter(printers, current, DialogTitle);
     if (chosen.isEmpty()) {
         if (CancelError) cancelled();

@@ -30,7 +30,6 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -77,7 +76,7 @@ bool isPrompt(const QWidget *w)
 {
     return w && (qobject_cast<const QMessageBox *>(w) || qobject_cast<const QInputDialog *>(w) ||
                  qobject_cast<const QFileDialog *>(w) || qobject_cast<const QFontDialog *>(w) ||
-                 qobject_cast<const QColorDialog *>(w) || qobject_cast<const QPrintDialog *>(w));
+                 qobject_cast<const QColorDialog *>(w) || w->inherits("QPrintDialog"));
 }
 
 // The picture beside the buttons: a gradient from dark to lighter blue, from the top left corner

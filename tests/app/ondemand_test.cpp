@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include "platform/chart/chartview.h"
+#include "platform/print/systemprinters.h"
 #include "platform/serial/clock.h"
 #include "platform/serial/qtcommcontrol.h"
 
@@ -186,6 +187,19 @@ TEST(OnDemand, SerialPortOpensThroughItsModule)
     EXPECT_EQ(port.input(), QByteArray("OK\r\n"));
     port.close();
     ::close(master);
+}
+
+// The system's printers come from Qt's print support through the program's own module beside
+// it (the build copies it beside this test), loaded when they are first asked for.
+TEST(OnDemand, SystemPrintersComeThroughTheirModule)
+{
+    EXPECT_FALSE(loaded("libQt6PrintSupport.so.6"));
+    QStringList names{QStringLiteral("not asked")};
+    QString defaultName = QStringLiteral("not asked");
+    zevSystemPrinters(&names, &defaultName);
+    EXPECT_TRUE(loaded("libQt6PrintSupport.so.6"));
+    EXPECT_FALSE(names.contains(QStringLiteral("not asked")));
+    EXPECT_TRUE(defaultName.isEmpty() || names.contains(defaultName)) << defaultName.toStdString();
 }
 
 } // namespace
