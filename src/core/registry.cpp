@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace core {
 namespace {
 
@@ -215,7 +217,7 @@ void closeQuietly(const std::shared_ptr<db::Connection> &cn)
     }
 }
 
-void odpribaze(RegistryHost &host)
+void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
 {
     Settings &s = settings();
     Connections &c = connections();
@@ -228,8 +230,10 @@ void odpribaze(RegistryHost &host)
         s.firma.clear();
         s.opravila.clear();
     } else {
-        // The file is read once for all the keys below.
-        const IniSnapshot ini(s.iniFile);
+        // The file is read once for all the keys below (or not again).
+        std::optional<IniSnapshot> own;
+        if (!settingsRead) own.emplace(s.iniFile);
+        const IniSnapshot &ini = settingsRead ? *settingsRead : *own;
         const QString izbrano = ini.read(kProgram, QStringLiteral("IZBRANO"));
         s.tisk = ini.read(kProgram, QStringLiteral("TISK")).toUpper();
         s.osXpsp2 = ini.read(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");

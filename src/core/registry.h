@@ -69,8 +69,11 @@ QString variantConnStr(const QString &connStr, const QString &obolIzbrani);
 // The text of the tasks list's query.
 QString tasksQuery();
 
+class IniSnapshot;
+
 // Reads the active firm's settings and opens its connections (see the comment at the top).
-void odpribaze(RegistryHost &host);
+// `settingsRead`: the settings file as the caller has just read it, when nothing wrote it since.
+void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead = nullptr);
 
 // Attaches the ledger as "GK" and the code lists as "tolsif" on the own connections (cnZev and
 // cnZevShape), so that the own database's SQL reaches GK.<table> and tolsif.<table>. Only files

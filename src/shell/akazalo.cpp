@@ -451,7 +451,7 @@ bool AKazalo::Form_Load(const QString &commandLine)
     });
 
     label = QStringLiteral("ODPRIBAZE");
-    guarded(label, [this] { odpribaze(); });
+    guarded(label, [&] { core::odpribaze(*this, ini ? &*ini : nullptr); });
 
     label = QStringLiteral("scripting dic");
     guarded(label, [&] {
