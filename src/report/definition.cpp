@@ -156,7 +156,7 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
         return {};
     if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return core::ReadIni(section, key, st.definitionFile);
-    QHash<QString, QString> &keys = st.definitionValues[section];
+    QHash<text::TextKey, QString> &keys = st.definitionValues[section];
     auto it = keys.constFind(key);
     if (it == keys.constEnd())
         it = keys.insert(key, core::ReadIni(section, key, st.definitionFile));

@@ -9,6 +9,7 @@
 // export channel (ExportSink).
 #include "report/handover.h"
 #include "report/surface.h"
+#include "platform/text/textkey.h"
 #include "platform/vb/variant.h"
 
 #include <QHash>
@@ -183,7 +184,7 @@ struct EngineState {
     // holds the definition in memory (definitionHeld): it does not change until the run ends,
     // and a run reads the same keys for every row.
     bool definitionHeld = false;
-    mutable QHash<QString, QHash<QString, QString>> definitionValues;
+    mutable QHash<text::TextKey, QHash<text::TextKey, QString>> definitionValues;
 
     bool toScreen() const { return outputDevice == QLatin1String("ZASLON"); }
     Surface &out() const { return *outputTarget; }

@@ -18,7 +18,7 @@ namespace {
 
 vb::Date date(int y, int m, int d) { return vb::DateSerial(y, m, d); }
 
-QString text(const std::vector<vb::Variant> &p, size_t i) { return vb::CStr(p.at(i)); }
+QString element(const std::vector<vb::Variant> &p, size_t i) { return vb::CStr(p.at(i)); }
 
 } // namespace
 
@@ -43,7 +43,7 @@ TEST(PlanReportParams, SummaryForEndOfOctoberWithOneProject)
         "& true  and  month(racuni.dur) ='10' and year(racuni.dur)='2026'",
     };
     for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(text(p, i), QString::fromLatin1(expected[i])) << "element " << i;
+        EXPECT_EQ(element(p, i), QString::fromLatin1(expected[i])) << "element " << i;
     EXPECT_EQ(p[13].type(), vb::VarType::Date);
     EXPECT_EQ(vb::CDate(p[13]), date(2026, 10, 31));
 }
@@ -63,9 +63,9 @@ TEST(PlanReportParams, AnalyticMonthAfterTheToDate)
     for (const auto &c : cases) {
         const auto p = planning::planReportParams(PlanReport::Analytic, c.to, QString::fromLatin1(c.toText), {}, {});
         ASSERT_EQ(p.size(), 15u);
-        EXPECT_EQ(text(p, 14), QString::fromLatin1(c.element14)) << c.toText;
-        EXPECT_EQ(text(p, 1), QStringLiteral("& true  and  datumo <= datevalue('%1') ").arg(QString::fromLatin1(c.short1)));
-        EXPECT_EQ(text(p, 4), QStringLiteral("& true ")) << "no project: all projects";
+        EXPECT_EQ(element(p, 14), QString::fromLatin1(c.element14)) << c.toText;
+        EXPECT_EQ(element(p, 1), QStringLiteral("& true  and  datumo <= datevalue('%1') ").arg(QString::fromLatin1(c.short1)));
+        EXPECT_EQ(element(p, 4), QStringLiteral("& true ")) << "no project: all projects";
     }
 }
 
@@ -84,7 +84,7 @@ TEST(PlanReportParams, ProjectRangeFormsAndQuotes)
         {"O'K", "", "& true  and  projekt='O''K'   "},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(text(planning::planReportParams(PlanReport::Summary, t, dt, QString::fromLatin1(c.from),
+        EXPECT_EQ(element(planning::planReportParams(PlanReport::Summary, t, dt, QString::fromLatin1(c.from),
                                                   QString::fromLatin1(c.until)),
                        4),
                   QString::fromLatin1(c.expected))
@@ -94,11 +94,11 @@ TEST(PlanReportParams, ProjectRangeFormsAndQuotes)
 TEST(PlanReportParams, ZeroDateLeavesTheDateConditionsOut)
 {
     const auto p = planning::planReportParams(PlanReport::Analytic, vb::Date{0}, QStringLiteral("  .  .    "), {}, {});
-    EXPECT_EQ(text(p, 0), " ");
+    EXPECT_EQ(element(p, 0), " ");
     for (size_t i : {1, 3, 10, 11, 12})
-        EXPECT_EQ(text(p, i), "& true ") << i;
-    EXPECT_EQ(text(p, 8), "& true");
-    EXPECT_EQ(text(p, 14), "& true");
+        EXPECT_EQ(element(p, i), "& true ") << i;
+    EXPECT_EQ(element(p, 8), "& true");
+    EXPECT_EQ(element(p, 14), "& true");
 }
 
 TEST(PlanReportParams, DefaultToDateIsTheEndOfTheMonthBeforeThePrevious)

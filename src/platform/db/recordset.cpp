@@ -3,6 +3,7 @@
 #include "platform/db/adofilter.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/text/textkey.h"
 
 #include <QHash>
 
@@ -32,7 +33,7 @@ enum RowFlag : uint8_t {
 // The field of a name, blanks around it, brackets and case aside (-1 when there is none).
 // `byName` holds the upper-cased names. A name already in that form, as callers in walks
 // mostly pass it, is found as it is, without making a trimmed and upper-cased copy.
-int fieldOfName(const QHash<QString, int> &byName, const QString &name)
+int fieldOfName(const QHash<text::TextKey, int> &byName, const QString &name)
 {
     if (!name.isEmpty() && !name.front().isSpace() && !name.back().isSpace()
         && name.front() != QLatin1Char('[')) {
@@ -72,7 +73,7 @@ struct TableIdentity {
 struct SharedRows : RowsCore {
     std::vector<uint8_t> flags;
     std::unordered_map<size_t, std::vector<vb::Variant>> originals; // batch: values before the change
-    QHash<QString, int> fieldByName;       // upper-cased name -> field index
+    QHash<text::TextKey, int> fieldByName; // upper-cased name -> field index
     std::vector<Recordset *> members;
     bool disconnected = false;
     // The base tables of the columns, numbered once: the writes of rows tell a column's table by
@@ -141,7 +142,7 @@ struct SharedRows : RowsCore {
                 fieldByName.insert(bare, -1 - static_cast<int>(&c - data.columns.data())); // resolved below
             c.name = c.baseTable + QLatin1Char('.') + c.name;
         }
-        QHash<QString, int> bareFirst = fieldByName;
+        QHash<text::TextKey, int> bareFirst = fieldByName;
         fieldByName.clear();
         for (size_t c = 0; c < data.columns.size(); ++c) {
             if (data.columns[c].hidden)
