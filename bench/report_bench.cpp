@@ -15,6 +15,9 @@
 // peak 42 MB. The run keeps the definition's keys it read, each column's value list and font
 // list are taken apart once per distinct text, and fields are looked up by names upper-cased
 // once.
+// Later on 13 December (the machine noisier; each run alternated with the build before the text
+// keys of field names and definition keys): (c) ratio 1.14-1.27, 307-412 pages per second; the
+// build before, 1.20-1.41 in the same minutes.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"

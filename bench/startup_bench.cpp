@@ -30,16 +30,31 @@
 // window ratio 1.47-1.57 (median 1.54, before 1.31-1.71, median 1.65), page faults 1983 (before
 // 2135), peak 36.6 MB (before 37.3 MB); to the login window unchanged, ratio 1.42-1.48 (median
 // 1.45, before 1.15-1.69, median 1.44).
-// Where the rest goes (this machine takes some 10-17 us for every page of memory first touched):
-// the dynamic loader still maps SerialPort and PrintSupport, which the bare program does not
-// need; the start opens seven SQLite connections and reads the schema of each file (some 6% of
-// the time to the main window); the ledger's links are attached at start because the home
-// currency is read through that connection (2%); the program paints the splash and the login
-// window before the main window, whose backing store (1.1 MB) is many times the bare window's;
-// Qt's menu bar makes its extension button's picture from the style, which loads Qt's image
-// format plugins (gif, ico, jpeg) and decodes every size of that picture (4%). The style sheets
-// of the login's password field and the main window's labels cost about 1 ms together (measured
-// without them).
+// Where the rest went then (this machine takes some 10-17 us for every page of memory first
+// touched): the dynamic loader mapped SerialPort and PrintSupport, which the bare program does not
+// need; the ledger's links were attached at start because the home currency is read through that
+// connection (2%); Qt's menu bar made its extension button's picture from the style, which loads
+// Qt's image format plugins (gif, ico, jpeg) and decodes every size of that picture (4%); the
+// style sheets of the login's password field and the main window's labels cost about 1 ms.
+// Side by side on 13 December 2026 after those were gone (8 cores, load 1-4, 20 runs each, twelve
+// runs, the programs taking turns at starting first): the serial port and the system's printer
+// list in modules of their own loaded on first use, the extension button's picture read when
+// first drawn, the main window's button pictures decoded by libpng (no image plugin is looked at),
+// palettes instead of style sheets, the links reached by the first statement that may read them,
+// a name looked up without case read from the folder's names: to the login window 58-67 ms against
+// 42-48 ms bare, ratio 1.31-1.59 (median of the runs' ratios 1.40); to the main window 64-71 ms
+// against 42-49 ms bare, ratio 1.47-1.55 (median 1.50; one run of 1.94 while the machine was
+// busy); peak 33.0 MB and 34.6 MB against 24.4 MB bare; page faults 1908 (before 1988). With
+// the pictures' reading alone changed, measured the same way: to the login window 63-69 ms
+// against 43-46 ms bare, ratio 1.45-1.51 (median 1.47); to the main window 69-75 ms against
+// 44-47 ms, ratio 1.55-1.61 (median 1.57).
+// What is left (to the main window, about 22 ms over the bare program's 45): the loader's work
+// for the program's own relocations and SQLite (about 3 ms before main()); seven SQLite
+// connections opening their files and reading their schemas (about 5 ms, the first one also
+// SQLite's own start); the splash, the login window and the main window each painting a backing
+// store of its own (about 370 pages first touched, 4 ms), where the bare program paints one small
+// window; the main window's widgets, menus and tasks grid (3 ms); the splash title's bold face
+// (its own font file and shaping tables).
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
