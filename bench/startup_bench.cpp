@@ -44,7 +44,9 @@
 // a name looked up without case read from the folder's names: to the login window 58-67 ms against
 // 42-48 ms bare, ratio 1.31-1.59 (median of the runs' ratios 1.40); to the main window 64-71 ms
 // against 42-49 ms bare, ratio 1.47-1.55 (median 1.50; one run of 1.94 while the machine was
-// busy); peak 33.0 MB and 34.6 MB against 24.4 MB bare; page faults 1908 (before 1988). With
+// busy); peak 33.0 MB and 34.6 MB against 24.4 MB bare; page faults 1908 (before 1988). Six
+// runs at 12:11, load under 1: to the login window 1.38-1.42 (median 1.39), to the main window
+// 1.48-1.51 (median 1.50), 70-74 ms against 46-49 ms bare. With
 // the pictures' reading alone changed, measured the same way: to the login window 63-69 ms
 // against 43-46 ms bare, ratio 1.45-1.51 (median 1.47); to the main window 69-75 ms against
 // 44-47 ms, ratio 1.55-1.61 (median 1.57).
