@@ -696,6 +696,7 @@ void SqliteBackend::finishOpening()
         return;
     openingLeft_ = false;
     namesNeedingOpening_.clear();
+    namesWithSignsNeedingOpening_.clear();
     namesNeedingOpeningRead_ = false;
     std::vector<LinkInfo> links = std::move(linksToReach_);
     linksToReach_.clear();
@@ -718,46 +719,50 @@ void SqliteBackend::attachDatabaseWhenUsed(const QString &alias, const QString &
     namesNeedingOpeningRead_ = false;
 }
 
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+} // namespace
+
 bool SqliteBackend::needsFinishedOpening(const QString &statement)
 {
     if (!openingLeft_)
         return false;
     if (!namesNeedingOpeningRead_) {
         namesNeedingOpening_.clear();
+        namesWithSignsNeedingOpening_.clear();
+        QStringList names;
         for (const LinkInfo &l : linksToReach_)
-            namesNeedingOpening_.insert(l.name.toUpper());
+            names << l.name.toUpper();
         for (const auto &[alias, file] : attachWhenUsed_)
-            namesNeedingOpening_.insert(alias.toUpper());
+            names << alias.toUpper();
+        for (const QString &name : std::as_const(names)) {
+            if (std::all_of(name.cbegin(), name.cend(), isWordChar))
+                namesNeedingOpening_.insert(name);
+            else
+                namesWithSignsNeedingOpening_ << name; // in brackets or quotes: blanks, signs
+        }
         namesNeedingOpeningRead_ = true;
     }
     // Every word of the statement is taken for a name: a word that is no name only finishes the
     // opening sooner.
     const qsizetype n = statement.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = statement.at(i);
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
+    for (qsizetype i = 0; i < n;) {
+        if (!isWordChar(statement.at(i))) {
             ++i;
             continue;
         }
-        qsizetype j = i;
-        while (j < n && (statement.at(j).isLetterOrNumber() || statement.at(j) == QLatin1Char('_')))
+        qsizetype j = i + 1;
+        while (j < n && isWordChar(statement.at(j)))
             ++j;
         if (namesNeedingOpening_.contains(statement.mid(i, j - i).toUpper()))
             return true;
         i = j;
     }
-    // A name in brackets or quotes may hold blanks and other signs.
-    for (const QString &name : std::as_const(namesNeedingOpening_)) {
-        for (qsizetype k = 0; k < name.size(); ++k) {
-            const QChar c = name.at(k);
-            if (!c.isLetterOrNumber() && c != QLatin1Char('_')) {
-                if (statement.contains(name, Qt::CaseInsensitive))
-                    return true;
-                break;
-            }
-        }
-    }
+    for (const QString &name : std::as_const(namesWithSignsNeedingOpening_))
+        if (statement.contains(name, Qt::CaseInsensitive))
+            return true;
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <map>
@@ -156,6 +157,7 @@ private:
     // The names (upper-cased) whose use finishes the opening: the links and the files to attach
     // (a view of the file reads its own tables only); gathered on first need.
     QSet<QString> namesNeedingOpening_;
+    QStringList namesWithSignsNeedingOpening_; // names that are not one word
     bool namesNeedingOpeningRead_ = false;
     QHash<QString, sqlite3_stmt *> statementCache_;
     std::vector<WriteShape> writeShapes_; // emptied with the statement cache

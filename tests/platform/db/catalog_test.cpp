@@ -203,6 +203,7 @@ TEST(LinkedTables, AreReachedByTheFirstStatementThatMayReadThem)
 {
     dbtest::Fixture fx;
     ledgerWithLinks(fx);
+    dbtest::runSql(fx.path("GK.MDB"), "INSERT INTO _links VALUES ('Seznam kontov', 'tolsif.mdb', 'KONTI');");
     // Databases the connection sees, itself and temp included.
     auto databases = [](const std::shared_ptr<Connection> &cn) {
         return cn->ExecuteRecordset("SELECT count(*) AS n FROM pragma_database_list")->Fields("n").Value().toString();
@@ -229,6 +230,7 @@ TEST(LinkedTables, AreReachedByTheFirstStatementThatMayReadThem)
     const Case cases[] = {
         {"SELECT NAZIV FROM [Partner]", "Kovač d.o.o."},                     // in brackets
         {"select naziv from partner", "Kovač d.o.o."},                       // in other letters
+        {"SELECT NAZIV FROM [seznam kontov] ORDER BY KONTO", "Blagajna"},    // a name of two words
         {"SELECT NAZIV FROM tolsif.KONTI ORDER BY KONTO DESC", "Dobavitelji"}, // a file attached on first use
         {"NALOGI", nullptr},                                                  // a table's name alone
     };
