@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace fonts {
@@ -92,10 +91,20 @@ QString firstInstalled(std::initializer_list<const char *> names)
 
 QString resolve(const QString &name)
 {
-    static const QRegularExpression charsetSuffix(
-        QStringLiteral("\\s+(CE|Baltic|CYR|Cyr|Greek|Tur|TUR)$"));
     QString base = name.trimmed();
-    base.remove(charsetSuffix);
+    // A character set's word after the family's name ("Arial CE") names the same face.
+    for (const char *suffix : {"CE", "Baltic", "CYR", "Cyr", "Greek", "Tur", "TUR"}) {
+        const QLatin1String word(suffix);
+        if (!base.endsWith(word))
+            continue;
+        qsizetype end = base.size() - word.size();
+        if (end == 0 || !base.at(end - 1).isSpace())
+            continue;
+        while (end > 0 && base.at(end - 1).isSpace())
+            --end;
+        base.truncate(end);
+        break;
+    }
     QString chosen;
     switch (kindOf(base.toLower())) {
     case Kind::Sans: chosen = firstInstalled({"Liberation Sans", "DejaVu Sans"}); break;

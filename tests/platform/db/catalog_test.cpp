@@ -6,6 +6,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlitebackend.h"
 #include "platform/vb/datetime.h"
 #include "support/vberror.h"
 
@@ -79,6 +80,38 @@ TEST(Catalog, ListsTablesColumnsAndIndexes)
     EXPECT_EQ(ix.Columns, QStringList({"VSP", "STRM"}));
     EXPECT_EQ(cat.Index("KONTI", "naziv").Columns, QStringList({"NAZIV", "KONTO"}));
     EXPECT_EQ(errorOf([&] { cat.Index("KONTI", "nimam"); }), adoerr::ItemNotFound);
+}
+
+TEST(Catalog, ReadsTheTypeAndSizeOfADeclaredColumnType)
+{
+    const struct {
+        const char *declared;
+        int type;
+        long size;
+    } cases[] = {
+        {"VARCHAR(50) COLLATE NOCASE", adVarWChar, 50},
+        {"varchar( 20 )", adVarWChar, 20},
+        {"  NVARCHAR(\t7)", adVarWChar, 7},
+        {"VARCHAR", adVarWChar, 255},
+        {"VARCHAR(x)(12)", adVarWChar, 12},    // the first bracket that holds a number
+        {"CHAR(0)", adVarWChar, 255},
+        {"LONGTEXT COLLATE NOCASE", adLongVarWChar, 536870910},
+        {"DECIMAL(18, 4)", adDouble, 8},
+        {"CURRENCY", adCurrency, 8},
+        {"datetime", adDate, 8},
+        {"BIT", adBoolean, 2},
+        {"INTEGER", adInteger, 4},
+        {"UNSIGNED BIG INT", adInteger, 4},
+        {"NATIONAL CHARACTER VARYING(30)", adVarWChar, 30},
+        {"BLOB", adDouble, 8},
+        {"", -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declared);
+        const auto [type, size] = adoTypeOfDeclared(QString::fromUtf8(c.declared));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(size, c.size);
+    }
 }
 
 TEST(Catalog, CreatesAndDropsTablesWithTheirCreationDate)

@@ -30,6 +30,10 @@ TEST(PrintFonts, NamesOfThePrintoutsMapToTheLiberationFamilies)
         {"Times New Roman CE", "Liberation Serif"},
         {"Courier New", "Liberation Mono"},
         {"Courier New CE", "Liberation Mono"},
+        {"Times New Roman \t Baltic", "Liberation Serif"},
+        {"Courier New Cyr", "Liberation Mono"},
+        {"Courier NewCE", "Liberation Sans"}, // no word of its own: an unknown family
+        {"Courier New ce", "Liberation Sans"},
         {"ni take pisave", "Liberation Sans"},
         {"", "Liberation Sans"},
         {"DejaVu Serif", "DejaVu Serif"}, // an installed family is itself
