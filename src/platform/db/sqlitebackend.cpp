@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <sqlite3.h>
@@ -404,11 +403,20 @@ std::pair<int, long> adoTypeOfDeclared(const QString &declaredType)
     const int coll = d.indexOf(QLatin1String("COLLATE"));
     if (coll >= 0)
         d = d.left(coll).trimmed();
+    // The size is the first number that follows an opening bracket and blanks.
     long size = 0;
-    static const QRegularExpression sizeRe(QStringLiteral("\\(\\s*(\\d+)"));
-    const auto m = sizeRe.match(d);
-    if (m.hasMatch())
-        size = m.captured(1).toLong();
+    for (qsizetype open = d.indexOf(QLatin1Char('(')); open >= 0; open = d.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype i = open + 1;
+        while (i < d.size() && d.at(i).isSpace())
+            ++i;
+        qsizetype end = i;
+        while (end < d.size() && d.at(end).isDigit())
+            ++end;
+        if (end > i) {
+            size = QStringView(d).mid(i, end - i).toLong();
+            break;
+        }
+    }
     const QString base = d.section(QLatin1Char('('), 0, 0).trimmed();
     auto is = [&](std::initializer_list<const char *> names) {
         for (const char *n : names)
@@ -647,16 +655,9 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_busy_timeout(db_, exclusive ? 0 : busyMilliseconds(timeout_));
-        registerSqliteExtensions(db_);
         sqlite3_progress_handler(db_, 10000, progressHandler, this);
-        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            raiseError(dberr::NotDatabase, kSource,
-                       QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file_)),
-                       QString::fromUtf8(sqlite3_errmsg(db_)));
-        if (rc != SQLITE_OK)
-            raiseSqliteError(db_, rc, kSource);
         if (exclusive) {
+            readSchema();
             rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) {
                 const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -679,19 +680,58 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         dropUserLock();
         throw;
     }
+    if (!exclusive) {
+        // The schema and the links are read by the first statement: the start opens seven
+        // connections and uses two of them before the main window shows.
+        schemaLeft_ = true;
+        openingLeft_ = true;
+        return;
+    }
     try {
-        // The links are read now, so that a fault of _links is reported by the opening; their
-        // sources are attached when the connection is first used.
-        linksToReach_ = readLinks();
-        openingLeft_ = !linksToReach_.empty();
+        // An exclusive opening is for work on the whole file: its links are read now, so that a
+        // fault of _links is reported by the opening; their sources are attached on first use.
+        readLinksLeft();
     } catch (...) {
         close();
         throw;
     }
 }
 
+void SqliteBackend::readSchema()
+{
+    if (!extensionsRegistered_) {
+        registerSqliteExtensions(db_);
+        extensionsRegistered_ = true;
+    }
+    const int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        raiseError(dberr::NotDatabase, kSource,
+                   QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file_)),
+                   QString::fromUtf8(sqlite3_errmsg(db_)));
+    if (rc != SQLITE_OK)
+        raiseSqliteError(db_, rc, kSource);
+}
+
+void SqliteBackend::readLinksLeft()
+{
+    linksToReach_ = readLinks();
+    openingLeft_ = !linksToReach_.empty() || !attachWhenUsed_.empty();
+    namesNeedingOpeningRead_ = false;
+}
+
+void SqliteBackend::readSchemaLeft()
+{
+    if (!schemaLeft_)
+        return;
+    // A file that is no database, or is damaged, is reported by every statement until then.
+    readSchema();
+    readLinksLeft();
+    schemaLeft_ = false;
+}
+
 void SqliteBackend::finishOpening()
 {
+    readSchemaLeft();
     if (!openingLeft_)
         return;
     openingLeft_ = false;
@@ -727,6 +767,7 @@ bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_');
 
 bool SqliteBackend::needsFinishedOpening(const QString &statement)
 {
+    readSchemaLeft();
     if (!openingLeft_)
         return false;
     if (!namesNeedingOpeningRead_) {

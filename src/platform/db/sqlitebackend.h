@@ -132,6 +132,12 @@ private:
     std::vector<LinkInfo> readLinks();
     // Attaches the links' sources and makes a view for each link.
     void reachLinks(std::vector<LinkInfo> &found);
+    // Registers the functions and reads the schema: a file that is no database is refused.
+    void readSchema();
+    // Reads _links for finishOpening.
+    void readLinksLeft();
+    // What a shared opening left to the first statement: the schema and the links.
+    void readSchemaLeft();
     void dropLinkObjects(const QString &linkName);
     QString aliasForFile(const QString &absoluteFile);
     QString namedInsert(const InsertSelectTarget &target, const QString &statement);
@@ -154,6 +160,10 @@ private:
     std::vector<LinkInfo> linksToReach_;
     std::vector<std::pair<QString, QString>> attachWhenUsed_;
     bool openingLeft_ = false;
+    // Whether the schema and the links are still to be read (a shared opening leaves them to the
+    // first statement), and whether this connection's functions and collations are registered.
+    bool schemaLeft_ = false;
+    bool extensionsRegistered_ = false;
     // The names (upper-cased) whose use finishes the opening: the links and the files to attach
     // (a view of the file reads its own tables only); gathered on first need.
     QSet<QString> namesNeedingOpening_;

@@ -129,12 +129,19 @@ TEST(Connection, RefusesMissingJetAndGarbageFilesWithoutCreatingAnything)
     f.seek(100);
     f.write(QByteArray(2000, '\x55'));
     f.close();
-    EXPECT_NE(errorOf([&] {
+    EXPECT_EQ(errorOf([&] {
                   cn->Open(dbtest::jetConnectionString(fx.path("POKVARJEN.MDB")));
                   cn->ExecuteRecordset("SELECT * FROM KRAJI");
-              }),
-              0);
+              }, &text),
+              dberr::NotDatabase);
+    EXPECT_TRUE(text.contains("POKVARJEN.MDB")) << text.toStdString();
+    // Every later statement says the same, until the connection is closed.
+    if (cn->State() == adStateOpen) {
+        EXPECT_EQ(errorOf([&] { cn->Execute("DELETE FROM KRAJI"); }), dberr::NotDatabase);
+        EXPECT_EQ(errorOf([&] { cn->ExecuteRecordset("SELECT 1"); }), dberr::NotDatabase);
+    }
     cn->Close();
+    EXPECT_EQ(cn->State(), adStateClosed);
 }
 
 TEST(Connection, ServerAndUnknownProvidersAreRefusedWithAMessage)
