@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cstring>
 
@@ -108,12 +107,17 @@ QString mapWindowsPath(const QString &p)
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (s.isEmpty())
         return s;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/*"));
-    const QRegularExpressionMatch m = drive.match(s);
-    if (m.hasMatch() || s.startsWith(QLatin1String("//"))) {
+    // A drive letter, its colon and the slashes after them.
+    qsizetype drive = 0;
+    if (s.size() >= 2 && s.at(1) == QLatin1Char(':') && s.at(0).isLetter() && s.at(0).unicode() < 128) {
+        drive = 2;
+        while (drive < s.size() && s.at(drive) == QLatin1Char('/'))
+            ++drive;
+    }
+    if (drive > 0 || s.startsWith(QLatin1String("//"))) {
         QStringList parts;
-        if (m.hasMatch()) {
-            parts = s.mid(m.capturedLength()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (drive > 0) {
+            parts = s.mid(drive).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         } else {
             // \\server\share\rest: the rest is looked for under the program folder
             parts = s.mid(2).split(QLatin1Char('/'), Qt::SkipEmptyParts);

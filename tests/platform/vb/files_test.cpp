@@ -52,6 +52,8 @@ TEST(Files, WindowsPathsMapUnderTheProgramFolder)
     dir.write("zev/gk.mdb", "y");
     EXPECT_EQ(mapWindowsPath("C:\\ZEV\\GK.MDB"), dir.file("zev/gk.mdb"));
     EXPECT_EQ(mapWindowsPath("c:/zev/gk.mdb"), dir.file("zev/gk.mdb"));
+    EXPECT_EQ(mapWindowsPath("C:zev\\gk.mdb"), dir.file("zev/gk.mdb")); // a drive without its slash
+    EXPECT_EQ(mapWindowsPath("C:\\\\ZEV\\GK.MDB"), dir.file("zev/gk.mdb"));
     // a file not there yet goes into the deepest folder that exists
     EXPECT_EQ(mapWindowsPath("C:\\ZEV\\NOVA.TXT"), dir.file("zev/NOVA.TXT"));
     EXPECT_EQ(mapWindowsPath("D:\\DRUGO\\NOVA.TXT"), dir.file("NOVA.TXT"));
