@@ -110,10 +110,10 @@ frmLogin::frmLogin(std::function<void(const QString &)> applyUserLevel, QWidget 
                      QStringLiteral("' "),
                  core::connections().cnTol, db::adOpenStatic, db::adLockOptimistic);
 
-    const QString reg = zevregPath();
-    if (core::ReadIni(kPrijava, QStringLiteral("SHRANI"), reg) == QLatin1String("DA")) {
-        txtUserName->setText(core::ReadIni(kPrijava, QStringLiteral("UPORABNIK"), reg));
-        txtPassword->setText(core::ReadIni(kPrijava, QStringLiteral("GESLO"), reg));
+    const core::IniSnapshot reg(zevregPath());
+    if (reg.read(kPrijava, QStringLiteral("SHRANI")) == QLatin1String("DA")) {
+        txtUserName->setText(reg.read(kPrijava, QStringLiteral("UPORABNIK")));
+        txtPassword->setText(reg.read(kPrijava, QStringLiteral("GESLO")));
     } else {
         Check1->setChecked(false);
     }
