@@ -34,8 +34,9 @@ QString ownPictureFile(QStyle::StandardPixmap picture)
     case QStyle::SP_FileIcon: name = "file"; break;
     default: return {};
     }
-    const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-32.png").arg(QLatin1String(name));
-    return QFile::exists(file) ? file : QString();
+    // A file Qt no longer has is not read (readPng gives nothing): the style's icon is taken.
+    return QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(name)
+        + QStringLiteral("-32.png");
 }
 
 // The picture of a PNG file, decoded by the PNG library Qt decodes it with. Qt's own image reader
