@@ -695,6 +695,7 @@ struct ParsedPattern {
     Kind kind = Kind::Literal;
     QStringList sections;
     std::vector<NumPattern> numbers;
+    std::vector<DateTok> date; // the first section's, for a date pattern
 };
 
 ParsedPattern parsePattern(const QString &p)
@@ -707,6 +708,8 @@ ParsedPattern parsePattern(const QString &p)
         for (const QString &s : std::as_const(pp.sections))
             pp.numbers.push_back(parseNumberPattern(s));
     }
+    if (pp.kind == Kind::Date)
+        pp.date = parseDatePattern(pp.sections[0]);
     return pp;
 }
 
@@ -733,7 +736,9 @@ QString formatParsed(const Variant &v, const ParsedPattern &pp)
         const auto d = asDate(v);
         if (!d)
             return v.toString();
-        return formatDate(*d, sections[0]);
+        if (!isValidDateSerial(d->serial))
+            raise(err::Overflow);
+        return formatDateTokens(*d, pp.date);
     }
     case Kind::Text: {
         const QString s = plainText(v);
