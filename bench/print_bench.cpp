@@ -13,6 +13,17 @@
 // ran slower until something cleared them; the cache now hashes its texts itself. Earlier,
 // before Format kept its parsed patterns and read a Double's digits without printf, 1.28-1.33
 // (median 1.30).
+// Recorded again on 13 December 2026 (8 cores, shared, load 2-4; medians of 24 repetitions,
+// six runs of --benchmark_repetitions=4 taken in turn with the build before): ratio 1.15
+// (quartiles 1.09-1.19), 197 pages per second against 228 bare, peak 75 MB; the build before
+// 1.15 (1.12-1.19). Values read without a copy and the room for two "H" measured once a page
+// took no time that shows. Printing the texts kept from the widths pass instead of formatting
+// every value again was slower on balance (medians 1.16-1.23): kept as a string a cell, the
+// grid printer took 1,300 more minor page faults an iteration and the bare loop after it
+// 2,500 fewer; kept end to end in one string, the faults fell but the pages still took longer
+// to write. What is left over the bare loop: looking each printed text up in the text
+// measure's width cache (its stored keys cold after every page), the widths pass, Format's
+// dates, and the page header's measures.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"

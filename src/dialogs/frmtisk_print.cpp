@@ -93,7 +93,7 @@ QString GridPrinter::cellText(int col)
     const int f = fieldOf(col);
     if (f < 0)
         return QString();
-    const vb::Variant v = rs_.fieldValue(f);
+    const vb::Variant &v = rs_.fieldValueRef(f);
     if (v.isNull() || v.isEmpty())
         return QString();
     const QString &format = columns_[static_cast<size_t>(col)].format;
@@ -220,12 +220,15 @@ void GridPrinter::printRows()
     s_.pageNumber = 0;
     glava();
     if (!(rs_.BOF() && rs_.EOF())) {
+        // Two letters "H" in the font of the rows, measured again only where a page begins.
+        double room = 2 * p_.TextWidth(QStringLiteral("H"));
         rs_.MoveFirst();
         while (!rs_.EOF()) {
-            if (p_.CurrentY() + 2 * p_.TextWidth(QStringLiteral("H")) > p_.ScaleHeight()) {
+            if (p_.CurrentY() + room > p_.ScaleHeight()) {
                 p_.NewPage();
                 SETFONT();
                 glava();
+                room = 2 * p_.TextWidth(QStringLiteral("H"));
             }
             PisiVrstico();
             rs_.MoveNext();
