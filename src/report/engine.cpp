@@ -37,6 +37,7 @@ void EngineState::resetForRun()
     checkedDefinition.clear();
     definitionHeld = false;
     definitionValues.clear();
+    definitionSections.clear();
 }
 
 } // namespace report
