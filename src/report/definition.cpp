@@ -41,6 +41,13 @@ size_t textHash(const QString &s)
         std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), static_cast<size_t>(s.size())));
 }
 
+// The hash of a key of a section.
+size_t keyHash(const QString &section, const QString &key)
+{
+    const size_t hs = textHash(section);
+    return hs ^ (textHash(key) + 0x9e3779b97f4a7c15ULL + (hs << 6) + (hs >> 2));
+}
+
 bool isControl(uchar u)
 {
     return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
@@ -166,8 +173,7 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
         return {};
     if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return core::ReadIni(section, key, st.definitionFile);
-    const size_t hs = textHash(section);
-    const size_t h = hs ^ (textHash(key) + 0x9e3779b97f4a7c15ULL + (hs << 6) + (hs >> 2));
+    const size_t h = keyHash(section, key);
     auto it = st.definitionValues.find(h);
     if (it != st.definitionValues.end() && it->section == section && it->key == key)
         return it->value;
@@ -202,7 +208,18 @@ bool defKeyExists(const EngineState &st, const QString &section, const QString &
 {
     if (st.definitionFile.isEmpty())
         return false;
-    return core::IniKeyExists(section, key, st.definitionFile);
+    if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
+        return core::IniKeyExists(section, key, st.definitionFile);
+    const size_t h = keyHash(section, key);
+    auto it = st.definitionKeyLines.find(h);
+    if (it != st.definitionKeyLines.end() && it->section == section && it->key == key)
+        return it->present;
+    EngineState::HeldKeyLine held{section, key, core::IniKeyExists(section, key, st.definitionFile)};
+    if (it != st.definitionKeyLines.end())
+        *it = std::move(held);
+    else
+        it = st.definitionKeyLines.insert(h, std::move(held));
+    return it->present;
 }
 
 int defCount(const EngineState &st, const QString &section, const QString &key)

@@ -822,6 +822,7 @@ void tiskobr(DocumentRun &run)
             st.definitionHeld = false;
             st.definitionValues.clear();
             st.definitionSections.clear();
+            st.definitionKeyLines.clear();
             if (on) {
                 c.CloseINIFile();
                 core::iniCachePath().clear();
@@ -836,6 +837,7 @@ void tiskobr(DocumentRun &run)
     // reads from memory make: the held path is more than a blank).
     st.definitionValues.clear();
     st.definitionSections.clear();
+    st.definitionKeyLines.clear();
     st.definitionHeld = !st.definitionFile.isEmpty() && core::iniCachePath() == st.definitionFile
                         && QString::compare(st.definitionFile, QStringLiteral(" "), Qt::CaseSensitive) > 0;
     const QString family = handover().ImeIzpisa.left(3);

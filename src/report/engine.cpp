@@ -38,6 +38,7 @@ void EngineState::resetForRun()
     definitionHeld = false;
     definitionValues.clear();
     definitionSections.clear();
+    definitionKeyLines.clear();
 }
 
 } // namespace report

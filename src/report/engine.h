@@ -192,9 +192,14 @@ struct EngineState {
         QString name;
         bool present = false;
     };
+    struct HeldKeyLine {
+        QString section, key;
+        bool present = false;
+    };
     bool definitionHeld = false;
     mutable QHash<size_t, HeldKey> definitionValues;
     mutable QHash<size_t, HeldSection> definitionSections;
+    mutable QHash<size_t, HeldKeyLine> definitionKeyLines;
 
     bool toScreen() const { return outputDevice == QLatin1String("ZASLON"); }
     Surface &out() const { return *outputTarget; }
