@@ -113,8 +113,6 @@ vb::Variant roundedToCents(const vb::Variant &value)
 
 struct Cell {
     QString text;
-    QString format;   // the format token as written (a leading blank right-aligns)
-    bool hasFormat = false;
 };
 
 // The value list of a column taken apart: the expression, the format (or the two texts of a
@@ -176,8 +174,6 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
             c.text = valueText(value);
         return c;
     }
-    c.format = list.format;
-    c.hasFormat = true;
     const QString *rest = &list.rest;
     if (list.isBool) {
         const bool truth = !value.isNull() && !value.isEmpty() && vb::CBool(value);
@@ -187,7 +183,7 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
             c.text = truth ? list.yes : list.no;
     } else if (print) {
         c.text = vb::Format(value, list.trimmedFormat);
-        if (c.format.startsWith(QLatin1Char(' ')))
+        if (list.format.startsWith(QLatin1Char(' ')))
             c.text.prepend(QLatin1Char(' '));
     }
     if (size_t(i) < st.columnSums.size()) {
