@@ -45,6 +45,13 @@ struct RichTextRun {
     QString text;
 };
 
+// Marks the upper halves of the vector registers unused (VZEROUPPER) on processors with AVX;
+// nothing elsewhere. Qt's hashes of short texts (its PDF writer hashes with every text drawn)
+// take their VAES path and leave those halves in use, and every SSE instruction after it runs
+// several times slower until something clears them: the PDF writer's page compression first
+// among them.
+void clearVectorUpperHalves();
+
 class PrintDevice {
 public:
     virtual ~PrintDevice();
