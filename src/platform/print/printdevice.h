@@ -46,10 +46,9 @@ struct RichTextRun {
 };
 
 // Marks the upper halves of the vector registers unused (VZEROUPPER) on processors with AVX;
-// nothing elsewhere. Qt's hashes of short texts (its PDF writer hashes with every text drawn)
-// take their VAES path and leave those halves in use, and every SSE instruction after it runs
-// several times slower until something clears them: the PDF writer's page compression first
-// among them.
+// nothing elsewhere. Code that leaves those halves in use (Qt's hash of a short text takes its
+// VAES path and does) makes every SSE instruction after it run several times slower until
+// something clears them; the PDF writer's page compression ran a quarter slower so.
 void clearVectorUpperHalves();
 
 class PrintDevice {
