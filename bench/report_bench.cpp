@@ -18,6 +18,15 @@
 // Later on 13 December (the machine noisier; each run alternated with the build before the text
 // keys of field names and definition keys): (c) ratio 1.14-1.27, 307-412 pages per second; the
 // build before, 1.20-1.41 in the same minutes.
+// 13 December 2026, 8 cores shared (load 2-4; medians of --benchmark_repetitions=5, three runs
+// alternated with the build before): (c) ratio 1.04 (0.98-1.05), 343-424 pages per second,
+// peak 39 MB, where the build before gave 1.20 (1.14-1.21) in the same minutes; (b) 1.035
+// (1.01-1.035) against 1.05 (1.04-1.07). The PDF printer clears the vector registers' upper
+// halves before it compresses a page (the drawing before left them in use, and the
+// compression of the run's pages took a quarter longer than the bare painter's; with them
+// cleared, a little less), a text printed on the line is measured only when the pen's
+// position is read, widths and the definition's keys are kept by their hashes, a section the
+// definition lacks is passed at once, and the preview's records are made only for the preview.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"

@@ -79,7 +79,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
         const qsizetype p = tTXT.indexOf(st.lineBreak);
         QString line;
         if (p < 0) {
-            line = tTXT;
+            line = std::move(tTXT);
             tTXT.clear();
         } else {
             line = tTXT.left(p);

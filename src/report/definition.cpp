@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace report {
 namespace {
@@ -29,6 +31,21 @@ QString where(const QString &path, const QString &section)
 [[noreturn]] void fail(long number, const QString &text, const QString &path, const QString &section)
 {
     throw DefinitionError(number, text + QLatin1Char('\n') + where(path, section), path, section);
+}
+
+// The hash of a name, made without Qt's string hash (whose vector path slows the SSE code run
+// after it: see text::TextKey).
+size_t textHash(const QString &s)
+{
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), static_cast<size_t>(s.size())));
+}
+
+// The hash of a key of a section.
+size_t keyHash(const QString &section, const QString &key)
+{
+    const size_t hs = textHash(section);
+    return hs ^ (textHash(key) + 0x9e3779b97f4a7c15ULL + (hs << 6) + (hs >> 2));
 }
 
 bool isControl(uchar u)
@@ -156,18 +173,53 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
         return {};
     if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return core::ReadIni(section, key, st.definitionFile);
-    QHash<text::TextKey, QString> &keys = st.definitionValues[section];
-    auto it = keys.constFind(key);
-    if (it == keys.constEnd())
-        it = keys.insert(key, core::ReadIni(section, key, st.definitionFile));
-    return *it;
+    const size_t h = keyHash(section, key);
+    auto it = st.definitionValues.find(h);
+    if (it != st.definitionValues.end() && it->section == section && it->key == key)
+        return it->value;
+    EngineState::HeldKey held{section, key, core::ReadIni(section, key, st.definitionFile)};
+    if (it != st.definitionValues.end())
+        *it = std::move(held);
+    else
+        it = st.definitionValues.insert(h, std::move(held));
+    return it->value;
+}
+
+bool defSectionMissing(const EngineState &st, const QString &section)
+{
+    if (st.definitionFile.isEmpty() || !st.definitionHeld || core::iniCachePath() != st.definitionFile)
+        return false;
+    const size_t h = textHash(section);
+    auto it = st.definitionSections.find(h);
+    if (it != st.definitionSections.end() && it->name == section)
+        return !it->present;
+    QString name = section;
+    QString value;
+    const bool present = core::iniCache().GetINIValue(name, QString(), value) != core::Cini::SectionMissing;
+    EngineState::HeldSection held{section, present};
+    if (it != st.definitionSections.end())
+        *it = std::move(held);
+    else
+        st.definitionSections.insert(h, std::move(held));
+    return !present;
 }
 
 bool defKeyExists(const EngineState &st, const QString &section, const QString &key)
 {
     if (st.definitionFile.isEmpty())
         return false;
-    return core::IniKeyExists(section, key, st.definitionFile);
+    if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
+        return core::IniKeyExists(section, key, st.definitionFile);
+    const size_t h = keyHash(section, key);
+    auto it = st.definitionKeyLines.find(h);
+    if (it != st.definitionKeyLines.end() && it->section == section && it->key == key)
+        return it->present;
+    EngineState::HeldKeyLine held{section, key, core::IniKeyExists(section, key, st.definitionFile)};
+    if (it != st.definitionKeyLines.end())
+        *it = std::move(held);
+    else
+        it = st.definitionKeyLines.insert(h, std::move(held));
+    return it->present;
 }
 
 int defCount(const EngineState &st, const QString &section, const QString &key)

@@ -38,6 +38,9 @@ void requireDefinition(EngineState &st, const QString &section);
 
 // The value of a key of the definition (trimmed, quotes removed; "" when missing).
 QString defValue(const EngineState &st, const QString &section, const QString &key);
+// True when the definition the run holds in memory has no section of that name: every key
+// of it reads empty. False when it has one, or the definition is read from its file.
+bool defSectionMissing(const EngineState &st, const QString &section);
 // True when the key line exists, also with an empty value.
 bool defKeyExists(const EngineState &st, const QString &section, const QString &key);
 // A count key: the leading number of the value, rounded to a whole number; 0 when missing or

@@ -113,8 +113,6 @@ vb::Variant roundedToCents(const vb::Variant &value)
 
 struct Cell {
     QString text;
-    QString format;   // the format token as written (a leading blank right-aligns)
-    bool hasFormat = false;
 };
 
 // The value list of a column taken apart: the expression, the format (or the two texts of a
@@ -176,8 +174,6 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
             c.text = valueText(value);
         return c;
     }
-    c.format = list.format;
-    c.hasFormat = true;
     const QString *rest = &list.rest;
     if (list.isBool) {
         const bool truth = !value.isNull() && !value.isEmpty() && vb::CBool(value);
@@ -187,7 +183,7 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
             c.text = truth ? list.yes : list.no;
     } else if (print) {
         c.text = vb::Format(value, list.trimmedFormat);
-        if (c.format.startsWith(QLatin1Char(' ')))
+        if (list.format.startsWith(QLatin1Char(' ')))
             c.text.prepend(QLatin1Char(' '));
     }
     if (size_t(i) < st.columnSums.size()) {
@@ -235,16 +231,38 @@ bool breakBefore(DocumentRun &run, int n, int Vr)
     return true;
 }
 
+// "<prefix><n><suffix>", made once for each number: the names of the sections and keys that a
+// run reads with every row.
+class NumberedNames {
+public:
+    NumberedNames(const char *prefix, const char *suffix = "") : prefix_(prefix), suffix_(suffix) {}
+    const QString &operator()(int n)
+    {
+        if (n < 0) {
+            other_ = QLatin1String(prefix_) + QString::number(n) + QLatin1String(suffix_);
+            return other_;
+        }
+        while (names_.size() <= size_t(n))
+            names_.push_back(QLatin1String(prefix_) + QString::number(names_.size()) + QLatin1String(suffix_));
+        return names_[size_t(n)];
+    }
+
+private:
+    const char *prefix_;
+    const char *suffix_;
+    std::vector<QString> names_;
+    QString other_;
+};
+
 // The item rows of one record (one, or one per child row of an item-form group). A group's
 // rows go on on the next page when the page is full. False when the page range ended the run.
 bool itemRows(DocumentRun &run, int n)
 {
     EngineState &st = run.st;
     const bool printed = n > 1 || !handover().DOKBREZPOSTAVK;
-    const QString polja = QStringLiteral("POLJA%1").arg(n);
-    std::vector<QString> keys(size_t(std::max(st.columnCount(), 0)) + 1);
-    for (size_t i = 1; i < keys.size(); ++i)
-        keys[i] = QStringLiteral("P%1D").arg(i);
+    static NumberedNames poljaOf("POLJA"), afterRowOf("TELO_ZAPOSTAVKO"), cellKey("P", "D");
+    const QString &polja = poljaOf(n);
+    const QString &afterRow = afterRowOf(n);
     for (;;) {
         if (st.inGroup && (!st.groupRecordset || st.groupRecordset->EOF()))
             break;
@@ -255,14 +273,13 @@ bool itemRows(DocumentRun &run, int n)
         dokfont(st, polja);
         const int cols = st.columnCount();
         for (int i = 1; i <= cols; ++i) {
-            const Cell c = cellOf(st, polja, i < int(keys.size()) ? keys[size_t(i)] : QStringLiteral("P%1D").arg(i), i,
-                                  printed);
+            const Cell c = cellOf(st, polja, cellKey(i), i, printed);
             if (printed)
                 x = pt(st, c.text, x, st.columnWidths[size_t(i)], st.columnGap);
         }
         if (cols > 0 && printed) {
             endRow(st);
-            SEKCIJA(st, QStringLiteral("TELO_ZAPOSTAVKO%1").arg(n));
+            SEKCIJA(st, afterRow);
         }
         if (!st.inGroup)
             break;
@@ -800,6 +817,8 @@ void tiskobr(DocumentRun &run)
         {
             st.definitionHeld = false;
             st.definitionValues.clear();
+            st.definitionSections.clear();
+            st.definitionKeyLines.clear();
             if (on) {
                 c.CloseINIFile();
                 core::iniCachePath().clear();
@@ -813,6 +832,8 @@ void tiskobr(DocumentRun &run)
     // The keys read from memory are also kept by their names for the run (the same test the
     // reads from memory make: the held path is more than a blank).
     st.definitionValues.clear();
+    st.definitionSections.clear();
+    st.definitionKeyLines.clear();
     st.definitionHeld = !st.definitionFile.isEmpty() && core::iniCachePath() == st.definitionFile
                         && QString::compare(st.definitionFile, QStringLiteral(" "), Qt::CaseSensitive) > 0;
     const QString family = handover().ImeIzpisa.left(3);

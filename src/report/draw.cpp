@@ -10,10 +10,12 @@ void MojGDIfun(EngineState &st, const QString &procname, int calltype, const QVa
 namespace draw {
 namespace {
 
-void record(EngineState &st, const QString &name, int kind, const QVariant &arg)
+// The argument is made only for the preview: on a printer a call records nothing.
+template <typename T>
+void record(EngineState &st, const QString &name, int kind, const T &arg)
 {
     if (st.toScreen())
-        MojGDIfun(st, name, kind, arg);
+        MojGDIfun(st, name, kind, QVariant(arg));
 }
 
 } // namespace
@@ -60,7 +62,8 @@ QVariant lineArgs(std::optional<QPointF> from, QPointF to, bool box)
 void line(EngineState &st, std::optional<QPointF> from, QPointF to, bool box)
 {
     st.out().Line(from, to, box);
-    record(st, QStringLiteral("Line"), 1, lineArgs(from, to, box));
+    if (st.toScreen())
+        MojGDIfun(st, QStringLiteral("Line"), 1, lineArgs(from, to, box));
 }
 
 void setDrawWidth(EngineState &st, int w)

@@ -37,6 +37,8 @@ void EngineState::resetForRun()
     checkedDefinition.clear();
     definitionHeld = false;
     definitionValues.clear();
+    definitionSections.clear();
+    definitionKeyLines.clear();
 }
 
 } // namespace report

@@ -180,11 +180,26 @@ struct EngineState {
     // --- engine bookkeeping ---
     int sectionDepth = 0;         // nested SEKCIJA / XSEKCIJA calls
     QString checkedDefinition;    // the definition file found sound in this run
-    // The keys of the definition read so far in this run, by section and key, while the run
-    // holds the definition in memory (definitionHeld): it does not change until the run ends,
-    // and a run reads the same keys for every row.
+    // The keys of the definition read so far in this run, while the run holds the definition
+    // in memory (definitionHeld): it does not change until the run ends, and a run reads the
+    // same keys for every row. They are kept by the hash of section and key (a look-up then
+    // compares whole numbers, and the two names once at the end); a pair of the same hash is
+    // read again and takes the place. The sections asked about are kept the same way.
+    struct HeldKey {
+        QString section, key, value;
+    };
+    struct HeldSection {
+        QString name;
+        bool present = false;
+    };
+    struct HeldKeyLine {
+        QString section, key;
+        bool present = false;
+    };
     bool definitionHeld = false;
-    mutable QHash<text::TextKey, QHash<text::TextKey, QString>> definitionValues;
+    mutable QHash<size_t, HeldKey> definitionValues;
+    mutable QHash<size_t, HeldSection> definitionSections;
+    mutable QHash<size_t, HeldKeyLine> definitionKeyLines;
 
     bool toScreen() const { return outputDevice == QLatin1String("ZASLON"); }
     Surface &out() const { return *outputTarget; }

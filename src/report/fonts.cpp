@@ -31,7 +31,8 @@ struct FontList {
     QString name, size, styles;
 };
 
-FontList fontList(const QString &lt)
+// Valid until the next call.
+const FontList &fontList(const QString &lt)
 {
     static QHash<text::TextKey, FontList> cache;
     auto it = cache.constFind(lt);
@@ -44,8 +45,7 @@ FontList fontList(const QString &lt)
     f.styles = core::NextToken(list);
     if (cache.size() > 10000)
         cache.clear();
-    cache.insert(lt, f);
-    return f;
+    return *cache.insert(lt, f);
 }
 
 } // namespace
@@ -55,7 +55,7 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr)
     if (lt.isEmpty())
         return;
     Surface &o = st.out();
-    const FontList parts = fontList(lt);
+    const FontList &parts = fontList(lt);
     const QString &name = parts.name;
     QString size = parts.size;
     const QString &styles = parts.styles;

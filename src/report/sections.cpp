@@ -102,6 +102,13 @@ void drawText(EngineState &st, const ValueListResult &v, double y, double x, con
 
 void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
 {
+    // A section the definition does not have reads no keys: only the page count of STRAN+1
+    // moves (GLAVA0 counts up and back down).
+    if (defSectionMissing(st, se)) {
+        if (se == QLatin1String("STRAN+1"))
+            ++st.pageNumber;
+        return;
+    }
     const bool pageChange = se == QLatin1String("STRAN+1") || se == QLatin1String("GLAVA0");
     if (pageChange)
         ++st.pageNumber;

@@ -53,6 +53,8 @@ void PdfDevice::beginDocument(const PageSetup &page)
     writer_->setCreator(QStringLiteral("ZEV"));
     writer_->setTitle(title_);
     writer_->setPageLayout(layoutOf(page));
+    layoutPaper_ = page.paper;
+    layoutOrientation_ = page.orientation;
     if (!painter_.begin(writer_.get()))
         printerError(QStringLiteral("Dokumenta za tiskanje ni mogoče začeti."));
     first_ = page;
@@ -63,7 +65,14 @@ void PdfDevice::newPage(const PageSetup &page)
 {
     if (!writer_)
         return;
-    writer_->setPageLayout(layoutOf(page));
+    if (page.paper.width() != layoutPaper_.width() || page.paper.height() != layoutPaper_.height()
+        || page.orientation != layoutOrientation_) {
+        writer_->setPageLayout(layoutOf(page));
+        layoutPaper_ = page.paper;
+        layoutOrientation_ = page.orientation;
+    }
+    // The page is compressed now.
+    clearVectorUpperHalves();
     writer_->newPage();
     ++pages_;
 }
@@ -72,6 +81,7 @@ void PdfDevice::endDocument()
 {
     if (!writer_)
         return;
+    clearVectorUpperHalves(); // the last page is compressed now
     painter_.end();
     writer_.reset();
     file_->close();

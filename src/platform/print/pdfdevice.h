@@ -47,6 +47,10 @@ private:
     QPainter painter_;
     PageSetup first_;
     int pages_ = 0;
+    // The paper and orientation the writer has now: a page on the same paper is begun without
+    // handing the writer its layout again.
+    QSizeF layoutPaper_;
+    int layoutOrientation_ = 0;
 };
 
 // The PDF printer's own delivery: the finished file is written to `path`; with no path the

@@ -45,6 +45,12 @@ struct RichTextRun {
     QString text;
 };
 
+// Marks the upper halves of the vector registers unused (VZEROUPPER) on processors with AVX;
+// nothing elsewhere. Code that leaves those halves in use (Qt's hash of a short text takes its
+// VAES path and does) makes every SSE instruction after it run several times slower until
+// something clears them; the PDF writer's page compression ran a quarter slower so.
+void clearVectorUpperHalves();
+
 class PrintDevice {
 public:
     virtual ~PrintDevice();
@@ -78,6 +84,9 @@ public:
     virtual void resize(QSizeF twips) {}
     virtual void clear(const QColor &background) {}
 
+    // Whether drawText needs the width of a run that has no background (a recording keeps
+    // it); when it does not, the surface leaves a text unmeasured that nothing else measures.
+    virtual bool usesTextWidth() const { return true; }
     virtual void drawText(const TextRun &run) = 0;
     virtual void drawLine(QPointF from, QPointF to, double penWidth, const QColor &color) = 0;
     virtual void drawRect(const QRectF &rect, double penWidth, const QColor &color, bool fill) = 0;
@@ -95,6 +104,7 @@ public:
 // twips, so its glyphs stand where the twips measure put them at every resolution.
 class PainterDevice : public PrintDevice {
 public:
+    bool usesTextWidth() const override { return false; }
     void drawText(const TextRun &run) override;
     void drawLine(QPointF from, QPointF to, double penWidth, const QColor &color) override;
     void drawRect(const QRectF &rect, double penWidth, const QColor &color, bool fill) override;

@@ -113,11 +113,13 @@ void PrintSurface::attach(std::unique_ptr<PrintDevice> device, const QString &de
     foreColor_ = Qt::black;
     scaleMode_ = vbTwips;
     resetScale();
-    x_ = y_ = 0;
+    setPenX(0);
+    y_ = 0;
 }
 
 void PrintSurface::setMetrics(std::shared_ptr<TextMetrics> metrics)
 {
+    x(); // a text still unmeasured is measured as it was printed
     metrics_ = metrics ? std::move(metrics) : fontMetrics();
 }
 
@@ -256,11 +258,11 @@ void PrintSurface::setScaleMode(int mode)
         return;
     }
     // Positions keep their place on the page in the new unit.
-    const QPointF at = toPage(x_, y_);
+    const QPointF at = toPage(x(), y_);
     scaleMode_ = mode;
     resetScale();
     const QPointF back = fromPage(at);
-    x_ = back.x();
+    setPenX(back.x());
     y_ = back.y();
 }
 
@@ -348,7 +350,7 @@ void PrintSurface::setCurrentX(double x)
 {
     if (logging_)
         note(QStringLiteral("CurrentX = ") + num(x));
-    x_ = x;
+    setPenX(x);
 }
 
 void PrintSurface::setCurrentY(double y)
@@ -507,27 +509,47 @@ void PrintSurface::Print(const QString &text, LineEnd end)
     const double ascent = metrics_->ascent(font_);
     const double lineStep = height * toY;
 
-    auto printLine = [&](const QString &line) {
+    // A painter draws a text without its width unless it fills a background behind it; the
+    // width then only moves the pen, which a new line puts back to 0.
+    const bool widthDrawn = device_->usesTextWidth() || !fontTransparent_;
+    auto printLine = [&](const QString &line, bool last) {
+        const double x0 = x();
+        if (!widthDrawn && !line.isEmpty()) {
+            drawTextLine(line, x0, y_, 0, height, ascent);
+            if (last && end == StayOnLine) {
+                pendingLine_ = line;
+                pendingFont_ = font_;
+                pendingToX_ = toX;
+                pendingWidth_ = true;
+            }
+            return;
+        }
         const double width = metrics_->advance(line, font_);
-        drawTextLine(line, x_, y_, width, height, ascent);
+        drawTextLine(line, x0, y_, width, height, ascent);
         x_ += width * toX;
     };
     if (!hasLineBreak(text)) {
-        printLine(text);
+        printLine(text, true);
     } else {
         const QStringList lines = linesOf(text);
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
-                x_ = 0;
+                setPenX(0);
                 y_ += lineStep;
             }
-            printLine(lines.at(i));
+            printLine(lines.at(i), i + 1 == lines.size());
         }
     }
     if (end == NewLine) {
-        x_ = 0;
+        setPenX(0);
         y_ += lineStep;
     }
+}
+
+void PrintSurface::settleX() const
+{
+    pendingWidth_ = false;
+    x_ += metrics_->advance(pendingLine_, pendingFont_) * pendingToX_;
 }
 
 // --- lines and pictures ---
@@ -549,13 +571,13 @@ void PrintSurface::Line(double x1, double y1, double x2, double y2, LineShape sh
         device_->drawLine(a, b, pen, c);
     else
         device_->drawRect(QRectF(a, b), pen, c, shape == FilledBox);
-    x_ = x2;
+    setPenX(x2);
     y_ = y2;
 }
 
 void PrintSurface::LineTo(double x2, double y2, LineShape shape, std::optional<QColor> color)
 {
-    Line(x_, y_, x2, y2, shape, color);
+    Line(x(), y_, x2, y2, shape, color);
 }
 
 void PrintSurface::PaintPicture(const QImage &picture, double x, double y,
@@ -622,20 +644,23 @@ void PrintSurface::NewPage()
     note(QStringLiteral("NewPage"));
     if (docOpen_ && partEnded_) {
         ensurePage(); // the new page of the next part
-        x_ = y_ = 0;
+        setPenX(0);
+    y_ = 0;
         return;
     }
     ensurePage();
     device_->newPage(page_);
     ++pageNumber_;
-    x_ = y_ = 0;
+    setPenX(0);
+    y_ = 0;
 }
 
 void PrintSurface::EndDoc()
 {
     requirePages("EndDoc");
     note(QStringLiteral("EndDoc"));
-    x_ = y_ = 0;
+    setPenX(0);
+    y_ = 0;
     if (!docOpen_)
         return;
     if (joining_) {
@@ -666,7 +691,8 @@ void PrintSurface::KillDoc()
 {
     requirePages("KillDoc");
     note(QStringLiteral("KillDoc"));
-    x_ = y_ = 0;
+    setPenX(0);
+    y_ = 0;
     partEnded_ = false;
     if (!docOpen_)
         return;
@@ -681,7 +707,8 @@ void PrintSurface::Cls()
         fail(NotSupported, QStringLiteral("Tiskalnik ne pozna ukaza Cls."));
     note(QStringLiteral("Cls"));
     device_->clear(backColor_);
-    x_ = y_ = 0;
+    setPenX(0);
+    y_ = 0;
 }
 
 std::unique_ptr<PrintSurface> makePictureSurface(QSizeF twips, double twipsPerPixel)

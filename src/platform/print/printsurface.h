@@ -107,7 +107,7 @@ public:
     double ScaleY(double height, int fromMode, int toMode) const;
 
     // --- position (scale units) ---
-    double CurrentX() const { return x_; }
+    double CurrentX() const { return x(); }
     double CurrentY() const { return y_; }
     void setCurrentX(double x);
     void setCurrentY(double y);
@@ -206,6 +206,21 @@ private:
     void requirePages(const char *what) const;
     void drawTextLine(const QString &line, double x, double y, double width, double height,
                       double ascent);
+    // The pen across. A text printed on the line moves it by its width, measured only when
+    // the position is read: mostly the pen is set anew before (the next cell of a row), and
+    // the text is never measured.
+    double x() const
+    {
+        if (pendingWidth_)
+            settleX();
+        return x_;
+    }
+    void settleX() const;
+    void setPenX(double x)
+    {
+        x_ = x;
+        pendingWidth_ = false;
+    }
 
     std::unique_ptr<PrintDevice> device_;
     std::shared_ptr<TextMetrics> metrics_;
@@ -215,7 +230,13 @@ private:
 
     int scaleMode_ = vbTwips;
     double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
-    double x_ = 0, y_ = 0;
+    mutable double x_ = 0;
+    double y_ = 0;
+    // The text whose width x_ still lacks, in its font and at the scale it was printed with.
+    mutable bool pendingWidth_ = false;
+    QString pendingLine_;
+    FontSpec pendingFont_;
+    double pendingToX_ = 0;
     FontSpec font_;
     bool fontTransparent_ = true;
     int drawWidth_ = 1;

@@ -1,12 +1,12 @@
 #include "platform/print/textmetrics.h"
 
-#include "platform/text/textkey.h"
-
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace print {
 
@@ -26,6 +26,15 @@ QPaintDevice *twipsDevice()
 
 namespace {
 
+// The hash of a text for the width table, made without Qt's string hash: on processors with
+// VAES that one leaves the upper halves of the vector registers in use, and every SSE
+// instruction after it (the PDF writer's page compression) runs several times slower.
+size_t textHash(const QString &s)
+{
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), static_cast<size_t>(s.size())));
+}
+
 class FontMeasure : public TextMetrics {
 public:
     double advance(const QString &line, const FontSpec &font) override
@@ -36,29 +45,48 @@ public:
         // A text is often measured and then printed: the last one is answered at once.
         if (&e == lastMeasured_ && line == lastLine_)
             return lastWidth_;
-        auto it = e.widths.constFind(text::TextKey{line});
+        // The widths are kept by the texts' hashes: a look-up compares whole numbers while it
+        // searches and one text at the end, where a table keyed by the texts would compare
+        // texts of the same length all along the way (each one a read far off in memory).
+        // Another text of the same hash is measured and takes the place.
+        const size_t h = textHash(line);
+        auto it = e.widths.find(h);
         double w;
-        if (it != e.widths.constEnd()) {
-            w = *it;
+        if (it != e.widths.end() && it->text == line) {
+            w = it->width;
         } else {
             w = e.metrics.horizontalAdvance(line);
-            if (e.widths.size() > 200000)
-                e.widths.clear();
-            e.widths.insert(text::TextKey{line}, w);
+            if (it != e.widths.end()) {
+                *it = Width{line, w};
+            } else {
+                if (e.widths.size() > 200000)
+                    e.widths.clear();
+                e.widths.insert(h, Width{line, w});
+            }
         }
         lastMeasured_ = &e;
         lastLine_ = line;
         lastWidth_ = w;
         return w;
     }
-    double lineHeight(const FontSpec &font) override { return entry(font).metrics.height(); }
-    double ascent(const FontSpec &font) override { return entry(font).metrics.ascent(); }
+    double lineHeight(const FontSpec &font) override { return entry(font).height; }
+    double ascent(const FontSpec &font) override { return entry(font).ascent; }
 
 private:
+    struct Width {
+        QString text;
+        double width = 0;
+    };
     struct Entry {
-        explicit Entry(const FontSpec &f) : metrics(qtFont(f), twipsDevice()) {}
+        explicit Entry(const FontSpec &f)
+            : metrics(qtFont(f), twipsDevice()), height(metrics.height()), ascent(metrics.ascent())
+        {
+        }
         QFontMetricsF metrics;
-        QHash<text::TextKey, double> widths;
+        // A font's line height and ascent, asked for with every line printed.
+        double height;
+        double ascent;
+        QHash<size_t, Width> widths;
     };
     Entry &entry(const FontSpec &font)
     {
