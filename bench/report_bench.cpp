@@ -300,7 +300,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
         f.write(QString::fromUtf8(kRunDefinition).toLatin1());
     }
     Clock::duration tEngine{}, tBare{};
-    int pages = 0;
+    int pages = 0, pagesBare = 0;
     benchsupport::resetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
@@ -341,7 +341,11 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             p.setFont(font);
             const QFontMetricsF fm(font);
             const double line = fm.height();
-            const double limit = 16838 - 720 - 2 * line;
+            // Placed from the paper's edge as the report printer places them, a row going on a
+            // page while a line is left below it above the printable area's bottom (the
+            // definition's page-foot reserve of two lines, the row's own included), as the run
+            // breaks its item rows.
+            const double limit = 16838 - 360;
             const int widths[] = {1000, 2900, 1100, 1500};
             const double left = 567;
             const double right = left + 1000 + 2900 + 1100 + 1500 + 4 * 60;
@@ -350,23 +354,23 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             double top = 0;
             int page = 1;
             const auto head = [&] {
-                p.drawText(QPointF(360 + 567, 360 + 283 + fm.ascent()), QStringLiteral("Promet po skupinah"));
-                p.drawText(QPointF(360 + 9000, 360 + 283 + fm.ascent()), QStringLiteral("Stran %1").arg(page));
+                p.drawText(QPointF(567, 283 + fm.ascent()), QStringLiteral("Promet po skupinah"));
+                p.drawText(QPointF(9000, 283 + fm.ascent()), QStringLiteral("Stran %1").arg(page));
                 y = 1134;
-                p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
+                p.drawLine(QPointF(left, y), QPointF(right, y));
                 double x = left;
                 for (int c = 0; c < 4; ++c) {
-                    p.drawText(QPointF(360 + x, 360 + y + fm.ascent()), heads[c]);
+                    p.drawText(QPointF(x, y + fm.ascent()), heads[c]);
                     x += widths[c] + 60;
                 }
                 y += line;
-                p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
+                p.drawLine(QPointF(left, y), QPointF(right, y));
                 top = y;
             };
             const auto separators = [&] {
                 double x = left;
                 for (int c = 0; c <= 4; ++c) {
-                    p.drawLine(QPointF(360 + x, 360 + top), QPointF(360 + x, 360 + y));
+                    p.drawLine(QPointF(x, top), QPointF(x, y));
                     if (c < 4)
                         x += widths[c] + 60;
                 }
@@ -375,7 +379,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             vb::Currency sum;
             long kol = 0;
             for (int r = 0; r < kGroups * kChildren; ++r) {
-                if (r % kChildren == 0 && y + 2 * line > limit) {
+                if (y + 2 * line > limit) {
                     separators();
                     writer.newPage();
                     ++page;
@@ -390,17 +394,18 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
                 double x = left;
                 for (int c = 0; c < 4; ++c) {
                     const double at = c >= 2 ? x + widths[c] - fm.horizontalAdvance(cells[c]) : x;
-                    p.drawText(QPointF(360 + at, 360 + y + fm.ascent()), cells[c]);
+                    p.drawText(QPointF(at, y + fm.ascent()), cells[c]);
                     x += widths[c] + 60;
                 }
                 y += line;
             }
-            p.drawLine(QPointF(360 + left, 360 + y), QPointF(360 + right, 360 + y));
-            p.drawText(QPointF(360 + 680, 360 + y + fm.ascent()), QStringLiteral("Skupaj"));
-            p.drawText(QPointF(360 + 5000, 360 + y + fm.ascent()), vb::Format(vb::Variant::lng(kol), QStringLiteral("#,##0")));
-            p.drawText(QPointF(360 + 6500, 360 + y + fm.ascent()), vb::Format(vb::Variant(sum), QStringLiteral("#,##0.00")));
+            p.drawLine(QPointF(left, y), QPointF(right, y));
+            p.drawText(QPointF(680, y + fm.ascent()), QStringLiteral("Skupaj"));
+            p.drawText(QPointF(5000, y + fm.ascent()), vb::Format(vb::Variant::lng(kol), QStringLiteral("#,##0")));
+            p.drawText(QPointF(6500, y + fm.ascent()), vb::Format(vb::Variant(sum), QStringLiteral("#,##0.00")));
             y += line;
             separators();
+            pagesBare = page;
         }
         auto t2 = Clock::now();
         tEngine += t1 - t0;
@@ -411,6 +416,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
     state.counters["engine_s"] = engine;
     state.counters["bare_s"] = bare;
     state.counters["pages"] = pages;
+    state.counters["pages_bare"] = pagesBare;
     state.counters["pages_per_s"] = pages / engine;
     state.counters["ratio"] = engine / bare;
     benchsupport::reportPeak(state);
