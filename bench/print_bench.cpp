@@ -24,6 +24,9 @@
 // to write. What is left over the bare loop: looking each printed text up in the text
 // measure's width cache (its stored keys cold after every page), the widths pass, Format's
 // dates, and the page header's measures.
+// Later that day, with Format's date patterns parsed once and the PDF printer clearing the
+// vector registers' upper halves before it compresses a page (8 cores, load about 1, four runs):
+// ratio 1.07-1.11, 230-241 pages per second against 257-258 bare, peak 75 MB.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"

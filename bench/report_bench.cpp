@@ -27,6 +27,11 @@
 // cleared, a little less), a text printed on the line is measured only when the pen's
 // position is read, widths and the definition's keys are kept by their hashes, a section the
 // definition lacks is passed at once, and the preview's records are made only for the preview.
+// The bare painter of (c) drew 143 pages where the run draws 136: it broke its rows only between
+// records, two lines earlier, and placed everything 360 twips lower. It now places its texts from
+// the paper's edge and breaks its rows as the run does (136 pages on both sides, pages_bare).
+// Measured that way the same day (8 cores, load about 1; medians of --benchmark_repetitions=3,
+// three runs): (c) ratio 1.07-1.10, 434-450 pages per second, peak 42 MB; (b) 1.00.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"

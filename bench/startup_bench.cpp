@@ -57,6 +57,15 @@
 // store of its own (about 370 pages first touched, 4 ms), where the bare program paints one small
 // window; the main window's widgets, menus and tasks grid (3 ms); the splash title's bold face
 // (its own font file and shaping tables).
+// Later on 13 December 2026, measured phase by phase (clock marks, perf samples between them,
+// page faults by address): the start compiled three regular expressions (a column type's size,
+// a font name's character set, a path's drive letter), now plain scans; a connection opened for
+// shared use leaves its schema, functions and links to its first statement (five of the seven
+// opened at the start are not used before the main window); the login reads ZEVREG once; a
+// button's picture file is opened once. Eight runs at load about 1 (20 starts each): to the login
+// window 1.34-1.40 (median 1.37), to the main window 1.43-1.47 (median 1.45), 60-68 ms against
+// 41-46 ms bare; peak 32.3 MB and 33.9 MB against 24.4 MB; page faults 1908 -> 1802. Runs a few
+// minutes apart on the same binaries gave 1.43-1.64 to the main window: the host's other load.
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>
