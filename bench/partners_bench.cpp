@@ -21,6 +21,11 @@
 // above the bare time is in the deletes: the check of the row's values, and the walk's copies
 // of the view's row numbers as rows leave it. The bare deletes by the code (a unique index).
 // (b) with the rowid read beside the rows: 36 ms, as without it.
+// On 13 December 2026 in the afternoon (8 cores, load under 1) the case gave 1.23-1.42 (median
+// 1.31) for this build and for the morning's alike, and 1.06-1.13 with the bare side run first:
+// the side that goes first in an iteration reads the ledger's postings a good deal slower. The
+// two now take turns over four iterations, each side's time its mean: eight runs 1.12-1.18
+// (median 1.15), 68-71 ms against 59-62 ms bare, peak 80-88 MB.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
@@ -222,10 +227,17 @@ void BM_InactiveRun(benchmark::State &state)
 {
     makeMaster();
     benchsupport::resetPeakMemory();
+    // The side that runs first in an iteration reads the ledger's million postings a good deal
+    // slower than the side after it (about a fifth on this machine): the two take turns at going
+    // first, and each side's time is its mean over the iterations.
     double layer = 0, bare = 0;
     int deleted = 0;
+    int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const bool bareFirst = turn++ % 2 == 1;
+        if (bareFirst)
+            bare += bareInactive(freshPartnerCopy());
         const QString partner = freshPartnerCopy();
         openConnections(partner);
         auto rs = std::make_shared<db::Recordset>();
@@ -244,13 +256,16 @@ void BM_InactiveRun(benchmark::State &state)
         deleted = partners::deleteInactive(*rs, active);
         gk->Close();
         gax->Close();
-        layer = seconds(t0);
+        layer += seconds(t0);
         state.PauseTiming();
         rs->Close();
         closeConnections();
-        bare = bareInactive(freshPartnerCopy());
+        if (!bareFirst)
+            bare += bareInactive(freshPartnerCopy());
         state.ResumeTiming();
     }
+    layer /= double(state.iterations());
+    bare /= double(state.iterations());
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
@@ -325,7 +340,7 @@ void BM_SaveNewPartner(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_InactiveRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InactiveRun)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNewPartner)->Iterations(20)->Unit(benchmark::kMillisecond);
 
