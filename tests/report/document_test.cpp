@@ -424,8 +424,9 @@ TEST_F(DocumentTest, ItemChaptersGoOnOverPageBreaksAndEveryLineAddsUp)
             printedQuantity += m.captured(2).toLong();
             EXPECT_EQ(m.captured(2).toInt(), expected.value(m.captured(1))) << line;
         }
-        if (items)
+        if (items) {
             EXPECT_TRUE(heads) << "page " << p + 1 << " has item rows under no column heads";
+        }
     }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(seen.value(it.key()), 1) << "item " << it.key();
