@@ -5,14 +5,13 @@
 #include "platform/ini/inidocument.h"
 #include "platform/ini/profile.h"
 #include "platform/text/codepage.h"
+#include "platform/text/textkey.h"
 #include "platform/vb/convert.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
-#include <functional>
-#include <string_view>
 
 namespace report {
 namespace {
@@ -33,13 +32,7 @@ QString where(const QString &path, const QString &section)
     throw DefinitionError(number, text + QLatin1Char('\n') + where(path, section), path, section);
 }
 
-// The hash of a name, made without Qt's string hash (whose vector path slows the SSE code run
-// after it: see text::TextKey).
-size_t textHash(const QString &s)
-{
-    return std::hash<std::u16string_view>()(
-        std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), static_cast<size_t>(s.size())));
-}
+using text::textHash;
 
 // The hash of a key of a section.
 size_t keyHash(const QString &section, const QString &key)
@@ -173,35 +166,27 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
         return {};
     if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return core::ReadIni(section, key, st.definitionFile);
-    const size_t h = keyHash(section, key);
-    auto it = st.definitionValues.find(h);
-    if (it != st.definitionValues.end() && it->section == section && it->key == key)
-        return it->value;
-    EngineState::HeldKey held{section, key, core::ReadIni(section, key, st.definitionFile)};
-    if (it != st.definitionValues.end())
-        *it = std::move(held);
-    else
-        it = st.definitionValues.insert(h, std::move(held));
-    return it->value;
+    return text::heldByHash(
+               st.definitionValues, keyHash(section, key),
+               [&](const EngineState::HeldKey &k) { return k.section == section && k.key == key; },
+               [&] { return EngineState::HeldKey{section, key, core::ReadIni(section, key, st.definitionFile)}; })
+        .value;
 }
 
 bool defSectionMissing(const EngineState &st, const QString &section)
 {
     if (st.definitionFile.isEmpty() || !st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return false;
-    const size_t h = textHash(section);
-    auto it = st.definitionSections.find(h);
-    if (it != st.definitionSections.end() && it->name == section)
-        return !it->present;
-    QString name = section;
-    QString value;
-    const bool present = core::iniCache().GetINIValue(name, QString(), value) != core::Cini::SectionMissing;
-    EngineState::HeldSection held{section, present};
-    if (it != st.definitionSections.end())
-        *it = std::move(held);
-    else
-        st.definitionSections.insert(h, std::move(held));
-    return !present;
+    return !text::heldByHash(
+                st.definitionSections, textHash(section),
+                [&](const EngineState::HeldSection &s) { return s.name == section; },
+                [&] {
+                    QString name = section;
+                    QString value;
+                    return EngineState::HeldSection{
+                        section, core::iniCache().GetINIValue(name, QString(), value) != core::Cini::SectionMissing};
+                })
+                .present;
 }
 
 bool defKeyExists(const EngineState &st, const QString &section, const QString &key)
@@ -210,16 +195,11 @@ bool defKeyExists(const EngineState &st, const QString &section, const QString &
         return false;
     if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
         return core::IniKeyExists(section, key, st.definitionFile);
-    const size_t h = keyHash(section, key);
-    auto it = st.definitionKeyLines.find(h);
-    if (it != st.definitionKeyLines.end() && it->section == section && it->key == key)
-        return it->present;
-    EngineState::HeldKeyLine held{section, key, core::IniKeyExists(section, key, st.definitionFile)};
-    if (it != st.definitionKeyLines.end())
-        *it = std::move(held);
-    else
-        it = st.definitionKeyLines.insert(h, std::move(held));
-    return it->present;
+    return text::heldByHash(
+               st.definitionKeyLines, keyHash(section, key),
+               [&](const EngineState::HeldKeyLine &k) { return k.section == section && k.key == key; },
+               [&] { return EngineState::HeldKeyLine{section, key, core::IniKeyExists(section, key, st.definitionFile)}; })
+        .present;
 }
 
 int defCount(const EngineState &st, const QString &section, const QString &key)

@@ -1,12 +1,12 @@
 #include "platform/print/textmetrics.h"
 
+#include "platform/text/textkey.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 
 #include <cmath>
-#include <functional>
-#include <string_view>
 
 namespace print {
 
@@ -26,15 +26,6 @@ QPaintDevice *twipsDevice()
 
 namespace {
 
-// The hash of a text for the width table, made without Qt's string hash: on processors with
-// VAES that one leaves the upper halves of the vector registers in use, and every SSE
-// instruction after it (the PDF writer's page compression) runs several times slower.
-size_t textHash(const QString &s)
-{
-    return std::hash<std::u16string_view>()(
-        std::u16string_view(reinterpret_cast<const char16_t *>(s.constData()), static_cast<size_t>(s.size())));
-}
-
 class FontMeasure : public TextMetrics {
 public:
     double advance(const QString &line, const FontSpec &font) override
@@ -49,7 +40,7 @@ public:
         // searches and one text at the end, where a table keyed by the texts would compare
         // texts of the same length all along the way (each one a read far off in memory).
         // Another text of the same hash is measured and takes the place.
-        const size_t h = textHash(line);
+        const size_t h = text::textHash(line);
         auto it = e.widths.find(h);
         double w;
         if (it != e.widths.end() && it->text == line) {
