@@ -1,0 +1,212 @@
+#pragma once
+// The translator of one Jet SQL statement, shared by the files of the translation: jetsql.cpp
+// (statements, queries, data changes), jetsql_expr.cpp (expressions) and jetsql_ddl.cpp
+// (definitions). Only those files include this header.
+#include "platform/db/jetsql.h"
+
+#include "platform/db/jetsql_tokenizer.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vb {
+struct Date;
+}
+
+namespace db::jetsql {
+
+// What an operand is, as far as the comparison rules need to know.
+// Num is a computed value that is always a number (Month, Len, arithmetic on numbers).
+enum class Kind { Other, NumLit, StrLit, DateLit, Column, Text, Null, Num };
+
+struct Operand {
+    QString text;
+    Kind kind = Kind::Other;
+    bool concat = false; // text is "jet_concat(…)" that a further "&" may extend
+    bool boolean = false; // a comparison or logical expression (SQLite gives 1 for true)
+    // What Jet types the value as, where SQLite's result does not tell: 'D' a date, 'C' currency.
+    char valueType = 0;
+    QString aggregate;    // SUM, MIN, MAX, FIRST or LAST of one argument: its name …
+    QString aggregateArg; // … and the translated argument
+};
+
+struct Alias {
+    QString upper;
+    QString text; // the aliased expression, in parentheses
+    Kind kind;
+};
+using Aliases = std::vector<Alias>;
+
+
+// Jet functions and what they become. Text functions are marked, for the comparison rules.
+struct FunctionInfo {
+    const char *sqlName;
+    int minArgs;
+    int maxArgs;
+    Kind kind;
+};
+
+bool isBoundaryKeyword(const QString &upper);
+bool isComparison(const Token &t);
+// A name as SQLite must see it: SQLite keywords in brackets, everything else as written.
+QString quoteName(const Token &t);
+QString unbracket(const QString &name);
+QString isoLiteral(vb::Date d);
+// A #…# literal: month/day/year as Jet reads it, or year-month-day; an optional time.
+std::optional<vb::Date> parseHashDate(const QString &text);
+// Jet functions and what they become; nullptr for a name that is not one.
+const FunctionInfo *functionInfo(const QString &upper);
+
+class Translator {
+public:
+    explicit Translator(const QString &sql, RowIdentityTest isRowIdentity = {})
+        : sql_(sql), t_(jetsql::tokenize(sql)), isRowIdentity_(std::move(isRowIdentity))
+    {
+        std::vector<int> open;
+        match_.assign(t_.size(), -1);
+        for (int i = 0; i < int(t_.size()); ++i) {
+            if (t_[i].isSymbol("(")) {
+                open.push_back(i);
+            } else if (t_[i].isSymbol(")")) {
+                if (open.empty())
+                    fail(QStringLiteral("Oklepaji v stavku SQL niso uravnoteženi."), i);
+                match_[open.back()] = i;
+                match_[i] = open.back();
+                open.pop_back();
+            }
+        }
+        if (!open.empty())
+            fail(QStringLiteral("Oklepaji v stavku SQL niso uravnoteženi."), open.back());
+    }
+
+    TranslatedSql run();
+
+private:
+    QString sql_;
+    std::vector<Token> t_;
+    std::vector<int> match_;
+    TranslatedSql out_;
+    RowIdentityTest isRowIdentity_;
+    // While the WHERE of a SELECT from one table is translated: that table (schema, name).
+    std::optional<std::pair<QString, QString>> whereTable_;
+    // The bounds of prefix ranges written with a hint that they are selective (hinted, plain).
+    std::vector<std::pair<QString, QString>> selectiveHints_;
+
+    // A column operand that names the row identity of the one table of the WHERE at hand.
+    bool isRowIdentity(const Operand &p) const
+    {
+        if (!isRowIdentity_ || !whereTable_ || p.kind != Kind::Column)
+            return false;
+        static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
+        const QRegularExpressionMatch m = re.match(p.text);
+        if (!m.hasMatch())
+            return false;
+        if (m.capturedLength(1) && unbracket(m.captured(1)).compare(whereTable_->second, Qt::CaseInsensitive) != 0)
+            return false;
+        return isRowIdentity_(whereTable_->first, whereTable_->second, unbracket(m.captured(2)));
+    }
+
+    [[noreturn]] void fail(const QString &what, int at) const
+    {
+        int position = at >= 0 && at < int(t_.size()) ? t_[at].position : 0;
+        jetsql::raiseSqlError(what, sql_.mid(position).left(200).isEmpty() ? sql_ : sql_.mid(position).left(200));
+    }
+
+    bool word(int i, const char *keyword) const { return i >= 0 && i < int(t_.size()) && t_[i].isWord(keyword); }
+    bool symbol(int i, const char *s) const { return i >= 0 && i < int(t_.size()) && t_[i].isSymbol(s); }
+    int next(int i) const { return t_[i].isSymbol("(") ? match_[i] + 1 : i + 1; }
+
+    // First index in [from, to) at depth 0 that satisfies the test, or `to`.
+    int findTop(int from, int to, const std::function<bool(int)> &test) const
+    {
+        for (int i = from; i < to; i = next(i))
+            if (test(i))
+                return i;
+        return to;
+    }
+    int findWord(int from, int to, const char *keyword) const
+    {
+        return findTop(from, to, [&](int i) { return t_[i].isWord(keyword); });
+    }
+    // Ranges between depth-0 commas.
+    std::vector<std::pair<int, int>> splitCommas(int from, int to) const
+    {
+        std::vector<std::pair<int, int>> parts;
+        if (from >= to)
+            return parts;
+        int start = from;
+        for (int i = from; i < to; i = next(i)) {
+            if (t_[i].isSymbol(",")) {
+                parts.emplace_back(start, i);
+                start = i + 1;
+            }
+        }
+        parts.emplace_back(start, to);
+        return parts;
+    }
+
+    QString attachAlias(const Token &file)
+    {
+        QString path = jetsql::literalValue(file);
+        for (const auto &a : out_.attach)
+            if (a.second == path)
+                return a.first;
+        QString alias = QStringLiteral("jetin%1").arg(out_.attach.size() + 1);
+        out_.attach.append({alias, path});
+        return alias;
+    }
+
+    // A (possibly qualified) name: parts joined by dots, SQLite keywords bracketed.
+    QString nameChain(int from, int to) const
+    {
+        QString out;
+        for (int i = from; i < to; ++i) {
+            const Token &t = t_[i];
+            if (t.isSymbol(".") || t.isSymbol("!"))
+                out += QLatin1Char('.');
+            else if (t.kind == Token::Word || t.kind == Token::Bracketed)
+                out += quoteName(t);
+            else if (t.isSymbol("*"))
+                out += QLatin1Char('*');
+            else
+                fail(QStringLiteral("Pričakovano je ime tabele ali polja."), i);
+        }
+        return out;
+    }
+
+    QString statementQuery(int a, int b);
+    QString query(int a, int b);
+    QString select(int a, int b, bool topLevel, bool inCompound);
+    Operand expression(int a, int b, const Aliases *aliases = nullptr);
+    Operand chunk(int a, int b, const Aliases *aliases);
+    QString orderItems(int a, int b);
+
+    // Chunk parser state.
+    struct Cursor {
+        int p;
+        int end;
+        const Aliases *aliases;
+    };
+    Operand parseBinary(Cursor &c, int minPrecedence);
+    Operand parseUnary(Cursor &c);
+    Operand parsePrimary(Cursor &c);
+    Operand functionCall(Cursor &c);
+    int binaryPrecedence(const Cursor &c) const;
+    bool startsPrimary(int i) const;
+    Operand rawToken(int i);
+
+    QString insertStatement();
+    QString updateStatement();
+    QString deleteStatement();
+    QString createStatement();
+    QString dropStatement();
+    QString alterStatement();
+    QString columnDefinition(int a, int b, const QString &table, QStringList &extra, bool &counter,
+                             QStringList &primaryColumns);
+};
+
+} // namespace db::jetsql
