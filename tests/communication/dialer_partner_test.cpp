@@ -3,8 +3,8 @@
 
 #include "communication/dialer.h"
 #include "partners/sifstranke.h"
-#include "platform/serial/clock.h"
-#include "platform/serial/fakecommcontrol.h"
+#include "support/fakeclock.h"
+#include "support/fakecommcontrol.h"
 #include "shell/windowregistry.h"
 
 #include <QLabel>

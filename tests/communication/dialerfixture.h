@@ -3,8 +3,8 @@
 // scripted modem on a fake port, and a host that records what the dialogue shows.
 #include "communication/callsettings.h"
 #include "communication/modem.h"
-#include "platform/serial/clock.h"
-#include "platform/serial/fakecommcontrol.h"
+#include "support/fakeclock.h"
+#include "support/fakecommcontrol.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/testprompter.h"
 

@@ -1,6 +1,6 @@
-#include "platform/serial/fakecommcontrol.h"
+#include "support/fakecommcontrol.h"
 
-#include "platform/serial/clock.h"
+#include "support/fakeclock.h"
 
 #include <QPointer>
 

@@ -44,20 +44,6 @@ void SteadyClock::idle(CommControl *port, int maxMs)
     loop.exec();
 }
 
-void FakeClock::idle(CommControl *, int maxMs)
-{
-    if (onIdle)
-        onIdle();
-    advance(maxMs);
-}
-
-void FakeClock::advance(qint64 ms)
-{
-    now_ += ms;
-    for (const auto &f : listeners_)
-        f();
-}
-
 Clock &clock()
 {
     static SteadyClock steady;

@@ -1,11 +1,8 @@
 #pragma once
 // The clock of the waiting loops: monotonic milliseconds (a wait that spans midnight or a
 // change of the system time neither hangs nor ends early), and the bounded idle wait of one
-// yield. Tests install a FakeClock, whose time moves only when a loop idles.
+// yield. Tests install a clock of their own, whose time moves only when a loop idles.
 #include <QtGlobal>
-
-#include <functional>
-#include <vector>
 
 namespace serial {
 
@@ -31,24 +28,6 @@ public:
 
 private:
     qint64 start_;
-};
-
-// A clock for tests: its time moves by advance(), and an idle moves it by the whole wait.
-// Listeners (the fake ports) see every move, so a scripted modem answers on this clock.
-class FakeClock : public Clock {
-public:
-    qint64 msecs() const override { return now_; }
-    void idle(CommControl *port, int maxMs) override;
-    void advance(qint64 ms);
-    void setMsecs(qint64 ms) { now_ = ms; }
-    void addListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
-    void clearListeners() { listeners_.clear(); }
-    // Called once for every idle, before the time moves (a test's hook into a waiting loop).
-    std::function<void()> onIdle;
-
-private:
-    qint64 now_ = 0;
-    std::vector<std::function<void()>> listeners_;
 };
 
 // The clock of the process: a SteadyClock until another is installed (not owned; nullptr puts

@@ -3,7 +3,7 @@
 // text such as "19200,N,8,1", bytes read a given number at a time, bytes written through an
 // output buffer of fixed size, and a send event when that buffer falls below a threshold.
 // One interface with two implementations: the real port (qtcommcontrol.h) and a scripted
-// fake modem for tests (fakecommcontrol.h).
+// fake modem that the tests keep (tests/support/fakecommcontrol.h).
 #include <QByteArray>
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "platform/serial/clock.h"
-#include "platform/serial/fakecommcontrol.h"
+#include "support/fakeclock.h"
+#include "support/fakecommcontrol.h"
 #include "platform/serial/qtcommcontrol.h"
 #include "support/ptymodem.h"
 
