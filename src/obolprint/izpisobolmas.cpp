@@ -92,6 +92,18 @@ IzpisObolMas *IzpisObolMas::instance(bool cumulative, std::shared_ptr<PrintSourc
     return slot.data();
 }
 
+std::shared_ptr<db::Recordset> IzpisObolMas::kreirajRS0(int n, const std::vector<Kind> &kinds,
+                                                        const QStringList &centres, const AmountFn &amount) const
+{
+    return sheetRecordset(buildSheet(kinds, centres, amount, {cumulative_, false}), n);
+}
+
+std::shared_ptr<db::Recordset> IzpisObolMas::kreirajRS0kom(int n, const std::vector<Kind> &kinds,
+                                                           const QStringList &centres, const AmountFn &amount) const
+{
+    return sheetRecordset(buildSheet(kinds, centres, amount, {cumulative_, true}), n);
+}
+
 void IzpisObolMas::Dodaj_Click()
 {
     if (!checkCount(Combo1->currentText())) {
@@ -127,7 +139,7 @@ void IzpisObolMas::Dodaj_Click()
             range->setBookmark(mark);
         }
         const int n = int(centres.size());
-        auto rs = sheetRecordset(buildSheet(kinds, centres, amount, {cumulative_, komunala}), n);
+        auto rs = komunala ? kreirajRS0kom(n, kinds, centres, amount) : kreirajRS0(n, kinds, centres, amount);
 
         std::vector<vb::Variant> p(size_t(n + (cumulative_ ? 64 : 4) + 1));
         if (!range->EOF())
