@@ -204,7 +204,16 @@ void Builder::dosStage()
                                                    " prevelika.")
                                         .arg(dos.path(), code, centre, vb::CStr(sum)));
         }
-        addAmount(code, centre, vb::Variant(amount), KindRule::Dos);
+        // And so may the row it is added to.
+        try {
+            addAmount(code, centre, vb::Variant(amount), KindRule::Dos);
+        } catch (const vb::Error &e) {
+            if (e.number() != vb::err::Overflow)
+                throw;
+            throw SourceFileRefused(vb::err::Overflow,
+                                    QStringLiteral("Datoteka %1: vsota zneskov vrste %2 na stroškovnem mestu %3 je prevelika.")
+                                        .arg(dos.path(), code, centre));
+        }
     });
     closeRs(rs);
     closeRs(codes);

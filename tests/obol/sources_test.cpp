@@ -317,6 +317,23 @@ TEST(ObolSources, DosAmountsPastTheRangeRefuseTheTableWithAMessageNamingTheRecor
     }
 }
 
+// DOS amounts added to the ledger's row of the same kind and cost centre past the range of an
+// amount of money: refused with the kind and cost centre, the month as it was.
+TEST(ObolSources, DosAmountsAddedPastTheRangeToALedgerRowAreRefused)
+{
+    Firm f;
+    DosDriver driver(f);
+    f.posting("2012-03-05", "7600", "1100", 0, 900000000000000.0);
+    writeDosAmounts(f, {"100000000000000"});
+    driver.prompter.answer(ui::vbOK);
+    driver.build(Mode::Cumulative);
+    ASSERT_EQ(driver.prompter.calls().size(), 1u);
+    EXPECT_EQ(driver.prompter.last().text, "Datoteka " + dosTable(f)
+                                               + ": vsota zneskov vrste 101 na stroškovnem mestu 1100 je prevelika.\r\n"
+                                               + obol::kBuildRefusedMessage);
+    EXPECT_EQ(driver.month(), QStringList{"201|2001|5"});
+}
+
 // A DOS folder or table the build cannot use is refused with what is wrong with which file,
 // without the engine's number and source, in both windows' builds.
 TEST(ObolSources, ARefusedDosTableSaysWhatIsWrongWithWhichFile)
