@@ -18,6 +18,42 @@ namespace {
 
 const QString kTitle = QStringLiteral("GRAF");
 const QString kCrLf = QStringLiteral("\r\n");
+// A line break inside a value (a label or title of several lines) cannot stand in a file of
+// lines: a carriage return is written as character 30 and a line feed as character 31, which
+// no text of a definition holds otherwise.
+constexpr char16_t kWrittenCr = 30;
+constexpr char16_t kWrittenLf = 31;
+
+QString withoutLineBreaks(QString text)
+{
+    text.replace(QLatin1Char('\r'), QChar(kWrittenCr));
+    text.replace(QLatin1Char('\n'), QChar(kWrittenLf));
+    return text;
+}
+
+QString withLineBreaks(QString text)
+{
+    text.replace(QChar(kWrittenCr), QLatin1Char('\r'));
+    text.replace(QChar(kWrittenLf), QLatin1Char('\n'));
+    return text;
+}
+
+// A title or font name as a key line's value: quoted where the file's rules would change it,
+// and a set but empty one as a pair of quotes, so that it reads back set.
+QString textValue(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("\"\"") : QuotedTextValue(value);
+}
+
+// A line of a print title as a value line: quoted when read plainly it would come back
+// otherwise (empty, blanks at an end, a ";", a leading point, its own pair of quotes).
+QString printTitleLine(const QString &line)
+{
+    const bool plain = !line.isEmpty() && vb::Trim(line) == line && !line.startsWith(QLatin1Char('.'))
+                       && !line.contains(QLatin1Char(';'))
+                       && !(line.size() > 1 && line.startsWith(QLatin1Char('"')) && line.endsWith(QLatin1Char('"')));
+    return plain ? line : QLatin1Char('"') + line + QLatin1Char('"');
+}
 
 // The lines of a file: CR LF, CR or LF end a line.
 QStringList splitLines(const QString &text)
@@ -56,7 +92,7 @@ QString numberText(const vb::Variant &value)
 
 class Writer {
 public:
-    void line(const QString &text) { out_ += text + kCrLf; }
+    void line(const QString &text) { out_ += withoutLineBreaks(text) + kCrLf; }
     void single(const char *key, const QString &value) { line(keyLine(QLatin1String(key), value)); }
     void number(const char *key, const vb::Variant &value) { single(key, numberText(value)); }
     // List lines: a line ends after the entry that takes it past 60 characters.
@@ -135,15 +171,35 @@ QString SplitKeyLine(QString &line)
 
 void ReadGraphItems(const QStringList &lines)
 {
+    GraphDefinition &g = graph();
     QString key = QStringLiteral("GD");
+    // Whether a print title has had a line from this file: its first line may be empty.
+    bool topBegun = false, bottomBegun = false;
     for (const QString &raw : lines) {
         QString text = StripComment(raw);
         if (text.isEmpty())
             continue;
         if (text.startsWith(QLatin1Char('.')))
             key = SplitKeyLine(text);
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char(';')))
+        if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+            continue;
+        text = withLineBreaks(text);
+        if (key == QLatin1String("PTT") || key == QLatin1String("PBT")) {
+            // Each value is a further line of the print title, quoted where it had to be.
+            QString &title = key == QLatin1String("PTT") ? g.graphPTT : g.graphPBT;
+            bool &begun = key == QLatin1String("PTT") ? topBegun : bottomBegun;
+            const QString line = StripQuotes(text);
+            title = begun || !title.isEmpty() ? title + kCrLf + line : line;
+            begun = true;
+        } else if (key == QLatin1String("PTTF") || key == QLatin1String("PBTF")) {
+            (key == QLatin1String("PTTF") ? g.graphPTTF : g.graphPBTF) = StripQuotes(text);
+        } else if (key == QLatin1String("TL")) {
+            // Thick lines are written with the settings though the keyword language has no word
+            // for them.
+            SetItemNumber(g.graphSettingItems[19], 19, text);
+        } else {
             SetGraphItem(key, text);
+        }
     }
 }
 
@@ -170,9 +226,10 @@ void SaveGraphFile(const QString &path)
     const char *titles[] = {"TT", "BT", "LT"};
     for (int i = 0; i < 3; ++i)
         if (set(7 + i))
-            w.single(titles[i], QuotedTextValue(g.graphTitles[7 + i]));
+            w.single(titles[i], textValue(g.graphTitles[7 + i]));
+    // LOG/LIN is the type that stores no value.
     if (set(11))
-        w.single("GT", GraphTypeWord(g.graphSettingItems[11]));
+        w.single("GT", g.graphSettingItems[11].isEmpty() ? QStringLiteral("LOG/LIN") : GraphTypeWord(g.graphSettingItems[11]));
     if (set(10))
         w.number("GS", g.graphSettingItems[10]);
     w.number("NS", vb::Variant::integer(g.graphNS));
@@ -229,12 +286,12 @@ void SaveGraphFile(const QString &path)
         if (title.isEmpty())
             return;
         const QString p = QLatin1String(prefix);
-        w.line(QLatin1Char('.') + p + QStringLiteral("F ") + face);
+        w.line(QLatin1Char('.') + p + QStringLiteral("F ") + textValue(face));
         w.line(QLatin1Char('.') + p + QStringLiteral("FT ") + FontStyleLetters(style));
         w.line(QLatin1Char('.') + p + QStringLiteral("FS ") + vb::CStr(vb::Variant::integer(size)));
         w.line(QLatin1Char('.') + p);
         for (const QString &l : title.split(kCrLf))
-            w.line(l);
+            w.line(printTitleLine(l));
     };
     printTitle("PTT", g.graphPTTF, g.graphPTTFT, g.graphPTTFS, g.graphPTT);
     printTitle("PBT", g.graphPBTF, g.graphPBTFT, g.graphPBTFS, g.graphPBT);

@@ -2,7 +2,10 @@
 // The graph definition as a text file (Windows-1250, CR LF): key lines ".KEY value" or
 // ".KEY=value" and value lines for the current key (GD at the top), ";" comments. Written in a
 // fixed order, read back through the keyword language, and pushed into the older graph
-// control property by property.
+// control property by property. What the save writes loads back as the same definition: text
+// values and lines of the print titles are put in double quotes where the file's rules would
+// change them (a set but empty title is a pair of quotes), and a line break inside a value is
+// written as character 30 (CR) or 31 (LF).
 #include <QString>
 #include <QStringList>
 

@@ -354,7 +354,8 @@ void Builder::addAmount(const QString &kind, const QString &centre, const vb::Va
     db::Recordset &row = *state_.rsObol; // FindBySkonto may have reopened it
     if (found) {
         const vb::Currency old = core::NzCurrency(row.Fields(QStringLiteral("ZNESEK")).Value());
-        row.Fields(QStringLiteral("ZNESEK")).setValue(vb::Variant(vb::Currency::fromRaw(old.raw + a.raw)));
+        // A sum past the range of an amount of money raises Overflow rather than wrapping round.
+        row.Fields(QStringLiteral("ZNESEK")).setValue(vb::Variant(old + a));
         row.Update();
         return;
     }

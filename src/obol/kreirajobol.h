@@ -12,6 +12,7 @@
 //   obol::BuildRequest r{obol::Mode::Cumulative, obol::kKumulativni, from, to, obol::monthKey(from)};
 //   obol::Kreiraj_obol(state, r, progress);
 #include "obol/obolstate.h"
+#include "platform/vb/error.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,9 +45,20 @@ public:
     const char *what() const noexcept override { return "period table built by another user"; }
 };
 
+// A source file of the build that cannot be used: the old DOS data's folder or table missing or
+// damaged, or an amount in the table that does not fit an amount of money. Nothing was built; the
+// description says which file and what is wrong with it, for the user as it stands (the window
+// shows it without an error number).
+class SourceFileRefused : public vb::Error {
+public:
+    SourceFileRefused(long number, const QString &description)
+        : vb::Error(number, QStringLiteral("Kreiraj_obol"), description) {}
+};
+
 // Builds as told above. `state.rsVsp` must be open (openKindsLookup). Notices for the user that
 // do not stop the build (a stage left out) are added to `notices` when given. Errors reach the
-// caller as vb::Error after the rollback; a stop through `progress` as BuildStopped.
+// caller as vb::Error (a refused source file as SourceFileRefused) after the rollback; a stop
+// through `progress` as BuildStopped.
 void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress,
                   QStringList *notices = nullptr);
 

@@ -24,6 +24,9 @@ namespace obol {
 const QString kBuildStoppedMessage =
     QStringLiteral("Kreiranje OBOL-a je prekinjeno. Podatki obdobja, ki se je kreiralo, so ostali nespremenjeni.");
 
+const QString kBuildRefusedMessage =
+    QStringLiteral("OBOL ni kreiran. Podatki obdobja, ki se je kreiralo, so ostali nespremenjeni.");
+
 namespace {
 
 const QString kOpozorilo = QStringLiteral("Opozorilo");
@@ -35,6 +38,13 @@ QString ddmmyyyy(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral(
 int zbirN(const ObolChoices &ch) { return static_cast<int>(vb::Val(ch.nzbir())); }
 
 void inform(const QString &text) { ui::prompter().msgBox(text, ui::vbInformation, kOpozorilo); }
+
+// A source file the build could not use: what is wrong with which file, and that nothing changed.
+void refuse(const SourceFileRefused &e)
+{
+    ui::prompter().msgBox(e.description() + QStringLiteral("\r\n") + kBuildRefusedMessage, ui::vbOKOnly | ui::vbCritical,
+                          QStringLiteral("Napaka"));
+}
 
 void showNotices(const QStringList &notices)
 {
@@ -163,6 +173,10 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             showNotices(notices);
             inform(kBuildStoppedMessage);
             return;
+        } catch (const SourceFileRefused &e) {
+            showNotices(notices);
+            refuse(e);
+            return;
         }
     }
     showNotices(notices);
@@ -248,6 +262,10 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
     } catch (const BuildStopped &) {
         showNotices(notices);
         inform(kBuildStoppedMessage);
+        return;
+    } catch (const SourceFileRefused &e) {
+        showNotices(notices);
+        refuse(e);
         return;
     }
     showNotices(notices);

@@ -22,5 +22,7 @@ std::shared_ptr<db::Recordset> openStatement(const QString &sql);
 
 // The text "Kreiranje ... prekinjeno" shown after a stopped build.
 extern const QString kBuildStoppedMessage;
+// The line shown under what is wrong with a source file the build could not use.
+extern const QString kBuildRefusedMessage;
 
 } // namespace obol

@@ -5,6 +5,7 @@
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "obol/builder_p.h"
+#include "obol/kreirajobol.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitebackend.h"
@@ -33,9 +34,16 @@ public:
     {
         const QString dir = vb::findFileNoCase(vb::mapWindowsPath(folder.trimmed()));
         if (!QFileInfo(dir).isDir())
-            throw vb::Error(3044, kSource, QStringLiteral("Mape s podatki DOS %1 ni mogoče najti.").arg(folder));
+            throw obol::SourceFileRefused(3044, QStringLiteral("Mape s podatki DOS %1 ni mogoče najti.").arg(folder));
         const QString path = vb::findFileNoCase(QDir(dir).filePath(table + QStringLiteral(".dbf")));
-        const dbf::Table t = dbf::Table::open(path);
+        dbf::Table t;
+        try {
+            t = dbf::Table::open(path);
+        } catch (const vb::Error &e) {
+            throw obol::SourceFileRefused(e.number(), e.description());
+        }
+        checkAmounts(path, t);
+        path_ = path;
         if (!tmp_.isValid())
             throw vb::Error(75, kSource, QStringLiteral("Začasne datoteke ni mogoče ustvariti."));
         file_ = tmp_.filePath(table + QStringLiteral(".mdb"));
@@ -56,8 +64,32 @@ public:
     }
     ~DosCopy() { core::closeQuietly(cn_); }
     const std::shared_ptr<db::Connection> &connection() const { return cn_; }
+    const QString &path() const { return path_; }
 
 private:
+    // Every amount of the table fits an amount of money; the first that does not refuses the
+    // table, naming its record.
+    static void checkAmounts(const QString &path, const dbf::Table &t)
+    {
+        const int field = t.fieldIndex(QStringLiteral("znesek"));
+        if (field < 0)
+            return;
+        for (size_t r = 0; r < t.rows().size(); ++r) {
+            const vb::Variant &v = t.rows()[r][size_t(field)];
+            if (v.isNull() || v.isEmpty())
+                continue;
+            try {
+                vb::CCur(v);
+            } catch (const vb::Error &) {
+                throw obol::SourceFileRefused(
+                    vb::err::Overflow, QStringLiteral("Datoteka %1, zapis %2, polje %3: znesek %4 je prevelik.")
+                                           .arg(path)
+                                           .arg(t.recordNumbers()[r])
+                                           .arg(t.fields()[size_t(field)].name, vb::CStr(v)));
+            }
+        }
+    }
+
     static void exec(sqlite3 *db, const QString &sql)
     {
         char *err = nullptr;
@@ -118,6 +150,7 @@ private:
 
     QTemporaryDir tmp_;
     QString file_;
+    QString path_;
     std::shared_ptr<db::Connection> cn_;
 };
 
@@ -159,7 +192,28 @@ void Builder::dosStage()
             code = core::NzString(codes->Fields(QStringLiteral("vsp")).Value());
         if (!findKind(code))
             return;
-        addAmount(code, centre, row.Fields(QStringLiteral("sznesek")).Value(), KindRule::Dos);
+        // The sum of a kind and cost centre may pass the range that each amount kept.
+        const vb::Variant sum = row.Fields(QStringLiteral("sznesek")).Value();
+        vb::Currency amount;
+        try {
+            if (!sum.isNull() && !sum.isEmpty())
+                amount = vb::CCur(sum);
+        } catch (const vb::Error &) {
+            throw SourceFileRefused(vb::err::Overflow,
+                                    QStringLiteral("Datoteka %1: vsota zneskov vrste %2 na stroškovnem mestu %3 (%4) je"
+                                                   " prevelika.")
+                                        .arg(dos.path(), code, centre, vb::CStr(sum)));
+        }
+        // And so may the row it is added to.
+        try {
+            addAmount(code, centre, vb::Variant(amount), KindRule::Dos);
+        } catch (const vb::Error &e) {
+            if (e.number() != vb::err::Overflow)
+                throw;
+            throw SourceFileRefused(vb::err::Overflow,
+                                    QStringLiteral("Datoteka %1: vsota zneskov vrste %2 na stroškovnem mestu %3 je prevelika.")
+                                        .arg(dos.path(), code, centre));
+        }
     });
     closeRs(rs);
     closeRs(codes);

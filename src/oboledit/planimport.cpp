@@ -16,6 +16,15 @@ bool isNumber(const QString &t)
 {
     return vb::IsNumeric(vb::Variant(t));
 }
+
+// The letters of a column as the spreadsheet names it (0: A, 26: AA).
+QString columnName(int col)
+{
+    QString name;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
 } // namespace
 
 QString planWorkbookPath()
@@ -34,7 +43,7 @@ QString cellText(const vb::Variant &cell)
     }
 }
 
-PlanWorkbook readPlanWorkbook(const QString &path)
+PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &waiting)
 {
     PlanWorkbook out;
     if (!QFileInfo::exists(path)) {
@@ -43,7 +52,7 @@ PlanWorkbook readPlanWorkbook(const QString &path)
     }
     office::XlsReader xls;
     QString why;
-    if (!xls.open(path, &why)) {
+    if (!xls.open(path, &why, waiting)) {
         out.error = why;
         return out;
     }
@@ -79,7 +88,27 @@ PlanWorkbook readPlanWorkbook(const QString &path)
                 const QString amount = cellText(xls.cell(r, k)).trimmed();
                 if (!isNumber(amount))
                     continue;
-                const vb::Currency z = vb::CCur(vb::Variant(amount));
+                // Only an amount above 0 is taken; one that is, but does not fit an amount of
+                // money, refuses the whole workbook.
+                double value = 0;
+                try {
+                    value = vb::CDbl(vb::Variant(amount));
+                } catch (const vb::Error &) {
+                    continue;
+                }
+                if (!(value > 0))
+                    continue;
+                vb::Currency z;
+                try {
+                    z = vb::CCur(vb::Variant(amount));
+                } catch (const vb::Error &) {
+                    out.rows.clear();
+                    out.error = QStringLiteral("Datoteka %1, list »%2«, vrstica %3, stolpec %4: znesek %5 je prevelik.")
+                                    .arg(path, xls.sheetName(sheet))
+                                    .arg(r + 1)
+                                    .arg(columnName(k), amount);
+                    return out;
+                }
                 if (z.raw > 0)
                     out.rows.push_back({strm, vsp, z});
             }

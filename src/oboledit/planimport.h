@@ -7,6 +7,8 @@
 //
 // The workbook is read whole before the plan is touched; the old plan is then replaced by the
 // new rows in one transaction, so a missing, damaged or empty workbook leaves the plan as it was.
+// An amount above 0 that does not fit an amount of money refuses the workbook, naming its sheet,
+// row, column and value.
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -39,8 +41,9 @@ QString planWorkbookPath();
 // The text a cell shows (a number in the general form of the regional settings).
 QString cellText(const vb::Variant &cell);
 
-// Reads every sheet of the workbook into plan rows, in sheet, row and column order.
-PlanWorkbook readPlanWorkbook(const QString &path);
+// Reads every sheet of the workbook into plan rows, in sheet, row and column order. `waiting`
+// is told while the workbook is read (see office::XlsReader::open) and may stop the reading.
+PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &waiting = {});
 
 // Replaces every row of the plan by `rows` in one transaction on `cn`; `bracketed` names the
 // table "[plan]" (SQL Server, or index seeks switched off). `step` runs after each row. A

@@ -11,13 +11,17 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "shell/progress.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 
 namespace oboledit {
@@ -210,7 +214,29 @@ void sifPLAN::mnuuvoz_Click()
     const QString path = planWorkbookPath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    const PlanWorkbook wb = readPlanWorkbook(path);
+    // The workbook is read by a child process: the wait is shown with a way to stop it.
+    QPointer<shell::Frmstatus> status;
+    bool shown = false;
+    auto waiting = [&] {
+        if (!shown) {
+            shown = true;
+            status = shell::Frmstatus::open(nullptr, QStringLiteral("Uvoz plana"));
+            status->Label1->setText(QStringLiteral("Branje datoteke ") + QFileInfo(path).fileName());
+            status->ProgressBar1->setRange(0, 0);
+            status->show();
+        }
+        QApplication::processEvents();
+        return !core::runState().stopRequested;
+    };
+    PlanWorkbook wb;
+    try {
+        wb = readPlanWorkbook(path, waiting);
+    } catch (const vb::Error &e) {
+        wb.ok = false;
+        wb.error = QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(path, e.description());
+    }
+    if (status)
+        status->close();
     if (!wb.ok) {
         QApplication::restoreOverrideCursor();
         busy_ = false;

@@ -7,6 +7,8 @@
 #include "platform/ui/testprompter.h"
 #include "support/testsupport.h"
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -131,7 +133,7 @@ TEST_F(GraphFileTest, RoundTripOfWhatTheWindowsUse)
     const QString path = dir.file("krog.def");
     SaveGraphFile(path);
     const QStringList l = lines(path);
-    EXPECT_TRUE(l.contains(".BT "));
+    EXPECT_TRUE(l.contains(".BT \"\"")); // set, though empty
     EXPECT_TRUE(l.contains(".GT LINE"));
     EXPECT_TRUE(l.contains(".GD  1.5, -2,  .25,  4,  5,  6"));
     EXPECT_TRUE(l.contains(".FFTT 1"));
@@ -182,6 +184,17 @@ QStringList snapshot(const GraphDefinition &d)
     for (int i = 1; i <= d.graphItemFlags[itemLG]; ++i)
         s << "LG [" + d.graphLG[size_t(i)] + "]";
     s << "PTT [" + d.graphPTT + "] " + d.graphPTTF + QString::number(d.graphPTTFS) + QString::number(d.graphPTTFT);
+    s << "PBT [" + d.graphPBT + "] " + d.graphPBTF + QString::number(d.graphPBTFS) + QString::number(d.graphPBTFT);
+    const struct {
+        const char *key;
+        int item;
+        const ValueArray *list;
+    } lists[] = {{"CD", 40, &d.graphCD}, {"ED", 41, &d.graphED}, {"PD", 45, &d.graphPD}, {"SD", 46, &d.graphSD},
+                 {"XD", 47, &d.graphXD}};
+    for (const auto &l : lists)
+        for (int i = 1; i <= d.graphItemFlags[l.item]; ++i)
+            s << QString::fromLatin1(l.key) + " " + num(l.list->at(i));
+    s << "SF [" + d.graphSFROMAN + "] [" + d.graphSFMODERN + "] [" + d.graphSFSWISS + "]";
     return s;
 }
 
@@ -239,6 +252,84 @@ TEST_F(GraphFileTest, SavedDefinitionsLoadBackTheSame)
         EXPECT_EQ(snapshot(g).join('\n').toStdString(), before.join('\n').toStdString());
         const QString second = dir.file("drugi.def");
         SaveGraphFile(second);
+        EXPECT_EQ(dir.read("drugi.def").toStdString(), dir.read("prvi.def").toStdString());
+    }
+}
+
+// Every item of the definition comes back from the file as it was saved: the settings, colours,
+// fonts and lists, titles set but empty, the chart type LOG/LIN, labels and titles holding line
+// breaks, and print titles whose lines hold what the file's own rules would otherwise take
+// (a ";", a leading point or ";", blanks at either end, quotes, empty lines).
+TEST_F(GraphFileTest, EveryItemLoadsBackAsSaved)
+{
+    const QString face = QFontDatabase::families().value(0);
+    struct Case {
+        const char *name;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"every keyword",
+         [&face] {
+             graph().graphNS = 2;
+             graph().graphNP = 3;
+             const char *items[][2] = {
+                 {"BG", "12"},      {"FG", "3"},        {"DS", "MONO"},     {"LS", "COLOR"},  {"PA", "PASTEL"},
+                 {"PS", "COLORB"},  {"TT", "Zgoraj"},   {"BT", "Spodaj"},   {"LT", "Levo"},   {"GS", "2"},
+                 {"GT", "AREA"},    {"GR", "BOTH"},     {"LE", "2"},        {"LB", "ON"},     {"LN", "1"},
+                 {"PL", "1"},       {"TE", "3"},        {"TI", "Y"},        {"YPOS", "1"},    {"YST", "2"},
+                 {"FF", "SWISS"},   {"FS", "12"},       {"FT", "BI"},       {"FFTT", "ROMAN"}, {"FSTT", "14"},
+                 {"FTTT", "U"},     {"FFBT", "MODERN"}, {"FSBT", "9"},      {"FTBT", "I"},    {"FFLB", "SWISS"},
+                 {"FSLB", "7"},     {"FTLB", "UB"},     {"FFLG", "ROMAN"},  {"FSLG", "8"},    {"FTLG", "B"},
+                 {"CD", "1,2,3"},   {"ED", "0,1,0"},    {"GD", "1,2,3,4,5,6"}, {"LA", "jan,feb,mar"},
+                 {"LG", "A,B"},     {"PD", "4,5,6"},    {"SD", "7,8"},      {"XD", "1.5,2.5,3.5,4.5,5.5,6.5"},
+                 {"YMIN", "-10"},   {"YMAX", "90"},     {"YTI", "5"},       {"PTTF", "Arial"}, {"PTTFT", "UBI"},
+                 {"PTTFS", "11"},   {"PTT", "Naslov"},  {"PBTF", "Courier"}, {"PBTFT", "N"},  {"PBTFS", "6"},
+                 {"PBT", "Noga"},
+             };
+             for (const auto &i : items)
+                 SetGraphItem(i[0], i[1]);
+             SetItemNumber(graph().graphSettingItems[19], 19, "1"); // thick lines: no keyword of its own
+             for (const char *key : {"SFROMAN", "SFMODERN", "SFSWISS"})
+                 SetGraphItem(key, face);
+         }},
+        {"titles set but empty",
+         [] {
+             for (const char *key : {"TT", "BT", "LT"})
+                 SetGraphItem(key, "");
+         }},
+        {"chart type LOG/LIN", [] { SetGraphItem("GT", "LOG/LIN"); }},
+        {"line breaks in labels and titles",
+         [] {
+             graph().graphNP = 3;
+             SetGraphItem("LA", "x,y,z");
+             graph().graphLA[1] = "Prva\r\ndruga";
+             graph().graphLA[2] = "Samo\npomik";
+             graph().graphLA[3] = "Samo\rvrnitev";
+             SetGraphItem("LG", "x");
+             graph().graphLG[1] = "Legenda\r\nv dveh";
+             SetItemText(graph().graphTitles[itemTT], itemTT, "Naslov\r\nv dveh vrsticah");
+             graph().graphPTT = "Vrstica z\npomikom";
+         }},
+        {"print title lines",
+         [] {
+             graph().graphPTT = "a; b\r\n\r\n.TT ni ključ\r\n  zamik\r\nkonec  \r\n\"v narekovajih\"\r\n; ni opomba\r\n"
+                                "=x\r\n\"\r\nzadnja";
+             graph().graphPBT = "\r\nprazna prva in zadnja\r\n";
+         }},
+        {"print titles of empty lines", [] { graph().graphPTT = "\r\n"; graph().graphPBT = " "; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearGraphDefinition();
+        ResetGraphDefinition();
+        c.fill();
+        const QStringList before = snapshot(g);
+        SaveGraphFile(dir.file("prvi.def"));
+        clearGraphDefinition();
+        ResetGraphDefinition();
+        LoadGraphFile(dir.file("prvi.def"));
+        EXPECT_EQ(snapshot(g).join('\n').toStdString(), before.join('\n').toStdString());
+        SaveGraphFile(dir.file("drugi.def"));
         EXPECT_EQ(dir.read("drugi.def").toStdString(), dir.read("prvi.def").toStdString());
     }
 }

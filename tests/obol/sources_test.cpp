@@ -2,8 +2,12 @@
 
 #include "obol/direktne.h"
 #include "obol/kreirajobol.h"
+#include "obol/kreirajtab.h"
+#include "platform/db/catalog.h"
 #include "platform/dbf/dbftable.h"
+#include "platform/ui/testprompter.h"
 #include "platform/vb/error.h"
+#include "platform/vb/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,4 +214,157 @@ TEST(ObolSources, DamagedDosTableEndsTheBuildAndChangesNothing)
     EXPECT_EQ(f.rows("SELECT SKONTO, STRM, SPO, TIP, ZNESEK FROM " + march2012(Mode::Cumulative).imetab
                      + " ORDER BY SKONTO, STRM"),
               before);
+}
+
+namespace {
+
+// The file the DOS table was written to (the writer chooses the letter case of its extension).
+QString dosTable(const Firm &f)
+{
+    return vb::findFileNoCase(f.file("dos/promets.dbf"));
+}
+
+// The old DOS table with one kind and cost centre: its amounts written as the raw text of the
+// numeric field (any text a DOS program may have left there).
+void writeDosAmounts(Firm &f, const std::vector<const char *> &amounts)
+{
+    QDir(f.dir.path()).mkdir("dos");
+    const QString path = f.file("dos/PROMETS.DBF");
+    std::vector<std::vector<Variant>> rows;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        rows.push_back({Variant("P101"), Variant("1100"), Variant(0.0), Variant(d(5, 3, 2012))});
+    dbf::writeTable(path, {{"VS", 'C', 6, 0}, {"STRM", 'C', 10, 0}, {"ZNESEK", 'N', 25, 2}, {"DATUM", 'D', 8, 0}}, rows);
+    QFile table(dosTable(f));
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    const QByteArray head = table.read(12);
+    const int headerLength = quint8(head[8]) | quint8(head[9]) << 8;
+    const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        table.seek(headerLength + qint64(i) * recordLength + 1 + 6 + 10);
+        table.write(QByteArray(amounts[i]).rightJustified(25, ' '));
+    }
+    table.close();
+    core::settings().obolDir = f.file("dos");
+}
+
+// The driver of the cumulative window on March 2012.
+struct DosDriver {
+    DosDriver(Firm &firm) : f(firm)
+    {
+        f.sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31');"
+                         "INSERT INTO OBOL_KUMULATIVNI VALUES (5,'S','201','2001','2','201203')");
+        ch.od = "01.03.2012";
+        ch.dd = "31.03.2012";
+    }
+    void build(Mode mode)
+    {
+        f.state.rsVsp.reset();
+        f.openKinds(mode);
+        if (mode == Mode::Cumulative)
+            obol::kreirajTABKumulativni(f.state, ch, progress, true);
+        else
+            obol::kreirajTABPeriod(f.state, ch, progress);
+    }
+    QStringList month() const { return f.rows("SELECT SKONTO, STRM, ZNESEK FROM OBOL_KUMULATIVNI ORDER BY SKONTO"); }
+    Firm &f;
+    Choices ch;
+    RecordingProgress progress;
+    ui::TestPrompter prompter;
+};
+
+} // namespace
+
+// The amounts of the old DOS table: one past the range of an amount of money refuses the table
+// naming its record, a sum of a kind and cost centre past it names them; negative, text and
+// empty amounts are built as before. The user reads what is wrong with which file, and nothing
+// changes.
+TEST(ObolSources, DosAmountsPastTheRangeRefuseTheTableWithAMessageNamingTheRecord)
+{
+    const struct {
+        std::vector<const char *> amounts;
+        const char *says; // none: built, with `sum` for kind 101
+        const char *sum;
+    } cases[] = {
+        {{"100.00", "1E20"}, ", zapis 2, polje ZNESEK: znesek 1E+20 je prevelik.", nullptr},
+        {{"-1E20", "100.00"}, ", zapis 1, polje ZNESEK: znesek -1E+20 je prevelik.", nullptr},
+        {{"100000000000000000000.00"}, ", zapis 1, polje ZNESEK: znesek 1E+20 je prevelik.", nullptr},
+        {{"922337203685478"}, ", zapis 1, polje ZNESEK: znesek 922337203685478 je prevelik.", nullptr},
+        {{"500000000000000", "500000000000000"},
+         ": vsota zneskov vrste 101 na stroškovnem mestu 1100 (1E+15) je prevelika.", nullptr},
+        {{"100.00", "-5.00", "abc", ""}, nullptr, "95"},
+        {{"922337203685477"}, nullptr, "922337203685477"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amounts.front());
+        Firm f;
+        DosDriver driver(f);
+        writeDosAmounts(f, c.amounts);
+        if (c.says)
+            driver.prompter.answer(ui::vbOK);
+        driver.build(Mode::Cumulative);
+        if (c.says) {
+            ASSERT_EQ(driver.prompter.calls().size(), 1u);
+            EXPECT_EQ(driver.prompter.last().title, "Napaka");
+            EXPECT_EQ(driver.prompter.last().text,
+                      "Datoteka " + dosTable(f) + QString::fromUtf8(c.says) + "\r\n" + obol::kBuildRefusedMessage);
+            EXPECT_EQ(driver.month(), QStringList{"201|2001|5"});
+            EXPECT_FALSE(f.state.obolOdprt);
+        } else {
+            EXPECT_TRUE(driver.prompter.calls().empty());
+            EXPECT_EQ(driver.month(), QStringList{QStringLiteral("101|1100|%1").arg(c.sum)});
+            EXPECT_TRUE(f.state.obolOdprt);
+        }
+    }
+}
+
+// DOS amounts added to the ledger's row of the same kind and cost centre past the range of an
+// amount of money: refused with the kind and cost centre, the month as it was.
+TEST(ObolSources, DosAmountsAddedPastTheRangeToALedgerRowAreRefused)
+{
+    Firm f;
+    DosDriver driver(f);
+    f.posting("2012-03-05", "7600", "1100", 0, 900000000000000.0);
+    writeDosAmounts(f, {"100000000000000"});
+    driver.prompter.answer(ui::vbOK);
+    driver.build(Mode::Cumulative);
+    ASSERT_EQ(driver.prompter.calls().size(), 1u);
+    EXPECT_EQ(driver.prompter.last().text, "Datoteka " + dosTable(f)
+                                               + ": vsota zneskov vrste 101 na stroškovnem mestu 1100 je prevelika.\r\n"
+                                               + obol::kBuildRefusedMessage);
+    EXPECT_EQ(driver.month(), QStringList{"201|2001|5"});
+}
+
+// A DOS folder or table the build cannot use is refused with what is wrong with which file,
+// without the engine's number and source, in both windows' builds.
+TEST(ObolSources, ARefusedDosTableSaysWhatIsWrongWithWhichFile)
+{
+    for (Mode mode : {Mode::Cumulative, Mode::Period}) {
+        Firm f;
+        DosDriver driver(f);
+        writeDos(f);
+        QFile table(dosTable(f));
+        ASSERT_TRUE(table.exists());
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        table.seek(4);
+        table.write(QByteArray("\xff\xff\xff\x7f", 4));
+        table.close();
+        driver.prompter.answer(ui::vbOK);
+        driver.build(mode);
+        ASSERT_EQ(driver.prompter.calls().size(), 1u);
+        EXPECT_EQ(driver.prompter.last().title, "Napaka");
+        EXPECT_EQ(driver.prompter.last().text, "Datoteka " + dosTable(f)
+                                                   + " ni tabela dBASE (poškodovana glava).\r\n" + obol::kBuildRefusedMessage);
+        EXPECT_FALSE(f.state.obolOdprt);
+        if (mode == Mode::Cumulative)
+            EXPECT_EQ(driver.month(), QStringList{"201|2001|5"});
+        else
+            EXPECT_FALSE(db::Catalog(core::connections().cnZev).hasTable(obol::periodTableName(d(1, 3, 2012), d(31, 3, 2012))));
+
+        core::settings().obolDir = f.file("nima");
+        driver.prompter.answer(ui::vbOK);
+        driver.build(mode);
+        ASSERT_EQ(driver.prompter.calls().size(), 2u);
+        EXPECT_EQ(driver.prompter.last().text,
+                  "Mape s podatki DOS " + f.file("nima") + " ni mogoče najti.\r\n" + obol::kBuildRefusedMessage);
+    }
 }

@@ -10,6 +10,12 @@
 #include "platform/office/damagedworkbook.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/datetime.h"
+#include "shell/progress.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <QAction>
 #include <QLabel>
@@ -167,6 +173,112 @@ TEST_F(Plan, ABadWorkbookLeavesThePlan)
         EXPECT_EQ(plan(), before);
         EXPECT_EQ(w->rs->RecordCount(), 2);
     }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
+{
+    // One kind (row 2) and two cost centres (C1, D1); the amount under test is in D2, a good
+    // amount beside it in C2.
+    auto book = [](const Cell &amount) {
+        std::vector<Cell> cells{{0, 0, Cell::Text, 0, "VS"},     {0, 2, Cell::Integer, 1100, {}},
+                                {0, 3, Cell::Text, 0, "2001"},   {1, 0, Cell::Integer, 4100, {}},
+                                {1, 2, Cell::Integer, 250, {}}};
+        if (amount.row >= 0)
+            cells.push_back(amount);
+        return xlsfixture::workbook({{"Prihodki", cells}});
+    };
+    const QStringList before = plan();
+    const struct {
+        Cell amount;
+        const char *shown; // the value the refusal names; none: the cell is skipped
+    } cases[] = {
+        {{1, 3, Cell::Number, 1e20, {}}, "1E+20"},
+        {{1, 3, Cell::Text, 0, "1E20"}, "1E20"},
+        {{1, 3, Cell::Number, 922337203685478.0, {}}, "922337203685478"},
+        {{1, 3, Cell::Text, 0, " 922337203685478 "}, "922337203685478"},
+        // Not taken without a word: not above 0, no number, no value.
+        {{1, 3, Cell::Number, -1e20, {}}, nullptr},
+        {{1, 3, Cell::Text, 0, "-1E20"}, nullptr},
+        {{1, 3, Cell::Integer, -5, {}}, nullptr},
+        {{1, 3, Cell::Text, 0, "abc"}, nullptr},
+        {{1, 3, Cell::Text, 0, "   "}, nullptr},
+        {{-1, 0, Cell::Number, 0, {}}, nullptr},
+        // The largest amount that fits is taken.
+        {{1, 3, Cell::Number, 922337203685477.0, {}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount.kind == Cell::Text ? c.amount.text.toStdString() : std::to_string(c.amount.number));
+        firm.sql("ZEV.MDB", "DELETE FROM plan; INSERT INTO plan (Strm, vsp, znesek) VALUES ('1100','201',1200),"
+                            " ('2001','101',5000);");
+        home.write("PLAN.XLS", book(c.amount));
+        prompts.clear();
+        w->mnuuvoz->trigger();
+        if (c.shown) {
+            ASSERT_EQ(prompts.calls().size(), 1u);
+            const QString text = prompts.last().text;
+            EXPECT_EQ(prompts.last().title, "Napaka");
+            for (const char *part : {"PLAN.XLS", "»Prihodki«", "vrstica 2", "stolpec D", "prevelik"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.shown))) << text.toStdString();
+            EXPECT_FALSE(text.contains("Številka napake")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("Plan je ostal nespremenjen."));
+            EXPECT_EQ(plan(), before);
+        } else {
+            EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+            QStringList expected{"1100|4100|250"};
+            if (c.amount.number == 922337203685477.0)
+                expected << "2001|4100|922337203685477";
+            EXPECT_EQ(plan(), expected);
+        }
+    }
+
+    // The workbook of the report: a valid PLAN.XLS with amounts past the range.
+    QFile::remove(home.file("PLAN.XLS"));
+    QFile::copy(testsupport::sourceDir() + "/tests/oboledit/fixtures/plan-amount-too-large.xls", home.file("PLAN.XLS"));
+    firm.sql("ZEV.MDB", "DELETE FROM plan; INSERT INTO plan (Strm, vsp, znesek) VALUES ('1100','201',1200),"
+                        " ('2001','101',5000);");
+    prompts.clear();
+    opened.clear();
+    w->mnuuvoz->trigger();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains("prevelik")) << prompts.last().text.toStdString();
+    EXPECT_EQ(plan(), before);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A damaged workbook on which the reading runs away: the wait shows the progress window, whose
+// "Prekini" stops it; left alone the reading ends at its memory bound. The plan stays.
+TEST_F(Plan, TheWaitForARunawayWorkbookIsShownAndCanBeStopped)
+{
+    const QStringList before = plan();
+    QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", home.file("PLAN.XLS"));
+    bool sawWindow = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (auto *st = shell::Frmstatus::current(); st && st->isVisible()) {
+            sawWindow = true;
+            EXPECT_EQ(st->windowTitle(), "Uvoz plana");
+            EXPECT_EQ(st->Label1->text(), "Branje datoteke PLAN.XLS");
+            QTest::mouseClick(st->Command1, Qt::LeftButton);
+        }
+    });
+    clicker.start(100);
+    w->mnuuvoz->trigger();
+    clicker.stop();
+    EXPECT_TRUE(sawWindow);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("Branje datoteke %1 je prekinjeno.\r\nPlan je ostal nespremenjen.").arg(home.file("PLAN.XLS")));
+    EXPECT_EQ(plan(), before);
+    EXPECT_FALSE(shell::Frmstatus::current() && shell::Frmstatus::current()->isVisible());
+
+    prompts.clear();
+    w->mnuuvoz->trigger();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains("256 MB pomnilnika")) << prompts.last().text.toStdString();
+    EXPECT_EQ(plan(), before);
+    EXPECT_FALSE(shell::Frmstatus::current() && shell::Frmstatus::current()->isVisible());
     EXPECT_TRUE(opened.isEmpty());
 }
 

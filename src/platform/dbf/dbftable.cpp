@@ -131,6 +131,7 @@ Table Table::open(const QString &path)
         for (int i = 0; i < nf; ++i)
             row.push_back(parseField(t.fields_[size_t(i)], tuple + h->panFieldOffset[i], t.languageDriver_));
         t.rows_.push_back(std::move(row));
+        t.recordNumbers_.push_back(r + 1);
     }
     return t;
 }

@@ -40,12 +40,15 @@ public:
     int fieldIndex(const QString &name) const;
     // Live records (deleted ones skipped), one value per field.
     const std::vector<std::vector<vb::Variant>> &rows() const { return rows_; }
+    // The number of each live record in the file (from 1, deleted ones counted), as rows().
+    const std::vector<int> &recordNumbers() const { return recordNumbers_; }
     // The language driver byte of the header.
     int languageDriver() const { return languageDriver_; }
 
 private:
     std::vector<FieldDef> fields_;
     std::vector<std::vector<vb::Variant>> rows_;
+    std::vector<int> recordNumbers_;
     int languageDriver_ = 0;
 };
 

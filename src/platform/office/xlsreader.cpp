@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,16 +14,34 @@
 #include <freexl.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace office {
 namespace {
 
 constexpr quint32 kMagic = 0x5A584C31; // "ZXL1"
-constexpr int kChildMilliseconds = 60000;
-constexpr rlim_t kChildCpuSeconds = 60;
-constexpr rlim_t kChildMemory = rlim_t(2) << 30;
+constexpr int kSliceMilliseconds = 50;
+#if !defined(__SANITIZE_ADDRESS__)
+// A second bound below the watch, where the sanitizer's reservations do not forbid one.
+constexpr rlim_t kChildAddressSpace = rlim_t(1) << 30;
+#endif
+
+XlsLimits g_limits;
+
+// The resident size of a running process, from /proc; -1 when it cannot be read.
+qint64 residentBytes(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.size() > 1 ? fields[1].toLongLong(&ok) : 0;
+    return ok ? pages * qint64(sysconf(_SC_PAGESIZE)) : -1;
+}
 
 quint64 cellKey(int row, int col)
 {
@@ -83,6 +102,26 @@ QString invalidWorkbookMessage(const QString &path)
 {
     return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(path);
 }
+
+QString workbookTooLargeMessage(const QString &path)
+{
+    return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot %2 MB pomnilnika.")
+        .arg(path)
+        .arg(g_limits.residentBytes >> 20);
+}
+
+QString workbookTooSlowMessage(const QString &path)
+{
+    return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path);
+}
+
+QString workbookStoppedMessage(const QString &path)
+{
+    return QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(path);
+}
+
+void XlsReader::setLimits(const XlsLimits &limits) { g_limits = limits; }
+XlsLimits XlsReader::limits() { return g_limits; }
 
 bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets)
 {
@@ -220,7 +259,7 @@ int xlsReaderMain(int argc, char **argv)
                : 3;
 }
 
-bool XlsReader::open(const QString &path, QString *error)
+bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting)
 {
     close();
     auto fail = [error](const QString &why) {
@@ -233,27 +272,49 @@ bool XlsReader::open(const QString &path, QString *error)
     const QString program = childProgram();
     if (program.isEmpty())
         return fail(QStringLiteral("Programa zev-xlsread, ki bere Excelove delovne zvezke, ni ob programu."));
+    const XlsLimits limits = g_limits;
     QProcess child;
     child.setProgram(program);
     child.setArguments({QFileInfo(path).absoluteFilePath()});
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.setChildProcessModifier([] {
-        rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
+    const rlim_t cpuSeconds = rlim_t(std::max(1, limits.cpuSeconds));
+    child.setChildProcessModifier([cpuSeconds] {
+        rlimit cpu{cpuSeconds, cpuSeconds};
         setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
-        // The address sanitizer reserves far more address space than it uses.
-        rlimit memory{kChildMemory, kChildMemory};
+        rlimit memory{kChildAddressSpace, kChildAddressSpace};
         setrlimit(RLIMIT_AS, &memory);
 #endif
     });
     child.start();
     if (!child.waitForStarted())
         return fail(QStringLiteral("Programa %1 ni mogoče zagnati.").arg(program));
-    if (!child.waitForFinished(kChildMilliseconds)) {
+    // The wait, in short slices: between two the child's memory and the time are checked and
+    // the caller is told.
+    enum class End { Finished, Memory, Time, Stopped } end = End::Finished;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 pid = child.processId();
+    if (waiting && !waiting())
+        end = End::Stopped;
+    while (end == End::Finished && child.state() != QProcess::NotRunning
+           && !child.waitForFinished(kSliceMilliseconds)) {
+        if (child.state() == QProcess::NotRunning)
+            break;
+        if (residentBytes(pid) > limits.residentBytes || child.bytesAvailable() > limits.residentBytes)
+            end = End::Memory;
+        else if (clock.elapsed() > limits.waitMilliseconds)
+            end = End::Time;
+        else if (waiting && !waiting())
+            end = End::Stopped;
+    }
+    if (end != End::Finished) {
         child.kill();
         child.waitForFinished();
-        return fail(invalidWorkbookMessage(path));
+        return fail(end == End::Memory ? workbookTooLargeMessage(path)
+                    : end == End::Time ? workbookTooSlowMessage(path)
+                                       : workbookStoppedMessage(path));
     }
     const QByteArray bytes = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !decodeXlsSheets(bytes, sheets_))

@@ -6,16 +6,20 @@
 //   xls.selectSheet(0);
 //   for (int r = 0; r < xls.rowCount(); ++r) ... xls.cell(r, 0) ...
 //
-// The workbook is read by a short-lived child process (`zev-xlsread`, beside the program) under
-// a time and memory limit and handed back whole: the reading library is not safe against
-// damaged files, and a fault while reading one must not take the program down. A workbook the
-// child cannot read, or that makes it fail, is "no valid Excel workbook".
+// The workbook is read by a short-lived child process (`zev-xlsread`, beside the program) and
+// handed back whole: the reading library is not safe against damaged files, and a fault while
+// reading one must not take the program down. A workbook the child cannot read, or that makes it
+// fail, is "no valid Excel workbook". The child is held to a bound that fits any workbook the
+// program reads (kilobytes): its resident memory is watched from here (so the bound holds under
+// the sanitizers too, which an address-space limit would break), its processor time is limited,
+// and so is the whole wait. The caller may follow the wait and stop it.
 #include "platform/vb/variant.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace office {
@@ -27,6 +31,17 @@ struct XlsSheet {
     QHash<quint64, vb::Variant> cells; // key: row << 16 | column; empty cells are left out
 };
 
+// Called at once when the child starts and then about every 50 ms while it reads, on the
+// caller's thread; false stops the reading (open() then fails with the message of a stop).
+using XlsWait = std::function<bool()>;
+
+// The bound of the reading child.
+struct XlsLimits {
+    qint64 residentBytes = qint64(256) << 20;
+    int cpuSeconds = 5;
+    int waitMilliseconds = 60000;
+};
+
 class XlsReader {
 public:
     XlsReader() = default;
@@ -35,7 +50,10 @@ public:
 
     // False with the reason in `error` when the file is missing or is no valid .xls workbook.
     // The first sheet is selected.
-    bool open(const QString &path, QString *error = nullptr);
+    bool open(const QString &path, QString *error = nullptr, const XlsWait &waiting = {});
+    // The bound of the reading child, for the tests.
+    static void setLimits(const XlsLimits &limits);
+    static XlsLimits limits();
     void close();
     bool isOpen() const { return open_; }
 
@@ -58,6 +76,10 @@ private:
 
 // The message for a workbook that cannot be read.
 QString invalidWorkbookMessage(const QString &path);
+// The messages for a reading that went past the child's memory or time, and for a stopped one.
+QString workbookTooLargeMessage(const QString &path);
+QString workbookTooSlowMessage(const QString &path);
+QString workbookStoppedMessage(const QString &path);
 
 // What the reading child does: reads the workbook in this process. False when it is none.
 bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets);

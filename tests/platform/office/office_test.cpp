@@ -12,6 +12,7 @@
 #include "support/xlsxcontent.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,64 @@ TEST(XlsReader, DamagedWorkbookIsRefusedWithoutHarm)
     EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(damaged));
     EXPECT_FALSE(xls.isOpen());
     EXPECT_EQ(xls.sheetCount(), 0);
+}
+
+// A small damaged workbook on which the reading library allocates without end: the child is
+// ended at its memory bound (which the sanitized build keeps too) and the program says so.
+TEST(XlsReader, RunawayWorkbookEndsAtTheMemoryBound)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.file("PLAN.XLS");
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", path));
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(path, &error));
+    EXPECT_EQ(error, QString::fromUtf8("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot 256 MB"
+                                       " pomnilnika.").arg(path));
+    EXPECT_FALSE(xls.isOpen());
+}
+
+// The caller is told at once and then while the child reads, and can stop the reading; a
+// workbook that reads in time is not held back by the watch.
+TEST(XlsReader, TheWaitIsToldAndCanBeStopped)
+{
+    testsupport::TempDir dir;
+    const QString runaway = dir.file("PLAN.XLS");
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
+    int calls = 0;
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(runaway, &error, [&] { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(error, QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(runaway));
+
+    calls = 0;
+    EXPECT_FALSE(xls.open(runaway, &error, [&] { return ++calls < 1; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(error, QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(runaway));
+
+    const QString good = dir.write("dobro.xls", xlsfixture::workbook({{"List", {{0, 0, xlsfixture::Cell::Integer, 4100, {}}}}}));
+    calls = 0;
+    ASSERT_TRUE(xls.open(good, &error, [&] { return ++calls > 0; })) << error.toStdString();
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(xls.cell(0, 0).intValue(), 4100);
+}
+
+// A child that is still reading when the wait runs out is ended.
+TEST(XlsReader, AChildPastTheWaitIsEnded)
+{
+    testsupport::TempDir dir;
+    const QString runaway = dir.file("PLAN.XLS");
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
+    const office::XlsLimits kept = office::XlsReader::limits();
+    office::XlsLimits tight = kept;
+    tight.waitMilliseconds = 0;
+    office::XlsReader::setLimits(tight);
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(runaway, &error));
+    office::XlsReader::setLimits(kept);
+    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(runaway));
 }
 
 // The sheets travel from the child to the program whole: names, extents and typed cells.
