@@ -13,6 +13,12 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
+// Recorded for (d) (1,000,000 postings, other builds running beside it): "POR_odprte" 2.4 s against
+// 0.28 s bare (ratio 8.6), with invoice dates 2.1 s / 0.22 s (9.5); "POR_zapadle" 1.8 s / 0.18 s
+// (10.1), with invoice dates 1.7 s / 0.21 s (7.8); "POR_salodprte" 0.66 s / 0.19 s (3.5). The
+// definition that ran the grouped selection of the invoice dates once per partner took 90 s for
+// "POR_odprte" (ratio 172). What is left is mostly the per-partner queries of the LOOP
+// definitions, each reading the partner's postings through the index on the partner code.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
