@@ -9,11 +9,22 @@
 // Recorded (1,000,000 postings, several builds running beside it): (a) 287-299 ms against 240-242 ms
 // bare, ratio 1.20-1.23, peak 37 MB, with the partner sums grouped by the database and each
 // partner's postings read only when its chapter is opened.
+//   (d) the open-items reports "POR_odprte", "POR_zapadle" (by invoice, as of 31.03., with and
+//       without a range of invoice dates) and the balance list "POR_salodprte" printed through
+//       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
+//       the same documents; both sides must give the same document lines and grand total.
+// Recorded for (d) (1,000,000 postings, other builds running beside it): "POR_odprte" 2.4 s against
+// 0.28 s bare (ratio 8.6), with invoice dates 2.1 s / 0.22 s (9.5); "POR_zapadle" 1.8 s / 0.18 s
+// (10.1), with invoice dates 1.7 s / 0.21 s (7.8); "POR_salodprte" 0.66 s / 0.19 s (3.5). The
+// definition that ran the grouped selection of the invoice dates once per partner took 90 s for
+// "POR_odprte" (ratio 172). What is left is mostly the per-partner queries of the LOOP
+// definitions, each reading the partner's postings through the index on the partner code.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
 #include "core/registry.h"
 #include "ledger_reports/balanceforms.h"
+#include "ledger_reports/odprte.h"
 #include "ledger_reports/openitems.h"
 #include "ledger_reports/requestcommon.h"
 #include "ledger_reports/salodprte.h"
@@ -21,11 +32,16 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "platform/office/opener.h"
+#include "platform/print/printdevice.h"
 #include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "report/document.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/printersurface.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
 
@@ -33,10 +49,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -156,6 +174,233 @@ void forms()
     e.pripravi_podatke(in);
 }
 
+// --- The open-items reports -------------------------------------------------------------------
+
+// What a report prints, as far as the comparison needs it: every text drawn.
+struct Printed {
+    QStringList texts;
+};
+
+// A printer that keeps only the texts drawn on it.
+class TextsOnly : public print::PrintDevice {
+public:
+    explicit TextsOnly(Printed &out) : out_(out) {}
+    double twipsPerPixel() const override { return 2.4; }
+    void drawText(const print::TextRun &r) override { out_.texts.append(r.text); }
+    void drawLine(QPointF, QPointF, double, const QColor &) override {}
+    void drawRect(const QRectF &, double, const QColor &, bool) override {}
+    void drawImage(const QRectF &, const QImage &, const QString &) override {}
+    void drawRichText(const print::RichTextRun &) override {}
+
+private:
+    Printed &out_;
+};
+
+// The report of a request run by the report printer's engine, as the print button runs it.
+Printed printReport(const ledger_reports::Request &r)
+{
+    Printed printed;
+    report::Handover &h = report::handover();
+    h.ImeIzpisa = r.name;
+    h.reportParams = r.params;
+    h.DOKBREZPOSTAVK = r.withoutItems;
+    h.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    report::EngineState st;
+    st.choices = std::make_shared<report::FixedChoices>();
+    st.yield = [] {};
+    auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
+        std::make_unique<TextsOnly>(printed), QStringLiteral("Tiskalnik"), print::pdfPrinterInfo().paper));
+    st.outputTarget = printer;
+    st.printer = printer;
+    st.outputDevice = QStringLiteral("PRINTER");
+    st.definitionFile = core::settings().reportsFolder + r.name + QStringLiteral(".INI");
+    report::DocumentRun run(st);
+    ui::ScriptedPrompter prompter;
+    if (report::runReport(run, prompter) != report::RunResult::Done)
+        printed.texts.clear();
+    return printed;
+}
+
+// The document lines a report must print: the document numbers and balances, and their total.
+struct Lines {
+    QStringList documents; // in the order printed
+    double total = 0;
+};
+
+Lines bareLines(const QByteArray &sql)
+{
+    Lines l;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(bare(), sql.constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        l.documents.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        l.total += sqlite3_column_double(st, 1);
+        // The rest of the line as the report prints it.
+        for (int c = 2; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+    }
+    sqlite3_finalize(st);
+    return l;
+}
+
+// Amounts are currency, of four decimals: the sums are taken to them (as the program's layer
+// does), or a sum of zero could be a trace of rounding above it.
+// The documents of the ledger as of 31.03. open on 1200: per partner and invoice, with the
+// condition on the document's group (`having`); the partners with a balance and at least one
+// such document, in the order of their codes, their documents by date.
+QByteArray openDocumentsSql(const char *having)
+{
+    return QByteArray("WITH d AS (SELECT idepa, stevdok, MIN(dur) AS sdur, MAX(valuta) AS svaluta, MAX(stevrac) AS sstevrac,"
+                      " SUM(sitdebet) AS sdebet, SUM(sitkredit) AS skredit, ROUND(SUM(sitdebet-sitkredit), 4) AS ssaldo,"
+                      " (ROUND(SUM(sitdebet-sitkredit), 4)<>0 AND ")
+           + having
+           + ") AS izbran FROM PROMET WHERE status<>'S' AND dur<'2025-04-01' AND konto LIKE '1200%'"
+             " GROUP BY idepa, stevdok),"
+             " p AS (SELECT idepa FROM d GROUP BY idepa HAVING ROUND(SUM(ssaldo), 4)<>0 AND MAX(izbran)=1)"
+             " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit"
+             " FROM d JOIN p ON p.idepa=d.idepa LEFT JOIN part.PARTNER n ON n.idepa=d.idepa"
+             " WHERE d.izbran ORDER BY d.idepa, d.sdur";
+}
+
+// The balance list: the partners with a balance on 1200 as of 31.03. and all their open documents.
+QByteArray balanceListSql()
+{
+    return "WITH d AS (SELECT idepa, stevdok, MIN(dur) AS sdur, MAX(valuta) AS svaluta, SUM(sitdebet) AS sdebet,"
+           " SUM(sitkredit) AS skredit, ROUND(SUM(sitdebet-sitkredit), 4) AS ssaldo FROM PROMET WHERE status<>'S'"
+           " AND dur<'2025-04-01' AND konto LIKE '1200%' GROUP BY idepa, stevdok),"
+           " p AS (SELECT idepa FROM d GROUP BY idepa HAVING ROUND(SUM(ssaldo), 4)<>0)"
+           " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit"
+           " FROM d JOIN p ON p.idepa=d.idepa LEFT JOIN part.PARTNER n ON n.idepa=d.idepa"
+           " WHERE d.ssaldo<>0 ORDER BY d.idepa, d.sdur";
+}
+
+// The invoice-date range of the requests with one: issued in February and March.
+const char *const kIssued = "MIN(dur)>='2025-02-01' AND MIN(dur)<'2025-04-01'";
+// Overdue as of 31.03.: even the latest due date before that day.
+const char *const kOverdue = "MAX(ifnull(valuta,'1900-01-01'))<'2025-03-31'";
+
+ledger_reports::Request openItemsRequest(bool overdue, bool invoiceDates)
+{
+    ledger_reports::OdprteInput in;
+    in.datumdo = QStringLiteral("31.03.2025");
+    in.primerjavado = in.mindur = in.maxdur = in.minval = QStringLiteral("  .  .    ");
+    if (invoiceDates) {
+        in.mindur = QStringLiteral("01.02.2025");
+        in.maxdur = QStringLiteral("31.03.2025");
+    }
+    in.konto = QStringLiteral("1200");
+    in.kontoLabel = QStringLiteral("Kupci v državi");
+    in.samoZapadle = overdue;
+    return ledger_reports::buildOdprte(in);
+}
+
+ledger_reports::Request balanceListRequest()
+{
+    ledger_reports::SalodprteInput in;
+    in.datumdo = QStringLiteral("31.03.2025");
+    in.datumod = QStringLiteral("  .  .    ");
+    in.konto = QStringLiteral("1200");
+    return ledger_reports::buildSalodprte(in);
+}
+
+// The lines of the bare query against the report: every document printed once and the grand
+// total printed.
+QString sameLines(const Lines &want, const Printed &got)
+{
+    if (got.texts.isEmpty())
+        return QStringLiteral("the report printed nothing");
+    QMap<QString, int> wanted;
+    for (const QString &d : want.documents)
+        ++wanted[d];
+    QStringList printed;
+    for (const QString &t : got.texts)
+        if (wanted.contains(t.trimmed()))
+            printed.append(t.trimmed());
+    // Documents of one day may come in either order.
+    QStringList selected = want.documents;
+    printed.sort();
+    selected.sort();
+    if (printed != selected)
+        return QStringLiteral("%1 document lines printed, %2 selected").arg(printed.size()).arg(selected.size());
+    const QString total = vb::Format(vb::Variant(want.total), QStringLiteral("#,##0.00"));
+    for (const QString &t : got.texts)
+        if (t.trimmed() == total)
+            return {};
+    return QStringLiteral("grand total %1 not printed").arg(total);
+}
+
+// One report against its bare query: each side goes first in every other iteration (the side
+// that reads the ledger first pays for its pages coming into the cache).
+void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql)
+{
+    openFirm();
+    using clock = std::chrono::steady_clock;
+    const Lines want = bareLines(sql);
+    const Printed got = printReport(request);
+    const QString fault = sameLines(want, got);
+    if (!fault.isEmpty()) {
+        state.SkipWithError(fault.toStdString().c_str());
+        return;
+    }
+    double bareTotal = 0, oursTotal = 0;
+    bool bareFirst = true;
+    for (auto _ : state) {
+        double b = 0, o = 0;
+        const auto timeBare = [&] {
+            const auto t0 = clock::now();
+            benchmark::DoNotOptimize(bareLines(sql).documents.size());
+            b = std::chrono::duration<double>(clock::now() - t0).count();
+        };
+        const auto timeOurs = [&] {
+            const auto t0 = clock::now();
+            benchmark::DoNotOptimize(printReport(request).texts.size());
+            o = std::chrono::duration<double>(clock::now() - t0).count();
+        };
+        if (bareFirst) {
+            timeBare();
+            timeOurs();
+        } else {
+            timeOurs();
+            timeBare();
+        }
+        bareFirst = !bareFirst;
+        bareTotal += b;
+        oursTotal += o;
+        state.SetIterationTime(o);
+    }
+    const double it = double(state.iterations());
+    state.counters["bare_ms"] = bareTotal / it * 1000.0;
+    state.counters["ours_ms"] = oursTotal / it * 1000.0;
+    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    state.counters["documents"] = double(want.documents.size());
+}
+
+void BM_OpenItemsReport(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"));
+}
+
+void BM_OpenItemsReportInvoiceDates(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(false, true), openDocumentsSql(kIssued));
+}
+
+void BM_OverdueItemsReport(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(true, false), openDocumentsSql(kOverdue));
+}
+
+void BM_OverdueItemsReportInvoiceDates(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(true, true),
+                  openDocumentsSql((QByteArray(kOverdue) + " AND " + kIssued).constData()));
+}
+
+void BM_BalanceListReport(benchmark::State &state)
+{
+    compareReport(state, balanceListRequest(), balanceListSql());
+}
+
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
@@ -212,6 +457,11 @@ void BM_TurnoverListToPdf(benchmark::State &state)
 BENCHMARK(BM_OpenItemsSummary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BalanceForms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TurnoverListToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_OpenItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_OverdueItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_OverdueItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 int main(int argc, char **argv)
 {

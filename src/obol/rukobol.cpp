@@ -828,10 +828,14 @@ void RukObol::mnurealizacija_Click()
         return;
     }
     auto &h = report::handover();
-    h.reportParams.assign(3, vb::Variant(QString()));
+    h.reportParams.assign(7, vb::Variant(QString()));
     h.reportParams[0] = vb::Variant(QStringLiteral(" Obdobje od ") + ddmmyyyy(state_.obdobjeOd) + QStringLiteral(" do ")
                                     + ddmmyyyy(state_.obdobjeDo));
     h.reportParams[1] = vb::Variant(QStringLiteral("& ") + table);
+    // The kinds table of the OBOL variant, as the cumulative window hands it: realization is the
+    // revenue from outside, without the allocation's kinds and the internal revenue.
+    const QString kinds = core::settings().obolVspTable;
+    h.reportParams[6] = vb::Variant(QStringLiteral("& ") + (kinds.isEmpty() ? QStringLiteral("OBOLVSP") : kinds));
     h.ImeIzpisa = QStringLiteral("POR_realizacija");
     h.Vsaknasvojostran = false;
     report::frmOTISK::instance()->Show();

@@ -75,6 +75,8 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
     const double y0 = std::nearbyint(o.CurrentY());
     bool restore = false;
     const QString &mode = st.overflowMode;
+    // The cell reaches to the column rules, half a gap on either side.
+    o.setTextCell(X - sep / 2.0, X + s + sep / 2.0, false);
     while (!tTXT.isEmpty()) {
         const qsizetype p = tTXT.indexOf(st.lineBreak);
         QString line;
@@ -117,8 +119,11 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             draw::setX(st, X);
             if (mode == QLatin1String("DA") && !broken) {
                 const double limit = s + wX();
+                const qsizetype whole = line.size();
                 while (line.size() > 1 && o.TextWidth(line) > limit)
                     line.chop(1);
+                if (line.size() < whole)
+                    o.setTextCell(X - sep / 2.0, X + s + sep / 2.0, true);
             }
         }
 
@@ -140,6 +145,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             draw::print(st, line, true);
         }
     }
+    o.clearTextCell();
     if (o.CurrentY() > st.rowBottom)
         st.rowBottom = o.CurrentY();
     if (restore)

@@ -23,6 +23,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/strings.h"
 
 #include <QRegularExpression>
 
@@ -331,6 +332,49 @@ int reserveFor(EngineState &st, int n, db::Recordset &rs)
     return double(rs.RecordCount() - rs.AbsolutePosition()) <= l ? b : a;
 }
 
+// The lines a level's head takes below the current position: the texts of ZACETEK<n> that
+// begin a line, the column heads' caption lines and their rule.
+int headLines(EngineState &st, int n)
+{
+    const QString z = QStringLiteral("ZACETEK%1").arg(n);
+    int lines = 0;
+    const int nt = int(vb::Val(key(st, z, QStringLiteral("NT"))));
+    for (int i = 1; i <= nt; ++i) {
+        QString pos = key(st, z, QStringLiteral("T%1P").arg(i));
+        core::NextToken(pos);
+        if (vb::Trim(core::NextToken(pos)).toUpper() == QLatin1String("LF"))
+            ++lines;
+    }
+    if (st.columnCount() == 0)
+        return lines;
+    qsizetype captions = 1;
+    for (int k = 1; k <= st.columnCount(); ++k) {
+        QString h = st.columnHeaders[size_t(k)];
+        qsizetype l = 0;
+        while (!h.isEmpty()) {
+            core::NextLine(h);
+            ++l;
+        }
+        captions = std::max(captions, l);
+    }
+    return lines + int(captions) + 1;
+}
+
+// A level's head is kept with its first line: when the head and the room the first record asks
+// for do not fit below the current position, the page ends before the head. False when the page
+// range ended the run there.
+bool keepHeadWithFirstLine(DocumentRun &run, int n, db::Recordset &rs)
+{
+    EngineState &st = run.st;
+    double noSeparators = 0;
+    if (!Nova_stran(st, headLines(st, n) + reserveFor(st, n, rs), noSeparators, n))
+        return true;
+    if (strando(st) < st.sheetNumber)
+        return false;
+    DOKglava(st);
+    return true;
+}
+
 // The sums row and the closing rules of a level that had records.
 void levelEnd(DocumentRun &run, int n)
 {
@@ -485,11 +529,19 @@ void DOKtelo(DocumentRun &run, const QString &se)
         const QString polja = QStringLiteral("POLJA%1").arg(n);
         DOKPostaviSirine(st, polja);
         setColumnEdges(st);
+        const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
+        if (k > 0 && n > first) {
+            db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
+            if (hasRecords(rs) && !keepHeadWithFirstLine(run, n, rs)) {
+                stopFlag() = true;
+                run.rangeEnded = true;
+                return;
+            }
+        }
         SEKCIJA(st, QStringLiteral("ZACETEK%1").arg(n));
         dokPolja(st, polja);
         st.inItemBody = true;
         st.separatorTop = st.out().CurrentY();
-        const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
         if (k > 0) {
             db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
             SEKCIJA(st, QStringLiteral("ZAC_STANJE%1").arg(n));
@@ -628,7 +680,9 @@ void DOKtisk(DocumentRun &run)
     const auto endDocument = [&](bool moreCopies) {
         resumePrinter(st, false); // the range never began in this copy: nothing of it stays
         Surface &o = st.out();
-        if (st.rawApi || (stopFlag() && !run.rangeEnded))
+        // Every sheet came before the first page asked for: the one still held was not asked for.
+        const bool beforeTheRange = stranod(st) > st.sheetNumber;
+        if (st.rawApi || (stopFlag() && !run.rangeEnded) || beforeTheRange)
             o.KillDoc();
         else if (moreCopies)
             nextCopyOnNewSheet = true;
@@ -637,6 +691,11 @@ void DOKtisk(DocumentRun &run)
     };
 
     for (int copy = 0; copy < passes; ++copy) {
+        // The page range ended the copy before: the next copy prints its range again.
+        if (copy > 0 && run.rangeEnded) {
+            stopFlag() = false;
+            run.rangeEnded = false;
+        }
         bool firstDocument = true;
         bool topOfPage = true;
         bool pageHead = false;
@@ -778,6 +837,7 @@ void DOKtisk(DocumentRun &run)
                 endDocument(copy + 1 < passes);
         }
         h.Nedovolistatus = nedovoliAtStart;
+        run.pages = st.sheetNumber;
         if (stopFlag() && !run.rangeEnded)
             break;
     }
@@ -865,6 +925,7 @@ void tiskobr(DocumentRun &run)
         run.leftMargin += fax;
     } else {
         run.leftMargin += std::lround(run.settings.leftMarginMm * 56.7);
+        st.userMarginMm = run.settings.leftMarginMm;
     }
     if (run.topMargin != 0) {
         o.setScaleTop(-double(run.topMargin));
@@ -879,21 +940,22 @@ void tiskobr(DocumentRun &run)
     DOKtisk(run);
 }
 
-void preparePreviewSurface(EngineState &st, bool enlarged)
+void preparePreviewSurface(EngineState &st)
 {
     handover().previewSetup.clear();
-    const double E = enlarged ? 1.5 : 1.0;
+    // The preview lays its pages out exactly as the printer does: an enlargement only zooms the
+    // picture on the screen, so a page printed from the preview is the page printed directly.
     Surface &pic = st.out();
     Surface &prn = st.printerSurface();
     prn.setScaleMode(1);
     pic.setScaleMode(1);
     recordSetup(st, QStringLiteral("ScaleMode"), 1);
-    const double W = prn.Width() * E;
+    const double W = prn.Width();
     pic.setWidth(W);
     recordSetup(st, QStringLiteral("Width"), W);
     pic.setScaleWidth(W);
     recordSetup(st, QStringLiteral("ScaleWidth"), W);
-    const double H = prn.Height() * E;
+    const double H = prn.Height();
     pic.setHeight(H);
     recordSetup(st, QStringLiteral("Height"), H);
     // The preview measures its text on the printer's own metrics, so its pages break where the
@@ -905,6 +967,19 @@ void preparePreviewSurface(EngineState &st, bool enlarged)
     st.outputDevice = QStringLiteral("ZASLON");
 }
 
+QString marginRefusedMessage(const QString &marginMm)
+{
+    return QStringLiteral("Levi rob %1 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                          "Zmanjšajte levi rob.")
+        .arg(marginMm.trimmed());
+}
+
+QString pastTheEndMessage(int pages)
+{
+    return pages == 1 ? QStringLiteral("Izpis ima samo 1 stran.")
+                      : QStringLiteral("Izpis ima samo %1 strani.").arg(pages);
+}
+
 RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
 {
     EngineState &st = run.st;
@@ -914,8 +989,16 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         if (!st.toScreen() && st.outputTarget)
             st.out().KillDoc();
     };
+    st.userMarginMm = 0;
     try {
         tiskobr(run);
+    } catch (const MarginRefused &) {
+        st.userMarginMm = 0;
+        discard();
+        stopFlag() = false;
+        if (run.hideProgress)
+            run.hideProgress();
+        return RunResult::MarginRefused;
     } catch (const vb::Error &e) {
         discard();
         stopFlag() = false;
@@ -928,6 +1011,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
             prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
         return RunResult::Failed;
     }
+    st.userMarginMm = 0;
     if (run.hideProgress)
         run.hideProgress();
     if (run.emptyLoop)
@@ -935,6 +1019,12 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
     if (stopFlag() && !run.rangeEnded) {
         discard();
         return RunResult::Stopped;
+    }
+    // Every page came before the first one asked for: what the output still holds is the last
+    // page, which was not asked for.
+    if (vb::Val(st.dialog().Stranod()) > run.pages) {
+        discard();
+        return RunResult::PastTheEnd;
     }
     resumePrinter(st, false);
     if (!st.toScreen())

@@ -32,7 +32,17 @@ enum class RunResult {
     Stopped,        // the user stopped it; the output is not complete
     Failed,         // an error ended it (the error box was shown)
     NothingToPrint, // no record to print: recordset 0 of a LOOP definition, or every level's, was empty
+    PastTheEnd,     // the report has fewer pages than the first page asked for: nothing was printed
+                    // (the caller says so with pastTheEndMessage)
+    MarginRefused,  // the left margin typed in the window would push a text off the paper: nothing
+                    // was printed (the caller says so with marginRefusedMessage)
 };
+
+// The words for a left margin typed in the print window that the report's layout cannot take.
+QString marginRefusedMessage(const QString &marginMm);
+
+// The words for a page range that begins after the last page of a report of `pages` pages.
+QString pastTheEndMessage(int pages);
 
 struct DocumentRun {
     explicit DocumentRun(EngineState &s) : st(s), rangeEnded(s.rangeEnded) {}
@@ -47,6 +57,8 @@ struct DocumentRun {
     // Set when there was nothing to print (recordset 0 of a LOOP definition, or the recordsets
     // of every level of a table report, empty).
     bool emptyLoop = false;
+    // The pages of one copy of the document, known at the end of the run.
+    int pages = 0;
     // The progress window of the run: shown with a caption and its first label, hidden again.
     std::function<void(const QString &caption, const QString &label)> showProgress;
     std::function<void()> hideProgress;
@@ -70,7 +82,8 @@ void tiskobr(DocumentRun &run);
 // document of a failed or stopped run is discarded, so nothing half done comes out as printed.
 RunResult runReport(DocumentRun &run, ui::Prompter &prompter);
 
-// The enlargement and the correction factors of a preview run, and its set-up records.
-void preparePreviewSurface(EngineState &st, bool enlarged);
+// The page and the correction factors of a preview run, and its set-up records: the page of the
+// printer, whatever zoom the preview then shows it at.
+void preparePreviewSurface(EngineState &st);
 
 } // namespace report

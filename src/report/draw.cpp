@@ -1,5 +1,7 @@
 #include "report/draw.h"
 
+#include "report/pages.h"
+
 namespace report {
 
 void MojGDIfun(EngineState &st, const QString &procname, int calltype, const QVariant &args)
@@ -40,6 +42,12 @@ void setPen(EngineState &st, double x, double y)
 
 void print(EngineState &st, const QString &text, bool stay)
 {
+    if (st.userMarginMm > 0 && !text.trimmed().isEmpty()) {
+        // Half a millimetre of rounding is allowed before the margin counts as too wide.
+        const double right = st.out().CurrentX() + st.out().TextWidth(text);
+        if (right > printableRight(st) + 28)
+            throw MarginRefused{st.userMarginMm};
+    }
     st.out().Print(text, stay);
     record(st, stay ? QStringLiteral("Print;") : QStringLiteral("Print"), 1, text);
 }

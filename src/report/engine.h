@@ -103,6 +103,12 @@ struct FontSpec {
 
 constexpr int kRecordsetSlots = 51;
 
+// Thrown by the run when the left margin typed in the print window pushes a text past the
+// printable area's right edge: the run ends with nothing printed.
+struct MarginRefused {
+    double marginMm = 0;
+};
+
 struct EngineState {
     // --- output ---
     std::shared_ptr<Surface> outputTarget; // the printer, or the preview picture
@@ -174,6 +180,9 @@ struct EngineState {
     int columnGap = 0;
     int tableWidth = 0;
     double tableOffsetX = 0;
+    // The left margin typed in the print window, in mm (0: none). It moves the page's origin to
+    // the right; a text it would push past the printable area's right edge refuses the margin.
+    double userMarginMm = 0;
     QString overflowMode = QStringLiteral("NE");
     const QString lineBreak = QStringLiteral("\r\n");
 

@@ -120,7 +120,8 @@ void SETFONT(EngineState &st)
 
 double columnFontScale(EngineState &st)
 {
-    double s = st.toScreen() && st.dialog().Check1() ? 1.5 : 1.0;
+    // The same on the preview as on paper: "150%" only zooms the preview's picture.
+    double s = 1.0;
     const bool definitionLandscape = defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("FORMAT")).toUpper()
                                      == QLatin1String("L");
     if (definitionLandscape != st.dialog().Lezece()) {

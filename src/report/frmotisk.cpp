@@ -515,6 +515,16 @@ void frmOTISK::Commandtisk_Click()
         ui::prompter().msgBox(kNothingToPrint, ui::vbInformation);
         return; // the window stays for other choices
     }
+    if (lastResult == RunResult::PastTheEnd) {
+        ui::prompter().msgBox(pastTheEndMessage(run.pages), ui::vbInformation);
+        Stranod->setFocus();
+        return; // the window stays for another page range
+    }
+    if (lastResult == RunResult::MarginRefused) {
+        ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
+        TLrob->setFocus();
+        return; // the window stays for a narrower margin
+    }
     if (lastResult == RunResult::Done && toPdf && !joined) {
         if (pdf.isEmpty())
             return; // the user changed their mind about the file: the window stays
@@ -564,7 +574,7 @@ void frmOTISK::Command2_Click()
     prepareRun(z->canvas()->picture, printer);
     st_.preview = z->canvas();
     st_.pageCommands.clear();
-    preparePreviewSurface(st_, Check1->isChecked());
+    preparePreviewSurface(st_);
     z->show();
     QCoreApplication::processEvents();
 
@@ -574,19 +584,30 @@ void frmOTISK::Command2_Click()
         RunProgress progress(run);
         lastResult = runReport(run, ui::prompter());
     }
-    storePreviewPage(st_);
-    if (lastResult == RunResult::NothingToPrint) {
+    if (lastResult == RunResult::NothingToPrint || lastResult == RunResult::PastTheEnd
+        || lastResult == RunResult::MarginRefused) {
         if (Zaslon::current() == z)
             z->close();
         setEnabled(true);
         Command2->setEnabled(true);
         running_ = false;
-        ui::prompter().msgBox(kNothingToPrint, ui::vbInformation);
+        if (lastResult == RunResult::MarginRefused) {
+            ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
+            TLrob->setFocus();
+        } else {
+            ui::prompter().msgBox(lastResult == RunResult::PastTheEnd ? pastTheEndMessage(run.pages) : kNothingToPrint,
+                                  ui::vbInformation);
+        }
         return;
     }
+    storePreviewPage(st_);
     const bool shown = Zaslon::current() == z;
-    if (shown)
+    if (shown) {
+        // "150%": the pages are shown enlarged; they are the pages of the printer all the same.
+        if (Check1->isChecked())
+            z->Combo1->setCurrentText(QStringLiteral("150%"));
         z->showFirstPage();
+    }
     setEnabled(true);
     Command2->setEnabled(true);
     running_ = false;
@@ -753,6 +774,10 @@ void frmOTISK::Command3_Click()
             Timer1->start();
     };
     lastResult = runReport(run, ui::prompter());
+    if (lastResult == RunResult::PastTheEnd)
+        ui::prompter().msgBox(pastTheEndMessage(run.pages), ui::vbInformation);
+    else if (lastResult == RunResult::MarginRefused)
+        ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
 
     // The fax program takes the document once it has been printed; its window is waited for,
     // though not for ever, and not at all when nothing was printed.

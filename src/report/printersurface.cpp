@@ -150,6 +150,9 @@ void PrinterSurface::Print(const QString &text, bool stay)
     s_->Print(text, stay ? print::StayOnLine : print::NewLine);
 }
 
+void PrinterSurface::setTextCell(double left, double right, bool cut) { s_->setTextCell(left, right, cut); }
+void PrinterSurface::clearTextCell() { s_->clearTextCell(); }
+
 QString PrinterSurface::FontName() const { return s_->FontName(); }
 void PrinterSurface::setFontName(const QString &name) { s_->setFontName(name); }
 double PrinterSurface::FontSize() const { return s_->FontSize(); }

@@ -61,6 +61,8 @@ public:
     double TextWidth(const QString &text) override;
     double TextHeight(const QString &text) override;
     void Print(const QString &text, bool stay) override;
+    void setTextCell(double left, double right, bool cut) override;
+    void clearTextCell() override;
     QString FontName() const override;
     void setFontName(const QString &name) override;
     double FontSize() const override;

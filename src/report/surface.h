@@ -42,6 +42,10 @@ public:
     virtual double TextHeight(const QString &text) = 0;
     // Prints at the pen; `stay` keeps the pen on the line just after the text ("Print;").
     virtual void Print(const QString &text, bool stay) = 0;
+    // The cell of a table the next texts belong to, across from `left` to `right`; `cut`: the
+    // text was shortened to fit. Kept only by outputs that record their layout.
+    virtual void setTextCell(double left, double right, bool cut) {}
+    virtual void clearTextCell() {}
 
     // --- font ---
     virtual QString FontName() const = 0;

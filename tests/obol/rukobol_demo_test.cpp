@@ -178,18 +178,37 @@ TEST(RukObolDemo, RealizationPrintedToPdf)
     EXPECT_TRUE(text.contains("REALIZACIJA PO STROŠKOVNIH MESTIH")) << text.toStdString();
     EXPECT_TRUE(text.contains("Obdobje od 01.03.2025 do 31.03.2025")) << text.toStdString();
 
-    // The revenue of each cost centre as the period table holds it.
+    // The revenue from outside of each cost centre, as the cumulative window's realization counts
+    // it: not the allocation's kinds nor the internal revenue.
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM Obol_01032025_31032025 WHERE SPO='P' GROUP BY STRM ORDER BY STRM",
+    rs->Open("SELECT STRM, SUM(ZNESEK) AS Z FROM Obol_01032025_31032025 WHERE SPO='P' AND SKONTO NOT IN "
+             "(SELECT vsp FROM GK.OBOLVSP WHERE TIP IN ('R','S','K') OR Opis LIKE 'INTER%') "
+             "GROUP BY STRM ORDER BY STRM",
              core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
     ASSERT_FALSE(rs->EOF());
+    vb::Currency total;
     for (; !rs->EOF(); rs->MoveNext()) {
         const QString code = rs->Fields("STRM").Value().toString();
         const QString sum = vb::Format(rs->Fields("Z").Value(), "#,##0.00");
+        total += vb::CCur(rs->Fields("Z").Value());
         EXPECT_TRUE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(code) + "\\s")))
             << code.toStdString();
         EXPECT_TRUE(text.contains(sum)) << code.toStdString() << " " << sum.toStdString();
+    }
+    // The grand total is that sum, and no line of a kind left out is printed.
+    const QString grand = vb::Format(vb::Variant(total), "#,##0.00");
+    EXPECT_TRUE(text.contains(QRegularExpression("Skupaj realizacija\\s+" + QRegularExpression::escape(grand))))
+        << grand.toStdString() << "\n" << text.toStdString();
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open("SELECT vsp FROM GK.OBOLVSP WHERE (TIP IN ('R','S','K') OR Opis LIKE 'INTER%')",
+             core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_FALSE(rs->EOF());
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString kind = rs->Fields("vsp").Value().toString();
+        EXPECT_FALSE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(kind) + "\\s")))
+            << kind.toStdString();
     }
     w->close();
 }

@@ -378,10 +378,11 @@ TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
     w->mnurealizacija_Click();
     const auto &h = report::handover();
     EXPECT_EQ(h.ImeIzpisa, "POR_realizacija");
-    ASSERT_EQ(h.reportParams.size(), 3u);
+    ASSERT_EQ(h.reportParams.size(), 7u);
     EXPECT_EQ(h.reportParams[0].toString(), " Obdobje od 01.01.2024 do 31.03.2024");
     EXPECT_EQ(h.reportParams[1].toString(), "& Obol_01012024_31032024");
     EXPECT_EQ(h.reportParams[2].toString(), "");
+    EXPECT_TRUE(h.reportParams[6].toString().startsWith("& OBOLVSP")); // the kinds left out
     EXPECT_FALSE(h.Vsaknasvojostran);
     report::resetHandover();
 }

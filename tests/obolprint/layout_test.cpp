@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 using namespace printtest;
 
@@ -67,7 +68,10 @@ TEST(ObolLayout, StatementSheetsFromOneToAllCostCentres)
     // The widest sheet the demo firm gives: all its cost centres (the dialog takes up to 16).
     const int all = std::min(16, int(list->RecordCount()));
     ASSERT_GE(all, 10);
-    for (const int n : {1, 5, 6, 10, all}) {
+    std::vector<int> counts{1, 5, 6, 10};
+    for (int n = 11; n <= all; ++n) // every width of the widest sheets
+        counts.push_back(n);
+    for (const int n : counts) {
         SCOPED_TRACE(n);
         list->MoveFirst();
         x.w->menutiskaj->trigger();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QRegularExpression>
 
+#include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
 using namespace printtest;
@@ -76,12 +77,28 @@ TEST(Realization, PrintedToPdfOnTheDemoFirm)
     const QString text = pdfText(printToPdf(prompter, dir.file("realizacija.pdf")), "POR_Krealizacija");
     EXPECT_TRUE(text.contains("REALIZACIJA PO STROŠKOVNIH MESTIH")) << text.toStdString();
     EXPECT_TRUE(text.contains("Obdobje od")) << text.toStdString();
+    vb::Currency total;
     for (; !rs->EOF(); rs->MoveNext()) {
         const QString code = rs->Fields("STRM").Value().toString();
         const QString sum = vb::Format(rs->Fields("Z").Value(), "#,##0.00");
+        total += vb::CCur(rs->Fields("Z").Value());
         EXPECT_TRUE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(code) + "\\s")))
             << code.toStdString();
         EXPECT_TRUE(text.contains(sum)) << code.toStdString() << " " << sum.toStdString();
+    }
+    // The grand total is that sum, and no line of a kind left out is printed.
+    const QString grand = vb::Format(vb::Variant(total), "#,##0.00");
+    EXPECT_TRUE(text.contains(QRegularExpression("Skupaj realizacija\\s+" + QRegularExpression::escape(grand))))
+        << grand.toStdString() << "\n" << text.toStdString();
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open("SELECT vsp FROM GK.OBOLVSP WHERE TIP IN ('R','S','K') OR Opis LIKE 'INTER%'",
+             core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly);
+    ASSERT_FALSE(rs->EOF());
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const QString kind = rs->Fields("vsp").Value().toString();
+        EXPECT_FALSE(text.contains(QRegularExpression("(^|\\s)" + QRegularExpression::escape(kind) + "\\s")))
+            << kind.toStdString();
     }
     w->close();
     obol::setPrintEntryHook({});

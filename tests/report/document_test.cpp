@@ -124,7 +124,7 @@ protected:
         st.outputTarget = canvas->picture;
         report::handover().previewPages.assign(1, {});
         st.pageCommands.clear();
-        report::preparePreviewSurface(st, false);
+        report::preparePreviewSurface(st);
         report::DocumentRun r(st);
         r.settings = settings;
         last = report::runReport(r, prompter);
@@ -487,6 +487,39 @@ TEST_F(DocumentTest, MarginsCountFromThePaperEdgeOnEveryPrinter)
         }
 }
 
+// A level's head ("Kupci" and its column heads) is never left alone at the foot of a page: for
+// every number of invoices before it, the page that holds the head holds its first customer too.
+TEST_F(DocumentTest, ALevelsHeadStaysWithItsFirstLine)
+{
+    useFixture("POR_PRODAJA.INI");
+    for (int invoices = 1; invoices <= 60; ++invoices) {
+        params({QStringLiteral("Prodaja"), vb::Variant::lng(invoices), vb::Variant()});
+        auto device = std::make_unique<print::RecordingDevice>();
+        print::RecordingDevice *recorded = device.get();
+        auto printer = std::make_shared<report::PrinterSurface>(
+            std::make_unique<print::PrintSurface>(std::move(device), QStringLiteral("Laserski"), print::PageSetup{}));
+        st.outputTarget = printer;
+        st.printer = printer;
+        st.outputDevice = "PRINTER";
+        report::DocumentRun r(st);
+        r.settings = settings;
+        ASSERT_EQ(report::runReport(r, prompter), report::RunResult::Done) << invoices;
+        ASSERT_EQ(recorded->ended.size(), 1u);
+        const auto &pages = recorded->ended[0].pages;
+        int headPage = -1, firstCustomerPage = -1;
+        for (size_t p = 0; p < pages.size(); ++p)
+            for (const print::RecordedStep *t : pages[p].texts()) {
+                if (t->text == "Kupci")
+                    headPage = int(p);
+                if (t->text.startsWith("Kos in Kos") && firstCustomerPage < 0)
+                    firstCustomerPage = int(p);
+            }
+        ASSERT_GE(headPage, 0) << invoices;
+        EXPECT_EQ(headPage, firstCustomerPage) << invoices << " invoices: the head on page " << headPage + 1
+                                               << ", its first customer on page " << firstCustomerPage + 1;
+    }
+}
+
 TEST_F(DocumentTest, APagePrintedFromThePreviewIsThePagePrintedDirectly)
 {
     PdfOnly pdfOnly;
@@ -513,7 +546,7 @@ TEST_F(DocumentTest, APagePrintedFromThePreviewIsThePagePrintedDirectly)
         st.printer = pdfPrinter(dir.file("ni.pdf"));
         report::handover().previewPages.assign(1, {});
         st.pageCommands.clear();
-        report::preparePreviewSurface(st, false);
+        report::preparePreviewSurface(st);
         report::DocumentRun r(st);
         r.settings = settings;
         ASSERT_EQ(report::runReport(r, prompter), report::RunResult::Done);

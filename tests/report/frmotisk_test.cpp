@@ -4,6 +4,7 @@
 #include "report/handover.h"
 #include "report/zaslon.h"
 #include "reportfixture.h"
+#include "pdfwords.h"
 #include "salesfixture.h"
 
 #include "core/export.h"
@@ -31,6 +32,9 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 using reporttest::ReportTest;
@@ -450,6 +454,232 @@ TEST_F(FrmOtiskTest, APageRangeThatEndsBeforeItBeginsIsRefused)
     w->Commandtisk->click();
     EXPECT_EQ(w->lastResult, report::RunResult::Done);
     EXPECT_EQ(pdfPageCount(pdf), 1);
+}
+
+// The text of each page of a PDF (pdftotext splits pages with a form feed).
+QStringList pdfPageTexts(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split('\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// A table report and a report of one document per customer: a page range past the last page
+// prints nothing, writes no file and says how many pages there are; the preview the same.
+TEST_F(FrmOtiskTest, APageRangePastTheLastPagePrintsNothingAndSaysSo)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    ASSERT_GE(pdfIndex, 0);
+    for (int item : {0, 1}) {
+        auto *w = report::frmOTISK::instance();
+        w->Show();
+        w->Combotip->setCurrentIndex(item);
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        w->Stranod->setText("1");
+        w->Strando->setText("999");
+        const QString all = dir.file(QStringLiteral("vse%1.pdf").arg(item));
+        prompter.clear();
+        prompter.answerFile(all);
+        w->Commandtisk->click();
+        ASSERT_EQ(w->lastResult, report::RunResult::Done) << item;
+        const int pages = pdfPageCount(all);
+        ASSERT_GE(pages, 2) << item;
+
+        opened.clear();
+        w->Show();
+        w->Combotip->setCurrentIndex(item);
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        w->Stranod->setText(QString::number(pages + 11));
+        w->Strando->setText(QString::number(pages + 16));
+        prompter.clear();
+        prompter.answer(ui::vbOK); // no file is asked for: only the message
+        w->Commandtisk->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::PastTheEnd) << item;
+        EXPECT_TRUE(opened.isEmpty()) << item;
+        ASSERT_EQ(prompter.calls().size(), 1u) << item << ": " << prompter.texts().join('\n');
+        EXPECT_EQ(prompter.last().text, QStringLiteral("Izpis ima samo %1 strani.").arg(pages)) << item;
+        EXPECT_TRUE(w->isVisible()) << item << ": the window stays for another range";
+
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        w->Command2->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::PastTheEnd) << item;
+        EXPECT_EQ(prompter.last().text, QStringLiteral("Izpis ima samo %1 strani.").arg(pages)) << item;
+        auto *z = report::Zaslon::current();
+        EXPECT_TRUE(!z || !z->isVisible()) << item;
+        if (z)
+            closePreview(z);
+        w->close();
+    }
+    EXPECT_EQ(report::pastTheEndMessage(1), "Izpis ima samo 1 stran.");
+}
+
+// Collated copies of a page range: every copy holds the range, in the same order, for a table
+// report (ranges that end before the last page and at it) and for a report of one document per
+// customer.
+TEST_F(FrmOtiskTest, CollatedCopiesOfAPageRangePrintEveryCopy)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    ASSERT_GE(pdfIndex, 0);
+    const auto print = [&](int item, const QString &from, const QString &to, const QString &copies,
+                           const QString &name) {
+        auto *w = report::frmOTISK::instance();
+        w->Show();
+        w->Combotip->setCurrentIndex(item);
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        w->Stranod->setText(from);
+        w->Strando->setText(to);
+        w->Kopij->setCurrentText(copies);
+        w->Chkcop->setChecked(true);
+        const QString pdf = dir.file(name);
+        prompter.clear();
+        prompter.answerFile(pdf);
+        w->Commandtisk->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::Done) << name.toStdString();
+        return pdfPageTexts(pdf);
+    };
+    for (int item : {0, 1}) {
+        const QStringList one = print(item, "1", "999", "1", QStringLiteral("ena%1.pdf").arg(item));
+        ASSERT_GE(one.size(), 3) << item;
+        const int pages = int(one.size());
+        struct Case {
+            QString from, to;
+            int first, count;
+        } cases[] = {{"2", "2", 2, 1}, {"1", "2", 1, 2}, {"2", QString::number(pages), 2, pages - 1}};
+        for (const Case &c : cases) {
+            // A report of a document per customer is taken to its last page only (a range that
+            // ends before it is a matter of its own).
+            if (item == 1 && c.to != QString::number(pages))
+                continue;
+            const QStringList two = print(item, c.from, c.to, "2", QStringLiteral("dve%1-%2.pdf").arg(item).arg(c.to));
+            ASSERT_EQ(two.size(), 2 * c.count) << item << " " << c.from << "-" << c.to;
+            for (int copy = 0; copy < 2; ++copy)
+                for (int i = 0; i < c.count; ++i)
+                    EXPECT_EQ(two[copy * c.count + i], one[c.first - 1 + i])
+                        << item << " copy " << copy + 1 << " page " << c.first + i;
+        }
+    }
+}
+
+// "150%" ticked: the preview has the pages printed directly, shows them enlarged, and a page
+// printed from it is the page printed directly (every word within half a millimetre).
+TEST_F(FrmOtiskTest, APagePrintedFromTheEnlargedPreviewIsThePagePrintedDirectly)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    ASSERT_GE(pdfIndex, 0);
+    auto *w = report::frmOTISK::instance();
+    w->Show();
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    w->Strando->setText("999");
+    const QString direct = dir.file("naravnost.pdf");
+    prompter.answerFile(direct);
+    w->Commandtisk->click();
+    ASSERT_EQ(w->lastResult, report::RunResult::Done);
+    const auto directPages = reporttest::pdfWords(direct);
+    ASSERT_GE(directPages.size(), 2u);
+
+    w->Show();
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    w->Strando->setText("999");
+    QTest::mouseClick(w->Check1, Qt::LeftButton);
+    ASSERT_TRUE(w->Check1->isChecked());
+    w->Command2->click();
+    ASSERT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n');
+    auto *z = report::Zaslon::current();
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->canvas()->pageCount, int(directPages.size()));
+    EXPECT_EQ(z->Combo1->currentText(), "150%");
+
+    for (int page : {1, int(directPages.size())}) {
+        z->Strani->setValue(page);
+        ASSERT_EQ(z->Label1->text(), QString::number(page));
+        const QString printed = dir.file(QStringLiteral("iz-pregleda%1.pdf").arg(page));
+        prompter.answerFile(printed);
+        z->Command1->click();
+        const auto pages = reporttest::pdfWords(printed);
+        ASSERT_EQ(pages.size(), 1u) << page;
+        const auto &want = directPages[size_t(page - 1)].words;
+        const auto &got = pages[0].words;
+        ASSERT_EQ(got.size(), want.size()) << "page " << page;
+        const double tolerance = 0.5 * reporttest::kPointsPerMm;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].text, want[i].text) << "page " << page;
+            EXPECT_NEAR(got[i].box.left(), want[i].box.left(), tolerance) << want[i].text << " page " << page;
+            EXPECT_NEAR(got[i].box.top(), want[i].box.top(), tolerance) << want[i].text << " page " << page;
+            EXPECT_NEAR(got[i].box.right(), want[i].box.right(), tolerance) << want[i].text << " page " << page;
+            EXPECT_NEAR(got[i].box.bottom(), want[i].box.bottom(), tolerance) << want[i].text << " page " << page;
+        }
+    }
+    closePreview(z);
+}
+
+// "Levi rob": a margin the layout can take moves every text by itself; one that would push a
+// text past the printable area's right edge is refused with a word, printing nothing (on the
+// printer and in the preview), and the window stays for a narrower one.
+TEST_F(FrmOtiskTest, ALeftMarginMovesTheTextsOrIsRefusedWhenTheyWouldLeaveThePaper)
+{
+    report::handover().ImeIzpisa = "POR_PRODAJA";
+    ASSERT_GE(pdfIndex, 0);
+    const auto print = [&](const QString &margin, const QString &name) {
+        auto *w = report::frmOTISK::instance();
+        if (!w->isLoaded())
+            w->Show();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        w->TLrob->setText(margin);
+        prompter.clear();
+        if (name.isEmpty())
+            prompter.answer(ui::vbOK); // refused: no file is asked for
+        else
+            prompter.answerFile(dir.file(name));
+        w->Commandtisk->click();
+        return w->lastResult;
+    };
+    const auto pageNumberBox = [&](const QString &pdf) {
+        const auto pages = reporttest::pdfWords(pdf);
+        for (const auto &w : pages.at(0).words)
+            if (w.text == "Stran")
+                return w.box;
+        return QRectF();
+    };
+    ASSERT_EQ(print("0", "rob0.pdf"), report::RunResult::Done);
+    const QRectF at0 = pageNumberBox(dir.file("rob0.pdf"));
+    ASSERT_FALSE(at0.isNull());
+    ASSERT_EQ(print("5", "rob5.pdf"), report::RunResult::Done);
+    const QRectF at5 = pageNumberBox(dir.file("rob5.pdf"));
+    EXPECT_NEAR(at5.left() - at0.left(), 5 * reporttest::kPointsPerMm, 0.5 * reporttest::kPointsPerMm);
+
+    opened.clear();
+    EXPECT_EQ(print("30", QString()), report::RunResult::MarginRefused);
+    EXPECT_EQ(prompter.calls().size(), 1u) << prompter.texts().join('\n');
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(prompter.last().text, "Levi rob 30 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                                    "Zmanjšajte levi rob.");
+    auto *w = report::frmOTISK::instance();
+    EXPECT_TRUE(w->isVisible());
+
+    prompter.clear();
+    prompter.answer(ui::vbOK);
+    w->Command2->click();
+    EXPECT_EQ(w->lastResult, report::RunResult::MarginRefused);
+    EXPECT_EQ(prompter.last().text, "Levi rob 30 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                                    "Zmanjšajte levi rob.");
+    auto *z = report::Zaslon::current();
+    EXPECT_TRUE(!z || !z->isVisible());
+    if (z)
+        closePreview(z);
 }
 
 TEST(FontKey, TokensGiveNameSizeAndStylesThatStayOn)

@@ -166,7 +166,7 @@ TEST_F(PdfTest, PreviewShowsTheSamePagesAsThePdf)
     st.outputDevice = "ZASLON";
     report::handover().previewPages.assign(1, {});
     // The picture set up as the report printer sets it up for a preview.
-    report::preparePreviewSurface(st, false);
+    report::preparePreviewSurface(st);
     z->show();
     reporttest::printTable(st, {{"sifra", ""}, {"naziv", ""}, {"kol", " #,##0"}, {"znesek", " #,##0.00"}},
                            "znesek", "VSOTA");

@@ -179,7 +179,7 @@ TEST_F(PositionTest, FontDescriptionsChangeSizeAndStyles)
     EXPECT_EQ(recorded.join(" "), "Fontsize=12 FontUnderline=true Font.Charset=238");
 }
 
-TEST_F(PositionTest, ColumnFontFollowsOrientationAndEnlargement)
+TEST_F(PositionTest, ColumnFontFollowsOrientationNotThePreviewsZoom)
 {
     define("[NASTAVITVE]\nFORMAT=P\n[POLJA1]\nPF=Arial,8,BU\nPFL=Courier,7\n"
            "[POLJA2]\nPF=Arial,8\n");
@@ -190,8 +190,8 @@ TEST_F(PositionTest, ColumnFontFollowsOrientationAndEnlargement)
         const char *name;
     } cases[] = {
         {false, false, false, "POLJA1", 8, "Arial"},
-        {true, true, false, "POLJA1", 12, "Arial"},
-        {false, true, false, "POLJA1", 8, "Arial"},       // the box counts for the screen only
+        {true, true, false, "POLJA1", 8, "Arial"},        // "150%" zooms the preview's picture only
+        {false, true, false, "POLJA1", 8, "Arial"},
         {false, false, true, "POLJA1", 7, "Courier"},     // PFL in landscape, unscaled
         {false, false, true, "POLJA2", 8 * 16838.0 / 11906.0, "Arial"},
     };

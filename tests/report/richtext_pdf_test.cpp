@@ -182,7 +182,7 @@ TEST_F(RichTextPdfTest, LetterOnPaperAndInThePreview)
     report::handover().previewPages.assign(1, {});
     st.pageCommands.clear();
     st.resetForRun();
-    report::preparePreviewSurface(st, false);
+    report::preparePreviewSurface(st);
     z->show();
     report::DocumentRun screen(st);
     ASSERT_EQ(report::runReport(screen, prompter), report::RunResult::Done) << prompter.texts().join('\n');

@@ -11,6 +11,9 @@
 
 #include "support/layoutcheck.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <functional>
 
 using namespace sales_reports;
@@ -105,4 +108,47 @@ TEST_F(SalesLayoutTest, LongestNamesAndAmounts)
 {
     makeLongest();
     checkAll("longest");
+}
+
+// The sums rows of the invoice book and of the sales by item begin inside the table, right of
+// its first rule, not in the margin before it.
+TEST_F(SalesLayoutTest, SumsBeginInsideTheTable)
+{
+    for (const Case &c : cases()) {
+        const QString file = QString::fromLatin1(c.file);
+        if (file != "POR_FK.INI" && file != "POR_IZDPOST.INI" && file != "POR_IZDREKAP.INI")
+            continue;
+        handOverHoldingStock(c.make());
+        const QString name = file.section('.', 0, 0) + "-vsote";
+        const QString pdf = dir.file(name + ".pdf");
+        testsupport::printShownReportToPdf(prompter, file, pdf, name, QStringLiteral("layout-pdf"));
+        const testsupport::PdfLayout l = testsupport::readPdfLayout(pdf);
+        int sums = 0;
+        static const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"));
+        for (const testsupport::PdfBox &w : l.words) {
+            if (!w.text.startsWith("Skupaj"))
+                continue;
+            // A sums row: its line carries amounts (a chapter's heading does not).
+            bool sumsRow = false;
+            for (const testsupport::PdfBox &o : l.words)
+                sumsRow = sumsRow || (o.page == w.page && std::abs(o.y1 - w.y1) < 1 && amount.match(o.text).hasMatch());
+            if (!sumsRow)
+                continue;
+            double tableLeft = 1e9;
+            for (const testsupport::PdfBox &r : l.rules)
+                if (r.page == w.page && r.height() < 0.5 && r.width() > 100)
+                    tableLeft = std::min(tableLeft, r.x0);
+            ASSERT_LT(tableLeft, 1e9) << file.toStdString();
+            EXPECT_GE(w.x0, tableLeft + 0.5) << file.toStdString() << " page " << w.page + 1 << ": \"" << w.text.toStdString()
+                                             << "\" at " << testsupport::ptToMm(w.x0) << " mm, the table from "
+                                             << testsupport::ptToMm(tableLeft) << " mm";
+            ++sums;
+        }
+        EXPECT_GT(sums, 0) << file.toStdString();
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        QCoreApplication::processEvents();
+        while (core::stockConnectionHolds() > 0)
+            core::releaseStockConnection();
+    }
 }

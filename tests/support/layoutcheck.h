@@ -3,7 +3,14 @@
 // lines (pdftocairo -svg) read back, and the faults a reader of the paper would see: two texts
 // printed over each other or run together, a text crossed by a rule, and anything outside the
 // printable area.
-// Header only: it needs nothing but Qt and the poppler tools.
+//
+// What the print surfaces draw is recorded as well (every text with its rectangle, its font and
+// the cell it was drawn in): a test program that includes this header records it, and the check
+// of a PDF first checks the recorded texts of the document written to that file. The PDF read
+// back confirms what the record shows.
+// Header only: it needs Qt, the poppler tools and the print surface's layout record.
+#include "platform/print/layoutrecord.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -277,10 +284,103 @@ inline QStringList layoutFaults(const PdfLayout &l, double margin = 5.0)
     return faults;
 }
 
-// The faults of the printed file `pdf`, each line led by `lead` (the report it shows).
+// Switched on as the test program starts: the print surfaces keep the texts they draw.
+inline const bool kLayoutRecorded = (print::setLayoutRecording(true), true);
+
+namespace layoutdetail {
+
+// The width of a blank in a font, in twips (the blank of the usual faces is about a quarter of
+// an em).
+inline double blankTwips(const print::FontSpec &f) { return 0.25 * f.size * 20.0; }
+
+// The part of a text's rectangle that holds ink: without its leading and trailing blanks.
+inline QRectF inkRect(const print::LaidText &t)
+{
+    QRectF r = t.rect;
+    const double blank = 0.278 * t.font.size * 20.0;
+    qsizetype lead = 0, trail = 0;
+    while (lead < t.text.size() && t.text[lead] == QLatin1Char(' '))
+        ++lead;
+    while (trail < t.text.size() - lead && t.text[t.text.size() - 1 - trail] == QLatin1Char(' '))
+        ++trail;
+    r.setLeft(r.left() + double(lead) * blank);
+    r.setRight(std::max(r.left(), r.right() - double(trail) * blank));
+    return r;
+}
+
+inline double twipsToMm(double t) { return t * 25.4 / 1440.0; }
+
+} // namespace layoutdetail
+
+// The faults of a recorded document, one line each naming the page, the texts and where they
+// stand (millimetres from the paper's top left corner): texts over each other or closer than a
+// blank, texts outside the printable area of their page, texts wider than their cell or cut to
+// fit it.
+inline QStringList recordedLayoutFaults(const print::LaidDocument &d)
+{
+    using layoutdetail::inkRect;
+    using layoutdetail::twipsToMm;
+    QStringList faults;
+    for (size_t p = 0; p < d.pages.size(); ++p) {
+        const print::LaidPage &page = d.pages[p];
+        const auto say = [&](const QRectF &r, const QString &what) {
+            faults << QStringLiteral("page %1: %2 (%3 mm, %4 mm)")
+                          .arg(p + 1)
+                          .arg(what)
+                          .arg(twipsToMm(r.left()), 0, 'f', 1)
+                          .arg(twipsToMm(r.top()), 0, 'f', 1);
+        };
+        struct Ink {
+            QRectF r;
+            const print::LaidText *t;
+        };
+        std::vector<Ink> texts;
+        for (const print::LaidText &t : page.texts)
+            if (!t.text.trimmed().isEmpty())
+                texts.push_back({inkRect(t), &t});
+        const QRectF printable = page.setup.printable();
+        for (const Ink &i : texts) {
+            const QRectF &r = i.r;
+            if (r.left() < printable.left() - 10 || r.right() > printable.right() + 10 || r.top() < printable.top() - 10
+                || r.bottom() > printable.bottom() + 10)
+                say(r, QStringLiteral("\"%1\" outside the printable area").arg(i.t->text.trimmed()));
+            if (i.t->cut)
+                say(r, QStringLiteral("\"%1\" cut to fit its cell").arg(i.t->text.trimmed()));
+            else if (i.t->cell && (r.left() < i.t->cell->left() - 10 || r.right() > i.t->cell->right() + 10))
+                say(r, QStringLiteral("\"%1\" wider than its cell (%2 to %3 mm)")
+                           .arg(i.t->text.trimmed())
+                           .arg(twipsToMm(i.t->cell->left()), 0, 'f', 1)
+                           .arg(twipsToMm(i.t->cell->right()), 0, 'f', 1));
+        }
+        std::sort(texts.begin(), texts.end(), [](const Ink &a, const Ink &b) { return a.r.top() < b.r.top(); });
+        for (size_t a = 0; a < texts.size(); ++a) {
+            const Ink &x = texts[a];
+            for (size_t b = a + 1; b < texts.size() && texts[b].r.top() < x.r.bottom(); ++b) {
+                const Ink &y = texts[b];
+                const double dy = std::min(x.r.bottom(), y.r.bottom()) - std::max(x.r.top(), y.r.top());
+                if (dy <= 0.3 * std::min(x.r.height(), y.r.height()))
+                    continue;
+                const double gap = std::max(x.r.left(), y.r.left()) - std::min(x.r.right(), y.r.right());
+                const double blank = 0.9 * std::min(layoutdetail::blankTwips(x.t->font), layoutdetail::blankTwips(y.t->font));
+                if (gap < 0)
+                    say(x.r, QStringLiteral("\"%1\" overlaps \"%2\"").arg(x.t->text.trimmed(), y.t->text.trimmed()));
+                else if (gap < blank)
+                    say(x.r, QStringLiteral("\"%1\" and \"%2\" closer than a blank")
+                                 .arg(x.t->text.trimmed(), y.t->text.trimmed()));
+            }
+        }
+    }
+    return faults;
+}
+
+// The faults of the printed file `pdf`, each line led by `lead` (the report it shows): those of
+// the texts recorded as the file was written, then those the PDF read back shows.
 inline QStringList pdfLayoutFaults(const QString &pdf, const QString &lead)
 {
     QStringList out;
+    if (const print::LaidDocument *d = print::laidDocument(pdf))
+        for (const QString &f : recordedLayoutFaults(*d))
+            out << lead + QStringLiteral(": ") + f;
     for (const QString &f : layoutFaults(readPdfLayout(pdf)))
         out << lead + QStringLiteral(": ") + f;
     return out;

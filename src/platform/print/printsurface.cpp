@@ -495,6 +495,24 @@ void PrintSurface::drawTextLine(const QString &line, double x, double y, double 
     run.height = height;
     run.ascent = ascent;
     device_->drawText(run);
+    if (laid_.active) {
+        LaidText t;
+        const double w = width > 0 ? width : metrics_->advance(line, font_);
+        t.rect = QRectF(run.topLeft, QSizeF(w, height));
+        t.text = line;
+        t.font = font_;
+        if (cell_) {
+            const double left = toPage(cell_->left, y).x(), right = toPage(cell_->right, y).x();
+            t.cell = QRectF(QPointF(left, run.topLeft.y()), QPointF(right, run.topLeft.y() + height));
+            t.cut = cell_->cut;
+        }
+        layoutrecord::text(laid_, std::move(t));
+    }
+}
+
+void PrintSurface::setTextCell(double left, double right, bool cut)
+{
+    cell_ = Cell{left, right, cut};
 }
 
 void PrintSurface::Print(const QString &text, LineEnd end)
@@ -629,6 +647,7 @@ void PrintSurface::ensurePage()
         partEnded_ = false;
         device_->newPage(page_);
         ++pageNumber_;
+        layoutrecord::page(laid_, page_);
         return;
     }
     if (docOpen_ || !device_->hasPages())
@@ -636,6 +655,7 @@ void PrintSurface::ensurePage()
     device_->beginDocument(page_);
     docOpen_ = true;
     pageNumber_ = 1;
+    layoutrecord::begin(laid_, page_);
 }
 
 void PrintSurface::NewPage()
@@ -651,6 +671,7 @@ void PrintSurface::NewPage()
     ensurePage();
     device_->newPage(page_);
     ++pageNumber_;
+    layoutrecord::page(laid_, page_);
     setPenX(0);
     y_ = 0;
 }
@@ -670,6 +691,8 @@ void PrintSurface::EndDoc()
     docOpen_ = false;
     pageNumber_ = 0;
     device_->endDocument();
+    const QString written = device_->writtenFileName();
+    layoutrecord::end(laid_, written.isEmpty() ? device_->outputFileName() : written);
 }
 
 void PrintSurface::beginJoin()
@@ -699,6 +722,7 @@ void PrintSurface::KillDoc()
     docOpen_ = false;
     pageNumber_ = 0;
     device_->abortDocument();
+    layoutrecord::abort(laid_);
 }
 
 void PrintSurface::Cls()

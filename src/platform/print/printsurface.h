@@ -12,6 +12,7 @@
 //
 // A document begins with the first thing drawn and ends with EndDoc (sent on) or KillDoc
 // (thrown away whole: nothing of it reaches the printer or the file).
+#include "platform/print/layoutrecord.h"
 #include "platform/print/pagesetup.h"
 #include "platform/print/printdevice.h"
 #include "platform/print/printfont.h"
@@ -146,6 +147,10 @@ public:
     // on at x 0 on the next line. NewLine then moves to x 0 of the next line; StayOnLine
     // leaves the position just after the text.
     void Print(const QString &text = {}, LineEnd end = NewLine);
+    // The cell of a table the next texts are drawn in, from `left` to `right` across in the
+    // scale's units; `cut`: the text was shortened to fit it. Only the layout record keeps it.
+    void setTextCell(double left, double right, bool cut = false);
+    void clearTextCell() { cell_.reset(); }
     // The width of the widest line, trailing blanks counted; the height of all lines.
     double TextWidth(const QString &text);
     double TextHeight(const QString &text);
@@ -246,6 +251,13 @@ private:
     int pageNumber_ = 0;
     bool joining_ = false;
     bool partEnded_ = false;
+    // The texts drawn, while layout recording is on.
+    layoutrecord::Open laid_;
+    struct Cell {
+        double left = 0, right = 0; // the scale's units
+        bool cut = false;
+    };
+    std::optional<Cell> cell_;
 };
 
 // A picture box that keeps its drawing: a surface over an image of `twips` size at
