@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace report {
@@ -208,7 +209,11 @@ QString csvExportButton(EngineState &st, const ExportCaller &caller, const QStri
     const QString name = prompter.saveFileName(dialogOptions);
     if (core::isBlank(name))
         return QString();
-    csv_izpis(st, caller, name, prompter);
+    if (csv_izpis(st, caller, name, prompter) && QFileInfo(name).size() == 0)
+        prompter.msgBox(QStringLiteral("Izpis nima ničesar, kar bi šlo v datoteko CSV (ne glave ne vrstic s podatki); "
+                                       "datoteka %1 je prazna.")
+                            .arg(QDir::toNativeSeparators(name)),
+                        ui::vbInformation, QStringLiteral("Izvoz"));
     return name;
 }
 

@@ -44,8 +44,8 @@ void CSVPolja(EngineState &st);
 bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imedat, ui::Prompter &prompter);
 
 // The "--->CSV" button: the save dialog proposes "<title>.CSV" in the documents folder and
-// replaces an existing file without a question; a cancelled dialog writes nothing. Returns the
-// file written, or an empty text.
+// replaces an existing file without a question; a cancelled dialog writes nothing; a file the run
+// left empty is named in a message. Returns the file written, or an empty text.
 QString csvExportButton(EngineState &st, const ExportCaller &caller, const QString &title,
                         ui::Prompter &prompter);
 

@@ -207,6 +207,17 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
         return result;
     }
     st.excelApp = previous;
+    bool written = false;
+    for (const auto &s : sheet->workbook.sheets())
+        written = written || !s.cells.isEmpty();
+    if (!written) {
+        // A definition without data or without rows and texts to export (a letter of formatted
+        // text): an empty workbook would pass for the report.
+        prompter.msgBox(QStringLiteral("Izpis nima ničesar, kar bi šlo v preglednico (ne glave ne vrstic s podatki), "
+                                       "zato delovni zvezek ni zapisan."),
+                        ui::vbInformation, QStringLiteral("Izvoz"));
+        return result;
+    }
     sheet->workbook.nameActiveSheet(title.left(31));
     const QString path = freshWorkbookFile(title);
     QString error;
