@@ -1,6 +1,7 @@
 // zev-demo: writes the demo installation into a folder, or (--fresh) the fresh databases,
 // upgrade files and report definitions that an installation carries beside the program, or
-// (--update) adds to an installation the report definitions it lacks.
+// (--update) adds to an installation the report definitions it lacks. A folder that already holds
+// an installation is never overwritten unless --replace says so.
 #include "lib/freshdb.h"
 #include "lib/generator.h"
 #include "lib/reportfiles.h"
@@ -17,12 +18,16 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     const QString usage = QStringLiteral(
         "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--sales-lines N] [--no-archive] [--upg]\n"
+        "                  [--settings IME.ini] [--replace]\n"
         "         zev-demo --fresh <mapa>\n"
-        "         zev-demo --update <mapa>   (doda manjkajoče definicije izpisov, obstoječih ne spremeni)\n");
+        "         zev-demo --update <mapa> [--settings IME.ini]   (doda manjkajoče definicije izpisov, obstoječih ne spremeni)\n"
+        "Mape, v kateri je že namestitev (nastavitvena datoteka ali baza), zev-demo ne prepiše, razen z --replace.\n");
 
     demo::Options options;
     bool fresh = false;
     bool update = false;
+    bool replace = false;
+    QString settingsFile = QStringLiteral("ZEV.ini");
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         auto value = [&](long long lo, long long hi) -> long long {
@@ -53,6 +58,10 @@ int main(int argc, char **argv)
             fresh = true;
         else if (a == QLatin1String("--update"))
             update = true;
+        else if (a == QLatin1String("--replace"))
+            replace = true;
+        else if (a == QLatin1String("--settings") && i + 1 < args.size())
+            settingsFile = args[++i];
         else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
             out << usage;
             return 0;
@@ -69,7 +78,7 @@ int main(int argc, char **argv)
     }
     try {
         if (update) {
-            for (const QString &reports : demo::reportFolders(options.folder)) {
+            for (const QString &reports : demo::reportFolders(options.folder, settingsFile)) {
                 const QStringList added = demo::writeReportFiles(reports, true);
                 if (!added.isEmpty())
                     out << "V " << reports << " dodano: " << added.join(QStringLiteral(", ")) << "\n";
@@ -79,6 +88,12 @@ int main(int argc, char **argv)
         if (fresh) {
             demo::writeFreshInstallation(options.folder, QDateTime::currentDateTime());
             return 0;
+        }
+        const QStringList there = demo::installationFiles(options.folder, settingsFile);
+        if (!there.isEmpty() && !replace) {
+            err << "V mapi " << options.folder << " je že namestitev (" << there.join(QStringLiteral(", "))
+                << "). zev-demo je ne prepiše; za zamenjavo z demo podjetjem dodajte --replace.\n";
+            return 3;
         }
         const demo::Summary s = demo::generateInstallation(options);
         out << "Demo podjetje je v " << options.folder << ": " << s.postings << " knjižb, " << s.partners

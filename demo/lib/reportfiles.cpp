@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSaveFile>
 
 namespace demo {
@@ -43,32 +44,68 @@ QStringList writeReportFiles(const QString &folder, bool onlyMissing)
     return written;
 }
 
-QStringList reportFolders(const QString &folder)
+QStringList reportFolders(const QString &folder, const QString &settingsFile)
 {
     const QString home = QDir(folder).absolutePath();
     QStringList out{home};
-    QFile ini(vb::findFileNoCase(QDir(home).filePath(QStringLiteral("ZEV.ini"))));
+    QFile ini(vb::findFileNoCase(QDir(home).filePath(settingsFile)));
     if (!ini.open(QIODevice::ReadOnly))
         return out;
-    const QStringList lines = text::decodeCp1250(ini.readAll()).split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    // The keys of every section, the first of a name (without regard to case) winning.
+    QMap<QString, QMap<QString, QString>> sections;
+    QStringList order;
+    QString section;
+    for (QString line : text::decodeCp1250(ini.readAll()).split(QLatin1Char('\n'))) {
         line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
+            section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toUpper();
+            if (!order.contains(section))
+                order << section;
+            continue;
+        }
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).trimmed().compare(QLatin1String("Izpisi"), Qt::CaseInsensitive) != 0)
+        if (eq < 0)
             continue;
+        const QString name = line.left(eq).trimmed().toUpper();
         QString value = line.mid(eq + 1).trimmed();
-        // Relative to the program folder: a leading "..", or a first "\" at the fourth place or later.
-        if (value.startsWith(QLatin1String("..")))
-            value = value.mid(2);
-        else if (value.indexOf(QLatin1Char('\\')) + 1 < 4)
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+            && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        if (!sections[section].contains(name))
+            sections[section].insert(name, value);
+    }
+    const QString programWorking = sections.value(QStringLiteral("PROGRAM")).value(QStringLiteral("DELOVNI IMENIK"));
+    for (const QString &name : order) {
+        const auto &keys = sections[name];
+        const QString izpisi = keys.value(QStringLiteral("IZPISI"));
+        if (izpisi.isEmpty())
             continue;
-        value.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString reports = QDir::cleanPath(home + QLatin1Char('/') + value);
+        // A folder named relative to nothing is taken from the firm's working folder, which is
+        // current while the program runs.
+        QString working = keys.value(QStringLiteral("DELOVNI IMENIK"));
+        if (working.isEmpty())
+            working = programWorking;
+        working = working.isEmpty() ? home : vb::resolveSettingsFolder(working, home);
+        const QString resolved = vb::resolveSettingsFolder(izpisi, home);
+        const QString reports = QDir::cleanPath(QDir(QDir(home).absoluteFilePath(working)).absoluteFilePath(resolved));
         if (!reports.startsWith(home + QLatin1Char('/')) || out.contains(reports))
             continue;
         out << reports;
     }
     return out;
+}
+
+QStringList installationFiles(const QString &folder, const QString &settingsFile)
+{
+    QStringList found;
+    const QString settingsName = QFileInfo(settingsFile).fileName();
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (name.compare(settingsName, Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("ZEV.ini"), Qt::CaseInsensitive) == 0
+            || name.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
+            found << name;
+    }
+    return found;
 }
 
 } // namespace demo

@@ -16,9 +16,15 @@ QStringList reportFileNames();
 QStringList writeReportFiles(const QString &folder, bool onlyMissing);
 
 // The reports folders of the installation in `folder`: the program folder itself, and every
-// folder inside it that a firm section of its ZEV.ini names with the key "Izpisi" ("REP\" and
-// "..\REP\" are the folder REP of the program folder). Folders elsewhere are left to their
-// owners.
-QStringList reportFolders(const QString &folder);
+// folder inside it that a section of its settings file (`settingsFile`, found without regard to
+// letter case) names with the key "Izpisi", resolved as the program resolves it ("REP\",
+// "..\REP\" and "D:\REP\" are the folder REP of the program folder; "IZPISI/" is a folder of the
+// firm's working folder). Folders elsewhere are left to their owners.
+QStringList reportFolders(const QString &folder, const QString &settingsFile = QStringLiteral("ZEV.ini"));
+
+// What makes `folder` an installation that the demo writer must not overwrite: the settings file
+// `settingsFile` or "ZEV.ini" found without regard to letter case, or any database (*.MDB in
+// any letter case). Empty when there is none of them.
+QStringList installationFiles(const QString &folder, const QString &settingsFile = QStringLiteral("ZEV.ini"));
 
 } // namespace demo

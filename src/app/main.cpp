@@ -7,6 +7,7 @@
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
 #include "platform/ui/appstyle.h"
+#include "platform/ui/placement.h"
 #include "platform/ui/qttranslations.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setStyle(new ui::AppStyle);
+    // A window whose remembered or designed place does not fit the screen opens inside it.
+    ui::keepWindowsOnScreen(app);
     // The windows' layouts were made for 8-point MS Sans Serif: its stand-in of our font table.
     QApplication::setFont(fonts::windowFont());
     // The program keeps running while only the hidden splash is left; it ends through the

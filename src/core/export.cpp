@@ -30,7 +30,6 @@ namespace {
 // VB's "Path/File access error".
 constexpr long kFileAccessError = 75;
 // VB's "ActiveX component can't create object": the office program cannot be started.
-constexpr long kCannotStartError = 429;
 
 struct ExportState {
     std::shared_ptr<db::Recordset> recordset;
@@ -115,7 +114,11 @@ std::vector<ExportColumn> exportColumnsOf(grid::DataGrid &grid)
     std::vector<ExportColumn> out;
     for (int i = 0; i < grid.columnCountOf(); ++i) {
         const grid::Column &c = grid.Columns(i);
-        out.push_back({c.DataField(), c.Caption(), c.Width(), c.Alignment(), c.NumberFormat()});
+        ExportColumn e{c.DataField(), c.Caption(), c.Width(), c.Alignment(), c.NumberFormat()};
+        e.yesNo = c.hasBooleanTexts();
+        QPointer<grid::DataGrid> g(&grid);
+        e.shownText = [g, i](const vb::Variant &v) { return g ? g->Columns(i).formatValue(v) : QString(); };
+        out.push_back(std::move(e));
     }
     return out;
 }
@@ -197,9 +200,20 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
                     continue;
                 quietly([&] {
                     const vb::Variant v = copy->Fields(c.dataField).Value();
+                    // A yes/no column as the list shows it ("DA"/"NE"), not as 1/0.
+                    if (c.shownText && (c.yesNo || v.type() == vb::VarType::Boolean)) {
+                        const QString text = c.shownText(v);
+                        if (!text.isEmpty())
+                            sheet.writeText(row, col, text);
+                        sheet.autoFitColumn(col);
+                        return;
+                    }
                     if (v.isNull())
                         return;
-                    sheet.writeValue(row, col, v);
+                    if (v.type() == vb::VarType::Boolean)
+                        sheet.writeText(row, col, v.boolValue() ? QStringLiteral("DA") : QStringLiteral("NE"));
+                    else
+                        sheet.writeValue(row, col, v);
                     sheet.autoFitColumn(col);
                 });
             }
@@ -222,11 +236,8 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
         return;
     }
     keepPrivate(path);
-    // The workbook is complete; a desktop without a spreadsheet program is told so.
-    if (!office::openWithDesktop(path))
-        ui::showErrorBox(QString(), kCannotStartError, QStringLiteral("ExportToExcel"),
-                         QString::fromUtf8("Delovnega zvezka %1 ni mogoče odpreti v programu za preglednice.")
-                             .arg(QDir::toNativeSeparators(path)));
+    // The workbook is complete; a desktop without a spreadsheet program is told where it is.
+    openExportedFile(path);
 }
 
 std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns)
@@ -358,11 +369,17 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
     }
     keepPrivate(path);
     // The document is written: a desktop without a word processor is told where it is.
-    if (!office::openWithDesktop(path))
-        ui::prompter().msgBox(QString::fromUtf8("Dokument je zapisan v %1, programa za urejanje besedil, ki bi ga "
-                                                "odprl, pa ni.")
-                                  .arg(QDir::toNativeSeparators(path)),
-                              ui::vbInformation, QStringLiteral("Word"));
+    openExportedFile(path);
+}
+
+bool openExportedFile(const QString &path, ui::Prompter *prompter)
+{
+    if (office::openWithDesktop(path))
+        return true;
+    (prompter ? *prompter : ui::prompter()).msgBox(QString::fromUtf8("Datoteka je zapisana v %1.\nProgram, ki bi jo odprl, na tem računalniku ni nameščen.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          ui::vbInformation, QStringLiteral("Izvoz"));
+    return false;
 }
 
 } // namespace core

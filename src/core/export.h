@@ -11,7 +11,7 @@
 // and alignments; the list stands on its first record afterwards.
 //
 // A file that cannot be written is reported in the error box and nothing is left under its
-// name; a desktop that cannot open the file is told where the file is. One export runs at a time: a
+// name; a desktop that cannot open the file is told where the file is (openExportedFile). One export runs at a time: a
 // second one asked for while the first lets window events through does nothing.
 #include <QString>
 
@@ -27,6 +27,14 @@ namespace grid {
 class DataGrid;
 }
 
+namespace vb {
+class Variant;
+}
+
+namespace ui {
+class Prompter;
+}
+
 namespace core {
 
 // A column of the list as the exports need it.
@@ -36,6 +44,10 @@ struct ExportColumn {
     int width = 1500;     // twips
     int alignment = 0;    // 0 left, 1 right, 2 centre, 3 general
     QString numberFormat; // a VB Format pattern for the shown text (empty: the value as text)
+    bool yesNo = false;   // the list shows its values as two words ("DA"/"NE")
+    // The text the list shows for a value (set for the columns of a data grid). The spreadsheet
+    // writes it for yes/no columns and yes/no values; without it a yes/no value is "DA"/"NE".
+    std::function<QString(const vb::Variant &)> shownText;
 };
 
 // The text the list shows in column `column` for the recordset's current row. Without one the
@@ -54,6 +66,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
                    const std::vector<ExportColumn> &columns);
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
                   const std::vector<ExportColumn> &columns, const CellText &cellText = {});
+
+// Opens a written export file in the desktop's application for it. When nothing opened it, one
+// information message ("Izvoz") names the file; every export of the program says it so.
+// False then.
+bool openExportedFile(const QString &path, ui::Prompter *prompter = nullptr);
 
 // The tab stops of the word processor's caption line: for each column but the last, the stop
 // that begins the next column, as a position in points and a kind (0 left, 1 centre, 2 right).

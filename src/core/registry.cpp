@@ -161,29 +161,7 @@ int firmMenuIndexFor(const QString &izbrano) { return vb::CInt(vb::Variant(vb::V
 QString resolveFolder(const QString &value)
 {
     if (isBlank(value)) return value;
-    const QString app = vb::appPath();
-    QString v = value;
-    bool inProgramFolder = false;
-    const int firstBackslash = v.indexOf(QLatin1Char('\\')) + 1; // 1-based, 0 when none
-    if (firstBackslash >= 4) {
-        v = app + QLatin1Char('\\') + v;
-        inProgramFolder = true;
-    }
-    if (v.startsWith(QLatin1String(".."))) {
-        v = app + v.mid(2);
-        inProgramFolder = true;
-    }
-    if (inProgramFolder) {
-        QString rest = v.mid(app.size());
-        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return app + rest;
-    }
-    if (!v.contains(QLatin1Char('\\'))) return v; // a bare name, or a path of this system
-    // A drive or network path of the settings file, mapped onto this system.
-    QString mapped = vb::mapWindowsPath(v);
-    if (v.endsWith(QLatin1Char('\\')) && !mapped.endsWith(QLatin1Char('/')))
-        mapped += QLatin1Char('/');
-    return mapped;
+    return vb::resolveSettingsFolder(value, vb::appPath());
 }
 
 double bigLabelPointSize(const QString &text)

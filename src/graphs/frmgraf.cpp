@@ -205,7 +205,7 @@ void FRMGRAF::mnuexcel_Click()
         QString error;
         if (!office::writeChartWorkbook(path, workbookData(*GRAPH1), GRAPH1->picture(), &error))
             throw vb::Error(75, QStringLiteral("Excel"), QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(path, error));
-        office::openWithDesktop(path);
+        core::openExportedFile(path);
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
     }

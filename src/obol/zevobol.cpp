@@ -935,10 +935,7 @@ void ZevObol::mnuexcel_Click()
         return;
     }
     lastExport_ = path;
-    if (!office::openWithDesktop(path))
-        ui::prompter().msgBox(QStringLiteral("Preglednica je zapisana v ") + QDir::toNativeSeparators(path)
-                                  + QStringLiteral(", odpreti pa je ni bilo mogoče."),
-                              ui::vbInformation, QStringLiteral("Opozorilo"));
+    core::openExportedFile(path);
 }
 
 void ZevObol::resizeEvent(QResizeEvent *event)

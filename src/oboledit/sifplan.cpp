@@ -1,5 +1,7 @@
 #include "oboledit/sifplan.h"
 
+#include "core/export.h"
+
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
@@ -261,7 +263,7 @@ void sifPLAN::mnuuvoz_Click()
     QApplication::restoreOverrideCursor();
     busy_ = false;
     // The workbook stays open for the user in the spreadsheet application.
-    office::openWithDesktop(path);
+    core::openExportedFile(path);
 }
 
 } // namespace oboledit

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace report {
@@ -81,7 +82,7 @@ void writeValueLine(EngineState &st, int n, const ExportCaller &caller)
 
 bool CsvFile::open()
 {
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return file_.open(QIODevice::WriteOnly);
 }
 
 void CsvFile::writeCsvLine(const QString &line)
@@ -175,24 +176,26 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
     st.excelApp = file;
     const bool debug = !st.definitionFile.isEmpty()
         && !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
-    bool ok = true;
-    auto finish = [&] {
-        file->close();
-        st.excelApp = previous;
-        QCoreApplication::processEvents();
-    };
     try {
         XDOKtisk(st, caller, imedat, [&imedat](EngineState &s, const ExportCaller &c) { CSVtelo(s, c, imedat); });
-    } catch (const vb::Error &) {
-        finish();
+    } catch (const vb::Error &e) {
+        // Half a report written would pass for the whole one: the file is not written.
+        file->discard();
+        st.excelApp = previous;
+        QCoreApplication::processEvents();
         if (debug)
             throw;
-        prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
-        ok = false;
-        return ok;
+        prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
+        return false;
     }
-    finish();
-    return ok;
+    st.excelApp = previous;
+    QCoreApplication::processEvents();
+    if (!file->commit()) {
+        prompter.msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(imedat), file->errorString()),
+                        ui::vbExclamation);
+        return false;
+    }
+    return true;
 }
 
 QString csvExportButton(EngineState &st, const ExportCaller &caller, const QString &title, ui::Prompter &prompter)
@@ -206,7 +209,11 @@ QString csvExportButton(EngineState &st, const ExportCaller &caller, const QStri
     const QString name = prompter.saveFileName(dialogOptions);
     if (core::isBlank(name))
         return QString();
-    csv_izpis(st, caller, name, prompter);
+    if (csv_izpis(st, caller, name, prompter) && QFileInfo(name).size() == 0)
+        prompter.msgBox(QStringLiteral("Izpis nima ničesar, kar bi šlo v datoteko CSV (ne glave ne vrstic s podatki); "
+                                       "datoteka %1 je prazna.")
+                            .arg(QDir::toNativeSeparators(name)),
+                        ui::vbInformation, QStringLiteral("Izvoz"));
     return name;
 }
 

@@ -3,7 +3,7 @@
 // one ";"-separated line per record, in Windows-1250 with CR LF line ends.
 #include "report/exportrun.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 namespace ui {
@@ -12,20 +12,24 @@ class Prompter;
 
 namespace report {
 
-// The export channel into an open CSV file: each line as Windows-1250 bytes and CR LF.
+// The export channel into a CSV file: each line as Windows-1250 bytes and CR LF. The lines go
+// to a new file that takes the name only when the run ends well (commit); a run that fails
+// leaves what was under the name as it was.
 class CsvFile : public ExportSink {
 public:
     explicit CsvFile(const QString &path) : file_(path) {}
-    // Creates the file, or empties it when it exists. False when it cannot be written.
+    // False when the file cannot be written.
     bool open();
-    void close() { file_.close(); }
+    // Puts the file in place; false (with errorString) when that fails.
+    bool commit() { return file_.commit(); }
+    void discard() { file_.cancelWriting(); }
     QString errorString() const { return file_.errorString(); }
     void writeCsvLine(const QString &line) override;
     void addSheet() override {}
     void writeCell(int, const QString &) override {}
 
 private:
-    QFile file_;
+    QSaveFile file_;
 };
 
 // The CSV body run of one document (CSVtelo); `imedat` is shown in the progress window.
@@ -35,13 +39,13 @@ void CSVPolja(EngineState &st);
 
 // Writes the CSV file `imedat` for the run's definition (csv_izpis). A file that cannot be
 // created is named in a message. With "DEBUG" of "NASTAVITVE" empty, an error of the run ends it
-// with "MED TISKOM JE PRIŠLO DO NAPAKE!" and the lines written so far stay in the file; with
-// "DEBUG" set the error reaches the caller. Returns false when the run did not end normally.
+// with "MED TISKOM JE PRIŠLO DO NAPAKE! " and its cause; with "DEBUG" set the error reaches the
+// caller. A run that fails writes no file. Returns false when the run did not end normally.
 bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imedat, ui::Prompter &prompter);
 
 // The "--->CSV" button: the save dialog proposes "<title>.CSV" in the documents folder and
-// replaces an existing file without a question; a cancelled dialog writes nothing. Returns the
-// file written, or an empty text.
+// replaces an existing file without a question; a cancelled dialog writes nothing; a file the run
+// left empty is named in a message. Returns the file written, or an empty text.
 QString csvExportButton(EngineState &st, const ExportCaller &caller, const QString &title,
                         ui::Prompter &prompter);
 

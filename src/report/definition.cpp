@@ -237,4 +237,30 @@ SectionDepthGuard::~SectionDepthGuard()
     --st_.sectionDepth;
 }
 
+DefinitionInMemory::DefinitionInMemory(EngineState &st) : st_(st)
+{
+    opened_ = !st.definitionFile.isEmpty() && core::iniCachePath() != st.definitionFile;
+    if (opened_) {
+        core::iniCache().OpenINIFile(st.definitionFile);
+        core::iniCachePath() = st.definitionFile;
+    }
+    st.definitionValues.clear();
+    st.definitionSections.clear();
+    st.definitionKeyLines.clear();
+    st.definitionHeld = !st.definitionFile.isEmpty() && core::iniCachePath() == st.definitionFile
+                        && QString::compare(st.definitionFile, QStringLiteral(" "), Qt::CaseSensitive) > 0;
+}
+
+DefinitionInMemory::~DefinitionInMemory()
+{
+    st_.definitionHeld = false;
+    st_.definitionValues.clear();
+    st_.definitionSections.clear();
+    st_.definitionKeyLines.clear();
+    if (opened_) {
+        core::iniCache().CloseINIFile();
+        core::iniCachePath().clear();
+    }
+}
+
 } // namespace report

@@ -67,4 +67,19 @@ private:
 // The file name without its folder, as messages show it.
 QString definitionName(const QString &path);
 
+// Holds the run's definition in memory while the object lives, as a print run reads it: values
+// of any length (a statement split over SQL<i><j> keys may run to hundreds of characters a
+// key), each read once. A definition another caller already holds stays that caller's.
+class DefinitionInMemory {
+public:
+    explicit DefinitionInMemory(EngineState &st);
+    ~DefinitionInMemory();
+    DefinitionInMemory(const DefinitionInMemory &) = delete;
+    DefinitionInMemory &operator=(const DefinitionInMemory &) = delete;
+
+private:
+    EngineState &st_;
+    bool opened_ = false;
+};
+
 } // namespace report

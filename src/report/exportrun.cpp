@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/sqlserver.h"
 #include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -25,7 +26,8 @@ QString key(const char *prefix, int i, const char *suffix = "")
 }
 
 // Opens slot i on SQL as the export does: the keywords the export lacks open on the stock
-// database's shaping connection, and nothing is translated.
+// database's shaping connection; a statement for SQL Server is translated as the print run
+// translates it.
 void openExportSlot(EngineState &st, const QString &SQL, QString CNTIP, int i)
 {
     auto &rs = st.recordsets[size_t(i)];
@@ -49,12 +51,21 @@ void openExportSlot(EngineState &st, const QString &SQL, QString CNTIP, int i)
     case ConnectionChoice::Kind::Refused:
         throw vb::Error(3709, QStringLiteral("ZEV"),
                         QStringLiteral("Povezava %1 v tem programu ni na voljo (RS%2).").arg(CNTIP).arg(i));
-    case ConnectionChoice::Kind::Shared:
-        cn = core::connections().*choice.connection;
+    case ConnectionChoice::Kind::Shared: {
+        auto &c = core::connections();
+        cn = c.*choice.connection;
         if (!cn || !cn->isOpen())
             throw vb::Error(3704, QStringLiteral("ZEV"),
                             QStringLiteral("Povezava %1 ni odprta (RS%2).").arg(choice.name).arg(i));
+        // The statement as the print run gives it to the server.
+        if (choice.serverFlag && c.*choice.serverFlag) {
+            QString translated = SQL;
+            core::TranslateSqlForServer(translated);
+            rs->Open(translated, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+            return;
+        }
         break;
+    }
     }
     rs->Open(SQL, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
 }
@@ -108,6 +119,8 @@ void XDOKtisk(EngineState &st, const ExportCaller &caller, const QString &imedat
     if (st.definitionFile.isEmpty())
         return;
     requireDefinition(st, QStringLiteral("NASTAVITVE"));
+    // The definition read as the print run reads it, so the export runs the same statements.
+    const DefinitionInMemory held(st);
     const QString settings = QStringLiteral("NASTAVITVE");
     core::runState().stopRequested = false;
     st.pageNumber = 0;

@@ -28,13 +28,15 @@ struct ExportCaller {
 // The body run of one document: the spreadsheet's or the CSV file's.
 using ExportBody = std::function<void(EngineState &, const ExportCaller &)>;
 
-// Runs the definition `st.definitionFile` (nothing when none is chosen). A blank `imedat` makes
+// Runs the definition `st.definitionFile` (nothing when none is chosen), read from memory as a
+// print run reads it. A blank `imedat` makes
 // a spreadsheet run, any other value a CSV run whose file the caller has opened on st.excelApp.
 // Errors reach the caller.
 void XDOKtisk(EngineState &st, const ExportCaller &caller, const QString &imedat, const ExportBody &body);
 
-// Opens recordsets `from`..RSNUM of the definition as an export opens them: never translated
-// for the server, client-side and static. Returns false when recordset 0 was opened empty.
+// Opens recordsets `from`..RSNUM of the definition as an export opens them: the statements the
+// print run would give (translated for SQL Server where it translates them), client-side and
+// static. Returns false when recordset 0 was opened empty.
 bool openExportData(EngineState &st, const ExportCaller &caller, int from);
 
 // Caption i of a level: key P<i> split into its lines at "," (";" ends it), quotes dropped,

@@ -1,4 +1,5 @@
 #include "report/frmotisk.h"
+#include "report/families.h"
 
 #include "report/csvexport.h"
 #include "report/definition.h"
@@ -99,7 +100,8 @@ QStringList definitionFamily(const QString &folder, const QString &family)
     const QStringList all = dir.entryList(QDir::Files);
     QStringList found;
     for (const QString &name : all) {
-        if (name.startsWith(family, Qt::CaseInsensitive) && name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive))
+        if (name.startsWith(family, Qt::CaseInsensitive) && name.endsWith(QLatin1String(".INI"), Qt::CaseInsensitive)
+            && !definitionOfAnotherRun(family, name))
             found << name;
     }
     // Character codes, so "POR_X.INI" comes before "POR_X1.INI".

@@ -27,7 +27,8 @@ class Error;
 namespace report {
 
 // The definition files <folder><family>*.INI (names matched without regard to letter case), in
-// ascending order of character codes, at most 61.
+// ascending order of character codes, at most 61; without the definitions of a longer family
+// that another run feeds (report/families.h).
 QStringList definitionFamily(const QString &folder, const QString &family);
 constexpr int kMaxDefinitions = 61;
 

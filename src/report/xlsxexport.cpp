@@ -196,34 +196,38 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
     auto sheet = std::make_shared<SheetExport>();
     const auto previous = st.excelApp;
     st.excelApp = sheet;
-    auto save = [&] {
-        st.excelApp = previous;
-        sheet->workbook.nameActiveSheet(title.left(31));
-        const QString path = freshWorkbookFile(title);
-        QString error;
-        if (!sheet->workbook.save(path, &error)) {
-            prompter.msgBox(QStringLiteral("Delovnega zvezka %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(path), error),
-                            ui::vbExclamation);
-            return;
-        }
-        result.file = path;
-        if (!office::openWithDesktop(path))
-            prompter.msgBox(QStringLiteral("Delovni zvezek je zapisan v %1, a ga ni mogoče odpreti v programu za preglednice.")
-                                .arg(QDir::toNativeSeparators(path)),
-                            ui::vbInformation);
-    };
     try {
         XDOKtisk(st, caller, QString(), [&sheet](EngineState &s, const ExportCaller &c) { XDOKtelo(s, c, *sheet); });
-    } catch (const vb::Error &) {
-        if (debug) {
-            save();
+    } catch (const vb::Error &e) {
+        // A run that failed writes no workbook: half a report would pass for the whole one.
+        st.excelApp = previous;
+        if (debug)
             throw;
-        }
-        prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
-        save();
+        prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
         return result;
     }
-    save();
+    st.excelApp = previous;
+    bool written = false;
+    for (const auto &s : sheet->workbook.sheets())
+        written = written || !s.cells.isEmpty();
+    if (!written) {
+        // A definition without data or without rows and texts to export (a letter of formatted
+        // text): an empty workbook would pass for the report.
+        prompter.msgBox(QStringLiteral("Izpis nima ničesar, kar bi šlo v preglednico (ne glave ne vrstic s podatki), "
+                                       "zato delovni zvezek ni zapisan."),
+                        ui::vbInformation, QStringLiteral("Izvoz"));
+        return result;
+    }
+    sheet->workbook.nameActiveSheet(title.left(31));
+    const QString path = freshWorkbookFile(title);
+    QString error;
+    if (!sheet->workbook.save(path, &error)) {
+        prompter.msgBox(QStringLiteral("Delovnega zvezka %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(path), error),
+                        ui::vbExclamation);
+        return result;
+    }
+    result.file = path;
+    core::openExportedFile(path, &prompter);
     return result;
 }
 

@@ -36,8 +36,9 @@ struct SpreadsheetResult {
 // The spreadsheet button (XGumb). A definition whose "CSV" of "NASTAVITVE" names a file writes
 // that file instead (a name without a folder lands in the working folder) and the window stays
 // open. Otherwise the definition goes into a new workbook whose active sheet is named with the
-// first 31 characters of `title`; the workbook is written into the export folder and opened, also
-// after an error of the run, with what was written so far.
+// first 31 characters of `title`; the workbook is written into the export folder and opened. An
+// error of the run is named ("MED TISKOM JE PRIŠLO DO NAPAKE! " and its cause) and no workbook
+// is written; so is a run that exported nothing (no data, or a letter without rows and texts).
 SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const QString &title,
                               ui::Prompter &prompter);
 

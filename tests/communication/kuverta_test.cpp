@@ -1,5 +1,7 @@
 // The envelopes window: its layout file, the address lines and boxes, the margins, printing one
 // envelope and every envelope from the current partner on, on a recording printer and on paper.
+#include "platform/fonts/facenames.h"
+#include "support/fontdialog.h"
 #include "commfixture.h"
 
 #include "communication/kuverta.h"
@@ -491,6 +493,27 @@ TEST_F(Envelopes, APendingNewPartnerIsDroppedNotStored)
     w->RECPOZ->setValue(5);
     EXPECT_EQ(firm.column("PARTNER.MDB", "SELECT COUNT(*) FROM PARTNER"), QStringList{"10"});
     EXPECT_EQ(code(), "P05");
+}
+
+// "Izbira pisave" opens on the envelope's font (with Qt's Slovenian catalogue loaded), and "V
+// redu" unchanged prints the envelope in it.
+TEST_F(Envelopes, TheFontDialogOpensOnTheEnvelopesFontAndKeepsIt)
+{
+    if (ui::slovenianQtCatalogue().isEmpty())
+        GTEST_SKIP() << "Qt's Slovenian catalogue is not installed";
+    auto *w = open();
+    const std::optional<QFont> shown = testsupport::confirmFontDialog([&] { w->Command1_Click(); });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->family(), fonts::family(QStringLiteral("Arial CE")));
+    EXPECT_FALSE(shown->bold());
+    EXPECT_FALSE(shown->italic());
+    EXPECT_DOUBLE_EQ(shown->pointSizeF(), 10);
+    ASSERT_TRUE(w->izpis_Click());
+    const auto *address = lastEnvelope()[1];
+    EXPECT_EQ(fonts::family(address->font.name), fonts::family(QStringLiteral("Arial CE")));
+    EXPECT_FALSE(address->font.bold);
+    EXPECT_FALSE(address->font.italic);
+    EXPECT_DOUBLE_EQ(address->font.size, 10);
 }
 
 TEST_F(Envelopes, FontAndPrinterChoices)

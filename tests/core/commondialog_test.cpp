@@ -1,6 +1,8 @@
 #include "core/commondialog.h"
 
+#include "platform/fonts/facenames.h"
 #include "platform/ui/testprompter.h"
+#include "support/fontdialog.h"
 #include "platform/vb/files.h"
 #include "support/testsupport.h"
 #include "support/vberror.h"
@@ -143,4 +145,32 @@ TEST(CommonDialog, FontColourAndPrinter)
     EXPECT_EQ(d.PrinterName, QStringLiteral("PDF"));
     EXPECT_EQ(selected, QStringList{QStringLiteral("PDF")});
     CommonDialog::setPrinterAccess({});
+}
+
+// The font dialog opens on the font it is given (with Qt's Slovenian catalogue loaded), and
+// "V redu" unchanged gives that font back.
+TEST(CommonDialog, TheFontDialogOpensOnTheFontAndGivesItBack)
+{
+    if (ui::slovenianQtCatalogue().isEmpty())
+        GTEST_SKIP() << "Qt's Slovenian catalogue is not installed";
+    const struct {
+        bool bold, italic;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bold) + std::to_string(c.italic));
+        CommonDialog d;
+        d.DialogTitle = QStringLiteral("Pisava");
+        d.FontName = QStringLiteral("Arial CE");
+        d.FontSize = 10;
+        d.FontBold = c.bold;
+        d.FontItalic = c.italic;
+        const std::optional<QFont> shown = testsupport::confirmFontDialog([&] { d.ShowFont(); });
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->bold(), c.bold);
+        EXPECT_EQ(shown->italic(), c.italic);
+        EXPECT_EQ(fonts::family(d.FontName), fonts::family(QStringLiteral("Arial CE")));
+        EXPECT_EQ(d.FontBold, c.bold);
+        EXPECT_EQ(d.FontItalic, c.italic);
+        EXPECT_DOUBLE_EQ(d.FontSize, 10);
+    }
 }

@@ -12,6 +12,7 @@
 #include "support/xlsxcontent.h"
 
 #include <QDir>
+#include <functional>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -28,7 +29,9 @@ namespace {
 const char *kList =
     "CREATE TABLE Lista (Sifra VARCHAR(10), Naziv VARCHAR(40), Znesek CURRENCY, Datum DATETIME, Kolicina INTEGER);"
     "INSERT INTO Lista VALUES ('1', 'Alfa', 50, '2025-01-02', 1), ('2', 'Beta', 150, '2025-02-03', 2),"
-    " ('3', 'Gama', 250.5, NULL, 3), ('4', 'Delta', 80, '2025-04-05', NULL), ('5', 'Epsilon', 300, '2025-05-06', 5);";
+    " ('3', 'Gama', 250.5, NULL, 3), ('4', 'Delta', 80, '2025-04-05', NULL), ('5', 'Epsilon', 300, '2025-05-06', 5);"
+    "CREATE TABLE Znaki (Sifra VARCHAR(5), Aktiven BIT, Zapora BIT);"
+    "INSERT INTO Znaki VALUES ('A', 1, 0), ('B', 0, 1), ('C', NULL, NULL);";
 
 class Export : public ::testing::Test {
 protected:
@@ -132,16 +135,58 @@ TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
     EXPECT_EQ(testsupport::readXlsx(opened[0]).sheetNames, QStringList{"Sheet1"});
 }
 
-TEST_F(Export, ExcelWithoutASpreadsheetProgramIsReported)
+// A desktop without the application: the file is written and one information message names
+// it, the same on every export (it is no failure).
+TEST_F(Export, WithoutAnApplicationEveryExportNamesTheWrittenFile)
 {
     openerWorks = false;
-    prompts.answer(ui::vbOK);
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } exports[] = {
+        {"Excel", [&] { ExportToExcel(rs, "Seznam", columns()); }},
+        {"Word", [&] { ExportToWord(rs, "Seznam", columns()); }},
+    };
+    QStringList texts;
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.what);
+        opened.clear();
+        prompts.answer(ui::vbOK);
+        const size_t before = prompts.calls().size();
+        e.run();
+        ASSERT_EQ(opened.size(), 1);
+        ASSERT_EQ(prompts.calls().size(), before + 1);
+        const auto &call = prompts.last();
+        EXPECT_EQ(call.style & 0x70, ui::vbInformation);
+        EXPECT_EQ(call.title, "Izvoz");
+        EXPECT_TRUE(call.text.contains(QDir::toNativeSeparators(opened[0]))) << call.text.toStdString();
+        texts << QString(call.text).replace(QDir::toNativeSeparators(opened[0]), "<datoteka>");
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    // A desktop that opens the file says nothing.
+    openerWorks = true;
+    const size_t before = prompts.calls().size();
     ExportToExcel(rs, "Seznam", columns());
+    EXPECT_EQ(prompts.calls().size(), before);
+}
+
+// Yes/no columns go to the spreadsheet as the list shows them, not as 1 and 0.
+TEST_F(Export, ExcelWritesYesNoColumnsAsTheListShowsThem)
+{
+    auto znaki = dbtest::openQuery(cn, "SELECT * FROM Znaki");
+    grid::DataGrid grid;
+    grid.setRecordset(znaki);
+    grid.Columns(1).setBooleanTexts("DA", "NE", "NE");
+    ExportToExcel(znaki, "Znaki", exportColumnsOf(grid));
     ASSERT_EQ(opened.size(), 1);
-    ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().title, "Napaka");
-    EXPECT_TRUE(prompts.last().text.startsWith(QString::fromUtf8("Številka napake: 429"))) << prompts.last().text.toStdString();
-    EXPECT_TRUE(testsupport::readXlsx(opened[0]).valid) << "the workbook itself is complete";
+    const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
+    for (const auto &[cell, shown] : std::vector<std::pair<QString, QString>>{
+             {"B2", grid.Columns(1).formatValue(true)}, {"B3", "NE"}, {"B4", "NE"},
+             {"C2", grid.Columns(2).formatValue(false)}, {"C3", grid.Columns(2).formatValue(true)}}) {
+        EXPECT_EQ(s.cells[cell].value, shown) << cell.toStdString();
+    }
+    EXPECT_EQ(s.cells["B2"].value, "DA");
+    EXPECT_FALSE(s.cells.contains("C4"));
 }
 
 TEST_F(Export, NoSecondExportWhileOneRuns)

@@ -4,6 +4,7 @@
 #include "demo_fixture.h"
 #include "lib/freshdb.h"
 #include "lib/reportfiles.h"
+#include "core/registry.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -86,18 +87,44 @@ TEST(ReportFiles, AnOlderInstallationGetsWhatItLacksAndKeepsWhatItHas)
     EXPECT_TRUE(demo::writeReportFiles(older.path(), true).isEmpty());
 }
 
-TEST(ReportFiles, TheReportsFoldersTheFirmsNameInsideTheInstallation)
+// Every "Izpisi" that lands inside the installation is filled, in the folder the program reads:
+// the folder of the program, one named from it, a drive path (mapped onto the program folder) and
+// a path relative to the firm's working folder.
+TEST(ReportFiles, TheReportsFoldersTheFirmsNameAreTheOnesTheProgramReads)
 {
     testsupport::TempDir home;
+    QDir(home.path()).mkpath("DELO");
     home.write("ZEV.ini", "[PROGRAM]\r\nIZBRANO=1\r\n[POTI]\r\nIzpisi=\r\n[FIRMA1]\r\nIzpisi=REP\\\r\n"
                           "[FIRMA2]\r\nIzpisi=..\\PORO\\\r\n[FIRMA3]\r\nIzpisi=D:\\IZPISI\\\r\n"
-                          "[FIRMA4]\r\nizpisi=REP\\\r\n");
+                          "[FIRMA4]\r\nizpisi=REP\\\r\n[FIRMA5]\r\nIzpisi=RELATIVNO/\r\n"
+                          "[FIRMA6]\r\nIzpisi=V_DELU/\r\ndelovni imenik=DELO\\\r\n"
+                          "[FIRMA7]\r\nIzpisi=/drugje/izpisi/\r\n");
     const QString root = QDir(home.path()).absolutePath();
-    EXPECT_EQ(demo::reportFolders(home.path()), QStringList({root, root + "/REP", root + "/PORO"}));
+    EXPECT_EQ(demo::reportFolders(home.path()),
+              QStringList({root, root + "/REP", root + "/PORO", root + "/IZPISI", root + "/RELATIVNO", root + "/DELO/V_DELU"}));
+    // The program's own reading of the same values, with the installation as its folder.
+    testsupport::EnvGuard zevHome("ZEV_HOME", root);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(root);
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder("REP\\")), root + "/REP");
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder("..\\PORO\\")), root + "/PORO");
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder("D:\\IZPISI\\")), root + "/IZPISI");
+    EXPECT_EQ(QDir(core::resolveFolder("RELATIVNO/")).absolutePath(), root + "/RELATIVNO");
+    QDir::setCurrent(cwd);
     for (const QString &folder : demo::reportFolders(home.path()))
         EXPECT_FALSE(demo::writeReportFiles(folder, true).isEmpty()) << folder.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(home.file("REP/POR_FK.INI")));
-    EXPECT_TRUE(QFileInfo::exists(home.file("PORO/POR_FK.INI")));
+    for (const char *folder : {"REP", "PORO", "IZPISI", "RELATIVNO", "DELO/V_DELU"})
+        EXPECT_TRUE(QFileInfo::exists(home.file(QString::fromLatin1(folder) + "/POR_FK.INI"))) << folder;
+}
+
+// ./run passes the settings file the program opens; its name may be in any letter case.
+TEST(ReportFiles, TheReportsFoldersOfASettingsFileOfItsOwnName)
+{
+    testsupport::TempDir home;
+    home.write("moja.INI", "[PROGRAM]\r\nIZBRANO=1\r\n[FIRMA1]\r\nIzpisi=D:\\REP\\\r\n");
+    const QString root = QDir(home.path()).absolutePath();
+    EXPECT_EQ(demo::reportFolders(home.path(), "MOJA.ini"), QStringList({root, root + "/REP"}));
+    EXPECT_EQ(demo::reportFolders(home.path()), QStringList({root}));
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // question, page breaks, the logo, the printer and orientation choice, errors.
 #include "frmtisk_fixture.h"
 
+#include "platform/fonts/facenames.h"
 #include "platform/print/pdftools.h"
+#include "support/fontdialog.h"
 #include "platform/vb/format.h"
 
 #include <QComboBox>
@@ -215,6 +217,29 @@ TEST_F(GridPrinterTest, TooWideAnsweredYesOpensTheFontDialogAndPrintsNothing)
     const RecordedPage &page = printers.delivered[0].document.pages.at(0);
     EXPECT_EQ(tableLines(page).at(0).size(), 3u);
     EXPECT_DOUBLE_EQ(tableLines(page).at(0).at(0)->font.size, 6);
+}
+
+// "Pisava" opens on the font the list prints in (with Qt's Slovenian catalogue loaded), and
+// "V redu" unchanged keeps the list in that font.
+TEST_F(GridPrinterTest, ThePisavaDialogOpensOnThePrintingFontAndKeepsIt)
+{
+    if (ui::slovenianQtCatalogue().isEmpty())
+        GTEST_SKIP() << "Qt's Slovenian catalogue is not installed";
+    dialogs::frmTISK *w = open(list(2));
+    const std::optional<QFont> shown = testsupport::confirmFontDialog([&] { w->Command1_Click(); });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->family(), fonts::family(QStringLiteral("Arial CE")));
+    EXPECT_FALSE(shown->bold());
+    EXPECT_FALSE(shown->italic());
+    EXPECT_DOUBLE_EQ(shown->pointSizeF(), 10);
+    w->Commandtisk_Click();
+    ASSERT_EQ(printers.delivered.size(), 1u);
+    const RecordedPage &page = printers.delivered[0].document.pages.at(0);
+    const RecordedStep *cell = tableLines(page).at(0).at(0);
+    EXPECT_EQ(fonts::family(cell->font.name), fonts::family(QStringLiteral("Arial CE")));
+    EXPECT_FALSE(cell->font.bold);
+    EXPECT_FALSE(cell->font.italic);
+    EXPECT_DOUBLE_EQ(cell->font.size, 10);
 }
 
 TEST_F(GridPrinterTest, TheLogoStandsOnEveryPageAndOutlivesItsFile)

@@ -26,6 +26,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
@@ -38,6 +39,7 @@
 #include "sales_reports/stockhold.h"
 #include "support/pdfprinter.h"
 #include "support/testsupport.h"
+#include "support/xlsxcontent.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,6 +51,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -107,9 +110,17 @@ protected:
         core::createConnections();
         core::RegistryHost host;
         core::odpribaze(host);
-        office::setFileOpener([](const QString &) { return true; });
+        office::setFileOpener([](const QString &path) {
+            opened << path;
+            return true;
+        });
         print::refreshPrinters();
         prompter.allowUnusedAnswers();
+        // The word of an export that has nothing to write is an OK-only box the tests read back.
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &c) {
+            if (c.kind != ui::ScriptedPrompter::Kind::MsgBox || c.title != QStringLiteral("Izvoz"))
+                ui::failTestOnPromptProblem(c);
+        });
     }
     void TearDown() override
     {
@@ -124,7 +135,36 @@ protected:
         QDir::setCurrent(QDir::tempPath());
     }
 
-    // Prints what the print window handed over on the PDF printer and reads the file back.
+    // What the print window handed over, kept across the runs: every button of the report
+    // printer closes it, and closing drops the caller's recordset and switches.
+    struct Handed {
+        std::shared_ptr<db::Recordset> rs0;
+        bool withoutItems = false, noStatus = false;
+        QString fax;
+    };
+    static Handed handed()
+    {
+        const auto &h = report::handover();
+        return {h.Rs0, h.DOKBREZPOSTAVK, h.Nedovolistatus, h.Mfax};
+    }
+    static void reopen(const Handed &again, int definition)
+    {
+        auto *w = report::frmOTISK::instance();
+        if (!w->isLoaded()) {
+            auto &h = report::handover();
+            h.Rs0 = again.rs0;
+            h.DOKBREZPOSTAVK = again.withoutItems;
+            h.Nedovolistatus = again.noStatus;
+            h.Mfax = again.fax;
+            w->Show();
+        }
+        w->Combotip->setCurrentIndex(definition);
+        w->Combotip_Click();
+    }
+
+    // Prints every definition the report printer offers for what the print window handed over
+    // on the PDF printer and reads the file back; then presses the spreadsheet and the CSV
+    // buttons for it and finds their rows in the PDF.
     void printHanded(const QString &family)
     {
         SCOPED_TRACE(family.toStdString());
@@ -133,23 +173,94 @@ protected:
         ASSERT_EQ(report::handover().ImeIzpisa, family);
         ASSERT_FALSE(w->definitionPath.isEmpty()) << "no definition of " << family.toStdString();
         EXPECT_EQ(QFileInfo(w->definitionPath).absolutePath(), installation());
-        const int pdfIndex = testsupport::pdfPrinterIndex();
-        ASSERT_GE(pdfIndex, 0);
-        w->Comboprt->setCurrentIndex(pdfIndex);
-        w->Comboprt_Click();
-        const QString pdf = out.file(family + QStringLiteral(".pdf"));
-        prompter.answerFile(pdf);
-        w->Commandtisk->click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_GE(pdfPages(pdf), 1);
-        EXPECT_FALSE(testsupport::pdfText(pdf).trimmed().isEmpty());
+        const Handed again = handed();
+        const int definitions = w->Combotip->count();
+        for (int d = 0; d < definitions; ++d) {
+            reopen(again, d);
+            const QString name = QFileInfo(w->definitionPath).completeBaseName();
+            SCOPED_TRACE(name.toStdString());
+            const int pdfIndex = testsupport::pdfPrinterIndex();
+            ASSERT_GE(pdfIndex, 0);
+            w->Comboprt->setCurrentIndex(pdfIndex);
+            w->Comboprt_Click();
+            const QString pdf = out.file(name + QStringLiteral(".pdf"));
+            prompter.answerFile(pdf);
+            w->Commandtisk->click();
+            EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_GE(pdfPages(pdf), 1);
+            const QString pdfText = testsupport::pdfText(pdf);
+            EXPECT_FALSE(pdfText.trimmed().isEmpty());
+            // The first page kept as a picture for looking at.
+            const QString shots = testsupport::buildDir() + QStringLiteral("/e2e-screens");
+            QDir().mkpath(shots);
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QStringLiteral("1"), pdf, shots + QLatin1Char('/') + name});
+            exportsMatch(again, d, pdfText);
+        }
         printed << family;
-        // The first page kept as a picture for looking at.
-        const QString shots = testsupport::buildDir() + QStringLiteral("/e2e-screens");
-        QDir().mkpath(shots);
-        QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                       QStringLiteral("1"), pdf, shots + QLatin1Char('/') + family});
+    }
+
+    // The spreadsheet and the CSV file of the chosen definition: written without a message, and
+    // every text of their rows stands in the PDF.
+    void exportsMatch(const Handed &again, int definition, const QString &pdfText)
+    {
+        auto *w = report::frmOTISK::instance();
+        const QString flat = pdfText.simplified();
+        const auto missing = [&](const QStringList &texts) {
+            QStringList out;
+            // The page number is the one text a document without pages cannot have.
+            static const QRegularExpression pageNumber(QStringLiteral("^Stran \\d+$"));
+            for (const QString &t : texts) {
+                const QString key = t.simplified().left(12).trimmed();
+                bool number = false;
+                QString(key).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
+                if (!key.isEmpty() && !number && !pageNumber.match(key).hasMatch() && !flat.contains(key))
+                    out << key;
+            }
+            return out;
+        };
+
+        reopen(again, definition);
+        opened.clear();
+        const size_t said = prompter.calls().size();
+        w->XGumb->click();
+        QStringList cells;
+        if (opened.isEmpty()) {
+            // Nothing to export: said so, and no workbook.
+            ASSERT_EQ(prompter.calls().size(), said + 1);
+            EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("Izpis nima ničesar"))) << prompter.last().text.toStdString();
+        } else {
+            EXPECT_EQ(prompter.calls().size(), said) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(opened.size(), 1);
+            for (int sheet = 1;; ++sheet) {
+                const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0], sheet);
+                if (!s.valid)
+                    break;
+                for (const auto &c : s.cells)
+                    cells << c.value;
+            }
+            EXPECT_FALSE(cells.isEmpty()) << "an empty workbook";
+        }
+        const QStringList notInPdf = missing(cells);
+        EXPECT_TRUE(notInPdf.isEmpty()) << "spreadsheet texts not in the PDF: " << notInPdf.join(QStringLiteral(" | ")).toStdString();
+
+        reopen(again, definition);
+        const QString csv = out.file(QFileInfo(w->definitionPath).completeBaseName() + QStringLiteral(".csv"));
+        prompter.answerFile(csv);
+        const size_t before = prompter.calls().size();
+        w->Command5->click();
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << csv.toStdString();
+        QStringList fields;
+        for (const QString &line : text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            for (QString field : line.split(QLatin1Char(';')))
+                fields << field.remove(QLatin1Char('"'));
+        // The save dialog; and a word when the file stayed empty.
+        EXPECT_EQ(prompter.calls().size(), before + (fields.isEmpty() ? 2 : 1)) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(fields.isEmpty(), cells.isEmpty()) << "the CSV file and the workbook differ in what they hold";
+        const QStringList csvNotInPdf = missing(fields);
+        EXPECT_TRUE(csvNotInPdf.isEmpty()) << "CSV texts not in the PDF: " << csvNotInPdf.join(QStringLiteral(" | ")).toStdString();
     }
 
     // A request of a report window, handed over as the window hands it, then printed.
@@ -166,9 +277,11 @@ protected:
     ui::TestPrompter prompter;
     ui::PrompterGuard guard{prompter};
     static QStringList printed;
+    static QStringList opened;
 };
 
 QStringList InstallationPrints::printed;
+QStringList InstallationPrints::opened;
 
 TEST_F(InstallationPrints, TheFolderOfTheReportsIsTheInstallation)
 {

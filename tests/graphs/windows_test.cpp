@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -374,6 +375,31 @@ TEST(FullScreenChart, ExcelGetsTheDataALineChartAndThePicture)
     const QString strings = zipText(opened, "xl/sharedStrings.xml");
     EXPECT_TRUE(strings.contains("Primerjava"));
     EXPECT_TRUE(strings.contains("2012/12"));
+
+    // Without a spreadsheet program the workbook is written and one information message names
+    // it, as on every export.
+    ui::TestPrompter prompts;
+    ui::PrompterGuard guard(prompts);
+    prompts.answer(ui::vbOK);
+    FRMGRAF::exportFolder() = dir.path();
+    QString written;
+    office::setFileOpener([&](const QString &path) {
+        written = path;
+        return false;
+    });
+    {
+        FRMGRAF w;
+        w.resize(900, 600);
+        w.mnuexcel->trigger();
+    }
+    office::setFileOpener({});
+    FRMGRAF::exportFolder().clear();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(written));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().style & 0x70, ui::vbInformation);
+    EXPECT_EQ(prompts.last().title, "Izvoz");
+    EXPECT_TRUE(prompts.last().text.contains(QDir::toNativeSeparators(written))) << prompts.last().text.toStdString();
 }
 
 // ---- the selection tree --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "platform/office/opener.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -93,6 +94,11 @@ TEST(DrillDownQueries, DatesOnlyWhereTheFieldsHoldThem)
 }
 
 struct Viewer : Editors {
+    // The spreadsheet export goes to the documents folder of a home of the test's own, never to
+    // that of whoever runs the suite.
+    testsupport::TempDir home;
+    testsupport::EnvGuard homeEnv{"HOME", home.path()};
+    testsupport::EnvGuard xdgEnv{"XDG_CONFIG_HOME", home.file(".config")};
     void SetUp() override
     {
         oboledit::registerWindows();
@@ -176,6 +182,10 @@ TEST_F(Viewer, PrintSpreadsheetAndKeys)
     EXPECT_EQ(v->activeGrid(), 2);
     v->Gumbi->click(*v->Gumbi->buttonByDescription("Excel"));
     EXPECT_EQ(core::exportRecordset()->RecordCount(), 1);
+    const QStringList written = QDir(core::exportFolder()).entryList({"*.xlsx"}, QDir::Files);
+    EXPECT_EQ(written.size(), 1);
+    EXPECT_TRUE(QDir(core::exportFolder()).absolutePath().startsWith(QDir(home.path()).absolutePath()))
+        << core::exportFolder().toStdString();
     v->Gumbi->click(*v->Gumbi->buttonByDescription("Word")); // does nothing
     EXPECT_TRUE(prompts.calls().empty());
 

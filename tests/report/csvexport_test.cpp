@@ -6,6 +6,7 @@
 #include "platform/ui/testprompter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using reporttest::ReportTest;
 
@@ -143,7 +144,8 @@ TEST_F(CsvExportTest, NoDataOrNoDefinitionGivesAnEmptyFile)
     EXPECT_EQ(run(), QByteArray());
 }
 
-TEST_F(CsvExportTest, RunErrorKeepsTheLinesWrittenAndTellsTheUser)
+// A run that fails names its cause and writes no file: a file that was there keeps its bytes.
+TEST_F(CsvExportTest, RunErrorNamesTheCauseAndWritesNoFile)
 {
     // The section after the first line written holds a count no definition can hold.
     define(QString::fromUtf8(kDefinition).replace(QLatin1String("%CP%"), QString())
@@ -152,13 +154,14 @@ TEST_F(CsvExportTest, RunErrorKeepsTheLinesWrittenAndTellsTheUser)
            + QStringLiteral("[KONEC_GRUPE1]\nNT=999999999\n"));
     standardRows();
     prompter.answer(ui::vbOK);
+    prompter.answer(ui::vbOK);
     const QString out = dir.file(QStringLiteral("izvoz.csv"));
     EXPECT_FALSE(report::csv_izpis(st, caller, out, prompter));
-    EXPECT_EQ(prompter.last().text, "MED TISKOM JE PRIŠLO DO NAPAKE!");
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(shown(f.readAll()), shown(cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n\"Čaj\";\"x;y\";12,50\r\n")));
-    f.close();
+    EXPECT_TRUE(prompter.last().text.startsWith("MED TISKOM JE PRIŠLO DO NAPAKE! ")) << prompter.last().text;
+    EXPECT_FALSE(QFileInfo::exists(out));
+    dir.write(QStringLiteral("izvoz.csv"), "staro");
+    EXPECT_FALSE(report::csv_izpis(st, caller, out, prompter));
+    EXPECT_EQ(dir.read(QStringLiteral("izvoz.csv")), QByteArray("staro"));
 
     // With DEBUG set the error reaches the caller.
     define(QString::fromUtf8(kDefinition).replace(QLatin1String("%CP%"), QString())

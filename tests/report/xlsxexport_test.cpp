@@ -6,6 +6,8 @@
 #include "platform/ui/scriptedprompter.h"
 #include "platform/ui/testprompter.h"
 #include "support/xlsxcontent.h"
+#include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 
 #include <QDir>
 
@@ -156,16 +158,62 @@ TEST_F(XlsxExportTest, DefinitionsOwnCsvFileReplacesTheWorkbook)
     EXPECT_TRUE(QDir(out.path()).entryList({QStringLiteral("*.xlsx")}).isEmpty());
 }
 
-TEST_F(XlsxExportTest, RunErrorStillOpensWhatWasWritten)
+// A run that fails names its cause and writes no workbook (half a report would pass for the
+// whole one).
+TEST_F(XlsxExportTest, RunErrorNamesTheCauseAndWritesNoWorkbook)
 {
     defineSheet(QStringLiteral("[KONEC_GRUPE1]\nNT=999999999\n"));
     prompter.answer(ui::vbOK);
     const report::SpreadsheetResult r = report::XGumb_Click(st, caller, QStringLiteral("Seznam"), prompter);
-    EXPECT_EQ(prompter.calls().front().text, "MED TISKOM JE PRIŠLO DO NAPAKE!");
-    ASSERT_EQ(opened, QStringList{r.file});
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    const QString said = prompter.calls().front().text;
+    EXPECT_TRUE(said.startsWith("MED TISKOM JE PRIŠLO DO NAPAKE! ")) << said.toStdString();
+    EXPECT_GT(said.size(), QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ").size() + 5) << said.toStdString();
+    EXPECT_TRUE(r.file.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A statement longer than a key of the settings files can hold is read whole, as the print run
+// reads it.
+TEST_F(XlsxExportTest, LongStatementsRunAsThePrintRunRunsThem)
+{
+    dbtest::Fixture fx;
+    fx.create(QStringLiteral("ZEV.MDB"), QStringLiteral("CREATE TABLE Prazna (a INTEGER);"));
+    core::connections().cnZev = fx.open(QStringLiteral("ZEV.MDB"));
+    struct Closer {
+        ~Closer() { core::connections().cnZev.reset(); }
+    } closer;
+    const QString padding(300, QLatin1Char(' '));
+    define(QString::fromUtf8(R"([Ime]
+imeizpisa=Dolg
+[NASTAVITVE]
+NVAR=1
+[RS]
+RS(0)=
+RSNUM=1
+SQL11=SELECT t.sifra, t.naziv FROM (SELECT sifra, naziv FROM (SELECT 'A1' AS sifra, %PAD% 'Prvi' AS naziv
+SQL12=UNION ALL SELECT 'B2', 'Drugi') AS x) AS t ORDER BY t.sifra
+CN1=CNZEV
+[GLAVA]
+NT=1
+T1=Dolg
+[TELO]
+NRS=1
+[TELO1]
+RS=1
+[POLJA1]
+NP=2
+P1=Šifra
+P2=Naziv
+P1D=RS1.sifra
+P2D=RS1.naziv
+)").replace(QLatin1String("%PAD%"), padding));
+    const report::SpreadsheetResult r = report::XGumb_Click(st, caller, QStringLiteral("Dolg"), prompter);
+    ASSERT_FALSE(r.file.isEmpty()) << prompter.texts().join(QLatin1Char('\n')).toStdString();
     const testsupport::XlsxSheet s = testsupport::readXlsx(r.file, 1);
-    EXPECT_EQ(s.cells.value("A5").value, "007");
-    EXPECT_FALSE(s.cells.contains("A6"));
+    EXPECT_EQ(s.cells.value("A4").value, "A1");
+    EXPECT_EQ(s.cells.value("B5").value, "Drugi");
 }
 
 TEST_F(XlsxExportTest, CopiesAndLevelOneWithoutItems)

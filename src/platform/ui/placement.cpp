@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QEvent>
+#include <QObject>
+
 #include <algorithm>
 
 namespace ui {
@@ -69,6 +72,60 @@ void placeFrameCentred(QWidget &w, int belowTop)
     const QMargins m = frameMargins(w);
     const int frameWidth = w.width() + m.left() + m.right();
     placeFrame(w, QPoint(avail.left() + (avail.width() - frameWidth) / 2, avail.top() + belowTop));
+}
+
+void keepOnScreen(QWidget &w)
+{
+    if (!w.isWindow())
+        return;
+    switch (w.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop:
+    case Qt::SubWindow:
+    case Qt::SplashScreen:
+        return;
+    default:
+        break;
+    }
+    QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QMargins m = frameMargins(w);
+    const QRect frame = w.geometry().marginsAdded(m);
+    const QRect avail = screen->availableGeometry();
+    const bool fitsWide = frame.width() <= avail.width(), fitsHigh = frame.height() <= avail.height();
+    const bool outside = frame.left() < avail.left() || frame.top() < avail.top()
+                         || (fitsWide && frame.right() > avail.right()) || (fitsHigh && frame.bottom() > avail.bottom());
+    if (outside)
+        placeFrame(w, frame.topLeft());
+}
+
+namespace {
+
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow())
+                keepOnScreen(*w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepWindowsOnScreen(QApplication &app)
+{
+    static OnScreenKeeper *keeper = nullptr;
+    if (keeper)
+        return;
+    keeper = new OnScreenKeeper(&app);
+    app.installEventFilter(keeper);
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPoint>
 
+class QApplication;
 class QWidget;
 
 namespace ui {
@@ -21,5 +22,13 @@ void placeFrame(QWidget &w, QPoint frameTopLeft);
 // placeFrame: centred across the available area of the screen, the frame's top `belowTop`
 // pixels below that area's top.
 void placeFrameCentred(QWidget &w, int belowTop);
+
+// Moves the top-level window `w` inside the available area of its screen when its frame runs
+// past an edge of it (a remembered or designed place that does not fit the screen it opens on).
+// A window larger than the area keeps its top-left corner in it. Nothing for a window that fits.
+void keepOnScreen(QWidget &w);
+
+// keepOnScreen for every top-level window of the program as it is shown.
+void keepWindowsOnScreen(QApplication &app);
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/qtprompter.h"
 
+#include "platform/fonts/facenames.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace ui {
@@ -177,12 +180,37 @@ QString QtPrompter::saveFileName(const FileDialogOptions &dialogOptions)
                                         qtFileFilter(dialogOptions.filter), nullptr, options);
 }
 
+QFont fontDialogPreset(const QFont &initial)
+{
+    // The family that prints for the name, and the style of that family's own list that has the
+    // font's weight and slant. Without a style name of the list the dialog looks the style up by
+    // a name of Qt's catalogue ("Krepko ležeče" when Slovenian is loaded), finds none and
+    // selects the first row of the list, which may be "Bold Italic".
+    QFont f = fonts::resolved(initial);
+    const QString family = f.family();
+    QString best;
+    int bestDistance = 0;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const int distance = std::abs(QFontDatabase::weight(family, style) - int(initial.weight()))
+                             + (QFontDatabase::italic(family, style) != initial.italic() ? 10000 : 0);
+        if (best.isEmpty() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    if (!best.isEmpty())
+        f.setStyleName(best);
+    return f;
+}
+
 std::optional<QFont> QtPrompter::chooseFont(const QFont &initial, const QString &title)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), displayTitle(title));
+    QFont f = QFontDialog::getFont(&ok, fontDialogPreset(initial), dialogParent(), displayTitle(title));
     if (!ok)
         return std::nullopt;
+    // The weight and slant stay; a style name would override a later change of them.
+    f.setStyleName(QString());
     return f;
 }
 

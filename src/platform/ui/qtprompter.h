@@ -28,5 +28,8 @@ QString displayText(const QString &text);
 int titleBarWidth(const QString &title);
 // The title a box shows: the given one, or the program's title when it is empty.
 QString displayTitle(const QString &title);
+// The font a font dialog opens on for `initial`: the family that prints for its name, with the
+// style name (untranslated, from the family's own list) of its weight and slant.
+QFont fontDialogPreset(const QFont &initial);
 
 } // namespace ui

@@ -103,6 +103,11 @@ static QString pickUnder(const QString &root, const QStringList &parts)
 
 QString mapWindowsPath(const QString &p)
 {
+    return mapWindowsPath(p, appPath());
+}
+
+QString mapWindowsPath(const QString &p, const QString &root)
+{
     QString s = p.trimmed();
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (s.isEmpty())
@@ -125,14 +130,43 @@ QString mapWindowsPath(const QString &p)
         }
         parts.removeAll(QStringLiteral("."));
         if (parts.isEmpty())
-            return appPath();
-        return pickUnder(appPath(), parts);
+            return root;
+        return pickUnder(root, parts);
     }
     if (!s.contains(QLatin1Char('/')))
         return s;
     if (!s.startsWith(QLatin1Char('/')))
         s = QDir::current().absoluteFilePath(s);
     return findFileNoCase(QDir::cleanPath(s));
+}
+
+QString resolveSettingsFolder(const QString &value, const QString &app)
+{
+    if (value.isEmpty())
+        return value;
+    QString v = value;
+    bool inProgramFolder = false;
+    const qsizetype firstBackslash = v.indexOf(QLatin1Char('\\')) + 1; // 1-based, 0 when none
+    if (firstBackslash >= 4) {
+        v = app + QLatin1Char('\\') + v;
+        inProgramFolder = true;
+    }
+    if (v.startsWith(QLatin1String(".."))) {
+        v = app + v.mid(2);
+        inProgramFolder = true;
+    }
+    if (inProgramFolder) {
+        QString rest = v.mid(app.size());
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return app + rest;
+    }
+    if (!v.contains(QLatin1Char('\\')))
+        return v; // a bare name, or a path of this system
+    // A drive or network path of the settings file, mapped onto this system.
+    QString mapped = mapWindowsPath(v, app);
+    if (v.endsWith(QLatin1Char('\\')) && !mapped.endsWith(QLatin1Char('/')))
+        mapped += QLatin1Char('/');
+    return mapped;
 }
 
 } // namespace vb

@@ -16,6 +16,14 @@ QString windowsFolder();
 // program folder the same way. A relative path is taken relative to the current folder;
 // a bare file name is returned as it is (callers decide where it lives).
 QString mapWindowsPath(const QString &p);
+// The same against the program folder `root` in place of appPath().
+QString mapWindowsPath(const QString &p, const QString &root);
+// The folder a folder key of the settings file names ("Izpisi", "delovni imenik"), for the
+// program folder `app`: a value whose first "\" stands at the fourth place or later ("REP\")
+// and one that begins with ".." ("..\REP\") are folders of the program folder; a drive or
+// network path ("D:\REP\") is mapped as mapWindowsPath maps it (a closing "\" kept as "/");
+// any other value (a bare name, a relative or absolute path of this system) stays as written.
+QString resolveSettingsFolder(const QString &value, const QString &app);
 // The existing file or folder whose path matches `path` component by component without
 // regard to letter case; the (mapped) path unchanged when nothing matches.
 QString findFileNoCase(const QString &path);

@@ -11,6 +11,24 @@ TEST(CommonDialogs, FilterInQtForm)
     EXPECT_EQ(ui::qtFileFilter(QString()), QString());
 }
 
+// A description that already names its patterns shows them once; one whose brackets hold
+// something else gets the patterns after them.
+TEST(CommonDialogs, FilterNamesItsPatternsOnce)
+{
+    const struct {
+        const char *filter, *qt;
+    } cases[] = {
+        {"Dokument PDF (*.pdf)|*.pdf", "Dokument PDF (*.pdf)"},
+        {"Excel (*.xls;*.xlsx)|*.xls;*.xlsx", "Excel (*.xls *.xlsx)"},
+        {"Excel (*.XLSX)|*.xlsx|Vse datoteke (*.*)|*.*", "Excel (*.xlsx);;Vse datoteke (*.*)"},
+        {"Datoteke CSV|*.CSV;*.csv", "Datoteke CSV (*.CSV *.csv)"},
+        {"Dokument (novi)|*.doc", "Dokument (novi) (*.doc)"},
+        {"Slike (*.bmp)|*.bmp;*.png", "Slike (*.bmp) (*.bmp *.png)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::qtFileFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
 TEST(CommonDialogs, ScriptedAnswersAndCancels)
 {
     ScriptedPrompter p;
