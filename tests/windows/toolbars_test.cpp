@@ -156,7 +156,7 @@ TEST(WindowToolbars, EveryButtonOfEveryWindowRunsWithoutEndingTheProgram)
 {
     testsupport::TempDir home, firm;
     testsupport::EnvGuard homeGuard("HOME", home.path());
-    testsupport::EnvGuard docsGuard("XDG_DOCUMENTS_DIR", home.file(QStringLiteral("Dokumenti")));
+    testsupport::EnvGuard configGuard("XDG_CONFIG_HOME", home.file(QStringLiteral(".config")));
     testsupport::writeDemoFirm(firm.path(), 600);
     testsupport::openDemoFirm(firm.path(), [&](core::Settings &s) {
         s.partnerConnStr = testsupport::demoJet(firm.file(QStringLiteral("PARTNER.MDB")));
@@ -207,8 +207,8 @@ TEST(WindowToolbars, EveryButtonOfEveryWindowRunsWithoutEndingTheProgram)
             if ((b.label == QLatin1String("Word") || b.label == QLatin1String("Excel")) && opened.size() == filesBefore)
                 faults << where + QStringLiteral(": no file written (") + prompts.texts.join(QLatin1Char(' ')) + QLatin1Char(')');
             for (qsizetype i = filesBefore; i < opened.size(); ++i)
-                if (QFileInfo(opened[i]).size() == 0)
-                    faults << where + QStringLiteral(": empty file ") + opened[i];
+                if (QFileInfo(opened[i]).size() == 0 || !opened[i].startsWith(home.path()))
+                    faults << where + QStringLiteral(": empty or misplaced file ") + opened[i];
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (!before.contains(top) && top != w && top->isVisible())
                     top->close();
