@@ -130,6 +130,14 @@ IzpisObolPor *mnuportisk(obol::ZevObol &w)
         d->nalog[0]->setEditText(code(*list));
         d->nalog[1]->setEditText(code(*list));
         validateBoth(*d);
+    } else if (list && list->State() == db::adStateOpen && !(list->BOF() && list->EOF())) {
+        // No current cost centre after a sheet that ran to the end of the list: the whole list.
+        auto first = list->Clone(), last = list->Clone();
+        first->MoveFirst();
+        last->MoveLast();
+        d->nalog[0]->setEditText(code(*first));
+        d->nalog[1]->setEditText(code(*last));
+        validateBoth(*d);
     }
     d->datumod->setMaskedText(w.datumod->Text());
     d->datumdo->setMaskedText(w.datumdo->Text());

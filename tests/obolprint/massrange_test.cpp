@@ -6,6 +6,7 @@
 #include "obol/printhooks.h"
 #include "obolprint/izpisobol.h"
 #include "obolprint/izpisobolmas.h"
+#include "obolprint/izpisobolpor.h"
 #include "obolprint/printframe.h"
 #include "obolprint/register.h"
 #include "platform/grid/datacontrol.h"
@@ -132,6 +133,16 @@ TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheStatementDialogOffersARangeAn
     EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOL1");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+
+    // The fixed report's dialog, opened on the list past its end, offers the whole list too.
+    ASSERT_TRUE(list->EOF() || list->BOF());
+    w->mnuportisk->trigger();
+    auto *por = obolprint::IzpisObolPor::instance(nullptr);
+    ASSERT_TRUE(por->isVisible());
+    EXPECT_EQ(por->nalog[0]->currentText(), first);
+    EXPECT_EQ(por->nalog[1]->currentText(), last);
+    por->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     w->close();
     obol::setPrintEntryHook({});
     obolprint::PrintFrame::setWaitInterval(1000);
