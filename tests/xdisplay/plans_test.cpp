@@ -12,6 +12,7 @@
 #include "platform/grid/datagrid.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +86,8 @@ TEST_P(PlanOnRealDisplay, AnotherPlanClickedWithAnUnsavedChangeKeepsThePlanAndSt
     xdisplay::settle(400);
     EXPECT_EQ(currentPlan(list), QStringLiteral("80001"));
     EXPECT_EQ(list->currentIndex().row(), 0);
+    for (const QModelIndex &lit : list->selectionModel()->selectedIndexes())
+        EXPECT_EQ(lit.row(), 0) << "highlighted";
     EXPECT_EQ(stored(c.column), before);
     // The change is still on screen (an amount shown with its thousands' points).
     EXPECT_TRUE(QString(box->text()).remove(QLatin1Char('.')).startsWith(QString::fromLatin1(c.typed))) << box->text().toStdString();
