@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqliteext.h"
 #include "support/measure.h"
 #include "support/promet.h"
 
@@ -20,6 +21,10 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
 
 
 namespace {
@@ -32,8 +37,7 @@ const char *kGroupJet = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM 
 const char *kGroupBare = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM PROMET GROUP BY KONTO";
 const char *kFilter = "KONTO LIKE '4*' AND ZNESEK > 100";
 const char *kSort = "STRM ASC, ZNESEK DESC";
-const char *kFilterSortBare =
-    "SELECT * FROM PROMET WHERE ID <= 200000 AND KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC";
+const char *kFilterSortBare = "SELECT * FROM PROMET WHERE KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC";
 
 QString databaseFile()
 {
@@ -57,40 +61,92 @@ sqlite3 *bareHandle()
     return db;
 }
 
+// What a walk read: the rows, and the numbers of its cells summed in hundredths (a whole amount of
+// a CURRENCY column is stored by SQLite as an integer). Texts and dates are read but not summed:
+// SQLite hands out the dates as their texts, the layer as dates.
+struct Walked {
+    long long rows = 0;
+    long long numbers = 0;
+    bool operator==(const Walked &) const = default;
+    friend std::ostream &operator<<(std::ostream &o, const Walked &w)
+    {
+        return o << w.rows << " rows, numbers " << w.numbers;
+    }
+};
+
 // Reads every column of every row, as a consumer of the rows would.
-long long bareWalk(sqlite3 *db, const char *sql)
+Walked bareWalk(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    long long sum = 0;
+    Walked w;
+    long long textBytes = 0;
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
+        ++w.rows;
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sum += static_cast<long long>(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i); sqlite3_column_text(st, i); break;
+            case SQLITE_INTEGER: w.numbers += sqlite3_column_int64(st, i) * 100; break;
+            case SQLITE_FLOAT: w.numbers += std::llround(sqlite3_column_double(st, i) * 100.0); break;
+            case SQLITE_TEXT: textBytes += sqlite3_column_bytes(st, i); sqlite3_column_text(st, i); break;
             default: break;
             }
         }
     }
     sqlite3_finalize(st);
-    return sum;
+    benchmark::DoNotOptimize(textBytes);
+    return w;
 }
 
-long long layerWalk(db::Recordset &rs)
+Walked layerWalk(db::Recordset &rs)
 {
-    long long sum = 0;
+    Walked w;
+    long long textChars = 0;
     const int n = rs.Fields().Count();
     rs.MoveFirst();
     while (!rs.EOF()) {
+        ++w.rows;
         for (int i = 0; i < n; ++i) {
             const vb::Variant v = rs.fieldValue(i);
-            sum += v.isString() ? v.stringValue().size() : static_cast<long long>(v.type());
+            switch (v.type()) {
+            case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Boolean:
+                w.numbers += static_cast<long long>(v.toLong()) * 100;
+                break;
+            case vb::VarType::Double: case vb::VarType::Currency:
+                w.numbers += std::llround(v.toDouble() * 100.0);
+                break;
+            case vb::VarType::String: textChars += v.stringValue().size(); break;
+            default: break;
+            }
         }
         rs.MoveNext();
     }
-    return sum;
+    benchmark::DoNotOptimize(textChars);
+    return w;
+}
+
+// The 200,000 rows of the walk copied once into an in-memory database, with the table's own
+// definition: the bare side of Filter plus Sort filters and sorts rows held in memory, as the
+// recordset does.
+sqlite3 *bareMemoryHandle()
+{
+    static sqlite3 *db = [] {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE, nullptr);
+        db::registerSqliteExtensions(h);
+        const std::string attach = "ATTACH '" + databaseFile().toStdString() + "' AS f";
+        sqlite3_exec(h, attach.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT sql FROM f.sqlite_master WHERE name='PROMET'", -1, &st, nullptr);
+        sqlite3_step(st);
+        const std::string create = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_exec(h, create.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "INSERT INTO main.PROMET SELECT * FROM f.PROMET WHERE ID <= 200000; DETACH f", nullptr,
+                     nullptr, nullptr);
+        return h;
+    }();
+    return db;
 }
 
 template <typename Bare, typename Layer>
@@ -114,22 +170,26 @@ void BM_OpenAndWalk(benchmark::State &state)
         });
 }
 
-// (b) Filter plus Sort on the open recordset (the bare side runs the same as SQL).
+// (b) Filter plus Sort on the open recordset, and a walk of the rows they leave; the bare side
+// runs the same as SQL on the same rows in memory and reads them.
 void BM_FilterAndSort(benchmark::State &state)
 {
     auto cn = connection();
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
     rs->Open(QString::fromUtf8(kWalkSql), cn, db::adOpenStatic, db::adLockOptimistic);
+    bareMemoryHandle();
     compare(
-        state, [] { return bareWalk(bareHandle(), kFilterSortBare); },
+        state, [] { return bareWalk(bareMemoryHandle(), kFilterSortBare); },
         [rs] {
-            rs->setFilter(QString());
+            // Back to all rows in the read order (the sort first, so that nothing is sorted).
             rs->setSort(QString());
+            rs->setFilter(QString());
             rs->setFilter(QString::fromUtf8(kFilter));
             rs->setSort(QString::fromUtf8(kSort));
-            return static_cast<long long>(rs->RecordCount());
+            return layerWalk(*rs);
         });
+    state.counters["rows"] = double(bareWalk(bareMemoryHandle(), kFilterSortBare).rows);
 }
 
 // (c) a grouped sum over all rows through the Jet dialect.

@@ -5,7 +5,65 @@
 #include "platform/db/adofilter.h"
 #include "platform/db/dberror.h"
 
+#include <cstdint>
+#include <new>
+#include <sys/mman.h>
+
 namespace db {
+
+vb::Variant *CellStore::allocate(size_t cells)
+{
+    if (cells < kBlock)
+        return static_cast<vb::Variant *>(::operator new(cells * sizeof(vb::Variant)));
+    // A whole block is mapped on its own, on a boundary of its size (what huge pages need):
+    // twice its size mapped, the ends beyond the boundary given back.
+    constexpr size_t bytes = kBlock * sizeof(vb::Variant);
+    void *p = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    char *start = static_cast<char *>(p);
+    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + bytes - 1) & ~(uintptr_t(bytes) - 1));
+    if (aligned > start)
+        munmap(start, size_t(aligned - start));
+    if (aligned + bytes < start + 2 * bytes)
+        munmap(aligned + bytes, size_t(start + 2 * bytes - (aligned + bytes)));
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<vb::Variant *>(aligned);
+}
+
+void CellStore::release(vb::Variant *p, size_t cells)
+{
+    if (cells < kBlock)
+        ::operator delete(p);
+    else
+        munmap(p, kBlock * sizeof(vb::Variant));
+}
+
+void CellStore::grow()
+{
+    if (blocks_.empty()) {
+        reserve(16);
+        return;
+    }
+    if (blocks_.size() == 1 && firstCapacity_ < kBlock) {
+        const size_t capacity = std::min(firstCapacity_ * 2, kBlock);
+        vb::Variant *fresh = allocate(capacity);
+        vb::Variant *old = blocks_[0];
+        for (size_t i = 0; i < size_; ++i) {
+            new (fresh + i) vb::Variant(std::move(old[i]));
+            old[i].~Variant();
+        }
+        release(old, firstCapacity_);
+        blocks_[0] = fresh;
+        firstCapacity_ = capacity;
+        tail_ = fresh + size_;
+        tailEnd_ = fresh + capacity;
+        return;
+    }
+    blocks_.push_back(allocate(kBlock));
+    tail_ = blocks_.back();
+    tailEnd_ = tail_ + kBlock;
+}
 
 vb::Variant coerceToFieldType(const vb::Variant &value, int adoType)
 {
