@@ -16,7 +16,8 @@ vb::Variant *CellStore::allocate(size_t cells)
     if (cells < kBlock)
         return static_cast<vb::Variant *>(::operator new(cells * sizeof(vb::Variant)));
     // A whole block is mapped on its own, on a boundary of its size (what huge pages need):
-    // twice its size mapped, the ends beyond the boundary given back.
+    // twice its size mapped, the ends beyond the boundary given back. Only the pages written are
+    // taken from the system.
     constexpr size_t bytes = kBlock * sizeof(vb::Variant);
     void *p = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
@@ -27,7 +28,6 @@ vb::Variant *CellStore::allocate(size_t cells)
         munmap(start, size_t(aligned - start));
     if (aligned + bytes < start + 2 * bytes)
         munmap(aligned + bytes, size_t(start + 2 * bytes - (aligned + bytes)));
-    madvise(aligned, bytes, MADV_HUGEPAGE);
     return reinterpret_cast<vb::Variant *>(aligned);
 }
 
@@ -46,7 +46,10 @@ void CellStore::grow()
         return;
     }
     if (blocks_.size() == 1 && firstCapacity_ < kBlock) {
-        const size_t capacity = std::min(firstCapacity_ * 2, kBlock);
+        // Small results double on the heap; past a thousand cells the first block is made whole
+        // (mapped, no larger array taken from the heap on the way).
+        constexpr size_t kSmall = 1024;
+        const size_t capacity = firstCapacity_ < kSmall ? std::min(firstCapacity_ * 2, kSmall) : kBlock;
         vb::Variant *fresh = allocate(capacity);
         vb::Variant *old = blocks_[0];
         for (size_t i = 0; i < size_; ++i) {
@@ -60,7 +63,10 @@ void CellStore::grow()
         tailEnd_ = fresh + capacity;
         return;
     }
+    // A result past its first block is a large one: its further blocks go on huge pages where
+    // the system offers them (a few page faults for a million cells instead of thousands).
     blocks_.push_back(allocate(kBlock));
+    madvise(blocks_.back(), kBlock * sizeof(vb::Variant), MADV_HUGEPAGE);
     tail_ = blocks_.back();
     tailEnd_ = tail_ + kBlock;
 }
