@@ -1,6 +1,7 @@
 // The database layer against bare SQLite on a generated ledger of 1,000,000 postings:
 //   (a) open a client recordset of 200,000 rows and walk it, reading every field;
-//   (b) Filter plus Sort on that recordset;
+//   (b) Filter plus Sort on that recordset and a walk of the rows left, against SQLite filtering
+//       and sorting the same 200,000 rows held in an in-memory database and reading them;
 //   (c) a grouped sum over all rows through the Jet dialect.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
@@ -9,6 +10,13 @@
 // identity's range read by SQLite alone, short codes looked up by their bytes); (b) 83-88 ms
 // against 184-198 ms bare, ratio 0.44, peak 103 MB (each row's sort keys read once and sorted
 // with it); (c) 2.93 s against 2.89 s bare, ratio 1.02, peak 16 MB.
+// Each case checks that both sides read the same rows and numbers before it reports a ratio.
+// 13 December 2026 evening (8 cores, seven other sessions building, load 16-25; five runs, the
+// sides alternating): (a) ratio 2.1-3.7 (processor time 2.3-3.4), peak 81 MB, a third of the
+// layer's time in the heap's growth for the 200,000 texts and the kernel clearing fresh pages;
+// (b) 0.72-1.09 (median 0.87), 36,118 rows read on both sides, peak 100 MB. Before, (b) timed the
+// bare side re-reading the file through the KONTO index over all 1,000,000 rows against a layer
+// that re-sorted 200,000 rows and read nothing.
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"

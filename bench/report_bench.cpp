@@ -32,6 +32,10 @@
 // the paper's edge and breaks its rows as the run does (136 pages on both sides, pages_bare).
 // Measured that way the same day (8 cores, load about 1; medians of --benchmark_repetitions=3,
 // three runs): (c) ratio 1.07-1.10, 434-450 pages per second, peak 42 MB; (b) 1.00.
+// 13 December 2026 evening (load about 17; five runs, the sides alternating): (a) against hand
+// code that finds its fields once (it looked each up by name on every read before), compiled
+// expressions 2.20-2.35 (median 2.30), their texts looked up each time about 3.5; (b) 1.05-1.27;
+// (c) 0.86-1.46 (median 1.14), 136 pages on both sides.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"
