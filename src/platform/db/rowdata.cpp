@@ -7,9 +7,31 @@
 
 #include <cstdint>
 #include <new>
+
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace db {
+
+namespace {
+
+// A large result makes a text of every distinct value it reads (a few hundred thousand small
+// allocations on the heap). glibc gives the heap's free top back to the system beyond 128 KB
+// until it has seen large blocks freed, and takes fresh pages (cleared by the kernel) when the next
+// result grows the heap again: the second read of a large result then costs twice the first.
+// From the first large result on, the heap keeps what glibc's own adjustment reaches once large
+// arrays have come and gone (returned beyond 64 MB at its top; arrays from 32 MB on mapped apart).
+void keepHeapForLargeResults()
+{
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
 
 vb::Variant *CellStore::allocate(size_t cells)
 {
@@ -65,6 +87,7 @@ void CellStore::grow()
     }
     // A result past its first block is a large one: its further blocks go on huge pages where
     // the system offers them (a few page faults for a million cells instead of thousands).
+    keepHeapForLargeResults();
     blocks_.push_back(allocate(kBlock));
     madvise(blocks_.back(), kBlock * sizeof(vb::Variant), MADV_HUGEPAGE);
     tail_ = blocks_.back();
