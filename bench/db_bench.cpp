@@ -11,10 +11,11 @@
 // against 184-198 ms bare, ratio 0.44, peak 103 MB (each row's sort keys read once and sorted
 // with it); (c) 2.93 s against 2.89 s bare, ratio 1.02, peak 16 MB.
 // Each case checks that both sides read the same rows and numbers before it reports a ratio.
-// 13 December 2026 evening (8 cores, seven other sessions building, load 16-25; five runs, the
-// sides alternating): (a) ratio 2.1-3.7 (processor time 2.3-3.4), peak 81 MB, a third of the
-// layer's time in the heap's growth for the 200,000 texts and the kernel clearing fresh pages;
-// (b) 0.72-1.09 (median 0.87), 36,118 rows read on both sides, peak 100 MB. Before, (b) timed the
+// 13 December 2026 evening (8 cores, seven other sessions building; five runs, the sides
+// alternating): (a) at load 13 ratio 1.27-2.03 (median 1.36), at load 23 1.52-1.95 (median 1.71),
+// peak 82 MB; before the heap kept its top after a large result, 2.1-3.7, a third of the layer's
+// time in the heap's growth for the 200,000 texts and the kernel clearing fresh pages; (b) at
+// load 13 0.68-1.05 (median 0.70), 36,118 rows read on both sides, peak 100 MB. Before, (b) timed the
 // bare side re-reading the file through the KONTO index over all 1,000,000 rows against a layer
 // that re-sorted 200,000 rows and read nothing.
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench

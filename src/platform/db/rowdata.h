@@ -23,9 +23,10 @@ namespace db {
 // The cells of a result, in blocks that never move once written: a result read row by row grows
 // by whole blocks instead of being copied into a larger array each time it fills (which moved
 // every cell read so far and held the old and the new array at once). A block holds 65,536 cells
-// (2 MB, mapped on its own and laid on huge pages where the system offers them: a million cells
-// are then mapped with a few page faults, and a block given back returns to the system at once). The first block starts at the size asked for, or small, and grows as an array
-// does until it is whole, so that a result of a few rows takes little.
+// (2 MB, mapped on its own; past the first, laid on huge pages where the system offers them, so
+// that a million cells are mapped with a few page faults). The first block starts at the size
+// asked for, or small, and grows as an array does until it is whole, so that a result of a few
+// rows takes little.
 class CellStore {
 public:
     using value_type = vb::Variant;
