@@ -1,6 +1,7 @@
 // The database layer against bare SQLite on a generated ledger of 1,000,000 postings:
 //   (a) open a client recordset of 200,000 rows and walk it, reading every field;
-//   (b) Filter plus Sort on that recordset;
+//   (b) Filter plus Sort on that recordset and a walk of the rows left, against SQLite filtering
+//       and sorting the same 200,000 rows held in an in-memory database and reading them;
 //   (c) a grouped sum over all rows through the Jet dialect.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
@@ -9,10 +10,19 @@
 // identity's range read by SQLite alone, short codes looked up by their bytes); (b) 83-88 ms
 // against 184-198 ms bare, ratio 0.44, peak 103 MB (each row's sort keys read once and sorted
 // with it); (c) 2.93 s against 2.89 s bare, ratio 1.02, peak 16 MB.
+// Each case checks that both sides read the same rows and numbers before it reports a ratio.
+// 13 December 2026 evening (8 cores, seven other sessions building; five runs, the sides
+// alternating): (a) at load 13 ratio 1.27-2.03 (median 1.36), at load 23 1.52-1.95 (median 1.71),
+// peak 82 MB; before the heap kept its top after a large result, 2.1-3.7, a third of the layer's
+// time in the heap's growth for the 200,000 texts and the kernel clearing fresh pages; (b) at
+// load 13 0.68-1.05 (median 0.70), 36,118 rows read on both sides, peak 100 MB. Before, (b) timed the
+// bare side re-reading the file through the KONTO index over all 1,000,000 rows against a layer
+// that re-sorted 200,000 rows and read nothing.
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqliteext.h"
 #include "support/measure.h"
 #include "support/promet.h"
 
@@ -20,6 +30,10 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
 
 
 namespace {
@@ -32,8 +46,7 @@ const char *kGroupJet = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM 
 const char *kGroupBare = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM PROMET GROUP BY KONTO";
 const char *kFilter = "KONTO LIKE '4*' AND ZNESEK > 100";
 const char *kSort = "STRM ASC, ZNESEK DESC";
-const char *kFilterSortBare =
-    "SELECT * FROM PROMET WHERE ID <= 200000 AND KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC";
+const char *kFilterSortBare = "SELECT * FROM PROMET WHERE KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC";
 
 QString databaseFile()
 {
@@ -57,40 +70,92 @@ sqlite3 *bareHandle()
     return db;
 }
 
+// What a walk read: the rows, and the numbers of its cells summed in hundredths (a whole amount of
+// a CURRENCY column is stored by SQLite as an integer). Texts and dates are read but not summed:
+// SQLite hands out the dates as their texts, the layer as dates.
+struct Walked {
+    long long rows = 0;
+    long long numbers = 0;
+    bool operator==(const Walked &) const = default;
+    friend std::ostream &operator<<(std::ostream &o, const Walked &w)
+    {
+        return o << w.rows << " rows, numbers " << w.numbers;
+    }
+};
+
 // Reads every column of every row, as a consumer of the rows would.
-long long bareWalk(sqlite3 *db, const char *sql)
+Walked bareWalk(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    long long sum = 0;
+    Walked w;
+    long long textBytes = 0;
     const int n = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW) {
+        ++w.rows;
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sum += static_cast<long long>(sqlite3_column_double(st, i)); break;
-            case SQLITE_TEXT: sum += sqlite3_column_bytes(st, i); sqlite3_column_text(st, i); break;
+            case SQLITE_INTEGER: w.numbers += sqlite3_column_int64(st, i) * 100; break;
+            case SQLITE_FLOAT: w.numbers += std::llround(sqlite3_column_double(st, i) * 100.0); break;
+            case SQLITE_TEXT: textBytes += sqlite3_column_bytes(st, i); sqlite3_column_text(st, i); break;
             default: break;
             }
         }
     }
     sqlite3_finalize(st);
-    return sum;
+    benchmark::DoNotOptimize(textBytes);
+    return w;
 }
 
-long long layerWalk(db::Recordset &rs)
+Walked layerWalk(db::Recordset &rs)
 {
-    long long sum = 0;
+    Walked w;
+    long long textChars = 0;
     const int n = rs.Fields().Count();
     rs.MoveFirst();
     while (!rs.EOF()) {
+        ++w.rows;
         for (int i = 0; i < n; ++i) {
             const vb::Variant v = rs.fieldValue(i);
-            sum += v.isString() ? v.stringValue().size() : static_cast<long long>(v.type());
+            switch (v.type()) {
+            case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Boolean:
+                w.numbers += static_cast<long long>(v.toLong()) * 100;
+                break;
+            case vb::VarType::Double: case vb::VarType::Currency:
+                w.numbers += std::llround(v.toDouble() * 100.0);
+                break;
+            case vb::VarType::String: textChars += v.stringValue().size(); break;
+            default: break;
+            }
         }
         rs.MoveNext();
     }
-    return sum;
+    benchmark::DoNotOptimize(textChars);
+    return w;
+}
+
+// The 200,000 rows of the walk copied once into an in-memory database, with the table's own
+// definition: the bare side of Filter plus Sort filters and sorts rows held in memory, as the
+// recordset does.
+sqlite3 *bareMemoryHandle()
+{
+    static sqlite3 *db = [] {
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE, nullptr);
+        db::registerSqliteExtensions(h);
+        const std::string attach = "ATTACH '" + databaseFile().toStdString() + "' AS f";
+        sqlite3_exec(h, attach.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT sql FROM f.sqlite_master WHERE name='PROMET'", -1, &st, nullptr);
+        sqlite3_step(st);
+        const std::string create = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_exec(h, create.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(h, "INSERT INTO main.PROMET SELECT * FROM f.PROMET WHERE ID <= 200000; DETACH f", nullptr,
+                     nullptr, nullptr);
+        return h;
+    }();
+    return db;
 }
 
 template <typename Bare, typename Layer>
@@ -114,22 +179,26 @@ void BM_OpenAndWalk(benchmark::State &state)
         });
 }
 
-// (b) Filter plus Sort on the open recordset (the bare side runs the same as SQL).
+// (b) Filter plus Sort on the open recordset, and a walk of the rows they leave; the bare side
+// runs the same as SQL on the same rows in memory and reads them.
 void BM_FilterAndSort(benchmark::State &state)
 {
     auto cn = connection();
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
     rs->Open(QString::fromUtf8(kWalkSql), cn, db::adOpenStatic, db::adLockOptimistic);
+    bareMemoryHandle();
     compare(
-        state, [] { return bareWalk(bareHandle(), kFilterSortBare); },
+        state, [] { return bareWalk(bareMemoryHandle(), kFilterSortBare); },
         [rs] {
-            rs->setFilter(QString());
+            // Back to all rows in the read order (the sort first, so that nothing is sorted).
             rs->setSort(QString());
+            rs->setFilter(QString());
             rs->setFilter(QString::fromUtf8(kFilter));
             rs->setSort(QString::fromUtf8(kSort));
-            return static_cast<long long>(rs->RecordCount());
+            return layerWalk(*rs);
         });
+    state.counters["rows"] = double(bareWalk(bareMemoryHandle(), kFilterSortBare).rows);
 }
 
 // (c) a grouped sum over all rows through the Jet dialect.

@@ -53,15 +53,17 @@ void BM_DataGridOpenShowJump(benchmark::State &state)
         state,
         [] {
             auto rs = openRecordset();
-            long long sum = 0;
+            long long sum = 0, rows = 0;
             const int n = rs->fieldCount();
             rs->MoveFirst();
             while (!rs->EOF()) {
+                ++rows;
                 for (int i = 0; i < n; ++i)
                     sum += static_cast<long long>(rs->fieldValue(i).type());
                 rs->MoveNext();
             }
-            return sum;
+            benchmark::DoNotOptimize(sum);
+            return rows;
         },
         [] {
             auto rs = openRecordset();
@@ -75,7 +77,9 @@ void BM_DataGridOpenShowJump(benchmark::State &state)
             QApplication::processEvents();
             rs->MoveFirst();
             QApplication::processEvents();
-            return static_cast<long long>(g.currentIndex().row());
+            if (g.currentIndex().row() != 0)
+                return -1LL;
+            return static_cast<long long>(g.ApproxCount());
         });
 }
 

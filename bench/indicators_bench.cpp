@@ -176,7 +176,14 @@ void BM_Evaluation(benchmark::State &state)
     bareTerms(current, archive);
     double layer = 1e9, bare = 1e9;
     int queries = 0;
+    // The two take turns at going first.
+    bool layerFirst = true;
     for (auto _ : state) {
+        const auto bareSide = [&] {
+            bare = std::min(bare, bareSeconds("GK.MDB", current) + bareSeconds("GKARH.MDB", archive));
+        };
+        if (!layerFirst)
+            bareSide();
         auto rs = indicatorRows();
         Counting q;
         const auto t0 = std::chrono::steady_clock::now();
@@ -184,7 +191,9 @@ void BM_Evaluation(benchmark::State &state)
         const auto t1 = std::chrono::steady_clock::now();
         layer = std::min(layer, seconds(t0, t1));
         queries = q.count;
-        bare = std::min(bare, bareSeconds("GK.MDB", current) + bareSeconds("GKARH.MDB", archive));
+        if (layerFirst)
+            bareSide();
+        layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
@@ -230,13 +239,21 @@ void BM_MonthlyGraph(benchmark::State &state)
             + " AND substr(temeljnica, 1, 3) <> 'Z7_' GROUP BY strftime('%Y', dur), strftime('%m', dur), konto";
     };
     double layer = 1e9, bare = 1e9;
+    bool layerFirst = true;
     for (auto _ : state) {
+        const auto bareSide = [&] {
+            bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")})
+                                      + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}));
+        };
+        if (!layerFirst)
+            bareSide();
         const auto t0 = std::chrono::steady_clock::now();
         indicators::buildIndicatorGraph(row, p, indicators::programLedger(), true);
         const auto t1 = std::chrono::steady_clock::now();
         layer = std::min(layer, seconds(t0, t1));
-        bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")})
-                                  + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}));
+        if (layerFirst)
+            bareSide();
+        layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;

@@ -173,9 +173,15 @@ void closeConnections()
     c.cnPart.reset();
 }
 
+// What a side of the inactive run did: its time and the partners it deleted.
+struct Deleted {
+    double seconds = 0;
+    int partners = 0;
+};
+
 // The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code, all in
 // one transaction.
-double bareInactive(const QString &partner)
+Deleted bareInactive(const QString &partner)
 {
     const auto t0 = std::chrono::steady_clock::now();
     QSet<QString> active;
@@ -219,8 +225,9 @@ double bareInactive(const QString &partner)
     }
     sqlite3_finalize(del);
     exec(db, "COMMIT");
+    const int deleted = sqlite3_total_changes(db);
     sqlite3_close(db);
-    return seconds(t0);
+    return {seconds(t0), deleted};
 }
 
 void BM_InactiveRun(benchmark::State &state)
@@ -232,12 +239,13 @@ void BM_InactiveRun(benchmark::State &state)
     // first, and each side's time is its mean over the iterations.
     double layer = 0, bare = 0;
     int deleted = 0;
+    Deleted bareRun;
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const bool bareFirst = turn++ % 2 == 1;
         if (bareFirst)
-            bare += bareInactive(freshPartnerCopy());
+            bareRun = bareInactive(freshPartnerCopy());
         const QString partner = freshPartnerCopy();
         openConnections(partner);
         auto rs = std::make_shared<db::Recordset>();
@@ -261,7 +269,9 @@ void BM_InactiveRun(benchmark::State &state)
         rs->Close();
         closeConnections();
         if (!bareFirst)
-            bare += bareInactive(freshPartnerCopy());
+            bareRun = bareInactive(freshPartnerCopy());
+        bare += bareRun.seconds;
+        benchsupport::requireSame(bareRun.partners, deleted, "partners deleted");
         state.ResumeTiming();
     }
     layer /= double(state.iterations());
@@ -280,33 +290,55 @@ void BM_ListOpen(benchmark::State &state)
     const QString partner = freshPartnerCopy();
     openConnections(partner);
     double layer = 0, bare = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+    const auto layerSide = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
         auto rs = std::make_shared<db::Recordset>();
         rs->setCursorLocation(db::adUseClient);
         rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
                  db::adLockOptimistic, db::adCmdText);
-        benchmark::DoNotOptimize(rs->RecordCount());
-        layer = seconds(t0);
+        const long rows = rs->RecordCount();
+        layer += seconds(t0);
         rs->Close();
-        t0 = std::chrono::steady_clock::now();
+        return rows;
+    };
+    const auto bareSide = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
         sqlite3 *db = nullptr;
         sqlite3_open_v2(partner.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         db::registerSqliteExtensions(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM PARTNER", -1, &st, nullptr);
         std::vector<QVariant> cells;
-        while (sqlite3_step(st) == SQLITE_ROW)
+        long rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 if (const unsigned char *t = sqlite3_column_text(st, c))
                     cells.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(t)));
                 else
                     cells.emplace_back();
             }
+        }
         sqlite3_finalize(st);
         sqlite3_close(db);
-        bare = seconds(t0);
+        bare += seconds(t0);
+        return rows;
+    };
+    bool bareFirst = true;
+    for (auto _ : state) {
+        long layerRows = 0, bareRows = 0;
+        if (bareFirst) {
+            bareRows = bareSide();
+            layerRows = layerSide();
+        } else {
+            layerRows = layerSide();
+            bareRows = bareSide();
+        }
+        bareFirst = !bareFirst;
+        benchsupport::requireSame(bareRows, layerRows, "rows");
     }
+    layer /= double(state.iterations());
+    bare /= double(state.iterations());
     closeConnections();
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;

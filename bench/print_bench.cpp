@@ -190,16 +190,30 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
     Clock::duration tGrid{}, tBare{};
     int pages = 0;
     benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto gridSide = [&] {
+        const auto t0 = Clock::now();
         print::PrintSurface pdf(print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper);
         pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
         pages = gridPrint(pdf, *rs);
-        auto t1 = Clock::now();
+        tGrid += Clock::now() - t0;
+    };
+    const auto bareSide = [&] {
+        const auto t0 = Clock::now();
         bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")));
-        auto t2 = Clock::now();
-        tGrid += t1 - t0;
-        tBare += t2 - t1;
+        tBare += Clock::now() - t0;
+    };
+    // The two take turns at going first.
+    bool gridFirst = true;
+    for (auto _ : state) {
+        if (gridFirst) {
+            gridSide();
+            bareSide();
+        } else {
+            bareSide();
+            gridSide();
+        }
+        gridFirst = !gridFirst;
+        benchsupport::requireSame(static_cast<int>(doc.pages.size()), pages, "pages");
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["pages"] = pages;

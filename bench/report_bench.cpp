@@ -32,6 +32,10 @@
 // the paper's edge and breaks its rows as the run does (136 pages on both sides, pages_bare).
 // Measured that way the same day (8 cores, load about 1; medians of --benchmark_repetitions=3,
 // three runs): (c) ratio 1.07-1.10, 434-450 pages per second, peak 42 MB; (b) 1.00.
+// 13 December 2026 evening (load about 17; five runs, the sides alternating): (a) against hand
+// code that finds its fields once (it looked each up by name on every read before), compiled
+// expressions 2.20-2.35 (median 2.30), their texts looked up each time about 3.5; (b) 1.05-1.27;
+// (c) 0.86-1.46 (median 1.14), 136 pages on both sides.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"
@@ -62,6 +66,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -96,26 +102,53 @@ const char *const kExpressions[] = {
     "RS1.kupec",        "(RS1.A>0)$(RS1.B>0)",
 };
 
+// The fields of the sample recordset, found once by name as hand code would before its loop.
+struct SampleFields {
+    explicit SampleFields(db::Recordset &rs)
+        : znesek(rs.fieldIndex(QStringLiteral("znesek"))), a(rs.fieldIndex(QStringLiteral("A"))),
+          b(rs.fieldIndex(QStringLiteral("B"))), kol(rs.fieldIndex(QStringLiteral("kol"))),
+          cena(rs.fieldIndex(QStringLiteral("cena"))), kupec(rs.fieldIndex(QStringLiteral("kupec")))
+    {
+    }
+    int znesek, a, b, kol, cena, kupec;
+};
+
 // The same ten, written out by hand.
-void handWritten(report::EngineState &st, std::vector<vb::Variant> &out)
+void handWritten(report::EngineState &st, const SampleFields &f, std::vector<vb::Variant> &out)
 {
     db::Recordset &rs = *st.recordsets[1];
     auto &h = report::handover();
-    out[0] = rs.Fields(QStringLiteral("znesek")).Value();
-    out[1] = vb::Variant(vb::CCur(rs.Fields(QStringLiteral("A")).Value())
-                         - vb::CCur(rs.Fields(QStringLiteral("B")).Value()));
-    out[2] = vb::Variant(core::NzCurrency(rs.Fields(QStringLiteral("znesek")).Value()));
+    out[0] = rs.fieldValueRef(f.znesek);
+    out[1] = vb::Variant(vb::CCur(rs.fieldValueRef(f.a)) - vb::CCur(rs.fieldValueRef(f.b)));
+    out[2] = vb::Variant(core::NzCurrency(rs.fieldValueRef(f.znesek)));
     out[3] = vb::Variant(vb::CCur(h.ReportVars[1]) + vb::CCur(vb::Variant(1.0)));
-    out[4] = vb::Variant(vb::CCur(h.ReportVars[2]) + core::NzCurrency(rs.Fields(QStringLiteral("znesek")).Value()));
-    out[5] = vb::Variant(vb::CDbl(rs.Fields(QStringLiteral("kol")).Value()) * vb::CDbl(rs.Fields(QStringLiteral("cena")).Value()));
+    out[4] = vb::Variant(vb::CCur(h.ReportVars[2]) + core::NzCurrency(rs.fieldValueRef(f.znesek)));
+    out[5] = vb::Variant(vb::CDbl(rs.fieldValueRef(f.kol)) * vb::CDbl(rs.fieldValueRef(f.cena)));
     out[6] = vb::Variant(QStringLiteral("Kupci od ") + report::valueText(h.reportParams[0]));
-    out[7] = vb::Variant(report::Ozaokrozi(vb::CCur(rs.Fields(QStringLiteral("znesek")).Value()), 2));
-    out[8] = rs.Fields(QStringLiteral("kupec")).Value();
-    const bool a = *vb::compare(rs.Fields(QStringLiteral("A")).Value(), vb::Variant(0.0)) > 0;
-    const bool b = *vb::compare(rs.Fields(QStringLiteral("B")).Value(), vb::Variant(0.0)) > 0;
+    out[7] = vb::Variant(report::Ozaokrozi(vb::CCur(rs.fieldValueRef(f.znesek)), 2));
+    out[8] = rs.fieldValueRef(f.kupec);
+    const bool a = *vb::compare(rs.fieldValueRef(f.a), vb::Variant(0.0)) > 0;
+    const bool b = *vb::compare(rs.fieldValueRef(f.b), vb::Variant(0.0)) > 0;
     out[9] = vb::Variant::integer(int16_t((a ? 1 : 0) & (b ? 1 : 0)));
 }
 
+// Both lists hold the same values, of the same types.
+void requireSameValues(const std::vector<vb::Variant> &engine, const std::vector<vb::Variant> &hand)
+{
+    for (size_t i = 0; i < engine.size(); ++i) {
+        const auto c = vb::compare(engine[i], hand[i]);
+        if (engine[i].type() != hand[i].type() || !c || *c != 0) {
+            std::fprintf(stderr, "the two sides' results differ at expression %zu (%s): %s against %s\n", i,
+                         kExpressions[i], qPrintable(report::valueText(engine[i])),
+                         qPrintable(report::valueText(hand[i])));
+            std::exit(EXIT_FAILURE);
+        }
+    }
+}
+
+// The engine evaluates the ten as a definition's cells do (each compiled once and kept by its
+// cell); the hand code finds its fields once. Both take turns at going first. The evaluation of
+// the texts themselves (a compiled tree found by the text) is timed beside them.
 void BM_rspolje_ten_expressions(benchmark::State &state)
 {
     report::EngineState st;
@@ -123,29 +156,57 @@ void BM_rspolje_ten_expressions(benchmark::State &state)
     auto &h = report::handover();
     h.reportParams = {QStringLiteral("Testni izpis")};
     h.ReportVars = {vb::Variant(), vb::Variant(vb::Currency::fromDouble(3)), vb::Variant(vb::Currency::fromDouble(5))};
-    std::vector<QString> exprs;
-    for (const char *e : kExpressions)
-        exprs.push_back(QString::fromUtf8(e));
-    std::vector<vb::Variant> out(10);
-    Clock::duration tEngine{}, tHand{};
+    std::vector<QString> texts;
+    std::vector<report::Expression> exprs;
+    for (const char *e : kExpressions) {
+        texts.push_back(QString::fromUtf8(e));
+        exprs.emplace_back(texts.back());
+    }
+    const SampleFields fields(*st.recordsets[1]);
+    std::vector<vb::Variant> outEngine(10), outHand(10), outText(10);
+    Clock::duration tEngine{}, tHand{}, tText{};
     long evaluations = 0;
-    benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        auto t0 = Clock::now();
+    const auto engine = [&] {
+        const auto t0 = Clock::now();
         for (int r = 0; r < 100; ++r)
             for (size_t i = 0; i < exprs.size(); ++i)
-                out[i] = report::rspolje(st, exprs[i]);
-        auto t1 = Clock::now();
+                outEngine[i] = exprs[i].evaluate(st);
+        tEngine += Clock::now() - t0;
+    };
+    const auto hand = [&] {
+        const auto t0 = Clock::now();
         for (int r = 0; r < 100; ++r)
-            handWritten(st, out);
-        auto t2 = Clock::now();
-        benchmark::DoNotOptimize(out);
-        tEngine += t1 - t0;
-        tHand += t2 - t1;
+            handWritten(st, fields, outHand);
+        tHand += Clock::now() - t0;
+    };
+    const auto byText = [&] {
+        const auto t0 = Clock::now();
+        for (int r = 0; r < 100; ++r)
+            for (size_t i = 0; i < texts.size(); ++i)
+                outText[i] = report::rspolje(st, texts[i]);
+        tText += Clock::now() - t0;
+    };
+    benchsupport::resetPeakMemory();
+    bool engineFirst = true;
+    for (auto _ : state) {
+        if (engineFirst) {
+            engine();
+            hand();
+        } else {
+            hand();
+            engine();
+        }
+        byText();
+        engineFirst = !engineFirst;
+        benchmark::DoNotOptimize(outEngine);
+        benchmark::DoNotOptimize(outHand);
         evaluations += 1000;
     }
+    requireSameValues(outEngine, outHand);
+    requireSameValues(outText, outHand);
     state.counters["evals_per_s"] = double(evaluations) / seconds(tEngine);
     state.counters["engine_us_per_eval"] = seconds(tEngine) * 1e6 / double(evaluations);
+    state.counters["text_us_per_eval"] = seconds(tText) * 1e6 / double(evaluations);
     state.counters["hand_us_per_eval"] = seconds(tHand) * 1e6 / double(evaluations);
     state.counters["ratio"] = seconds(tEngine) / seconds(tHand);
     benchsupport::reportPeak(state);
@@ -174,9 +235,9 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
     Clock::duration tEngine{}, tBare{};
     int pagesEngine = 0, pagesBare = 0;
     benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        // The engine: every cell through pt on the PDF printer.
-        auto t0 = Clock::now();
+    // The engine: every cell through pt on the PDF printer.
+    const auto engineSide = [&] {
+        const auto t0 = Clock::now();
         {
             report::EngineState st;
             auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
@@ -204,8 +265,11 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
             }
             printer->EndDoc();
         }
-        auto t1 = Clock::now();
-        // Bare QPainter: the same texts at the same positions (the same fonts and metrics).
+        tEngine += Clock::now() - t0;
+    };
+    // Bare QPainter: the same texts at the same positions (the same fonts and metrics).
+    const auto bareSide = [&] {
+        const auto t0 = Clock::now();
         {
             QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
             writer.setPageSize(QPageSize(QPageSize::A4));
@@ -242,9 +306,19 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
                 y += line;
             }
         }
-        auto t2 = Clock::now();
-        tEngine += t1 - t0;
-        tBare += t2 - t1;
+        tBare += Clock::now() - t0;
+    };
+    bool engineFirst = true;
+    for (auto _ : state) {
+        if (engineFirst) {
+            engineSide();
+            bareSide();
+        } else {
+            bareSide();
+            engineSide();
+        }
+        engineFirst = !engineFirst;
+        benchsupport::requireSame(pagesBare, pagesEngine, "pages");
     }
     state.counters["engine_s"] = seconds(tEngine) / double(state.iterations());
     state.counters["bare_s"] = seconds(tBare) / double(state.iterations());
@@ -307,13 +381,13 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
     Clock::duration tEngine{}, tBare{};
     int pages = 0, pagesBare = 0;
     benchsupport::resetPeakMemory();
-    for (auto _ : state) {
+    const auto engineSide = [&] {
         state.PauseTiming();
         report::resetHandover();
         report::handover().ImeIzpisa = QStringLiteral("POR_BENCH");
         report::handover().Rs0 = groupedRecordset();
         state.ResumeTiming();
-        auto t0 = Clock::now();
+        const auto t0 = Clock::now();
         {
             report::EngineState st;
             st.choices = std::make_shared<report::FixedChoices>();
@@ -330,9 +404,12 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
                 state.SkipWithError("the run failed");
             pages = st.sheetNumber;
         }
-        auto t1 = Clock::now();
-        // Bare QPainter: the page header, the column header with its rules, the rows, the
-        // separators of each page and the sums row.
+        tEngine += Clock::now() - t0;
+    };
+    // Bare QPainter: the page header, the column header with its rules, the rows, the
+    // separators of each page and the sums row.
+    const auto bareSide = [&] {
+        const auto t0 = Clock::now();
         {
             QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
             writer.setPageSize(QPageSize(QPageSize::A4));
@@ -412,9 +489,19 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             separators();
             pagesBare = page;
         }
-        auto t2 = Clock::now();
-        tEngine += t1 - t0;
-        tBare += t2 - t1;
+        tBare += Clock::now() - t0;
+    };
+    bool engineFirst = true;
+    for (auto _ : state) {
+        if (engineFirst) {
+            engineSide();
+            bareSide();
+        } else {
+            bareSide();
+            engineSide();
+        }
+        engineFirst = !engineFirst;
+        benchsupport::requireSame(pagesBare, pages, "pages");
     }
     const double engine = seconds(tEngine) / double(state.iterations());
     const double bare = seconds(tBare) / double(state.iterations());

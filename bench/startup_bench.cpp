@@ -1,8 +1,12 @@
 // The start-up as whole processes (QT_QPA_PLATFORM=offscreen): the program `zev` on a small demo
 // firm (a few thousand postings) until its login window has been drawn, and until its main window
-// has been drawn after the remembered login, against a bare Qt program that shows one window. Every
-// process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare program) as soon as its
-// window has been drawn, so shutdown is not measured. Each case reports the median wall times of
+// has been drawn after the remembered login, against a bare Qt program that shows one window of
+// about as many widgets (a login-like window, or a main window with a menu bar, a picture and eight
+// picture buttons). Every process ends through ZEV_QUIT_WHEN_SHOWN (or the same hook in the bare
+// program) as soon as its window and all the widgets of it that can be seen have been painted and
+// the picture flushed, so shutdown is not measured. (Before 13 December 2026 evening the hook
+// ended at the window's own first paint event, before its children painted, and the bare window
+// had three widgets; the figures below up to that day were measured that way.) Each case reports the median wall times of
 // both processes over the same run, their ratio and the peak resident memory of both (ru_maxrss of
 // the child).
 // Recorded (8 cores, load average 3.7-5 from other builds, 20 runs each, six runs): to the login
@@ -179,7 +183,8 @@ void startup(benchmark::State &state, const char *window)
         {"ZEV_WINDIR", f.windows},
         {"ZEV_QUIT_WHEN_SHOWN", window}};
     // One untimed round of each, so that both start from a warm page cache.
-    if (!runProcess(ZEV_BARE_PROGRAM, {}, bareEnv).ok || !runProcess(ZEV_PROGRAM, {}, zevEnv).ok) {
+    const std::vector<std::string> bareArgs{window};
+    if (!runProcess(ZEV_BARE_PROGRAM, bareArgs, bareEnv).ok || !runProcess(ZEV_PROGRAM, {}, zevEnv).ok) {
         state.SkipWithError("a process did not end by itself when its window was shown");
         return;
     }
@@ -191,11 +196,11 @@ void startup(benchmark::State &state, const char *window)
     for (auto _ : state) {
         Outcome b, o;
         if (bareFirst) {
-            b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+            b = runProcess(ZEV_BARE_PROGRAM, bareArgs, bareEnv);
             o = runProcess(ZEV_PROGRAM, {}, zevEnv);
         } else {
             o = runProcess(ZEV_PROGRAM, {}, zevEnv);
-            b = runProcess(ZEV_BARE_PROGRAM, {}, bareEnv);
+            b = runProcess(ZEV_BARE_PROGRAM, bareArgs, bareEnv);
         }
         bareFirst = !bareFirst;
         if (!b.ok || !o.ok) {

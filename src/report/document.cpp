@@ -122,6 +122,7 @@ struct Cell {
 struct CellList {
     bool blank = true;        // nothing to print: the expression is not evaluated
     QString expression;
+    Expression compiled;      // the expression, compiled once with its fields' positions
     bool hasFormat = false;
     QString format;           // as written
     QString trimmedFormat;
@@ -143,6 +144,7 @@ const CellList &cellList(const QString &list)
     if (!rest.trimmed().isEmpty()) {
         c.blank = false;
         c.expression = core::NextToken(rest);
+        c.compiled = Expression(c.expression);
         if (!rest.trimmed().isEmpty()) {
             c.hasFormat = true;
             c.format = core::NextToken(rest);
@@ -169,7 +171,7 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
     const CellList &list = cellList(defValue(st, polja, key));
     if (list.blank)
         return c;
-    const vb::Variant value = rspolje(st, list.expression);
+    const vb::Variant value = list.compiled.evaluate(st);
     if (!list.hasFormat) {
         if (print)
             c.text = valueText(value);

@@ -15,18 +15,23 @@
 #include <memory>
 
 namespace report {
-namespace {
-
-// An expression text is parsed once into this tree; the tree follows the evaluation steps of
-// the text exactly (the steps depend on the text only, never on values), so evaluating the tree
-// gives what evaluating the text gives.
-struct Node;
-using NodePtr = std::shared_ptr<const Node>;
+namespace detail {
 
 enum class Kind { Const, Func, Op, Var, Par, PozX, PozY, Field };
 enum class Fn { Abs, Fn, Len, Dat, Chr, Daa, Daw };
 
-struct Node {
+// Where a field name was last found: the recordset's field stamp and the field's index.
+struct FieldBinding {
+    uint64_t layout = 0;
+    int index = -1;
+};
+
+// An expression text is parsed once into this tree; the tree follows the evaluation steps of
+// the text exactly (the steps depend on the text only, never on values), so evaluating the tree
+// gives what evaluating the text gives.
+struct ExpressionNode {
+    using NodePtr = std::shared_ptr<const ExpressionNode>;
+
     Kind kind = Kind::Const;
     vb::Variant value;      // Const
     Fn fn = Fn::Abs;        // Func
@@ -34,13 +39,25 @@ struct Node {
     QChar op;               // Op
     NodePtr left, right;    // Op; left is null for a sign at the first position
     double ndec = 0;        // Op "!": the right part read as a number
-    double index = 0;       // Var, Par
-    double slot = 0;        // Field
+    int index = 0;          // Var, Par: the whole number the text gives (-1 when out of range)
+    int slot = 0;           // Field: likewise
     bool groupForm = false; // Field: "RSG"
     // Field: the names in upper case, as the recordset's look-up compares them (made once
     // here instead of at every look-up of a row).
     QStringList names;
+    // Field: per name, where it was found last (the expressions run on one thread).
+    mutable std::vector<FieldBinding> bindings;
 };
+
+} // namespace detail
+
+namespace {
+
+using detail::Fn;
+using detail::Kind;
+using detail::FieldBinding;
+using Node = detail::ExpressionNode;
+using NodePtr = std::shared_ptr<const Node>;
 
 // Deeper nesting than this is no expression a definition holds; it yields Empty instead of
 // exhausting the stack.
@@ -71,6 +88,16 @@ bool innerBalanced(const QString &s)
     return depth == 0;
 }
 
+// An index written in the text, rounded as VB does; -1 (which no list has) when it is beyond
+// the whole numbers.
+int wholeIndex(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r >= INT32_MIN && r <= INT32_MAX))
+        return -1;
+    return int(r);
+}
+
 NodePtr parse(const QString &text, int depth);
 
 NodePtr parseOperand(const QString &s)
@@ -81,7 +108,7 @@ NodePtr parseOperand(const QString &s)
     if (upper.startsWith(QLatin1String("VAR(")) || upper.startsWith(QLatin1String("PAR("))) {
         auto n = std::make_shared<Node>();
         n->kind = upper.startsWith(QLatin1Char('V')) ? Kind::Var : Kind::Par;
-        n->index = vb::Val(s.mid(4));
+        n->index = wholeIndex(vb::Val(s.mid(4)));
         return n;
     }
     if (upper == QLatin1String("POZ(X)") || upper == QLatin1String("POZ(Y)")) {
@@ -93,10 +120,11 @@ NodePtr parseOperand(const QString &s)
     if (upper.startsWith(QLatin1String("RS")) && dot >= 3) {
         auto n = std::make_shared<Node>();
         n->kind = Kind::Field;
-        n->slot = vb::Val(s.mid(2, dot - 2));
+        n->slot = wholeIndex(vb::Val(s.mid(2, dot - 2)));
         n->groupForm = s.startsWith(QLatin1String("RSG"));
         for (const QString &name : s.mid(dot + 1).split(QLatin1Char('.')))
             n->names.append(name.toUpper());
+        n->bindings.resize(size_t(n->names.size()));
         return n;
     }
     return constant(s);
@@ -183,32 +211,20 @@ NodePtr parse(const QString &text, int depth)
     return parseOperand(s);
 }
 
-// The tree of an expression text. It stays valid until the next call (which may clear the
-// cache): evaluating a tree never parses another text.
-const Node &compiled(const QString &s)
+// The tree of an expression text, parsed once per distinct text.
+const NodePtr &compiled(const QString &s)
 {
     static QHash<text::TextKey, NodePtr> cache;
     auto it = cache.constFind(s);
     if (it != cache.constEnd())
-        return **it;
+        return *it;
     if (cache.size() > 50000)
         cache.clear();
-    NodePtr n = parse(s, 0);
-    cache.insert(s, n);
-    return *n;
+    return *cache.insert(s, parse(s, 0));
 }
 
-int wholeIndex(double v)
+const vb::Variant &element(const std::vector<vb::Variant> &list, int i)
 {
-    const double r = std::nearbyint(v);
-    if (!(r >= INT32_MIN && r <= INT32_MAX))
-        vb::raise(vb::err::SubscriptOutOfRange);
-    return int(r);
-}
-
-const vb::Variant &element(const std::vector<vb::Variant> &list, double index)
-{
-    const int i = wholeIndex(index);
     if (i < 0 || i >= int(list.size()))
         vb::raise(vb::err::SubscriptOutOfRange);
     return list[size_t(i)];
@@ -252,18 +268,73 @@ QString weekdayAccusative(vb::Date d)
 
 vb::Variant evaluate(EngineState &st, const Node &n);
 
-vb::Variant evaluateOp(EngineState &st, const Node &n)
+// The cell of a field of one name in the current row, found by the position kept in the node;
+// null when the field cannot be read (the evaluation gives Empty then).
+const vb::Variant *singleField(EngineState &st, const Node &n) noexcept
+{
+    db::Recordset *rs = nullptr;
+    if (n.groupForm && st.inGroup) {
+        rs = st.groupRecordset.get();
+    } else {
+        if (n.slot < 0 || n.slot >= kRecordsetSlots)
+            return nullptr;
+        rs = st.recordsets[size_t(n.slot)].get();
+    }
+    if (!rs)
+        return nullptr;
+    try {
+        FieldBinding &b = n.bindings[0];
+        const uint64_t layout = rs->fieldLayout();
+        if (layout == 0 || b.layout != layout) {
+            const int index = rs->fieldIndex(n.names[0]);
+            if (index < 0)
+                return nullptr;
+            b = {layout, index};
+        }
+        return &rs->fieldValueRef(b.index);
+    } catch (const vb::Error &) {
+        return nullptr;
+    }
+}
+
+// The value of an operand, read where it is kept (a constant, a field of one name) without a
+// copy; anything else evaluated into `scratch`.
+const vb::Variant &valueOf(EngineState &st, const Node &n, vb::Variant &scratch)
+{
+    if (n.kind == Kind::Const)
+        return n.value;
+    if (n.kind == Kind::Field && n.names.size() == 1) {
+        const vb::Variant *v = singleField(st, n);
+        if (v && !v->isNull())
+            return *v;
+        return scratch; // Empty
+    }
+    scratch = evaluate(st, n);
+    return scratch;
+}
+
+// Appends a value as "&" joins it (Empty and Null add nothing).
+void appendText(QString &out, const vb::Variant &v)
+{
+    if (v.isString())
+        out += v.stringValue();
+    else if (!v.isEmpty() && !v.isNull())
+        out += vb::CStr(v);
+}
+
+[[gnu::noinline]] vb::Variant evaluateOp(EngineState &st, const Node &n)
 {
     const QChar op = n.op;
+    vb::Variant rightValue, leftValue;
     if (op == QLatin1Char('!'))
-        return Ozaokrozi(vb::CCur(evaluate(st, *n.left)), n.ndec);
-    const vb::Variant r = evaluate(st, *n.right);
+        return Ozaokrozi(vb::CCur(valueOf(st, *n.left, leftValue)), n.ndec);
+    const vb::Variant &r = valueOf(st, *n.right, rightValue);
     if (!n.left) {
         if (op == QLatin1Char('-'))
             return vb::Variant(-vb::CCur(r));
         return vb::Variant(vb::CCur(r));
     }
-    const vb::Variant l = evaluate(st, *n.left);
+    const vb::Variant &l = valueOf(st, *n.left, leftValue);
     switch (op.unicode()) {
     case '+': return vb::Variant(vb::CCur(l) + vb::CCur(r));
     case '-': return vb::Variant(vb::CCur(l) - vb::CCur(r));
@@ -274,21 +345,30 @@ vb::Variant evaluateOp(EngineState &st, const Node &n)
             return {};
         return vb::Variant(vb::CDbl(l) / d);
     }
-    case '&': return vb::Variant(valueText(l) + valueText(r));
+    case '&': {
+        QString joined;
+        appendText(joined, l);
+        appendText(joined, r);
+        return vb::Variant(std::move(joined));
+    }
     case '$': return bitwise(l, r, true);
     case '%': return bitwise(l, r, false);
     default: return comparison(l, r, op);
     }
 }
 
-vb::Variant evaluateField(EngineState &st, const Node &n)
+[[gnu::noinline]] vb::Variant evaluateField(EngineState &st, const Node &n)
 {
+    if (n.names.size() == 1) {
+        const vb::Variant *v = singleField(st, n);
+        return v && !v->isNull() ? *v : vb::Variant();
+    }
     db::Recordset *rs = nullptr;
     std::shared_ptr<db::Recordset> child; // the recordset of a chapter field, while it is read
     if (n.groupForm && st.inGroup) {
         rs = st.groupRecordset.get();
     } else {
-        const int slot = wholeIndex(n.slot);
+        const int slot = n.slot;
         if (slot < 0 || slot >= kRecordsetSlots)
             vb::raise(vb::err::SubscriptOutOfRange);
         rs = st.recordsets[size_t(slot)].get();
@@ -296,14 +376,35 @@ vb::Variant evaluateField(EngineState &st, const Node &n)
     for (qsizetype i = 0; i < n.names.size(); ++i) {
         if (!rs)
             vb::raise(91);
-        const int index = rs->fieldIndex(n.names[i]);
-        if (index < 0)
-            vb::raise(3265);
-        const vb::Variant v = rs->fieldValue(index);
+        FieldBinding &b = n.bindings[size_t(i)];
+        const uint64_t layout = rs->fieldLayout();
+        if (layout == 0 || b.layout != layout) {
+            const int index = rs->fieldIndex(n.names[i]);
+            if (index < 0)
+                vb::raise(3265);
+            b = {layout, index};
+        }
+        const vb::Variant &v = rs->fieldValueRef(b.index);
         if (i + 1 == n.names.size())
             return v.isNull() ? vb::Variant() : v;
         child = std::dynamic_pointer_cast<db::Recordset>(v.objectValue());
         rs = child.get();
+    }
+    return {};
+}
+
+[[gnu::noinline]] vb::Variant evaluateFunc(EngineState &st, const Node &n)
+{
+    vb::Variant argValue;
+    const vb::Variant &v = valueOf(st, *n.arg, argValue);
+    switch (n.fn) {
+    case Fn::Abs: return vb::Abs(v);
+    case Fn::Fn: return vb::Variant(core::NzCurrency(v));
+    case Fn::Len: return vb::Variant::lng(int32_t(valueText(v).size()));
+    case Fn::Dat: return vb::Variant(vb::CDate(vb::Variant(vb::CStr(v))));
+    case Fn::Chr: return vb::Variant(vb::Chr(vb::CLng(v)));
+    case Fn::Daa: return vb::Variant(vb::Date{vb::CDate(v).serial + 1});
+    case Fn::Daw: return vb::Variant(weekdayAccusative(vb::CDate(v)));
     }
     return {};
 }
@@ -316,19 +417,8 @@ vb::Variant evaluate(EngineState &st, const Node &n)
             return n.value;
         case Kind::Op:
             return evaluateOp(st, n);
-        case Kind::Func: {
-            const vb::Variant v = evaluate(st, *n.arg);
-            switch (n.fn) {
-            case Fn::Abs: return vb::Abs(v);
-            case Fn::Fn: return vb::Variant(core::NzCurrency(v));
-            case Fn::Len: return vb::Variant::lng(int32_t(valueText(v).size()));
-            case Fn::Dat: return vb::Variant(vb::CDate(vb::Variant(vb::CStr(v))));
-            case Fn::Chr: return vb::Variant(vb::Chr(vb::CLng(v)));
-            case Fn::Daa: return vb::Variant(vb::Date{vb::CDate(v).serial + 1});
-            case Fn::Daw: return vb::Variant(weekdayAccusative(vb::CDate(v)));
-            }
-            return {};
-        }
+        case Kind::Func:
+            return evaluateFunc(st, n);
         case Kind::Var:
             return element(handover().ReportVars, n.index);
         case Kind::Par:
@@ -416,7 +506,18 @@ QString sqlValueText(const vb::Variant &v)
 
 vb::Variant rspolje(EngineState &st, const QString &s)
 {
-    return evaluate(st, compiled(s));
+    // The tree stays valid while it is evaluated: an evaluation parses no other text, and only
+    // a parse may start the cache over.
+    return evaluate(st, *compiled(s));
+}
+
+Expression::Expression(const QString &text) : node_(compiled(text)) {}
+
+vb::Variant Expression::evaluate(EngineState &st) const
+{
+    if (!node_)
+        return {};
+    return report::evaluate(st, *node_);
 }
 
 void pretvori(EngineState &st, QString &s, bool sqlText)

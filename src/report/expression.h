@@ -12,9 +12,29 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace report {
 
+namespace detail {
+struct ExpressionNode;
+}
+
 vb::Variant rspolje(EngineState &st, const QString &s);
+
+// An expression text compiled once, for a caller that evaluates the same text many times (a
+// definition's cell, row after row). Its fields' positions are found on the first evaluation
+// against a recordset and kept while that recordset's fields stay the same, so an evaluation
+// looks up no text. Evaluates as rspolje does on the text.
+class Expression {
+public:
+    Expression() = default;
+    explicit Expression(const QString &text);
+    vb::Variant evaluate(EngineState &st) const;
+
+private:
+    std::shared_ptr<const detail::ExpressionNode> node_;
+};
 
 // Replaces #STRAN#, #DATUM#, #URA#, #KRAJ#, #P<i>#, #VAR(<i>)# and #RS…# in place. With
 // `sqlText` the text is SQL: a quote inside an inserted text is doubled and a fractional

@@ -127,7 +127,42 @@ TEST_F(ExpressionTest, EvaluatesLikeTheLanguageWithoutPrecedence)
     for (const Case &c : cases) {
         const vb::Variant v = report::rspolje(st, QString::fromUtf8(c.expr));
         EXPECT_EQ(describe(v), describe(c.expected)) << c.expr;
+        const report::Expression compiled(QString::fromUtf8(c.expr));
+        EXPECT_EQ(describe(compiled.evaluate(st)), describe(c.expected)) << "compiled " << c.expr;
     }
+}
+
+// A compiled expression keeps where its fields were found; a recordset with other fields finds
+// them anew.
+TEST_F(ExpressionTest, CompiledFieldsFollowTheRecordsetTheyRead)
+{
+    const report::Expression znesek(QStringLiteral("RS1.ZNESEK"));
+    const report::Expression chapter(QStringLiteral("RS0.kupec.ZNESEK"));
+    const report::Expression group(QStringLiteral("RSG.KOL"));
+    EXPECT_EQ(describe(znesek.evaluate(st)), describe(cur(1234.5678)));
+    const auto original = st.recordsets[1];
+    st.recordsets[1] = memoryRecordset({{"X", db::adVarWChar}, {"ZNESEK", db::adCurrency}},
+                                       {{QStringLiteral("x"), cur(2)}});
+    EXPECT_EQ(describe(znesek.evaluate(st)), describe(cur(2)));
+    st.recordsets[1] = memoryRecordset({{"X", db::adVarWChar}}, {{QStringLiteral("x")}});
+    EXPECT_EQ(describe(znesek.evaluate(st)), "Empty");
+    st.recordsets[1] = original;
+    EXPECT_EQ(describe(znesek.evaluate(st)), describe(cur(1234.5678)));
+
+    // Each row's chapter is a recordset of its own, with its fields where they happen to be.
+    auto first = memoryRecordset({{"ZNESEK", db::adCurrency}}, {{cur(1)}});
+    auto second = memoryRecordset({{"OPIS", db::adVarWChar}, {"ZNESEK", db::adCurrency}}, {{QStringLiteral("o"), cur(2)}});
+    st.recordsets[0] = memoryRecordset({{"kupec", db::adChapter}, {"KOL", db::adInteger}},
+                                       {{vb::Variant(std::shared_ptr<vb::Object>(first)), 1},
+                                        {vb::Variant(std::shared_ptr<vb::Object>(second)), 2}});
+    EXPECT_EQ(describe(chapter.evaluate(st)), describe(cur(1)));
+    EXPECT_EQ(describe(group.evaluate(st)), describe(vb::Variant::lng(1)));
+    st.recordsets[0]->MoveNext();
+    EXPECT_EQ(describe(chapter.evaluate(st)), describe(cur(2)));
+    st.inGroup = true;
+    EXPECT_EQ(describe(group.evaluate(st)), describe(vb::Variant::lng(42)));
+    st.inGroup = false;
+    EXPECT_EQ(describe(group.evaluate(st)), describe(vb::Variant::lng(2)));
 }
 
 TEST_F(ExpressionTest, GroupFieldsOnlyInUpperCaseWhileInAGroup)

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace db {
@@ -84,8 +85,10 @@ struct SharedRows : RowsCore {
 
     void init(RowData d)
     {
+        static std::atomic<uint64_t> layouts{0};
         data = std::move(d);
         flags.assign(data.rowCount(), 0);
+        fieldLayout = ++layouts;
         fieldColumns.clear();
         fieldByName.clear();
         baseTables.clear();
@@ -1595,7 +1598,8 @@ void Recordset::Delete(int affectRecords)
                 s.flags[row] |= RowPendingDelete;
             }
         } else {
-            const vb::Variant *original = s.data.cells.data() + row * n;
+            const std::vector<vb::Variant> values(s.data.cells.begin() + row * n, s.data.cells.begin() + (row + 1) * n);
+            const vb::Variant *original = values.data();
             const auto writes = rowWrites(s, RowWrite::Delete, original, original, {});
             connection_->backend().writeRows(writes);
             s.flags[row] |= RowDeleted;

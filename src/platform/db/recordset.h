@@ -36,6 +36,9 @@ struct SharedRows;
 struct RowsCore {
     RowData data;
     std::vector<int> fieldColumns; // field index -> column index (hidden columns skipped)
+    // Differs between any two sets of fields ever opened in the process, so that a caller that
+    // kept a field's index by its name knows when to look it up again.
+    uint64_t fieldLayout = 0;
 };
 }
 
@@ -241,6 +244,9 @@ public:
     // --- for the criteria, the grid and the data-shaping provider ---
     const std::vector<ColumnDef> &columnDefs() const;
     int fieldIndex(const QString &name) const; // -1 when unknown; hidden columns are not fields
+    // The stamp of the fields as they are now (0 while closed): an index found by fieldIndex
+    // stays the same field while the stamp stays the same.
+    uint64_t fieldLayout() const { return open_ && rows_ ? rows_->fieldLayout : 0; }
     int fieldCount() const;
     vb::Variant fieldValue(int index) const;   // of the current row; 3021 without one
     // The same value without a copy, for walks that read many rows; it stays valid until the

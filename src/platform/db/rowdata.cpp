@@ -5,7 +5,94 @@
 #include "platform/db/adofilter.h"
 #include "platform/db/dberror.h"
 
+#include <cstdint>
+#include <new>
+
+#include <malloc.h>
+#include <sys/mman.h>
+
 namespace db {
+
+namespace {
+
+// A large result makes a text of every distinct value it reads (a few hundred thousand small
+// allocations on the heap). glibc gives the heap's free top back to the system beyond 128 KB
+// until it has seen large blocks freed, and takes fresh pages (cleared by the kernel) when the next
+// result grows the heap again: the second read of a large result then costs twice the first.
+// From the first large result on, the heap keeps what glibc's own adjustment reaches once large
+// arrays have come and gone (returned beyond 64 MB at its top; arrays from 32 MB on mapped apart).
+void keepHeapForLargeResults()
+{
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
+} // namespace
+
+vb::Variant *CellStore::allocate(size_t cells)
+{
+    if (cells < kBlock)
+        return static_cast<vb::Variant *>(::operator new(cells * sizeof(vb::Variant)));
+    // A whole block is mapped on its own, on a boundary of its size (what huge pages need):
+    // twice its size mapped, the ends beyond the boundary given back. Only the pages written are
+    // taken from the system.
+    constexpr size_t bytes = kBlock * sizeof(vb::Variant);
+    void *p = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    char *start = static_cast<char *>(p);
+    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + bytes - 1) & ~(uintptr_t(bytes) - 1));
+    if (aligned > start)
+        munmap(start, size_t(aligned - start));
+    if (aligned + bytes < start + 2 * bytes)
+        munmap(aligned + bytes, size_t(start + 2 * bytes - (aligned + bytes)));
+    return reinterpret_cast<vb::Variant *>(aligned);
+}
+
+void CellStore::release(vb::Variant *p, size_t cells)
+{
+    if (cells < kBlock)
+        ::operator delete(p);
+    else
+        munmap(p, kBlock * sizeof(vb::Variant));
+}
+
+void CellStore::grow()
+{
+    if (blocks_.empty()) {
+        reserve(16);
+        return;
+    }
+    if (blocks_.size() == 1 && firstCapacity_ < kBlock) {
+        // Small results double on the heap; past a thousand cells the first block is made whole
+        // (mapped, no larger array taken from the heap on the way).
+        constexpr size_t kSmall = 1024;
+        const size_t capacity = firstCapacity_ < kSmall ? std::min(firstCapacity_ * 2, kSmall) : kBlock;
+        vb::Variant *fresh = allocate(capacity);
+        vb::Variant *old = blocks_[0];
+        for (size_t i = 0; i < size_; ++i) {
+            new (fresh + i) vb::Variant(std::move(old[i]));
+            old[i].~Variant();
+        }
+        release(old, firstCapacity_);
+        blocks_[0] = fresh;
+        firstCapacity_ = capacity;
+        tail_ = fresh + size_;
+        tailEnd_ = fresh + capacity;
+        return;
+    }
+    // A result past its first block is a large one: its further blocks go on huge pages where
+    // the system offers them (a few page faults for a million cells instead of thousands).
+    keepHeapForLargeResults();
+    blocks_.push_back(allocate(kBlock));
+    madvise(blocks_.back(), kBlock * sizeof(vb::Variant), MADV_HUGEPAGE);
+    tail_ = blocks_.back();
+    tailEnd_ = tail_ + kBlock;
+}
 
 vb::Variant coerceToFieldType(const vb::Variant &value, int adoType)
 {

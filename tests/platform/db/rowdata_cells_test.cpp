@@ -1,0 +1,155 @@
+// The cells of a result: kept in blocks, so that cells once written stay where they are while
+// the result grows, and read, shrunk, copied and deleted across the blocks' edges.
+#include "platform/db/recordset_fixture.h"
+#include "platform/db/rowdata.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using db::CellStore;
+
+constexpr size_t kBlock = CellStore::kBlock;
+
+CellStore numbered(size_t n)
+{
+    CellStore s;
+    for (size_t i = 0; i < n; ++i)
+        s.push_back(vb::Variant::lng(int32_t(i)));
+    return s;
+}
+
+void expectNumbered(const CellStore &s, size_t n)
+{
+    ASSERT_EQ(s.size(), n);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(s[i].toLong(), int32_t(i)) << "cell " << i;
+    size_t walked = 0;
+    for (const vb::Variant &v : s)
+        ASSERT_EQ(v.toLong(), int32_t(walked++));
+    EXPECT_EQ(walked, n);
+}
+
+TEST(CellStore, CellsWrittenStayWhereTheyAreWhileTheResultGrows)
+{
+    CellStore s = numbered(kBlock + 10);
+    const vb::Variant *first = &s[0];
+    const vb::Variant *second = &s[kBlock + 3];
+    for (size_t i = kBlock + 10; i < 5 * kBlock; ++i)
+        s.emplace_back(QStringLiteral("t%1").arg(i));
+    EXPECT_EQ(&s[0], first);
+    EXPECT_EQ(&s[kBlock + 3], second);
+    EXPECT_EQ(s[kBlock + 3].toLong(), int32_t(kBlock + 3));
+    EXPECT_EQ(s[5 * kBlock - 1].stringValue(), QStringLiteral("t%1").arg(5 * kBlock - 1));
+}
+
+TEST(CellStore, ShrinkAndGrowAgainAcrossTheBlocksEdges)
+{
+    struct Case {
+        size_t from, to;
+    };
+    const Case cases[] = {
+        {0, 0},           {5, 0},           {5, 3},
+        {kBlock, kBlock - 1}, {kBlock + 1, kBlock}, {kBlock + 1, 1},
+        {3 * kBlock + 7, kBlock + 1}, {3 * kBlock + 7, 2 * kBlock}, {3 * kBlock, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+        CellStore s = numbered(c.from);
+        s.resize(c.to);
+        expectNumbered(s, c.to);
+        for (size_t i = c.to; i < c.from + 3; ++i)
+            s.push_back(vb::Variant::lng(int32_t(i)));
+        expectNumbered(s, c.from + 3);
+        s.resize(c.from + 5); // grows with Empty cells
+        EXPECT_TRUE(s[c.from + 4].isEmpty());
+    }
+}
+
+TEST(CellStore, CopiesAndMovesKeepEveryCell)
+{
+    for (size_t n : {size_t(0), size_t(3), kBlock, 2 * kBlock + 1}) {
+        SCOPED_TRACE(n);
+        CellStore original = numbered(n);
+        CellStore copy = original;
+        expectNumbered(copy, n);
+        copy.push_back(vb::Variant::lng(-1));
+        expectNumbered(original, n); // the copy has cells of its own
+        CellStore moved = std::move(copy);
+        EXPECT_EQ(moved.size(), n + 1);
+        EXPECT_EQ(moved[n].toLong(), -1);
+        CellStore reserved;
+        reserved.reserve(n + 2);
+        for (const vb::Variant &v : original)
+            reserved.push_back(v);
+        expectNumbered(reserved, n);
+        reserved = original;
+        expectNumbered(reserved, n);
+    }
+}
+
+TEST(CellStore, RowsKeptByValueAcrossBlocks)
+{
+    // Three columns: a row now and then starts in one block and ends in the next.
+    db::RowData d;
+    d.columns.resize(3);
+    d.columns[0].name = QStringLiteral("A");
+    d.columns[0].type = db::adInteger;
+    d.columns[1].name = QStringLiteral("B");
+    d.columns[1].type = db::adVarWChar;
+    d.columns[2].name = QStringLiteral("C");
+    d.columns[2].type = db::adInteger;
+    const int rows = 100000;
+    for (int r = 0; r < rows; ++r) {
+        d.cells.push_back(vb::Variant::lng(r));
+        d.cells.push_back(vb::Variant(r % 3 == 0 ? QStringLiteral("x") : QStringLiteral("y")));
+        d.cells.push_back(vb::Variant::lng(-r));
+    }
+    db::keepRowsWhere(d, {QStringLiteral("b")}, {vb::Variant(QStringLiteral("X"))});
+    ASSERT_EQ(d.rowCount(), size_t((rows + 2) / 3));
+    for (size_t r = 0; r < d.rowCount(); ++r) {
+        ASSERT_EQ(d.at(r, 0).toLong(), int32_t(3 * r)) << r;
+        ASSERT_EQ(d.at(r, 2).toLong(), -int32_t(3 * r)) << r;
+    }
+}
+
+class CellBlocksRecordsetTest : public dbtest::LedgerTest {};
+
+// A deleted row that starts in one block of cells and ends in the next is found in the table by
+// all its values.
+TEST_F(CellBlocksRecordsetTest, DeletesARowLyingAcrossTwoBlocks)
+{
+    // Five columns (six with the hidden row identity): 65,536 cells are no whole number of rows.
+    std::string sql = "CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER, D INTEGER, E INTEGER); BEGIN;";
+    const int rows = 20000;
+    for (int r = 0; r < rows; ++r)
+        sql += "INSERT INTO T VALUES (" + std::to_string(r) + ", 'r" + std::to_string(r) + "', " + std::to_string(-r)
+               + ", 1, 2);";
+    sql += "COMMIT;";
+    fx.create(QStringLiteral("BIG.MDB"), QString::fromStdString(sql));
+    auto big = fx.open(QStringLiteral("BIG.MDB"));
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT A, B, C, D, E FROM T ORDER BY A"), big, db::adOpenStatic, db::adLockOptimistic);
+    // The hidden row identity may ride along: find a row whose cells cross a block's edge.
+    const size_t width = rs->columnDefs().size();
+    long target = -1;
+    for (long r = 0; r < rows && target < 0; ++r)
+        if ((size_t(r) * width) / kBlock != (size_t(r) * width + width - 1) / kBlock)
+            target = r;
+    ASSERT_GE(target, 0);
+    rs->MoveFirst();
+    rs->Move(target);
+    ASSERT_EQ(rs->Fields(QStringLiteral("A")).Value().toLong(), target);
+    rs->Delete();
+    auto check = std::make_shared<db::Recordset>();
+    check->setCursorLocation(db::adUseClient);
+    check->Open(QStringLiteral("SELECT COUNT(*) AS N, SUM(A) AS S FROM T"), big, db::adOpenStatic, db::adLockReadOnly);
+    EXPECT_EQ(check->Fields(QStringLiteral("N")).Value().toLong(), rows - 1);
+    const double all = double(rows) * (rows - 1) / 2;
+    EXPECT_EQ(check->Fields(QStringLiteral("S")).Value().toDouble(), all - double(target));
+}
+
+} // namespace
