@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <grp.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,16 @@ std::unique_ptr<QProcess> startChildTestAs(uid_t uid, const QString &filter, con
 
 std::unique_ptr<QProcess> startChildTestOnAnotherComputer(const QString &filter, const std::map<QString, QString> &env)
 {
+    // Another computer, as far as a process can tell: its own host name, machine identity and
+    // boot identity (what lock files that name their holder compare), in a mount namespace of
+    // its own so that nothing outside the child sees them.
+    static const QByteArray identity = [] {
+        const QByteArray path = QFile::encodeName(QDir::tempPath()) + "/zevtest-other-computer-id";
+        QFile f(QString::fromLocal8Bit(path));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("0123456789abcdef0123456789abcdef\n");
+        return path;
+    }();
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const auto &[k, v] : env)
@@ -53,10 +66,16 @@ std::unique_ptr<QProcess> startChildTestOnAnotherComputer(const QString &filter,
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(e);
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->setChildProcessModifier([] {
+    const QByteArray id = identity;
+    p->setChildProcessModifier([id] {
         static const char name[] = "drugi-racunalnik";
-        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(name, sizeof name - 1) != 0)
+        if (::unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0 || ::sethostname(name, sizeof name - 1) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(id.constData(), "/proc/sys/kernel/random/boot_id", nullptr, MS_BIND, nullptr) != 0)
             ::_exit(97);
+        for (const char *machineId : {"/etc/machine-id", "/var/lib/dbus/machine-id"})
+            if (::access(machineId, F_OK) == 0)
+                ::mount(id.constData(), machineId, nullptr, MS_BIND, nullptr);
     });
     p->start(QCoreApplication::applicationFilePath(),
              {QStringLiteral("--gtest_filter=") + filter, QStringLiteral("--gtest_also_run_disabled_tests")});

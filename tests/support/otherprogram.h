@@ -27,7 +27,8 @@ bool accountsAvailable();
 std::unique_ptr<QProcess> startChildTestAs(uid_t uid, const QString &filter, const std::map<QString, QString> &env);
 
 // Starts the running test executable on the test `filter` as if on another computer sharing the
-// folder: the child gets a host name of its own ("drugi-racunalnik"). Needs root as well.
+// folder: the child gets a host name ("drugi-racunalnik"), a machine and a boot identity of its
+// own. Needs root as well; the child ends with code 97 at once where that cannot be done.
 std::unique_ptr<QProcess> startChildTestOnAnotherComputer(const QString &filter, const std::map<QString, QString> &env);
 
 // Reads the child's output until a line holding `word` arrives (at most `ms` milliseconds);

@@ -165,20 +165,24 @@ UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool
     error = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
         int f = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (f < 0 && errno == ENOENT) {
+        const int openError = f < 0 ? errno : 0;
+        if (openError == ENOENT) {
             f = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (f >= 0)
-                giveDatabaseMode(f, databaseFile);
-            else if (errno == EEXIST)
+            if (f < 0 && errno == EEXIST)
                 continue; // made by another user this moment
+            if (f < 0) {
+                error = errno;
+                return UserLock::NoFolder; // a folder where this account cannot make it
+            }
+            giveDatabaseMode(f, databaseFile);
         }
         bool readOnly = false;
         if (f < 0) {
-            const int openError = errno;
+            // There, but not writable for this account: a read lock needs no more.
             f = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (f < 0 && errno == ENOENT)
+                continue; // removed by its last user meanwhile
             if (f < 0) {
-                if (errno == ENOENT && openError != ENOENT && attempt + 1 < 50)
-                    continue; // removed by its last user meanwhile
                 error = openError;
                 return UserLock::NoFolder;
             }
