@@ -17,6 +17,8 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 
 namespace allocation {
@@ -199,8 +201,13 @@ void putBack(Host &host, RunBackup &backup)
 
 QString busyMessage()
 {
-    return QStringLiteral("Delitev stroškov ravnokar izvaja drug uporabnik. Nič ni bilo spremenjeno; "
-                          "poskusite znova, ko bo končal.");
+    // What is in the way is the own database held for writing: by another user's allocation,
+    // a save or any other program; which one cannot be told from here.
+    const auto &cn = core::connections().cnZev;
+    const QString file = cn ? QFileInfo(cn->databaseFile()).fileName() : QString();
+    return QStringLiteral("Delitve ni bilo mogoče izvesti, ker podatkovno bazo %1 ravnokar spreminja drug uporabnik "
+                          "ali program. Nič ni bilo spremenjeno; poskusite znova, ko bo končal.")
+        .arg(file.isEmpty() ? QStringLiteral("ZEV") : file);
 }
 
 QString nothingChangedText() { return QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno."); }

@@ -3,6 +3,7 @@
 #include "codelists/renamecascade.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
@@ -122,8 +123,12 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
     });
     connect(Tabela, &grid::DataGrid::AfterColUpdate, this, [this](int) {
         try {
-            if (rs->EditMode() != db::adEditNone)
-                rs->Update();
+            // Another user's write may hold the database longer than the lock wait: the user may
+            // try again or cancel, and the typed row stays in the grid.
+            core::retryWhileLocked([&] {
+                if (rs->EditMode() != db::adEditNone)
+                    rs->Update();
+            }, QStringLiteral("Tabela"));
         } catch (const vb::Error &e) {
             ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
                                   QStringLiteral("Tabela"));

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
@@ -588,7 +589,10 @@ void Vmaticni::POSODOBI_ZAPIS()
 bool Vmaticni::save()
 {
     try {
-        POSODOBI_ZAPIS();
+        // Another user's write may hold the database longer than the lock wait: the user may
+        // try again, or cancel and keep what was typed in the window.
+        if (!core::retryWhileLocked([&] { POSODOBI_ZAPIS(); }, kErrorTitle))
+            return false;
         if (EURSIT->isEnabled()) {
             core::settings().eurSit = EURSIT->currentText() == QLatin1String("EUR");
             if (eursitRs && !eursitRs->EOF() &&

@@ -2,6 +2,7 @@
 
 #include "communication/agreements.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "dialogs/frmtisk.h"
 #include "partners/sifstranke.h"
 #include "platform/grid/datagrid.h"
@@ -213,7 +214,10 @@ bool Dogovori::writeCurrent()
     if (!rs || rs->EditMode() == db::adEditNone)
         return true;
     try {
-        rs->Update();
+        // Another user's write may hold the database longer than the lock wait: the user may
+        // try again, or cancel and keep the text in the window.
+        if (!core::retryWhileLocked([&] { rs->Update(); }, windowTitle()))
+            return false;
         klavzula->RACTXT->setUserModified(false);
         return true;
     } catch (const vb::Error &e) {

@@ -132,7 +132,8 @@ bool offerOwnDatabaseRestore(const QString &connStr)
         return false;
     const QString mapped = vb::mapWindowsPath(path);
     const QString backup = vb::findFileNoCase(mapped.left(mapped.size() - 4) + QStringLiteral(".OLD"));
-    const QString shown = QDir::toNativeSeparators(path);
+    // Shown as the settings name it, not in the qualifier's capitals.
+    const QString shown = QDir::toNativeSeparators(named.isEmpty() ? path : named);
     // Without a backup the opening that follows reports the missing database.
     if (backup.isEmpty() || !QFileInfo(backup).isFile())
         return false;
@@ -152,6 +153,46 @@ bool offerOwnDatabaseRestore(const QString &connStr)
         return false;
     }
     return true;
+}
+
+void removeLeftovers(const QString &connStr)
+{
+    if (namesSqlServer(connStr) || connStr.trimmed().isEmpty())
+        return;
+    const QString named = db::ConnectionStringParts::parse(connStr).dataSource.trimmed();
+    QString file = db::Connection::resolveJetFile(named);
+    if (file.isEmpty())
+        file = db::Connection::resolveJetFile(DatabaseQualifier(connStr));
+    if (file.isEmpty())
+        return;
+    const QFileInfo fi(file);
+    const QString base = fi.completeBaseName();
+    QStringList folders{fi.absolutePath()};
+    if (!folders.contains(QDir::currentPath()))
+        folders << QDir::currentPath(); // the upgrade makes its working copy in the working folder
+    try {
+        // Only while nobody has the database open and no upgrade or compaction runs: then every
+        // one of these files is what a process that died left. The lock files of the database
+        // and of the working copy go with the uses below.
+        const db::ExclusiveFileUse use(file);
+        QStringList leftovers{fi.absolutePath() + QLatin1Char('/') + base + QStringLiteral(".OLD.tmp"),
+                              file + QStringLiteral(".tmp"), compactionTempFile(file)};
+        for (const QString &folder : std::as_const(folders)) {
+            const QString working = vb::findFileNoCase(QDir(folder).filePath(base + QStringLiteral("UPG.MDB")));
+            if (working.isEmpty() || !QFileInfo(working).isFile())
+                continue;
+            const db::ExclusiveFileUse workingUse(working);
+            leftovers << working + QStringLiteral(".tmp");
+            QFile::remove(working);
+        }
+        for (const QString &f : std::as_const(leftovers)) {
+            const QString found = vb::findFileNoCase(f);
+            if (!found.isEmpty() && QFileInfo(found).isFile())
+                QFile::remove(found);
+        }
+    } catch (const vb::Error &) {
+        // In use, or a folder this user cannot change: left for a start that can.
+    }
 }
 
 Maintenance maintainOwnDatabase()

@@ -39,4 +39,11 @@ Maintenance maintainOwnDatabase();
 // on SQL Server are not looked at.
 bool offerOwnDatabaseRestore(const QString &connStr);
 
+// At start, before the own database is opened: what a process that died while it upgraded or
+// compacted the database left beside it (the partial backup <name>.OLD.tmp, the working copy
+// <name>UPG.MDB in the database's or the working folder, the compaction's temporary, the lock
+// files) is removed, but only while no process of any user has the database open. Databases
+// on SQL Server are not looked at.
+void removeLeftovers(const QString &connStr);
+
 } // namespace core

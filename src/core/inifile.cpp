@@ -1,10 +1,13 @@
 #include "core/inifile.h"
 
 #include "platform/ini/profile.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 
 namespace core {
 namespace {
@@ -63,10 +66,36 @@ void WriteIniValue(const QString &section, const QString &key, const QString &fi
     WriteIniString(section, key, file, text);
 }
 
+namespace {
+
+// The files whose last write failed and was reported: the user hears of a file once, not of
+// every key a run of writes (a change of firm) loses, until a write to it works again.
+QSet<QString> &reportedFiles()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+} // namespace
+
 void WriteIniString(const QString &section, const QString &key, const QString &file,
                     const QString &text)
 {
-    ini::writeString(section, key, text, file);
+    QString why;
+    const QString reported = file.toLower();
+    if (ini::writeString(section, key, text, file, &why)) {
+        reportedFiles().remove(reported);
+        return;
+    }
+    if (reportedFiles().contains(reported))
+        return;
+    reportedFiles().insert(reported);
+    const QString path = ini::resolvePath(file);
+    ui::prompter().msgBox(QStringLiteral("Nastavitve ni bilo mogoče shraniti v datoteko %1: %2.")
+                                  .arg(QDir::toNativeSeparators(path.isEmpty() ? file : path), why)
+                              + QStringLiteral("\r\nProgram dela z njo naprej, ob naslednjem zagonu pa je ne bo. "
+                                               "Druge nastavitve v datoteki so ostale, kot so bile."),
+                          ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
 }
 
 IniSnapshot::IniSnapshot(const QString &file) : file_(file), cached_(servedFromCache(file))

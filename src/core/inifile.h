@@ -19,7 +19,9 @@ QString ReadIni(const QString &section, const QString &key, const QString &file)
 // True when the section of the file has the key (also with an empty value).
 bool IniKeyExists(const QString &section, const QString &key, const QString &file);
 // Writes a value of any scalar type as text under the regional settings (a decimal
-// comma); Null writes the empty text, a value without a text form nothing. Never raises.
+// comma); Null writes the empty text, a value without a text form nothing. Never raises. A
+// write that fails (a read-only folder, a full disk) is told to the user once per file (not per
+// key) until a write to that file works again; the file keeps everything else it holds.
 void WriteIniValue(const QString &section, const QString &key, const QString &file,
                    const vb::Variant &value);
 void WriteIniString(const QString &section, const QString &key, const QString &file,

@@ -305,6 +305,7 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
     openPlain(c.cnGK, c.cnGKShape, s.gkConnStr, c.sqlGK, QStringLiteral("gk"));
 
     ensure(c.cnZevShape);
+    removeLeftovers(s.zevShapeConnStr);
     offerOwnDatabaseRestore(s.zevShapeConnStr);
     openOn(c.cnZevShape, s.zevShapeConnStr, QStringLiteral("zevshape"));
     openPlain(c.cnZev, c.cnZevShape, s.zevConnStr, c.sqlZev, QStringLiteral("ZEV"));

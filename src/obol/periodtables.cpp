@@ -7,11 +7,11 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/recordlock.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 namespace obol {
 
@@ -71,20 +71,18 @@ PeriodBuildLock::PeriodBuildLock(const QString &table)
     if (file.isEmpty())
         return;
     const QFileInfo fi(file);
-    lock_ = std::make_unique<QLockFile>(fi.absoluteDir().filePath(fi.fileName() + QLatin1Char('-') + table + QStringLiteral(".lock")));
-    // A lock left by a process that died on this computer is taken over at once; one of another
-    // computer only after a day (a build never runs that long).
-    lock_->setStaleLockTime(24 * 60 * 60 * 1000);
-    acquired_ = lock_->tryLock(0);
-    if (!acquired_ && lock_->error() == QLockFile::PermissionError)
-        acquired_ = true; // a folder without write access: the build reports what it cannot do
+    // A record lock on a file beside the database: it goes with the process that holds it, on
+    // whichever computer that runs, so a build that was killed or whose computer went down never
+    // keeps the period from others.
+    lock_ = std::make_unique<vb::RecordLock>(fi.absoluteDir().filePath(fi.fileName() + QLatin1Char('-') + table + QStringLiteral(".lock")),
+                                             0, fi.absoluteFilePath());
+    // Only another build holding the period refuses this one. A lock file that cannot be made
+    // (a read-only folder, a full disk) does not stand for one: the build goes on in its own
+    // transaction and reports what really stands in its way.
+    acquired_ = lock_->state() != vb::RecordLock::State::Busy;
 }
 
-PeriodBuildLock::~PeriodBuildLock()
-{
-    if (lock_ && acquired_)
-        lock_->unlock();
-}
+PeriodBuildLock::~PeriodBuildLock() = default;
 
 QString periodBeingBuiltMessage(vb::Date od, vb::Date dd)
 {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
+namespace vb {
+class RecordLock;
+}
 
 namespace obol {
 
@@ -28,7 +30,8 @@ QStringList periodTablesToReplace(const QString &table, const QString &datumod, 
 
 // Held while this user builds a period table, in a lock file beside the own database that the
 // processes of every user see; a second user asking to build the same period is refused while
-// it is held. Without a database file (SQL Server) it is always taken.
+// it is held, and a holder that ended (killed, its computer gone) holds it no more. Without a
+// database file (SQL Server) it is always taken.
 class PeriodBuildLock {
 public:
     explicit PeriodBuildLock(const QString &table);
@@ -38,7 +41,7 @@ public:
     bool acquired() const { return acquired_; }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<vb::RecordLock> lock_;
     bool acquired_ = true;
 };
 

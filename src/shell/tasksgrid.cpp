@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "platform/db/ado.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
@@ -236,15 +237,18 @@ bool TasksModel::saveRow()
     // fail) a second time.
     if (saving_) return false;
     saving_ = true;
+    // Another user's write may hold the database longer than the lock wait: the user may try
+    // again or cancel, and the typed row stays in the grid.
+    bool saved = false;
     try {
         applyRowDefaults();
-        rs_->Update();
+        saved = core::retryWhileLocked([&] { rs_->Update(); }, QStringLiteral("OPRAVILA"));
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
-        saving_ = false;
-        return false;
     }
     saving_ = false;
+    if (!saved)
+        return false;
     editRow_ = -1;
     reload();
     return true;

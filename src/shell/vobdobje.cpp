@@ -2,6 +2,7 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/recordset.h"
@@ -140,7 +141,12 @@ void Vobdobje::cmdClose_Click()
     try {
         rs_->Fields(QStringLiteral("datumod")).setValue(vb::Variant(vb::fromQDate(from)));
         rs_->Fields(QStringLiteral("datumdo")).setValue(vb::Variant(vb::fromQDate(to)));
-        rs_->Update();
+        // Another user's write may hold the database longer than the lock wait: the user may try
+        // again, or cancel and keep the dates in the window.
+        if (!core::retryWhileLocked([&] { rs_->Update(); }, windowTitle())) {
+            rs_->CancelUpdate();
+            return;
+        }
     } catch (const vb::Error &e) {
         // Nothing is lost: the window stays open with the dates the user chose.
         try {

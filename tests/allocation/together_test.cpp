@@ -3,6 +3,7 @@
 // of a run leaves the allocation before it whole.
 #include "allocation/defaultrun.h"
 #include "allocfixture.h"
+#include "support/otherprogram.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -144,26 +145,25 @@ TEST(AllocationTogether, AKilledRunLeavesTheAllocationBeforeItWhole)
     EXPECT_EQ(f.obol(), once);
 }
 
-// Another user holds the own database for writing longer than the run waits: the run tells the
-// user so and changes nothing.
-TEST(AllocationTogether, ARunThatCannotWaitLongerSaysAnotherUserIsAllocating)
+// Another program holds the own database for writing longer than the run waits (a save, the
+// accounting program): the run says what is in the way, claims no allocation of another user,
+// and changes nothing.
+TEST(AllocationTogether, ARunThatCannotWaitLongerSaysTheDatabaseIsBeingChanged)
 {
     Firm f;
     month(f, 5);
     f.obolRow("2011-03-31", QStringLiteral("1001"), QStringLiteral("602"), 1, "R"); // an earlier run
     const QStringList before = f.snapshot();
     core::connections().cnZev->setCommandTimeout(1);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open(f.file("ZEV.MDB").toUtf8().constData(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto other = std::make_unique<testsupport::OtherWriter>(f.file("ZEV.MDB"));
+    ASSERT_TRUE(other->holding()) << other->output().toStdString();
     StubHost host;
     ui::TestPrompter p;
     p.answer(ui::vbOK);
     allocation::VGPDELITEV(host);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(p.texts(), QStringList{"Delitev stroškov ravnokar izvaja drug uporabnik. Nič ni bilo spremenjeno; "
-                                     "poskusite znova, ko bo končal."});
+    other.reset();
+    EXPECT_EQ(p.texts(), QStringList{"Delitve ni bilo mogoče izvesti, ker podatkovno bazo ZEV.MDB ravnokar spreminja "
+                                     "drug uporabnik ali program. Nič ni bilo spremenjeno; poskusite znova, ko bo končal."});
     EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
     EXPECT_EQ(f.snapshot(), before);
     // Once the other user is done, the run goes through.
@@ -208,7 +208,7 @@ TEST(AllocationTogether, DISABLED_ChildRunsTheDefaultAllocation)
         });
     else
         p.setProblemHandler([](const ui::ScriptedPrompter::Call &call) {
-            if (call.text.startsWith(QStringLiteral("Delitev stroškov ravnokar izvaja drug uporabnik")))
+            if (call.text.startsWith(QStringLiteral("Delitve ni bilo mogoče izvesti, ker podatkovno bazo")))
                 busy = true;
             else
                 ADD_FAILURE() << call.text.toStdString();

@@ -569,7 +569,9 @@ TEST(StartCheck, AMissingOwnDatabaseIsReportedAndItsBackupOffered)
             prompts.answerNo();
         EXPECT_EQ(core::offerOwnDatabaseRestore(connStr), yes);
         ASSERT_EQ(prompts.calls().size(), 1u);
-        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovne baze "))) << prompts.last().text.toStdString();
+        // The path as the settings name it, not in capitals.
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Podatkovne baze ") + QDir::toNativeSeparators(own) + " ni."))
+            << prompts.last().text.toStdString();
         EXPECT_TRUE(prompts.last().text.contains(QStringLiteral(" ni. Morda je bila prekinjena posodobitev")));
         EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("Najdena je varnostna kopija"))) << prompts.last().text.toStdString();
         EXPECT_EQ(QFileInfo::exists(own), yes);

@@ -25,6 +25,8 @@ constexpr long UnknownTable = -2147217865; // no such table or query
 constexpr long UnknownColumn = -2147217904;// no such field
 constexpr long Timeout = -2147217871;      // the command timed out
 constexpr long DatabaseMoved = 3051;       // the file was replaced under the connection
+constexpr long ReadOnly = 3027;            // the database or its folder is read-only
+constexpr long CannotLock = 3050;          // the lock file beside the database cannot be locked
 } // namespace dberr
 
 [[noreturn]] void raiseError(long number, const QString &source, const QString &description,

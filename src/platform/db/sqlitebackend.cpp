@@ -109,6 +109,13 @@ QString registryKey(const QString &file)
 // open, and keeps others from opening it meanwhile. The locks are the file system's record
 // locks, which go with the process: a killed process leaves no lock behind. The last user to
 // close removes the file.
+//
+// Several system accounts may share the folder: the lock file gets the database file's
+// permissions (and group), so every account that may write the database may write-lock it. A
+// lock file that this account cannot write (made by an older version, or with other
+// permissions) is still read-locked by a user, and an exclusive use looks through a read-only
+// descriptor for the locks of others; as it cannot keep newcomers out of such a file, it is
+// refused rather than run unguarded.
 
 QString userLockFile(const QString &databaseFile)
 {
@@ -120,7 +127,13 @@ QString userLockFile(const QString &databaseFile)
     return fi.absoluteFilePath() + QStringLiteral(".ldb");
 }
 
-enum class UserLock { Taken, Busy, Unavailable };
+enum class UserLock {
+    Taken,
+    Busy,        // another process holds it in a way that conflicts
+    NoFolder,    // the lock file cannot be made: a folder without write access (errno kept)
+    NotWritable, // the lock file is there, nobody holds it, but this account cannot write-lock it
+    NoLocks,     // the file system refuses record locks (errno kept)
+};
 
 bool setRecordLock(int fd, short type)
 {
@@ -132,20 +145,71 @@ bool setRecordLock(int fd, short type)
     return ::fcntl(fd, F_SETLK, &fl) == 0;
 }
 
-UserLock takeUserLock(const QString &lockFile, bool exclusive, int &fd)
+// The database file's permissions (read and write bits) and group for a lock file just made:
+// whoever may write the database may write-lock it, whatever the maker's umask.
+void giveDatabaseMode(int fd, const QString &databaseFile)
+{
+    struct stat db {};
+    if (databaseFile.isEmpty() || ::stat(QFile::encodeName(databaseFile).constData(), &db) != 0)
+        return;
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_gid != db.st_gid && ::fchown(fd, static_cast<uid_t>(-1), db.st_gid) != 0) {
+        // Not a member of the database's group: the mode below still lets its owner and others in.
+    }
+    ::fchmod(fd, db.st_mode & 0666);
+}
+
+UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error)
 {
     const QByteArray path = QFile::encodeName(lockFile);
+    error = 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        int f = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (f < 0 && !exclusive)
+        int f = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        const int openError = f < 0 ? errno : 0;
+        if (openError == ENOENT) {
+            f = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (f < 0 && errno == EEXIST)
+                continue; // made by another user this moment
+            if (f < 0) {
+                error = errno;
+                return UserLock::NoFolder; // a folder where this account cannot make it
+            }
+            giveDatabaseMode(f, databaseFile);
+        }
+        bool readOnly = false;
+        if (f < 0) {
+            // There, but not writable for this account: a read lock needs no more.
             f = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        if (f < 0)
-            return UserLock::Unavailable; // a folder without write access
+            if (f < 0 && errno == ENOENT)
+                continue; // removed by its last user meanwhile
+            if (f < 0) {
+                error = openError;
+                return UserLock::NoFolder;
+            }
+            readOnly = true;
+        }
+        if (readOnly && exclusive) {
+            // A read-only descriptor cannot hold the file exclusively; it can see whether anyone
+            // else holds it.
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            probe.l_start = 0;
+            probe.l_len = 1;
+            const bool probed = ::fcntl(f, F_GETLK, &probe) == 0;
+            error = errno;
+            ::close(f);
+            if (!probed)
+                return UserLock::NoLocks;
+            return probe.l_type != F_UNLCK ? UserLock::Busy : UserLock::NotWritable;
+        }
         if (!setRecordLock(f, exclusive ? F_WRLCK : F_RDLCK)) {
             const int e = errno;
             ::close(f);
-            if (e != EAGAIN && e != EACCES)
-                return UserLock::Unavailable; // a file system without record locks
+            if (e != EAGAIN && e != EACCES) {
+                error = e;
+                return UserLock::NoLocks; // a file system without record locks
+            }
             if (exclusive)
                 return UserLock::Busy;
             // Held exclusively: by a compaction (busy), or for a moment by the last user
@@ -623,8 +687,10 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         // The first connection of this process joins the users of the file (an exclusive one
         // alone); while this process holds the file for an ExclusiveFileUse it is one already.
         if (st.count == 0 && !st.useHeld) {
-            int fd = -1;
-            const UserLock taken = takeUserLock(userLockFile(file_), exclusive, fd);
+            int fd = -1, error = 0;
+            // Without a lock file (a folder this account cannot write) the database is used
+            // as it is; an exclusive opening still holds the database itself exclusively.
+            const UserLock taken = takeUserLock(userLockFile(file_), file_, exclusive, fd, error);
             if (taken == UserLock::Busy)
                 raiseError(dberr::InUseExclusive, kSource,
                            exclusive ? QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.")
@@ -847,10 +913,37 @@ ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).
     const FileState st = registry().value(key);
     if (st.count > 0 || st.useHeld)
         raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"), QDir::toNativeSeparators(file_));
-    int fd = -1;
-    if (takeUserLock(userLockFile(file_), true, fd) == UserLock::Busy)
+    int fd = -1, error = 0;
+    const QString lockFile = userLockFile(file_);
+    const QString shownLock = QDir::toNativeSeparators(lockFile);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file_).absolutePath());
+    // Whatever keeps the lock from being held refuses the use: replacing the file unguarded would
+    // pull it from under users this process cannot see.
+    const UserLock taken = takeUserLock(lockFile, file_, true, fd, error);
+    switch (taken) {
+    case UserLock::Taken:
+        break;
+    case UserLock::Busy:
         raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"),
                    QStringLiteral("Podatkovno bazo %1 ima odprto drug uporabnik.").arg(QDir::toNativeSeparators(file_)));
+    case UserLock::NoFolder:
+    case UserLock::NotWritable:
+        if (::access(QFile::encodeName(QFileInfo(file_).absolutePath()).constData(), W_OK) != 0)
+            raiseError(dberr::ReadOnly, kSource,
+                       QStringLiteral("Mapa %1 je samo za branje: podatkovne baze v njej ni mogoče zamenjati.").arg(folder),
+                       shownLock + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+        if (taken == UserLock::NoFolder)
+            raiseError(dberr::CannotLock, kSource,
+                       QStringLiteral("Datoteke %1 ni mogoče ustvariti ali odpreti.").arg(shownLock),
+                       QString::fromLocal8Bit(std::strerror(error)));
+        raiseError(dberr::CannotLock, kSource,
+                   QStringLiteral("Datoteke %1 ni mogoče zakleniti, ker ta uporabnik vanjo ne sme pisati. "
+                                  "Ko baze nihče ne uporablja, jo lahko izbrišete.").arg(shownLock));
+    case UserLock::NoLocks:
+        raiseError(dberr::CannotLock, kSource,
+                   QStringLiteral("V mapi %1 ni mogoče zaklepati datotek, zato podatkovne baze ni mogoče zamenjati.").arg(folder),
+                   QString::fromLocal8Bit(std::strerror(error)));
+    }
     FileState &held = registry()[key];
     held.lockFd = fd;
     held.useHeld = true;
@@ -941,7 +1034,14 @@ bool SqliteBackend::hasTable(const QString &schema, const QString &name)
                         .arg(schema.isEmpty() ? QStringLiteral("main") : quoteIdent(schema))));
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
-    return sqlite3_step(st) == SQLITE_ROW;
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    // A schema that cannot be read (another program holding the database past the lock wait,
+    // a damaged file) is that error, never a missing table.
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
+    return false;
 }
 
 std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) const
@@ -1958,12 +2058,15 @@ std::vector<CatalogTableInfo> SqliteBackend::tables()
     std::vector<CatalogTableInfo> out;
     Stmt st(prepare(QStringLiteral("SELECT name, type FROM main.sqlite_master WHERE type IN ('table','view') "
                                    "AND substr(name,1,1) <> '_' AND lower(substr(name,1,7)) <> 'sqlite_'")));
-    while (sqlite3_step(st) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         CatalogTableInfo t;
         t.name = columnText(st, 0);
         t.type = columnText(st, 1) == QLatin1String("view") ? QStringLiteral("VIEW") : QStringLiteral("TABLE");
         out.push_back(t);
     }
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource); // a locked schema is no empty catalogue
     for (const auto &[key, link] : links_) {
         CatalogTableInfo t;
         t.name = link.name;

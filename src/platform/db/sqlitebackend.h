@@ -192,7 +192,8 @@ bool isDatabaseFileInUse(const QString &absoluteFile);
 // Held while an operation replaces a database file (compaction, an upgrade): no connection of
 // this or any other process of the program may have the file open, and none can open it
 // meanwhile, except connections of this process. Throws vb::Error 3356 ("Izbrana baza je v
-// uporabi!") when anyone has it open.
+// uporabi!") when anyone has it open, 3027 when the folder is read-only, and 3050 when the lock
+// file beside the database cannot be held (then nobody could be kept out).
 class ExclusiveFileUse {
 public:
     explicit ExclusiveFileUse(const QString &file);

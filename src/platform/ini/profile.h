@@ -25,8 +25,9 @@ QString readString(const QString &section, const QString &key, const QString &de
                    int bufferLength, const QString &file);
 
 // Writes the key's value, up to its first line break; false when the file cannot be written (the file on disk then
-// stays as it was).
+// stays as it was), with the reason in words for the user in `why` (a read-only folder, a full
+// disk, another user's write that did not end within five seconds).
 bool writeString(const QString &section, const QString &key, const QString &value,
-                 const QString &file);
+                 const QString &file, QString *why = nullptr);
 
 } // namespace ini
