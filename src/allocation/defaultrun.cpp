@@ -91,7 +91,7 @@ void run(Host &host)
             const vb::Currency place = core::NzCurrency(centres->Fields(QStringLiteral("place")));
             centres->MoveNext();
             if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-                ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+                runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
                                       QStringLiteral("Opozorilo"));
                 continue;
             }
@@ -106,7 +106,7 @@ void run(Host &host)
             wages->MoveFirst();
             wages->Find(QStringLiteral("astrm = '") + obol::quoted(sector) + QStringLiteral("' "));
             if (wages->EOF()) {
-                ui::prompter().msgBox(QStringLiteral("FAKTOR ZA STROŠKOVNO MESTO") + strm + QStringLiteral("NI DEFINIRAN!"),
+                runNotice(QStringLiteral("FAKTOR ZA STROŠKOVNO MESTO") + strm + QStringLiteral("NI DEFINIRAN!"),
                                       ui::vbCritical, QStringLiteral("Opo"));
                 continue;
             }
@@ -126,9 +126,10 @@ void run(Host &host)
                      {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
         out->Close();
     }
+    // 9. The statement with the new rows, in the same transaction; the window shows it.
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    // 9. The window shows the new rows.
-    refreshWindow(host, p);
+    showStatement(host, notices);
 }
 
 } // namespace

@@ -39,6 +39,8 @@ void run(Host &host, const FactorChoice &c)
         refuseSeveralMonths();
         return;
     }
+    if (!periodMayBeRebuilt(host, p))
+        return;
     const auto kinds = readKinds(KindStage::Rezija);
     if (!kinds)
         return;
@@ -122,7 +124,7 @@ void run(Host &host, const FactorChoice &c)
     while (!centres->EOF()) {
         const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-            ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+            runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
                                   QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
             vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
@@ -143,9 +145,13 @@ void run(Host &host, const FactorChoice &c)
     for (const Share &s : planned)
         writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();
+    // 8. The month's statement with the new rows, in the same transaction; the window opens it
+    // when the dialog closes.
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    // 8.
     core::HourglassOff();
+    for (const QString &n : notices)
+        ui::prompter().msgBox(n, ui::vbInformation, QStringLiteral("Opozorilo"));
 }
 
 } // namespace
@@ -161,12 +167,7 @@ void delitevVGPsfaktorji(Host &host)
         DelitevVGP dialog(host, host.parentWidget());
         dialog.exec();
     }
-    guarded(host, [&] {
-        core::HourglassOff();
-        host.kreirajTAB(true);
-        if (host.obolOdprt())
-            host.polni_tab();
-    });
+    guarded(host, [&] { showStatement(host); });
 }
 
 } // namespace allocation

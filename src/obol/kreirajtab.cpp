@@ -90,6 +90,26 @@ std::shared_ptr<db::Recordset> openStatement(const QString &sql)
     return rs;
 }
 
+QStringList rebuildStatementInTransaction(ObolWindowState &st, BuildProgress &progress, Mode mode, vb::Date from,
+                                          vb::Date to)
+{
+    if (!inCallerTransaction())
+        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("kreirajTAB"),
+                        QStringLiteral("Obol se gradi znotraj transakcije, ki je ni."));
+    st.obolOdprt = false;
+    QStringList notices;
+    if (mode == Mode::Cumulative) {
+        if (!core::MainTableExists(kKumulativni))
+            createKumulativni();
+        build(st, progress, Mode::Cumulative, kKumulativni, from, to, notices);
+        return notices;
+    }
+    const QString table = periodTableName(from, to);
+    build(st, progress, Mode::Period, table, from, to, notices,
+          periodTablesToReplace(table, ddmmyyyy(from), ddmmyyyy(to)));
+    return notices;
+}
+
 void createKumulativni()
 {
     db::TableDefinition t;

@@ -80,7 +80,7 @@ TEST(DefaultAllocation, CumulativeMonthClosesOverheadAndSharesBySectorWagesTwice
                                 "28.02.2011|1010|602|2.00|ročno|R|NULL|NULL"};
         expected << kMarchRows;
         EXPECT_EQ(f.obol(), expected);
-        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
         EXPECT_TRUE(p.calls().empty());
     }
     // The other month's rows are untouched.
@@ -94,13 +94,14 @@ TEST(DefaultAllocation, PeriodWindowAllocatesItsTableDropsItAndBuildsItAnew)
     march(f, kPeriod, {});
     StubHost host;
     host.win = allocation::Window::Period;
-    bool dropped = false;
-    host.onKreirajTAB = [&] { dropped = !f.hasTable(kPeriod); };
+    // The table is built anew inside the run, with the new rows there to see.
+    long rowsSeen = 0;
+    host.onRebuild = [&] { rowsSeen = f.count(QStringLiteral("SELECT * FROM obol WHERE izvor='R'")); };
     ui::TestPrompter p;
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol(), kMarchRows);
-    EXPECT_TRUE(dropped);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    EXPECT_EQ(rowsSeen, 0); // another user sees nothing of the run before it commits
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(DefaultAllocation, PeriodOfSeveralMonthsIsAskedForInThePeriodWindowOnly)
@@ -128,7 +129,7 @@ TEST(DefaultAllocation, PeriodOfSeveralMonthsIsAskedForInThePeriodWindowOnly)
         p.answerYes();
         allocation::VGPDELITEV(host);
         EXPECT_EQ(f.obol(), kMarchRows);
-        EXPECT_FALSE(f.hasTable(table));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.01.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
     }
     // The cumulative window refuses, whatever the answer would be; nothing is deleted.
     for (const char *od : {"15.03.2011", "01.03.2010"}) {
@@ -266,7 +267,7 @@ TEST(DefaultAllocation, NoWagesClearsTheEarlierRunAndRefreshes)
     ui::TestPrompter p;
     allocation::VGPDELITEV(host);
     EXPECT_TRUE(f.obol().isEmpty());
-    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)"}));
 }
 
 TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
@@ -282,7 +283,7 @@ TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
         allocation::VGPDELITEV(host);
         EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
         EXPECT_TRUE(p.last().text.endsWith(unchanged)) << p.last().text.toStdString();
-        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
     // A date field that holds no date.
     host.dd = QStringLiteral("31.13.2011");
@@ -322,6 +323,6 @@ TEST(DefaultAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
         EXPECT_TRUE(p.last().text.contains(QStringLiteral("ni bil shranjen"))) << p.last().text.toStdString();
         EXPECT_TRUE(p.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
         EXPECT_EQ(f.snapshot(), before);
-        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
 }

@@ -63,7 +63,8 @@ TEST(FactorAllocation, AmountOfAnOverheadCentreByOptionFactorAndMethod)
                                                .arg(QString::fromLatin1(c.amount))});
         else
             EXPECT_TRUE(closing.isEmpty());
-        EXPECT_TRUE(host.calls.isEmpty());
+        // The month's statement is built inside the run; the window opens it when the dialog closes.
+        EXPECT_EQ(host.calls, QStringList{"rebuild(01.03.2011-31.03.2011)"});
     }
 }
 
@@ -181,10 +182,10 @@ TEST(FactorAllocationDialog, FieldsKeysChecksAndTheRunByObjectNames)
                   QStringList{"31.03.2011|9100|601|2000.00|REŽIJSKI PRIHODKI|R|NULL|NULL"});
     }
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(host.calls, QStringList{"rebuild(01.03.2011-31.03.2011)"});
 }
 
-TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
+TEST(FactorAllocationDialog, TheWindowOpensTheMonthWhenTheDialogCloses)
 {
     Firm f;
     StubHost host;
@@ -195,7 +196,7 @@ TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
                 w->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
     });
     allocation::delitevVGPsfaktorji(host);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     host.calls.clear();
     host.odprt = false;
     QTimer::singleShot(0, [] {
@@ -204,7 +205,7 @@ TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
                 w->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
     });
     allocation::delitevVGPsfaktorji(host);
-    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
+    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(0)"});
 }
 
 TEST(FactorAllocation, CodeWithAQuoteIsFoundInTheYearToDate)
