@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/format.h"
 
 namespace allocation {
 
@@ -111,6 +112,24 @@ void run(Host &host, const FactorChoice &c)
     if (!centres->BOF() || !centres->EOF())
         centres->MoveFirst();
     const bool shares = revenues > zero && wages > zero && added != zero;
+    // Closing without sharing would take the overhead out of the statement: refused, nothing is
+    // written.
+    if (overhead != zero && !shares) {
+        QStringList reasons;
+        if (!(wages > zero))
+            reasons << QStringLiteral("mesec nima plač");
+        if (!(revenues > zero))
+            reasons << QStringLiteral("mesec nima prihodkov");
+        if (added == zero)
+            reasons << QStringLiteral("dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")");
+        out->Close();
+        runNotice(QStringLiteral("Delitev s faktorji ni izvedena: ") + reasons.join(QStringLiteral(", ")) +
+                      QStringLiteral(". Režijskih stroškov ") +
+                      vb::Format(vb::Variant(overhead), QStringLiteral("###,###,##0.00")) +
+                      QStringLiteral(" ne bi bilo mogoče razdeliti. Nič ni bilo spremenjeno."),
+                  ui::vbExclamation, QStringLiteral("Delitev"));
+        return;
+    }
     // Each share is rounded to the cent; what the rounding leaves over goes to the largest.
     struct Share {
         QString strm;
