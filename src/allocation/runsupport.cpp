@@ -179,7 +179,7 @@ void showStatement(Host &host, const QStringList &notices)
             host.polni_tab();
     } catch (const vb::Error &e) {
         // The allocation and its statement are stored; the window shows them at its next opening.
-        ui::showErrorBox(e);
+        ui::prompter().msgBox(e.description(), ui::vbCritical, QStringLiteral("Napaka"));
     }
     for (const QString &n : notices)
         ui::prompter().msgBox(n, ui::vbInformation, QStringLiteral("Opozorilo"));
@@ -284,10 +284,9 @@ void failed(Host &host, const vb::Error &e)
     if (unchanged && e.number() == db::dberr::Locked)
         ui::prompter().msgBox(busyMessage(), ui::vbInformation, QStringLiteral("Opozorilo"));
     else
-        ui::showErrorBox(vb::Error(e.number(), e.source(),
-                                   unchanged ? e.description() + QStringLiteral("\r") + nothingChangedText()
-                                             : e.description(),
-                                   e.detail()));
+        // The user's words only: what failed, and whether anything was changed.
+        ui::prompter().msgBox(unchanged ? e.description() + QStringLiteral("\r") + nothingChangedText() : e.description(),
+                              ui::vbCritical, QStringLiteral("Napaka"));
     if (o == Outcome::RolledBack)
         refill(host);
 }

@@ -297,6 +297,8 @@ TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
         allocation::VGPDELITEV(host);
         EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
         EXPECT_TRUE(p.last().text.endsWith(unchanged)) << p.last().text.toStdString();
+        // The user's words, without the error number of the program's error box.
+        EXPECT_FALSE(p.last().text.contains(QStringLiteral("Številka napake"))) << p.last().text.toStdString();
         EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
     // A date field that holds no date.

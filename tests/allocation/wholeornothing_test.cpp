@@ -248,8 +248,10 @@ TEST(AllocationWholeOrNothing, AWriteRefusedHalfWayLeavesEveryTableAsItWas)
             c.run(*w.host);
             EXPECT_EQ(state(f), before);
             bool told = false;
-            for (const auto &call : p.calls())
+            for (const auto &call : p.calls()) {
                 told = told || call.text.endsWith(QStringLiteral("nič ni bilo spremenjeno."));
+                EXPECT_FALSE(call.text.contains(QStringLiteral("Številka napake"))) << call.text.toStdString();
+            }
             EXPECT_TRUE(told) << p.texts().join(QLatin1Char('\n')).toStdString();
         }
     }
