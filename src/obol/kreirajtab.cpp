@@ -17,6 +17,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace obol {
@@ -209,6 +210,16 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
     const QStringList replace = std::exchange(st.replacePeriodTables, QStringList());
     if (buildRunning())
         return;
+    // A field that holds something other than a date is refused for what it is (an empty field
+    // stands for the earliest or the latest date).
+    for (const auto &[text, label] : {std::pair{ch.datumod(), QStringLiteral("Obdobje od")},
+                                      std::pair{ch.datumdo(), QStringLiteral("Obdobje do")}}) {
+        const bool typed = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (typed && !isDate(text)) {
+            inform(QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
+            return;
+        }
+    }
     st.obdobjeOd = isDate(ch.datumod()) ? dateOf(ch.datumod()) : vb::DateSerial(1950, 1, 1);
     st.obdobjeDo = isDate(ch.datumdo()) ? dateOf(ch.datumdo()) : vb::DateSerial(2500, 12, 31);
     // An inverted period would be built as an empty table and kept as if it were the statement.
