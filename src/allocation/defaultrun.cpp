@@ -1,5 +1,6 @@
 #include "allocation/defaultrun.h"
 
+#include "allocation/keytable.h"
 #include "allocation/runsupport.h"
 #include "allocation/writers.h"
 #include "core/globals.h"
@@ -8,10 +9,15 @@
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/format.h"
+
+#include <cmath>
 
 namespace allocation {
 
 namespace {
+
+QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
 
 void run(Host &host)
 {
@@ -50,6 +56,7 @@ void run(Host &host)
                          mesec + QStringLiteral("' and tip='P' group by left(strm,1) ")
                    : QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from ") + table +
                          QStringLiteral(" where tip='P' group by left(strm,1) "));
+    vb::Currency closed, distributed;
     if (!wages->EOF()) {
         // 6. Preparing.
         core::HourglassOn();
@@ -84,6 +91,49 @@ void run(Host &host)
         };
         std::vector<Share> shares;
         double unrounded = 0;
+        // What would be lost or created, listed before anything is written.
+        QString problems;
+        auto problem = [&problems](const QString &what, double amount) {
+            const vb::Currency c = roundCents(amount);
+            problems += what + QStringLiteral("; ") +
+                        (c > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(c)
+                                            : QStringLiteral("nerazdeljeno bi ostalo ") + amountText(-c)) +
+                        QStringLiteral("\r\n");
+        };
+        // The share a centre's wages would bear in its sector, when the sector has a factor.
+        auto wageShare = [&](const QString &strm, vb::Currency place) -> double {
+            const QString sector = strm.left(1);
+            if (sector.isEmpty() || !core::SeekEqual(*nalogi, core::SeekKey(sector)))
+                return 0;
+            const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
+            if (faktor.isNull() || core::IsNullOrEmpty(faktor))
+                return 0;
+            wages->MoveFirst();
+            wages->Find(QStringLiteral("astrm = '") + obol::quoted(sector) + QStringLiteral("' "));
+            if (wages->EOF())
+                return 0;
+            const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
+            if (!(aznesek > vb::Currency{}))
+                return 0;
+            return place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
+        };
+        // The factors of the sectors that have wages must add up to 1.
+        {
+            double sum = 0;
+            for (wages->MoveFirst(); !wages->EOF(); wages->MoveNext()) {
+                const QString sector = core::NzString(wages->Fields(QStringLiteral("astrm")));
+                if (!(core::NzCurrency(wages->Fields(QStringLiteral("aznesek"))) > vb::Currency{}) ||
+                    !core::SeekEqual(*nalogi, core::SeekKey(sector)))
+                    continue;
+                const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
+                if (!faktor.isNull() && !core::IsNullOrEmpty(faktor))
+                    sum += faktor.toDouble();
+            }
+            if (overhead != vb::Currency{} && std::abs(sum - 1.0) > 0.0001)
+                problem(QStringLiteral("Faktorji sektorjev s plačami dajo skupaj ") +
+                            vb::Format(vb::Variant(sum), QStringLiteral("0.0000")) + QStringLiteral(" namesto 1"),
+                        (sum - 1.0) * overhead.toDouble());
+        }
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -91,12 +141,24 @@ void run(Host &host)
             const vb::Currency place = core::NzCurrency(centres->Fields(QStringLiteral("place")));
             centres->MoveNext();
             if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-                ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
-                                      QStringLiteral("Opozorilo"));
+                // Its wages count in its sector, but it bears no share: a problem when that loses
+                // money, else a message.
+                const double lost = wageShare(strm, place);
+                if (roundCents(lost) != vb::Currency{})
+                    problem(QStringLiteral("Nalog ") + strm + QStringLiteral(" ni definiran!"), -lost);
+                else
+                    runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral(" ni definiran!"), ui::vbCritical,
+                              QStringLiteral("Opozorilo"));
                 continue;
             }
-            if (core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))))
+            if (core::NzBoolean(nalogi->Fields(QStringLiteral("rezija")))) {
+                // The same for an overhead centre with wages in a sector that has a factor.
+                const double lost = wageShare(strm, place);
+                if (roundCents(lost) != vb::Currency{})
+                    problem(QStringLiteral("Režijsko stroškovno mesto ") + strm + QStringLiteral(" ima plače v sektorju"),
+                            -lost);
                 continue;
+            }
             const QString sector = strm.left(1);
             if (sector.isEmpty() || !core::SeekEqual(*nalogi, core::SeekKey(sector)))
                 continue;
@@ -106,8 +168,8 @@ void run(Host &host)
             wages->MoveFirst();
             wages->Find(QStringLiteral("astrm = '") + obol::quoted(sector) + QStringLiteral("' "));
             if (wages->EOF()) {
-                ui::prompter().msgBox(QStringLiteral("FAKTOR ZA STROŠKOVNO MESTO") + strm + QStringLiteral("NI DEFINIRAN!"),
-                                      ui::vbCritical, QStringLiteral("Opo"));
+                runNotice(QStringLiteral("FAKTOR ZA STROŠKOVNO MESTO") + strm + QStringLiteral("NI DEFINIRAN!"),
+                          ui::vbCritical, QStringLiteral("Opo"));
                 continue;
             }
             const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
@@ -117,18 +179,26 @@ void run(Host &host)
                 shares.push_back({strm.trimmed(), roundCents(share)});
             }
         }
+        if (!problems.isEmpty())
+            askBeforeWriting(QStringLiteral("Delitev režijskih stroškov se ne izide:\r\n") + problems +
+                             QStringLiteral("Želiš kljub temu nadaljevati?"));
         std::vector<vb::Currency *> amounts;
         for (Share &s : shares)
             amounts.push_back(&s.znesek);
         settleRounding(amounts, roundCents(unrounded));
-        for (const Share &s : shares)
+        for (const Share &s : shares) {
             writeRow(*out, datum,
                      {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
+            distributed += s.znesek;
+        }
+        closed = overhead;
         out->Close();
     }
+    // 9. The statement with the new rows, in the same transaction; the window shows it.
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    // 9. The window shows the new rows.
-    refreshWindow(host, p);
+    showStatement(host, notices);
+    ui::prompter().msgBox(totalsText(closed, distributed), ui::vbInformation, QStringLiteral("Delitev"));
 }
 
 } // namespace

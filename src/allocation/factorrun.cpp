@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/format.h"
 
 namespace allocation {
 
@@ -39,6 +40,8 @@ void run(Host &host, const FactorChoice &c)
         refuseSeveralMonths();
         return;
     }
+    if (!periodMayBeRebuilt(host, p))
+        return;
     const auto kinds = readKinds(KindStage::Rezija);
     if (!kinds)
         return;
@@ -109,6 +112,24 @@ void run(Host &host, const FactorChoice &c)
     if (!centres->BOF() || !centres->EOF())
         centres->MoveFirst();
     const bool shares = revenues > zero && wages > zero && added != zero;
+    // Closing without sharing would take the overhead out of the statement: refused, nothing is
+    // written.
+    if (overhead != zero && !shares) {
+        QStringList reasons;
+        if (!(wages > zero))
+            reasons << QStringLiteral("mesec nima plač");
+        if (!(revenues > zero))
+            reasons << QStringLiteral("mesec nima prihodkov");
+        if (added == zero)
+            reasons << QStringLiteral("dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")");
+        out->Close();
+        runNotice(QStringLiteral("Delitev s faktorji ni izvedena: ") + reasons.join(QStringLiteral(", ")) +
+                      QStringLiteral(". Režijskih stroškov ") +
+                      vb::Format(vb::Variant(overhead), QStringLiteral("###,###,##0.00")) +
+                      QStringLiteral(" ne bi bilo mogoče razdeliti. Nič ni bilo spremenjeno."),
+                  ui::vbExclamation, QStringLiteral("Delitev"));
+        return;
+    }
     // Each share is rounded to the cent; what the rounding leaves over goes to the largest.
     struct Share {
         QString strm;
@@ -122,7 +143,7 @@ void run(Host &host, const FactorChoice &c)
     while (!centres->EOF()) {
         const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-            ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+            runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
                                   QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
             vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
@@ -143,9 +164,13 @@ void run(Host &host, const FactorChoice &c)
     for (const Share &s : planned)
         writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();
+    // 8. The month's statement with the new rows, in the same transaction; the window opens it
+    // when the dialog closes.
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    // 8.
     core::HourglassOff();
+    for (const QString &n : notices)
+        ui::prompter().msgBox(n, ui::vbInformation, QStringLiteral("Opozorilo"));
 }
 
 } // namespace
@@ -161,12 +186,7 @@ void delitevVGPsfaktorji(Host &host)
         DelitevVGP dialog(host, host.parentWidget());
         dialog.exec();
     }
-    guarded(host, [&] {
-        core::HourglassOff();
-        host.kreirajTAB(true);
-        if (host.obolOdprt())
-            host.polni_tab();
-    });
+    guarded(host, [&] { showStatement(host); });
 }
 
 } // namespace allocation

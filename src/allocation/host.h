@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -29,6 +30,12 @@ public:
     // Rebuilds the statement and reopens its recordset: the cumulative window's
     // kreirajTAB(Posodobi), the period window's kreirajTAB (which takes no argument).
     virtual void kreirajTAB(bool posodobi) = 0;
+    // Builds the statement of from..to anew inside the run's open transaction, on its
+    // connection, committing nothing: the cumulative window the month in OBOL_KUMULATIVNI, the
+    // period window its period table (and the tables enclosing it) replaced. The window's
+    // statement is closed until kreirajTAB(False) after the commit; the build's notices are
+    // returned.
+    virtual QStringList rebuildStatement(vb::Date from, vb::Date to) = 0;
     // Refills the statement grid.
     virtual void polni_tab() = 0;
     // True while the window's statement recordset is open (obolOdprt).

@@ -17,6 +17,20 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
     return vb::Currency::fromDouble(*faktor * amount.toDouble());
 }
 
+namespace {
+// Factors that add up to 1 within this are taken as a whole key.
+constexpr double kTolerance = 0.0001;
+
+// What the parts of a key must add up to: the whole amount when the factors add up to 1 (within
+// the tolerance), else the factors' share of it.
+vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
+{
+    if (std::abs(factors - 1.0) <= kTolerance)
+        return amount;
+    return vb::Currency::fromDouble(unrounded);
+}
+} // namespace
+
 KeyIndex::KeyIndex(std::vector<KeyRow> rows) : rows_(std::move(rows))
 {
     std::stable_sort(rows_.begin(), rows_.end(), [](const KeyRow &a, const KeyRow &b) {
@@ -38,15 +52,16 @@ std::vector<KeyRow> KeyIndex::rowsOf(const QString &code) const
 std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currency amount)
 {
     std::vector<vb::Currency> out;
-    double unrounded = 0;
+    double unrounded = 0, factors = 0;
     for (const KeyRow &k : rows) {
         out.push_back(keyShare(k.faktor, amount));
         unrounded += k.faktor.value_or(0) * amount.toDouble();
+        factors += k.faktor.value_or(0);
     }
     std::vector<vb::Currency *> parts;
     for (vb::Currency &c : out)
         parts.push_back(&c);
-    settleRounding(parts, vb::Currency::fromDouble(unrounded));
+    settleRounding(parts, keyTarget(factors, amount, unrounded));
     return out;
 }
 
@@ -122,7 +137,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         std::array<bool, 3> usesKey{};
         const size_t firstRow = out.size();
         std::vector<vb::Currency *> parts;
-        double unrounded = 0;
+        double unrounded = 0, factors = 0;
         for (const KeyRow &k : keys) {
             const QString p = k.pstrm.trimmed();
             if (generalKey(p)) {
@@ -130,10 +145,12 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
                 toKey[n] += keyShare(k.faktor, amount);
                 usesKey[n] = true;
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
+                factors += k.faktor.value_or(0);
             } else if (!p.isEmpty()) {
                 // A key row without a target centre names nobody to charge.
                 out.push_back({PlannedRow::Cost, p, keyShare(k.faktor, amount), k.rstrm});
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
+                factors += k.faktor.value_or(0);
             }
         }
         for (size_t i = firstRow; i < out.size(); ++i)
@@ -141,7 +158,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         for (int n = 0; n < 3; ++n)
             if (usesKey[n])
                 parts.push_back(&toKey[n]);
-        settleRounding(parts, vb::Currency::fromDouble(unrounded));
+        settleRounding(parts, keyTarget(factors, amount, unrounded));
         for (int n = 0; n < 3; ++n)
             key[n] += toKey[n];
     }
@@ -154,7 +171,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         }
     }
     std::array<std::vector<size_t>, 3> rowsOfKey;
-    std::array<double, 3> unrounded{};
+    std::array<double, 3> unrounded{}, factors{};
     for (const CentreInfo &c : in.nalogi) {
         if (c.rezija)
             continue;
@@ -162,6 +179,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
             if (c.faktor[n] > 0 && key[n] > vb::Currency{}) {
                 rowsOfKey[n].push_back(out.size());
                 unrounded[n] += c.faktor[n] * key[n].toDouble();
+                factors[n] += c.faktor[n];
                 out.push_back({PlannedRow::Cost, c.nalog.trimmed(),
                                vb::Currency::fromDouble(c.faktor[n] * key[n].toDouble()), generalKeyName(n + 1)});
             }
@@ -171,59 +189,77 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         std::vector<vb::Currency *> parts;
         for (size_t i : rowsOfKey[n])
             parts.push_back(&out[i].znesek);
-        settleRounding(parts, vb::Currency::fromDouble(unrounded[n]));
+        settleRounding(parts, keyTarget(factors[n], key[n], unrounded[n]));
     }
     return out;
 }
+
+namespace {
+
+// One centre's key checked: the problem it makes, if any. General keys add their parts to `key`
+// when `generalKeys`; otherwise a general key row is a problem of its own.
+std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, const std::vector<KeyRow> &keys,
+                                   const std::function<std::optional<CentreInfo>(const QString &)> &centre,
+                                   std::array<vb::Currency, 3> *key)
+{
+    QStringList reasons;
+    double sum = 0;
+    double handedOn = 0; // what reaches a productive centre or a general key
+    for (const KeyRow &k : keys) {
+        const QString p = k.pstrm.trimmed();
+        const double f = k.faktor.value_or(0);
+        sum += f;
+        const QString who = p.isEmpty() ? QString() : QStringLiteral(" (") + p + QLatin1Char(')');
+        if (!k.faktor)
+            reasons << QStringLiteral("prazen faktor") + who;
+        else if (f < 0)
+            reasons << QStringLiteral("negativen faktor") + who;
+        if (p.isEmpty()) {
+            reasons << QStringLiteral("vrstica brez prejemnika");
+            continue;
+        }
+        if (generalKey(p)) {
+            if (!key) {
+                reasons << QStringLiteral("splošnega ključa ") + p + QStringLiteral(" ta delitev ne pozna");
+                continue;
+            }
+            (*key)[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
+            handedOn += f;
+            continue;
+        }
+        const std::optional<CentreInfo> target = centre ? centre(p) : std::nullopt;
+        if (p.compare(code, Qt::CaseInsensitive) == 0)
+            reasons << QStringLiteral("deli samemu sebi");
+        else if (!target)
+            reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" ne obstaja");
+        else if (target->rezija)
+            reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" je režijsko");
+        else
+            handedOn += f;
+    }
+    if (std::abs(sum - 1.0) > kTolerance)
+        reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
+    if (reasons.isEmpty())
+        return std::nullopt;
+    // A key within the tolerance hands on its whole amount.
+    const vb::Currency handed =
+        std::abs(handedOn - 1.0) <= kTolerance ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
+    return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
+}
+
+} // namespace
 
 std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
 {
     std::vector<KeyProblem> out;
     std::array<vb::Currency, 3> key{};
     for (const OverheadCentre &o : overheadCentres(in)) {
-        const QString &code = o.code;
-        const vb::Currency amount = o.amount;
-        const std::vector<KeyRow> &keys = o.keys;
-        if (keys.empty()) {
-            key[0] += amount;
+        if (o.keys.empty()) {
+            key[0] += o.amount;
             continue;
         }
-        QStringList reasons;
-        double sum = 0;
-        double handedOn = 0; // what reaches a productive centre or a general key
-        for (const KeyRow &k : keys) {
-            const QString p = k.pstrm.trimmed();
-            const double f = k.faktor.value_or(0);
-            sum += f;
-            const QString who = p.isEmpty() ? QString() : QStringLiteral(" (") + p + QLatin1Char(')');
-            if (!k.faktor)
-                reasons << QStringLiteral("prazen faktor") + who;
-            else if (f < 0)
-                reasons << QStringLiteral("negativen faktor") + who;
-            if (p.isEmpty()) {
-                reasons << QStringLiteral("vrstica brez prejemnika");
-                continue;
-            }
-            if (generalKey(p)) {
-                key[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
-                handedOn += f;
-                continue;
-            }
-            const std::optional<CentreInfo> target = in.centre ? in.centre(p) : std::nullopt;
-            if (p.compare(code, Qt::CaseInsensitive) == 0)
-                reasons << QStringLiteral("deli samemu sebi");
-            else if (!target)
-                reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" ne obstaja");
-            else if (target->rezija)
-                reasons << QStringLiteral("stroškovno mesto ") + p + QStringLiteral(" je režijsko");
-            else
-                handedOn += f;
-        }
-        if (std::abs(sum - 1.0) > 0.0001)
-            reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
-        if (!reasons.isEmpty())
-            out.push_back({code, reasons.join(QStringLiteral(", ")),
-                           vb::Currency::fromDouble(handedOn * amount.toDouble()) - amount});
+        if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key))
+            out.push_back(*problem);
     }
     for (int n = 0; n < 3; ++n) {
         if (!(key[n] > vb::Currency{}))
@@ -232,11 +268,26 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
         for (const CentreInfo &c : in.nalogi)
             if (!c.rezija && c.faktor[n] > 0)
                 sum += c.faktor[n];
-        if (std::abs(sum - 1.0) > 0.0001)
+        if (std::abs(sum - 1.0) > kTolerance)
             out.push_back({generalKeyName(n + 1),
                            QStringLiteral("faktorji stroškovnih mest dajo skupaj ") + factorText(sum) +
                                QStringLiteral(" namesto 1"),
                            vb::Currency::fromDouble(sum * key[n].toDouble()) - key[n]});
+    }
+    return out;
+}
+
+std::vector<KeyProblem> checkGroupKeys(const std::vector<std::pair<QString, vb::Currency>> &groups,
+                                       const KeyIndex &keys,
+                                       const std::function<std::optional<CentreInfo>(const QString &)> &centre)
+{
+    std::vector<KeyProblem> out;
+    for (const auto &[code, amount] : groups) {
+        const std::vector<KeyRow> rows = keys.rowsOf(code);
+        if (rows.empty())
+            continue;
+        if (auto problem = checkKey(code.trimmed(), amount, rows, centre, nullptr))
+            out.push_back(*problem);
     }
     return out;
 }
@@ -253,6 +304,12 @@ QString keyProblemsText(const std::vector<KeyProblem> &problems)
         text += QStringLiteral("\r\n");
     }
     return text + QStringLiteral("Želiš kljub temu nadaljevati?");
+}
+
+void askAboutKeys(const std::vector<KeyProblem> &problems)
+{
+    if (!problems.empty())
+        askBeforeWriting(keyProblemsText(problems));
 }
 
 PlanTotals planTotals(const std::vector<PlannedRow> &rows)

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace allocation {
@@ -94,8 +95,18 @@ struct KeyProblem {
 // productive centres adding up to 1.
 std::vector<KeyProblem> checkKeys(const KeyTableInput &in);
 
+// The keys of the utility runs' key stage checked as checkKeys checks them: each group (its code
+// and the amount it closes) that has key rows. These runs know no general keys, so a row "*1",
+// "*2" or "*3" is a problem.
+std::vector<KeyProblem> checkGroupKeys(const std::vector<std::pair<QString, vb::Currency>> &groups,
+                                       const KeyIndex &keys,
+                                       const std::function<std::optional<CentreInfo>(const QString &)> &centre);
+
 // The question of a run whose keys do not add up: the keys with their reasons and amounts.
 QString keyProblemsText(const std::vector<KeyProblem> &problems);
+// Inside a run that reads keys: the question of keyProblemsText asked before anything is written
+// (see askBeforeWriting) when there are problems.
+void askAboutKeys(const std::vector<KeyProblem> &problems);
 
 // The amounts of a plan: closed (revenue rows) and distributed (cost rows).
 struct PlanTotals {

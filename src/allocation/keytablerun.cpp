@@ -24,27 +24,6 @@ QString q(const QString &value)
     return v;
 }
 
-// Every centre of NALOGI in the order of its index.
-std::vector<CentreInfo> readCentres()
-{
-    std::vector<CentreInfo> out;
-    auto rs = openNalogi();
-    if (rs->EOF() && rs->BOF())
-        return out;
-    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
-        CentreInfo c;
-        c.nalog = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
-        c.rezija = core::NzBoolean(rs->Fields(QStringLiteral("rezija")).Value());
-        const char *names[] = {"faktor", "faktor2", "faktor3"};
-        for (int i = 0; i < 3; ++i) {
-            const vb::Variant f = rs->Fields(QString::fromLatin1(names[i])).Value();
-            c.faktor[static_cast<size_t>(i)] = f.isNull() || f.isEmpty() ? 0.0 : f.toDouble();
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 void run(Host &host)
 {
     const Period p = readPeriod(host);
@@ -94,16 +73,7 @@ void run(Host &host)
                                core::NzCurrency(rs->Fields(QStringLiteral("stroski")).Value())});
     }
     in.nalogi = readCentres();
-    QHash<QString, CentreInfo> byCode;
-    for (const CentreInfo &c : in.nalogi)
-        if (!byCode.contains(c.nalog.toUpper()))
-            byCode.insert(c.nalog.toUpper(), c);
-    in.centre = [&byCode](const QString &code) -> std::optional<CentreInfo> {
-        const auto it = byCode.constFind(code.toUpper());
-        if (it == byCode.constEnd())
-            return std::nullopt;
-        return *it;
-    };
+    in.centre = centreLookup(in.nalogi);
     const KeyIndex keys = readKeyTable();
     in.keysOf = [&keys](const QString &code) { return keys.rowsOf(code); };
     if (!cumulative) {
@@ -115,18 +85,9 @@ void run(Host &host)
         };
     }
 
-    // Keys that would create money or leave it unallocated are shown before anything is
-    // written; going on is the user's choice, No the default.
-    const std::vector<KeyProblem> problems = checkKeys(in);
-    if (!problems.empty()) {
-        core::HourglassOff();
-        if (ui::prompter().msgBox(keyProblemsText(problems), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                                  QStringLiteral("Opozorilo")) != ui::vbYes) {
-            out->Close();
-            return;
-        }
-        core::HourglassOn();
-    }
+    // Keys that would create money or leave it unallocated are asked about before anything is
+    // written, with no lock held; going on is the user's choice, No the default.
+    askAboutKeys(checkKeys(in));
     const std::vector<PlannedRow> plan = planKeyTable(in);
     const vb::Date datum = p.dd;
     for (const PlannedRow &r : plan) {
@@ -137,8 +98,9 @@ void run(Host &host)
             pisistrosek(*out, host, r.strm, kinds->odhodek, r.znesek, r.rstrm);
     }
     out->Close();
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    refreshWindow(host, p);
+    showStatement(host, notices);
     const PlanTotals totals = planTotals(plan);
     ui::prompter().msgBox(totalsText(totals.closed, totals.distributed), ui::vbInformation, QStringLiteral("Delitev"));
 }

@@ -6,6 +6,7 @@
 #include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "obol/kreirajobol.h"
 #include "obol/obolsql.h"
 #include "obol/obolstate.h"
 #include "platform/db/catalog.h"
@@ -40,7 +41,64 @@ std::shared_ptr<db::Connection> &transactionConnection()
     static std::shared_ptr<db::Connection> cn;
     return cn;
 }
+struct Notice {
+    QString text, title;
+    int style = 0;
+};
+// The messages waiting for the transaction to end, and the texts shown in this run's passes.
+std::vector<Notice> &pending()
+{
+    static std::vector<Notice> p;
+    return p;
+}
+QStringList &shownInRun()
+{
+    static QStringList s;
+    return s;
+}
+QStringList &accepted()
+{
+    static QStringList a;
+    return a;
+}
+
+void showPending()
+{
+    std::vector<Notice> due;
+    due.swap(pending());
+    for (const Notice &n : due)
+        ui::prompter().msgBox(n.text, n.style, n.title);
+}
 } // namespace
+
+bool &insideRun()
+{
+    static bool inside = false;
+    return inside;
+}
+
+void runNotice(const QString &text, int style, const QString &title)
+{
+    if (insideRun()) {
+        if (shownInRun().contains(text))
+            return;
+        shownInRun() << text;
+    }
+    if (transactionConnection())
+        pending().push_back({text, title, style});
+    else
+        ui::prompter().msgBox(text, style, title);
+}
+
+bool askOnce(const QString &text, int style, const QString &title)
+{
+    if (accepted().contains(text))
+        return true;
+    if (ui::prompter().msgBox(text, style, title) != ui::vbYes)
+        return false;
+    accepted() << text;
+    return true;
+}
 
 QString Period::mesec() const { return obol::monthKey(od); }
 
@@ -75,14 +133,12 @@ void refuseSeveralMonths()
 
 bool askSeveralMonths()
 {
-    return ui::prompter().msgBox(kSeveralMonths + QStringLiteral("Si prepričan, da želiš nadaljevati?"), ui::vbYesNo) ==
-           ui::vbYes;
+    return askOnce(kSeveralMonths + QStringLiteral("Si prepričan, da želiš nadaljevati?"), ui::vbYesNo);
 }
 
 bool periodMayBeRebuilt(const Host &host, const Period &period)
 {
-    if (host.window() != Window::Period)
-        return true;
+    (void)host;
     if (!core::IsDateInAllowedPeriod(period.od) || !core::IsDateInAllowedPeriod(period.dd)) {
         ui::prompter().msgBox(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"), ui::vbInformation,
                               QStringLiteral("Opozorilo"));
@@ -114,26 +170,34 @@ std::shared_ptr<db::Recordset> openNalogi()
     return rs;
 }
 
-void refreshWindow(Host &host, const Period &period)
+QStringList rebuildStatement(Host &host, vb::Date from, vb::Date to) { return host.rebuildStatement(from, to); }
+
+void showStatement(Host &host, const QStringList &notices)
 {
-    if (host.window() == Window::Cumulative) {
-        core::HourglassOff();
-        host.kreirajTAB(true);
+    core::HourglassOff();
+    try {
+        host.kreirajTAB(false);
         if (host.obolOdprt())
             host.polni_tab();
-        return;
+    } catch (const vb::Error &e) {
+        // The allocation and its statement are stored; the window shows them at its next opening.
+        ui::prompter().msgBox(e.description(), ui::vbCritical, QStringLiteral("Napaka"));
     }
-    try {
-        db::Catalog cat(core::connections().cnZev);
-        if (cat.hasTable(period.periodTable()))
-            cat.Delete(period.periodTable());
-    } catch (const vb::Error &) {
-        // A table that cannot be read or dropped is no failure here: the rebuild decides.
-    }
-    core::HourglassOff();
-    host.kreirajTAB(false);
-    host.polni_tab();
+    for (const QString &n : notices)
+        ui::prompter().msgBox(n, ui::vbInformation, QStringLiteral("Opozorilo"));
 }
+
+namespace {
+// Copy tables of an older version of the runs, which put rows aside in them.
+void dropOldCopies(const std::shared_ptr<db::Connection> &cn)
+{
+    db::Catalog cat(cn);
+    for (const QString &name : cat.tableNames())
+        if (name.startsWith(QLatin1String("DelitevKopijaObol"), Qt::CaseInsensitive) ||
+            name.startsWith(QLatin1String("DelitevKopijaKum"), Qt::CaseInsensitive))
+            cat.Delete(name);
+}
+} // namespace
 
 RunTransaction::RunTransaction()
 {
@@ -142,26 +206,33 @@ RunTransaction::RunTransaction()
     open_ = true;
     transactionConnection() = cn;
     outcome() = Outcome::Open;
+    joined_ = std::make_unique<obol::CallerTransaction>();
     try {
         // A write that changes nothing takes the write lock now: a run of another user that
         // holds it is waited for here, before this run has read anything it would act on.
         cn->Execute(QStringLiteral("DELETE FROM obol WHERE 1=0"));
+        dropOldCopies(cn);
     } catch (...) {
         try {
             cn->RollbackTrans();
         } catch (...) {
         }
         open_ = false;
+        joined_.reset();
         transactionConnection().reset();
         outcome() = Outcome::RolledBack;
         throw;
     }
 }
 
-RunTransaction::~RunTransaction()
+RunTransaction::~RunTransaction() { rollback(); }
+
+void RunTransaction::rollback()
 {
+    joined_.reset();
     if (!open_)
         return;
+    open_ = false;
     try {
         transactionConnection()->RollbackTrans();
     } catch (...) {
@@ -169,34 +240,20 @@ RunTransaction::~RunTransaction()
     }
     transactionConnection().reset();
     outcome() = Outcome::RolledBack;
+    try {
+        showPending();
+    } catch (...) {
+    }
 }
 
 void RunTransaction::commit()
 {
     transactionConnection()->CommitTrans();
+    joined_.reset();
     open_ = false;
     transactionConnection().reset();
     outcome() = Outcome::Committed;
-}
-
-void noteChangesKept() { outcome() = Outcome::Committed; }
-
-void putBack(Host &host, RunBackup &backup)
-{
-    try {
-        backup.restore();
-    } catch (const vb::Error &e) {
-        noteChangesKept();
-        throw vb::Error(e.number(), e.source(),
-                        e.description() + QStringLiteral("\rDelitve ni bilo mogoče v celoti preklicati."), e.detail());
-    }
-    try {
-        host.kreirajTAB(false);
-        if (host.obolOdprt())
-            host.polni_tab();
-    } catch (...) {
-        // The data are back; the window shows them at its next refresh.
-    }
+    showPending();
 }
 
 QString busyMessage()
@@ -214,10 +271,12 @@ QString nothingChangedText() { return QStringLiteral("Delitev ni bila izvedena: 
 
 namespace {
 
-// After a failed run whose changes were rolled back the grid shows what is stored.
+// After a failed run whose changes were rolled back the window opens its statement as stored
+// (a build inside the run closed it) and the grid shows it.
 void refill(Host &host)
 {
     try {
+        host.kreirajTAB(false);
         if (host.obolOdprt())
             host.polni_tab();
     } catch (...) {
@@ -232,21 +291,60 @@ void failed(Host &host, const vb::Error &e)
     if (unchanged && e.number() == db::dberr::Locked)
         ui::prompter().msgBox(busyMessage(), ui::vbInformation, QStringLiteral("Opozorilo"));
     else
-        ui::showErrorBox(vb::Error(e.number(), e.source(),
-                                   unchanged ? e.description() + QStringLiteral("\r") + nothingChangedText()
-                                             : e.description(),
-                                   e.detail()));
+        // The user's words only: what failed, and whether anything was changed.
+        ui::prompter().msgBox(unchanged ? e.description() + QStringLiteral("\r") + nothingChangedText() : e.description(),
+                              ui::vbCritical, QStringLiteral("Napaka"));
     if (o == Outcome::RolledBack)
         refill(host);
 }
 
 } // namespace
 
+namespace {
+// Runs `run` again for as long as it stops with a question answered Yes.
+void runAsking(const std::function<void()> &run)
+{
+    accepted().clear();
+    shownInRun().clear();
+    insideRun() = true;
+    struct Clear {
+        ~Clear()
+        {
+            insideRun() = false;
+            accepted().clear();
+            shownInRun().clear();
+            pending().clear();
+        }
+    } clear;
+    for (;;) {
+        try {
+            run();
+            return;
+        } catch (const QuestionFirst &q) {
+            outcome() = Outcome::None;
+            core::HourglassOff();
+            if (ui::prompter().msgBox(q.text(), ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
+                                      QStringLiteral("Opozorilo")) != ui::vbYes)
+                return;
+            accepted() << q.text();
+        }
+    }
+}
+} // namespace
+
+const QStringList &acceptedQuestions() { return accepted(); }
+
+void askBeforeWriting(const QString &text)
+{
+    if (!accepted().contains(text))
+        throw QuestionFirst(text);
+}
+
 void guarded(Host &host, const std::function<void()> &run)
 {
     outcome() = Outcome::None;
     try {
-        run();
+        runAsking(run);
     } catch (const obol::BuildStopped &) {
         core::HourglassOff();
         const Outcome o = outcome();

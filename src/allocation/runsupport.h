@@ -7,6 +7,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,9 @@
 
 namespace db {
 class Recordset;
+}
+namespace obol {
+class CallerTransaction;
 }
 
 namespace allocation {
@@ -40,10 +44,13 @@ bool levelAllowsRun();
 // true for Yes).
 void refuseSeveralMonths();
 bool askSeveralMonths();
+// A question asked before a run's transaction; a question answered Yes in an earlier pass of the
+// same run (see QuestionFirst) is not asked again.
+bool askOnce(const QString &text, int style, const QString &title = {});
 
-// The period window drops its table after a run and builds it anew; a table that may no longer
-// be built (a date outside the allowed period, or a user who may not build statements) would be
-// lost, so the run is refused first with a message. Always true for the cumulative window.
+// A run builds the statement of its period anew (the month, or the period window's table); a
+// statement that may no longer be built (a date outside the allowed period, or a user who may
+// not build statements) would be lost, so the run is refused first with a message.
 bool periodMayBeRebuilt(const Host &host, const Period &period);
 
 // A read-only snapshot of a query on the own database, the statement passed as it is.
@@ -53,15 +60,20 @@ std::shared_ptr<db::Recordset> openSums(const QString &sql);
 // the database offers no index seek.
 std::shared_ptr<db::Recordset> openNalogi();
 
-// The refresh after a run. Cumulative window: normal pointer, kreirajTAB(True), and polni_tab
-// while the statement is open. Period window: the period table dropped (errors ignored), normal
-// pointer, kreirajTAB, polni_tab.
-void refreshWindow(Host &host, const Period &period);
+// Inside the run's transaction, after its last row: the statement of from..to built anew on
+// the same connection (the window's rebuildStatement), so that the allocation and the statement
+// are committed together. The build's notices are returned for showStatement.
+QStringList rebuildStatement(Host &host, vb::Date from, vb::Date to);
+// After the commit: the window opens its statement as stored (kreirajTAB(False)) and refills the
+// grid while the statement is open; then the build's notices are shown.
+void showStatement(Host &host, const QStringList &notices = {});
 
 // The changes a run makes in the own database, as one transaction on cnZev: begun before the
-// first delete, committed after the last row. It takes the write lock at once, so a second
-// user's run waits for the first to end (under the busy timeout) and never interleaves with it.
-// Left without commit (an error, a stop, a refused question, a missing kind) it rolls back.
+// first delete, committed after the statement is built anew. It takes the write lock at once,
+// so a second user's run waits for the first to end (under the busy timeout) and never
+// interleaves with it. Builds of the statement run inside it. Copy tables that an older version
+// of the runs left behind ("DelitevKopijaObol…", "DelitevKopijaKum…") are dropped in it. Left
+// without commit (an error, a stop, a missing kind) it rolls back.
 class RunTransaction {
 public:
     RunTransaction();
@@ -69,24 +81,42 @@ public:
     RunTransaction(const RunTransaction &) = delete;
     RunTransaction &operator=(const RunTransaction &) = delete;
     void commit();
+    // Rolls back now (as leaving without commit does).
+    void rollback();
 
 private:
     bool open_ = false;
+    std::unique_ptr<obol::CallerTransaction> joined_;
 };
+
+// A question a run asks before it writes (keys that do not add up, ...). Inside the run's
+// transaction askBeforeWriting throws it unless the same question was answered Yes already; the
+// transaction rolls back, the question is asked with no lock held, and on Yes the run is done
+// again with the answer. A question whose text has changed meanwhile (the data changed) is asked
+// anew, so the run never writes what the user did not see.
+class QuestionFirst : public std::exception {
+public:
+    explicit QuestionFirst(QString text) : text_(std::move(text)) {}
+    const char *what() const noexcept override { return "question before writing"; }
+    const QString &text() const { return text_; }
+
+private:
+    QString text_;
+};
+// The questions answered Yes in the passes before this one.
+const QStringList &acceptedQuestions();
+// Returns when `text` was answered Yes before; otherwise throws QuestionFirst.
+void askBeforeWriting(const QString &text);
+
+// A message of a run. While the run's transaction is open it waits until the transaction ends
+// (so no box is open while the run holds the write lock); a message already shown in an earlier
+// pass of the same run is not shown again.
+void runNotice(const QString &text, int style, const QString &title);
 
 // Runs `run`. An error or a stop shows its message and says that nothing was changed when the
 // run's transaction was rolled back; the grid is then refilled from what is stored. A run that
 // waited in vain for another user's run is told so. The normal pointer comes back.
 void guarded(Host &host, const std::function<void()> &run);
-
-// Tells the handler that changes of the run that fails now could not be taken back (so its
-// message does not say that nothing was changed).
-void noteChangesKept();
-
-// Puts back what a run that rebuilds the statement between its stages changed (see RunBackup),
-// then reopens the window's statement and refills the grid.
-class RunBackup;
-void putBack(Host &host, RunBackup &backup);
 
 // The message of a run that found the own database locked by another user.
 QString busyMessage();

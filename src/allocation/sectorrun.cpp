@@ -124,7 +124,7 @@ void run(Host &host)
             centres->MoveNext();
             if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
                 core::HourglassOff();
-                ui::prompter().msgBox(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
+                runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
                                       QStringLiteral("Opozorilo"));
                 continue;
             }
@@ -168,13 +168,8 @@ void run(Host &host)
                     QStringLiteral("\r\n");
     }
     if (!problems.isEmpty()) {
-        core::HourglassOff();
-        if (ui::prompter().msgBox(QStringLiteral("Delitev sektorjev se ne izide:\r\n") + problems +
-                                      QStringLiteral("Želiš kljub temu nadaljevati?"),
-                                  ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2,
-                                  QStringLiteral("Opozorilo")) != ui::vbYes)
-            return;
-        core::HourglassOn();
+        askBeforeWriting(QStringLiteral("Delitev sektorjev se ne izide:\r\n") + problems +
+                         QStringLiteral("Želiš kljub temu nadaljevati?"));
     }
     vb::Currency closed, distributed;
     if (!plans.empty()) {
@@ -189,10 +184,10 @@ void run(Host &host)
         }
         out->Close();
     }
-    tx.commit();
     // 6. - 7.
-    core::HourglassOff();
-    refreshWindow(host, p);
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
+    tx.commit();
+    showStatement(host, notices);
     ui::prompter().msgBox(totalsText(closed, distributed), ui::vbInformation, QStringLiteral("Delitev"));
 }
 

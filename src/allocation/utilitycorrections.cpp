@@ -6,7 +6,6 @@
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
-#include "platform/vb/format.h"
 
 namespace allocation {
 
@@ -17,22 +16,15 @@ const QString kO = QStringLiteral("O");
 // How long the run waits for the deleted corrections to be gone (50 times 100 ms).
 constexpr int kWaitPolls = 50;
 
-QString firstOfMonth(vb::Date d)
+// The month of the end date built anew from its first day, inside the run's transaction.
+QStringList rebuildEndMonth(Host &host, const Period &p)
 {
-    return vb::Format(vb::Variant(vb::DateSerial(vb::Year(d), vb::Month(d), 1)), QStringLiteral("dd.mm.yyyy"));
-}
-
-// Rebuilds the month of the end date, the start field set to its first day for the time.
-void rebuildEndMonth(Host &host, const Period &p)
-{
-    const QString saved = host.datumod();
-    host.setDatumod(firstOfMonth(p.dd));
-    host.kreirajTAB(true);
-    host.setDatumod(saved);
+    return rebuildStatement(host, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
 }
 
 // Step 2 and the stages S and R; false when a stage's kinds are missing.
-bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last)
+bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last,
+             QStringList &notices, bool &built)
 {
     // An earlier correction on the same end date: all corrections of the period go, and the
     // end month is built again without them.
@@ -45,8 +37,8 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
             host.sleep(100);
             host.yield();
         }
-        rebuildEndMonth(host, p);
-        host.yield();
+        notices << rebuildEndMonth(host, p);
+        built = true;
     }
 
     auto out = openObolAppend();
@@ -114,36 +106,33 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
                      {s.strm, kR->odhodek, s.znesek, QStringLiteral("KUMUL.POP.(R-PR)"), kP, kO, kontoOf(c.strm)});
     }
     out->Close();
-
-    host.yield();
-    rebuildEndMonth(host, p);
-    host.kreirajTAB(false);
-    if (host.obolOdprt())
-        host.polni_tab();
+    notices << rebuildEndMonth(host, p);
     return true;
 }
 
 void runCorrections(Host &host, UtilityBasis basis)
 {
     const Period p = readPeriod(host);
+    if (!periodMayBeRebuilt(host, p))
+        return;
     core::HourglassOn();
     const QString first = obol::monthKey(p.od);
     const QString last = obol::monthKey(p.dd);
 
-    // The corrections of the period and the end month of the statement, which the run builds
-    // anew, are copied aside and put back when the run does not end.
-    RunBackup backup(QStringLiteral("izvor='P' and datum>=datevalue('") + obol::quoted(p.odText) +
-                         QStringLiteral("') and datum <= datevalue('") + obol::quoted(p.doText) + QStringLiteral("')"),
-                     QStringLiteral("mesec='") + obol::quoted(last) + QStringLiteral("'"));
-    bool done = false;
-    try {
-        done = correct(host, basis, p, first, last);
-    } catch (...) {
-        putBack(host, backup);
-        throw;
+    // The corrections and the end month built anew between them are one transaction.
+    RunTransaction tx;
+    QStringList notices;
+    bool built = false;
+    if (!correct(host, basis, p, first, last, notices, built)) {
+        // A stage's kinds missing: everything rolls back; an end month built before was closed,
+        // so the window opens it as stored.
+        tx.rollback();
+        if (built)
+            showStatement(host);
+        return;
     }
-    if (!done)
-        putBack(host, backup);
+    tx.commit();
+    showStatement(host, notices);
 }
 
 } // namespace

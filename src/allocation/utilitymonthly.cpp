@@ -20,6 +20,8 @@ void runMonthly(Host &host, UtilityBasis basis)
         refuseSeveralMonths();
         return;
     }
+    if (!periodMayBeRebuilt(host, p))
+        return;
     core::HourglassOn();
     const QString mesec = p.mesec();
     // The deletes and every stage's rows are one transaction: a stage that cannot run (a kind
@@ -56,7 +58,16 @@ void runMonthly(Host &host, UtilityBasis basis)
     if (!kK)
         return;
     const KeyIndex keys = readKeyTable();
-    for (const CentreNet &g : centreSums(monthly::keyGroups(mesec), QStringLiteral("strm6"))) {
+    const std::vector<CentreNet> groups = centreSums(monthly::keyGroups(mesec), QStringLiteral("strm6"));
+    {
+        // The keys are checked as the key-table run checks them, before anything is written.
+        std::vector<std::pair<QString, vb::Currency>> closed;
+        for (const CentreNet &g : groups)
+            if (g.stroski > vb::Currency{})
+                closed.emplace_back(g.strm, g.stroski - g.prihodki);
+        askAboutKeys(checkGroupKeys(closed, keys, centreLookup(readCentres())));
+    }
+    for (const CentreNet &g : groups) {
         const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
         if (rows.empty() || !(g.stroski > vb::Currency{}))
             continue;
@@ -92,8 +103,9 @@ void runMonthly(Host &host, UtilityBasis basis)
         }
     }
     out->Close();
+    const QStringList notices = rebuildStatement(host, p.od, p.dd);
     tx.commit();
-    refreshWindow(host, p);
+    showStatement(host, notices);
 }
 
 } // namespace

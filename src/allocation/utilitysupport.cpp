@@ -1,13 +1,14 @@
 #include "allocation/utilitysupport.h"
 
+#include "allocation/runsupport.h"
+#include <QHash>
+
 #include "core/globals.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
-#include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
-#include <QCoreApplication>
 
 namespace allocation {
 
@@ -19,54 +20,6 @@ QString forServer(QString sql)
     return sql;
 }
 } // namespace
-
-namespace {
-void dropIfThere(const QString &table)
-{
-    try {
-        db::Catalog cat(core::connections().cnZev);
-        if (cat.hasTable(table))
-            cat.Delete(table);
-    } catch (const vb::Error &) {
-    }
-}
-} // namespace
-
-RunBackup::RunBackup(QString obolWhere, QString kumWhere)
-    : obolWhere_(std::move(obolWhere)), kumWhere_(std::move(kumWhere)),
-      obolCopy_(QStringLiteral("DelitevKopijaObol%1").arg(QCoreApplication::applicationPid())),
-      kumCopy_(QStringLiteral("DelitevKopijaKum%1").arg(QCoreApplication::applicationPid()))
-{
-    dropIfThere(obolCopy_);
-    dropIfThere(kumCopy_);
-    zevExecute(QStringLiteral("SELECT * INTO ") + obolCopy_ + QStringLiteral(" FROM obol WHERE ") + obolWhere_);
-    zevExecute(QStringLiteral("SELECT * INTO ") + kumCopy_ + QStringLiteral(" FROM OBOL_KUMULATIVNI WHERE ") + kumWhere_);
-}
-
-RunBackup::~RunBackup()
-{
-    dropIfThere(obolCopy_);
-    dropIfThere(kumCopy_);
-}
-
-void RunBackup::restore()
-{
-    auto cn = core::connections().cnZev;
-    cn->BeginTrans();
-    try {
-        zevExecute(QStringLiteral("DELETE * FROM obol WHERE ") + obolWhere_);
-        zevExecute(QStringLiteral("INSERT INTO obol SELECT * FROM ") + obolCopy_);
-        zevExecute(QStringLiteral("DELETE * FROM OBOL_KUMULATIVNI WHERE ") + kumWhere_);
-        zevExecute(QStringLiteral("INSERT INTO OBOL_KUMULATIVNI SELECT * FROM ") + kumCopy_);
-        cn->CommitTrans();
-    } catch (...) {
-        try {
-            cn->RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
-}
 
 void zevExecute(QString sql)
 {
@@ -114,6 +67,40 @@ std::vector<Basis> zevBases(const QString &sql, const QString &codeField, const 
     for (auto rs = zevQuery(sql); !rs->EOF(); rs->MoveNext())
         out.push_back({core::NzString(rs->Fields(codeField).Value()), core::NzCurrency(rs->Fields(amountField).Value())});
     return out;
+}
+
+std::vector<CentreInfo> readCentres()
+{
+    std::vector<CentreInfo> out;
+    auto rs = openNalogi();
+    if (rs->EOF() && rs->BOF())
+        return out;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        CentreInfo c;
+        c.nalog = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
+        c.rezija = core::NzBoolean(rs->Fields(QStringLiteral("rezija")).Value());
+        const char *names[] = {"faktor", "faktor2", "faktor3"};
+        for (int i = 0; i < 3; ++i) {
+            const vb::Variant f = rs->Fields(QString::fromLatin1(names[i])).Value();
+            c.faktor[static_cast<size_t>(i)] = f.isNull() || f.isEmpty() ? 0.0 : f.toDouble();
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::function<std::optional<CentreInfo>(const QString &)> centreLookup(const std::vector<CentreInfo> &centres)
+{
+    auto byCode = std::make_shared<QHash<QString, CentreInfo>>();
+    for (const CentreInfo &c : centres)
+        if (!byCode->contains(c.nalog.toUpper()))
+            byCode->insert(c.nalog.toUpper(), c);
+    return [byCode](const QString &code) -> std::optional<CentreInfo> {
+        const auto it = byCode->constFind(code.toUpper());
+        if (it == byCode->constEnd())
+            return std::nullopt;
+        return *it;
+    };
 }
 
 KeyIndex readKeyTable()

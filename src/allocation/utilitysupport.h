@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,27 +37,13 @@ struct CentreNet {
 };
 std::vector<CentreNet> centreSums(const QString &sql, const QString &codeField);
 
+// Every centre of NALOGI in the order of its index.
+std::vector<CentreInfo> readCentres();
+// The centres looked up by code without regard to case (the first of equal codes).
+std::function<std::optional<CentreInfo>(const QString &)> centreLookup(const std::vector<CentreInfo> &centres);
+
 // Delitev on the code-list database, in the order of its index "Rstrm" (or of the query
 // "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
 KeyIndex readKeyTable();
-
-// The rows a run may change, copied aside before it begins and put back as they were when it
-// does not end (an error, a stop, a kind missing half way). For the runs that have the
-// statement built anew between their stages: each build commits on its own and reopens the
-// connection, so one transaction cannot hold such a run. The copies are tables of the own
-// database named after the process, dropped when the object goes.
-class RunBackup {
-public:
-    // `obolWhere` selects the rows of obol, `kumWhere` those of OBOL_KUMULATIVNI (Jet SQL).
-    RunBackup(QString obolWhere, QString kumWhere);
-    ~RunBackup();
-    RunBackup(const RunBackup &) = delete;
-    RunBackup &operator=(const RunBackup &) = delete;
-    // Puts the copied rows back in place of what is there now, in one transaction.
-    void restore();
-
-private:
-    QString obolWhere_, kumWhere_, obolCopy_, kumCopy_;
-};
 
 } // namespace allocation

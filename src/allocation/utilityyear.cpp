@@ -14,10 +14,10 @@ namespace {
 
 const QString kS = QStringLiteral("S");
 
-// The stages K, S and R, each re-applied to the statement; false when a stage's kinds are
-// missing.
+// The stages K, S and R, each re-applied to the statement inside the run's transaction; false
+// when a stage's kinds are missing.
 bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth, const QString &startMonth,
-            const QString &endMonth)
+            const QString &endMonth, QStringList &notices, bool &built)
 {
     for (const QString &sql : yearly::clearStatements(m))
         zevExecute(sql);
@@ -29,8 +29,9 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
     // connection is new afterwards, so the row set is opened again.
     auto reapply = [&] {
         out->Close();
+        built = true;
         if (oneMonth)
-            host.kreirajTAB(true);
+            notices << host.rebuildStatement(p.od, p.dd);
         else
             host.Kreiraj_obolDirektne(QStringLiteral("OBOL_KUMULATIVNI"),
                                       vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd, startMonth, endMonth);
@@ -42,7 +43,16 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
     if (!kK)
         return false;
     const KeyIndex keys = readKeyTable();
-    for (const CentreNet &g : centreSums(yearly::keyGroups(m), QStringLiteral("strm6"))) {
+    const std::vector<CentreNet> groups = centreSums(yearly::keyGroups(m), QStringLiteral("strm6"));
+    {
+        // The keys are checked as the key-table run checks them, before anything is written.
+        std::vector<std::pair<QString, vb::Currency>> closed;
+        for (const CentreNet &g : groups)
+            if (g.stroski > vb::Currency{})
+                closed.emplace_back(g.strm, g.stroski - g.prihodki);
+        askAboutKeys(checkGroupKeys(closed, keys, centreLookup(readCentres())));
+    }
+    for (const CentreNet &g : groups) {
         const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
         if (rows.empty() || !(g.stroski > vb::Currency{}))
             continue;
@@ -98,8 +108,6 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
     }
     reapply();
     out->Close();
-    if (host.obolOdprt())
-        host.polni_tab();
     return true;
 }
 
@@ -110,6 +118,9 @@ void runYear(Host &host, bool oneMonth)
         refuseSeveralMonths();
         return;
     }
+    // The one-month form builds the month anew between its stages.
+    if (oneMonth && !periodMayBeRebuilt(host, p))
+        return;
     core::HourglassOn();
     const QString startMonth = obol::monthKey(p.od);
     const QString endMonth = obol::monthKey(p.dd);
@@ -118,21 +129,21 @@ void runYear(Host &host, bool oneMonth)
     m.endMonth = oneMonth ? startMonth : endMonth;
     m.year = m.endMonth.left(4);
 
-    // What the run deletes and writes, the statement rows the builds between its stages
-    // replace included, is copied aside and put back when the run does not end.
-    RunBackup backup(QStringLiteral("izvor in ('S','P') and datum>=datevalue('") + obol::quoted(p.odText) +
-                         QStringLiteral("') and datum <= datevalue('") + obol::quoted(p.doText) + QStringLiteral("')"),
-                     QStringLiteral("(") + m.where() + QStringLiteral(" and tip in ('S','K','R')) or mesec='") +
-                         obol::quoted(m.endMonth) + QStringLiteral("'"));
-    bool done = false;
-    try {
-        done = stages(host, p, m, oneMonth, startMonth, endMonth);
-    } catch (...) {
-        putBack(host, backup);
-        throw;
+    // The deletes, the stages and the statement rows re-applied between them are one
+    // transaction: the builds between the stages run inside it.
+    RunTransaction tx;
+    QStringList notices;
+    bool built = false;
+    if (!stages(host, p, m, oneMonth, startMonth, endMonth, notices, built)) {
+        // A stage's kinds missing: everything rolls back; a statement built between the stages
+        // was closed, so the window opens it as stored.
+        tx.rollback();
+        if (built)
+            showStatement(host);
+        return;
     }
-    if (!done)
-        putBack(host, backup);
+    tx.commit();
+    showStatement(host, notices);
 }
 
 } // namespace

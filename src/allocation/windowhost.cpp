@@ -14,6 +14,7 @@ QString ZevObolHost::datumod() const { return w_.datumod->Text(); }
 QString ZevObolHost::datumdo() const { return w_.datumdo->Text(); }
 void ZevObolHost::setDatumod(const QString &text) { w_.datumod->setMaskedText(text); }
 void ZevObolHost::kreirajTAB(bool posodobi) { w_.kreirajTAB(posodobi); }
+QStringList ZevObolHost::rebuildStatement(vb::Date from, vb::Date to) { return w_.rebuildInTransaction(from, to); }
 void ZevObolHost::polni_tab() { w_.polni_tab(); }
 bool ZevObolHost::obolOdprt() const { return w_.state().obolOdprt; }
 void ZevObolHost::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo,
@@ -29,6 +30,7 @@ QString RukObolHost::datumod() const { return w_.datumod->Text(); }
 QString RukObolHost::datumdo() const { return w_.datumdo->Text(); }
 void RukObolHost::setDatumod(const QString &text) { w_.datumod->setMaskedText(text); }
 void RukObolHost::kreirajTAB(bool) { w_.kreirajTAB(); }
+QStringList RukObolHost::rebuildStatement(vb::Date from, vb::Date to) { return w_.rebuildInTransaction(from, to); }
 void RukObolHost::polni_tab() { w_.polni_tab(); }
 bool RukObolHost::obolOdprt() const { return w_.state().obolOdprt; }
 void RukObolHost::Kreiraj_obolDirektne(const QString &, vb::Date, vb::Date, const QString &, const QString &)

@@ -17,6 +17,7 @@ public:
     QString datumdo() const override;
     void setDatumod(const QString &text) override;
     void kreirajTAB(bool posodobi) override;
+    QStringList rebuildStatement(vb::Date from, vb::Date to) override;
     void polni_tab() override;
     bool obolOdprt() const override;
     void Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo, const QString &tabmesecod,
@@ -37,6 +38,7 @@ public:
     QString datumdo() const override;
     void setDatumod(const QString &text) override;
     void kreirajTAB(bool posodobi) override;
+    QStringList rebuildStatement(vb::Date from, vb::Date to) override;
     void polni_tab() override;
     bool obolOdprt() const override;
     void Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb::Date Mdatumdo, const QString &tabmesecod,

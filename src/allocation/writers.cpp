@@ -1,5 +1,7 @@
 #include "allocation/writers.h"
 
+#include "allocation/runsupport.h"
+
 #include "core/globals.h"
 #include "core/tols.h"
 #include "obol/obolsql.h"
@@ -67,7 +69,7 @@ std::optional<Kinds> readKinds(KindStage stage)
     const StageTexts t = stageTexts(stage);
     const char *missing = k.prihodek.isEmpty() ? t.noRevenue : k.odhodek.isEmpty() ? t.noExpense : nullptr;
     if (missing) {
-        ui::prompter().msgBox(text(missing), ui::vbCritical, QStringLiteral("Pomankljivi podatki"));
+        runNotice(text(missing), ui::vbCritical, QStringLiteral("Pomankljivi podatki"));
         return std::nullopt;
     }
     return k;

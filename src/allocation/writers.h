@@ -5,8 +5,8 @@
 // Origins (`izvor`): "R" overhead rows (default, one-month factor and key-table runs, every row
 // of pisistrosek), "S" sector and utility rows (every row of pisiKstrosek), "P" utility
 // cumulative corrections; Null marks the rows users enter, which no run touches. A run deletes
-// and writes within its own transaction (RunTransaction, or RunBackup for the runs that have the
-// statement built between their stages): a run that does not end leaves nothing of itself.
+// and writes within its own transaction (RunTransaction), the statement built anew inside it: a
+// run that does not end leaves nothing of itself.
 #include "allocation/host.h"
 #include "platform/vb/variant.h"
 

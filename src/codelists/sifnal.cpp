@@ -196,10 +196,13 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     const CascadeResult r = runCascade(cascadeDatabases(s.gaxConnStr, s.gkConnStr, s.blConnStr, oldCode, newCode));
     QApplication::restoreOverrideCursor();
     if (!r.failed.isEmpty() && r.changed.isEmpty()) {
+        // Nothing was changed elsewhere, so the code list's own row keeps its code as well.
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
                                   QStringLiteral("\" ni uspela, zato ni bila spremenjena nobena baza.\r\n") + r.error,
                               ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
-    } else if (!r.failed.isEmpty()) {
+        return false;
+    }
+    if (!r.failed.isEmpty()) {
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
                                   QStringLiteral("\" ni uspela, ta baza je ostala nespremenjena.\r\n") + r.error +

@@ -1,5 +1,7 @@
 #include "codelists/sifvsp.h"
 
+#include "core/tols.h"
+
 #include "codelists/kindsrebuild.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -89,7 +91,7 @@ sifVSP::sifVSP(QWidget *parent) : CodeListWindow(parent)
     }
 }
 
-void sifVSP::columnCheck(int c, const vb::Variant &, int &cancel)
+void sifVSP::columnCheck(int c, const vb::Variant &oldValue, int &cancel)
 {
     auto fail = [&](const QString &text) {
         box(text);
@@ -110,6 +112,12 @@ void sifVSP::columnCheck(int c, const vb::Variant &, int &cancel)
             cancel = 1;
             return;
         }
+        // The code compares without regard to letter case: the row being renamed (a change of
+        // letter case only) is found as well and does not count.
+        const QString oldCode = blankValue(oldValue) ? QString() : oldValue.toString();
+        if (found && !oldCode.isEmpty() && v != oldCode &&
+            core::NzString(keyCheckRs->Fields(QStringLiteral("vsp")).Value()) == oldCode)
+            found = false;
         if (found)
             fail(QStringLiteral("Šifra že obstaja v šifrantu!"));
         else if (v.size() > 7)

@@ -211,6 +211,7 @@ void RUKKazalniki::Form_Load()
     datumdo->setMaskedText(d.T);
     datumodP->setMaskedText(d.FP);
     datumdop->setMaskedText(d.TP);
+    shown_ = {d.F, d.T, d.FP, d.TP, QString(), false};
 
     const auto &c = core::connections();
     rsNalogi = std::make_shared<db::Recordset>();
@@ -291,6 +292,8 @@ bool RUKKazalniki::posodobi_kazalnike()
     }
     setBusy(false);
     Tabela->Refresh();
+    if (ok)
+        shown_ = {in.F, in.T, in.FP, in.TP, in.C, true};
     return ok;
 }
 
@@ -335,8 +338,8 @@ void RUKKazalniki::TISKAJ()
         return;
     // The shared hand-over clones the list with its filter and sort; the title is this window's.
     dialogs::frmTISK *w = dialogs::printList(Tabela, rs, windowTitle());
-    w->setNaslov(printTitle(windowTitle(), datumod->Text(), datumdo->Text(), datumodP->Text(), datumdop->Text(),
-                            nalog->currentText()));
+    w->setNaslov(printTitle(windowTitle(), shown_.F, shown_.T, shown_.FP, shown_.TP,
+                            shown_.fromEvaluation ? shown_.C : nalog->currentText()));
 }
 
 void RUKKazalniki::exportExcel()

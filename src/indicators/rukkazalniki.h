@@ -80,6 +80,13 @@ private:
     void setBusy(bool busy);
     LedgerQueries &queries();
     bool busy_ = false;
+    // The periods and the cost centre of the figures the grid shows (the last evaluation that
+    // ended, or the periods the window opened with); a print goes out under these, not under
+    // what is typed since.
+    struct Shown {
+        QString F, T, FP, TP, C;
+        bool fromEvaluation = false;
+    } shown_;
     bool graphRunning_ = false;
     dialogs::FormActivation *activation_ = nullptr;
     QPointer<QWidget> editor_;

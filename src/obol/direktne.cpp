@@ -20,7 +20,9 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
     const core::Settings &s = core::settings();
     core::Connections &c = core::connections();
     progress.begin(tabmesecdo.mid(4) + QLatin1Char('.') + tabmesecdo.left(4));
-    c.cnZev->BeginTrans();
+    const bool own = !inCallerTransaction();
+    if (own)
+        c.cnZev->BeginTrans();
     try {
         // 1. The month's allocation rows.
         for (const char *tip : {"S", "K", "R"}) {
@@ -106,7 +108,8 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
         // 5.
         out->Close();
         st.rsObol.reset();
-        c.cnZev->CommitTrans();
+        if (own)
+            c.cnZev->CommitTrans();
     } catch (...) {
         if (st.rsObol && st.rsObol->State() == db::adStateOpen) {
             try {
@@ -116,14 +119,21 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
             }
         }
         st.rsObol.reset();
-        try {
-            c.cnZev->RollbackTrans();
-        } catch (...) {
+        if (own) {
+            try {
+                c.cnZev->RollbackTrans();
+            } catch (...) {
+            }
         }
         progress.end();
         throw;
     }
     progress.end();
+    // Inside the caller's transaction the caller opens the statement once it has committed.
+    if (!own) {
+        st.obolOdprt = false;
+        return;
+    }
     // 6. The own connections anew.
     reopenOwnConnectionsAfterBuild();
     ch.yield();

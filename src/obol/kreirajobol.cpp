@@ -33,6 +33,14 @@ BuildGuard::~BuildGuard() { g_running = false; }
 
 bool buildRunning() { return g_running; }
 
+namespace {
+int g_callerTransactions = 0;
+} // namespace
+
+CallerTransaction::CallerTransaction() { ++g_callerTransactions; }
+CallerTransaction::~CallerTransaction() { --g_callerTransactions; }
+bool inCallerTransaction() { return g_callerTransactions > 0; }
+
 void validateCutOffs()
 {
     const core::Settings &s = core::settings();
@@ -178,8 +186,10 @@ void Builder::run()
         ledger = ledgerQuery();
     checkStop();
 
-    // One transaction for everything that changes the own database.
-    c.cnZev->BeginTrans();
+    // One transaction for everything that changes the own database (the caller's when it holds one).
+    const bool own = !inCallerTransaction();
+    if (own)
+        c.cnZev->BeginTrans();
     try {
         prepareTable();
         openWriteRecordset();
@@ -201,7 +211,8 @@ void Builder::run()
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen)
             state_.rsObol->Close();
         state_.rsObol.reset();
-        c.cnZev->CommitTrans();
+        if (own)
+            c.cnZev->CommitTrans();
     } catch (...) {
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen) {
             try {
@@ -211,16 +222,19 @@ void Builder::run()
             }
         }
         state_.rsObol.reset();
-        try {
-            c.cnZev->RollbackTrans();
-        } catch (...) {
+        if (own) {
+            try {
+                c.cnZev->RollbackTrans();
+            } catch (...) {
+            }
         }
         progress_.end();
         throw;
     }
     progress_.end();
     // End of the build: the own connections anew.
-    reopenOwnConnectionsAfterBuild();
+    if (own)
+        reopenOwnConnectionsAfterBuild();
 }
 
 void Builder::openCentres()

@@ -78,6 +78,19 @@ std::shared_ptr<db::Recordset> openKindsLookup(Mode mode);
 // sqlZev and osXpsp2 as the settings load does, and attaches the ledger and the code lists.
 void reopenOwnConnectionsAfterBuild();
 
+// While an object of this class lives, the open transaction of the own database (cnZev) is its
+// creator's: a build and a refresh of the direct rows run inside it, neither beginning,
+// committing nor rolling one back, and leave the own connections open as they are. The creator
+// commits (or rolls back) the whole and opens the statement afterwards.
+class CallerTransaction {
+public:
+    CallerTransaction();
+    ~CallerTransaction();
+    CallerTransaction(const CallerTransaction &) = delete;
+    CallerTransaction &operator=(const CallerTransaction &) = delete;
+};
+bool inCallerTransaction();
+
 // Marks a build as running for the life of the object; throws vb::Error when one already runs.
 class BuildGuard {
 public:

@@ -17,6 +17,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace obol {
@@ -98,6 +99,26 @@ std::shared_ptr<db::Recordset> openStatement(const QString &sql)
     rs->setCursorLocation(db::adUseClient);
     rs->Open(sql, core::connections().cnZevShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     return rs;
+}
+
+QStringList rebuildStatementInTransaction(ObolWindowState &st, BuildProgress &progress, Mode mode, vb::Date from,
+                                          vb::Date to)
+{
+    if (!inCallerTransaction())
+        throw vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("kreirajTAB"),
+                        QStringLiteral("Obol se gradi znotraj transakcije, ki je ni."));
+    st.obolOdprt = false;
+    QStringList notices;
+    if (mode == Mode::Cumulative) {
+        if (!core::MainTableExists(kKumulativni))
+            createKumulativni();
+        build(st, progress, Mode::Cumulative, kKumulativni, from, to, notices);
+        return notices;
+    }
+    const QString table = periodTableName(from, to);
+    build(st, progress, Mode::Period, table, from, to, notices,
+          periodTablesToReplace(table, ddmmyyyy(from), ddmmyyyy(to)));
+    return notices;
 }
 
 void createKumulativni()
@@ -203,6 +224,16 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
     const QStringList replace = std::exchange(st.replacePeriodTables, QStringList());
     if (buildRunning())
         return;
+    // A field that holds something other than a date is refused for what it is (an empty field
+    // stands for the earliest or the latest date).
+    for (const auto &[text, label] : {std::pair{ch.datumod(), QStringLiteral("Obdobje od")},
+                                      std::pair{ch.datumdo(), QStringLiteral("Obdobje do")}}) {
+        const bool typed = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        if (typed && !isDate(text)) {
+            inform(QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
+            return;
+        }
+    }
     st.obdobjeOd = isDate(ch.datumod()) ? dateOf(ch.datumod()) : vb::DateSerial(1950, 1, 1);
     st.obdobjeDo = isDate(ch.datumdo()) ? dateOf(ch.datumdo()) : vb::DateSerial(2500, 12, 31);
     // An inverted period would be built as an empty table and kept as if it were the statement.

@@ -14,6 +14,14 @@ void kreirajTABKumulativni(ObolWindowState &state, ObolChoices &choices, BuildPr
 // RukObol.kreirajTAB(): the period window.
 void kreirajTABPeriod(ObolWindowState &state, ObolChoices &choices, BuildProgress &progress);
 
+// The statement built anew inside the caller's open transaction (CallerTransaction): the
+// cumulative window's month of `from` (the days from..to) in OBOL_KUMULATIVNI, or the period
+// window's table of from..to, that table and the tables enclosing its period replaced as the
+// statement request replaces them. The statement recordset is left closed (obolOdprt False);
+// the build's notices are returned.
+QStringList rebuildStatementInTransaction(ObolWindowState &state, BuildProgress &progress, Mode mode, vb::Date from,
+                                          vb::Date to);
+
 // Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
 void createKumulativni();
 

@@ -462,6 +462,14 @@ void RukObol::kreirajTAB()
     kreirajTABPeriod(state_, *choices_, *progress);
 }
 
+QStringList RukObol::rebuildInTransaction(vb::Date from, vb::Date to)
+{
+    Busy busy(*this);
+    std::unique_ptr<BuildProgress> progress =
+        progressFactory_ ? progressFactory_() : std::make_unique<ShellBuildProgress>();
+    return rebuildStatementInTransaction(state_, *progress, Mode::Period, from, to);
+}
+
 void RukObol::Command1_Click()
 {
     if (filling_ || opening_)

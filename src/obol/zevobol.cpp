@@ -565,6 +565,14 @@ void ZevObol::kreirajTAB(bool Posodobi)
     kreirajTABKumulativni(state_, *choices_, *progress, Posodobi);
 }
 
+QStringList ZevObol::rebuildInTransaction(vb::Date from, vb::Date to)
+{
+    Busy busy(*this);
+    std::unique_ptr<BuildProgress> progress =
+        progressFactory_ ? progressFactory_() : std::make_unique<ShellBuildProgress>();
+    return rebuildStatementInTransaction(state_, *progress, Mode::Cumulative, from, to);
+}
+
 void ZevObol::Command1_Click()
 {
     if (filling_ || opening_)

@@ -12,6 +12,7 @@
 #include "platform/vb/variant.h"
 
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,9 @@ public:
     vb::Currency Mccur(const QString &t) const;
     void Command1_Click();
     void kreirajTAB(bool Posodobi);
+    // The month from..to built anew inside an allocation run's open transaction; the notices of
+    // the build are returned for the run to show once it has committed.
+    QStringList rebuildInTransaction(vb::Date from, vb::Date to);
     void polni_tab();
     void polni_tabp();
     void Option1_Click() { Option1Click(true); }

@@ -20,6 +20,8 @@ public:
     QStringList calls;
     // Runs inside kreirajTAB (a test may check the database the rebuild would see).
     std::function<void()> onKreirajTAB;
+    // Runs inside rebuildStatement (within the run's transaction).
+    std::function<void()> onRebuild;
     // Runs inside Kreiraj_obolDirektne (a test may stop the build there).
     std::function<void()> onDirektne;
 
@@ -36,6 +38,15 @@ public:
         calls << QStringLiteral("kreirajTAB(%1)").arg(posodobi ? 1 : 0);
         if (onKreirajTAB)
             onKreirajTAB();
+    }
+    QStringList rebuildStatement(vb::Date from, vb::Date to) override
+    {
+        calls << QStringLiteral("rebuild(%1-%2)")
+                     .arg(vb::Format(vb::Variant(from), QStringLiteral("dd.mm.yyyy")),
+                          vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy")));
+        if (onRebuild)
+            onRebuild();
+        return {};
     }
     void polni_tab() override { calls << QStringLiteral("polni_tab"); }
     bool obolOdprt() const override { return odprt; }

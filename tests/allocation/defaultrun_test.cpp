@@ -74,14 +74,15 @@ TEST(DefaultAllocation, CumulativeMonthClosesOverheadAndSharesBySectorWagesTwice
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
         ui::TestPrompter p;
+        p.answer(ui::vbOK); // the totals after the run
         host.calls.clear();
         allocation::VGPDELITEV(host);
         QStringList expected = {"15.03.2011|1010|201|5.00|ročno|NULL|NULL|NULL",
                                 "28.02.2011|1010|602|2.00|ročno|R|NULL|NULL"};
         expected << kMarchRows;
         EXPECT_EQ(f.obol(), expected);
-        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
-        EXPECT_TRUE(p.calls().empty());
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
+        EXPECT_EQ(p.texts(), QStringList{"Zaprto na režijskih mestih: 800,00    Razdeljeno: 800,00"});
     }
     // The other month's rows are untouched.
     EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM OBOL_KUMULATIVNI WHERE MESEC='201102'")), 1);
@@ -94,13 +95,15 @@ TEST(DefaultAllocation, PeriodWindowAllocatesItsTableDropsItAndBuildsItAnew)
     march(f, kPeriod, {});
     StubHost host;
     host.win = allocation::Window::Period;
-    bool dropped = false;
-    host.onKreirajTAB = [&] { dropped = !f.hasTable(kPeriod); };
+    // The table is built anew inside the run, with the new rows there to see.
+    long rowsSeen = 0;
+    host.onRebuild = [&] { rowsSeen = f.count(QStringLiteral("SELECT * FROM obol WHERE izvor='R'")); };
     ui::TestPrompter p;
+    p.answer(ui::vbOK); // the totals after the run
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol(), kMarchRows);
-    EXPECT_TRUE(dropped);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    EXPECT_EQ(rowsSeen, 0); // another user sees nothing of the run before it commits
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(DefaultAllocation, PeriodOfSeveralMonthsIsAskedForInThePeriodWindowOnly)
@@ -126,9 +129,10 @@ TEST(DefaultAllocation, PeriodOfSeveralMonthsIsAskedForInThePeriodWindowOnly)
     {
         ui::TestPrompter p;
         p.answerYes();
+        p.answer(ui::vbOK);
         allocation::VGPDELITEV(host);
         EXPECT_EQ(f.obol(), kMarchRows);
-        EXPECT_FALSE(f.hasTable(table));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.01.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
     }
     // The cumulative window refuses, whatever the answer would be; nothing is deleted.
     for (const char *od : {"15.03.2011", "01.03.2010"}) {
@@ -215,10 +219,19 @@ TEST(DefaultAllocation, MessagesOfCentresWithoutDataAndTheirSharesLeftOut)
     ui::TestPrompter p;
     p.answer(ui::vbOK);
     p.answer(ui::vbOK);
+    p.answerYes();
+    p.answer(ui::vbOK);
     allocation::VGPDELITEV(host);
-    EXPECT_EQ(p.texts(), (QStringList{"FAKTOR ZA STROŠKOVNO MESTO3010NI DEFINIRAN!", "Nalog 7777ni definiran!"}));
+    // What would be lost is listed before anything is written (No the default); after the run the
+    // closed and distributed amounts are shown.
+    EXPECT_EQ(p.texts(), (QStringList{"FAKTOR ZA STROŠKOVNO MESTO3010NI DEFINIRAN!", "Nalog 7777 ni definiran!",
+                                      "Delitev režijskih stroškov se ne izide:\r\n"
+                                      "Režijsko stroškovno mesto 1030 ima plače v sektorju; nerazdeljeno bi ostalo 360,00\r\n"
+                                      "Želiš kljub temu nadaljevati?",
+                                      "Zaprto na režijskih mestih: 1.200,00    Razdeljeno: 840,00"}));
     EXPECT_EQ(p.calls()[0].title, QStringLiteral("Opo"));
     EXPECT_EQ(p.calls()[1].title, QStringLiteral("Opozorilo"));
+    EXPECT_EQ(p.calls()[2].style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
     // 1030 costs 400 without revenues: the overhead is 1200. Sector 1's wages are 800.
     EXPECT_EQ(f.obol(), (QStringList{
                             "31.03.2011|1030|601|400.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
@@ -245,6 +258,7 @@ TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthKeepsOtherRows
     host.od = QStringLiteral("10.03.2011");
     host.dd = QStringLiteral("20.03.2011");
     ui::TestPrompter p;
+    p.answer(ui::vbOK); // the totals after the run
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol(), (QStringList{
                             "31.03.2011|1010|602|1.00|ročno|R|NULL|NULL",
@@ -264,9 +278,10 @@ TEST(DefaultAllocation, NoWagesClearsTheEarlierRunAndRefreshes)
     StubHost host;
     host.odprt = false;
     ui::TestPrompter p;
+    p.answer(ui::vbOK); // the totals after the run
     allocation::VGPDELITEV(host);
     EXPECT_TRUE(f.obol().isEmpty());
-    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)"}));
 }
 
 TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
@@ -282,7 +297,9 @@ TEST(DefaultAllocation, ErrorsRollTheWholeRunBackAndSayNothingWasChanged)
         allocation::VGPDELITEV(host);
         EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
         EXPECT_TRUE(p.last().text.endsWith(unchanged)) << p.last().text.toStdString();
-        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+        // The user's words, without the error number of the program's error box.
+        EXPECT_FALSE(p.last().text.contains(QStringLiteral("Številka napake"))) << p.last().text.toStdString();
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
     // A date field that holds no date.
     host.dd = QStringLiteral("31.13.2011");
@@ -322,6 +339,45 @@ TEST(DefaultAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
         EXPECT_TRUE(p.last().text.contains(QStringLiteral("ni bil shranjen"))) << p.last().text.toStdString();
         EXPECT_TRUE(p.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
         EXPECT_EQ(f.snapshot(), before);
-        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    }
+}
+
+// Sector factors that do not add up to 1, or a centre no longer in the code list whose wages
+// count in its sector: the money created or lost is listed before anything is written. No (the
+// default) keeps everything as it was.
+TEST(DefaultAllocation, ProblemsAreListedWithTheirAmountsBeforeWriting)
+{
+    struct Case {
+        const char *name, *factor2, *expected;
+        bool deletedCentre;
+    };
+    const Case cases[] = {
+        {"factors 1.1", "0.6", "Faktorji sektorjev s plačami dajo skupaj 1,1000 namesto 1; nastalo bi 80,00", false},
+        {"deleted centre", "0.5", "Nalog 2020 ni definiran!; nerazdeljeno bi ostalo 200,00", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm f;
+        f.centre(QStringLiteral("1"), "0", "0.5");
+        f.centre(QStringLiteral("2"), "0", c.factor2);
+        f.centre(QStringLiteral("9100"), "1");
+        f.month(QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 800);
+        for (const char *strm : {"1010", "2010", "2020"}) {
+            if (!(c.deletedCentre && QByteArray(strm) == "2020"))
+                f.centre(QString::fromLatin1(strm), "0");
+            f.month(QString::fromLatin1(strm), QStringLiteral("401"), "S", "P", 100);
+        }
+        const QStringList before = f.snapshot();
+        StubHost host;
+        ui::TestPrompter p;
+        p.answerNo();
+        allocation::VGPDELITEV(host);
+        ASSERT_EQ(p.calls().size(), 1u) << p.texts().join('\n').toStdString();
+        EXPECT_EQ(p.calls()[0].text, QStringLiteral("Delitev režijskih stroškov se ne izide:\r\n") +
+                                         QString::fromUtf8(c.expected) + QStringLiteral("\r\nŽeliš kljub temu nadaljevati?"));
+        EXPECT_EQ(p.calls()[0].style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
     }
 }

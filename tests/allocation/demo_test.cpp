@@ -78,6 +78,7 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     const auto before = f.net();
     ASSERT_TRUE(w.mnuDELITEV->isEnabled());
     const int fills = w.fillCount();
+    f.prompter.answer(ui::vbOK); // the amounts closed and distributed
     w.mnuDELITEV->trigger();
     EXPECT_GT(w.fillCount(), fills);
     const auto after = f.net();
@@ -107,7 +108,7 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     EXPECT_EQ(-sum(shares), overhead);
     std::printf("overhead %lld cents, shares %lld cents, result before %lld after %lld\n", overhead, -sum(shares),
                 sum(before), sum(after));
-    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.prompter.texts(), QStringList{"Zaprto na režijskih mestih: 72.150,98    Razdeljeno: 72.150,98"});
     QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots"));
     EXPECT_TRUE(w.grab().save(testsupport::buildDir() + QStringLiteral("/screenshots/ZevObol-delitev.png")));
     w.close();
@@ -131,6 +132,7 @@ TEST(AllocationDemo, PeriodWindowRunRebuildsItsTableWithTheAllocation)
     const auto before = f.net({}, table);
     ASSERT_TRUE(w.mnuDELITEV->isEnabled());
     const int fills = w.fillCount();
+    f.prompter.answer(ui::vbOK); // the amounts closed and distributed
     w.mnuDELITEV->trigger();
     // The table was dropped and built anew with the allocation rows, and the grid refilled.
     ASSERT_TRUE(core::MainTableExists(QStringLiteral("Obol_01032025_31032025")));
@@ -145,7 +147,7 @@ TEST(AllocationDemo, PeriodWindowRunRebuildsItsTableWithTheAllocation)
     for (const char *c : {"11001", "21001", "33201", "41001"})
         EXPECT_LT(shares.value(c), 0) << c;
     EXPECT_LE(std::llabs(sum(after) - sum(before)), static_cast<long long>(shares.size()));
-    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.prompter.texts(), QStringList{"Zaprto na režijskih mestih: 72.150,98    Razdeljeno: 72.150,98"});
     w.close();
 }
 

@@ -63,7 +63,8 @@ TEST(FactorAllocation, AmountOfAnOverheadCentreByOptionFactorAndMethod)
                                                .arg(QString::fromLatin1(c.amount))});
         else
             EXPECT_TRUE(closing.isEmpty());
-        EXPECT_TRUE(host.calls.isEmpty());
+        // The month's statement is built inside the run; the window opens it when the dialog closes.
+        EXPECT_EQ(host.calls, QStringList{"rebuild(01.03.2011-31.03.2011)"});
     }
 }
 
@@ -90,15 +91,19 @@ TEST(FactorAllocation, SharesByWagesRevenuesAndPositiveValueAddedTwice)
                                 "31.03.2011|1020|602|115.00|STROŠKI REŽIJE|R|NULL|NULL",
                             }));
     }
-    // No productive centre with value added above zero: closing rows only.
+    // No productive centre with value added above zero: the overhead could not be shared, so the
+    // run is refused and the earlier allocation stays.
     f.sql("ZEV.MDB", "DELETE FROM OBOL_KUMULATIVNI WHERE STRM='1010' AND SKONTO='101'");
     f.sql("ZEV.MDB", "UPDATE OBOL_KUMULATIVNI SET ZNESEK=10 WHERE STRM='1020' AND SKONTO='101'");
+    const QStringList earlier = f.obol(QStringLiteral("izvor='R'"));
     StubHost host;
     ui::TestPrompter p;
     p.answer(ui::vbOK);
     allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), false});
-    EXPECT_EQ(f.obol(QStringLiteral("izvor='R'")),
-              QStringList{"31.03.2011|9100|601|1000.00|REŽIJSKI PRIHODKI|R|NULL|NULL"});
+    ASSERT_EQ(p.calls().size(), 1u);
+    EXPECT_TRUE(p.calls()[0].text.startsWith(QStringLiteral("Delitev s faktorji ni izvedena: dodana vrednost je 0")))
+        << p.calls()[0].text.toStdString();
+    EXPECT_EQ(f.obol(QStringLiteral("izvor='R'")), earlier);
 }
 
 TEST(FactorAllocation, RefusalsChangeNothing)
@@ -181,10 +186,10 @@ TEST(FactorAllocationDialog, FieldsKeysChecksAndTheRunByObjectNames)
                   QStringList{"31.03.2011|9100|601|2000.00|REŽIJSKI PRIHODKI|R|NULL|NULL"});
     }
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(host.calls, QStringList{"rebuild(01.03.2011-31.03.2011)"});
 }
 
-TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
+TEST(FactorAllocationDialog, TheWindowOpensTheMonthWhenTheDialogCloses)
 {
     Firm f;
     StubHost host;
@@ -195,7 +200,7 @@ TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
                 w->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
     });
     allocation::delitevVGPsfaktorji(host);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     host.calls.clear();
     host.odprt = false;
     QTimer::singleShot(0, [] {
@@ -204,7 +209,7 @@ TEST(FactorAllocationDialog, TheWindowRebuildsTheMonthWhenTheDialogCloses)
                 w->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
     });
     allocation::delitevVGPsfaktorji(host);
-    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(1)"});
+    EXPECT_EQ(host.calls, QStringList{"kreirajTAB(0)"});
 }
 
 TEST(FactorAllocation, CodeWithAQuoteIsFoundInTheYearToDate)
@@ -221,4 +226,35 @@ TEST(FactorAllocation, CodeWithAQuoteIsFoundInTheYearToDate)
     allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), true});
     EXPECT_EQ(f.obol(), (QStringList{"31.03.2011|9'1|601|400.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
                                      "31.03.2011|1010|602|400.00|STROŠKI REŽIJE|R|NULL|NULL"}));
+}
+
+// A month whose overhead could not be shared (no kind marked "+"/"-", no wages or no revenue of
+// the productive centres) is refused with the reason and the amount; nothing is written.
+TEST(FactorAllocation, AnOverheadThatCannotBeSharedIsRefused)
+{
+    struct Case {
+        const char *name, *change, *reason;
+    };
+    const Case cases[] = {
+        {"no marks", "UPDATE OBOLVSP SET izbran=NULL", "dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")"},
+        {"no wages", "DELETE FROM OBOL_KUMULATIVNI WHERE SKONTO='401'", "mesec nima plač"},
+        {"no revenue", "DELETE FROM OBOL_KUMULATIVNI WHERE SKONTO='101' AND STRM<>'9100'",
+         "mesec nima prihodkov, dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm f;
+        year(f);
+        f.sql(QByteArray(c.name) == "no marks" ? "GK.MDB" : "ZEV.MDB", c.change);
+        const QStringList before = f.snapshot();
+        StubHost host;
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), false});
+        EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Delitev s faktorji ni izvedena: ") + QString::fromUtf8(c.reason) +
+                                         QStringLiteral(". Režijskih stroškov 1.200,00 ne bi bilo mogoče razdeliti. "
+                                                        "Nič ni bilo spremenjeno.")});
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
 }

@@ -59,7 +59,7 @@ TEST(KeyTableRun, CumulativeMonthRowsReplacedOnASecondRun)
         // The keys add up: nothing to ask; the amounts closed and distributed side by side.
         EXPECT_EQ(prompts.texts(), QStringList{"Zaprto na režijskih mestih: 1.010,00    Razdeljeno: 1.010,00"});
         EXPECT_EQ(f.obol(), kept + rows);
-        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
         EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP='R'"), 0);
     }
 }
@@ -126,9 +126,8 @@ TEST(KeyTableRun, PeriodWindowAsksForSeveralMonthsAndSubtractsRowsOfOriginX)
                                                 "30.04.2011|A|602|480.00|REŽIJA (91)|R|NULL|NULL",
                                                 "30.04.2011|A|602|60.00|REŽIJA (KLJUČ 2)|R|NULL|NULL",
                                                 "30.04.2011|B|602|180.00|REŽIJA (KLJUČ 2)|R|NULL|NULL"}));
-    // The period table was dropped for the rebuild.
-    EXPECT_FALSE(f.hasTable(table));
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    // The period table is built anew inside the run.
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-30.04.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(KeyTableRun, PeriodWindowRefusesAUserWhoCannotRebuildIt)
@@ -232,7 +231,7 @@ TEST(KeyTableRun, KeysThatDoNotAddUpAreListedBeforeAnythingIsWritten)
     // too) and only 50 of 99.
     EXPECT_EQ(prompts.texts().value(1), QStringLiteral("Zaprto na režijskih mestih: 1.910,00    Razdeljeno: 1.892,00"));
     EXPECT_EQ(f.count("SELECT * FROM obol WHERE izvor='R' AND Opis='REŽIJSKI PRIHODKI'"), 9);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
 // A run that fails half way leaves every table as it was: the key table missing from the code
@@ -260,6 +259,6 @@ TEST(KeyTableRun, AFailureHalfWayLeavesEveryTableAsItWas)
         EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
         EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
         EXPECT_EQ(f.snapshot(), before);
-        EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
 }

@@ -92,7 +92,7 @@ TEST(SectorAllocation, CumulativeMonthBySectorsTwiceWithAZeroBaseMended)
         QStringList expected{"31.03.2011|3100|602|2.00|ročno|R|NULL|NULL"};
         expected << kRows;
         EXPECT_EQ(f.obol(), expected);
-        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
     }
 }
 
@@ -136,8 +136,7 @@ TEST(SectorAllocation, PeriodWindowWorksOnItsTableAndAsksAboutSeveralMonths)
     QStringList expected = kRows;
     expected.replaceInStrings(QStringLiteral("31.03.2011"), QStringLiteral("20.04.2011"));
     EXPECT_EQ(f.obol(), expected);
-    EXPECT_FALSE(f.hasTable(table));
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(15.03.2011-20.04.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(SectorAllocation, RefusalsBeforeAnyChange)
@@ -229,5 +228,5 @@ TEST(SectorAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
     EXPECT_EQ(p.texts().value(1), kQuestion);
     EXPECT_EQ(p.last().title, QStringLiteral("Napaka"));
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }

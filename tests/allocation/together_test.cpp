@@ -89,6 +89,7 @@ TEST(AllocationTogether, ThreeUsersAtOnceLeaveExactlyOneAllocation)
     StubHost host;
     {
         ui::TestPrompter p;
+        p.answer(ui::vbOK); // the totals
         allocation::VGPDELITEV(host);
     }
     const QStringList once = f.obol();
@@ -118,6 +119,7 @@ TEST(AllocationTogether, AKilledRunLeavesTheAllocationBeforeItWhole)
     StubHost host;
     {
         ui::TestPrompter p;
+        p.answer(ui::vbOK); // the centre that is not in the code list
         p.answer(ui::vbOK);
         allocation::VGPDELITEV(host);
     }
@@ -140,6 +142,7 @@ TEST(AllocationTogether, AKilledRunLeavesTheAllocationBeforeItWhole)
     }
     // The next run works on what the killed one left.
     ui::TestPrompter p;
+    p.answer(ui::vbOK);
     p.answer(ui::vbOK);
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol(), once);
@@ -168,13 +171,14 @@ TEST(AllocationTogether, ARunThatCannotWaitLongerSaysTheDatabaseIsBeingChanged)
     EXPECT_EQ(f.snapshot(), before);
     // Once the other user is done, the run goes through.
     ui::TestPrompter again;
+    again.answer(ui::vbOK);
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol().size(), 13);
 }
 
 // Run only as the child of the tests above: waits for the moment it is given, runs the default
 // allocation of March once and says how it ended. With the hang variable it stops at the run's
-// first message, after it has written its first rows, and waits to be killed.
+// first message (shown once the run's transaction has ended) and waits to be killed.
 TEST(AllocationTogether, DISABLED_ChildRunsTheDefaultAllocation)
 {
     const QString dir = qEnvironmentVariable(kDirVar);
@@ -210,7 +214,7 @@ TEST(AllocationTogether, DISABLED_ChildRunsTheDefaultAllocation)
         p.setProblemHandler([](const ui::ScriptedPrompter::Call &call) {
             if (call.text.startsWith(QStringLiteral("Delitve ni bilo mogoče izvesti, ker podatkovno bazo")))
                 busy = true;
-            else
+            else if (!call.text.startsWith(QStringLiteral("Zaprto na režijskih mestih")))
                 ADD_FAILURE() << call.text.toStdString();
         });
     const qint64 wait = qEnvironmentVariable(kAtVar).toLongLong() - QDateTime::currentMSecsSinceEpoch();

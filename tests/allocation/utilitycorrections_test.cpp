@@ -64,8 +64,7 @@ TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
         allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     }
     EXPECT_EQ(f.obol(), monthly + kRows);
-    EXPECT_EQ(host.calls, (QStringList{"setDatumod(01.03.2012)", "kreirajTAB(1)", "setDatumod(01.01.2012)",
-                                       "kreirajTAB(0)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2012-31.03.2012)", "kreirajTAB(0)", "polni_tab"}));
     // Again: the corrections of the period go first, the end month is rebuilt without them, and
     // the same rows come back.
     host.calls.clear();
@@ -74,8 +73,8 @@ TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
         allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     }
     EXPECT_EQ(f.obol(), monthly + kRows);
-    EXPECT_EQ(host.calls.mid(0, 3), (QStringList{"setDatumod(01.03.2012)", "kreirajTAB(1)", "setDatumod(01.01.2012)"}));
-    EXPECT_EQ(host.calls.size(), 8);
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2012-31.03.2012)", "rebuild(01.03.2012-31.03.2012)",
+                                       "kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(UtilityCorrections, CostBasis)
@@ -135,7 +134,7 @@ TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)
     prompts.answer(ui::vbOK);
     allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
-    // The rows of stage S are taken back with the rest; the window shows what is stored.
+    // The rows of stage S are taken back with the rest; nothing was built, so the window stays.
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    EXPECT_TRUE(host.calls.isEmpty());
 }

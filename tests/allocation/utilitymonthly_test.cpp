@@ -64,7 +64,7 @@ TEST(UtilityMonthly, RevenueBasisTwice)
         ui::TestPrompter prompts;
         allocation::utilityMonthly(host, allocation::UtilityBasis::Revenue);
         EXPECT_EQ(f.obol(), kKept + rows);
-        EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "polni_tab"}));
+        EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
         EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 0);
     }
 }
@@ -138,5 +138,5 @@ TEST(UtilityMonthly, ARowRefusedHalfWayLeavesEveryTableAsItWas)
     EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_EQ(host.calls, QStringList{"polni_tab"});
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }

@@ -73,7 +73,7 @@ TEST(UtilityYear, YearToDateTwice)
         ui::TestPrompter prompts;
         allocation::utilityYearToDate(host, false);
         EXPECT_EQ(f.obol(), rows);
-        EXPECT_EQ(host.calls, (QStringList{reapply, reapply, reapply, "polni_tab"}));
+        EXPECT_EQ(host.calls, (QStringList{reapply, reapply, reapply, "kreirajTAB(0)", "polni_tab"}));
         EXPECT_EQ(f.count("SELECT * FROM OBOL_KUMULATIVNI WHERE TIP IN ('S','K','R')"), 1);
     }
 }
@@ -94,7 +94,7 @@ TEST(UtilityYear, WithoutAKeyRevenueKindNothingIsChanged)
     allocation::utilityYearToDate(host, false);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA PRIHODKA ZA  PRIHODKE PO KLJUČU NI DEFINIRANA"});
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+    EXPECT_TRUE(host.calls.isEmpty());
 }
 
 // A stop of the statement build between two stages, or an error there: the year is as it was
@@ -164,5 +164,6 @@ TEST(UtilityYear, OneMonthTwin)
                             "31.03.2012|4010|602|-40.00|STROŠKI REŽIJE(R-PR)|S|O|510",
                             "31.03.2012|7100|602|-80.00|STROŠKI REŽIJE(R-PR)|S|O|510",
                         }));
-    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(1)", "kreirajTAB(1)", "kreirajTAB(1)", "polni_tab"}));
+    const QString rebuild = QStringLiteral("rebuild(01.03.2012-31.03.2012)");
+    EXPECT_EQ(host.calls, (QStringList{rebuild, rebuild, rebuild, "kreirajTAB(0)", "polni_tab"}));
 }

@@ -156,16 +156,20 @@ TEST_F(Nal, ARefusalInAnyDatabaseChangesNone)
         firm.sql(refusing, "DROP TRIGGER refuse;");
     }
 
-    // Through the window the user is told that nothing was changed.
+    // Through the window the user is told that nothing was changed, and nothing is: the code
+    // list's own row keeps the old code too, so the postings and the code list still agree.
     firm.sql("GK.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON PROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
     open();
     prompts.answerYes();
     prompts.answer(ui::vbOK);
-    EXPECT_TRUE(rename("100", "102"));
+    EXPECT_FALSE(rename("100", "102"));
     ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_TRUE(prompts.calls()[1].text.contains("glavna knjiga"));
     EXPECT_TRUE(prompts.calls()[1].text.contains("ni bila spremenjena nobena baza")) << prompts.calls()[1].text.toStdString();
     EXPECT_EQ(everywhere("100"), kAll1);
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='100'").value(0), "1");
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='102'").value(0), "0");
+    w->Tabela->setDataChanged(false);
 }
 
 TEST_F(Nal, AServerDatabaseRefusingKeepsTheFilesUnchanged)

@@ -72,6 +72,20 @@ TEST_F(Vsp, ChecksAndMessages)
     w->Tabela->setDataChanged(false);
 }
 
+// A code retyped in another letter case only (zz1 -> ZZ1) is the same row, not a duplicate: it is
+// taken and stored, as the cost-centre list takes it.
+TEST_F(Vsp, ACodeRenamedOnlyInLetterCaseIsTaken)
+{
+    firm.sql("GK.MDB", "INSERT INTO OBOLVSP (vsp, Opis, PO) VALUES ('zz1','Mala','O');");
+    open();
+    w->rs->MoveFirst();
+    w->rs->Find(QStringLiteral("vsp='zz1'"));
+    EXPECT_EQ(type(0, "ZZ1"), QStringList{});
+    EXPECT_EQ(w->Tabela->Col(), 1);
+    w->Tabela->setRow(w->Tabela->Row() == 0 ? 1 : 0); // leaving the row stores it
+    EXPECT_EQ(firm.column("GK.MDB", "SELECT vsp FROM OBOLVSP WHERE Opis='Mala'"), QStringList{"ZZ1"});
+}
+
 // Insert pressed in the grid begins a new row.
 TEST_F(Vsp, InsertInTheGridBeginsANewRow)
 {

@@ -228,6 +228,28 @@ TEST_F(Windows, PrintTitleAndTheGridPrinter)
     EXPECT_EQ(dialogs::frmTISK::instance()->naslov().count(QLatin1Char('\n')), 2);
 }
 
+// The print goes out under the periods of the figures shown: dates typed since, and refused,
+// do not reach the title.
+TEST_F(Windows, PrintShowsThePeriodsOfTheFiguresShown)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    RUKKazalniki w;
+    w.show();
+    CountingLedger q;
+    w.ledger = &q;
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    // A period typed the wrong way round is refused; the grid keeps the figures of May.
+    prompts.clear();
+    w.datumod->setMaskedText(QStringLiteral("31.12.2012"));
+    w.datumdo->setMaskedText(QStringLiteral("01.12.2012"));
+    EXPECT_FALSE(w.posodobi_kazalnike());
+    w.TISKAJ();
+    EXPECT_EQ(dialogs::frmTISK::instance()->naslov(),
+              indicators::printTitle(w.windowTitle(), "01.05.2012", "14.05.2012", "01.04.2012", "14.04.2012",
+                                     w.nalog->currentText()));
+}
+
 TEST_F(Windows, EditorLookupsChecksDefaultsAndTyping)
 {
     const struct {

@@ -120,3 +120,24 @@ TEST(InvertedPeriod, PeriodWindowMakesNoTable)
         EXPECT_FALSE(w->state().obolOdprt);
     }
 }
+
+// A date that is no date in the period window is refused as such, not as a period that may no
+// longer be built, and no table is made.
+TEST(InvertedPeriod, PeriodWindowRefusesADateThatIsNoDateForWhatItIs)
+{
+    InvertedFirm f;
+    f.sql("ZEV.MDB", "INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31')");
+    auto w = std::make_unique<obol::RukObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+    w->setSleep([](int) {});
+    w->datumod->setMaskedText(QStringLiteral("32.03.2012"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2012"));
+    f.prompter.allowUnusedAnswers();
+    f.prompter.answer(ui::vbOK);
+    w->Command1->click();
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_EQ(f.prompter.calls()[0].text, QStringLiteral("V polju \"Obdobje od\" ni pravilen datum: \"32.03.2012\"."));
+    EXPECT_EQ(f.obolTables(), QStringList());
+    EXPECT_FALSE(w->state().obolOdprt);
+}
