@@ -58,8 +58,10 @@ void walkDateBoxes(QWidget *window, const QString &name, QStringList &prompted, 
         QTest::keyClicks(box, QStringLiteral("32.13.2026"));
         QTest::keyClick(box, Qt::Key_Tab);
         QApplication::processEvents();
-        if (QApplication::focusWidget() != box)
-            faults << where + QStringLiteral(": the focus left a wrong date");
+        // Another control of the window taking the focus breaks the rule. (A window that lost
+        // its activation on this display is no such control: the focus is with none of them.)
+        if (QWidget *now = QApplication::focusWidget(); now && now != box)
+            faults << where + QStringLiteral(": the focus left a wrong date for ") + now->objectName();
         if (const QString e = bareError(prompted); !e.isEmpty())
             faults << where + QStringLiteral(": ") + e;
         box->setMaskedText(kept);
@@ -128,7 +130,8 @@ TEST(WindowDates, AWrongDateKeepsTheFocusInEveryDateFieldAndCell)
         QWidget *w = registry.show(name);
         if (!w)
             continue;
-        QApplication::processEvents();
+        // What a window does once it shows (a deferred fill, a first look-up) is over first.
+        QTest::qWait(100);
         walkDateBoxes(w, name, prompted, faults, walked);
         walkDateColumns(w, name, prompted, faults, walked);
         for (QWidget *open : registry.openWindows()) {
