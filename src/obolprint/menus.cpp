@@ -50,11 +50,19 @@ IzpisObol *showStatementDialog(W &w, IzpisObol *d)
     if (w.Gridpod->Col() == w.Gridpod->Cols() - 1) {
         d->Option2->setChecked(true);
         d->Option2_Click();
-    } else if (!pastEnd(list)) {
+    } else if (list && list->State() == db::adStateOpen && !(list->BOF() && list->EOF())) {
         auto last = list->Clone();
         last->MoveLast();
         d->nalog[1]->setEditText(code(*last));
-        d->nalog[0]->setEditText(code(*list));
+        // A sheet that ran to the end of the list leaves it past its last row: the range is then
+        // the whole list, as the mass printout offers it.
+        if (pastEnd(list)) {
+            auto first = list->Clone();
+            first->MoveFirst();
+            d->nalog[0]->setEditText(code(*first));
+        } else {
+            d->nalog[0]->setEditText(code(*list));
+        }
         validateBoth(*d);
     }
     d->show();

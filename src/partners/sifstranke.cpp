@@ -20,9 +20,12 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace partners {
@@ -519,8 +522,24 @@ void sifStranke::columnCheck(int col, const vb::Variant &, int &cancel)
 
 void sifStranke::rowCheck(int &)
 {
-    // The grid leaves a row: a new partner of the editor's is dropped, never stored.
+    // The grid leaves a row: a new partner of the editor's is dropped, never stored. The list goes
+    // on to the row the user moved to, so it does not first go back to where the entry was begun:
+    // the view would scroll under the pointer and highlight another row than the current one.
+    if (!newEntryOpen())
+        return;
+    QScrollBar *bar = Tabela->verticalScrollBar();
+    const int shown = bar->value();
+    if (editor_)
+        editor_->oldrec = vb::Variant::null();
     abandonNewEntry();
+    bar->setValue(shown);
+    // The click's own highlight is drawn after this move, where the pointer stands on the view
+    // (which may have moved by the dropped row): it goes to the current row then.
+    QPointer<grid::DataGrid> grid(Tabela);
+    QTimer::singleShot(0, Tabela, [grid] {
+        if (grid && grid->currentIndex().isValid())
+            grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::ClearAndSelect);
+    });
 }
 
 void sifStranke::onCellButton(int col)

@@ -22,6 +22,7 @@
 #include "platform/ui/prompter.h"
 #include "shell/windowregistry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,7 @@ void fillPlanImages(grid::ImageList &images, QStyle *style, bool withReload)
 
 void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QString &title, const PlanToolbarCommands &run)
 {
+    Q_ASSERT(listGrid);
     bar->addButton(QStringLiteral("Tiskanje"), QStringLiteral("Tiskanje"), 1);
     bar->addButton(QStringLiteral("Novi"), QStringLiteral("Novi "), 2);
     bar->addButton(QStringLiteral("Postavke"), QStringLiteral("Postavke"), 3);
@@ -106,6 +108,18 @@ void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QStrin
     });
     bar->onDescription(QStringLiteral("Izpis"), run.report);
     bar->onDescription(QStringLiteral("Citapise"), run.readWrite);
+}
+
+void holdRowWhileChanged(grid::DataGrid *listGrid)
+{
+    QObject::connect(listGrid, &grid::DataGrid::BeforeUpdate, listGrid, [listGrid](int &cancel) {
+        // A click that brought the focus into the list was answered by the warning about the
+        // change, and the focus went elsewhere: the click's move is refused with it.
+        const QWidget *f = QApplication::focusWidget();
+        const bool inList = f && (f == listGrid || listGrid->isAncestorOf(f));
+        if (!listGrid->AllowUpdate() || !inList)
+            cancel = 1;
+    });
 }
 
 void addPlanListColumns(grid::DataGrid *listGrid, const int (&widths)[6])

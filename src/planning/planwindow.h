@@ -59,8 +59,13 @@ struct PlanToolbarCommands {
     std::function<void()> print, add, find, sort, filter, remove, report, readWrite;
     std::function<std::shared_ptr<db::Recordset>()> list;
 };
-// The plan list's buttons, in order, and their commands.
+// The plan list's buttons, in order, and their commands. `listGrid` is the list itself (the
+// exports read its columns), created before.
 void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QString &title, const PlanToolbarCommands &run);
+
+// A change of the plan's boxes is written by "Shrani" only: the list does not leave a row with a
+// change pending unless the change was made in the list itself (editable, with the focus there).
+void holdRowWhileChanged(grid::DataGrid *listGrid);
 
 // The plan list's six columns with their widths in twips; the list is read-only.
 void addPlanListColumns(grid::DataGrid *listGrid, const int (&widths)[6]);

@@ -152,7 +152,6 @@ void vplan::buildLayout()
     run.report = [this] { izpisi_Click(); };
     run.readWrite = [this] { Citapise(); };
     run.list = [this] { return rs; };
-    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
     zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
     place(zapri, 9360, 30, 975, 330);
 
@@ -169,6 +168,8 @@ void vplan::buildLayout()
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1140, 4935, 5580);
     addPlanListColumns(Tabela, {750, 1400, 450, 850, 1600, 1300});
+    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
+    holdRowWhileChanged(Tabela);
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
 
     Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
@@ -466,8 +467,6 @@ bool vplan::projekt_Validate()
             setOption(AllPlans);
             rebindGrid();
         }
-        sestejstroske();
-        fsestejstroske();
         if (where == PlanLocation::NotFound) {
             const vb::Variant opis = seekNalogi->Fields(QStringLiteral("Opis")).Value();
             if (ui::prompter().askYesNo(QStringLiteral("Nov plan?"), core::NzString(opis))) {
@@ -481,6 +480,9 @@ bool vplan::projekt_Validate()
                 projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
             }
         }
+        // The figures of the plan the list now stands on.
+        sestejstroske();
+        fsestejstroske();
         fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
@@ -518,6 +520,9 @@ void vplan::cancelPending()
 void vplan::opusti_Click()
 {
     cancelPlanEdit(*fields, opusti, *rs, Tabela, [this] { osvezids(); });
+    // The stored amounts are back: so are their figures.
+    sestejstroske();
+    fsestejstroske();
 }
 
 bool vplan::listGuard() { return guardPendingRow(rs, opusti); }

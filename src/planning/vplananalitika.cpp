@@ -123,7 +123,6 @@ void vplananalitika::buildLayout()
     run.report = [this] { izpisi_Click(); };
     run.readWrite = [this] { Citapise(); };
     run.list = [this] { return rs; };
-    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
     zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
     place(zapri, 12000, 30, 975, 330);
 
@@ -141,6 +140,8 @@ void vplananalitika::buildLayout()
     Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
     place(Tabela, 120, 1200, 4935, 6015);
     addPlanListColumns(Tabela, {700, 1200, 420, 1000, 1600, 1300});
+    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
+    holdRowWhileChanged(Tabela);
     connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &key, int) {
         if (key == 45)

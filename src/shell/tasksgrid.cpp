@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,6 +27,8 @@ namespace shell {
 namespace {
 
 std::function<void(const CellLookupRequest &)> g_cellLookup;
+// The height the look-up list takes for its rows (its loaded grid, a header and a frame), in twips.
+constexpr int kLookupHeight = 4035 + 350 + 300;
 
 
 bool emptyValue(const vb::Variant &v)
@@ -455,13 +458,21 @@ CellLookupRequest TasksGrid::openLookup(int column)
     req.rs = rs;
     // The list opens under the row being edited, on the screen: its inner area begins below the
     // row by the height of a title bar (that of the main window), so its frame never covers the
-    // row.
+    // row. It may reach past the main window down to the screen's bottom, so that it shows the
+    // rows it is sized for; where the room below the row is too small for that, it opens above
+    // the row.
     const QPoint below = viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    const QPoint above = viewport()->mapToGlobal(QPoint(cell.left(), cell.top()));
     const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
-    req.Top = grid::toTwips(below.y() + titleBar);
+    const QScreen *screen = main->screen();
+    const QRect area = screen ? screen->availableGeometry() : main->frameGeometry();
+    const int room = area.bottom() + 1 - (below.y() + titleBar);
+    const int listHeight = grid::toPixels(kLookupHeight);
+    const bool openAbove = room < listHeight && above.y() - area.top() > room;
+    req.Top = grid::toTwips(openAbove ? std::max(area.top(), above.y() - listHeight) : below.y() + titleBar);
     req.Left = grid::toTwips(below.x());
     req.maxw = grid::toTwips(mapToGlobal(QPoint(width(), 0)).x()) - 350;
-    req.maxh = grid::toTwips(main->geometry().bottom() + 1);
+    req.maxh = grid::toTwips(openAbove ? above.y() : area.bottom() + 1);
     if (g_cellLookup) g_cellLookup(req);
     return req;
 }

@@ -76,3 +76,63 @@ TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheMassDialogOffersTheWholeList)
     obol::setPrintEntryHook({});
     obolprint::PrintFrame::setWaitInterval(1000);
 }
+
+// The statement dialog after a sheet of every cost centre of the list ("Izpis za izbrano
+// stroškovno mesto" with all of them on one sheet): the list is past its last row, and the next
+// dialog still opens with a range of the list and prints.
+TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheStatementDialogOffersARangeAndPrints)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    ui::TestPrompter prompter;
+    prompter.allowUnusedAnswers();
+    auto w = builtZevObol("01.03.2025", "31.03.2025");
+    w->Option3->setChecked(true);
+    w->Option3_Click();
+    auto list = w->DATA2->Recordset();
+    const int count = list->RecordCount();
+    ASSERT_GT(count, 1);
+    ASSERT_LE(count, 16);
+    list->MoveFirst();
+    const QString first = list->Fields("nalog").Value().toString();
+    list->MoveLast();
+    const QString last = list->Fields("nalog").Value().toString();
+    list->MoveFirst();
+
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (report::frmOTISK::instance()->isVisible())
+            report::frmOTISK::instance()->close();
+    });
+    closer.start(5);
+    w->menutiskaj->trigger();
+    auto *d = obolprint::IzpisObol::instance(true, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    ASSERT_TRUE(d->Option1->isChecked());
+    d->Combo1->setEditText(QString::number(count));
+    d->Dodaj->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closer.stop();
+    ASSERT_TRUE(list->EOF() || list->BOF());
+
+    w->menutiskaj->trigger();
+    d = obolprint::IzpisObol::instance(true, nullptr);
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_EQ(d->nalog[0]->currentText(), first);
+    EXPECT_EQ(d->nalog[1]->currentText(), last);
+    EXPECT_FALSE(d->Nalopis[0]->text().isEmpty());
+
+    report::resetHandover();
+    closer.start(5);
+    QPointer<obolprint::IzpisObol> alive(d);
+    d->Combo1->setEditText(QString::number(count));
+    d->Dodaj->click();
+    closer.stop();
+    EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOL1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    w->close();
+    obol::setPrintEntryHook({});
+    obolprint::PrintFrame::setWaitInterval(1000);
+}

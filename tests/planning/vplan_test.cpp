@@ -402,3 +402,45 @@ TEST_F(VplanTest, TheCostCentreEditorOpensOnTheProject)
     list->close();
     QApplication::processEvents();
 }
+
+// The figures (direct, indirect and total costs, profit) always belong to the amounts on
+// screen: after "Ne" to "Nov plan?" (the list goes to the last plan) and after "Opusti" (the
+// stored amounts come back).
+TEST_F(VplanTest, TheFiguresBelongToTheAmountsShown)
+{
+    const char *figureBoxes[] = {"direktnistroski", "indirektnistroski", "skupajstroski", "dobicekizguba",
+                                 "fdirektnistroski", "findirektnistroski", "fskupajstroski", "fdobicekizguba"};
+    auto figuresShown = [&] {
+        QStringList shown;
+        for (const char *name : figureBoxes)
+            shown << box(name)->text();
+        return shown.join(QLatin1Char('|')).toStdString();
+    };
+    // What a plain move to each plan shows.
+    w->rs->MoveLast();
+    QApplication::processEvents();
+    const std::string last = figuresShown();
+    const QString lastProject = w->rs->Fields("projekt").Value().toString();
+    w->rs->MoveFirst();
+    QApplication::processEvents();
+    const std::string first = figuresShown();
+    ASSERT_NE(first, last);
+
+    prompts.answerNo();
+    chooseProject("11002");
+    ASSERT_EQ(prompts.last().text, "Nov plan?");
+    EXPECT_EQ(project(), lastProject);
+    EXPECT_EQ(figuresShown(), last);
+
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(figuresShown(), first);
+    typeInto(box("delo"), "184012,5");
+    box("material1")->setFocus();
+    QApplication::processEvents();
+    ASSERT_NE(figuresShown(), first);
+    QTest::mouseClick(child<QPushButton>("opusti"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(figuresShown(), first);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Real input on the test display: the pointer moved and clicked and keys pressed through the
+// X server (XTest), so that focus changes, window activation and modal loops run as they do
+// for a user. Every wait is bounded.
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <ostream>
+
+class QWidget;
+
+// Texts in the tests' messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace xdisplay {
+
+// Handles events until `done` holds or `ms` have passed; returns done().
+bool waitUntil(const std::function<bool()> &done, int ms = 5000);
+// Handles events for `ms`.
+void settle(int ms = 200);
+// Shows the window, brings it to the front and waits until it is the active window.
+bool activate(QWidget *window);
+// A real click of the left button at `pos` in `w` (its centre when not given).
+void click(QWidget *w, QPoint pos = QPoint(-1, -1));
+// Real keys in xdotool's notation ("Return", "Next", "alt+F4"), to the window with the focus.
+void keys(const char *sequence);
+// A text typed with real keys.
+void type(const QString &text);
+
+// The next modal window, once it is the active window, is answered with real keys, or by a real
+// click on its button of that caption; its title and (for a message box) its text are kept.
+class ModalAnswer {
+public:
+    ModalAnswer(const char *keySequence, const QString &buttonCaption);
+    // Waits until a box has been answered and has closed.
+    bool waitAnswered(int ms = 10000);
+    bool answered() const;
+    QString title, text;
+
+private:
+    QTimer timer_;
+    QByteArray keys_;
+    QString button_;
+    QPointer<QWidget> box_;
+    bool sent_ = false;
+};
+
+// Closes a modal window nobody answers within `ms` and fails the running test: no test hangs on
+// a box it did not expect.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(int ms = 20000);
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> seen_;
+    qint64 since_ = 0;
+    int limit_;
+};
+
+} // namespace xdisplay

@@ -1,0 +1,33 @@
+// Entry point of the tests on a real X display: a private Xvfb server with a window manager is
+// started, Qt runs on it through xcb (whatever platform the environment names), and both are
+// stopped when the tests end.
+#include "platform/fonts/facenames.h"
+#include "xdisplay/realinput.h"
+#include "xdisplay/xsession.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    xdisplay::XSession x;
+    if (!x.start()) {
+        std::fprintf(stderr, "No test display: %s\n", qPrintable(x.error()));
+        return 1;
+    }
+    qputenv("DISPLAY", x.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int rc = 0;
+    {
+        QApplication app(argc, argv);
+        // The windows' font of the program, so that tests see what a user sees.
+        QApplication::setFont(fonts::windowFont());
+        xdisplay::ModalWatchdog watchdog;
+        rc = RUN_ALL_TESTS();
+    }
+    x.stop();
+    return rc;
+}
