@@ -363,22 +363,23 @@ bool TasksGrid::openDateAccepted()
     auto *editor = qobject_cast<QLineEdit *>(delegate->current.data());
     if (!editingCell() || !editor || delegate->currentColumn != kDateColumn)
         return true;
-    if (refusing_ || justRefused_)
+    if (refusing_)
         return false;
     const QString wrong = wrongDateMessage(editor->text());
     if (wrong.isEmpty())
         return true;
+    // The key, click or focus change that tried to leave is refused now; the message comes once
+    // that event is over, outside any handler, and the cell gets the focus back after it.
     refusing_ = true;
-    justRefused_ = true;
-    ui::prompter().msgBox(wrong, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
-    refusing_ = false;
-    // The focus change and the click that follow it in the same event are refused with it.
-    QTimer::singleShot(0, this, [this] { justRefused_ = false; });
     QApplication::beep();
-    if (editor) {
-        editor->setFocus();
-        editor->selectAll();
-    }
+    QTimer::singleShot(0, this, [this, wrong, editor = QPointer<QLineEdit>(editor)] {
+        ui::prompter().msgBox(wrong, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        refusing_ = false;
+        if (editor) {
+            editor->setFocus();
+            editor->selectAll();
+        }
+    });
     return false;
 }
 

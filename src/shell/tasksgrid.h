@@ -112,8 +112,7 @@ private:
     TasksModel *model_;
     std::array<int, 5> preferred_{}; // column widths in pixels: the design's, or as the user dragged them
     bool fitting_ = false;
-    bool refusing_ = false;    // the message of a wrong date is showing
-    bool justRefused_ = false; // a wrong date was named in the event being handled
+    bool refusing_ = false; // a wrong date is being refused: its message is due or showing
 };
 
 } // namespace shell
