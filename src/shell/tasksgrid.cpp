@@ -94,9 +94,15 @@ protected:
                 }
             } else if (event->type() == QEvent::FocusOut) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-                    && !grid_->openDateAccepted())
+                if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                    // Another window (a message box) takes the focus: a wrong date stays open as
+                    // it is, unwritten and unannounced, for the user to mend on return.
+                    auto *line = qobject_cast<QLineEdit *>(editor);
+                    if (line && !wrongDateMessage(line->text()).isEmpty())
+                        return true;
+                } else if (!grid_->openDateAccepted()) {
                     return true;
+                }
             }
         }
         if (event->type() == QEvent::KeyPress) {
