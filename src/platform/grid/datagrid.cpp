@@ -1,6 +1,7 @@
 #include "platform/grid/datagrid.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/dberror.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/keypreview.h"
@@ -8,6 +9,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 #include <QApplication>
@@ -1207,14 +1209,17 @@ bool DataGrid::commitCell()
             } else if (column(col).hasBooleanTexts()) {
                 v = column(col).booleanOf(text);
             } else {
-                // A number or a date that its field cannot hold is refused by the column's
-                // name, the typed text kept in the open cell (never a bare type error).
+                // A number or a date that its field cannot hold is a data error described by
+                // the column's name (never a bare type mismatch); the typed text stays in the
+                // open cell.
                 const db::ColumnDef &def = rs->fieldDef(field);
                 if (const FieldFault fault = checkTyped(text, def); fault != FieldFault::None) {
                     const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
                                                                          : column(col).Caption();
-                    ui::prompter().msgBox(faultMessage(fault, name.trimmed(), text, def),
-                                          ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+                    const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)
+                                       : fault == FieldFault::TooLong  ? static_cast<int>(db::dberr::FieldTooSmall)
+                                                                       : static_cast<int>(vb::err::TypeMismatch);
+                    dataError(number, faultMessage(fault, name.trimmed(), text, def));
                     return keepOpen();
                 }
             }
