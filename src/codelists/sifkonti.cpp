@@ -79,6 +79,10 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
         col.setDataField(c.field);
         col.setWidth(c.width);
     }
+    // The typing stops where the checks of the code, the name and the kind do.
+    Tabela->Columns(0).setMaxLength(8);
+    Tabela->Columns(1).setMaxLength(40);
+    Tabela->Columns(10).setMaxLength(7);
 
     sortField = QStringLiteral("KONTO");
     listQuery = QStringLiteral("Select * from KONTI ");

@@ -75,6 +75,8 @@ sifVSP::sifVSP(QWidget *parent) : CodeListWindow(parent)
         col.setWidth(c.width);
     }
     Tabela->Columns(2).setNumberFormat(QStringLiteral(">"));
+    // The typing stops where the code's check does.
+    Tabela->Columns(0).setMaxLength(7);
 
     const QString table = core::settings().obolVspTable;
     sortField = QStringLiteral("vsp");

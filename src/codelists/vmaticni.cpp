@@ -11,6 +11,7 @@
 #include "dialogs/gridr.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
@@ -588,6 +589,25 @@ void Vmaticni::POSODOBI_ZAPIS()
 
 bool Vmaticni::save()
 {
+    // The number boxes by the rule of every editor: a value the column cannot hold is refused
+    // by the field's name before anything is written.
+    const struct {
+        QLineEdit *box;
+        const char *caption, *field;
+    } numbers[] = {{Faktorddv, "Faktor odb.DDV", "faktorddv"}, {eurtecaj, "Menjalni tečaj", "EURTECAJ"}};
+    for (const auto &n : numbers) {
+        if (!rs || !n.box->isEnabled())
+            continue;
+        const int i = rs->fieldIndex(QString::fromLatin1(n.field));
+        if (i < 0)
+            continue;
+        const db::ColumnDef &def = rs->fieldDef(i);
+        if (const auto fault = grid::checkTyped(n.box->text(), def); fault != grid::FieldFault::None) {
+            grid::refuseTyped(n.box, grid::faultMessage(fault, QString::fromUtf8(n.caption), n.box->text(), def),
+                              kErrorTitle);
+            return false;
+        }
+    }
     try {
         // Another user's write may hold the database longer than the lock wait: the user may
         // try again, or cancel and keep what was typed in the window.

@@ -4,6 +4,7 @@
 #include "codelists/codelistwindow.h"
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/dates.h"
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
@@ -17,6 +18,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
@@ -167,6 +169,8 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
         box->setMask(QStringLiteral("##.##.####"));
         box->installEventFilter(this);
         core::EnterAsTab::install(box);
+        // A text that is no date keeps the focus in its box.
+        core::attachDateCompletion(*box);
     }
     connect(nalog, &QComboBox::editTextChanged, this, [this] { Check1->setChecked(true); });
     nalog->onDropDown = [this] { nalog_DropDown(); };
@@ -264,6 +268,19 @@ bool RUKKazalniki::posodobi_kazalnike()
 {
     if (busy_ || !rs)
         return false;
+    // A wrong date (one put there before the box was left) is named and gets the focus back.
+    const std::pair<grid::MaskedDateBox *, const char *> dates[] = {{datumod, "Obdobje od"},
+                                                                    {datumdo, "Obdobje do"},
+                                                                    {datumodP, "Primerjalno obdobje od"},
+                                                                    {datumdop, "Primerjalno obdobje do"}};
+    for (const auto &[box, caption] : dates) {
+        const QString typed = box->ClipText().trimmed().isEmpty() ? QString() : box->Text();
+        if (!core::ValidateDateBox(*box) || typed.isEmpty()) {
+            grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, QString::fromUtf8(caption), typed,
+                                                      db::ColumnDef{}));
+            return false;
+        }
+    }
     EvaluationInput in;
     in.F = datumod->Text();
     in.T = datumdo->Text();

@@ -43,6 +43,13 @@ void FieldBinder::bind(QWidget *control, const QString &field)
                         QStringLiteral("Polja ") + field + QStringLiteral(" ni v naboru zapisov."));
     const bool known = bound_.contains(control);
     bound_.insert(control, rs_->fieldDef(index).name);
+    // A text box takes no more than its column holds: the typing stops where the column does.
+    if (const long limit = grid::textLimitOf(rs_->fieldDef(index)); limit > 0) {
+        if (auto *e = qobject_cast<QLineEdit *>(control))
+            e->setMaxLength(static_cast<int>(limit));
+        else if (auto *c = qobject_cast<QComboBox *>(control); c && c->lineEdit())
+            c->lineEdit()->setMaxLength(static_cast<int>(limit));
+    }
     show(control, bound_.value(control));
     if (known)
         return;
@@ -102,6 +109,24 @@ void FieldBinder::store(QWidget *control)
 {
     if (bound_.contains(control))
         write(control);
+}
+
+QString FieldBinder::check(QWidget *control, const QString &caption) const
+{
+    if (!rs_ || !bound_.contains(control))
+        return {};
+    const int index = rs_->fieldIndex(bound_.value(control));
+    if (index < 0)
+        return {};
+    QString text;
+    if (auto *e = qobject_cast<QLineEdit *>(control))
+        text = e->text();
+    else if (auto *c = qobject_cast<QComboBox *>(control))
+        text = c->currentText();
+    else
+        return {};
+    const db::ColumnDef &def = rs_->fieldDef(index);
+    return grid::faultMessage(grid::checkTyped(text, def), caption, text, def);
 }
 
 void FieldBinder::write(QWidget *control)

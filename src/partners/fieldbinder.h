@@ -4,6 +4,7 @@
 // the new row; a change the user makes goes into the row's field at once (the row is written
 // when the recordset writes it). Multi-line texts are kept with CR LF line ends.
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
 
 #include <QHash>
 #include <QObject>
@@ -33,6 +34,9 @@ public:
     void refresh();
     // Writes a control's text into its field now.
     void store(QWidget *control);
+    // The control's text checked against its column by the rule every editor follows; the
+    // message naming the field by `caption` when it is refused (empty when it is taken).
+    QString check(QWidget *control, const QString &caption) const;
     // Runs after every refresh (the controls the binder does not know).
     std::function<void()> afterRefresh;
 

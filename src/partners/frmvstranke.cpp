@@ -4,6 +4,7 @@
 #include "core/keys.h"
 #include "core/lockretry.h"
 #include "core/lookups.h"
+#include "core/dates.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
 #include "partners/dosfile.h"
@@ -14,6 +15,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/toolbar.h"
@@ -342,6 +344,7 @@ void frmVStranke::buildContract()
         d->setPromptChar(QLatin1Char(' '));
         d->setFormat(QStringLiteral("dd.mm.yyyy"));
         d->installEventFilter(this);
+        core::attachDateCompletion(*d);
     }
     Pnarocilo = lineEdit(FramePogodba, "Pnarocilo", 15);
     tipIZD = lineEdit(FramePogodba, "tipIZD");
@@ -416,6 +419,8 @@ void frmVStranke::buildContract()
     Pposodobi->setText(QStringLiteral("Posodobi"));
     Ppreklici = named<QPushButton>(page, "Ppreklici");
     Ppreklici->setText(QStringLiteral("Pr&ekliči"));
+    // Cancelling leaves a wrong date behind without the date rule holding the focus.
+    Ppreklici->setProperty("CausesValidation", false);
     b->addStretch();
     b->addWidget(Pposodobi);
     b->addWidget(Ppreklici);
@@ -1546,30 +1551,38 @@ void frmVStranke::Pposodobi_Click()
 {
     if (!rsPogodba)
         return;
-    // A number field holding letters would be left out of the row without a word: it is
-    // refused, named, and nothing is stored until it holds a number (or nothing).
-    const std::pair<QWidget *, const char *> numbers[] = {{prok, "Plačilni rok"},
-                                                          {Prabat, "Rabat(%)"},
-                                                          {Prabat1, "Dodatni rabat (%)"},
-                                                          {Prabatmax, "Maksimalni rabat(%)"},
-                                                          {Provizija, "Provizija (%)"}};
-    for (const auto &[box, caption] : numbers) {
+    // Every number and date box of the page is checked by the one rule of the editors before
+    // anything is stored: a value its column cannot hold is refused by the field's name, whole,
+    // and the box gets the focus back.
+    const std::pair<QWidget *, const char *> boxes[] = {{tipIZD, "Cassaskonto dni"},
+                                                        {casaproc, "Cassaskonto %"},
+                                                        {prok, "Plačilni rok"},
+                                                        {Prabat, "Rabat(%)"},
+                                                        {Prabat1, "Dodatni rabat (%)"},
+                                                        {Prabatmax, "Maksimalni rabat(%)"},
+                                                        {Provizija, "Provizija (%)"}};
+    for (const auto &[box, caption] : boxes) {
         if (!box || !box->isEnabled())
             continue;
-        auto *edit = qobject_cast<QLineEdit *>(box);
-        if (!edit)
-            if (auto *combo = qobject_cast<QComboBox *>(box))
-                edit = combo->lineEdit();
-        if (!edit)
+        const FieldBinder *owner = contractBinder_ && contractBinder_->isBound(box) ? contractBinder_.get()
+                                   : binder_ && binder_->isBound(box)                ? binder_.get()
+                                                                                     : nullptr;
+        if (!owner)
             continue;
-        const QString text = edit->text().trimmed();
-        if (text.isEmpty() || vb::IsNumeric(vb::Variant(text)))
-            continue;
-        ui::prompter().msgBox(QStringLiteral("Polje \"%1\" mora vsebovati število!").arg(QString::fromUtf8(caption)),
-                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
-        edit->setFocus();
-        edit->selectAll();
-        return;
+        const QString message = owner->check(box, QString::fromUtf8(caption));
+        if (!message.isEmpty()) {
+            grid::refuseTyped(box, message);
+            return;
+        }
+    }
+    const std::pair<grid::MaskedDateBox *, const char *> dates[] = {{pdatumpog, "Datum pogodbe"}, {Pzapade, "Zapade"}};
+    for (const auto &[box, caption] : dates) {
+        const QString typed = box->Text();
+        if (!core::ValidateDateBox(*box)) {
+            grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, QString::fromUtf8(caption), typed,
+                                                      db::ColumnDef{}));
+            return;
+        }
     }
     try {
         auto takeDate = [this](grid::MaskedDateBox *box, const char *field) {

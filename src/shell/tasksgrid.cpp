@@ -4,8 +4,10 @@
 #include "core/keys.h"
 #include "core/lockretry.h"
 #include "platform/db/ado.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -14,6 +16,8 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -38,6 +42,19 @@ int fieldIndexOf(const std::shared_ptr<db::Recordset> &rs, int column)
     return rs->fieldIndex(TasksModel::columnNames().at(column));
 }
 
+constexpr int kDateColumn = 3;
+
+// The message naming the date column for a text that is no date; empty for a date or nothing.
+QString wrongDateMessage(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || vb::IsDate(vb::Variant(t)))
+        return {};
+    db::ColumnDef def;
+    def.type = db::adDate;
+    return grid::faultMessage(grid::FieldFault::NotDate, QStringLiteral("Datum"), t, def);
+}
+
 // Design widths of the columns ZA, OD, Besedilo, Datum and Potrjeno, in twips.
 constexpr int kColumnTwips[] = {1050, 1050, 1500, 1275, 900};
 // No column of a narrow grid gets less.
@@ -47,21 +64,48 @@ constexpr int kMinColumnTwips = 360;
 // so that what is typed into it can be committed when the window closes.
 class EnterMovesOn : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit EnterMovesOn(TasksGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         current = editor;
+        currentColumn = index.column();
         return editor;
     }
 
     mutable QPointer<QWidget> current;
+    mutable int currentColumn = -1;
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
     {
+        // A wrong date keeps its cell: every way of leaving it is checked first.
+        if (editor == current && currentColumn == kDateColumn) {
+            if (event->type() == QEvent::KeyPress) {
+                switch (static_cast<QKeyEvent *>(event)->key()) {
+                case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter:
+                case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+                    if (!grid_->openDateAccepted())
+                        return true;
+                    break;
+                default:
+                    break;
+                }
+            } else if (event->type() == QEvent::FocusOut) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                    // Another window (a message box) takes the focus: a wrong date stays open as
+                    // it is, unwritten and unannounced, for the user to mend on return.
+                    auto *line = qobject_cast<QLineEdit *>(editor);
+                    if (line && !wrongDateMessage(line->text()).isEmpty())
+                        return true;
+                } else if (!grid_->openDateAccepted()) {
+                    return true;
+                }
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -73,6 +117,9 @@ protected:
         }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
+
+private:
+    TasksGrid *grid_;
 };
 
 } // namespace
@@ -197,9 +244,15 @@ bool TasksModel::setData(const QModelIndex &index, const QVariant &value, int ro
     const QString text = value.toString();
     if (text == cellText(row, col) && !(isNewRow(row) && !text.isEmpty())) return false;
     if (!startEdit(row)) return false;
+    if (col == kDateColumn) {
+        if (const QString wrong = wrongDateMessage(text); !wrong.isEmpty()) {
+            ui::prompter().msgBox(wrong, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+            return false;
+        }
+    }
     try {
         vb::Variant v(text);
-        if (col == 3) v = text.trimmed().isEmpty() ? vb::Variant::null() : vb::Variant(vb::CDate(text));
+        if (col == kDateColumn) v = text.trimmed().isEmpty() ? vb::Variant::null() : vb::Variant(vb::CDate(text));
         rs_->Fields(columnNames().at(col)).setValue(v);
         fillOd();
     } catch (const vb::Error &e) {
@@ -312,6 +365,41 @@ void TasksGrid::commitOpenCell()
     if (!editor) return;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool TasksGrid::openDateAccepted()
+{
+    auto *delegate = static_cast<EnterMovesOn *>(itemDelegate());
+    auto *editor = qobject_cast<QLineEdit *>(delegate->current.data());
+    if (!editingCell() || !editor || delegate->currentColumn != kDateColumn)
+        return true;
+    if (refusing_)
+        return false;
+    const QString wrong = wrongDateMessage(editor->text());
+    if (wrong.isEmpty())
+        return true;
+    // The key, click or focus change that tried to leave is refused now; the message comes once
+    // that event is over, outside any handler, and the cell gets the focus back after it.
+    refusing_ = true;
+    QApplication::beep();
+    QTimer::singleShot(0, this, [this, wrong, editor = QPointer<QLineEdit>(editor)] {
+        ui::prompter().msgBox(wrong, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        refusing_ = false;
+        if (editor) {
+            editor->setFocus();
+            editor->selectAll();
+        }
+    });
+    return false;
+}
+
+void TasksGrid::mousePressEvent(QMouseEvent *e)
+{
+    if (editingCell() && !openDateAccepted()) {
+        e->accept();
+        return;
+    }
+    QTableView::mousePressEvent(e);
 }
 
 bool TasksGrid::saveTyped()

@@ -90,9 +90,13 @@ public:
     // Whatever is typed is written: the open cell, then its row. Before the window closes or
     // the connections are closed for a switch.
     bool saveTyped();
+    // The open cell of the date column holds a date or nothing; otherwise the column is named
+    // in a message and the cell keeps the typed text and the focus (false).
+    bool openDateAccepted();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     // The columns fill the grid at every size (see fitColumns).
     void resizeEvent(QResizeEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
@@ -108,6 +112,7 @@ private:
     TasksModel *model_;
     std::array<int, 5> preferred_{}; // column widths in pixels: the design's, or as the user dragged them
     bool fitting_ = false;
+    bool refusing_ = false; // a wrong date is being refused: its message is due or showing
 };
 
 } // namespace shell

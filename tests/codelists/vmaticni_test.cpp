@@ -152,6 +152,35 @@ TEST_F(Maticni, SaveWritesRowNameBlockCurrencyAndSettings)
     EXPECT_EQ(ini(), QString::fromUtf8("Kovina Lipa, Šmarje d.o.o."));
 }
 
+// The number boxes follow the rule of every editor: letters are refused by the field's name,
+// nothing of the row is stored and the box gets the focus back.
+TEST_F(Maticni, LettersInANumberBoxAreRefusedByName)
+{
+    row();
+    const struct {
+        QLineEdit *codelists::Vmaticni::*box;
+        const char *typed, *named;
+    } cases[] = {{&codelists::Vmaticni::Faktorddv, "abc", "Faktor odb.DDV"},
+                 {&codelists::Vmaticni::eurtecaj, "x1", "Menjalni tečaj"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        prompts.clear();
+        w->Naziv->setText("Drugo ime");
+        QLineEdit *box = (*w).*c.box;
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        prompts.answer(ui::vbOK);
+        EXPECT_FALSE(w->save());
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.named))) << prompts.last().text.toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(tol("SELECT Naziv || '/' || faktorddv || '/' || EURTECAJ FROM maticni"), "KOVINA LIPA d.o.o./1.0/239.64");
+        w->cancel();
+    }
+}
+
 TEST_F(Maticni, ABlankNameLeavesTheSettingsKey)
 {
     row();

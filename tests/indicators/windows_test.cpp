@@ -135,8 +135,8 @@ TEST_F(Windows, EvaluatesRefusesBadDatesAndTurnsTheSwitchOnForACostCentre)
     EXPECT_FALSE(w.posodobi_kazalnike());
     EXPECT_EQ(q.count, 0);
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Napaka"));
-    EXPECT_TRUE(prompts.calls()[0].text.contains(QStringLiteral("Primerjalno obdobje do:")));
+    EXPECT_TRUE(prompts.calls()[0].text.contains(QStringLiteral("Primerjalno obdobje do")));
+    EXPECT_FALSE(prompts.calls()[0].text.contains(QStringLiteral("Številka napake")));
     EXPECT_TRUE(w.osvezi->isEnabled());
 
     // A failing query: the box, the visible rows again, the buttons back.
@@ -148,6 +148,37 @@ TEST_F(Windows, EvaluatesRefusesBadDatesAndTurnsTheSwitchOnForACostCentre)
     EXPECT_EQ(w.rs->Filter().toString(), QStringLiteral("aktiven=true"));
     EXPECT_TRUE(w.osvezi->isEnabled());
     EXPECT_TRUE(w.Command7->isEnabled());
+}
+
+// A wrong date typed into a period box keeps the focus there: neither Tab nor a click on
+// "Posodobi" leaves it, nothing is evaluated and no type error shows.
+TEST_F(Windows, AWrongPeriodDateKeepsTheFocusInItsBox)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    RUKKazalniki w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    CountingLedger q;
+    w.ledger = &q;
+    for (grid::MaskedDateBox *box : {w.datumod, w.datumdop}) {
+        prompts.clear();
+        q.count = 0;
+        box->setFocus();
+        QApplication::processEvents();
+        box->setSelStart(0);
+        box->setSelLength(10);
+        QTest::keyClicks(box, "32.13.2026");
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), box) << box->objectName().toStdString();
+        QTest::mouseClick(w.osvezi, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), box) << box->objectName().toStdString();
+        EXPECT_EQ(q.count, 0);
+        for (const QString &t : prompts.texts())
+            EXPECT_FALSE(t.contains(QStringLiteral("Številka napake"))) << t.toStdString();
+        box->setMaskedText(QStringLiteral("01.04.2012"));
+    }
 }
 
 TEST_F(Windows, ACloseDuringTheEvaluationWaitsForItsEnd)

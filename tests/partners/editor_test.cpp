@@ -197,6 +197,97 @@ TEST_F(Editor, LettersInANumberFieldOfTheContractAreRefusedByName)
     EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"), QStringList{"125"});
 }
 
+// Every number and date box of the contract page under one rule: a number its column cannot
+// hold is refused by the field's name, whole (never cut to what the column took while typing),
+// and nothing of the row is stored; the box keeps the focus. A date that is no date keeps the
+// focus in its box, so "Posodobi" is not reached and nothing is stored either.
+TEST_F(Editor, EveryNumberAndDateBoxOfTheContractIsCheckedByName)
+{
+    db.firm.sql("PARTNER.MDB", "INSERT INTO POGODBE (idepa, klavzula1, klavzula2, rokplacila, datumpog, Pogodba) VALUES"
+                               " ('10001', 10, 2.5, 30, '2020-01-15', 'P-1');");
+    const char *stored = "SELECT IFNULL(klavzula1,'-') || '|' || IFNULL(klavzula2,'-') || '|' || IFNULL(rokplacila,'-')"
+                         " || '|' || IFNULL(substr(datumpog,1,10),'-') || '|' || IFNULL(substr(Zapade,1,10),'-')"
+                         " || '|' || IFNULL(Pogodba,'-') FROM POGODBE WHERE idepa='10001'";
+    const QStringList before{"10|2.5|30|2020-01-15|-|P-1"};
+    edit("10001");
+    ed->SSTab1->setCurrentIndex(1);
+    QApplication::setActiveWindow(ed);
+    const struct {
+        QWidget *box;
+        const char *typed;
+        const char *named;
+    } cases[] = {
+        {ed->tipIZD, "40000", "Cassaskonto dni"},
+        {ed->tipIZD, "99999", "Cassaskonto dni"},
+        {ed->tipIZD, "3x", "Cassaskonto dni"},
+        {ed->casaproc, "abc", "Cassaskonto %"},
+        {ed->prok, "70000", "Plačilni rok"},
+        {ed->pdatumpog, "32.13.2026", "Datum pogodbe"},
+        {ed->Pzapade, "31.02.2026", "Zapade"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.clear();
+        ed->Ppreklici_Click();
+        QApplication::processEvents();
+        // Another box changed too: the refusal stores none of the row.
+        ed->Ppogodba->setFocus();
+        ed->Ppogodba->selectAll();
+        QTest::keyClicks(ed->Ppogodba, "P-2");
+        QWidget *typeInto = c.box;
+        if (auto *combo = qobject_cast<QComboBox *>(c.box))
+            typeInto = combo->lineEdit();
+        typeInto->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(typeInto)) {
+            e->selectAll();
+            if (auto *d = qobject_cast<grid::MaskedDateBox *>(typeInto))
+                d->setSelStart(0), d->setSelLength(10);
+        }
+        QTest::keyClicks(typeInto, c.typed);
+        prompts.answer(ui::vbOK);
+        QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
+        QApplication::processEvents();
+        if (qobject_cast<grid::MaskedDateBox *>(c.box)) {
+            EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(' ').toStdString();
+            prompts.clear();
+        } else {
+            ASSERT_EQ(prompts.calls().size(), 1u);
+            EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.named))) << prompts.last().text.toStdString();
+            EXPECT_FALSE(prompts.last().text.contains("Številka napake")) << prompts.last().text.toStdString();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), c.box);
+        EXPECT_EQ(db.firm.column("PARTNER.MDB", stored), before);
+    }
+    // Values that fit are stored.
+    prompts.clear();
+    ed->Ppreklici_Click();
+    QApplication::processEvents();
+    ed->tipIZD->setFocus();
+    ed->tipIZD->selectAll();
+    QTest::keyClicks(ed->tipIZD, "32000");
+    ed->casaproc->setFocus();
+    ed->casaproc->selectAll();
+    QTest::keyClicks(ed->casaproc, "1,5");
+    QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", stored), QStringList{"32000|1.5|30|2020-01-15|-|P-1"});
+}
+
+// A text box of the contract takes no more characters than its column holds.
+TEST_F(Editor, ContractTextBoxesStopAtTheirColumnsSize)
+{
+    edit("10001");
+    ed->SSTab1->setCurrentIndex(1);
+    QApplication::setActiveWindow(ed);
+    ed->Prevoznik->setFocus();
+    QTest::keyClicks(ed->Prevoznik, "123456789012");
+    EXPECT_EQ(ed->Prevoznik->text(), "12345678");
+    ed->Pporaba->setFocus();
+    QTest::keyClicks(ed->Pporaba->lineEdit(), "12345678901234567890");
+    EXPECT_EQ(ed->Pporaba->currentText(), "123456789012345");
+}
+
 // The currency list renamed away: the currency picker says which table of which database it
 // misses instead of never opening.
 TEST_F(Editor, AMissingCurrencyTableIsNamedByThePicker)

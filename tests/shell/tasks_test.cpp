@@ -401,3 +401,46 @@ TEST(Tasks, AFailedWriteShowsOneErrorBox)
     EXPECT_TRUE(m->editing()); // nothing typed is lost
     EXPECT_TRUE(m->cancelNewRow());
 }
+
+// A date cell that holds no date: leaving it by Tab, Enter or a click on another row names the
+// column, keeps the cell open with what was typed and the focus in it; no type error, nothing
+// emptied. A date then typed over it is stored.
+TEST(Tasks, AWrongDateInTheDateCellIsNamedAndTheCellKeepsTheFocus)
+{
+    for (const char *how : {"tab", "enter", "click"}) {
+        SCOPED_TRACE(how);
+        Shell s;
+        setUp(s, "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Prvo', '2026-12-01', '');"
+                 "INSERT INTO opravila VALUES ('Ana', 'Bor', 'Drugo', '2026-12-02', '');");
+        ui::TestPrompter prompts;
+        shell::TasksGrid *grid = s.main->Tabela;
+        shell::TasksModel *m = grid->tasks();
+        typeIntoCell(grid, 0, 3, QStringLiteral("3212"));
+        QWidget *editor = QApplication::focusWidget();
+        prompts.answer(ui::vbOK);
+        if (QByteArray(how) == "tab")
+            QTest::keyClick(editor, Qt::Key_Tab);
+        else if (QByteArray(how) == "enter")
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(1, 1)).center());
+        QApplication::processEvents();
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains("Datum")) << prompts.last().text.toStdString();
+        EXPECT_FALSE(prompts.last().text.contains("napake")) << prompts.last().text.toStdString();
+        EXPECT_TRUE(grid->editingCell());
+        EXPECT_EQ(grid->currentIndex(), m->index(0, 3));
+        auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->text(), "3212");
+        EXPECT_EQ(rowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
+
+        QTest::keyClick(open, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(open, "3.12.2026");
+        QTest::keyClick(open, Qt::Key_Tab);
+        grid->setCurrentIndex(m->index(1, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(rowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/3/2026#")), 1);
+    }
+}

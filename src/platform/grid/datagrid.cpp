@@ -1,12 +1,15 @@
 #include "platform/grid/datagrid.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/dberror.h"
 #include "platform/grid/datacontrol.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/recordsetmodel.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <utility>
 
 namespace grid {
@@ -911,6 +915,14 @@ void DataGrid::setEditActive(bool active)
     }
 }
 
+bool DataGrid::commitEdit()
+{
+    if (cellModified_ && !commitCell())
+        return false;
+    closeOpenEditor();
+    return leaveRow();
+}
+
 void DataGrid::setCurrentCellModified(bool modified)
 {
     if (!modified) {
@@ -1023,6 +1035,10 @@ void DataGrid::openEditor(const QString &text, bool selectAll)
         editorOpen_ = true;
     }
     if (QLineEdit *e = openEditorWidget()) {
+        // The typing stops where the field's check would refuse it; a longer stored text is
+        // never cut by opening its cell.
+        const int limit = typingLimit(Col());
+        e->setMaxLength(limit > 0 ? std::max(limit, static_cast<int>(text.size())) : 32767);
         e->setText(text);
         if (selectAll)
             e->selectAll();
@@ -1083,9 +1099,29 @@ void DataGrid::setCurrentCellText(const QString &text)
     cellModified_ = true;
     pendingCol_ = Col();
     pendingText_ = text;
-    if (QLineEdit *e = openEditorWidget())
+    if (QLineEdit *e = openEditorWidget()) {
+        // A text set by code is taken whole; only typing stops at the limit.
+        if (e->maxLength() < text.size())
+            e->setMaxLength(static_cast<int>(text.size()));
         e->setText(text);
+    }
     model_->rowChanged(currentIndex().row());
+}
+
+int DataGrid::typingLimit(int col) const
+{
+    if (col < 0 || col >= columnCountOf())
+        return 0;
+    const Column &c = column(col);
+    if (c.MaxLength() > 0)
+        return c.MaxLength();
+    if (c.fieldIndex() < 0 || !model_->bound() || c.hasBooleanTexts())
+        return 0;
+    try {
+        return static_cast<int>(textLimitOf(Recordset()->fieldDef(c.fieldIndex())));
+    } catch (const vb::Error &) {
+        return 0;
+    }
 }
 
 void DataGrid::setCurrentCellValue(const vb::Variant &value)
@@ -1168,10 +1204,25 @@ bool DataGrid::commitCell()
                     return keepOpen();
             }
             vb::Variant v = text.isEmpty() ? vb::Variant::null() : vb::Variant(text);
-            if (converted)
+            if (converted) {
                 v = checkedValue_;
-            else if (column(col).hasBooleanTexts())
+            } else if (column(col).hasBooleanTexts()) {
                 v = column(col).booleanOf(text);
+            } else {
+                // A number or a date that its field cannot hold is a data error described by
+                // the column's name (never a bare type mismatch); the typed text stays in the
+                // open cell.
+                const db::ColumnDef &def = rs->fieldDef(field);
+                if (const FieldFault fault = checkTyped(text, def); fault != FieldFault::None) {
+                    const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
+                                                                         : column(col).Caption();
+                    const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)
+                                       : fault == FieldFault::TooLong  ? static_cast<int>(db::dberr::FieldTooSmall)
+                                                                       : static_cast<int>(vb::err::TypeMismatch);
+                    dataError(number, faultMessage(fault, name.trimmed(), text, def));
+                    return keepOpen();
+                }
+            }
             rs->Fields(field).setValue(v);
         } catch (const vb::Error &e) {
             dataError(e);

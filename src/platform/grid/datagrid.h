@@ -70,6 +70,10 @@ public:
     // A locked column cannot be edited.
     bool Locked() const { return locked_; }
     void setLocked(bool locked) { locked_ = locked; }
+    // The most characters typed into a cell of the column: by default the declared length of
+    // its text field; a window whose check allows fewer sets that (0: back to the default).
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int characters) { maxLength_ = characters; }
     // A yes/no column shown with two words ("DA", "NE"); typing a word, or its first letter, in
     // any letter case stores True or False, an empty cell Null, anything else is a data error.
     // A Null value shows `null` (blank unless given).
@@ -111,6 +115,7 @@ private:
     bool visible_ = true;
     bool button_ = false;
     bool locked_ = false;
+    int maxLength_ = 0;
     QString yes_, no_, null_;
     int field_ = -1;
 };
@@ -205,6 +210,10 @@ public:
     // writing what was typed).
     bool EditActive() const;
     void setEditActive(bool active);
+    // Writes what is being edited as leaving it would: the changed cell through its checks,
+    // then the current row (BeforeUpdate, Update). False when a check or the write refused;
+    // the refused cell stays open with what was typed.
+    bool commitEdit();
     // The current cell was changed and not yet written to the field.
     bool CurrentCellModified() const { return cellModified_; }
     void setCurrentCellModified(bool modified);
@@ -234,6 +243,8 @@ public:
     void writeCellOfOtherColumn(int col, const vb::Variant &value);
     void setCurrentCellText(const QString &text);
     void setCurrentCellValue(const vb::Variant &value);
+    // The most characters a cell of the column takes while typed (0: no limit).
+    int typingLimit(int col) const;
 
 Q_SIGNALS:
     // The cell of column colIndex is about to be written to its field; the typed value is the

@@ -5,6 +5,7 @@
 #include "platform/db/ado.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/testprompter.h"
+#include "platform/vb/format.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -203,7 +204,7 @@ TEST_F(DataGridTest, DataErrorsGoToTheErrorEventAndItsResponse)
 {
     ui::TestPrompter prompts;
     auto rs = bind();
-    grid->setCol(2); // POSTA, a number
+    grid->setCol(5); // AKTIVEN, a yes/no field: a text is no value of it
     std::vector<int> errors;
     int response = 0;
     QObject::connect(grid, &grid::DataGrid::Error, [&](int n, int &r) {
@@ -214,7 +215,7 @@ TEST_F(DataGridTest, DataErrorsGoToTheErrorEventAndItsResponse)
     key(Qt::Key_Tab);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_FALSE(grid->ErrorText().isEmpty());
-    EXPECT_EQ(grid->Col(), 2); // the cell stays open
+    EXPECT_EQ(grid->Col(), 5); // the cell stays open
     EXPECT_TRUE(grid->EditActive());
     EXPECT_TRUE(prompts.calls().empty());
     // Without response 0 the grid shows its own message.
@@ -225,7 +226,68 @@ TEST_F(DataGridTest, DataErrorsGoToTheErrorEventAndItsResponse)
     EXPECT_EQ(prompts.calls()[0].text, grid->ErrorText());
     key(Qt::Key_Escape);
     EXPECT_FALSE(grid->EditActive());
-    EXPECT_EQ(rs->Fields("POSTA").Value().toString(), "3000");
+    EXPECT_TRUE(rs->Fields("AKTIVEN").Value().toBool());
+}
+
+// A number or a date its field cannot hold is refused by the column's caption, never with a
+// bare type error; the cell stays open with what was typed and the field keeps its value.
+TEST_F(DataGridTest, ANumberOrDateTheFieldCannotHoldIsRefusedByTheColumnsName)
+{
+    ui::TestPrompter prompts;
+    auto rs = bind();
+    grid->Columns(2).setCaption(QStringLiteral("Pošta"));
+    const struct {
+        int col;
+        const char *typed, *named;
+    } cases[] = {{2, "abc", "Pošta"}, {2, "99999999999", "Pošta"}, {3, "1x", "ZNESEK"}, {4, "3212", "DATUM"},
+                 {4, "32.13.2026", "DATUM"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompts.clear();
+        rs->MoveFirst();
+        grid->setCol(c.col);
+        type(QString::fromLatin1(c.typed));
+        prompts.answer(ui::vbOK);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.named))) << prompts.last().text.toStdString();
+        EXPECT_EQ(grid->Col(), c.col);
+        EXPECT_TRUE(grid->EditActive());
+        EXPECT_EQ(grid->Text(), QString::fromLatin1(c.typed));
+        key(Qt::Key_Escape);
+    }
+    EXPECT_EQ(stored("SELECT POSTA || '|' || ZNESEK || '|' || substr(DATUM,1,10) FROM PARTNER WHERE SIFRA='100'"),
+              "3000|10|2012-01-05");
+    // What fits is written.
+    prompts.clear();
+    rs->MoveFirst();
+    grid->setCol(4);
+    type("3.12.2012");
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(' ').toStdString();
+    EXPECT_EQ(vb::Format(rs->Fields("DATUM").Value(), "dd.mm.yyyy"), "03.12.2012");
+}
+
+// Typing stops at the size of the text field, in every text column; a column may set a smaller
+// limit; a longer text set by code is taken whole.
+TEST_F(DataGridTest, TypingStopsAtTheTextFieldsSize)
+{
+    auto rs = bind();
+    rs->MoveFirst();
+    grid->setCol(0); // SIFRA, 6 characters
+    type("12345678");
+    EXPECT_EQ(grid->Text(), "123456");
+    key(Qt::Key_Escape);
+    grid->setCol(1); // NAZIV, 40
+    type(QString(45, QLatin1Char('a')));
+    EXPECT_EQ(grid->Text(), QString(40, QLatin1Char('a')));
+    key(Qt::Key_Escape);
+    grid->Columns(1).setMaxLength(10);
+    type(QString(12, QLatin1Char('b')));
+    EXPECT_EQ(grid->Text(), QString(10, QLatin1Char('b')));
+    grid->Columns(1).setText(QString(15, QLatin1Char('c')));
+    EXPECT_EQ(grid->Text(), QString(15, QLatin1Char('c')));
+    key(Qt::Key_Escape);
 }
 
 TEST_F(DataGridTest, TheEmptyLastRowAddsARecord)

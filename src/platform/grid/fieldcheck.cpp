@@ -1,0 +1,140 @@
+#include "platform/grid/fieldcheck.h"
+
+#include "platform/db/ado.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace grid {
+namespace {
+
+struct Range {
+    double low, high;
+};
+
+// The values an integer or a floating column holds; nullopt-like {0,0} for no limit.
+bool rangeOf(int type, Range &r)
+{
+    switch (type) {
+    case db::adTinyInt: r = {-128, 127}; return true;
+    case db::adUnsignedTinyInt: r = {0, 255}; return true;
+    case db::adSmallInt: r = {-32768, 32767}; return true;
+    case db::adInteger: r = {-2147483648.0, 2147483647.0}; return true;
+    case db::adSingle: r = {-3.402823e38, 3.402823e38}; return true;
+    case db::adCurrency: r = {-922337203685477.0, 922337203685477.0}; return true;
+    default: return false;
+    }
+}
+
+bool isIntegerColumn(int type)
+{
+    return type == db::adTinyInt || type == db::adUnsignedTinyInt || type == db::adSmallInt || type == db::adInteger
+           || type == db::adBigInt;
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'f', 0);
+}
+
+} // namespace
+
+bool isNumberColumn(int type)
+{
+    switch (type) {
+    case db::adTinyInt:
+    case db::adUnsignedTinyInt:
+    case db::adSmallInt:
+    case db::adInteger:
+    case db::adBigInt:
+    case db::adSingle:
+    case db::adDouble:
+    case db::adCurrency:
+    case db::adDecimal:
+    case db::adNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDateColumn(int type)
+{
+    return type == db::adDate || type == db::adDBDate || type == db::adDBTimeStamp;
+}
+
+long textLimitOf(const db::ColumnDef &def)
+{
+    if (def.type != db::adVarWChar || def.baseTable.isEmpty() || def.definedSize <= 0)
+        return 0;
+    return def.definedSize;
+}
+
+FieldFault checkTyped(const QString &text, const db::ColumnDef &def)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return FieldFault::None;
+    if (isNumberColumn(def.type)) {
+        const auto v = vb::parseNumber(t);
+        if (!v || !std::isfinite(*v))
+            return FieldFault::NotNumber;
+        Range r{};
+        // Whole-number columns round as they store (a half to the even neighbour).
+        const double stored = isIntegerColumn(def.type) ? vb::Round(*v) : *v;
+        if (rangeOf(def.type, r) && (stored < r.low || stored > r.high))
+            return FieldFault::OutOfRange;
+        return FieldFault::None;
+    }
+    if (isDateColumn(def.type))
+        return vb::IsDate(vb::Variant(t)) ? FieldFault::None : FieldFault::NotDate;
+    if (const long limit = textLimitOf(def); limit > 0 && text.size() > limit)
+        return FieldFault::TooLong;
+    return FieldFault::None;
+}
+
+QString faultMessage(FieldFault fault, const QString &fieldName, const QString &text, const db::ColumnDef &def)
+{
+    switch (fault) {
+    case FieldFault::None:
+        return {};
+    case FieldFault::NotNumber:
+        return QStringLiteral("Polje \"%1\" mora vsebovati število!").arg(fieldName);
+    case FieldFault::OutOfRange: {
+        Range r{};
+        rangeOf(def.type, r);
+        if (isIntegerColumn(def.type))
+            return QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!")
+                .arg(fieldName, numberText(r.low), numberText(r.high));
+        return QStringLiteral("Število v polju \"%1\" je preveliko!").arg(fieldName);
+    }
+    case FieldFault::NotDate:
+        return QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".").arg(fieldName, text.trimmed());
+    case FieldFault::TooLong:
+        return QStringLiteral("Polje \"%1\" sprejme največ %2 znakov!").arg(fieldName).arg(textLimitOf(def));
+    }
+    return {};
+}
+
+void refuseTyped(QWidget *box, const QString &message, const QString &title)
+{
+    ui::prompter().msgBox(message, ui::vbOKOnly | ui::vbExclamation, title);
+    if (!box)
+        return;
+    QLineEdit *edit = qobject_cast<QLineEdit *>(box);
+    if (!edit)
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            edit = combo->lineEdit();
+    QWidget *target = edit ? edit : box;
+    target->setFocus();
+    if (edit)
+        edit->selectAll();
+}
+
+} // namespace grid

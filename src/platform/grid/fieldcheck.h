@@ -1,0 +1,38 @@
+#pragma once
+// The one check of what a user typed into a box or a grid cell before it goes into a column:
+// every editor and every data grid refuses a typed value by the same rule.
+//
+//  - a number column takes a text that reads as a number under the regional settings ("12,5"),
+//    and only one the column can hold (a small integer column no 40000): the value is refused
+//    whole, never cut to the digits that fitted while it was typed;
+//  - a date column takes a text that reads as a date ("1.2.2026"), never "32.13.2026";
+//  - a text column takes no more characters than its declared length;
+//  - an empty text is always taken (it stands for an empty field).
+//
+//   if (auto fault = grid::checkTyped(text, def); fault != grid::FieldFault::None)
+//       grid::refuseTyped(box, grid::faultMessage(fault, "Cassaskonto dni", text, def));
+#include "platform/db/rowdata.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace grid {
+
+enum class FieldFault { None, NotNumber, OutOfRange, NotDate, TooLong };
+
+bool isNumberColumn(int adoType);
+bool isDateColumn(int adoType);
+// A text column whose declared length the database holds it to (0: no limit).
+long textLimitOf(const db::ColumnDef &def);
+
+FieldFault checkTyped(const QString &text, const db::ColumnDef &def);
+
+// The message that names the field (its caption as the user sees it).
+QString faultMessage(FieldFault fault, const QString &fieldName, const QString &text, const db::ColumnDef &def);
+
+// Shows the message (under the window's error title) and gives the box the focus back with its
+// text selected.
+void refuseTyped(QWidget *box, const QString &message, const QString &title = QStringLiteral("NAPAKA!"));
+
+} // namespace grid
