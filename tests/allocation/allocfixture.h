@@ -4,7 +4,7 @@
 // and helpers to put statement rows in and read `obol` back.
 #include "allocation/host.h"
 #include "obol/obolfixture.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 
 #include <QStringList>

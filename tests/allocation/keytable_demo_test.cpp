@@ -10,7 +10,7 @@
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 
 #include <QAction>

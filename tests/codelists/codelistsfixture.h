@@ -9,7 +9,7 @@
 #include "lib/freshdb.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "support/fakeclock.h"
 #include "support/fakecommcontrol.h"
 #include "platform/text/codepage.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QBuffer>
 #include <QDir>

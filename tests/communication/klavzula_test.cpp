@@ -2,7 +2,7 @@
 // length, cancelled and failing file dialogs, and "mixed" selections.
 #include "communication/klavzula.h"
 
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>

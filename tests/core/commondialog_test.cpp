@@ -1,7 +1,7 @@
 #include "core/commondialog.h"
 
 #include "platform/fonts/facenames.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/fontdialog.h"
 #include "platform/vb/files.h"
 #include "support/testsupport.h"

@@ -1,7 +1,7 @@
 // Compaction asked for by a user for whom the database's folder is read-only: the message says so.
 #include "core/compaction.h"
 #include "platform/db/fixture.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/otherprogram.h"
 #include "support/testsupport.h"
 

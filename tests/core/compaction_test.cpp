@@ -5,7 +5,7 @@
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/ownconnections.h"
 #include "support/testsupport.h"
 

@@ -5,7 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/rtf/rtf.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/error.h"
 #include "support/testsupport.h"
 #include "support/unwritable.h"

@@ -4,7 +4,7 @@
 #include "core/registry.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/firmfixture.h"
 #include "support/childprocess.h"
 #include "support/otherprogram.h"

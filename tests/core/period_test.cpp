@@ -1,7 +1,7 @@
 // The period of two date fields: start after end compared by day, and the words of a refusal.
 #include "core/period.h"
 
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "support/vberror.h"

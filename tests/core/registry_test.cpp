@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/error.h"
 #include "shell/firmfixture.h"
 #include "support/vberror.h"

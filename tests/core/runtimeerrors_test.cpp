@@ -1,6 +1,6 @@
 // The run-time errors that reach the error box read Slovenian, with their VB numbers.
 #include "platform/ui/errorbox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/variant.h"

@@ -1,7 +1,7 @@
 // A settings write that fails (a full disk, a read-only folder): the user is told once per file,
 // not per key, and the file keeps what it held.
 #include "core/inifile.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/otherprogram.h"
 #include "support/smalldisk.h"
 #include "support/testsupport.h"

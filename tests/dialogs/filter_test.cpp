@@ -8,7 +8,7 @@
 #include "platform/db/fixture.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

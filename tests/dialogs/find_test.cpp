@@ -6,7 +6,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/fixture.h"
 #include "platform/grid/datagrid.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/print/recordingdevice.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"

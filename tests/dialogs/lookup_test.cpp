@@ -10,7 +10,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/twips.h"
 #include "platform/keys/poster.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/frmlogin.h"
 #include "shell/tasksgrid.h"
 #include "support/testsupport.h"

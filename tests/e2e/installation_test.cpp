@@ -27,7 +27,7 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/text/codepage.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"

@@ -4,7 +4,7 @@
 
 #include "platform/chart/propertysink.h"
 #include "platform/text/codepage.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QFontDatabase>

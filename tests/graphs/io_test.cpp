@@ -1,7 +1,7 @@
 // The graph definition: the keyword language, the reset, the lists and the text routines.
 #include "graphs/io.h"
 
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/error.h"
 #include "support/testsupport.h"
 #include "support/vberror.h"

@@ -7,7 +7,7 @@
 
 #include "platform/chart/chartview.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
 

@@ -13,7 +13,7 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "support/testsupport.h"

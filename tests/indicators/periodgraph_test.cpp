@@ -7,7 +7,7 @@
 #include "dialogs/frmtisk.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/print/printers.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/windowregistry.h"
 #include "support/testsupport.h"

@@ -11,7 +11,7 @@
 #include "dialogs/gridt.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/windowregistry.h"
 #include "support/testsupport.h"

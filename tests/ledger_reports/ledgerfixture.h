@@ -13,7 +13,7 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/ui/scriptedprompter.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"

@@ -6,7 +6,7 @@
 
 #include "lib/generator.h"
 #include "obol/kreirajtab.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/convert.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "obol/zevobol.h"
 #include "platform/db/catalog.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "obol/kreirajtab.h"
 #include "platform/db/catalog.h"
 #include "core/accountgroups.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 #include "report/frmotisk.h"

@@ -11,7 +11,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "report/handover.h"
 #include "shell/windowregistry.h"
 

@@ -5,7 +5,7 @@
 #include "obol/kreirajtab.h"
 #include "platform/db/catalog.h"
 #include "platform/dbf/dbftable.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 

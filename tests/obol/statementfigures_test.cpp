@@ -6,7 +6,7 @@
 #include "obol/zevobol.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,7 +7,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QAction>
 #include <QApplication>

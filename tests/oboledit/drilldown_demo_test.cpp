@@ -11,7 +11,7 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/convert.h"
 #include "shell/windowregistry.h"
 #include "support/demofirm.h"

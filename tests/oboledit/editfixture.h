@@ -4,7 +4,7 @@
 #include "obol/obolfixture.h"
 
 #include "platform/grid/datagrid.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QApplication>
 #include <QDir>

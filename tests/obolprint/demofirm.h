@@ -9,7 +9,7 @@
 #include "platform/db/shape.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "support/demofirm.h"

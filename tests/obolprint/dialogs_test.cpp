@@ -10,7 +10,7 @@
 #include "dialogs/gridr.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/keys/poster.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 

@@ -8,7 +8,7 @@
 #include "obolprint/izpisobolmas.h"
 #include "obolprint/register.h"
 #include "platform/grid/datacontrol.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 

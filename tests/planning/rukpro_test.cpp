@@ -10,7 +10,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/gauge.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
 

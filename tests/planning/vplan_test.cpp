@@ -19,7 +19,7 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include "platform/grid/toolbar.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"

@@ -3,7 +3,7 @@
 
 #include "core/globals.h"
 #include "platform/ui/scriptedprompter.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QFile>
 #include <QFileInfo>

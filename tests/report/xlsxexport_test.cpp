@@ -4,7 +4,7 @@
 #include "core/export.h"
 #include "platform/office/opener.h"
 #include "platform/ui/scriptedprompter.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/xlsxcontent.h"
 #include "platform/db/connection.h"
 #include "platform/db/fixture.h"

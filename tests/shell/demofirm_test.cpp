@@ -2,7 +2,7 @@
 
 #include "lib/generator.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/frmlogin.h"
 #include "shell/tasksgrid.h"
 

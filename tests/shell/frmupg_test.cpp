@@ -7,7 +7,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 #include "shell/frmupg.h"
 #include "shell/hooks.h"

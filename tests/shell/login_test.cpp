@@ -1,7 +1,7 @@
 #include "shellfixture.h"
 
 #include "core/inifile.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/frmlogin.h"
 
 #include <QCheckBox>

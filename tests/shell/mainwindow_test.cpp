@@ -2,7 +2,7 @@
 
 #include "core/commondialog.h"
 #include "core/inifile.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/frmlogin.h"
 #include "shell/tasksgrid.h"
 

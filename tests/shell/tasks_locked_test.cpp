@@ -5,7 +5,7 @@
 
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "shell/tasksgrid.h"
 #include "shell/vobdobje.h"
 #include "shell/windowregistry.h"

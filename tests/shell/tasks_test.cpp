@@ -2,7 +2,7 @@
 
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/tasksgrid.h"
 

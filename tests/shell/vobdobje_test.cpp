@@ -2,7 +2,7 @@
 // table, saving a new period, refusing an inverted one, an empty stored date, and its picture.
 #include "core/globals.h"
 #include "platform/db/fixture.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/vobdobje.h"
 #include "shell/windowregistry.h"

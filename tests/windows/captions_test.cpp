@@ -10,7 +10,7 @@
 
 #include "support/captioncheck.h"
 #include "support/demofirm.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "support/testsupport.h"
 

@@ -8,7 +8,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "support/demofirm.h"
 #include "support/testsupport.h"

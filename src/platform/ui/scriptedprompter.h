@@ -2,8 +2,8 @@
 // A prompter for tests: records every call and answers from a queue, never blocking.
 // A call with no fitting answer queued gets the default answer (the message box's default
 // button, No, an empty text), is marked unanswered and is passed to the problem handler,
-// which by default prints a warning; in a test executable that includes testprompter.h it
-// fails the running test.
+// which by default prints a warning; in a test executable that includes the tests'
+// testprompter.h it fails the running test.
 // An answer that is not one of the message box's buttons is given but also reported.
 #include "platform/ui/prompter.h"
 
@@ -60,7 +60,7 @@ public:
 
     void setProblemHandler(std::function<void(const Call &)> h) { onProblem_ = std::move(h); }
     // The handler of every scripted prompter that has none of its own (the default prompter
-    // of a headless run included). Including testprompter.h sets it to fail the test.
+    // of a headless run included). Including the tests' testprompter.h sets it to fail the test.
     static void setDefaultProblemHandler(std::function<void(const Call &)> h);
 
     int msgBox(const QString &text, int style = vbOKOnly, const QString &title = {}) override;

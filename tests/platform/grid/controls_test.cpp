@@ -7,7 +7,7 @@
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QLabel>
 #include <QLineEdit>

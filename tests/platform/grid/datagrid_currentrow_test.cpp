@@ -3,7 +3,7 @@
 #include "gridfixture.h"
 
 #include "platform/db/ado.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QLineEdit>
 

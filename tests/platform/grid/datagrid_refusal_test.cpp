@@ -4,7 +4,7 @@
 // replaces it, and the check's message comes once for each attempt.
 #include "gridfixture.h"
 
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 
 #include "platform/db/ado.h"
 #include "platform/grid/twips.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "platform/vb/format.h"
 
 #include <QHeaderView>

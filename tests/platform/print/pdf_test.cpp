@@ -5,7 +5,7 @@
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QDir>

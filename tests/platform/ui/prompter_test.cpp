@@ -1,6 +1,6 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/qtprompter.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
