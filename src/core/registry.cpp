@@ -7,6 +7,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
@@ -158,6 +159,26 @@ QString firmSectionFor(const QString &izbrano)
 
 int firmMenuIndexFor(const QString &izbrano) { return vb::CInt(vb::Variant(vb::Val(izbrano))); }
 
+namespace {
+
+// The number at the start of a settings value when it lies in [lo, hi]. A value outside (one
+// that does not fit a whole number too) is refused in a box naming the file, the section, the
+// key and the value, and the caller goes on as for a missing key.
+std::optional<double> settingInRange(const QString &file, const QString &section, const QString &key,
+                                     const QString &value, double lo, double hi)
+{
+    const double n = vb::Val(value);
+    if (n >= lo && n <= hi) return n;
+    ui::prompter().msgBox(QStringLiteral("Nastavitev %1 v razdelku [%2] datoteke %3 ima neveljavno vrednost "
+                                         "\"%4\" (veljavno je število od %5 do %6), zato je izpuščena.")
+                              .arg(key, section, QDir::toNativeSeparators(file), value,
+                                   QString::number(lo, 'f', 0), QString::number(hi, 'f', 0)),
+                          ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
+    return std::nullopt;
+}
+
+} // namespace
+
 QString resolveFolder(const QString &value)
 {
     if (isBlank(value)) return value;
@@ -212,7 +233,11 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
         std::optional<IniSnapshot> own;
         if (!settingsRead) own.emplace(s.iniFile);
         const IniSnapshot &ini = settingsRead ? *settingsRead : *own;
-        const QString izbrano = ini.read(kProgram, QStringLiteral("IZBRANO"));
+        QString izbrano = ini.read(kProgram, QStringLiteral("IZBRANO"));
+        // A firm number that is negative or too large for the firm menu's index is refused:
+        // the load goes on with the firm of a missing key.
+        if (!settingInRange(s.iniFile, kProgram, QStringLiteral("IZBRANO"), izbrano, 0, 32767))
+            izbrano.clear();
         s.tisk = ini.read(kProgram, QStringLiteral("TISK")).toUpper();
         s.osXpsp2 = ini.read(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");
         s.mdbIndex = ini.read(kProgram, QStringLiteral("MDBINDEX")).toUpper() == QLatin1String("NE");
@@ -248,8 +273,10 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
         s.obolGkSaldo = firm("OBOL_GKSALDO").toUpper();
         s.gumbObol = firm("GUMBOBOL").toUpper();
         const QString leto = firm("leto");
-        s.workingYear = isBlank(leto) ? QDate::currentDate().year()
-                                      : vb::CLng(vb::Variant(vb::Val(leto)));
+        // A year the program cannot form dates in is refused; the year of today stands for it.
+        std::optional<double> year;
+        if (!isBlank(leto)) year = settingInRange(s.iniFile, s.firmSection, QStringLiteral("leto"), leto, 100, 9999);
+        s.workingYear = year ? vb::CLng(vb::Variant(*year)) : QDate::currentDate().year();
         s.firma = firm("firma");
         s.delovniImenik = firm("delovni imenik");
         s.opravila = firm("opravila");

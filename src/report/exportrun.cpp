@@ -219,19 +219,59 @@ bool exportLabelPrompt(EngineState &st, const ExportCaller &caller)
     return false;
 }
 
+namespace {
+
+// An amount too large for a column sum ends the export with its cell named: a sum without it
+// would pass for the right one.
+[[noreturn]] void refuseAmount(const EngineState &st, int column, const vb::Variant &value)
+{
+    const QString header = column < int(st.columnHeaders.size()) ? st.columnHeaders[size_t(column)] : QString();
+    QString where = st.excelRow > 0 ? QStringLiteral("v vrstici %1, stolpcu %2").arg(st.excelRow).arg(column)
+                                    : QStringLiteral("v stolpcu %1").arg(column);
+    if (!header.trimmed().isEmpty())
+        where += QStringLiteral(" (%1)").arg(header.trimmed());
+    throw vb::Error(vb::err::Overflow, QStringLiteral("ZEV"),
+                    QStringLiteral("Znesek \"%1\" %2 je prevelik za vsoto stolpca, zato izvoz ni narejen.")
+                        .arg(vb::CStr(value), where));
+}
+
+// The amount a cell adds to its column: Null and a value that is no number add 0.
+vb::Currency summand(const EngineState &st, int column, const vb::Variant &value)
+{
+    if (value.isNull())
+        return {};
+    try {
+        return vb::CCur(value);
+    } catch (const vb::Error &e) {
+        if (e.number() == vb::err::Overflow)
+            refuseAmount(st, column, value);
+        return {};
+    }
+}
+
+vb::Currency added(const EngineState &st, int column, const vb::Variant &value, vb::Currency sum, vb::Currency amount)
+{
+    try {
+        return sum + amount;
+    } catch (const vb::Error &e) {
+        if (e.number() == vb::err::Overflow)
+            refuseAmount(st, column, value);
+        throw;
+    }
+}
+
+} // namespace
+
 void exportSum(EngineState &st, int column, const vb::Variant &value, const QString &rest)
 {
     if (column >= int(st.columnSums.size()))
         return;
     vb::Variant &sum = st.columnSums[size_t(column)];
     if (rest == QLatin1String("S2")) {
-        const QString t = vb::Format(vb::Variant(core::NzCurrency(value)), QStringLiteral("##########.00"));
-        sum = vb::Variant(core::NzCurrency(sum) + core::NzCurrency(vb::Variant(t)));
+        const QString t = vb::Format(vb::Variant(summand(st, column, value)), QStringLiteral("##########.00"));
+        sum = vb::Variant(added(st, column, value, core::NzCurrency(sum), core::NzCurrency(vb::Variant(t))));
     } else if (rest == QLatin1String("S")) {
-        try {
-            sum = vb::Variant(core::NzCurrency(sum) + core::NzCurrency(value));
-        } catch (const vb::Error &) {
-        }
+        sum = vb::Variant(added(st, column, value, core::NzCurrency(sum), summand(st, column, value)));
     }
 }
 

@@ -317,3 +317,57 @@ TEST(Odpribaze, AWorkingFolderThatCannotBeEnteredEndsTheLoadBeforeAnyConnection)
         EXPECT_FALSE(host.tasksShown) << folder;
     }
 }
+
+// A firm number or year that does not fit is refused in a box naming the file, section, key and
+// value; the load goes on as for a missing key and opens every connection.
+TEST(Odpribaze, SettingNumbersThatDoNotFitAreRefusedByName)
+{
+    struct Case {
+        const char *izbrano, *leto;
+        const char *refusedKey; // nullptr: no refusal
+        const char *refusedValue;
+        const char *section;
+        int year; // 0: the year of today
+    } cases[] = {
+        {"1E20", "2011", "IZBRANO", "1E20", "PROGRAM", 2011},
+        {"40000", "2011", "IZBRANO", "40000", "PROGRAM", 2011},
+        {"-1", "2011", "IZBRANO", "-1", "PROGRAM", 2011},
+        {"", "1E20", "leto", "1E20", "POTI", 0},
+        {"", "99999999999", "leto", "99999999999", "POTI", 0},
+        {"", "-5", "leto", "-5", "POTI", 0},
+        {"", "abc", "leto", "abc", "POTI", 0},
+        {"", "", nullptr, nullptr, nullptr, 0},
+        {"0", "2011abc", nullptr, nullptr, nullptr, 2011},
+    };
+    Firm f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.izbrano) + " / " + c.leto);
+        const QString file = f.ini(QStringLiteral("ZEV.ini"),
+                                   program(QStringLiteral("IZBRANO=") + QString::fromLatin1(c.izbrano)) +
+                                       Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot"),
+                                                         QStringLiteral("leto=") + QString::fromLatin1(c.leto)));
+        const auto &cn = core::connections();
+        for (const auto &one : {cn.cnPart, cn.cnTol, cn.cnGK, cn.cnGKShape, cn.cnZev, cn.cnZevShape})
+            core::closeQuietly(one);
+        ui::TestPrompter prompts;
+        if (c.refusedKey) prompts.answer(ui::vbOK);
+        Host host;
+        ASSERT_NO_THROW(core::odpribaze(host));
+        const auto &s = core::settings();
+        EXPECT_EQ(s.firmSection, QStringLiteral("POTI"));
+        EXPECT_EQ(host.checked, 0);
+        EXPECT_EQ(s.workingYear, c.year ? c.year : QDate::currentDate().year());
+        EXPECT_TRUE(cn.cnZev && cn.cnZev->isOpen());
+        EXPECT_TRUE(host.tasksShown);
+        if (!c.refusedKey) {
+            EXPECT_TRUE(prompts.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        const QString text = prompts.calls()[0].text;
+        EXPECT_EQ(prompts.calls()[0].title, QStringLiteral("Napaka"));
+        for (const QString &part : {QString::fromLatin1(c.refusedKey), QStringLiteral("[%1]").arg(QString::fromLatin1(c.section)),
+                                    QDir::toNativeSeparators(file), QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.refusedValue))})
+            EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+    }
+}

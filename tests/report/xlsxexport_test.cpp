@@ -235,3 +235,58 @@ TEST_F(XlsxExportTest, CopiesAndLevelOneWithoutItems)
 }
 
 } // namespace
+
+// A summed amount too large for a sum ends the export with its cell and value named and no
+// workbook; negative, text and empty amounts are written as before.
+TEST_F(XlsxExportTest, SummedAmountTooLargeIsRefusedByItsCell)
+{
+    struct Case {
+        std::vector<const char *> amounts;
+        const char *refused; // the value named, or nullptr when the workbook is written
+        int row;
+    } cases[] = {
+        {{"1E20"}, "1E20", 5},
+        {{"922337203685478"}, "922337203685478", 5},
+        {{"900000000000000", "900000000000000"}, "900000000000000", 6},
+        {{"-5"}, nullptr, 0},
+        {{"abc"}, nullptr, 0},
+        {{""}, nullptr, 0},
+    };
+    for (const char *sum : {"S", "S2"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(sum) + " " + c.amounts.front());
+            define(QString::fromUtf8(kDefinition)
+                       .replace(QLatin1String("%CSV%"), QString())
+                       .replace(QLatin1String("%MORE%"), QString())
+                       .replace(QLatin1String("P3D=RS1.znesek,0.00"), QStringLiteral("P3D=RS1.znesek,0.00,") + QLatin1String(sum))
+                       .replace(QLatin1String("P4D=RS1.znesek>5,BOOL,da,ne"), QStringLiteral("P4D=RS1.naziv")));
+            std::vector<std::vector<vb::Variant>> rows;
+            for (const char *a : c.amounts)
+                rows.push_back({QStringLiteral("1"), QStringLiteral("Miza"), QString::fromLatin1(a)});
+            caller.Rs0 = reporttest::memoryRecordset({{QStringLiteral("sifra"), db::adVarWChar},
+                                                      {QStringLiteral("naziv"), db::adVarWChar},
+                                                      {QStringLiteral("znesek"), db::adVarWChar}},
+                                                     rows);
+            for (const QString &f : QDir(out.path()).entryList(QDir::Files))
+                QFile::remove(out.file(f));
+            opened.clear();
+            ui::ScriptedPrompter said;
+            if (c.refused)
+                said.answer(ui::vbOK);
+            const report::SpreadsheetResult r = report::XGumb_Click(st, caller, QStringLiteral("Seznam"), said);
+            if (!c.refused) {
+                EXPECT_TRUE(said.calls().empty());
+                EXPECT_EQ(opened, QStringList{r.file});
+                continue;
+            }
+            ASSERT_EQ(said.calls().size(), 1u);
+            const QString text = said.calls().front().text;
+            for (const QString &part : {QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.refused)),
+                                        QStringLiteral("vrstici %1, stolpcu 3 (Znesek)").arg(c.row)})
+                EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+            EXPECT_TRUE(r.file.isEmpty());
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+        }
+    }
+}
