@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
@@ -284,11 +285,18 @@ void RUKpro::saveRow()
     }
 }
 
-void RUKpro::planAmountLeft(QLineEdit *box, const QString &field)
+void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString &caption)
 {
     if (!hasRow())
         return;
     try {
+        const int i = rs->fieldIndex(field);
+        const db::ColumnDef def = i >= 0 ? rs->fieldDef(i) : db::ColumnDef{};
+        if (const auto fault = grid::checkTyped(box->text(), def); fault != grid::FieldFault::None) {
+            // Refused whole, by name: the box keeps the text and the focus, nothing is stored.
+            grid::refuseTyped(box, grid::faultMessage(fault, caption, box->text(), def));
+            return;
+        }
         const vb::Currency amount = vb::CCur(vb::Variant(box->text()));
         rs->Fields(field).setValue(vb::Variant(amount));
         saveRow();
@@ -334,9 +342,9 @@ bool RUKpro::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusOut:
         if (w == Fpstroski)
-            planAmountLeft(Fpstroski, QStringLiteral("pstroski"));
+            planAmountLeft(Fpstroski, QStringLiteral("pstroski"), QStringLiteral("Plan stroškov"));
         else if (w == Fpprihodki)
-            planAmountLeft(Fpprihodki, QStringLiteral("pprihodki"));
+            planAmountLeft(Fpprihodki, QStringLiteral("pprihodki"), QStringLiteral("Plan prihodkov"));
         else if (w == fplandatum)
             planDateLeft();
         break;
