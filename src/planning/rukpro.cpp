@@ -13,6 +13,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/gauge.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -190,10 +191,16 @@ void RUKpro::buildLayout()
     place(fplandatum, 6120, 4800, 1215, 255);
     auto *below = label(this, QStringLiteral("Planski datum zaključka projekta"), 5280, 5100, 2900, 255);
     below->setAlignment(Qt::AlignHCenter);
-    // The end date can be left only holding a valid date or nothing at all.
+    // The end date can be left only holding a valid date or nothing at all; a date that is no
+    // date is named.
     fplandatum->setValidation([this] {
         const QString t = fplandatum->Text();
-        return t == kBareMask || vb::IsDate(vb::Variant(t));
+        if (t == kBareMask || vb::IsDate(vb::Variant(t)))
+            return true;
+        ui::prompter().msgBox(grid::faultMessage(grid::FieldFault::NotDate,
+                                                 QStringLiteral("Planski datum zaključka projekta"), t, db::ColumnDef{}),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        return false;
     });
 
     for (QWidget *f : {static_cast<QWidget *>(Fpstroski), static_cast<QWidget *>(Fpprihodki),

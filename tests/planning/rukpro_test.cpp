@@ -198,13 +198,18 @@ TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountIsRefusedByName)
     QApplication::processEvents();
     EXPECT_EQ(w->fplandatum->Text(), "  .  .    ");
     EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
-    // A date that is no date cannot be left.
+    // A date that is no date cannot be left, and is named.
     w->fplandatum->setFocus();
     QApplication::processEvents();
+    prompts.clear();
+    prompts.answer(ui::vbOK);
     w->fplandatum->setMaskedText("31.02.2026");
     w->Tabela->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(w->fplandatum->hasFocus());
+    EXPECT_EQ(prompts.texts(),
+              QStringList{"Datum v polju \"Planski datum zaključka projekta\" ni pravilen: \"31.02.2026\"."});
+    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
 }
 
 TEST_F(RukproTest, Screenshot)
