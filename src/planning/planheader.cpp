@@ -100,10 +100,8 @@ PlanLocation locatePlan(db::Recordset &rs, const QString &projekt)
 
 bool kontrola(const QString &projectBoxText, grid::BoundFields &fields, QWidget *projectBox)
 {
-    if (hasProject(projectBoxText)) {
-        fields.Update();
-        return true;
-    }
+    if (hasProject(projectBoxText))
+        return fields.Update(); // a refused box keeps the plan unsaved
     ui::prompter().msgBox(QStringLiteral("Vnesi projekt!"), ui::vbOKOnly, QStringLiteral("NAPAKA PRI DODAJANJU ZAPISA"));
     if (projectBox)
         projectBox->setFocus();

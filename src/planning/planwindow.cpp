@@ -288,6 +288,8 @@ void cancelPlanEdit(grid::BoundFields &fields, QPushButton *cancelButton, db::Re
     fields.clearChanged();
     cancelButton->setFocus();
     cancelPendingRow(rs, listGrid, rebindFields);
+    // A refused text was never written: the boxes show the stored row again.
+    fields.refresh();
     try {
         if (rs.RecordCount() == 0) {
             rs.Requery();

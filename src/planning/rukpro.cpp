@@ -8,10 +8,12 @@
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/gauge.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -189,10 +191,16 @@ void RUKpro::buildLayout()
     place(fplandatum, 6120, 4800, 1215, 255);
     auto *below = label(this, QStringLiteral("Planski datum zaključka projekta"), 5280, 5100, 2900, 255);
     below->setAlignment(Qt::AlignHCenter);
-    // The end date can be left only holding a valid date or nothing at all.
+    // The end date can be left only holding a valid date or nothing at all; a date that is no
+    // date is named.
     fplandatum->setValidation([this] {
         const QString t = fplandatum->Text();
-        return t == kBareMask || vb::IsDate(vb::Variant(t));
+        if (t == kBareMask || vb::IsDate(vb::Variant(t)))
+            return true;
+        ui::prompter().msgBox(grid::faultMessage(grid::FieldFault::NotDate,
+                                                 QStringLiteral("Planski datum zaključka projekta"), t, db::ColumnDef{}),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
+        return false;
     });
 
     for (QWidget *f : {static_cast<QWidget *>(Fpstroski), static_cast<QWidget *>(Fpprihodki),
@@ -284,11 +292,18 @@ void RUKpro::saveRow()
     }
 }
 
-void RUKpro::planAmountLeft(QLineEdit *box, const QString &field)
+void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString &caption)
 {
     if (!hasRow())
         return;
     try {
+        const int i = rs->fieldIndex(field);
+        const db::ColumnDef def = i >= 0 ? rs->fieldDef(i) : db::ColumnDef{};
+        if (const auto fault = grid::checkTyped(box->text(), def); fault != grid::FieldFault::None) {
+            // Refused whole, by name: the box keeps the text and the focus, nothing is stored.
+            grid::refuseTyped(box, grid::faultMessage(fault, caption, box->text(), def));
+            return;
+        }
         const vb::Currency amount = vb::CCur(vb::Variant(box->text()));
         rs->Fields(field).setValue(vb::Variant(amount));
         saveRow();
@@ -334,9 +349,9 @@ bool RUKpro::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusOut:
         if (w == Fpstroski)
-            planAmountLeft(Fpstroski, QStringLiteral("pstroski"));
+            planAmountLeft(Fpstroski, QStringLiteral("pstroski"), QStringLiteral("Plan stroškov"));
         else if (w == Fpprihodki)
-            planAmountLeft(Fpprihodki, QStringLiteral("pprihodki"));
+            planAmountLeft(Fpprihodki, QStringLiteral("pprihodki"), QStringLiteral("Plan prihodkov"));
         else if (w == fplandatum)
             planDateLeft();
         break;

@@ -53,7 +53,7 @@ private:
     void Form_Load();
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
     bool hasRow() const;
-    void planAmountLeft(QLineEdit *box, const QString &field);
+    void planAmountLeft(QLineEdit *box, const QString &field, const QString &caption);
     void planDateLeft();
     void saveRow();
     dialogs::FormActivation *activation_ = nullptr;

@@ -77,6 +77,25 @@ const ItemRow kRows[] = {
     {"Dobiček/izguba", nullptr, "dobicekizguba", true},
 };
 
+// The caption that names an item's box in a refusal: its row's label; a recomputed item
+// ("fdelo") adds the column's heading.
+QString itemCaption(const QString &name)
+{
+    for (const ItemRow &r : kRows) {
+        if (!r.item)
+            continue;
+        const QString item = QString::fromLatin1(r.item);
+        QString label = QString::fromUtf8(r.label);
+        if (label.endsWith(QLatin1Char(':')))
+            label.chop(1);
+        if (name == item)
+            return label;
+        if (name == recomputedColumn(item))
+            return label + QStringLiteral(" (preračunani)");
+    }
+    return name;
+}
+
 constexpr int kRowTop = 2040;
 constexpr int kRowStep = 315;
 constexpr int kLabelLeft = 5280;
@@ -348,13 +367,13 @@ void vplan::Form_Load()
 void vplan::osvezids()
 {
     fields->setRecordset(rs);
-    fields->bindText(naziv, QStringLiteral("naziv"));
+    fields->bindText(naziv, QStringLiteral("naziv"), {}, QStringLiteral("Naziv"));
     fields->bindCheck(aktiven, QStringLiteral("aktiven"));
-    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat);
+    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat, QStringLiteral("Prihodki"));
     for (const auto &[name, box] : items)
-        fields->bindText(box, name, kAmountFormat);
-    fields->bindText(faktor, QStringLiteral("faktor"), kAmountFormat);
-    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+        fields->bindText(box, name, kAmountFormat, itemCaption(name));
+    fields->bindText(faktor, QStringLiteral("faktor"), kAmountFormat, QStringLiteral("Faktor"));
+    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
 }
 
 void vplan::rebindGrid() { rebindList(Tabela); }
@@ -483,7 +502,7 @@ bool vplan::projekt_Validate()
         // The figures of the plan the list now stands on.
         sestejstroske();
         fsestejstroske();
-        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
     }

@@ -451,10 +451,10 @@ void vplananalitika::allowLines()
 void vplananalitika::osvezids()
 {
     fields->setRecordset(rs);
-    fields->bindText(naziv, QStringLiteral("naziv"));
+    fields->bindText(naziv, QStringLiteral("naziv"), {}, QStringLiteral("Naziv"));
     fields->bindCheck(aktiven, QStringLiteral("aktiven"));
-    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat);
-    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+    fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat, QStringLiteral("Planirani prihodki"));
+    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
 }
 
 void vplananalitika::rebindGrid() { rebindList(Tabela); }
@@ -574,7 +574,7 @@ bool vplananalitika::projekt_Validate()
         projectFlag_ = flag;
         if (moved)
             NaloziPorabe();
-        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat);
+        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
     }

@@ -133,30 +133,51 @@ TEST_F(RukproTest, TheOptionsFilterTheListAndTheCriticalPassMarksIt)
     EXPECT_EQ(w->rs->RecordCount(), all);
 }
 
-TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountKeepsTheStoredOne)
+TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountIsRefusedByName)
 {
     go("80001");
     struct Case {
+        QLineEdit *box;
         const char *text;
         bool typed; // typed key by key, else pasted
-        const char *shown, *stored;
+        const char *shown;
+        const char *stored;  // nullptr: the stored value stays
+        const char *message; // the refusal, empty when taken
     } cases[] = {
-        {"1.234,50", false, "1.234,50", "1234,5"},
-        {"abc", true, "1.234,50", "1234,5"},      // stores nothing, shows the stored value
-        {"1000.50", true, "1.000,50", "1000,5"}, // "." typed is the decimal comma
+        {w->Fpstroski, "1.234,50", false, "1.234,50", "1234,5", ""},
+        // Letters: named, the focus kept in the box with the text as typed, nothing stored.
+        {w->Fpstroski, "abc", true, "abc", nullptr, "Polje \"Plan stroškov\" mora vsebovati število!"},
+        // More than an amount column holds: refused whole, never cut.
+        {w->Fpstroski, "9999999999999999", true, "9999999999999999", nullptr,
+         "Število v polju \"Plan stroškov\" je preveliko!"},
+        {w->Fpstroski, "1000.50", true, "1.000,50", "1000,5", ""}, // "." typed is the decimal comma
+        {w->Fpprihodki, "12a", true, "12a", nullptr, "Polje \"Plan prihodkov\" mora vsebovati število!"},
+        {w->Fpprihodki, "500", true, "500,00", "500", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
+        prompts.clear();
+        const QString column = c.box == w->Fpstroski ? QStringLiteral("pstroski") : QStringLiteral("pprihodki");
+        const QString before = nalogi(column, "80001");
+        const QString message = QString::fromUtf8(c.message);
+        if (!message.isEmpty())
+            prompts.answer(ui::vbOK);
         if (c.typed) {
-            typeInto(w->Fpstroski, QString::fromUtf8(c.text));
+            typeInto(c.box, QString::fromUtf8(c.text));
         } else {
-            w->Fpstroski->setFocus();
-            w->Fpstroski->setText(QString::fromUtf8(c.text));
+            c.box->setFocus();
+            c.box->setText(QString::fromUtf8(c.text));
             w->Tabela->setFocus();
             QApplication::processEvents();
         }
-        EXPECT_EQ(w->Fpstroski->text(), QString::fromUtf8(c.shown));
-        EXPECT_EQ(nalogi("pstroski", "80001"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(c.box->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(nalogi(column, "80001"), c.stored ? QString::fromUtf8(c.stored) : before);
+        if (message.isEmpty()) {
+            EXPECT_TRUE(prompts.calls().empty());
+        } else {
+            EXPECT_EQ(prompts.texts(), QStringList{message});
+            EXPECT_EQ(QApplication::focusWidget(), c.box);
+        }
     }
     w->Fpprihodki->setFocus();
     QApplication::processEvents();
@@ -177,13 +198,18 @@ TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountKeepsTheStoredOne)
     QApplication::processEvents();
     EXPECT_EQ(w->fplandatum->Text(), "  .  .    ");
     EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
-    // A date that is no date cannot be left.
+    // A date that is no date cannot be left, and is named.
     w->fplandatum->setFocus();
     QApplication::processEvents();
+    prompts.clear();
+    prompts.answer(ui::vbOK);
     w->fplandatum->setMaskedText("31.02.2026");
     w->Tabela->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(w->fplandatum->hasFocus());
+    EXPECT_EQ(prompts.texts(),
+              QStringList{"Datum v polju \"Planski datum zaključka projekta\" ni pravilen: \"31.02.2026\"."});
+    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
 }
 
 TEST_F(RukproTest, Screenshot)

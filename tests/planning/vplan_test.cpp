@@ -24,7 +24,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -204,6 +206,68 @@ TEST_F(VplanTest, AmountBoxesTakeDigitsAndRefreshTheirColumnsFigures)
     EXPECT_EQ(stored("SELECT delo, fdelo, faktor FROM stroskovniplan WHERE projekt = '80001'"),
               "12,5|12,5|1");
     EXPECT_TRUE(prompts.calls().empty());
+}
+
+// Letters pasted past the key filter, a text that is no number and an amount too large for its
+// column: named, the focus kept in the box with the text as typed, nothing stored or cut; "Shrani"
+// refuses it again and saves nothing; "Opusti" still cancels.
+TEST_F(VplanTest, AnAmountThatIsNoNumberOrDoesNotFitIsRefusedByName)
+{
+    const QString planned = stored("SELECT delo, fdelo FROM stroskovniplan WHERE projekt = '80001'");
+    struct Case {
+        const char *box;
+        const char *text;
+        bool pasted;
+        const char *message;
+    } cases[] = {
+        {"delo", "12a", true, "Polje \"Delo\" mora vsebovati število!"},
+        {"delo", "1,2,3", false, "Polje \"Delo\" mora vsebovati število!"},
+        {"delo", "9999999999999999", false, "Število v polju \"Delo\" je preveliko!"},
+        {"fdelo", "abc", true, "Polje \"Delo (preračunani)\" mora vsebovati število!"},
+        {"faktor", "x1", true, "Polje \"Faktor\" mora vsebovati število!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QLineEdit *b = box(c.box);
+        prompts.clear();
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            b->setFocus();
+            QApplication::processEvents();
+            b->selectAll();
+            // Ctrl+V as the window system sends it (its text the control character 22).
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+            QApplication::sendEvent(b, &press);
+        } else {
+            typeInto(b, QString::fromUtf8(c.text));
+        }
+        box("naziv")->setFocus();
+        QApplication::processEvents();
+        const QStringList refusal{QString::fromUtf8(c.message)};
+        EXPECT_EQ(prompts.texts(), refusal);
+        EXPECT_EQ(prompts.last().title, "NAPAKA!");
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text));
+
+        prompts.clear();
+        QTest::mouseClick(child<QPushButton>("shrani"), Qt::LeftButton);
+        EXPECT_EQ(prompts.texts(), QStringList() << refusal << refusal); // left for the button, then saving
+        EXPECT_EQ(QApplication::focusWidget(), b);
+        EXPECT_EQ(stored("SELECT delo, fdelo FROM stroskovniplan WHERE projekt = '80001'"), planned);
+
+        prompts.clear();
+        QTest::mouseClick(child<QPushButton>("opusti"), Qt::LeftButton);
+        EXPECT_TRUE(prompts.calls().empty());
+        EXPECT_NE(b->text(), QString::fromUtf8(c.text));
+        EXPECT_FALSE(w->fields->pendingChange());
+    }
+    // A valid amount is taken.
+    prompts.clear();
+    typeInto(box("delo"), "12,5");
+    box("naziv")->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_EQ(box("delo")->text(), "12,50");
 }
 
 TEST_F(VplanTest, AChangeMustBeSavedOrCancelledBeforeTheListOrClosing)

@@ -1,9 +1,11 @@
 #include "platform/grid/boundfield.h"
 
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -65,7 +67,8 @@ void BoundFields::setRecordset(std::shared_ptr<db::Recordset> rs)
     refresh();
 }
 
-void BoundFields::add(QWidget *control, Kind kind, const QString &field, const QString &format)
+void BoundFields::add(QWidget *control, Kind kind, const QString &field, const QString &format,
+                      const QString &caption)
 {
     if (!control)
         return;
@@ -73,10 +76,11 @@ void BoundFields::add(QWidget *control, Kind kind, const QString &field, const Q
         b->field = field;
         b->format = format;
         b->kind = kind;
+        b->caption = caption;
         show(*b);
         return;
     }
-    bindings_.push_back({control, kind, field, format, false});
+    bindings_.push_back({control, kind, field, format, false, caption});
     control->installEventFilter(this);
     if (kind == Kind::Check) {
         connect(static_cast<QCheckBox *>(control), &QCheckBox::stateChanged, this,
@@ -88,19 +92,19 @@ void BoundFields::add(QWidget *control, Kind kind, const QString &field, const Q
     show(bindings_.back());
 }
 
-void BoundFields::bindText(QLineEdit *box, const QString &field, const QString &displayFormat)
+void BoundFields::bindText(QLineEdit *box, const QString &field, const QString &displayFormat, const QString &caption)
 {
-    add(box, Kind::Text, field, displayFormat);
+    add(box, Kind::Text, field, displayFormat, caption);
 }
 
-void BoundFields::bindDate(MaskedDateBox *box, const QString &field)
+void BoundFields::bindDate(MaskedDateBox *box, const QString &field, const QString &caption)
 {
-    add(box, Kind::Date, field, kDatePattern);
+    add(box, Kind::Date, field, kDatePattern, caption);
 }
 
 void BoundFields::bindCheck(QCheckBox *box, const QString &field)
 {
-    add(box, Kind::Check, field, {});
+    add(box, Kind::Check, field, {}, {});
 }
 
 void BoundFields::unbind(QWidget *control)
@@ -264,7 +268,8 @@ bool BoundFields::write(Binding &b)
     if (i < 0)
         return true;
     const vb::Variant stored = rs_->fieldValue(i);
-    const int type = rs_->fieldDef(i).type;
+    const db::ColumnDef def = rs_->fieldDef(i);
+    const int type = def.type;
     vb::Variant value;
     bool ok = true;
     if (b.kind == Kind::Check) {
@@ -279,6 +284,24 @@ bool BoundFields::write(Binding &b)
         } else {
             text = static_cast<QLineEdit *>(b.control.data())->text();
             empty = text.isEmpty();
+        }
+        if (!empty) {
+            db::ColumnDef rule = def;
+            if (b.kind == Kind::Date)
+                rule.type = db::adDate;
+            if (const auto fault = checkTyped(text, rule); fault != FieldFault::None) {
+                // Refused whole: nothing written, the text stays as typed and marked.
+                b.changed = true;
+                refused_ = true;
+                QPointer<QWidget> box = b.control;
+                if (quiet_)
+                    return false; // left for a control that checks nothing (a cancel)
+                const QString caption = b.caption.isEmpty() ? b.field : b.caption;
+                refuseTyped(box, faultMessage(fault, caption, text, rule));
+                if (box && onWriteFailed)
+                    onWriteFailed(box);
+                return false;
+            }
         }
         if (empty) {
             if (isNumericType(type) || isDateType(type) || stored.isNull())
@@ -318,6 +341,7 @@ bool BoundFields::write(Binding &b)
 
 bool BoundFields::commit(QWidget *control)
 {
+    refused_ = false;
     Binding *b = find(control);
     return b ? write(*b) : true;
 }
@@ -325,14 +349,25 @@ bool BoundFields::commit(QWidget *control)
 bool BoundFields::commitAll()
 {
     bool ok = true;
-    for (size_t k = 0; k < bindings_.size(); ++k)
+    bool refused = false;
+    for (size_t k = 0; k < bindings_.size(); ++k) {
+        refused_ = false;
         ok = write(bindings_[k]) && ok;
+        if (refused_) {
+            // One refusal at a time: the box that holds it has the focus back.
+            refused = true;
+            break;
+        }
+    }
+    refused_ = refused;
     return ok;
 }
 
 bool BoundFields::Update()
 {
     const bool ok = commitAll();
+    if (refused_)
+        return false;
     if (rs_ && hasRow())
         rs_->Update();
     return ok;
@@ -365,8 +400,13 @@ bool BoundFields::eventFilter(QObject *watched, QEvent *event)
         auto *control = static_cast<QWidget *>(watched);
         if (find(control)) {
             QPointer<QWidget> guard(control);
+            // A control that does not make the box check its value (a cancel button) takes the
+            // focus without a refusal; the text stays marked, nothing is written.
+            const QWidget *to = QApplication::focusWidget();
+            quiet_ = to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool();
             commit(control);
-            if (guard && onLeft)
+            quiet_ = false;
+            if (guard && onLeft && !refused_)
                 onLeft(control);
         }
     }

@@ -31,9 +31,13 @@
 //
 // Writing converts the text to the field's type under the regional settings: numbers and
 // amounts from "1.234,50", dates from "1.2.2026"; an empty text writes Null (a text field that
-// held Null stays Null, else it gets the empty text). A text that does not convert writes
-// nothing: the control shows the stored value again and commit() answers false. A value equal
-// to the stored one is not written, so it leaves no pending change behind.
+// held Null stays Null, else it gets the empty text). A typed text is checked by the one rule of
+// every editor (fieldcheck.h): letters in a number box, a number its column cannot hold, a date
+// that is no date, a text longer than its column are refused by the field's caption (the
+// message under "NAPAKA!"), the focus goes back into the box with the text as typed and still
+// marked, nothing is written and commit() answers false; Update() then writes no row. A value
+// equal to the stored one is not written, so it leaves no pending change behind. A box left for a
+// control whose "CausesValidation" property is false (a cancel button) is refused without a word.
 #include "platform/db/recordset.h"
 
 #include <QObject>
@@ -63,8 +67,10 @@ public:
 
     // Binds a control to a field (any letter case). Binding a control again replaces its earlier
     // binding and shows the field at once (a window "binds again" to show fresh values).
-    void bindText(QLineEdit *box, const QString &field, const QString &displayFormat = {});
-    void bindDate(MaskedDateBox *box, const QString &field);
+    // The caption names the field in a refusal (the field's name when none is given).
+    void bindText(QLineEdit *box, const QString &field, const QString &displayFormat = {},
+                  const QString &caption = {});
+    void bindDate(MaskedDateBox *box, const QString &field, const QString &caption = {});
     void bindCheck(QCheckBox *box, const QString &field);
     void unbind(QWidget *control);
     bool isBound(const QWidget *control) const;
@@ -111,6 +117,7 @@ private:
         QString field;
         QString format;
         bool changed = false;
+        QString caption;
     };
 
     void WillMove(int reason, int &status, db::Recordset &rs) override;
@@ -119,7 +126,7 @@ private:
                               db::Recordset &rs) override;
     void FieldChangeComplete(long fields, const vb::Error *error, int &status, db::Recordset &rs) override;
 
-    void add(QWidget *control, Kind kind, const QString &field, const QString &format);
+    void add(QWidget *control, Kind kind, const QString &field, const QString &format, const QString &caption);
     Binding *find(const QWidget *control);
     const Binding *find(const QWidget *control) const;
     void show(Binding &b);
@@ -131,6 +138,8 @@ private:
     std::vector<Binding> bindings_;
     int showing_ = 0;   // the controls are being filled from the row: no marks
     bool writing_ = false;
+    bool refused_ = false;  // the last write refused what was typed
+    bool quiet_ = false;    // the focus goes to a control that checks nothing: refuse without a word
 };
 
 } // namespace grid

@@ -4,6 +4,7 @@
 #include "platform/db/ado.h"
 #include "platform/grid/boundfield.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/ui/testprompter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -109,30 +110,83 @@ TEST_F(BoundFieldsTest, ATypedValueReachesTheRowWhenTheBoxIsLeftAndUpdateWritesI
               "Alfax|1234.5|0|2013-02-01");
 }
 
-TEST_F(BoundFieldsTest, ValuesAreConvertedOrRefused)
+TEST_F(BoundFieldsTest, ValuesAreConvertedOrRefusedByTheFieldsName)
 {
+    // An integer column, named by its caption; the amount and the date by their field names.
+    auto *posta = new QLineEdit(&window);
+    window.layout()->addWidget(posta);
+    fields->bindText(posta, QStringLiteral("POSTA"), {}, QStringLiteral("Pošta"));
+    ui::TestPrompter prompts;
+    prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {}); // the refusals are read below
     struct Case {
+        const char *box;
         const char *typed;
-        const char *shown;   // the box after it is left
-        const char *stored;  // ZNESEK of the row after Update
-        bool ok;
+        const char *message;  // the refusal, empty when taken
+        const char *stored;   // the row after Update
     } cases[] = {
-        {"12,5", "12,50", "12.5", true},
-        {"", "", "", true},              // empty writes Null
-        {"abc", "10,00", "10", false},   // refused: the stored value comes back
-        {"1,2,3", "10,00", "10", false},
+        {"znesek", "12,5", "", "12.5|3000|2012-01-05"},
+        {"znesek", "", "", "|3000|2012-01-05"}, // empty writes Null
+        {"znesek", "abc", "Polje \"znesek\" mora vsebovati število!", "10|3000|2012-01-05"},
+        {"znesek", "1,2,3", "Polje \"znesek\" mora vsebovati število!", "10|3000|2012-01-05"},
+        {"posta", "12x", "Polje \"Pošta\" mora vsebovati število!", "10|3000|2012-01-05"},
+        {"posta", "1234", "", "10|1234|2012-01-05"},
+        // Refused whole, never cut to the digits that would fit.
+        {"posta", "99999999999", "Število v polju \"Pošta\" mora biti med -2147483648 in 2147483647!",
+         "10|3000|2012-01-05"},
+        {"datum", "32.13.2026", "Datum v polju \"DATUM\" ni pravilen: \"32.13.2026\".", "10|3000|2012-01-05"},
+        {"datum", "01.02.2013", "", "10|3000|2013-02-01"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
         rs->Requery();
         fields->refresh();
-        znesek->setText(QString::fromUtf8(c.typed));
-        EXPECT_EQ(fields->commit(znesek), c.ok);
-        EXPECT_EQ(znesek->text(), QString::fromUtf8(c.shown));
-        fields->Update();
-        EXPECT_EQ(stored("SELECT IFNULL(ZNESEK, '') FROM PARTNER WHERE SIFRA='100'"), c.stored);
-        dbtest::runSql(path, "UPDATE PARTNER SET ZNESEK = 10 WHERE SIFRA='100'");
+        prompts.clear();
+        const QString typed = QString::fromUtf8(c.typed);
+        const QString message = QString::fromUtf8(c.message);
+        QWidget *box = nullptr;
+        if (QByteArray(c.box) == "datum") {
+            box = datum;
+            datum->setFocus();
+            QApplication::processEvents();
+            datum->setMaskedText(typed);
+            other->setFocus();
+            QApplication::processEvents();
+        } else {
+            auto *edit = QByteArray(c.box) == "posta" ? posta : znesek;
+            box = edit;
+            if (typed.isEmpty()) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                other->setFocus();
+                QApplication::processEvents();
+            } else {
+                typeInto(edit, typed);
+            }
+        }
+        if (message.isEmpty()) {
+            EXPECT_TRUE(prompts.calls().empty());
+            EXPECT_TRUE(fields->Update());
+        } else {
+            // Named, the focus back in the box with the text as typed, nothing written.
+            ASSERT_EQ(prompts.texts(), QStringList{message});
+            EXPECT_EQ(prompts.last().title, "NAPAKA!");
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            if (box == datum)
+                EXPECT_EQ(datum->Text(), typed);
+            else
+                EXPECT_EQ(static_cast<QLineEdit *>(box)->text(), typed);
+            EXPECT_TRUE(fields->DataChanged(box));
+            // Saving refuses it again and writes no row.
+            prompts.clear();
+            EXPECT_FALSE(fields->Update());
+            EXPECT_EQ(prompts.texts(), QStringList{message});
+        }
+        EXPECT_EQ(stored("SELECT IFNULL(ZNESEK, '') || '|' || POSTA || '|' || DATUM FROM PARTNER WHERE SIFRA='100'"),
+                  c.stored);
+        dbtest::runSql(path, "UPDATE PARTNER SET ZNESEK = 10, POSTA = 3000, DATUM = '2012-01-05' WHERE SIFRA='100'");
     }
+    fields->unbind(posta);
 }
 
 TEST_F(BoundFieldsTest, AClearedMarkWritesNothingAndTheSameValueLeavesNoPendingChange)
