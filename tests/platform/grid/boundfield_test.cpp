@@ -4,7 +4,7 @@
 #include "platform/db/ado.h"
 #include "platform/grid/boundfield.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
