@@ -213,6 +213,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         core::connections().cnZev->RefreshCache();
     st.rsObol = openStatement(sql);
     st.obolOdprt = true;
+    st.shown = {true, ch.datumod(), ch.datumdo(), ch.datumodP(), ch.datumdop(), st.obdobjeOd, st.obdobjeDo};
     if (ch.samoAktivni())
         ch.kreirajNaloge();
 }
@@ -315,6 +316,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
         }
     }
     st.obolOdprt = true;
+    st.shown = {true, ch.datumod(), ch.datumdo(), ch.datumodP(), ch.datumdop(), st.obdobjeOd, st.obdobjeDo};
 }
 
 } // namespace obol

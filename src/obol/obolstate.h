@@ -20,6 +20,13 @@ namespace obol {
 // grid fills.
 struct ObolWindowState {
     vb::Date obdobjeOd, obdobjeDo;            // the period the driver last read
+    // The statement the window shows: its period and comparison period as the fields read when
+    // it was opened. Printouts go out under these, not under dates typed (or refused) since.
+    struct Shown {
+        bool opened = false;
+        QString od, dd, odP, ddP;
+        vb::Date from, to;
+    } shown;
     bool obolOdprt = false;                    // the statement recordset rsObol is open
     std::shared_ptr<db::Recordset> rsObol;     // write recordset of a build, then the statement
     std::shared_ptr<db::Recordset> rsObolP;    // comparison recordset

@@ -829,16 +829,17 @@ void RukObol::kreiraj_RSP() { Rs0 = printRecordsetP(*Gridpod, Check3->isChecked(
 
 void RukObol::mnurealizacija_Click()
 {
-    // The period of the statement last opened, not the dates shown.
-    const QString table = periodTableName(state_.obdobjeOd, state_.obdobjeDo);
+    // The period of the statement shown, not the dates typed (or refused) since.
+    const vb::Date od = state_.shown.opened ? state_.shown.from : state_.obdobjeOd;
+    const vb::Date dd = state_.shown.opened ? state_.shown.to : state_.obdobjeDo;
+    const QString table = periodTableName(od, dd);
     if (!core::MainTableExists(table)) {
         ui::prompter().msgBox(QStringLiteral("Tabela:") + table + QStringLiteral(" še ni kreirana"));
         return;
     }
     auto &h = report::handover();
     h.reportParams.assign(7, vb::Variant(QString()));
-    h.reportParams[0] = vb::Variant(QStringLiteral(" Obdobje od ") + ddmmyyyy(state_.obdobjeOd) + QStringLiteral(" do ")
-                                    + ddmmyyyy(state_.obdobjeDo));
+    h.reportParams[0] = vb::Variant(QStringLiteral(" Obdobje od ") + ddmmyyyy(od) + QStringLiteral(" do ") + ddmmyyyy(dd));
     h.reportParams[1] = vb::Variant(QStringLiteral("& ") + table);
     // The kinds table of the OBOL variant, as the cumulative window hands it: realization is the
     // revenue from outside, without the allocation's kinds and the internal revenue.

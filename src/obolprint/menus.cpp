@@ -116,7 +116,10 @@ IzpisObolMas *mnuMASizpis(obol::RukObol &w)
 {
     auto *d = IzpisObolMas::instance(false, rukObolSource(&w));
     presetMass(w, d);
-    d->imetab = obol::periodTableName(w.state().obdobjeOd, w.state().obdobjeDo);
+    // The table of the statement shown, not of a period typed (or refused) since.
+    const auto &s = w.state();
+    d->imetab = s.shown.opened ? obol::periodTableName(s.shown.from, s.shown.to)
+                               : obol::periodTableName(s.obdobjeOd, s.obdobjeDo);
     d->show();
     d->raise();
     return d;

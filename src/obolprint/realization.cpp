@@ -50,7 +50,11 @@ void printRealization(obol::ZevObol &w)
         return;
     }
     auto &h = report::handover();
-    h.reportParams = realizationParams(w.datumod->Text(), w.datumdo->Text(), w.obdobjeOd(), w.obdobjeDo());
+    // The period of the statement shown, not the dates typed (or refused) since; the fields
+    // only until a statement is open.
+    const auto &s = w.state().shown;
+    h.reportParams = s.opened ? realizationParams(s.od, s.dd, s.from, s.to)
+                              : realizationParams(w.datumod->Text(), w.datumdo->Text(), w.obdobjeOd(), w.obdobjeDo());
     h.ImeIzpisa = QStringLiteral("POR_Krealizacija");
     h.Vsaknasvojostran = false;
     auto *rp = report::frmOTISK::instance();

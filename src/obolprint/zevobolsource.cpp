@@ -29,12 +29,13 @@ public:
     }
     bool comparison() const override { return w_ && w_->Check3->isChecked(); }
     bool plan() const override { return w_ && w_->ChKPLAN->isChecked(); }
-    QString datumod() const override { return w_ ? w_->datumod->Text() : QString(); }
-    QString datumdo() const override { return w_ ? w_->datumdo->Text() : QString(); }
-    QString datumodP() const override { return w_ ? w_->datumodP->Text() : QString(); }
-    QString datumdop() const override { return w_ ? w_->datumdop->Text() : QString(); }
-    vb::Date obdobjeOd() const override { return w_ ? w_->obdobjeOd() : vb::Date{}; }
-    vb::Date obdobjeDo() const override { return w_ ? w_->obdobjeDo() : vb::Date{}; }
+    // The period of the statement the window shows; the fields only until one is opened.
+    QString datumod() const override { return w_ ? shown().od : QString(); }
+    QString datumdo() const override { return w_ ? shown().dd : QString(); }
+    QString datumodP() const override { return w_ ? shown().odP : QString(); }
+    QString datumdop() const override { return w_ ? shown().ddP : QString(); }
+    vb::Date obdobjeOd() const override { return w_ ? shown().from : vb::Date{}; }
+    vb::Date obdobjeDo() const override { return w_ ? shown().to : vb::Date{}; }
     void kreiraj_RS(int &n, const QString &maxstrm) override
     {
         if (w_)
@@ -48,6 +49,13 @@ public:
     std::shared_ptr<db::Recordset> Rs0() const override { return w_ ? w_->Rs0 : nullptr; }
 
 private:
+    obol::ObolWindowState::Shown shown() const
+    {
+        if (w_->state().shown.opened)
+            return w_->state().shown;
+        return {false, w_->datumod->Text(), w_->datumdo->Text(), w_->datumodP->Text(), w_->datumdop->Text(),
+                w_->obdobjeOd(), w_->obdobjeDo()};
+    }
     QPointer<W> w_;
 };
 

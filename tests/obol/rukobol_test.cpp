@@ -384,6 +384,17 @@ TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
     EXPECT_EQ(h.reportParams[2].toString(), "");
     EXPECT_TRUE(h.reportParams[6].toString().startsWith("& OBOLVSP")); // the kinds left out
     EXPECT_FALSE(h.Vsaknasvojostran);
+
+    // A period typed the wrong way round is refused on leaving the end date: the report stays
+    // with the statement shown.
+    setPeriod(*w, "31.03.2024", "01.02.2024");
+    f.prompter.answer(ui::vbOK);
+    w->datumdo_LostFocus();
+    report::resetHandover();
+    w->mnurealizacija_Click();
+    ASSERT_EQ(report::handover().reportParams.size(), 7u);
+    EXPECT_EQ(report::handover().reportParams[0].toString(), " Obdobje od 01.01.2024 do 31.03.2024");
+    EXPECT_EQ(report::handover().reportParams[1].toString(), "& Obol_01012024_31032024");
     report::resetHandover();
 }
 

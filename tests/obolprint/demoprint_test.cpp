@@ -10,8 +10,10 @@
 #include "obolprint/register.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/flexgrid.h"
+#include "platform/vb/convert.h"
 
 #include <QAction>
+#include <cmath>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -184,4 +186,68 @@ TEST(ObolPrintDemo, PlanSheetOfTheCurrentCostCentre)
     const QString text = pdfText(printToPdf(x.prompter, x.out.file("obolp.pdf")), "POR_OBOLP");
     EXPECT_TRUE(text.contains("Primerjava")) << text.toStdString();
     x.w->Check3->click();
+}
+
+// The sheets go out under the period of the statement the window shows: dates typed since,
+// whether refused (the wrong way round) or only not applied yet, reach neither the header nor
+// the months the mass printout reads.
+TEST(ObolPrintDemo, SheetsGoOutUnderThePeriodShown)
+{
+    Fixture x;
+    x.w->Option1->setChecked(true);
+    x.w->Option1_Click();
+    const QString shown = "Obdobje od: 01.03.2025 do: 31.03.2025";
+    const struct {
+        const char *od, *dd;
+        bool leave; // the end date left, so that the window tries to apply it
+    } cases[] = {
+        {"31.05.2025", "01.05.2025", true},
+        {"01.01.2025", "31.01.2025", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.od);
+        x.prompter.answer(ui::vbOK);
+        x.w->datumod->setMaskedText(c.od);
+        x.w->datumdo->setMaskedText(c.dd);
+        if (c.leave)
+            x.w->datumdo_LostFocus();
+
+        x.w->menutiskaj->trigger();
+        auto *d = obolprint::IzpisObol::instance(true, nullptr);
+        ASSERT_TRUE(d->isVisible());
+        d->Combo1->setEditText("1");
+        d->Option1->setChecked(true);
+        d->Dodaj->click();
+        ASSERT_TRUE(report::frmOTISK::instance()->isLoaded());
+        EXPECT_EQ(report::handover().ImeIzpisa, "POR_OBOL1");
+        EXPECT_EQ(report::handover().reportParams[0].toString(), shown);
+        report::frmOTISK::instance()->close();
+
+        x.w->mnuMASizpis->trigger();
+        auto *m = obolprint::IzpisObolMas::instance(true, nullptr);
+        m->Combo1->setEditText("10");
+        m->Check1->setChecked(false);
+        m->Check2->setChecked(false);
+        QStringList heads;
+        double sum = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *rp = report::frmOTISK::instance();
+            if (!rp->isVisible())
+                return;
+            const auto &h = report::handover();
+            heads << h.reportParams[0].toString();
+            for (h.Rs0->MoveFirst(); !h.Rs0->EOF(); h.Rs0->MoveNext())
+                for (int k = 1; k < h.Rs0->fieldCount(); ++k)
+                    sum += std::abs(vb::Val(h.Rs0->Fields(k).Value().toString()));
+            rp->close();
+        });
+        timer.start(5);
+        m->Dodaj->click();
+        timer.stop();
+        ASSERT_FALSE(heads.isEmpty());
+        for (const QString &h : heads)
+            EXPECT_EQ(h, shown);
+        EXPECT_GT(sum, 0); // March's figures, not an empty range
+    }
 }

@@ -49,6 +49,43 @@ TEST(Realization, WithoutTheCumulativeTableOnlyTheMessage)
     obol::setPrintEntryHook({});
 }
 
+// Dates typed since the statement was opened, refused (the wrong way round) or not applied yet,
+// reach neither the header nor the range of the report: it is the statement's period.
+TEST(Realization, OfThePeriodShown)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    prompter.allowUnusedAnswers();
+    auto w = builtZevObol("01.03.2025", "31.03.2025");
+    const struct {
+        const char *od, *dd;
+        bool leave; // the end date left, so that the window tries to apply it
+    } cases[] = {{"31.05.2025", "01.05.2025", true}, {"01.01.2025", "31.01.2025", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.od);
+        prompter.answer(ui::vbOK);
+        w->datumod->setMaskedText(c.od);
+        w->datumdo->setMaskedText(c.dd);
+        if (c.leave)
+            w->datumdo_LostFocus();
+        report::resetHandover();
+        w->mnurealizacija->trigger();
+        const auto &p = report::handover().reportParams;
+        ASSERT_EQ(p.size(), 7u);
+        EXPECT_EQ(p[0].toString(), " Obdobje od 01.03.2025 do 31.03.2025");
+        EXPECT_EQ(p[2].toString(), "01.03.2025");
+        EXPECT_EQ(p[3].toString(), "31.03.2025");
+        EXPECT_EQ(p[4].toString(), "202503");
+        EXPECT_EQ(p[5].toString(), "202503");
+        report::frmOTISK::instance()->close();
+    }
+    w->close();
+    obol::setPrintEntryHook({});
+    report::resetHandover();
+}
+
 TEST(Realization, PrintedToPdfOnTheDemoFirm)
 {
     DemoFirm f;

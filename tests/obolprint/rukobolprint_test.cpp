@@ -8,9 +8,10 @@
 #include "obolprint/izpisobolmas.h"
 #include "obolprint/register.h"
 #include "platform/grid/datacontrol.h"
-#include "support/testprompter.h"
+#include "platform/grid/maskeddatebox.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/testprompter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +58,7 @@ TEST(RukObolPrint, StatementSheetsAndMassPrintoutOfThePeriod)
     EXPECT_EQ(d->nalog[1]->currentText(), "2001");
     d->Option3->setChecked(true);
     d->Combo1->setEditText("2");
-    QStringList sheets;
+    QStringList sheets, heads;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto *rp = report::frmOTISK::instance();
@@ -68,6 +69,7 @@ TEST(RukObolPrint, StatementSheetsAndMassPrintoutOfThePeriod)
         for (size_t k = 5; k < h.reportParams.size(); ++k)
             cols << h.reportParams[k].toString().trimmed();
         sheets << h.ImeIzpisa + " " + cols.join(",") + " " + QString::number(h.Rs0->fieldCount());
+        heads << h.reportParams[0].toString();
         rp->close();
     });
     timer.start(5);
@@ -86,6 +88,31 @@ TEST(RukObolPrint, StatementSheetsAndMassPrintoutOfThePeriod)
     m->Dodaj->click();
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_EQ(sheets[0], "POR_OBOL1 STRM: 12345,STRM: 12346 4"); // every analytic cost centre of the range
+
+    // A period typed the wrong way round is refused and the grid keeps the statement shown: the
+    // sheets and the mass printout go out under its period, from its table.
+    prompter.answer(ui::vbOK);
+    w->datumod->setMaskedText("31.03.2024");
+    w->datumdo->setMaskedText("01.02.2024");
+    w->datumdo_LostFocus();
+    w->DATA2->Recordset()->MoveFirst();
+    sheets.clear();
+    heads.clear();
+    w->menutiskaj->trigger();
+    d = obolprint::IzpisObol::instance(false, nullptr);
+    d->Option3->setChecked(true);
+    d->Combo1->setEditText("2");
+    d->Dodaj->click();
+    EXPECT_EQ(sheets, (QStringList{"POR_OBOL1 STRM: 1100,STRM: 12345 4", "POR_OBOL1 STRM: 2001 3"}));
+    w->mnuMASizpis->trigger();
+    m = obolprint::IzpisObolMas::instance(false, nullptr);
+    EXPECT_EQ(m->imetab, "Obol_01012024_31032024");
+    m->Combo1->setEditText("3");
+    m->Check1->setChecked(false);
+    m->Check2->setChecked(false);
+    m->Dodaj->click();
+    EXPECT_EQ(sheets.size(), 3);
+    EXPECT_EQ(heads, QStringList(3, "Obdobje od: 01.01.2024 do: 31.03.2024"));
 
     timer.stop();
     w->close();
