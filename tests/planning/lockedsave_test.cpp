@@ -6,6 +6,7 @@
 #include "planning/printdialog.h"
 #include "planning/vplan.h"
 #include "planning/vplananalitika.h"
+#include "platform/grid/datagrid.h"
 #include "platform/ui/testprompter.h"
 #include "support/otherprogram.h"
 
@@ -105,6 +106,65 @@ TEST(PlanLocked, TheCostPlansHeaderIsAskedAgainAndKept)
 TEST(PlanLocked, TheAnalyticPlansHeaderIsAskedAgainAndKept)
 {
     headerSavedWhileLocked<planning::vplananalitika>(QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI"));
+}
+
+// A line of the analytic plan typed in its grid and left by Enter on the last column or by Down
+// to the next line.
+TEST(PlanLocked, AnAnalyticLineIsAskedAgainAndKept)
+{
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Down}) {
+        for (const bool retry : {true, false}) {
+            SCOPED_TRACE(std::string(leave == Qt::Key_Return ? "Enter" : "Down") + (retry ? " Poskusi znova" : " Prekliči"));
+            plantest::AnalyticFirm firm;
+            auto w = std::make_unique<planning::vplananalitika>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            settle();
+            for (const auto &cn : {core::connections().cnZevShape, core::connections().cnZev})
+                cn->setCommandTimeout(1);
+            const auto stored = [&] {
+                return vb::CLng(firm.scalar(QStringLiteral("select count(*) from porabamateriala where nalog='80001' and kolicina=7")));
+            };
+
+            auto *g = w->grid(1);
+            g->setFocus();
+            g->setCol(6);
+            settle();
+            QTest::keyClick(QApplication::focusWidget(), '7');
+            settle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the value follows
+            settle();
+            ASSERT_EQ(g->Col(), 7);
+
+            ActingPrompter prompts;
+            auto other = std::make_unique<testsupport::OtherWriter>(firm.file(QStringLiteral("ZEV.MDB")));
+            ASSERT_TRUE(other->holding()) << other->output().toStdString();
+            if (retry)
+                prompts.onMessage = [&] { other->release(); };
+            prompts.answer(retry ? ui::vbRetry : ui::vbCancel);
+            QTest::keyClick(QApplication::focusWidget(), leave);
+            settle();
+
+            ASSERT_GE(prompts.calls().size(), 1u);
+            EXPECT_EQ(prompts.calls().front().style, ui::vbRetryCancel | ui::vbExclamation)
+                << prompts.texts().join("\n").toStdString();
+            EXPECT_TRUE(prompts.calls().front().text.contains(QStringLiteral("zaklenjena")))
+                << prompts.texts().join("\n").toStdString();
+            EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("\n").toStdString();
+            other.reset();
+            EXPECT_EQ(stored(), retry ? 1 : 0);
+            if (!retry) {
+                // Kept in the grid: once the other program is done, the line is written.
+                EXPECT_EQ(vb::CLng(g->Recordset()->Fields(QStringLiteral("kolicina")).Value()), 7);
+                g->Recordset()->Update();
+                EXPECT_EQ(stored(), 1);
+            }
+            w->close();
+            w.reset();
+            settle();
+        }
+    }
 }
 
 } // namespace
