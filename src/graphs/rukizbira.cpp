@@ -4,6 +4,7 @@
 #include "graphs/rukgrafi.h"
 
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "shell/windowregistry.h"
@@ -288,10 +289,16 @@ void RUKizbira::shraniSTRM() { save(QStringLiteral("nalogi"), QStringLiteral("na
 void RUKizbira::Potrditev_Click()
 {
     try {
-        if (tipSeznama_ == QLatin1String("KONTI"))
-            shranikonte();
-        else
-            shraniSTRM();
+        // Another user's write may hold the database longer than the lock wait: the user may try
+        // again (the marks are written afresh), or cancel and keep the ticks in the window.
+        const bool written = core::retryWhileLocked([&] {
+            if (tipSeznama_ == QLatin1String("KONTI"))
+                shranikonte();
+            else
+                shraniSTRM();
+        }, windowTitle());
+        if (!written)
+            return;
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
@@ -14,6 +15,7 @@
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
@@ -406,8 +408,17 @@ bool ObolListWindow::Strm_Validate()
         }
         // The grid lets go of its current cell while the filter takes rows away, and
         // follows the recordset again afterwards.
-        if (rs->EditMode() != db::adEditNone)
-            rs->Update();
+        // Another user's write may hold the database longer than the lock wait: the user may
+        // try again, or cancel and keep the typed row (the list is not filtered then).
+        if (rs->EditMode() != db::adEditNone) {
+            try {
+                if (!core::retryWhileLocked([&] { rs->Update(); }, windowTitle()))
+                    return false;
+            } catch (const vb::Error &e) {
+                ui::showErrorBox(e);
+                return false;
+            }
+        }
         Tabela->selectionModel()->clearCurrentIndex();
         rs->setFilter(strmFilter(text));
         Tabela->Refresh();

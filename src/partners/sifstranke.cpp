@@ -2,6 +2,7 @@
 
 #include "core/formmemory.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "partners/frmvstranke.h"
@@ -336,9 +337,18 @@ void sifStranke::novVnos(bool fromToolbar)
     if (fromToolbar)
         Gumbi->setEnabled(false);
     frmVStranke *ed = editor();
-    // A new entry already open is dropped first, and an edit in progress is stored.
-    if (!abandonNewEntry() && rs->EditMode() != db::adEditNone)
-        rs->Update();
+    // A new entry already open is dropped first, and an edit in progress is stored. Another
+    // user's write may hold the database longer than the lock wait: the user may try again, or
+    // cancel and keep the typed row in the list (no new entry then).
+    if (!abandonNewEntry() && rs->EditMode() != db::adEditNone) {
+        try {
+            if (!core::retryWhileLocked([&] { rs->Update(); }, windowTitle()))
+                return;
+        } catch (const vb::Error &e) {
+            errorBox(e);
+            return;
+        }
+    }
     ed = editor();
     ed->oldrec = vb::Variant();
     if (!rs->EOF() && !rs->BOF())
@@ -423,7 +433,8 @@ void sifStranke::numericSort()
         return;
     if (!abandonNewEntry() && rs->State() != 0 && rs->EditMode() != db::adEditNone) {
         try {
-            rs->Update();
+            if (!core::retryWhileLocked([&] { rs->Update(); }, windowTitle()))
+                return;
         } catch (const vb::Error &e) {
             errorBox(e);
             return;

@@ -1,6 +1,7 @@
 #include "planning/analyticgrid.h"
 
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/tols.h"
 #include "dialogs/gridt.h"
 #include "planning/analyticchecks.h"
@@ -123,9 +124,31 @@ void LineGrid::showGridError(int number, const QString &text)
 
 void LineGrid::error(int number, int &response)
 {
-    if (grid_)
-        showGridError(lineGridError(number), grid_->ErrorText());
     response = 0;
+    if (!grid_)
+        return;
+    if (!core::isLockedError(number)) {
+        showGridError(lineGridError(number), grid_->ErrorText());
+        return;
+    }
+    // The grid's own write of a line found the database locked by another user: the user may
+    // try again, or cancel and keep the typed line in the grid.
+    const auto rs = grid_->Recordset();
+    bool first = true;
+    try {
+        const bool written = core::retryWhileLocked([&] {
+            if (first) {
+                first = false;
+                throw vb::Error(number, QStringLiteral("Tabela"), grid_->ErrorText());
+            }
+            if (rs && rs->State() == db::adStateOpen && rs->EditMode() != db::adEditNone)
+                rs->Update();
+        }, QStringLiteral("Tabela"));
+        if (written)
+            afterUpdate();
+    } catch (const vb::Error &e) {
+        showGridError(lineGridError(static_cast<int>(e.number())), e.description());
+    }
 }
 
 void LineGrid::keyDown(int &keyCode, int)
@@ -167,7 +190,12 @@ void LineGrid::keyPress(int &keyAscii)
         if (lastColumn && rs) {
             try {
                 if (!rs->EOF() && !rs->BOF() && rs->EditMode() != db::adEditNone) {
-                    rs->Update();
+                    // Another user's write may hold the database longer than the lock wait: the
+                    // user may try again, or cancel and stay on the typed line.
+                    if (!core::retryWhileLocked([&] { rs->Update(); }, QStringLiteral("Tabela"))) {
+                        keyAscii = 0;
+                        return;
+                    }
                     // A written line refreshes the sums, as the grid's own write does.
                     afterUpdate();
                 }

@@ -4,6 +4,7 @@
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "dialogs/adofind.h"
@@ -303,9 +304,17 @@ void cancelPlanEdit(grid::BoundFields &fields, QPushButton *cancelButton, db::Re
 void savePlanHeader(db::Recordset &rs, const std::function<bool()> &check, grid::DataGrid *listGrid, const QString &title)
 {
     try {
-        if (!check())
+        // The check writes the boxes into the plan's row. Another user's write may hold the
+        // database longer than the lock wait: the user may try again, or cancel and keep the
+        // typed plan in the window.
+        bool checked = false;
+        const bool written = core::retryWhileLocked([&] {
+            checked = check();
+            if (checked)
+                rs.UpdateBatch();
+        }, title);
+        if (!written || !checked)
             return;
-        rs.UpdateBatch();
     } catch (const vb::Error &e) {
         ui::showErrorBox(title, e);
         return;
