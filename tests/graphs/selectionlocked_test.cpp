@@ -5,7 +5,7 @@
 
 #include "graphs/rukizbira.h"
 #include "platform/db/connection.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/otherprogram.h"
 
 #include <QApplication>

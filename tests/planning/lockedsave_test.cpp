@@ -7,7 +7,7 @@
 #include "planning/vplan.h"
 #include "planning/vplananalitika.h"
 #include "platform/grid/datagrid.h"
-#include "platform/ui/testprompter.h"
+#include "support/testprompter.h"
 #include "support/otherprogram.h"
 
 #include <QApplication>
