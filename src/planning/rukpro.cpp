@@ -1,6 +1,7 @@
 #include "planning/rukpro.h"
 
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "dialogs/formactivation.h"
 #include "planning/gauges.h"
 #include "planning/overview.h"
@@ -279,17 +280,21 @@ void RUKpro::Option_Click(int option)
     Tabela->Refresh();
 }
 
-void RUKpro::saveRow()
+bool RUKpro::saveRow()
 {
+    bool cancelled = false;
     try {
-        rs->Update();
+        if (core::retryWhileLocked([this] { rs->Update(); }, windowTitle()))
+            return true;
+        cancelled = true;
     } catch (const vb::Error &) {
-        // A save that fails leaves the cost centre as it was.
-        try {
-            rs->CancelUpdate();
-        } catch (const vb::Error &) {
-        }
+        // A save that fails otherwise leaves the cost centre as it was.
     }
+    try {
+        rs->CancelUpdate();
+    } catch (const vb::Error &) {
+    }
+    return !cancelled;
 }
 
 void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString &caption)
@@ -306,7 +311,8 @@ void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString 
         }
         const vb::Currency amount = vb::CCur(vb::Variant(box->text()));
         rs->Fields(field).setValue(vb::Variant(amount));
-        saveRow();
+        if (!saveRow())
+            return; // the typing stays in the box
     } catch (const vb::Error &) {
         // A text that does not convert stores nothing.
     }
@@ -322,7 +328,8 @@ void RUKpro::planDateLeft()
         return; // a stored end date is not cleared from here
     try {
         rs->Fields(QStringLiteral("plandatum")).setValue(vb::Variant(vb::CDate(vb::Variant(t))));
-        saveRow();
+        if (!saveRow())
+            return; // the typing stays in the box
     } catch (const vb::Error &) {
     }
     osvezi();

@@ -55,7 +55,9 @@ private:
     bool hasRow() const;
     void planAmountLeft(QLineEdit *box, const QString &field, const QString &caption);
     void planDateLeft();
-    void saveRow();
+    // False when the user gave up on a database another user holds locked: the change is dropped
+    // and what was typed stays in its box.
+    bool saveRow();
     dialogs::FormActivation *activation_ = nullptr;
 };
 

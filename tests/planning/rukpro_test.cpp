@@ -10,8 +10,9 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/gauge.h"
-#include "support/testprompter.h"
 #include "platform/vb/datetime.h"
+#include "support/otherprogram.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -22,6 +23,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using planning::RUKpro;
 
@@ -210,6 +214,46 @@ TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountIsRefusedByName)
     EXPECT_EQ(prompts.texts(),
               QStringList{"Datum v polju \"Planski datum zaključka projekta\" ni pravilen: \"31.02.2026\"."});
     EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
+}
+
+// A plan amount left while another program holds the code lists longer than the lock wait: the
+// user is asked "Poskusi znova" / "Prekliči"; on "Prekliči" nothing is stored and the amount typed
+// stays in its box, on "Poskusi znova" after the other program let go it is stored.
+TEST_F(RukproTest, APlanAmountLeftWhileTheDatabaseIsLockedIsAskedAgainAndKept)
+{
+    struct Acting : ui::TestPrompter {
+        std::function<void()> onMessage;
+        int msgBox(const QString &text, int style, const QString &title) override
+        {
+            if (onMessage)
+                onMessage();
+            return ui::TestPrompter::msgBox(text, style, title);
+        }
+    };
+    go("80001");
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "Poskusi znova" : "Prekliči");
+        const QString before = nalogi(QStringLiteral("pstroski"), "80001");
+        core::connections().cnTol->setCommandTimeout(1);
+        Acting asked;
+        auto other = std::make_unique<testsupport::OtherWriter>(firm.file(QStringLiteral("TOLSIF.MDB")));
+        ASSERT_TRUE(other->holding()) << other->output().toStdString();
+        if (retry)
+            asked.onMessage = [&] { other->release(); };
+        asked.answer(retry ? ui::vbRetry : ui::vbCancel);
+        typeInto(w->Fpstroski, QStringLiteral("4321"));
+        ASSERT_EQ(asked.calls().size(), 1u) << asked.texts().join("\n").toStdString();
+        EXPECT_EQ(asked.last().style, ui::vbRetryCancel | ui::vbExclamation);
+        EXPECT_TRUE(asked.last().text.contains(QStringLiteral("zaklenjena"))) << asked.last().text.toStdString();
+        other.reset();
+        if (retry) {
+            EXPECT_EQ(nalogi(QStringLiteral("pstroski"), "80001"), QStringLiteral("4321"));
+            EXPECT_EQ(w->Fpstroski->text(), QStringLiteral("4.321,00"));
+        } else {
+            EXPECT_EQ(nalogi(QStringLiteral("pstroski"), "80001"), before);
+            EXPECT_EQ(w->Fpstroski->text(), QStringLiteral("4321"));
+        }
+    }
 }
 
 TEST_F(RukproTest, Screenshot)
