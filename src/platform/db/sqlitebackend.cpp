@@ -5,6 +5,7 @@
 #include "platform/db/sqliteext.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/files.h"
+#include "platform/vb/recordlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,30 +136,6 @@ enum class UserLock {
     NoLocks,     // the file system refuses record locks (errno kept)
 };
 
-bool setRecordLock(int fd, short type)
-{
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &fl) == 0;
-}
-
-// The database file's permissions (read and write bits) and group for a lock file just made:
-// whoever may write the database may write-lock it, whatever the maker's umask.
-void giveDatabaseMode(int fd, const QString &databaseFile)
-{
-    struct stat db {};
-    if (databaseFile.isEmpty() || ::stat(QFile::encodeName(databaseFile).constData(), &db) != 0)
-        return;
-    struct stat own {};
-    if (::fstat(fd, &own) == 0 && own.st_gid != db.st_gid && ::fchown(fd, static_cast<uid_t>(-1), db.st_gid) != 0) {
-        // Not a member of the database's group: the mode below still lets its owner and others in.
-    }
-    ::fchmod(fd, db.st_mode & 0666);
-}
-
 UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error)
 {
     const QByteArray path = QFile::encodeName(lockFile);
@@ -174,7 +151,7 @@ UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool
                 error = errno;
                 return UserLock::NoFolder; // a folder where this account cannot make it
             }
-            giveDatabaseMode(f, databaseFile);
+            vb::giveModeOf(f, databaseFile);
         }
         bool readOnly = false;
         if (f < 0) {
@@ -203,7 +180,7 @@ UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool
                 return UserLock::NoLocks;
             return probe.l_type != F_UNLCK ? UserLock::Busy : UserLock::NotWritable;
         }
-        if (!setRecordLock(f, exclusive ? F_WRLCK : F_RDLCK)) {
+        if (!vb::lockFirstByte(f, exclusive ? F_WRLCK : F_RDLCK)) {
             const int e = errno;
             ::close(f);
             if (e != EAGAIN && e != EACCES) {
@@ -233,7 +210,7 @@ void releaseUserLock(const QString &lockFile, int fd)
 {
     if (fd < 0)
         return;
-    if (setRecordLock(fd, F_WRLCK))
+    if (vb::lockFirstByte(fd, F_WRLCK))
         ::unlink(QFile::encodeName(lockFile).constData());
     ::close(fd);
 }
@@ -960,7 +937,7 @@ ExclusiveFileUse::~ExclusiveFileUse()
     if (it->count > 0) {
         // Connections of this process stay open on the file: they remain its users.
         if (it->lockFd >= 0)
-            setRecordLock(it->lockFd, F_RDLCK);
+            vb::lockFirstByte(it->lockFd, F_RDLCK);
         return;
     }
     releaseUserLock(userLockFile(file_), it->lockFd);

@@ -34,28 +34,6 @@ QString keyOf(const QString &file)
     return QFileInfo(file).absoluteFilePath();
 }
 
-bool lockByte(int fd, short type)
-{
-    struct flock fl {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 1;
-    return ::fcntl(fd, F_SETLK, &fl) == 0;
-}
-
-void takeModeOf(int fd, const QString &modeOf)
-{
-    struct stat model {};
-    if (modeOf.isEmpty() || ::stat(QFile::encodeName(modeOf).constData(), &model) != 0)
-        return;
-    struct stat own {};
-    if (::fstat(fd, &own) == 0 && own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
-        // Not a member of that group: the permissions below still let its owner and others in.
-    }
-    ::fchmod(fd, model.st_mode & 0666);
-}
-
 } // namespace
 
 RecordLock::RecordLock(const QString &file, int waitMs, const QString &modeOf) : file_(keyOf(file))
@@ -70,7 +48,7 @@ RecordLock::RecordLock(const QString &file, int waitMs, const QString &modeOf) :
                 if (f < 0 && errno == ENOENT) {
                     f = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
                     if (f >= 0)
-                        takeModeOf(f, modeOf);
+                        giveModeOf(f, modeOf);
                     else if (errno == EEXIST)
                         continue; // made by another process this moment
                 }
@@ -79,7 +57,7 @@ RecordLock::RecordLock(const QString &file, int waitMs, const QString &modeOf) :
                     state_ = State::Failed;
                     return;
                 }
-                if (lockByte(f, F_WRLCK)) {
+                if (lockFirstByte(f, F_WRLCK)) {
                     // The last holder may have removed the file between the opening and the lock.
                     struct stat opened {}, named {};
                     if (::fstat(f, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
@@ -131,6 +109,28 @@ void RecordLock::release()
 QString RecordLock::errorText() const
 {
     return QString::fromLocal8Bit(std::strerror(error_));
+}
+
+bool lockFirstByte(int fd, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+void giveModeOf(int fd, const QString &modeOf)
+{
+    struct stat model {};
+    if (modeOf.isEmpty() || ::stat(QFile::encodeName(modeOf).constData(), &model) != 0)
+        return;
+    struct stat own {};
+    if (::fstat(fd, &own) == 0 && own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // Not a member of that group: the permissions below still let its owner and others in.
+    }
+    ::fchmod(fd, model.st_mode & 0666);
 }
 
 } // namespace vb

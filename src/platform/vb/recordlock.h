@@ -40,4 +40,11 @@ private:
     int error_ = 0;
 };
 
+// The two steps the lock is made of, for the other lock files of the folder (a database's users):
+// a record lock on the file's first byte (F_RDLCK, F_WRLCK or F_UNLCK), taken at once or refused;
+// and a lock file just made given the permissions (read and write bits) and group of `modeOf`,
+// so that whoever may write that file may lock this one, whatever the maker's umask.
+bool lockFirstByte(int fd, short type);
+void giveModeOf(int fd, const QString &modeOf);
+
 } // namespace vb
