@@ -59,14 +59,7 @@ void runMonthly(Host &host, UtilityBasis basis)
         return;
     const KeyIndex keys = readKeyTable();
     const std::vector<CentreNet> groups = centreSums(monthly::keyGroups(mesec), QStringLiteral("strm6"));
-    {
-        // The keys are checked as the key-table run checks them, before anything is written.
-        std::vector<std::pair<QString, vb::Currency>> closed;
-        for (const CentreNet &g : groups)
-            if (g.stroski > vb::Currency{})
-                closed.emplace_back(g.strm, g.stroski - g.prihodki);
-        askAboutKeys(checkGroupKeys(closed, keys, centreLookup(readCentres())));
-    }
+    askAboutGroupKeys(groups, keys);
     for (const CentreNet &g : groups) {
         const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
         if (rows.empty() || !(g.stroski > vb::Currency{}))

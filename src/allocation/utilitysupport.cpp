@@ -130,4 +130,13 @@ KeyIndex readKeyTable()
     return KeyIndex(std::move(rows));
 }
 
+void askAboutGroupKeys(const std::vector<CentreNet> &groups, const KeyIndex &keys)
+{
+    std::vector<std::pair<QString, vb::Currency>> closed;
+    for (const CentreNet &g : groups)
+        if (g.stroski > vb::Currency{})
+            closed.emplace_back(g.strm, g.stroski - g.prihodki);
+    askAboutKeys(checkGroupKeys(closed, keys, centreLookup(readCentres())));
+}
+
 } // namespace allocation

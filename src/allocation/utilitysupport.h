@@ -46,4 +46,9 @@ std::function<std::optional<CentreInfo>(const QString &)> centreLookup(const std
 // "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
 KeyIndex readKeyTable();
 
+// The key stage's groups checked as the key-table run checks its keys, before anything is
+// written: the groups with costs, each with its net, against the key table and the centres;
+// the problems asked about (askAboutKeys).
+void askAboutGroupKeys(const std::vector<CentreNet> &groups, const KeyIndex &keys);
+
 } // namespace allocation
