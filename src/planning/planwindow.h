@@ -2,6 +2,8 @@
 // The parts the plan windows build and run alike: placing controls in twips, the plan list's
 // toolbar, columns and commands, the project picker, and the save, cancel and delete steps of
 // the plan header. Each window keeps what is its own (layout, bound boxes, what follows a move).
+#include "platform/grid/twips.h"
+
 #include <QString>
 
 #include <functional>
@@ -31,8 +33,9 @@ namespace planning {
 
 namespace form {
 
-// Places a control by its designed position and size in twips.
-void place(QWidget *w, int left, int top, int width, int height);
+// Places a control by its designed position and size in twips (the grid's own, so that a call
+// on a grid control finds one function).
+using grid::place;
 
 // A control of type W under `parent`, named `name`.
 template <class W, class... A>
