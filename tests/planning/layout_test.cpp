@@ -99,7 +99,7 @@ TEST_F(PlanLayoutTest, CostPlanLayoutAndHeadFigures)
 {
     const QString pdf = print(PlanReport::Summary, QStringLiteral("POR_plan"));
     expectNoFaults(pdf);
-    // Without a built statement the actual costs are nothing spent yet, printed as such.
+    // The actual costs of both projects are printed, whether a statement was built or not.
     const QString text = testsupport::pdfText(pdf);
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Dejanski stroški do dne: +\\S"))), 2) << text.toStdString();
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Dejanski stroški v mesecu: +\\S"))), 2)
