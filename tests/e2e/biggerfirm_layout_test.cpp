@@ -66,6 +66,7 @@ const QString &biggerFirm()
         demo::Options o;
         o.folder = dir.path();
         o.postings = 100000;
+        o.salesLines = 6000; // a few hundred sales documents
         o.year = 2025;
         o.archive = false;
         o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));

@@ -430,12 +430,16 @@ inline QStringList pdfLayoutFaults(const QString &pdf, const QString &lead)
 inline QStringList sampledPdfLayoutFaults(const QString &pdf, const QString &lead)
 {
     QStringList out;
-    if (const print::LaidDocument *d = print::laidDocument(pdf))
+    const int pages = pdfPageCount(pdf);
+    if (const print::LaidDocument *d = print::laidDocument(pdf)) {
         for (const QString &f : recordedLayoutFaults(*d))
             out << lead + QStringLiteral(": ") + f;
-    else
+        if (int(d->pages.size()) != pages)
+            out << lead + QStringLiteral(": %1 pages recorded, %2 in the PDF").arg(d->pages.size()).arg(pages);
+    } else {
         out << lead + QStringLiteral(": no texts were recorded for ") + QFileInfo(pdf).fileName();
-    for (const QString &f : layoutFaults(readPdfLayout(pdf, sampledPages(pdfPageCount(pdf)))))
+    }
+    for (const QString &f : layoutFaults(readPdfLayout(pdf, sampledPages(pages))))
         out << lead + QStringLiteral(": ") + f;
     return out;
 }
