@@ -17,6 +17,7 @@
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -137,7 +138,7 @@ protected:
         auto *d = PlanPrintDialog::open(GetParam(), QStringLiteral("80001"));
         d->nalog[1]->combo->setEditText(QStringLiteral("80002"));
         d->datumdo->setMaskedText(QStringLiteral("20.06.2026"));
-        d->dodaj_Click();
+        d->Dodaj->click();
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         testsupport::printShownReportToPdf(prompter, QString(), pdf, name, QStringLiteral("planning-actual"));
         report::frmOTISK::instance()->close();
@@ -158,16 +159,16 @@ protected:
         }
         return out;
     }
-    // Builds the cumulative statement of September 2026, as its window does.
-    void buildSeptember()
+    // Builds the cumulative statement of the month from `od` to `dd`, as its window does.
+    void buildMonth(const QString &od, const QString &dd)
     {
         core::user().userLevel = QStringLiteral("01");
         core::settings().obolVspTable = QStringLiteral("OBOLVSP");
         obol::ObolWindowState state;
         state.rsVsp = obol::openKindsLookup(obol::Mode::Cumulative);
         MonthChoices ch;
-        ch.od = QStringLiteral("01.09.2026");
-        ch.dd = QStringLiteral("30.09.2026");
+        ch.od = od;
+        ch.dd = dd;
         obol::BuildProgress progress;
         prompter.answer(ui::vbOK); // the material issues are left out: the firm has no stock database set
         obol::kreirajTABKumulativni(state, ch, progress, true);
@@ -198,8 +199,11 @@ TEST_P(PlanActualCostsTest, ActualCostsAreTheLedgersUpToTheDateAndInItsMonth)
     EXPECT_NE(expected(QStringLiteral("80002")).uptoDate, expected(QStringLiteral("80002")).inMonth);
 
     expectLedgerFigures(QStringLiteral("before"));
-    buildSeptember();
-    expectLedgerFigures(QStringLiteral("after"));
+    // A statement of a month after the to-date, then of one before it: neither changes them.
+    buildMonth(QStringLiteral("01.09.2026"), QStringLiteral("30.09.2026"));
+    expectLedgerFigures(QStringLiteral("after-september"));
+    buildMonth(QStringLiteral("01.05.2026"), QStringLiteral("31.05.2026"));
+    expectLedgerFigures(QStringLiteral("after-may"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlans, PlanActualCostsTest,
