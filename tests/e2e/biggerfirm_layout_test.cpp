@@ -156,6 +156,7 @@ protected:
                                      << " faults, the first ones:\n"
                                      << f.mid(0, 12).join(QLatin1Char('\n')).toStdString();
             print::clearLaidDocuments();
+            checked << QFileInfo(w->definitionPath).fileName().toUpper();
         }
         if (w->isLoaded())
             w->close();
@@ -176,7 +177,10 @@ protected:
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     ui::TestPrompter prompter;
     ui::PrompterGuard guard{prompter};
+    static QStringList checked; // the definition files checked so far
 };
+
+QStringList BiggerFirmLayout::checked;
 
 } // namespace
 
@@ -364,4 +368,16 @@ TEST_F(BiggerFirmLayout, StatementPrintouts)
     checkShown(QStringLiteral("POR_OBOLPOR"));
     w->close();
     obolprint::PrintFrame::setWaitInterval(1000);
+}
+
+// Runs last (the order of the file): every definition the installation holds was checked.
+TEST_F(BiggerFirmLayout, EveryDefinitionOfTheInstallationWasChecked)
+{
+    if (::testing::GTEST_FLAG(filter) != "*")
+        GTEST_SKIP() << "only with the whole program";
+    const QStringList files =
+        QDir(biggerFirm()).entryList({QStringLiteral("POR_*.INI"), QStringLiteral("DOK_*.INI")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &f : files)
+        EXPECT_TRUE(checked.contains(f.toUpper())) << f.toStdString();
 }
