@@ -19,10 +19,7 @@ namespace allocation {
 
 namespace {
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(QRect(left, top, width, height)));
-}
+using grid::place;
 
 template <class W>
 W *make(QWidget *parent, const char *name, const QString &text = {})

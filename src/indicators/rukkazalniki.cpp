@@ -45,10 +45,7 @@ namespace {
 const QString kName = QStringLiteral("RUKKazalniki");
 const QString kIndicatorsQuery = QStringLiteral("Select * from KAZALNIKI order by aop, AKTIVEN  ");
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
+using grid::place;
 
 template <class W, class... A>
 W *make(QWidget *parent, const char *name, A &&...args)
