@@ -90,6 +90,29 @@ TEST(CellStore, CopiesAndMovesKeepEveryCell)
     }
 }
 
+TEST(CellStore, BlocksGivenBackServeTheNextResultsEachOnItsOwn)
+{
+    // Results closed give their blocks back; two results alive at once each get blocks of their
+    // own, their cells written fresh.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CellStore closed = numbered(6 * kBlock);
+            CellStore shrunk = numbered(3 * kBlock + 1);
+            shrunk.resize(1);
+        }
+        CellStore a, b;
+        for (size_t i = 0; i < 4 * kBlock; ++i) {
+            a.emplace_back(QStringLiteral("a%1").arg(i % 97));
+            b.push_back(vb::Variant::lng(int32_t(i)));
+        }
+        for (size_t i = 0; i < 4 * kBlock; ++i) {
+            ASSERT_EQ(a[i].stringValue(), QStringLiteral("a%1").arg(i % 97)) << i;
+            ASSERT_EQ(b[i].toLong(), int32_t(i)) << i;
+        }
+    }
+}
+
 TEST(CellStore, RowsKeptByValueAcrossBlocks)
 {
     // Three columns: a row now and then starts in one block and ends in the next.
