@@ -378,12 +378,13 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     std::vector<int> types;
     describeColumns(stmt, withRowidFirst, translated, data, types);
     const int n = static_cast<int>(types.size());
-    // Short codes (accounts, cost centres) repeat from row to row: such a column shares one
-    // string per distinct value, which saves an allocation per cell and the memory it takes.
-    // A code of up to seven bytes is looked up by a number made of its bytes and its length.
-    // Computed texts (a name looked up per row, a document's key) have no declared length and
-    // are shared the same way. Once a column has too many distinct values, and in the longer
-    // text columns, a value equal to the one of the row before shares that row's string.
+    // Codes (accounts, cost centres) and names joined to the rows (an article's, a partner's)
+    // repeat from row to row: such a column shares one string per distinct value, which saves
+    // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
+    // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
+    // document's key) have no declared length and are shared the same way. Once a column has
+    // too many distinct values (descriptions), and in the long texts, a value equal to the one
+    // of the row before shares that row's string.
     std::vector<QHash<QByteArray, QString>> shared(n);
     std::vector<QHash<quint64, QString>> sharedShort(n);
     std::vector<char> sharing(n, 0);
@@ -395,7 +396,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             break;
         default: break;
         }
-        sharing[i] = (types[i] == adVarWChar && data.columns[i].definedSize <= 32) || types[i] < 0;
+        sharing[i] = types[i] == adVarWChar || types[i] < 0;
     }
     struct Previous {
         std::string bytes;
