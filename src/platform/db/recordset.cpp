@@ -1,3 +1,5 @@
+// The recordset: its fields, its opening, its position and its events. Its view and its editing
+// are in recordset_view.cpp and recordset_edit.cpp (see recordset_p.h).
 #include "platform/db/recordset_p.h"
 
 #include "platform/db/connection.h"

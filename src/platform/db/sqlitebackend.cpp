@@ -1,31 +1,20 @@
+// The SQLite backend: opening a file, statements and queries. Its other parts are in the
+// sqlitebackend_*.cpp files beside this one (see sqlitebackend_p.h).
 #include "platform/db/sqlitebackend_p.h"
 
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/sqliteext.h"
-#include "platform/vb/datetime.h"
 #include "platform/vb/files.h"
-#include "platform/vb/recordlock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStringEncoder>
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <string>
 #include <optional>
-#include <limits>
 
 namespace db {
 
