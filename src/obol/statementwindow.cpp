@@ -194,7 +194,8 @@ void StatementWindow::makeSums(const QRect &label3, const QRect &vrow, const QRe
 
 void StatementWindow::makeHiddenControls()
 {
-    Check1 = grid::makeCaptioned<QCheckBox>(this, QStringLiteral("Check1"), QStringLiteral("Upoštevanje zbirnih podatkov"));
+    Check1 = grid::makeCaptioned<QCheckBox>(this, QStringLiteral("Check1"),
+                                            QStringLiteral("Upoštevanje zbirnih podatkov"));
     Check1->hide();
     Davek = grid::make<QLineEdit>(this, QStringLiteral("Davek"));
     Davek->hide();
@@ -205,7 +206,8 @@ void StatementWindow::makeHiddenControls()
 void StatementWindow::makeLevelFrame(const QRect &frame, int optionWidth, const QRect &length, const QRect &aktivni)
 {
     Frame1 = captioned<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovni  nosilci"), frame);
-    Option1 = captioned<QRadioButton>(Frame1, "Option1", QStringLiteral("Analitično"), QRect(120, 240, optionWidth, 255));
+    Option1 = captioned<QRadioButton>(Frame1, "Option1", QStringLiteral("Analitično"),
+                                      QRect(120, 240, optionWidth, 255));
     Option2 = captioned<QRadioButton>(Frame1, "Option2", QStringLiteral("Zbirno"), QRect(120, 510, 1000, 255));
     nzbir = grid::make<QComboBox>(Frame1, QStringLiteral("nzbir"));
     nzbir->setEditable(true);
@@ -213,7 +215,8 @@ void StatementWindow::makeLevelFrame(const QRect &frame, int optionWidth, const 
         nzbir->addItem(QString::number(i));
     nzbir->setEditText(QStringLiteral("4"));
     placeTwips(nzbir, length);
-    Option3 = captioned<QRadioButton>(Frame1, "Option3", QStringLiteral("Enomestno"), QRect(120, 780, optionWidth, 255));
+    Option3 = captioned<QRadioButton>(Frame1, "Option3", QStringLiteral("Enomestno"),
+                                      QRect(120, 780, optionWidth, 255));
     Chaktivni = captioned<QCheckBox>(Frame1, "Chaktivni", QStringLiteral("Samo aktivni"), aktivni);
     Chaktivni->setChecked(true);
 }
@@ -281,7 +284,8 @@ QAction *StatementWindow::addEntry(const char *name, const QString &caption)
     return a;
 }
 
-void StatementWindow::connectEntries(std::initializer_list<QAction *> allocation, std::initializer_list<QAction *> print)
+void StatementWindow::connectEntries(std::initializer_list<QAction *> allocation,
+                                     std::initializer_list<QAction *> print)
 {
     connect(menuposodobi, &QAction::triggered, this, [this] { guarded([this] { Command1_Click(); }); });
     connect(menuzapri, &QAction::triggered, this, [this] { close(); });

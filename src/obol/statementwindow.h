@@ -190,7 +190,8 @@ protected:
     // closes the window once the handlers under way have returned.
     enum class FillKind { Statement, Comparison };
     void runFill(FillKind kind, const std::function<FillEnd()> &fill);
-    // The input fields both statement fills and both comparison fills have.
+    // The input fields both statement fills and both comparison fills have (the comparison
+    // opens the plan when it is asked for).
     template <class In>
     void presetStatement(In &in) const
     {

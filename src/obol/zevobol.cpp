@@ -252,7 +252,8 @@ void ZevObol::Form_Load()
     step([this] {
         if (QScreen *sc = QGuiApplication::primaryScreen()) {
             const QRect r = sc->availableGeometry();
-            move(r.left() + r.width() / 2 - width() / 2, r.top() + r.height() / 2 - (height() + grid::toPixelsTruncated(100)) / 2);
+            move(r.left() + r.width() / 2 - width() / 2,
+                 r.top() + r.height() / 2 - (height() + grid::toPixelsTruncated(100)) / 2);
         }
     });
     proposePeriod(vb::DateSerial(year, month, 1), vb::DateSerial(year, month + 1, 0));
