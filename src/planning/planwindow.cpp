@@ -33,11 +33,6 @@ namespace planning {
 
 namespace form {
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
-
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold)
 {
     auto *l = new QLabel(text, parent);
@@ -46,7 +41,7 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
         f.setBold(true);
         l->setFont(f);
     }
-    place(l, left, top, width, 255);
+    grid::place(l, left, top, width, 255);
     return l;
 }
 

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -30,18 +29,6 @@ class Toolbar;
 namespace planning {
 
 namespace form {
-
-// Places a control by its designed position and size in twips.
-void place(QWidget *w, int left, int top, int width, int height);
-
-// A control of type W under `parent`, named `name`.
-template <class W, class... A>
-W *make(QWidget *parent, const QString &name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(name);
-    return w;
-}
 
 // A one-line caption (255 twips high), bold when asked.
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false);

@@ -50,8 +50,8 @@ const QString kTitle = QStringLiteral("STROŠKOVNI PLAN");
 const QString kAmountFormat = QStringLiteral("##,##0.00");
 
 using form::label;
-using form::make;
-using form::place;
+using grid::make;
+using grid::place;
 
 // The rows of the plans' list: planned item, its label and its recomputed twin.
 struct ItemRow {

@@ -54,8 +54,8 @@ const QString kAmountFormat = QStringLiteral("##,##0.00");
 constexpr int kTabBarTwips = 330;
 
 using form::label;
-using form::make;
-using form::place;
+using grid::make;
+using grid::place;
 
 // Column widths of the line grids (twips), by kind and column.
 const std::vector<int> &widthsOf(int kind)
