@@ -106,16 +106,8 @@ constexpr int kBoxHeight = 285;
 
 } // namespace
 
-vplan::vplan(QWidget *parent) : QWidget(parent)
+vplan::vplan(QWidget *parent) : PlanListWindow(kName, kTitle, 10470, 7725 - 405, true, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(kName);
-    setWindowTitle(kTitle);
-    // A fixed window: resizing it moves nothing.
-    resize(grid::toPixels(10470), grid::toPixels(7725 - 405));
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
     buildLayout();
     try {
         Form_Load();
@@ -600,40 +592,7 @@ void vplan::Brisiplan()
     Tabela->setFocus();
 }
 
-void vplan::Citapise()
-{
-    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
-        return;
-    toggleListEditing(Gumbi, Tabela, *rs);
-}
-
-void vplan::Filtrira()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFilter(Tabela, Adoc1, sortField, true);
-}
-
-void vplan::Najdi()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFind(Tabela, Adoc1);
-}
-
-void vplan::Sortiraj()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    sortListByColumn(Tabela, *rs, sortField);
-}
-
-void vplan::Tiskanje()
-{
-    if (!rs)
-        return;
-    dialogs::printList(Tabela, rs, kTitle, true);
-}
+void vplan::Tiskanje() { printList(); }
 
 void vplan::izpisi_Click()
 {

@@ -2,35 +2,22 @@
 // "STROŠKOVNI PLAN": the list of project cost plans on the left, the current plan on the right
 // (project, name, active flag, revenue, the nine cost items, the factor and the nine recomputed
 // items) with the planned and the recomputed figures beside them.
-#include "platform/db/recordset.h"
-
-#include <QWidget>
+#include "planning/planlistwindow.h"
 
 #include <map>
 #include <memory>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
-namespace codelists {
-class DropDownCombo;
-}
 namespace grid {
-class BoundFields;
-class DataControl;
-class DataGrid;
 class ImageList;
 class KeyPreview;
-class Toolbar;
 } // namespace grid
 
 namespace planning {
 
-class vplan : public QWidget, private db::RecordsetEvents {
+class vplan : public PlanListWindow, private db::RecordsetEvents {
 public:
     explicit vplan(QWidget *parent = nullptr);
     ~vplan() override;
@@ -41,9 +28,6 @@ public:
     bool kontrola();
     // Binds every bound box to the list again.
     void osvezids();
-    void Filtrira();
-    void Najdi();
-    void Sortiraj();
     // The planned and the recomputed figures of the current plan.
     void sestejstroske();
     void fsestejstroske();
@@ -56,36 +40,21 @@ public:
     void izpisi_Click();
     void Command4_Click();
     void Option1_Click(int index);
-    void Citapise();
     void Tiskanje();
     // The project picker under the project box.
     void projekt_DropDown();
     // The project check; false keeps the focus in the project box.
     bool projekt_Validate();
 
-    std::shared_ptr<db::Recordset> rs, rsNalogi, seekNalogi;
-    QString sortField;
+    std::shared_ptr<db::Recordset> rsNalogi, seekNalogi;
 
-    grid::Toolbar *Gumbi = nullptr;
-    QPushButton *zapri = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1[3] = {nullptr, nullptr, nullptr};
-    grid::DataGrid *Tabela = nullptr;
-    grid::DataControl *Adoc1 = nullptr;
-    codelists::DropDownCombo *projekt = nullptr;
-    QPushButton *Command4 = nullptr;
-    QCheckBox *aktiven = nullptr;
-    QLineEdit *naziv = nullptr;
-    QLineEdit *vrednostpogodbe = nullptr;
-    QLineEdit *prihodki = nullptr;
     QLineEdit *faktor = nullptr;
     // The bound amount boxes by name (the nine items, the nine recomputed items).
     std::map<QString, QLineEdit *> items;
     // The figure boxes: direktnistroski, indirektnistroski, skupajstroski, dobicekizguba and the
     // same with "f" in front.
     std::map<QString, QLineEdit *> figures;
-    QPushButton *preracunaj = nullptr, *opusti = nullptr, *shrani = nullptr, *izpisi = nullptr;
-    grid::BoundFields *fields = nullptr;
+    QPushButton *preracunaj = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -72,16 +72,8 @@ const std::vector<int> &widthsOf(int kind)
 
 } // namespace
 
-vplananalitika::vplananalitika(QWidget *parent) : QWidget(parent)
+vplananalitika::vplananalitika(QWidget *parent) : PlanListWindow(kName, kTitle, 13035, 7725, false, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(kName);
-    setWindowTitle(kTitle);
-    // A fixed window: resizing it moves nothing.
-    resize(grid::toPixels(13035), grid::toPixels(7725));
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
     buildLayout();
     try {
         Form_Load();
@@ -678,40 +670,7 @@ void vplananalitika::Brisiplan()
     Tabela->setFocus();
 }
 
-void vplananalitika::Citapise()
-{
-    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
-        return;
-    toggleListEditing(Gumbi, Tabela, *rs);
-}
-
-void vplananalitika::Filtrira()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFilter(Tabela, Adoc1, sortField, false);
-}
-
-void vplananalitika::Najdi()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFind(Tabela, Adoc1);
-}
-
-void vplananalitika::Sortiraj()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    sortListByColumn(Tabela, *rs, sortField);
-}
-
-void vplananalitika::TiskanjeSeznama()
-{
-    if (!rs)
-        return;
-    dialogs::printList(Tabela, rs, kTitle, true);
-}
+void vplananalitika::TiskanjeSeznama() { printList(); }
 
 void vplananalitika::Novi(int kind)
 {

@@ -4,29 +4,20 @@
 // project's material, service, labour, machinery and indirect-cost lines, planned and actual,
 // each with its toolbar and its sum.
 #include "planning/analytic.h"
-#include "platform/db/recordset.h"
-
-#include <QWidget>
+#include "planning/planlistwindow.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
-namespace codelists {
-class DropDownCombo;
-}
 namespace db {
 class Connection;
 }
 namespace grid {
-class BoundFields;
 class DataControl;
 class DataGrid;
 class ImageList;
@@ -38,7 +29,7 @@ namespace planning {
 
 class LineGrid;
 
-class vplananalitika : public QWidget, private db::RecordsetEvents {
+class vplananalitika : public PlanListWindow, private db::RecordsetEvents {
 public:
     explicit vplananalitika(QWidget *parent = nullptr);
     ~vplananalitika() override;
@@ -56,9 +47,9 @@ public:
     // The plan list.
     void Novaknjizba();
     void Brisiplan();
-    void Najdi();
-    void Sortiraj();
-    void Filtrira();
+    using PlanListWindow::Filtrira;
+    using PlanListWindow::Najdi;
+    using PlanListWindow::Sortiraj;
     bool kontrola();
     void osvezids();
 
@@ -87,7 +78,6 @@ public:
     void izpisi_Click();
     void Command4_Click();
     void Option1_Click(int index);
-    void Citapise();
     void TiskanjeSeznama();
     void projekt_DropDown();
     // The project check; false keeps the focus in the project box.
@@ -101,28 +91,11 @@ public:
     // The window's own connection to the stock database (null when the firm has none).
     const std::shared_ptr<db::Connection> &stockConnection() const { return gax_; }
 
-    std::shared_ptr<db::Recordset> rs;
-    QString sortField;
-
-    grid::Toolbar *Gumbi = nullptr;
-    QPushButton *zapri = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1[3] = {nullptr, nullptr, nullptr};
-    grid::DataGrid *Tabela = nullptr;
-    grid::DataControl *Adoc1 = nullptr;
-    codelists::DropDownCombo *projekt = nullptr;
-    QPushButton *Command4 = nullptr;
-    QCheckBox *aktiven = nullptr;
-    QLineEdit *naziv = nullptr;
-    QLineEdit *prihodki = nullptr;
     QLineEdit *stroskiskupaj = nullptr;
-    QLineEdit *vrednostpogodbe = nullptr;
     QTabWidget *SSTab1 = nullptr;
     std::array<grid::Toolbar *, kLineKinds> toolbars{};
     std::array<grid::DataControl *, kLineKinds> dataControls{};
     std::array<QLabel *, kLineKinds> vsota{};
-    QPushButton *opusti = nullptr, *shrani = nullptr, *izpisi = nullptr;
-    grid::BoundFields *fields = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
