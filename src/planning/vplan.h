@@ -22,8 +22,6 @@ public:
     explicit vplan(QWidget *parent = nullptr);
     ~vplan() override;
 
-    // New plan entry: the project box emptied, the focus in it.
-    void Novaknjizba();
     // The check before a plan is written; writes the current row when it passes.
     bool kontrola();
     // Binds every bound box to the list again.
@@ -34,17 +32,15 @@ public:
 
     // The buttons' commands.
     void preracunaj_Click();
-    void shrani_Click();
-    void opusti_Click();
-    void zapri_Click();
-    void izpisi_Click();
-    void Command4_Click();
-    void Option1_Click(int index);
+    void shrani_Click() override;
+    void opusti_Click() override;
+    void zapri_Click() override;
+    void izpisi_Click() override;
+    void Option1_Click(int index) override;
     void Tiskanje();
     // The project picker under the project box.
-    void projekt_DropDown();
-    // The project check; false keeps the focus in the project box.
-    bool projekt_Validate();
+    void projekt_DropDown() override;
+    bool projekt_Validate() override;
 
     std::shared_ptr<db::Recordset> rsNalogi, seekNalogi;
 
@@ -63,21 +59,14 @@ protected:
 private:
     void buildLayout();
     void Form_Load();
-    void Brisiplan();
+    void Brisiplan() override;
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
-    void rebindGrid();
     void amountLeft(QWidget *box);
-    bool projectBoxHasFocus() const;
     void showFigures(bool recomputed);
-    bool listGuard();
     void cancelPending();
-    void setOption(int index);
-    QString projectText() const;
 
     QLineEdit *amountBox(const char *name, int left, int top);
-    std::unique_ptr<grid::ImageList> slike_;
     grid::KeyPreview *preview_ = nullptr;
-    bool projectFlag_ = false;   // the project box has the focus
     bool projectRefused_ = false; // the last project check kept the focus in the box
 };
 

@@ -45,8 +45,7 @@ public:
     void PISIVSOTE5() { PISIVSOTE(5); }
 
     // The plan list.
-    void Novaknjizba();
-    void Brisiplan();
+    void Brisiplan() override;
     using PlanListWindow::Filtrira;
     using PlanListWindow::Najdi;
     using PlanListWindow::Sortiraj;
@@ -72,16 +71,14 @@ public:
     void mnubrisi5() { mnubrisi(5); }
 
     // The buttons.
-    void shrani_Click();
-    void opusti_Click();
-    void zapri_Click();
-    void izpisi_Click();
-    void Command4_Click();
-    void Option1_Click(int index);
+    void shrani_Click() override;
+    void opusti_Click() override;
+    void zapri_Click() override;
+    void izpisi_Click() override;
+    void Option1_Click(int index) override;
     void TiskanjeSeznama();
-    void projekt_DropDown();
-    // The project check; false keeps the focus in the project box.
-    bool projekt_Validate();
+    void projekt_DropDown() override;
+    bool projekt_Validate() override;
 
     bool deleting() const { return deleting_; }
     const AnalyticLines &lines() const { return lines_; }
@@ -106,12 +103,7 @@ private:
     void buildLineTab(const LineKind &kind);
     void Form_Load();
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
-    void rebindGrid();
-    bool listGuard();
     void cancelPending();
-    void setOption(int index);
-    QString projectText() const;
-    bool projectBoxHasFocus() const;
     bool focusInLineGrid() const;
     void backToList();
     void showSums();
@@ -124,9 +116,7 @@ private:
     AnalyticLookups lookups_;
     std::array<grid::DataGrid *, kLineKinds> grids_{};
     std::array<LineGrid *, kLineKinds> lineGrids_{};
-    std::unique_ptr<grid::ImageList> slike_;
     grid::KeyPreview *preview_ = nullptr;
-    bool projectFlag_ = false;
     bool deleting_ = false;
     bool leaving_ = false;
 };
