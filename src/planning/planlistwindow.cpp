@@ -34,7 +34,14 @@ PlanListWindow::PlanListWindow(const QString &name, const QString &title, int wi
     setFont(small);
 }
 
-PlanListWindow::~PlanListWindow() = default;
+PlanListWindow::~PlanListWindow()
+{
+    // The window's own part is gone: a focus change while the controls go calls none of it.
+    if (projekt) {
+        projekt->onValidate = nullptr;
+        projekt->onDropDown = nullptr;
+    }
+}
 
 void PlanListWindow::buildListBar(int width, int closeLeft, bool withReload)
 {

@@ -1,18 +1,12 @@
 #include "planning/vplan.h"
 
-#include "codelists/codelistwindow.h"
 #include "codelists/dropdowncombo.h"
-#include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
-#include "dialogs/adofind.h"
-#include "dialogs/adorfilt.h"
-#include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
-#include "dialogs/targets.h"
 #include "planning/plan.h"
 #include "planning/planheader.h"
 #include "planning/planwindow.h"
@@ -31,15 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QPointer>
-#include <QStyle>
-#include <QTimer>
 
 namespace planning {
 

@@ -1,8 +1,6 @@
 #include "planning/vplananalitika.h"
 
-#include "codelists/codelistwindow.h"
 #include "codelists/dropdowncombo.h"
-#include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/lookups.h"
@@ -36,10 +34,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
