@@ -13,15 +13,13 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings, median of five runs, load 10-17): "POR_odprte" 4.9 times bare,
-// with invoice dates 5.4; "POR_zapadle" 4.8, with invoice dates 3.7; "POR_salodprte" 2.2 (the bare
-// side also marks the overdue partners, as the report does). Before, with a per-partner statement
-// reading the partner's postings three times (parent, the sums of the chapter, the chapter's rows)
-// and the balance list selecting its overdue partners in a second grouping of the ledger: 11.0,
-// 10.7, 9.7, 9.1 and 3.0 (load 6-9). What is left of the LOOP definitions is one statement per
-// partner, reading the partner's postings of every account through the index on the partner code:
-// about 700 rows on as many pages for a partner, against one pass over the account's range on the
-// bare side.
+// Recorded for (d) (1,000,000 postings, median of five runs, load 10-15): "POR_odprte" 2.5 times bare,
+// with invoice dates 2.5; "POR_zapadle" 2.3, with invoice dates 2.3; "POR_salodprte" 2.3 (the bare
+// side also marks the overdue partners, as the report does). Before, with three statements per
+// partner (the partner row, the sums of its invoices, the invoices) and the balance list grouping
+// the ledger a second time for its overdue partners: 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The
+// reports now make two passes over the account's postings (the partners, then their invoices read
+// once for all partners and handed to each partner's document) where the bare side makes one.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
