@@ -55,20 +55,25 @@ QString filterFor(const QString &column, const vb::Variant &v)
 // clause): only then does leaving it true and keeping the rows of the value give the same rows.
 bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
 {
-    // The stretch of its own depth of parentheses.
+    // The stretch of its own depth of parentheses (a data-shaping command's queries stand in
+    // braces: each is a query of its own).
     qsizetype begin = from, end = to;
+    bool nested = false;
     for (int depth = 0; begin > 0; --begin) {
         const QChar c = sql[begin - 1];
         if (c == QLatin1Char(')'))
             ++depth;
-        else if (c == QLatin1Char('(') && depth-- == 0)
+        else if (c == QLatin1Char('(') && depth-- == 0) {
+            nested = true;
+            break;
+        } else if (c == QLatin1Char('{') && depth == 0)
             break;
     }
     for (int depth = 0; end < sql.size(); ++end) {
         const QChar c = sql[end];
         if (c == QLatin1Char('('))
             ++depth;
-        else if (c == QLatin1Char(')') && depth-- == 0)
+        else if ((c == QLatin1Char(')') && depth-- == 0) || (c == QLatin1Char('}') && depth == 0))
             break;
     }
     // Its words outside nested parentheses: the clause it stands in, and no OR or NOT in that clause.
@@ -94,6 +99,30 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
         after << it.next().captured(0);
     if (before.isEmpty() || (before.last() != QLatin1String("WHERE") && before.last() != QLatin1String("AND")))
         return false;
+    // A level that sums its rows, or a query within the query, gives the rows of one value only
+    // when it groups by the compared column; a level that takes its first rows, never.
+    const QStringList words = before + after;
+    if (words.contains(QLatin1String("TOP")))
+        return false;
+    static const QRegularExpression aggregate(QStringLiteral("\\b(SUM|COUNT|MIN|MAX|AVG|FIRST|LAST|STDEV|VAR)\\b"));
+    const QString levelText = flat(begin, end);
+    if (nested || levelText.contains(aggregate)) {
+        static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"));
+        const QRegularExpressionMatch g = groupBy.match(levelText);
+        if (!g.hasMatch())
+            return false;
+        QString groups = levelText.mid(g.capturedEnd());
+        static const QRegularExpression groupEnd(QStringLiteral("\\b(HAVING|ORDER|UNION)\\b"));
+        if (const qsizetype e = groups.indexOf(groupEnd); e > 0)
+            groups = groups.left(e);
+        const QString compared = sql.mid(from, to - from).section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList listed;
+        for (const QString &item : groups.split(QLatin1Char(',')))
+            listed << QString(item).remove(blanks);
+        if (!listed.contains(QString(compared).remove(blanks)))
+            return false;
+    }
     QString clause;
     for (const QString &w : before)
         if (w == QLatin1String("WHERE") || w == QLatin1String("HAVING") || w == QLatin1String("ON")

@@ -119,6 +119,17 @@ TEST_F(LoopSlicesTest, EachDocumentPrintsWhatItsOwnQueryGives)
          [](int k) { return invoices([k](int i) { return (i - 1) % 3 + 1 != k; }); }},
         {"chapters", {.sql11 = chapters, .cn1 = "CNZEVSHAPE", .group = "r"},
          [](int k) { return invoices(ofCustomer(k)); }},
+        // Within a query of its own that does not group by the customer: per document, as written.
+        {"a query within",
+         {.sql11 = "SELECT r.st, r.kupec FROM racuni AS r INNER JOIN (SELECT MIN(racuni.st) AS prvi FROM racuni "
+                   "WHERE racuni.kupec = #P1#) AS m ON r.st = m.prvi"},
+         [](int k) { return QList<int>{k}; }},
+        // Counted without grouping by the customer: one row of the customer's ten invoices.
+        {"a count", {.sql11 = "SELECT kupec, COUNT(racuni.st) AS st FROM racuni WHERE racuni.kupec = #P1#"},
+         [](int) { return QList<int>{10}; }},
+        {"a count per customer",
+         {.sql11 = "SELECT kupec, COUNT(racuni.st) AS st FROM racuni WHERE racuni.kupec = #P1# GROUP BY racuni.kupec"},
+         [](int) { return QList<int>{10}; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
