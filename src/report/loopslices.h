@@ -9,9 +9,12 @@
 // run with the comparisons left true ("promet.idepa=promet.idepa"), and each document reads its
 // rows through a filter on the column of the result of that name: the rows, their order and
 // their values are those the document's own query gives, without a statement per document.
-// Anything else (the parameter in another form, a result without the column, a value that is
-// not a plain text or number, a FILTER of the definition's parameter sections on the slot, a
-// query that fails) is opened per document as before. A document whose value came before in the
+// Each comparison must be one of the conditions that all hold in its WHERE or HAVING clause, and
+// a level that sums its rows, or a query within the query, must group by the compared column.
+// Anything else (the parameter in another form or beside OR or NOT, a level taking its first
+// rows, a result without the column, a value that is not a plain text or number, a FILTER of the
+// definition's parameter sections on the slot, a query that fails) is opened per document as
+// before. The spreadsheet and CSV runs open their queries per document. A document whose value came before in the
 // same pass reads the query again, so that it finds its rows and their chapters unread.
 #include "report/engine.h"
 
