@@ -842,18 +842,23 @@ void frmVStranke::POSODOBI_ZAPIS()
     zapisdos(*RSpart);
 }
 
+bool frmVStranke::saveRetryingWhileLocked(const QString &title)
+{
+    // Another user's write may hold the database longer than the lock wait: the user may try
+    // again or cancel, and what was typed stays in the window.
+    bool saved = false;
+    const bool done = core::retryWhileLocked([&] {
+        saved = kontrola();
+        if (saved)
+            POSODOBI_ZAPIS();
+    }, title);
+    return done && saved;
+}
+
 void frmVStranke::Dodaj_Click()
 {
     try {
-        bool saved = false;
-        // Another user's write may hold the database longer than the lock wait: the user may
-        // try again or cancel, and what was typed stays in the window.
-        const bool done = core::retryWhileLocked([&] {
-            saved = kontrola();
-            if (saved)
-                POSODOBI_ZAPIS();
-        }, QStringLiteral("NAPAKA!"));
-        if (done && saved) {
+        if (saveRetryingWhileLocked(QStringLiteral("NAPAKA!"))) {
             if (Novi) {
                 Novi = false;
                 setCodeLocked(true);
@@ -875,13 +880,7 @@ void frmVStranke::Dodaj_Click()
 void frmVStranke::zapri_Click()
 {
     try {
-        bool saved = false;
-        const bool done = core::retryWhileLocked([&] {
-            saved = kontrola();
-            if (saved)
-                POSODOBI_ZAPIS();
-        }, QStringLiteral("NAPAKA !"));
-        if (!done || !saved)
+        if (!saveRetryingWhileLocked(QStringLiteral("NAPAKA !")))
             return;
         Novi = false;
         if (list_) {

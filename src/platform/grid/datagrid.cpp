@@ -192,13 +192,7 @@ void DataGrid::setRecordset(std::shared_ptr<db::Recordset> rs)
     pendingText_.clear();
     ++guard_;
     model_->setRecordset(std::move(rs));
-    if (autoColumns_)
-        makeColumnsFromFields();
-    else
-        bindColumns();
-    model_->columnsChanged();
-    model_->setAddRowShown(allowAddNew_);
-    applyColumnLayout();
+    rebindColumns();
     --guard_;
     lastRow_ = -1;
     lastCol_ = -1;
@@ -242,12 +236,8 @@ void DataGrid::ClearFields()
     setCurrentGuarded(model_->currentRow(), columnCountOf() > 0 ? 0 : -1);
 }
 
-void DataGrid::ReBind()
+void DataGrid::rebindColumns()
 {
-    const int col = Col();
-    closeOpenEditor();
-    cellModified_ = false;
-    pendingCol_ = -1;
     if (autoColumns_)
         makeColumnsFromFields();
     else
@@ -255,6 +245,15 @@ void DataGrid::ReBind()
     model_->columnsChanged();
     model_->setAddRowShown(allowAddNew_);
     applyColumnLayout();
+}
+
+void DataGrid::ReBind()
+{
+    const int col = Col();
+    closeOpenEditor();
+    cellModified_ = false;
+    pendingCol_ = -1;
+    rebindColumns();
     setCurrentGuarded(model_->currentRow(), col >= 0 && col < columnCountOf() ? col : (columnCountOf() > 0 ? 0 : -1));
     scrollToCurrent();
 }
