@@ -276,14 +276,7 @@ void frmVStranke::closingSteps()
             QApplication::processEvents();
         }
     });
-    if (Novi) {
-        Novi = false;
-        ignoreErrors([this] {
-            if (!oldrec.isEmpty() && !oldrec.isNull())
-                RSpart->setBookmark(oldrec);
-        });
-    }
-    setCodeLocked(false);
+    leaveNewPartner();
     if (list_) {
         list_->Gumbi->setEnabled(true);
         list_->Vazur = false;
@@ -342,9 +335,8 @@ bool frmVStranke::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void frmVStranke::Preklici_Click()
+void frmVStranke::leaveNewPartner()
 {
-    ignoreErrors([this] { RSpart->CancelBatch(); });
     if (Novi) {
         Novi = false;
         ignoreErrors([this] {
@@ -353,6 +345,12 @@ void frmVStranke::Preklici_Click()
         });
     }
     setCodeLocked(false);
+}
+
+void frmVStranke::Preklici_Click()
+{
+    ignoreErrors([this] { RSpart->CancelBatch(); });
+    leaveNewPartner();
     unload();
 }
 
