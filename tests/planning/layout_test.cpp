@@ -14,6 +14,7 @@
 #include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
 #include "support/reportpdf.h"
+#include "support/reportprintertest.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -30,22 +31,9 @@ using planning::PlanReport;
 
 namespace {
 
-class PlanLayoutTest : public ::testing::Test {
+class PlanLayoutTest : public testsupport::ReportPrinterTest {
 protected:
-    void SetUp() override
-    {
-        report::resetHandover();
-        core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
-        report::resetHandover();
-    }
+    PlanLayoutTest() : ReportPrinterTest(Handover::Reset) {}
     // Prints the report of `kind` for the demo's projects up to `until` to `name`.pdf.
     QString print(PlanReport kind, const QString &name, const QString &until = QStringLiteral("31.12.2026"))
     {
