@@ -12,6 +12,8 @@
 #include "codelists/sifuporabniki.h"
 #include "codelists/sifvsp.h"
 #include "codelists/vmaticni.h"
+#include "communication/dogovori.h"
+#include "communication/klavzula.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "indicators/sifkazalnik.h"
@@ -19,6 +21,7 @@
 #include "oboledit/sifobol.h"
 #include "oboledit/sifplan.h"
 #include "partners/sifskupine.h"
+#include "partners/sifstranke.h"
 #include "platform/db/connection.h"
 #include "platform/db/shape.h"
 #include "platform/grid/datagrid.h"
@@ -36,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 #include <functional>
 #include <ostream>
@@ -304,6 +308,34 @@ std::vector<SavingWindow> savingWindows()
                            delete open;
                        shell::WindowRegistry::instance().remove(QStringLiteral("Vobdobje"));
                    }});
+    // The agreements of the partner list's current partner: text typed at the end, saved by OK.
+    static QPointer<partners::sifStranke> partnerList;
+    all.push_back({"Dogovori (dogovori s partnerjem)", "PARTNER.MDB",
+                   "INSERT INTO PARTSKUP (skup, opis, zadnji) VALUES ('KUP','Kupci','10000');"
+                   "INSERT INTO PARTNER (Idepa, naziv, Skupina) VALUES ('P03','Partner 3','KUP');"
+                   "INSERT INTO DOGOVORI (KLJUC, idepa, datum, opis, ur, Text) VALUES "
+                   "(57,'P03','2012-03-01 10:00:00','Dobava',2,NULL);",
+                   [] {
+                       partnerList = new partners::sifStranke;
+                       partnerList->setAttribute(Qt::WA_DeleteOnClose, false);
+                       partnerList->show();
+                       partnerList->rs->MoveFirst();
+                       return new communication::Dogovori;
+                   },
+                   [](QWidget &w) {
+                       auto *text = static_cast<communication::Dogovori &>(w).klavzula->RACTXT;
+                       QTextCursor c = text->textCursor();
+                       c.movePosition(QTextCursor::End);
+                       text->setTextCursor(c);
+                       text->setFocus();
+                       QTest::keyClicks(text, QString::fromLatin1(kTyped));
+                   },
+                   [](QWidget &w) { static_cast<communication::Dogovori &>(w).OK->click(); },
+                   [](QWidget &w) {
+                       return static_cast<communication::Dogovori &>(w).klavzula->RACTXT->toPlainText().trimmed();
+                   },
+                   "SELECT CASE WHEN Text LIKE '%NABAVA%' THEN 'NABAVA' ELSE 'brez' END FROM DOGOVORI WHERE KLJUC=57",
+                   QString::fromLatin1(kTyped), {}, [] { delete partnerList.data(); }});
     return all;
 }
 
