@@ -20,6 +20,7 @@
 #include "lib/freshdb.h"
 #include "oboledit/sifobol.h"
 #include "oboledit/sifplan.h"
+#include "partners/frmvstranke.h"
 #include "partners/sifskupine.h"
 #include "partners/sifstranke.h"
 #include "platform/db/connection.h"
@@ -336,6 +337,30 @@ std::vector<SavingWindow> savingWindows()
                    },
                    "SELECT CASE WHEN Text LIKE '%NABAVA%' THEN 'NABAVA' ELSE 'brez' END FROM DOGOVORI WHERE KLJUC=57",
                    QString::fromLatin1(kTyped), {}, [] { delete partnerList.data(); }});
+    // The partner window over the partner list: the partner's name retyped, saved by "Zapri".
+    const auto editor = [](QWidget &w) { return static_cast<partners::sifStranke &>(w).editor(); };
+    all.push_back({"frmVStranke (partner)", "PARTNER.MDB",
+                   "INSERT INTO PARTSKUP (skup, opis, zadnji) VALUES ('KUP','Kupci','10000');"
+                   "INSERT INTO PARTNER (Idepa, naziv, posta, kraj, Skupina, Zavezanec) VALUES "
+                   "('10001','UPRAVA','1000','Ljubljana','KUP',0);"
+                   "INSERT INTO KRAJI (Posta, Kraj) VALUES ('1000','Ljubljana');",
+                   [] {
+                       auto *list = new partners::sifStranke;
+                       list->rs->MoveFirst();
+                       list->mnupostavke_Click();
+                       return list;
+                   },
+                   [editor](QWidget &w) {
+                       partners::frmVStranke *ed = editor(w);
+                       QApplication::setActiveWindow(ed);
+                       ed->Naziv->setFocus();
+                       QApplication::processEvents();
+                       ed->Naziv->selectAll();
+                       QTest::keyClicks(ed->Naziv, QString::fromLatin1(kTyped));
+                   },
+                   [editor](QWidget &w) { QTest::mouseClick(editor(w)->Zapri, Qt::LeftButton); },
+                   [editor](QWidget &w) { return editor(w)->Naziv->text(); },
+                   "SELECT naziv FROM PARTNER WHERE Idepa='10001'"});
     return all;
 }
 
