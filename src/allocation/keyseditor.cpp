@@ -293,10 +293,22 @@ void sifDELITEV::Strm_DropDown()
     p.Show();
 }
 
+bool sifDELITEV::saveTypedRow()
+{
+    // The cell still being typed and its row are written before the list is narrowed or
+    // widened. Another user's write may hold the database longer than the lock wait: the grid
+    // asks the user to try again or cancel, and a cancelled row stays typed (the list stays).
+    if (!Tabela->DataChanged() || Tabela->commitEdit())
+        return true;
+    return !Tabela->DataChanged();
+}
+
 bool sifDELITEV::Strm_Validate()
 {
     const QString code = Strm->currentText();
     if (code.trimmed().isEmpty()) {
+        if (!saveTypedRow())
+            return false;
         if (rs) {
             try {
                 rs->setFilter(QString());
@@ -314,6 +326,8 @@ bool sifDELITEV::Strm_Validate()
         ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, kNapaka);
         return false;
     }
+    if (!saveTypedRow())
+        return false;
     strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
     if (rs) {
         try {

@@ -63,6 +63,8 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // Writes the cell and the row being typed; false while they stay unsaved.
+    bool saveTypedRow();
     bool findNalog(const QString &code);
     void showCentre(const QString &code);
     void showFactorSum(const QString &code);

@@ -193,8 +193,10 @@ void DOPISI::move(int where)
     auto rs = cursor();
     if (!rs)
         return;
-    // A new partner not yet saved in the editor is dropped before the cursor leaves it.
-    partner_.abandonNewEntry();
+    // A new partner not yet saved in the editor is dropped before the cursor leaves it; a typed
+    // change of the partner is written first (or the cursor stays when it cannot be).
+    if (!partner_.leaveRow())
+        return;
     try {
         switch (where) {
         case 0: rs->MoveFirst(); break;
@@ -306,6 +308,8 @@ void DOPISI::VSE_Click()
     if (!ready())
         return;
     auto rs = cursor();
+    if (!partner_.leaveRow())
+        return;
     // The letters of the run make one PDF file.
     const bool join = beginJoinedRun(QStringLiteral("dopisi.pdf"));
     [&] {

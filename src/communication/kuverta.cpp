@@ -430,8 +430,17 @@ void kuverta::RECPOZ_Change()
     const int v = RECPOZ->value();
     auto rs = cursor();
     if (v > 0 && rs) {
-        // A new partner not yet saved in the editor is dropped before the cursor leaves it.
-        partner_.abandonNewEntry();
+        // A new partner not yet saved in the editor is dropped before the cursor leaves it; a
+        // typed change of the partner is written first, or the cursor and the bar stay.
+        if (!partner_.leaveRow()) {
+            try {
+                const QSignalBlocker block(RECPOZ);
+                RECPOZ->setValue(static_cast<int>(rs->AbsolutePosition()));
+            } catch (const vb::Error &) {
+            }
+            PRIKAZ1();
+            return;
+        }
         try {
             const QSignalBlocker block(RECPOZ);
             rs->setAbsolutePosition(v);

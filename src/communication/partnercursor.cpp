@@ -1,6 +1,7 @@
 #include "communication/partnercursor.h"
 
 #include "partners/sifstranke.h"
+#include "platform/grid/datagrid.h"
 #include "platform/vb/error.h"
 
 namespace communication {
@@ -37,6 +38,18 @@ void PartnerCursor::abandonNewEntry()
 {
     if (list_)
         list_->abandonNewEntry();
+}
+
+bool PartnerCursor::leaveRow()
+{
+    if (!list_)
+        return true;
+    if (list_->abandonNewEntry())
+        return true;
+    grid::DataGrid *g = list_->Tabela;
+    if (!g || !g->DataChanged() || g->commitEdit())
+        return true;
+    return !g->DataChanged();
 }
 
 bool hasCurrentRow(const std::shared_ptr<db::Recordset> &rs)

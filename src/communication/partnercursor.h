@@ -29,6 +29,10 @@ public:
     const std::shared_ptr<db::Recordset> &listened() const { return listened_; }
     // A new partner not yet saved in the editor is dropped before the cursor leaves it.
     void abandonNewEntry();
+    // Before the cursor leaves its row: a new partner is dropped as above, a typed change of
+    // the partner is written through the list's grid (which asks again on a locked database).
+    // False when the change stays unsaved, so that the cursor must stay.
+    bool leaveRow();
 
 private:
     db::RecordsetEvents *listener_;

@@ -2,7 +2,6 @@
 
 #include "core/globals.h"
 #include "core/keys.h"
-#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
@@ -15,7 +14,6 @@
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
-#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
@@ -82,6 +80,9 @@ ObolListWindow::ObolListWindow(QWidget *parent) : codelists::CodeListWindow(pare
     layout_->insertLayout(at, gridRow_, 1);
 
     Strm->onDropDown = [this] { Strm_DropDown(); };
+    // The box holds the focus for its line (the line is only its focus proxy), so its keys and
+    // the focus leaving it arrive at the box itself; keys given to the line directly count too.
+    Strm->installEventFilter(this);
     Strm->lineEdit()->installEventFilter(this);
 
     preview_ = std::make_unique<grid::KeyPreview>(this);
@@ -266,12 +267,17 @@ void ObolListWindow::Novi()
         }
         if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
             if (rs->Sort() > QStringLiteral(" ")) {
+                // While the grid is disabled the focus passes through the cost-centre box; that
+                // is no leaving of the box by the user, so the box is not checked.
+                const bool wasValidating = validating_;
+                validating_ = true;
                 Tabela->setEnabled(false);
                 rs->setSort(QString());
                 rs->Requery();
                 Tabela->Refresh();
                 Tabela->setEnabled(true);
                 Tabela->setFocus();
+                validating_ = wasValidating;
             }
             if (!rs->EOF())
                 rs->MoveLast();
@@ -394,6 +400,16 @@ void ObolListWindow::Strm_DropDown()
     p.Show();
 }
 
+bool ObolListWindow::saveTypedRow()
+{
+    // The cell still being typed and its row are written before the list changes under them.
+    // Another user's write may hold the database longer than the lock wait: the grid asks the
+    // user to try again or cancel, and a cancelled row stays typed (the list stays as it is).
+    if (!Tabela->DataChanged() || Tabela->commitEdit())
+        return true;
+    return !Tabela->DataChanged();
+}
+
 bool ObolListWindow::Strm_Validate()
 {
     if (!rs)
@@ -406,19 +422,10 @@ bool ObolListWindow::Strm_Validate()
             Strm->setFocus();
             return false;
         }
+        if (!saveTypedRow())
+            return false;
         // The grid lets go of its current cell while the filter takes rows away, and
         // follows the recordset again afterwards.
-        // Another user's write may hold the database longer than the lock wait: the user may
-        // try again, or cancel and keep the typed row (the list is not filtered then).
-        if (rs->EditMode() != db::adEditNone) {
-            try {
-                if (!core::retryWhileLocked([&] { rs->Update(); }, windowTitle()))
-                    return false;
-            } catch (const vb::Error &e) {
-                ui::showErrorBox(e);
-                return false;
-            }
-        }
         Tabela->selectionModel()->clearCurrentIndex();
         rs->setFilter(strmFilter(text));
         Tabela->Refresh();
@@ -427,6 +434,8 @@ bool ObolListWindow::Strm_Validate()
         Tabela->Columns(strmCol_).setVisible(false);
         return true;
     }
+    if (!saveTypedRow())
+        return false;
     rs->setFilter(QString());
     Tabela->Columns(strmCol_).setVisible(true);
     Tabela->ReBind();
@@ -460,13 +469,13 @@ void ObolListWindow::onStrmKeyPress(QKeyEvent *e, bool &drop)
 
 bool ObolListWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Strm->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == Strm || watched == Strm->lineEdit()) && event->type() == QEvent::KeyPress) {
         bool drop = false;
         onStrmKeyPress(static_cast<QKeyEvent *>(event), drop);
         if (drop)
             return true;
     }
-    if (watched == Strm->lineEdit() && event->type() == QEvent::FocusOut) {
+    if (watched == Strm && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // Only a move to another control of this window validates (not the picker's window,
         // not a message box).

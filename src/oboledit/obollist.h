@@ -93,6 +93,8 @@ protected:
     bool validating_ = false;
 
 private:
+    // Writes the cell and the row being typed; false while they stay unsaved.
+    bool saveTypedRow();
     void onGridKeyDown(int &keyCode, int shift);
     void onStrmKeyPress(QKeyEvent *e, bool &drop);
     std::unique_ptr<grid::ImageList> pictures_;

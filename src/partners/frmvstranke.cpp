@@ -557,12 +557,7 @@ void frmVStranke::oddelki_LostFocus()
     // An existing partner is written at once; a new one only by its first save.
     if (Novi)
         return;
-    try {
-        if (RSpart->EditMode() != db::adEditNone)
-            RSpart->Update();
-    } catch (const vb::Error &e) {
-        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
-    }
+    storeTyped();
 }
 
 void frmVStranke::setCaptionGroup(const QString &code, const QString &opis)
@@ -892,16 +887,26 @@ void frmVStranke::zapri_Click()
     unload();
 }
 
+bool frmVStranke::storeTyped()
+{
+    // Another user's write may hold the database longer than the lock wait: the user may try
+    // again or cancel, and what was typed stays in the window for the next save.
+    try {
+        return core::retryWhileLocked([&] {
+            if (RSpart->EditMode() != db::adEditNone)
+                RSpart->Update();
+        }, QStringLiteral("NAPAKA!"));
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        return false;
+    }
+}
+
 void frmVStranke::Command2_Click()
 {
     if (Novi)
         return; // stored with the first save
-    try {
-        if (RSpart->EditMode() != db::adEditNone)
-            RSpart->Update();
-    } catch (const vb::Error &e) {
-        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
-    }
+    storeTyped();
 }
 
 void frmVStranke::Command3_Click()
@@ -919,16 +924,19 @@ void frmVStranke::Command3_Click()
         && ui::prompter().msgBox(kEmbeddedQuestion, ui::vbYesNo | ui::vbExclamation, QStringLiteral("Opozorilo"))
                != ui::vbYes)
         return;
+    QString written;
     try {
-        const QString written = text::decodeCp1250(rtf::write(*ORTF->document()));
+        written = text::decodeCp1250(rtf::write(*ORTF->document()));
         RSpart->Fields(QStringLiteral("OBJEKTI")).setValue(vb::Variant(written));
-        storedOrtf_ = written.toUtf8();
-        ortfModified = false;
-        if (!Novi && RSpart->EditMode() != db::adEditNone)
-            RSpart->Update();
     } catch (const vb::Error &e) {
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        return;
     }
+    // A text not yet stored stays changed, so that the next "Posodobi" writes it.
+    if (!Novi && !storeTyped())
+        return;
+    storedOrtf_ = written.toUtf8();
+    ortfModified = false;
 }
 
 } // namespace partners

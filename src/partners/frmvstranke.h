@@ -89,6 +89,8 @@ public:
     void AddPhoneRow();
     void Command2_Click();
     void Command3_Click();
+    // Writes the partner's typed fields at once; false when they stay unsaved.
+    bool storeTyped();
 
     // Lists of the window.
     std::shared_ptr<db::Recordset> rsPoste, rsPosteKey, rsSkupine, rsValute, rsPartnerji, rsStrm, rsPogodba, rsTelefoni;

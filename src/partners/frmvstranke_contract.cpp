@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "partners/fieldbinder.h"
@@ -248,11 +249,15 @@ void frmVStranke::Pposodobi_Click()
         };
         takeDate(pdatumpog, "datumpog");
         takeDate(Pzapade, "Zapade");
-        if (rsPogodba->EditMode() != db::adEditNone)
-            rsPogodba->Update();
-        rsPogodba->UpdateBatch();
-        if (RSpart->EditMode() != db::adEditNone)
-            RSpart->Update();
+        // Another user's write may hold the database longer than the lock wait: the user may
+        // try again or cancel, and the contract stays typed on its page.
+        core::retryWhileLocked([&] {
+            if (rsPogodba->EditMode() != db::adEditNone)
+                rsPogodba->Update();
+            rsPogodba->UpdateBatch();
+            if (RSpart->EditMode() != db::adEditNone)
+                RSpart->Update();
+        }, QStringLiteral("NAPAKA!"));
     } catch (const vb::Error &e) {
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
     }
