@@ -654,6 +654,59 @@ vb::Variant Expression::evaluate(EngineState &st) const
     return node_->eval(st, *node_);
 }
 
+FilledText::FilledText(const QString &text) : text_(text)
+{
+    if (!text.contains(QLatin1Char('#')))
+        return;
+    // The placeholders pretvori replaces before the expressions.
+    for (const char *other : {"#STRAN#", "#DATUM#", "#URA#", "#KRAJ#", "#P", "#VAR("}) {
+        if (text.contains(QLatin1String(other))) {
+            byText_ = true;
+            return;
+        }
+    }
+    // The expressions as pretvori finds them: from "#RS" to the next "#", or to the end; the
+    // search goes on after each.
+    qsizetype from = 0;
+    qsizetype pos = text.indexOf(QLatin1String("#RS"));
+    while (pos >= 0) {
+        const qsizetype end = text.indexOf(QLatin1Char('#'), pos + 2);
+        const qsizetype stop = end < 0 ? text.size() : end + 1;
+        Piece p;
+        p.literal = text.mid(from, pos - from);
+        p.expression = Expression(end < 0 ? text.mid(pos + 1) : text.mid(pos + 1, end - pos - 1));
+        p.hasExpression = true;
+        pieces_.push_back(std::move(p));
+        from = stop;
+        pos = text.indexOf(QLatin1String("#RS"), stop);
+    }
+    Piece last;
+    last.literal = text.mid(from);
+    pieces_.push_back(std::move(last));
+}
+
+QString FilledText::fill(EngineState &st) const
+{
+    if (byText_) {
+        QString s = text_;
+        pretvori(st, s);
+        return s;
+    }
+    if (pieces_.empty())
+        return text_;
+    QString s;
+    for (const Piece &p : pieces_) {
+        s += p.literal;
+        if (!p.hasExpression)
+            continue;
+        try {
+            s += valueText(p.expression.evaluate(st));
+        } catch (const vb::Error &) {
+        }
+    }
+    return s;
+}
+
 void pretvori(EngineState &st, QString &s, bool sqlText)
 {
     if (!s.contains(QLatin1Char('#')))
