@@ -182,7 +182,7 @@ struct TextPlan {
     std::optional<Condition> condition; // POGOJ<i>
     bool hasT = false, hasP = false, hasV = false, hasE = false;
     QString codes;                      // T<i>E
-    QString position;                   // T<i>P
+    Position position;                  // T<i>P
     QString font;                       // T<i>F
     FilledText text;                    // T<i>
     ValueListPlan values;               // T<i>V
@@ -229,7 +229,7 @@ SectionPlan planSection(const EngineState &st, const QString &se, bool forExport
                 continue;
             if (!forExport) {
                 t.codes = defValue(st, se, eKey);
-                t.position = defValue(st, se, pKey);
+                t.position = Position(defValue(st, se, pKey));
                 t.font = defValue(st, se, key("T", i, "F"));
             }
             t.text = FilledText(defValue(st, se, tKey));
