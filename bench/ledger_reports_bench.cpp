@@ -13,12 +13,13 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings, other builds running beside it): "POR_odprte" 2.4 s against
-// 0.28 s bare (ratio 8.6), with invoice dates 2.1 s / 0.22 s (9.5); "POR_zapadle" 1.8 s / 0.18 s
-// (10.1), with invoice dates 1.7 s / 0.21 s (7.8); "POR_salodprte" 0.66 s / 0.19 s (3.5). The
-// definition that ran the grouped selection of the invoice dates once per partner took 90 s for
-// "POR_odprte" (ratio 172). What is left is mostly the per-partner queries of the LOOP
-// definitions, each reading the partner's postings through the index on the partner code.
+// Recorded for (d) (1,000,000 postings, median of five runs, load 10-15): "POR_odprte" 2.5 times bare,
+// with invoice dates 2.5; "POR_zapadle" 2.3, with invoice dates 2.3; "POR_salodprte" 2.3 (the bare
+// side also marks the overdue partners, as the report does). Before, with three statements per
+// partner (the partner row, the sums of its invoices, the invoices) and the balance list grouping
+// the ledger a second time for its overdue partners: 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The
+// reports now make two passes over the account's postings (the partners, then their invoices read
+// once for all partners and handed to each partner's document) where the bare side makes one.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
@@ -50,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -225,6 +227,7 @@ Printed printReport(const ledger_reports::Request &r)
 struct Lines {
     QStringList documents; // in the order printed
     double total = 0;
+    int overduePartners = -1; // the partners marked overdue, when the query marks them
 };
 
 Lines bareLines(const QByteArray &sql)
@@ -232,14 +235,23 @@ Lines bareLines(const QByteArray &sql)
     Lines l;
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(bare(), sql.constData(), -1, &st, nullptr);
+    int mark = -1;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        if (qstrcmp(sqlite3_column_name(st, c), "zapadlo") == 0)
+            mark = c;
+    QSet<QString> overdue;
     while (sqlite3_step(st) == SQLITE_ROW) {
         l.documents.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
         l.total += sqlite3_column_double(st, 1);
         // The rest of the line as the report prints it.
         for (int c = 2; c < sqlite3_column_count(st); ++c)
             sqlite3_column_text(st, c);
+        if (mark >= 0 && sqlite3_column_int(st, mark) == 1)
+            overdue.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))));
     }
     sqlite3_finalize(st);
+    if (mark >= 0)
+        l.overduePartners = int(overdue.size());
     return l;
 }
 
@@ -262,14 +274,16 @@ QByteArray openDocumentsSql(const char *having)
              " WHERE d.izbran ORDER BY d.idepa, d.sdur";
 }
 
-// The balance list: the partners with a balance on 1200 as of 31.03. and all their open documents.
+// The balance list: the partners with a balance on 1200 as of 31.03., each marked overdue when even
+// its latest due date lies before that day, and all their open documents.
 QByteArray balanceListSql()
 {
     return "WITH d AS (SELECT idepa, stevdok, MIN(dur) AS sdur, MAX(valuta) AS svaluta, SUM(sitdebet) AS sdebet,"
            " SUM(sitkredit) AS skredit, ROUND(SUM(sitdebet-sitkredit), 4) AS ssaldo FROM PROMET WHERE status<>'S'"
            " AND dur<'2025-04-01' AND konto LIKE '1200%' GROUP BY idepa, stevdok),"
-           " p AS (SELECT idepa FROM d GROUP BY idepa HAVING ROUND(SUM(ssaldo), 4)<>0)"
-           " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit"
+           " p AS (SELECT idepa, MAX(ifnull(svaluta,'1900-01-01'))<'2025-03-31' AS zapadlo FROM d GROUP BY idepa"
+           " HAVING ROUND(SUM(ssaldo), 4)<>0)"
+           " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit, p.zapadlo"
            " FROM d JOIN p ON p.idepa=d.idepa LEFT JOIN part.PARTNER n ON n.idepa=d.idepa"
            " WHERE d.ssaldo<>0 ORDER BY d.idepa, d.sdur";
 }
@@ -322,6 +336,12 @@ QString sameLines(const Lines &want, const Printed &got)
     selected.sort();
     if (printed != selected)
         return QStringLiteral("%1 document lines printed, %2 selected").arg(printed.size()).arg(selected.size());
+    if (want.overduePartners >= 0) {
+        const auto marked = std::count_if(got.texts.begin(), got.texts.end(),
+                                          [](const QString &t) { return t.trimmed() == QLatin1String("Zapadlo: DA"); });
+        if (marked != want.overduePartners)
+            return QStringLiteral("%1 partners marked overdue, %2 selected").arg(marked).arg(want.overduePartners);
+    }
     const QString total = vb::Format(vb::Variant(want.total), QStringLiteral("#,##0.00"));
     for (const QString &t : got.texts)
         if (t.trimmed() == total)

@@ -26,6 +26,10 @@
 // the side that goes first in an iteration reads the ledger's postings a good deal slower. The
 // two now take turns over four iterations, each side's time its mean: eight runs 1.12-1.18
 // (median 1.15), 68-71 ms against 59-62 ms bare, peak 80-88 MB.
+// 13 December 2026 evening, eight iterations (a single run of four ranged 0.65-1.38): six runs at
+// load 10 gave 1.11-1.35 (median 1.27). The codes in use are read in the bare time; the deletes
+// take about 1.4 times the bare ones, each checking that its row still holds every value it was
+// read with where the bare side deletes by the unique code.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
@@ -372,7 +376,7 @@ void BM_SaveNewPartner(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_InactiveRun)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InactiveRun)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNewPartner)->Iterations(20)->Unit(benchmark::kMillisecond);
 

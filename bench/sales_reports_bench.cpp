@@ -12,6 +12,9 @@
 // (a) 1.52 s against 1.45 s bare, ratio 1.04-1.07, peak 196 MB (before computed texts, such as
 // the article's and the partner's name looked up per line and the document's key, were shared
 // between rows: 1.56-1.62 s against 1.37-1.43 s, ratio 1.10-1.14, peak 192 MB).
+// 13 December 2026 evening (load 8-9, five runs): (a) ratio 0.77-0.97 (median 0.95), peak 156 MB
+// once the partner's and the article's names (columns declared 50 long) were kept once per
+// distinct value instead of a text per line (178 MB before).
 // Run: ninja -C build sales_reports_bench && ./build/bench/sales_reports_bench
 // The demo firm is written once to $TMPDIR/zev-sales-bench and kept for later runs.
 #include "core/globals.h"

@@ -19,19 +19,6 @@ namespace allocation {
 
 namespace {
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(QRect(left, top, width, height)));
-}
-
-template <class W>
-W *make(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *w = new W(text, parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 const QString kTitle = QStringLiteral("NAPAKA PRI VNOSU");
 
 } // namespace
@@ -50,35 +37,35 @@ DelitevVGP::DelitevVGP(Host &host, QWidget *parent) : QDialog(parent), host_(hos
     setFont(f);
     setFixedSize(grid::toPixels(QSize(5085, 4665)));
 
-    Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Prilagoditev delitve"));
-    place(Frame1, 120, 120, 4815, 3855);
-    Label1 = make<QLabel>(Frame1, "Label1", QStringLiteral("Faktor (delež kumulativnih rež. str., ki se delijo):"));
-    place(Label1, 360, 360, 4215, 255);
-    delitvenifaktor = make<QLineEdit>(Frame1, "delitvenifaktor");
-    place(delitvenifaktor, 3720, 600, 855, 375);
-    Label2 = make<QLabel>(Frame1, "Label2", QStringLiteral("Način delitve:"));
-    place(Label2, 2520, 1200, 1215, 375);
-    nacindelitve = make<QLineEdit>(Frame1, "nacindelitve");
-    place(nacindelitve, 3720, 1200, 855, 375);
-    Label3 = make<QLabel>(Frame1, "Label3", QStringLiteral("1 =  brez kontrole kumulative"));
-    place(Label3, 240, 1560, 2775, 375);
-    Label4 = make<QLabel>(Frame1, "Label4", QStringLiteral("2 =  kumulativni prihodki ne smejo preseči stroškov"));
-    place(Label4, 240, 1920, 4455, 255);
-    Label5 = make<QLabel>(Frame1, "Label5", QStringLiteral("3 =  kumulativno se prihodki izenačijo s stroški "));
-    place(Label5, 240, 2280, 4215, 375);
-    Frame2 = make<QGroupBox>(Frame1, "Frame2", QStringLiteral("Režijski stroški za delitev:"));
-    place(Frame2, 240, 2760, 3015, 855);
-    Option1 = make<QRadioButton>(Frame2, "Option1", QStringLiteral("Kumulativni"));
-    place(Option1, 120, 360, 1575, 255);
-    Option2 = make<QRadioButton>(Frame2, "Option2", QStringLiteral("Mesečni"));
-    place(Option2, 1800, 360, 1095, 255);
+    Frame1 = grid::make<QGroupBox>(this, "Frame1", QStringLiteral("Prilagoditev delitve"));
+    grid::place(Frame1, 120, 120, 4815, 3855);
+    Label1 = grid::make<QLabel>(Frame1, "Label1", QStringLiteral("Faktor (delež kumulativnih rež. str., ki se delijo):"));
+    grid::place(Label1, 360, 360, 4215, 255);
+    delitvenifaktor = grid::make<QLineEdit>(Frame1, "delitvenifaktor");
+    grid::place(delitvenifaktor, 3720, 600, 855, 375);
+    Label2 = grid::make<QLabel>(Frame1, "Label2", QStringLiteral("Način delitve:"));
+    grid::place(Label2, 2520, 1200, 1215, 375);
+    nacindelitve = grid::make<QLineEdit>(Frame1, "nacindelitve");
+    grid::place(nacindelitve, 3720, 1200, 855, 375);
+    Label3 = grid::make<QLabel>(Frame1, "Label3", QStringLiteral("1 =  brez kontrole kumulative"));
+    grid::place(Label3, 240, 1560, 2775, 375);
+    Label4 = grid::make<QLabel>(Frame1, "Label4", QStringLiteral("2 =  kumulativni prihodki ne smejo preseči stroškov"));
+    grid::place(Label4, 240, 1920, 4455, 255);
+    Label5 = grid::make<QLabel>(Frame1, "Label5", QStringLiteral("3 =  kumulativno se prihodki izenačijo s stroški "));
+    grid::place(Label5, 240, 2280, 4215, 375);
+    Frame2 = grid::make<QGroupBox>(Frame1, "Frame2", QStringLiteral("Režijski stroški za delitev:"));
+    grid::place(Frame2, 240, 2760, 3015, 855);
+    Option1 = grid::make<QRadioButton>(Frame2, "Option1", QStringLiteral("Kumulativni"));
+    grid::place(Option1, 120, 360, 1575, 255);
+    Option2 = grid::make<QRadioButton>(Frame2, "Option2", QStringLiteral("Mesečni"));
+    grid::place(Option2, 1800, 360, 1095, 255);
     Option1->setChecked(true);
     QFont regular = f;
     regular.setBold(false);
-    Preklici = make<QPushButton>(this, "Preklici", QStringLiteral("&Prekliči"));
-    place(Preklici, 2520, 4200, 975, 300);
-    VGPdelitev_NOVA = make<QPushButton>(this, "VGPdelitev_NOVA", QStringLiteral("&V redu"));
-    place(VGPdelitev_NOVA, 3840, 4200, 975, 300);
+    Preklici = grid::make<QPushButton>(this, "Preklici", QStringLiteral("&Prekliči"));
+    grid::place(Preklici, 2520, 4200, 975, 300);
+    VGPdelitev_NOVA = grid::make<QPushButton>(this, "VGPdelitev_NOVA", QStringLiteral("&V redu"));
+    grid::place(VGPdelitev_NOVA, 3840, 4200, 975, 300);
     for (QPushButton *b : {Preklici, VGPdelitev_NOVA}) {
         b->setFont(regular);
         b->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "communication/dialer.h"
 
 #include "platform/grid/toolbar.h"
+#include "platform/grid/twips.h"
 #include "platform/serial/commcontrol.h"
 #include "platform/serial/qtcommcontrol.h"
 #include "platform/ui/filelistbox.h"
@@ -29,10 +30,8 @@ namespace communication {
 
 namespace {
 
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
+// Positions and sizes are laid out in twips, as the window was designed, truncated to pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 constexpr int kMenuHeight = 22;
 
@@ -86,10 +85,10 @@ DIALER::~DIALER()
 void DIALER::buildControls()
 {
     const int top = kMenuHeight;
-    auto at = [top](int x, int y, int w, int h) { return tw(x, y, w, h).translated(0, top); };
+    auto at = [top](int x, int y, int w, int h) { return grid::toPixels(x, y, w, h, kRounding).translated(0, top); };
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
-    menu->setGeometry(0, 0, tw(0, 0, 8300, 0).width(), kMenuHeight);
+    menu->setGeometry(0, 0, grid::toPixels(0, 0, 8300, 0, kRounding).width(), kMenuHeight);
     QMenu *datoteka = menu->addMenu(QStringLiteral("&Datoteka"));
     mnuNastavitve = datoteka->addAction(QStringLiteral("Nastavitve"));
     mnuNastavitve->setObjectName(QStringLiteral("mnuNastavitve"));
@@ -187,13 +186,13 @@ void DIALER::buildControls()
     Frame1->setGeometry(at(2520, 3240, 2055, 1455));
     Check1 = new QCheckBox(QStringLiteral("Oddaj sporočilo"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(tw(120, 240, 1875, 255));
+    Check1->setGeometry(grid::toPixels(120, 240, 1875, 255, kRounding));
     Check2 = new QCheckBox(QStringLiteral("Sprejmi sporočilo"), Frame1);
     Check2->setObjectName(QStringLiteral("Check2"));
-    Check2->setGeometry(tw(120, 600, 1875, 255));
+    Check2->setGeometry(grid::toPixels(120, 600, 1875, 255, kRounding));
     Check3 = new QCheckBox(QStringLiteral("Dovoli krmiljenje s\ntonskim telefonom"), Frame1);
     Check3->setObjectName(QStringLiteral("Check3"));
-    Check3->setGeometry(tw(120, 840, 1875, 495));
+    Check3->setGeometry(grid::toPixels(120, 840, 1875, 495, kRounding));
     Dnevnik = new QCheckBox(QStringLiteral("Dnevnik:"), this);
     Dnevnik->setObjectName(QStringLiteral("Dnevnik"));
     Dnevnik->setLayoutDirection(Qt::RightToLeft);
@@ -209,7 +208,7 @@ void DIALER::buildControls()
     monitor->setReadOnly(true);
     monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     monitor->setGeometry(at(4920, 600, 3135, 3975));
-    setFixedSize(tw(0, 0, 8175, 4875).size() + QSize(0, top));
+    setFixedSize(grid::toPixels(0, 0, 8175, 4875, kRounding).size() + QSize(0, top));
 }
 
 void DIALER::load()
@@ -376,7 +375,7 @@ void DIALER::Dnevnik_Click()
     monitor->setEnabled(on);
     brisi->setVisible(on);
     brisi->setEnabled(on);
-    setFixedSize(tw(0, 0, on ? 8300 : 5000, 4875).size() + QSize(0, kMenuHeight));
+    setFixedSize(grid::toPixels(0, 0, on ? 8300 : 5000, 4875, kRounding).size() + QSize(0, kMenuHeight));
 }
 
 void DIALER::brisi_Click()

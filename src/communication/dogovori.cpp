@@ -6,6 +6,7 @@
 #include "dialogs/frmtisk.h"
 #include "partners/sifstranke.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/twips.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
@@ -26,10 +27,8 @@ namespace communication {
 
 namespace {
 
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
+// Positions and sizes are laid out in twips, as the window was designed, truncated to pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 std::shared_ptr<db::Recordset> partnerCursor()
 {
@@ -92,25 +91,25 @@ Dogovori::Dogovori(QWidget *parent) : QWidget(parent)
     TabelaCaption->setObjectName(QStringLiteral("TabelaCaption"));
     TabelaCaption->setAlignment(Qt::AlignCenter);
     TabelaCaption->setFrameShape(QFrame::Panel);
-    TabelaCaption->setGeometry(tw(0, 120, 8175, 300));
+    TabelaCaption->setGeometry(grid::toPixels(0, 120, 8175, 300, kRounding));
     Tabela = new grid::DataGrid(body);
     Tabela->setObjectName(QStringLiteral("Tabela"));
-    Tabela->setGeometry(tw(0, 420, 8175, 1755));
+    Tabela->setGeometry(grid::toPixels(0, 420, 8175, 1755, kRounding));
     Novi = new QPushButton(QStringLiteral("&Nov dogovor"), body);
     Novi->setObjectName(QStringLiteral("Novi"));
-    Novi->setGeometry(tw(8280, 120, 1095, 375));
+    Novi->setGeometry(grid::toPixels(8280, 120, 1095, 375, kRounding));
     OK = new QPushButton(QStringLiteral("&Posodobi"), body);
     OK->setObjectName(QStringLiteral("OK"));
-    OK->setGeometry(tw(8280, 840, 1095, 375));
+    OK->setGeometry(grid::toPixels(8280, 840, 1095, 375, kRounding));
     Preklici = new QPushButton(QStringLiteral("P&rekliči"), body);
     Preklici->setObjectName(QStringLiteral("Preklici"));
-    Preklici->setGeometry(tw(8280, 1560, 1095, 375));
+    Preklici->setGeometry(grid::toPixels(8280, 1560, 1095, 375, kRounding));
     auto *line = new QFrame(body);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
-    line->setGeometry(tw(0, 2370, 9360, 60));
+    line->setGeometry(grid::toPixels(0, 2370, 9360, 60, kRounding));
     klavzula = new Klavzula(Klavzula::Host::Agreements, body);
-    klavzula->setGeometry(tw(0, 2520, 9375, 3495));
+    klavzula->setGeometry(grid::toPixels(0, 2520, 9375, 3495, kRounding));
 
     connect(Novi, &QPushButton::clicked, this, [this] { Novi_Click(); });
     connect(NoviDogovor, &QAction::triggered, this, [this] { Novi_Click(); });

@@ -3,6 +3,7 @@
 #include "communication/letters.h"
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "report/frmotisk.h"
@@ -20,11 +21,8 @@ namespace communication {
 
 namespace {
 
-// Positions and sizes are laid out in twips, as the window was designed.
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
+// Positions and sizes are laid out in twips, as the window was designed, truncated to pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 QString fieldText(db::Recordset &rs, const char *name)
 {
@@ -73,9 +71,9 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
 
     Partner = new QGroupBox(QStringLiteral("Partner"), this);
     Partner->setObjectName(QStringLiteral("Partner"));
-    Partner->setGeometry(tw(120, 120, 4335, 1335));
-    const QRect labels[4] = {tw(120, 240, 4095, 300), tw(120, 600, 4095, 300), tw(120, 960, 855, 300),
-                             tw(1200, 960, 3015, 300)};
+    Partner->setGeometry(grid::toPixels(120, 120, 4335, 1335, kRounding));
+    const QRect labels[4] = {grid::toPixels(120, 240, 4095, 300, kRounding), grid::toPixels(120, 600, 4095, 300, kRounding),
+                             grid::toPixels(120, 960, 855, 300, kRounding), grid::toPixels(1200, 960, 3015, 300, kRounding)};
     for (int i = 0; i < 4; ++i) {
         Label1[i] = new QLabel(Partner);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
@@ -84,46 +82,46 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
     }
     Label4 = new QLabel(QStringLiteral("Tiskalnik"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(tw(4560, 120, 2000, 240));
+    Label4->setGeometry(grid::toPixels(4560, 120, 2000, 240, kRounding));
     Comboprt = new QComboBox(this);
     Comboprt->setObjectName(QStringLiteral("Comboprt"));
-    Comboprt->setGeometry(tw(4560, 360, 4335, 315));
+    Comboprt->setGeometry(grid::toPixels(4560, 360, 4335, 315, kRounding));
     Label3 = new QLabel(QStringLiteral("Vrsta izpisa"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(tw(4560, 840, 2000, 240));
+    Label3->setGeometry(grid::toPixels(4560, 840, 2000, 240, kRounding));
     Combotip = new QComboBox(this);
     Combotip->setObjectName(QStringLiteral("Combotip"));
     Combotip->setEditable(true);
-    Combotip->setGeometry(tw(4560, 1080, 4335, 315));
+    Combotip->setGeometry(grid::toPixels(4560, 1080, 4335, 315, kRounding));
     Combotip->setEditText(QStringLiteral("<izpis še ni definiran>"));
     izpis = new QPushButton(QStringLiteral("Nastavitve tiskalnika"), this);
     izpis->setObjectName(QStringLiteral("izpis"));
-    izpis->setGeometry(tw(7080, 720, 1815, 375));
+    izpis->setGeometry(grid::toPixels(7080, 720, 1815, 375, kRounding));
     konec = new QPushButton(QStringLiteral("&Zapri"), this);
     konec->setObjectName(QStringLiteral("konec"));
-    konec->setGeometry(tw(9360, 0, 1215, 375));
+    konec->setGeometry(grid::toPixels(9360, 0, 1215, 375, kRounding));
     Image3 = new QToolButton(this);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
     Image3->setText(QStringLiteral("Pregled"));
     Image3->setToolTip(QStringLiteral("Zaslonski pregled"));
     Image3->setAutoRaise(true);
-    Image3->setGeometry(tw(9360, 480, 615, 435));
+    Image3->setGeometry(grid::toPixels(9360, 480, 615, 435, kRounding));
     Image2 = new QToolButton(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     Image2->setText(QStringLiteral("Tisk"));
     Image2->setToolTip(QStringLiteral("Tiskanje"));
     Image2->setAutoRaise(true);
-    Image2->setGeometry(tw(10080, 480, 615, 435));
+    Image2->setGeometry(grid::toPixels(10080, 480, 615, 435, kRounding));
     VSE = new QPushButton(QStringLiteral("Izpiši &vse"), this);
     VSE->setObjectName(QStringLiteral("VSE"));
-    VSE->setGeometry(tw(9360, 960, 1215, 375));
+    VSE->setGeometry(grid::toPixels(9360, 960, 1215, 375, kRounding));
     Adodc1 = new Navigator(this);
     Adodc1->setObjectName(QStringLiteral("Adodc1"));
-    Adodc1->setGeometry(tw(120, 1560, 10455, 330));
+    Adodc1->setGeometry(grid::toPixels(120, 1560, 10455, 330, kRounding));
     klavzula = new Klavzula(Klavzula::Host::Letters, this);
-    klavzula->setGeometry(tw(120, 1920, 10575, 3975));
+    klavzula->setGeometry(grid::toPixels(120, 1920, 10575, 3975, kRounding));
     Label2 = klavzula->Label2;
 
     connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this] { Comboprt_Click(); });

@@ -3,6 +3,7 @@
 #include "communication/letters.h"
 
 #include "core/globals.h"
+#include "platform/grid/twips.h"
 #include "platform/print/pagesetup.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -30,11 +31,8 @@ namespace communication {
 
 namespace {
 
-// Positions and sizes are laid out in twips, as the window was designed.
-QRect tw(int x, int y, int w, int h)
-{
-    return QRect(x / 15, y / 15, w / 15, h / 15);
-}
+// Positions and sizes are laid out in twips, as the window was designed, truncated to pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 // The window's frame around its client area, in twips (the window's width counts it).
 constexpr int kFrameTwips = 120;
@@ -131,7 +129,7 @@ kuverta::kuverta(QWidget *parent) : QWidget(parent)
 
     Frame1 = new QGroupBox(QStringLiteral("Oblika kuverte"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(tw(120, 60, 3135, 1935));
+    Frame1->setGeometry(grid::toPixels(120, 60, 3135, 1935, kRounding));
     const char *labels[4] = {"Širina:", "Višina:", "Levi rob:", "Zgornji rob:"};
     const char *fields[4] = {"TextDX", "TextDY", "TextLEFT", "TextTOP"};
     const char *spins[4] = {"VScrollDX", "VScrollDY", "VScrollleft", "VScrollTOP"};
@@ -141,61 +139,61 @@ kuverta::kuverta(QWidget *parent) : QWidget(parent)
         const int y = 300 + i * 405;
         auto *l = new QLabel(QString::fromUtf8(labels[i]), Frame1);
         l->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        l->setGeometry(tw(120, y + 30, 1215, 285));
+        l->setGeometry(grid::toPixels(120, y + 30, 1215, 285, kRounding));
         auto *f = new QLineEdit(Frame1);
         f->setObjectName(QString::fromLatin1(fields[i]));
-        f->setGeometry(tw(1380, y, 855, 330));
+        f->setGeometry(grid::toPixels(1380, y, 855, 330, kRounding));
         f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         f->installEventFilter(this);
         *fieldOf[i] = f;
         auto *s = new QScrollBar(Qt::Vertical, Frame1);
         s->setObjectName(QString::fromLatin1(spins[i]));
-        s->setGeometry(tw(2250, y, 255, 330));
+        s->setGeometry(grid::toPixels(2250, y, 255, 330, kRounding));
         s->setRange(-1000, 0);
         s->installEventFilter(this);
         *spinOf[i] = s;
         auto *mm = new QLabel(QStringLiteral("mm"), Frame1);
         mm->setObjectName(QStringLiteral("Label%1").arg(i + 5));
-        mm->setGeometry(tw(2580, y + 30, 450, 285));
+        mm->setGeometry(grid::toPixels(2580, y + 30, 450, 285, kRounding));
     }
 
     Check1 = new StateBox(QStringLiteral("Podjetje"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(tw(3420, 180, 1935, 300));
+    Check1->setGeometry(grid::toPixels(3420, 180, 1935, 300, kRounding));
     Check2 = new StateBox(QStringLiteral("Kontaktna oseba"), this);
     Check2->setObjectName(QStringLiteral("Check2"));
-    Check2->setGeometry(tw(3420, 540, 1935, 300));
+    Check2->setGeometry(grid::toPixels(3420, 540, 1935, 300, kRounding));
     Check3 = new StateBox(QStringLiteral("Podajelec kuvert"), this);
     Check3->setObjectName(QStringLiteral("Check3"));
-    Check3->setGeometry(tw(3420, 900, 1935, 300));
+    Check3->setGeometry(grid::toPixels(3420, 900, 1935, 300, kRounding));
     for (StateBox *b : {Check1, Check2, Check3})
         b->setTristate(true);
 
     izpis = new QPushButton(QStringLiteral("Izpiši"), this);
     izpis->setObjectName(QStringLiteral("izpis"));
-    izpis->setGeometry(tw(5400, 120, 1335, 375));
+    izpis->setGeometry(grid::toPixels(5400, 120, 1335, 375, kRounding));
     VSE = new QPushButton(QStringLiteral("Izpiši &vse"), this);
     VSE->setObjectName(QStringLiteral("VSE"));
-    VSE->setGeometry(tw(5400, 540, 1335, 375));
+    VSE->setGeometry(grid::toPixels(5400, 540, 1335, 375, kRounding));
     konec = new QPushButton(QStringLiteral("Konec"), this);
     konec->setObjectName(QStringLiteral("konec"));
-    konec->setGeometry(tw(5400, 960, 1335, 375));
+    konec->setGeometry(grid::toPixels(5400, 960, 1335, 375, kRounding));
 
     Comboprt = new QComboBox(this);
     Comboprt->setObjectName(QStringLiteral("Comboprt"));
-    Comboprt->setGeometry(tw(3420, 1320, 3315, 330));
+    Comboprt->setGeometry(grid::toPixels(3420, 1320, 3315, 330, kRounding));
     Command1 = new QPushButton(QStringLiteral("Izbira pisave"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(tw(3420, 1680, 1695, 345));
+    Command1->setGeometry(grid::toPixels(3420, 1680, 1695, 345, kRounding));
 
     RECPOZ = new QScrollBar(Qt::Horizontal, this);
     RECPOZ->setObjectName(QStringLiteral("RECPOZ"));
-    RECPOZ->setGeometry(tw(120, 2100, 6615, 255));
+    RECPOZ->setGeometry(grid::toPixels(120, 2100, 6615, 255, kRounding));
     RECPOZ->setRange(0, 0);
 
     Picture1 = new EnvelopePreview(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(tw(120, 2415, 6615, 2175));
+    Picture1->setGeometry(grid::toPixels(120, 2415, 6615, 2175, kRounding));
 
     for (QLineEdit *f : {TextDX, TextDY, TextLEFT, TextTOP})
         connect(f, &QLineEdit::textChanged, this, [this] { prikaz(); });

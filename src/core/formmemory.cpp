@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -26,7 +27,6 @@
 namespace core {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
 
 enum class Kind { None, Masked, Text, MultiLine, Combo, Option, Check };
 
@@ -211,15 +211,15 @@ class TableViewLayout : public GridLayoutAccess {
 public:
     explicit TableViewLayout(QTableView &v) : view_(v) {}
     int columnCount() const override { return view_.model() ? view_.model()->columnCount() : 0; }
-    double rowHeight() const override { return view_.verticalHeader()->defaultSectionSize() * kTwipsPerPixel; }
+    double rowHeight() const override { return view_.verticalHeader()->defaultSectionSize() * grid::kTwipsPerPixel; }
     void setRowHeight(double twips) override
     {
-        view_.verticalHeader()->setDefaultSectionSize(std::max(1, qRound(twips / kTwipsPerPixel)));
+        view_.verticalHeader()->setDefaultSectionSize(std::max(1, qRound(twips / grid::kTwipsPerPixel)));
     }
-    double columnWidth(int column) const override { return view_.columnWidth(column) * kTwipsPerPixel; }
+    double columnWidth(int column) const override { return view_.columnWidth(column) * grid::kTwipsPerPixel; }
     void setColumnWidth(int column, double twips) override
     {
-        view_.setColumnWidth(column, std::max(0, qRound(twips / kTwipsPerPixel)));
+        view_.setColumnWidth(column, std::max(0, qRound(twips / grid::kTwipsPerPixel)));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "core/tols.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
@@ -19,15 +20,8 @@ namespace dialogs {
 
 namespace {
 
-int px(int twips)
-{
-    return (twips + 7) / 15;
-}
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
+// The window was laid out rounding twips to pixels as (twips + 7) / 15.
+constexpr grid::Rounding kRounding = grid::Rounding::HalfUp;
 
 } // namespace
 
@@ -60,11 +54,11 @@ frmTISK::frmTISK() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);
-    setFixedSize(px(5910), px(2760));
+    setFixedSize(grid::toPixelsHalfUp(5910), grid::toPixelsHalfUp(2760));
 
     Comboprt = new QComboBox(this);
     Comboprt->setObjectName(QStringLiteral("Comboprt"));
-    place(Comboprt, 120, 120, 5640, 315);
+    grid::place(Comboprt, 120, 120, 5640, 315, kRounding);
 
     lblTiskalniki = new QLabel(this);
     lblTiskalniki->setObjectName(QStringLiteral("lblTiskalniki"));
@@ -72,39 +66,39 @@ frmTISK::frmTISK() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
     QFont small = f;
     small.setBold(false);
     lblTiskalniki->setFont(small);
-    place(lblTiskalniki, 120, 450, 5640, 360);
+    grid::place(lblTiskalniki, 120, 450, 5640, 360, kRounding);
 
     Frame1 = new QGroupBox(QStringLiteral("Parametri izpisa"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 120, 840, 2400, 1020);
+    grid::place(Frame1, 120, 840, 2400, 1020, kRounding);
     Pokoncno = new QRadioButton(QStringLiteral("Pokončno"), Frame1);
     Pokoncno->setObjectName(QStringLiteral("Pokoncno"));
-    place(Pokoncno, 180, 300, 2040, 285);
+    grid::place(Pokoncno, 180, 300, 2040, 285, kRounding);
     Lezece = new QRadioButton(QStringLiteral("Ležeče"), Frame1);
     Lezece->setObjectName(QStringLiteral("Lezece"));
-    place(Lezece, 180, 630, 2040, 285);
+    grid::place(Lezece, 180, 630, 2040, 285, kRounding);
 
     Command1 = new QPushButton(QStringLiteral("Pisava"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    place(Command1, 2760, 960, 1380, 375);
+    grid::place(Command1, 2760, 960, 1380, 375, kRounding);
     Commandtisk = new QPushButton(QStringLiteral("Tiskaj"), this);
     Commandtisk->setObjectName(QStringLiteral("Commandtisk"));
     Commandtisk->setDefault(true);
     Commandtisk->setAutoDefault(true);
-    place(Commandtisk, 4380, 960, 1380, 375);
+    grid::place(Commandtisk, 4380, 960, 1380, 375, kRounding);
     CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    place(CommandCancel, 4380, 1440, 1380, 375);
+    grid::place(CommandCancel, 4380, 1440, 1380, 375, kRounding);
 
     Label1 = new QLabel(QStringLiteral("Naslov izpisa:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    place(Label1, 120, 1920, 5640, 255);
+    grid::place(Label1, 120, 1920, 5640, 255, kRounding);
     Naslov = new QPlainTextEdit(this);
     Naslov->setObjectName(QStringLiteral("Naslov"));
     Naslov->setFont(small);
     Naslov->setTabChangesFocus(true);
     Naslov->setLineWrapMode(QPlainTextEdit::NoWrap);
-    place(Naslov, 120, 2160, 5640, 480);
+    grid::place(Naslov, 120, 2160, 5640, 480, kRounding);
 
     connect(Comboprt, qOverload<int>(&QComboBox::activated), this, [this](int) { Comboprt_Click(); });
     connect(Pokoncno, &QRadioButton::toggled, this, [](bool on) {

@@ -115,17 +115,17 @@ FRMGRAF::FRMGRAF(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     Frame1 = new QGroupBox(QStringLiteral("Oblika grafa"), central);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(px(120), 0, px(6000), px(585));
+    Frame1->setGeometry(grid::toPixelsTruncated(120), 0, grid::toPixelsTruncated(6000), grid::toPixelsTruncated(585));
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    place(Combo1, 120, 240, 2400, 315);
+    grid::place(Combo1, 120, 240, 2400, 315, kRounding);
     chkleg = new QCheckBox(QStringLiteral("Legende"), Frame1);
     chkleg->setObjectName(QStringLiteral("chkleg"));
     chkleg->setChecked(true);
-    place(chkleg, 2760, 240, 1500, 270);
+    grid::place(chkleg, 2760, 240, 1500, 270, kRounding);
     GRAPH1 = new chart::ChartView(central);
     GRAPH1->setObjectName(QStringLiteral("GRAPH1"));
-    GRAPH1->move(0, px(600));
+    GRAPH1->move(0, grid::toPixelsTruncated(600));
     Picture1 = new QLabel(central);
     Picture1->setObjectName(QStringLiteral("Picture1"));
 
@@ -146,7 +146,7 @@ FRMGRAF::~FRMGRAF() = default;
 void FRMGRAF::Form_Load()
 {
     Picture1->setVisible(false);
-    resize(px(9600), px(7200));
+    resize(grid::toPixelsTruncated(9600), grid::toPixelsTruncated(7200));
     if (QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
         move(r.left() + r.width() / 2 - width() / 2, r.top() + r.height() / 2 - height() / 2);

@@ -90,6 +90,26 @@ QString numberText(const vb::Variant &value)
     return vb::Trim(vb::Str(value));
 }
 
+QStringList numberEntries(const ValueArray &list, int count)
+{
+    QStringList out;
+    if (list.isTable())
+        return out;
+    const int last = std::min(count, list.lastPosition());
+    for (int i = 1; i <= last; ++i)
+        out << vb::Str(list.at(i));
+    return out;
+}
+
+QStringList textEntries(const TextList &list, int count)
+{
+    QStringList out;
+    const int last = std::min(count, static_cast<int>(list.size()) - 1);
+    for (int i = 1; i <= last; ++i)
+        out << QuotedListEntry(list[static_cast<size_t>(i)]);
+    return out;
+}
+
 class Writer {
 public:
     void line(const QString &text) { out_ += withoutLineBreaks(text) + kCrLf; }
@@ -118,31 +138,20 @@ public:
         }
         line(keyLine(key, current));
     }
+    // A list of numbers ("GD", "CD" …) and a list of texts ("LA", "LG"), as many entries as the count.
+    void WriteNumberList(const QString &key, const ValueArray &numbers, int count)
+    {
+        list(key, numberEntries(numbers, count));
+    }
+    void WriteTextList(const QString &key, const TextList &texts, int count)
+    {
+        list(key, textEntries(texts, count));
+    }
     const QString &text() const { return out_; }
 
 private:
     QString out_;
 };
-
-QStringList numberEntries(const ValueArray &list, int count)
-{
-    QStringList out;
-    if (list.isTable())
-        return out;
-    const int last = std::min(count, list.lastPosition());
-    for (int i = 1; i <= last; ++i)
-        out << vb::Str(list.at(i));
-    return out;
-}
-
-QStringList textEntries(const TextList &list, int count)
-{
-    QStringList out;
-    const int last = std::min(count, static_cast<int>(list.size()) - 1);
-    for (int i = 1; i <= last; ++i)
-        out << QuotedListEntry(list[static_cast<size_t>(i)]);
-    return out;
-}
 
 template <typename F>
 void skipOnError(F &&f)
@@ -246,8 +255,10 @@ void SaveGraphFile(const QString &path)
     };
     for (const auto &l : lists) {
         const int count = g.graphItemFlags[l.item];
-        if (count > 0)
-            w.list(QLatin1String(l.key), l.numbers ? numberEntries(*l.numbers, count) : textEntries(*l.texts, count));
+        if (count > 0 && l.numbers)
+            w.WriteNumberList(QLatin1String(l.key), *l.numbers, count);
+        else if (count > 0)
+            w.WriteTextList(QLatin1String(l.key), *l.texts, count);
     }
     const struct {
         const char *key;

@@ -68,7 +68,7 @@ GrafTISK::GrafTISK(QWidget *parent) : QDialog(parent)
 {
     if (auto *full = dynamic_cast<FRMGRAF *>(shell::WindowRegistry::instance().openWindow(QStringLiteral("FRMGRAF")))) {
         picture_ = full->picture();
-        chartTwips_ = QSize(twips(full->GRAPH1->width()), twips(full->GRAPH1->height()));
+        chartTwips_ = QSize(grid::toTwips(full->GRAPH1->width()), grid::toTwips(full->GRAPH1->height()));
     }
     build();
     Form_Load();
@@ -92,24 +92,24 @@ void GrafTISK::build()
     f.setPointSizeF(8.25);
     f.setBold(true);
     setFont(f);
-    setFixedSize(px(7200), px(4200));
+    setFixedSize(grid::toPixelsTruncated(7200), grid::toPixelsTruncated(4200));
 
     Frame1 = new QGroupBox(QStringLiteral("IZBIRA TISKALNIKA"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 120, 120, 3960, 1320);
+    grid::place(Frame1, 120, 120, 3960, 1320, kRounding);
     Comboprt = new QComboBox(Frame1);
     Comboprt->setObjectName(QStringLiteral("Comboprt"));
-    place(Comboprt, 120, 300, 3720, 330);
+    grid::place(Comboprt, 120, 300, 3720, 330, kRounding);
     Pokoncno = new QRadioButton(QStringLiteral("Pokončno"), Frame1);
     Pokoncno->setObjectName(QStringLiteral("Pokoncno"));
-    place(Pokoncno, 120, 840, 1700, 300);
+    grid::place(Pokoncno, 120, 840, 1700, 300, kRounding);
     Lezece = new QRadioButton(QStringLiteral("Ležeče"), Frame1);
     Lezece->setObjectName(QStringLiteral("Lezece"));
-    place(Lezece, 2040, 840, 1700, 300);
+    grid::place(Lezece, 2040, 840, 1700, 300, kRounding);
 
     Frame2 = new QGroupBox(QStringLiteral("Dimenzije"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    place(Frame2, 120, 1560, 3960, 1800);
+    grid::place(Frame2, 120, 1560, 3960, 1800, kRounding);
     const char *captions[] = {"Zgornji rob:", "Višina:", "Širina:"};
     const char *boxes[] = {"TextTOP", "TextDY", "TextDX"};
     const char *bars[] = {"VScrollTOP", "VScrollDY", "VScrollDX"};
@@ -118,18 +118,18 @@ void GrafTISK::build()
     for (int i = 0; i < 3; ++i) {
         const int top = 360 + i * 480;
         auto *label = new QLabel(QString::fromUtf8(captions[i]), Frame2);
-        place(label, 120, top, 1440, 300);
+        grid::place(label, 120, top, 1440, 300, kRounding);
         auto *box = new QLineEdit(Frame2);
         box->setObjectName(QString::fromLatin1(boxes[i]));
-        place(box, 1680, top, 960, 300);
+        grid::place(box, 1680, top, 960, 300, kRounding);
         box->installEventFilter(this);
         auto *bar = new QScrollBar(Qt::Vertical, Frame2);
         bar->setObjectName(QString::fromLatin1(bars[i]));
-        place(bar, 2640, top, 255, 300);
+        grid::place(bar, 2640, top, 255, 300, kRounding);
         bar->setMaximum(0);
         bar->setSingleStep(1);
         auto *mm = new QLabel(QStringLiteral("mm"), Frame2);
-        place(mm, 3000, top, 600, 300);
+        grid::place(mm, 3000, top, 600, 300, kRounding);
         *boxFields[i] = box;
         *barFields[i] = bar;
         connect(box, &QLineEdit::textChanged, this, [this] { prikaz(); });
@@ -139,10 +139,10 @@ void GrafTISK::build()
     Commandtisk = new QPushButton(QStringLiteral("Tiskaj"), this);
     Commandtisk->setObjectName(QStringLiteral("Commandtisk"));
     Commandtisk->setDefault(true);
-    place(Commandtisk, 120, 3600, 1800, 420);
+    grid::place(Commandtisk, 120, 3600, 1800, 420, kRounding);
     CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
-    place(CommandCancel, 2280, 3600, 1800, 420);
+    grid::place(CommandCancel, 2280, 3600, 1800, 420, kRounding);
 
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -152,7 +152,7 @@ void GrafTISK::build()
     pal.setColor(QPalette::Window, Qt::white);
     Picture1->setPalette(pal);
     Picture1->setFrameShape(QFrame::Box);
-    place(Picture1, 4320, 360, 2175, 2535);
+    grid::place(Picture1, 4320, 360, 2175, 2535, kRounding);
     ImageGRAF = new QLabel(Picture1);
     ImageGRAF->setObjectName(QStringLiteral("ImageGRAF"));
     ImageGRAF->setScaledContents(true);
@@ -223,16 +223,16 @@ void GrafTISK::Pokoncno_Click()
 {
     print::Printer().setOrientation(print::vbPRORPortrait);
     setprinter();
-    Picture1->resize(px(2175), Picture1->height());
-    ImageGRAF->resize(px(1935), ImageGRAF->height());
+    Picture1->resize(grid::toPixelsTruncated(2175), Picture1->height());
+    ImageGRAF->resize(grid::toPixelsTruncated(1935), ImageGRAF->height());
 }
 
 void GrafTISK::Lezece_Click()
 {
     print::Printer().setOrientation(print::vbPRORLandscape);
     setprinter();
-    Picture1->resize(px(3190), Picture1->height());
-    ImageGRAF->resize(px(2950), ImageGRAF->height());
+    Picture1->resize(grid::toPixelsTruncated(3190), Picture1->height());
+    ImageGRAF->resize(grid::toPixelsTruncated(2950), ImageGRAF->height());
 }
 
 void GrafTISK::prikaz()
@@ -240,13 +240,13 @@ void GrafTISK::prikaz()
     if (!ImageGRAF)
         return;
     print::PrintSurface &p = print::Printer();
-    const double rx = twips(Picture1->width()) / std::floor(p.Width());
-    const double ry = twips(px(2535)) / std::floor(p.Height());
+    const double rx = grid::toTwips(Picture1->width()) / std::floor(p.Width());
+    const double ry = grid::toTwips(grid::toPixelsTruncated(2535)) / std::floor(p.Height());
     const double top = ry * value(TextTOP) * kTwipsPerMm;
     const double width = rx * value(TextDX) * kTwipsPerMm;
     const double height = ry * value(TextDY) * kTwipsPerMm;
-    ImageGRAF->setGeometry(px(120), px(static_cast<int>(std::lround(top))), px(static_cast<int>(std::lround(width))),
-                           px(static_cast<int>(std::lround(height))));
+    ImageGRAF->setGeometry(grid::toPixels(120, static_cast<int>(std::lround(top)), static_cast<int>(std::lround(width)),
+                                          static_cast<int>(std::lround(height)), kRounding));
     ImageGRAF->setProperty("twipsTop", top);
     ImageGRAF->setProperty("twipsWidth", width);
     ImageGRAF->setProperty("twipsHeight", height);

@@ -36,13 +36,13 @@ RukGpod::RukGpod(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RukGpod"));
     setWindowTitle(QStringLiteral("LEGENDA"));
-    setFixedSize(px(9210), px(5520));
+    setFixedSize(grid::toPixelsTruncated(9210), grid::toPixelsTruncated(5520));
     Gridpod = new grid::FlexGrid(this);
     Gridpod->setObjectName(QStringLiteral("Gridpod"));
-    place(Gridpod, 120, 120, 9012, 5172);
+    grid::place(Gridpod, 120, 120, 9012, 5172, kRounding);
     PictureMIX = new QLabel(this);
     PictureMIX->setObjectName(QStringLiteral("PictureMIX"));
-    PictureMIX->resize(px(1332), px(375));
+    PictureMIX->resize(grid::toPixelsTruncated(1332), grid::toPixelsTruncated(375));
     PictureMIX->setVisible(false);
     mix_ = QImage(PictureMIX->size(), QImage::Format_RGB32);
     mix_.fill(kGrey);
@@ -92,8 +92,8 @@ void RukGpod::FillDataTable()
 {
     const LegendTable &L = legend();
     const QFontMetrics fm(font());
-    const int W = twips(fm.horizontalAdvance(QLatin1Char('H')));
-    const int H = twips(fm.height());
+    const int W = grid::toTwips(fm.horizontalAdvance(QLatin1Char('H')));
+    const int H = grid::toTwips(fm.height());
     const int columns = L.legendColumnCount == 2 ? 2 : 1;
     grid::FlexGrid *g = Gridpod;
     g->setRedraw(false);
@@ -176,18 +176,18 @@ void RukGpod::fitAmountColumns(int columns, int W)
     // right edge (the vertical scroll bar included).
     grid::FlexGrid *g = Gridpod;
     const QFontMetrics fm(g->font());
-    const int swatch = twips(fm.height());
+    const int swatch = grid::toTwips(fm.height());
     std::array<int, 4> need{0, 0, 15 * W, 15 * W};
     for (int c = 2; c < columns + 2; ++c)
         for (int r = 0; r < g->Rows(); ++r)
-            need[size_t(c)] = std::max(need[size_t(c)], twips(fm.horizontalAdvance(g->TextMatrix(r, c))) + swatch + 2 * W);
-    const int bar = twips(g->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) + 2 * W;
+            need[size_t(c)] = std::max(need[size_t(c)], grid::toTwips(fm.horizontalAdvance(g->TextMatrix(r, c))) + swatch + 2 * W);
+    const int bar = grid::toTwips(g->style()->pixelMetric(QStyle::PM_ScrollBarExtent)) + 2 * W;
     int amounts = 0;
     for (int c = 2; c < columns + 2; ++c) {
         g->setColWidth(c, need[size_t(c)]);
         amounts += need[size_t(c)];
     }
-    const int room = twips(g->width()) - bar - g->ColWidth(0) - amounts;
+    const int room = grid::toTwips(g->width()) - bar - g->ColWidth(0) - amounts;
     g->setColWidth(1, std::clamp(room, 10 * W, 40 * W));
 }
 

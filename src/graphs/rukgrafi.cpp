@@ -63,21 +63,9 @@ protected:
     }
 };
 
-template <typename W>
-W *make(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_same_v<W, QLabel>)
-        w->setText(text);
-    else if constexpr (std::is_same_v<W, QGroupBox>)
-        w->setTitle(text);
-    return w;
-}
-
 QComboBox *digitCombo(QWidget *parent, const char *name, const QString &text)
 {
-    auto *c = make<QComboBox>(parent, name);
+    auto *c = grid::makeCaptioned<QComboBox>(parent, name);
     c->setEditable(true);
     for (int i = 2; i <= 8; ++i)
         c->addItem(QString::number(i));
@@ -102,96 +90,96 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kRukgrafi);
     setWindowTitle(QStringLiteral("GRAFIČNI PRIKAZ STROŠKOV/PRIHODKOV"));
-    resize(px(11250), px(6435));
+    resize(grid::toPixelsTruncated(11250), grid::toPixelsTruncated(6435));
     QFont small = font();
     small.setPointSizeF(8);
     setFont(small);
 
     QFont bold = font();
     bold.setBold(true);
-    Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
+    Label1 = grid::makeCaptioned<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setFont(bold);
-    place(Label1, 0, 120, 1095, 255);
-    datumod = make<grid::MaskedDateBox>(this, "datumod");
+    grid::place(Label1, 0, 120, 1095, 255, kRounding);
+    datumod = grid::makeCaptioned<grid::MaskedDateBox>(this, "datumod");
     datumod->setMask(QStringLiteral("##.##.####"));
-    place(datumod, 1200, 120, 1095, 300);
-    Label2 = make<QLabel>(this, "Label2", QStringLiteral("do:"));
+    grid::place(datumod, 1200, 120, 1095, 300, kRounding);
+    Label2 = grid::makeCaptioned<QLabel>(this, "Label2", QStringLiteral("do:"));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(bold);
-    place(Label2, 720, 480, 375, 255);
-    datumdo = make<grid::MaskedDateBox>(this, "datumdo");
+    grid::place(Label2, 720, 480, 375, 255, kRounding);
+    datumdo = grid::makeCaptioned<grid::MaskedDateBox>(this, "datumdo");
     datumdo->setMask(QStringLiteral("##.##.####"));
-    place(datumdo, 1200, 480, 1095, 300);
+    grid::place(datumdo, 1200, 480, 1095, 300, kRounding);
 
-    Frame3 = make<QGroupBox>(this, "Frame3", QStringLiteral("VSEBINA:"));
+    Frame3 = grid::makeCaptioned<QGroupBox>(this, "Frame3", QStringLiteral("VSEBINA:"));
     Frame3->setFont(bold);
-    place(Frame3, 240, 780, 2055, 975);
-    Ops = make<QRadioButton>(Frame3, "Ops", QStringLiteral("&Stroški"));
-    OpP = make<QRadioButton>(Frame3, "OpP", QStringLiteral("&Prihodki"));
-    OpR = make<QRadioButton>(Frame3, "OpR", QStringLiteral("Razmerje"));
-    place(Ops, 120, 240, 1800, 240);
-    place(OpP, 120, 480, 1800, 240);
-    place(OpR, 120, 720, 1800, 240);
+    grid::place(Frame3, 240, 780, 2055, 975, kRounding);
+    Ops = grid::makeCaptioned<QRadioButton>(Frame3, "Ops", QStringLiteral("&Stroški"));
+    OpP = grid::makeCaptioned<QRadioButton>(Frame3, "OpP", QStringLiteral("&Prihodki"));
+    OpR = grid::makeCaptioned<QRadioButton>(Frame3, "OpR", QStringLiteral("Razmerje"));
+    grid::place(Ops, 120, 240, 1800, 240, kRounding);
+    grid::place(OpP, 120, 480, 1800, 240, kRounding);
+    grid::place(OpR, 120, 720, 1800, 240, kRounding);
     OpR->setChecked(true);
 
-    Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovna mesta - stroškovni nosilci"));
-    place(Frame1, 2520, 120, 3015, 1635);
-    Opstm1 = make<QRadioButton>(Frame1, "Opstm1", QStringLiteral("&Vsa stroškovna mesta in nosilci"));
-    Opstm2 = make<QRadioButton>(Frame1, "Opstm2", QStringLiteral("Samo &1 nivo"));
-    Opstm3 = make<QRadioButton>(Frame1, "Opstm3", QStringLiteral("Samo &izbrano št. mest"));
-    Opstm4 = make<QRadioButton>(Frame1, "Opstm4", QStringLiteral("Po &Izbiri"));
-    place(Opstm1, 120, 240, 2850, 240);
-    place(Opstm2, 120, 480, 1950, 240);
-    place(Opstm3, 120, 720, 1950, 240);
-    place(Opstm4, 120, 1020, 960, 240);
+    Frame1 = grid::makeCaptioned<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovna mesta - stroškovni nosilci"));
+    grid::place(Frame1, 2520, 120, 3015, 1635, kRounding);
+    Opstm1 = grid::makeCaptioned<QRadioButton>(Frame1, "Opstm1", QStringLiteral("&Vsa stroškovna mesta in nosilci"));
+    Opstm2 = grid::makeCaptioned<QRadioButton>(Frame1, "Opstm2", QStringLiteral("Samo &1 nivo"));
+    Opstm3 = grid::makeCaptioned<QRadioButton>(Frame1, "Opstm3", QStringLiteral("Samo &izbrano št. mest"));
+    Opstm4 = grid::makeCaptioned<QRadioButton>(Frame1, "Opstm4", QStringLiteral("Po &Izbiri"));
+    grid::place(Opstm1, 120, 240, 2850, 240, kRounding);
+    grid::place(Opstm2, 120, 480, 1950, 240, kRounding);
+    grid::place(Opstm3, 120, 720, 1950, 240, kRounding);
+    grid::place(Opstm4, 120, 1020, 960, 240, kRounding);
     Opstm1->setChecked(true);
     strmMEST = digitCombo(Frame1, "strmMEST", QStringLiteral("4"));
-    place(strmMEST, 2160, 690, 735, 315);
-    gumbstm = make<QPushButton>(Frame1, "gumbstm", QStringLiteral("Pregled izbranih "));
-    place(gumbstm, 1080, 960, 1815, 420);
+    grid::place(strmMEST, 2160, 690, 735, 315, kRounding);
+    gumbstm = grid::makeCaptioned<QPushButton>(Frame1, "gumbstm", QStringLiteral("Pregled izbranih "));
+    grid::place(gumbstm, 1080, 960, 1815, 420, kRounding);
     gumbstm->setEnabled(false);
 
-    Frame4 = make<QGroupBox>(this, "Frame4", QStringLiteral("Vrste P/O po kontnem planu"));
-    place(Frame4, 5760, 120, 3015, 1635);
+    Frame4 = grid::makeCaptioned<QGroupBox>(this, "Frame4", QStringLiteral("Vrste P/O po kontnem planu"));
+    grid::place(Frame4, 5760, 120, 3015, 1635, kRounding);
     const QString kontoCaptions[4] = {QStringLiteral("&Vsi konti 4 in 7"), QStringLiteral("Samo &1 nivo"),
                                       QStringLiteral("Samo &izbrano št. mest"), QStringLiteral("Po &Izbiri")};
     const int kontoTops[4] = {240, 480, 720, 1020};
     for (int i = 0; i < 4; ++i) {
         OpKONTO[i] = new QRadioButton(kontoCaptions[i], Frame4);
         OpKONTO[i]->setObjectName(QStringLiteral("OpKONTO(%1)").arg(i));
-        place(OpKONTO[i], 120, kontoTops[i], i == 0 ? 2850 : i == 3 ? 960 : 1950, 240);
+        grid::place(OpKONTO[i], 120, kontoTops[i], i == 0 ? 2850 : i == 3 ? 960 : 1950, 240, kRounding);
     }
     OpKONTO[0]->setChecked(true);
     KONTOMEST = digitCombo(Frame4, "KONTOMEST", QStringLiteral("3"));
-    place(KONTOMEST, 2160, 690, 735, 315);
-    Gumbkonti = make<QPushButton>(Frame4, "Gumbkonti", QStringLiteral("Pregled izbranih "));
-    place(Gumbkonti, 1080, 960, 1815, 420);
+    grid::place(KONTOMEST, 2160, 690, 735, 315, kRounding);
+    Gumbkonti = grid::makeCaptioned<QPushButton>(Frame4, "Gumbkonti", QStringLiteral("Pregled izbranih "));
+    grid::place(Gumbkonti, 1080, 960, 1815, 420, kRounding);
     Gumbkonti->setEnabled(false);
 
-    Frame2 = make<QGroupBox>(this, "Frame2", QStringLiteral("Vrste stroškov "));
-    place(Frame2, 8880, 840, 2175, 915);
-    Opvs1 = make<QRadioButton>(Frame2, "Opvs1", QStringLiteral("Vsi stroški/prihodki"));
-    place(Opvs1, 120, 300, 1950, 240);
+    Frame2 = grid::makeCaptioned<QGroupBox>(this, "Frame2", QStringLiteral("Vrste stroškov "));
+    grid::place(Frame2, 8880, 840, 2175, 915, kRounding);
+    Opvs1 = grid::makeCaptioned<QRadioButton>(Frame2, "Opvs1", QStringLiteral("Vsi stroški/prihodki"));
+    grid::place(Opvs1, 120, 300, 1950, 240, kRounding);
     Opvs1->setChecked(true);
-    Tabela = make<QPushButton>(this, "Tabela", QStringLiteral("TABELA S PODATKI"));
-    place(Tabela, 9480, 240, 1575, 495);
+    Tabela = grid::makeCaptioned<QPushButton>(this, "Tabela", QStringLiteral("TABELA S PODATKI"));
+    grid::place(Tabela, 9480, 240, 1575, 495, kRounding);
 
-    Command2 = make<WrapButton>(this, "Command2", QStringLiteral("Graf stroškov/prihodkov    po mescih"));
-    Command1 = make<WrapButton>(this, "Command1", QStringLiteral("Graf stroškov/prihodkov glede na stroškovna mesta"));
-    Command3 = make<WrapButton>(this, "Command3", QStringLiteral("Graf stroškov/prihodkov    glede na kontni plan"));
-    Command5 = make<WrapButton>(this, "Command5", QStringLiteral("Graf stroškov/prihodkov    glede na vrste stroškov"));
-    place(Command2, 240, 1860, 2055, 600);
-    place(Command1, 3000, 1860, 2055, 600);
-    place(Command3, 6360, 1860, 1935, 600);
-    place(Command5, 9000, 1860, 1935, 600);
+    Command2 = grid::makeCaptioned<WrapButton>(this, "Command2", QStringLiteral("Graf stroškov/prihodkov    po mescih"));
+    Command1 = grid::makeCaptioned<WrapButton>(this, "Command1", QStringLiteral("Graf stroškov/prihodkov glede na stroškovna mesta"));
+    Command3 = grid::makeCaptioned<WrapButton>(this, "Command3", QStringLiteral("Graf stroškov/prihodkov    glede na kontni plan"));
+    Command5 = grid::makeCaptioned<WrapButton>(this, "Command5", QStringLiteral("Graf stroškov/prihodkov    glede na vrste stroškov"));
+    grid::place(Command2, 240, 1860, 2055, 600, kRounding);
+    grid::place(Command1, 3000, 1860, 2055, 600, kRounding);
+    grid::place(Command3, 6360, 1860, 1935, 600, kRounding);
+    grid::place(Command5, 9000, 1860, 1935, 600, kRounding);
 
-    chkleg = make<QCheckBox>(this, "chkleg", QStringLiteral("Legende"));
+    chkleg = grid::makeCaptioned<QCheckBox>(this, "chkleg", QStringLiteral("Legende"));
     chkleg->setChecked(true);
-    place(chkleg, 9360, 2505, 1695, 255);
+    grid::place(chkleg, 9360, 2505, 1695, 255, kRounding);
     GRAPH1 = new chart::ChartView(this);
     GRAPH1->setObjectName(QStringLiteral("GRAPH1"));
-    place(GRAPH1, 0, 2775, 11055, 3465);
+    grid::place(GRAPH1, 0, 2775, 11055, 3465, kRounding);
     GRAPH1->onClick = [this] { GRAPH1_Click(); };
     GRAPH1->onDoubleClick = [this] { GRAPH1_DblClick(); };
 
@@ -242,7 +230,7 @@ void RUKGRAFI::Form_Load()
     loadStep([this] {
         if (QScreen *s = QGuiApplication::primaryScreen()) {
             const QRect r = s->availableGeometry();
-            move(r.left() + r.width() / 2 - width() / 2, r.top() + r.height() / 2 - (height() + px(100)) / 2);
+            move(r.left() + r.width() / 2 - width() / 2, r.top() + r.height() / 2 - (height() + grid::toPixelsTruncated(100)) / 2);
         }
     });
     loadStep([this] {
@@ -412,8 +400,8 @@ void RUKGRAFI::GRAPH1_DblClick()
 void RUKGRAFI::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int w = width() - px(200);
-    const int h = height() - GRAPH1->y() - px(200);
+    const int w = width() - grid::toPixelsTruncated(200);
+    const int h = height() - GRAPH1->y() - grid::toPixelsTruncated(200);
     if (w > 0 && h > 0)
         GRAPH1->resize(w, h);
 }

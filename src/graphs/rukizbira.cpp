@@ -80,17 +80,17 @@ RUKizbira::RUKizbira(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RUKizbira"));
     setWindowTitle(QStringLiteral("Izbira"));
-    resize(px(6780), px(5940));
+    resize(grid::toPixelsTruncated(6780), grid::toPixelsTruncated(5940));
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    place(TreeView1, 120, 120, 6375, 5295);
+    grid::place(TreeView1, 120, 120, 6375, 5295, kRounding);
     Potrditev = new QPushButton(QStringLiteral("Potrditev"), this);
     Potrditev->setObjectName(QStringLiteral("Potrditev"));
-    place(Potrditev, 5400, 5520, 1095, 375);
+    grid::place(Potrditev, 5400, 5520, 1095, 375, kRounding);
     Preklic = new QPushButton(QStringLiteral("Preklic"), this);
     Preklic->setObjectName(QStringLiteral("Preklic"));
-    place(Preklic, 120, 5520, 1215, 375);
+    grid::place(Preklic, 120, 5520, 1215, 375, kRounding);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
     connect(Potrditev, &QPushButton::clicked, this, [this] { Potrditev_Click(); });
     connect(Preklic, &QPushButton::clicked, this, [this] { Preklic_Click(); });
@@ -314,14 +314,14 @@ void RUKizbira::Preklic_Click() { close(); }
 void RUKizbira::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (twips(width()) > 1000) {
-        TreeView1->resize(width() - px(250), TreeView1->height());
-        Potrditev->move(TreeView1->geometry().right() + 1 - px(1095), Potrditev->y());
+    if (grid::toTwips(width()) > 1000) {
+        TreeView1->resize(width() - grid::toPixelsTruncated(250), TreeView1->height());
+        Potrditev->move(TreeView1->geometry().right() + 1 - grid::toPixelsTruncated(1095), Potrditev->y());
     }
-    if (twips(height()) > 2000) {
-        TreeView1->resize(TreeView1->width(), height() - px(1000));
-        Potrditev->move(Potrditev->x(), height() - px(800));
-        Preklic->move(Preklic->x(), height() - px(800));
+    if (grid::toTwips(height()) > 2000) {
+        TreeView1->resize(TreeView1->width(), height() - grid::toPixelsTruncated(1000));
+        Potrditev->move(Potrditev->x(), height() - grid::toPixelsTruncated(800));
+        Preklic->move(Preklic->x(), height() - grid::toPixelsTruncated(800));
     }
 }
 

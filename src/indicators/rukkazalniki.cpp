@@ -45,19 +45,6 @@ namespace {
 const QString kName = QStringLiteral("RUKKazalniki");
 const QString kIndicatorsQuery = QStringLiteral("Select * from KAZALNIKI order by aop, AKTIVEN  ");
 
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
-
-template <class W, class... A>
-W *make(QWidget *parent, const char *name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 QString dmy(vb::Date d)
 {
     return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy"));
@@ -98,49 +85,49 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
     small.setPointSizeF(8);
     setFont(small);
 
-    Label1 = make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
-    place(Label1, 120, 120, 975, 255);
-    datumod = make<grid::MaskedDateBox>(this, "datumod");
-    place(datumod, 1200, 120, 1095, 255);
-    Label2 = make<QLabel>(this, "Label2", QStringLiteral("do:"));
-    place(Label2, 2400, 120, 252, 252);
-    datumdo = make<grid::MaskedDateBox>(this, "datumdo");
-    place(datumdo, 2760, 120, 1092, 252);
-    Label3 = make<QLabel>(this, "Label3", QStringLiteral("Primerjalno obdobje od:"));
+    Label1 = grid::make<QLabel>(this, "Label1", QStringLiteral("Obdobje od:"));
+    grid::place(Label1, 120, 120, 975, 255);
+    datumod = grid::make<grid::MaskedDateBox>(this, "datumod");
+    grid::place(datumod, 1200, 120, 1095, 255);
+    Label2 = grid::make<QLabel>(this, "Label2", QStringLiteral("do:"));
+    grid::place(Label2, 2400, 120, 252, 252);
+    datumdo = grid::make<grid::MaskedDateBox>(this, "datumdo");
+    grid::place(datumdo, 2760, 120, 1092, 252);
+    Label3 = grid::make<QLabel>(this, "Label3", QStringLiteral("Primerjalno obdobje od:"));
     Label3->setWordWrap(true);
-    place(Label3, 120, 480, 1095, 375);
-    datumodP = make<grid::MaskedDateBox>(this, "datumodP");
-    place(datumodP, 1200, 600, 1095, 255);
-    Label4 = make<QLabel>(this, "Label4", QStringLiteral("do:"));
-    place(Label4, 2400, 600, 252, 252);
-    datumdop = make<grid::MaskedDateBox>(this, "datumdop");
-    place(datumdop, 2760, 600, 1092, 252);
-    Check1 = make<QCheckBox>(this, "Check1", QStringLiteral("Ponovni izračun za enako obdobje"));
-    place(Check1, 4200, 240, 3150, 492); // wider than designed: a check box does not wrap its text
-    Command7 = make<QPushButton>(this, "Command7", QStringLiteral("Graf"));
+    grid::place(Label3, 120, 480, 1095, 375);
+    datumodP = grid::make<grid::MaskedDateBox>(this, "datumodP");
+    grid::place(datumodP, 1200, 600, 1095, 255);
+    Label4 = grid::make<QLabel>(this, "Label4", QStringLiteral("do:"));
+    grid::place(Label4, 2400, 600, 252, 252);
+    datumdop = grid::make<grid::MaskedDateBox>(this, "datumdop");
+    grid::place(datumdop, 2760, 600, 1092, 252);
+    Check1 = grid::make<QCheckBox>(this, "Check1", QStringLiteral("Ponovni izračun za enako obdobje"));
+    grid::place(Check1, 4200, 240, 3150, 492); // wider than designed: a check box does not wrap its text
+    Command7 = grid::make<QPushButton>(this, "Command7", QStringLiteral("Graf"));
     Command7->setToolTip(QStringLiteral("Graf"));
-    place(Command7, 7440, 120, 495, 375);
-    Image2 = make<QPushButton>(this, "Image2", style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
+    grid::place(Command7, 7440, 120, 495, 375);
+    Image2 = grid::make<QPushButton>(this, "Image2", style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString());
     Image2->setToolTip(QStringLiteral("Tiskanje"));
     Image2->setFlat(true);
-    place(Image2, 8160, 120, 435, 315);
-    XGumb = make<QPushButton>(this, "XGumb", style()->standardIcon(QStyle::SP_DialogSaveButton), QString());
+    grid::place(Image2, 8160, 120, 435, 315);
+    XGumb = grid::make<QPushButton>(this, "XGumb", style()->standardIcon(QStyle::SP_DialogSaveButton), QString());
     XGumb->setToolTip(QStringLiteral("Prenos v excel"));
-    place(XGumb, 8160, 600, 495, 435);
-    Frame1 = make<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovno mesto:"));
-    place(Frame1, 120, 960, 4572, 612);
-    nalog = make<codelists::DropDownCombo>(Frame1, "nalog");
+    grid::place(XGumb, 8160, 600, 495, 435);
+    Frame1 = grid::make<QGroupBox>(this, "Frame1", QStringLiteral("Stroškovno mesto:"));
+    grid::place(Frame1, 120, 960, 4572, 612);
+    nalog = grid::make<codelists::DropDownCombo>(Frame1, "nalog");
     nalog->setEditable(true);
-    place(nalog, 120, 240, 1335, 288);
-    Nalopis = make<QLabel>(Frame1, "Nalopis");
+    grid::place(nalog, 120, 240, 1335, 288);
+    Nalopis = grid::make<QLabel>(Frame1, "Nalopis");
     Nalopis->setFrameShape(QFrame::Box);
-    place(Nalopis, 1560, 240, 2892, 312);
-    Command1 = make<QPushButton>(this, "Command1", QStringLiteral("&Definicija kazalnikov"));
-    place(Command1, 5160, 1200, 1695, 375);
-    osvezi = make<QPushButton>(this, "osvezi", QStringLiteral("&Posodobi"));
-    place(osvezi, 7080, 1200, 1215, 375);
-    Tabela = make<grid::DataGrid>(this, "Tabela");
-    place(Tabela, 120, 1680, 8532, 4332);
+    grid::place(Nalopis, 1560, 240, 2892, 312);
+    Command1 = grid::make<QPushButton>(this, "Command1", QStringLiteral("&Definicija kazalnikov"));
+    grid::place(Command1, 5160, 1200, 1695, 375);
+    osvezi = grid::make<QPushButton>(this, "osvezi", QStringLiteral("&Posodobi"));
+    grid::place(osvezi, 7080, 1200, 1215, 375);
+    Tabela = grid::make<grid::DataGrid>(this, "Tabela");
+    grid::place(Tabela, 120, 1680, 8532, 4332);
 
     const struct {
         const char *caption, *field, *format;

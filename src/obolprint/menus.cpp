@@ -2,8 +2,7 @@
 
 #include "core/tols.h"
 #include "obol/obolsql.h"
-#include "obol/rukobol.h"
-#include "obol/zevobol.h"
+#include "obol/statementwindow.h"
 #include "obolprint/izpisobol.h"
 #include "obolprint/izpisobolmas.h"
 #include "obolprint/izpisobolpor.h"
@@ -42,8 +41,7 @@ vb::Date fieldDate(const QString &text, const vb::Date &otherwise)
     return vb::IsDate(v) ? vb::CDate(v) : otherwise;
 }
 
-template <class W>
-IzpisObol *showStatementDialog(W &w, IzpisObol *d)
+IzpisObol *showStatementDialog(obol::StatementWindow &w, IzpisObol *d)
 {
     d->Combo1->setEnabled(!w.Check3->isChecked() && !w.ChKPLAN->isChecked());
     auto list = w.DATA2->Recordset();
@@ -71,8 +69,7 @@ IzpisObol *showStatementDialog(W &w, IzpisObol *d)
 }
 
 // The range of the whole list and the level boxes of the window's level.
-template <class W>
-void presetMass(W &w, IzpisObolMas *d)
+void presetMass(obol::StatementWindow &w, IzpisObolMas *d)
 {
     auto list = w.DATA2->Recordset();
     // The whole list, wherever an earlier printout left it (a sheet of every cost centre leaves
@@ -98,36 +95,31 @@ void presetMass(W &w, IzpisObolMas *d)
 
 } // namespace
 
-IzpisObol *menutiskaj(obol::ZevObol &w) { return showStatementDialog(w, IzpisObol::instance(true, zevObolSource(&w))); }
-
-IzpisObol *menutiskaj(obol::RukObol &w) { return showStatementDialog(w, IzpisObol::instance(false, rukObolSource(&w))); }
-
-IzpisObolMas *mnuMASizpis(obol::ZevObol &w)
+IzpisObol *menutiskaj(obol::StatementWindow &w)
 {
-    auto *d = IzpisObolMas::instance(true, zevObolSource(&w));
-    presetMass(w, d);
-    d->imetab = QStringLiteral("OBOL_KUMULATIVNI");
-    d->show();
-    d->raise();
-    return d;
+    return showStatementDialog(w, IzpisObol::instance(w.cumulative(), statementSource(&w)));
 }
 
-IzpisObolMas *mnuMASizpis(obol::RukObol &w)
+IzpisObolMas *mnuMASizpis(obol::StatementWindow &w)
 {
-    auto *d = IzpisObolMas::instance(false, rukObolSource(&w));
+    auto *d = IzpisObolMas::instance(w.cumulative(), statementSource(&w));
     presetMass(w, d);
-    // The table of the statement shown, not of a period typed (or refused) since.
+    // The cumulative table, or the period table of the statement shown (not of a period typed
+    // or refused since).
     const auto &s = w.state();
-    d->imetab = s.shown.opened ? obol::periodTableName(s.shown.from, s.shown.to)
-                               : obol::periodTableName(s.obdobjeOd, s.obdobjeDo);
+    if (w.cumulative())
+        d->imetab = QStringLiteral("OBOL_KUMULATIVNI");
+    else
+        d->imetab = s.shown.opened ? obol::periodTableName(s.shown.from, s.shown.to)
+                                   : obol::periodTableName(s.obdobjeOd, s.obdobjeDo);
     d->show();
     d->raise();
     return d;
 }
 
-IzpisObolPor *mnuportisk(obol::ZevObol &w)
+IzpisObolPor *mnuportisk(obol::StatementWindow &w)
 {
-    auto *d = IzpisObolPor::instance(zevObolSource(&w));
+    auto *d = IzpisObolPor::instance(statementSource(&w));
     auto list = w.DATA2->Recordset();
     if (!pastEnd(list)) {
         d->nalog[0]->setEditText(code(*list));

@@ -1,8 +1,7 @@
 #pragma once
 // The print entries of the statement windows' menu "Obol": they preset and show the dialogs.
 namespace obol {
-class RukObol;
-class ZevObol;
+class StatementWindow;
 }
 
 namespace obolprint {
@@ -11,13 +10,10 @@ class IzpisObol;
 class IzpisObolMas;
 class IzpisObolPor;
 
-// "&Tiskaj", "&Masovni izpis" and "Izpis &poročila" of the cumulative window; each returns the
-// dialog it showed.
-IzpisObol *menutiskaj(obol::ZevObol &w);
-IzpisObolMas *mnuMASizpis(obol::ZevObol &w);
-IzpisObolPor *mnuportisk(obol::ZevObol &w);
-// "&Tiskaj" and "&Masovni izpis" of the period window.
-IzpisObol *menutiskaj(obol::RukObol &w);
-IzpisObolMas *mnuMASizpis(obol::RukObol &w);
+// "&Tiskaj" and "&Masovni izpis" of either statement window, and "Izpis &poročila" of the
+// cumulative window; each returns the dialog it showed.
+IzpisObol *menutiskaj(obol::StatementWindow &w);
+IzpisObolMas *mnuMASizpis(obol::StatementWindow &w);
+IzpisObolPor *mnuportisk(obol::StatementWindow &w);
 
 } // namespace obolprint

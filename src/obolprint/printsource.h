@@ -15,8 +15,7 @@ namespace db {
 class Recordset;
 }
 namespace obol {
-class RukObol;
-class ZevObol;
+class StatementWindow;
 }
 
 namespace obolprint {
@@ -49,7 +48,6 @@ public:
     virtual std::shared_ptr<db::Recordset> Rs0() const = 0;
 };
 
-std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window);
-std::shared_ptr<PrintSource> rukObolSource(obol::RukObol *window);
+std::shared_ptr<PrintSource> statementSource(obol::StatementWindow *window);
 
 } // namespace obolprint

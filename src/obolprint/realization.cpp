@@ -2,7 +2,7 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
-#include "obol/zevobol.h"
+#include "obol/statementwindow.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -43,7 +43,7 @@ std::vector<vb::Variant> realizationParams(const QString &od, const QString &dd,
     return p;
 }
 
-void printRealization(obol::ZevObol &w)
+void printRealization(obol::StatementWindow &w)
 {
     if (!core::MainTableExists(kTable)) {
         ui::prompter().msgBox(QStringLiteral("Tabela:") + kTable + QStringLiteral(" še ni kreirana"), ui::vbOKOnly);

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace obol {
-class ZevObol;
+class StatementWindow;
 }
 
 namespace obolprint {
@@ -25,6 +25,6 @@ QString monthOf(const QString &dateText);
 
 // The menu entry: refuses with a message while OBOL_KUMULATIVNI does not exist, otherwise hands
 // the parameters to the report printer and shows it.
-void printRealization(obol::ZevObol &w);
+void printRealization(obol::StatementWindow &w);
 
 } // namespace obolprint

@@ -1,8 +1,7 @@
 #include "obolprint/register.h"
 
 #include "obol/printhooks.h"
-#include "obol/rukobol.h"
-#include "obol/zevobol.h"
+#include "obol/statementwindow.h"
 #include "obolprint/menus.h"
 #include "obolprint/realization.h"
 
@@ -10,22 +9,23 @@ namespace obolprint {
 
 void registerWindows()
 {
+    // The entries a window's menu offers go to their dialogs; the statement windows are the
+    // only ones that call.
     obol::setPrintEntryHook([](QWidget *window, const QString &entry) {
-        if (auto *zev = dynamic_cast<obol::ZevObol *>(window)) {
-            if (entry == QLatin1String("mnurealizacija"))
-                printRealization(*zev);
-            else if (entry == QLatin1String("menutiskaj"))
-                menutiskaj(*zev);
-            else if (entry == QLatin1String("mnuMASizpis"))
-                mnuMASizpis(*zev);
-            else if (entry == QLatin1String("mnuportisk"))
-                mnuportisk(*zev);
-        } else if (auto *ruk = dynamic_cast<obol::RukObol *>(window)) {
-            if (entry == QLatin1String("menutiskaj"))
-                menutiskaj(*ruk);
-            else if (entry == QLatin1String("mnuMASizpis"))
-                mnuMASizpis(*ruk);
-        }
+        auto *w = dynamic_cast<obol::StatementWindow *>(window);
+        if (!w)
+            return;
+        // The realization and the report are the cumulative window's own entries.
+        if (!w->cumulative() && (entry == QLatin1String("mnurealizacija") || entry == QLatin1String("mnuportisk")))
+            return;
+        if (entry == QLatin1String("mnurealizacija"))
+            printRealization(*w);
+        else if (entry == QLatin1String("menutiskaj"))
+            menutiskaj(*w);
+        else if (entry == QLatin1String("mnuMASizpis"))
+            mnuMASizpis(*w);
+        else if (entry == QLatin1String("mnuportisk"))
+            mnuportisk(*w);
     });
 }
 

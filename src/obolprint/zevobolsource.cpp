@@ -1,7 +1,6 @@
 #include "obolprint/printsource.h"
 
-#include "obol/rukobol.h"
-#include "obol/zevobol.h"
+#include "obol/statementwindow.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
@@ -13,11 +12,10 @@ namespace obolprint {
 
 namespace {
 
-// Both statement windows have the same members for the printouts.
-template <class W>
+// What the printouts read of a statement window.
 class WindowSource : public PrintSource {
 public:
-    explicit WindowSource(W *w) : w_(w) {}
+    explicit WindowSource(obol::StatementWindow *w) : w_(w) {}
     QWidget *window() const override { return w_.data(); }
     std::shared_ptr<db::Recordset> list() const override { return w_ ? w_->DATA2->Recordset() : nullptr; }
     int gridCols() const override { return w_ ? w_->Gridpod->Cols() : 0; }
@@ -56,19 +54,14 @@ private:
         return {false, w_->datumod->Text(), w_->datumdo->Text(), w_->datumodP->Text(), w_->datumdop->Text(),
                 w_->obdobjeOd(), w_->obdobjeDo()};
     }
-    QPointer<W> w_;
+    QPointer<obol::StatementWindow> w_;
 };
 
 } // namespace
 
-std::shared_ptr<PrintSource> zevObolSource(obol::ZevObol *window)
+std::shared_ptr<PrintSource> statementSource(obol::StatementWindow *window)
 {
-    return std::make_shared<WindowSource<obol::ZevObol>>(window);
-}
-
-std::shared_ptr<PrintSource> rukObolSource(obol::RukObol *window)
-{
-    return std::make_shared<WindowSource<obol::RukObol>>(window);
+    return std::make_shared<WindowSource>(window);
 }
 
 } // namespace obolprint

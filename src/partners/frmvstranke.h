@@ -144,6 +144,11 @@ private:
     void buildMain();
     void buildContract();
     void buildOther();
+    // The check and the write of "&Shrani" and "Shrani in &zapri", asked again (in a box titled
+    // `title`) while another user's write holds the database: true when the partner was written.
+    bool saveRetryingWhileLocked(const QString &title);
+    // A new partner left unsaved: back to the row shown before it, the code unlocked.
+    void leaveNewPartner();
     void load();
     void bindPartner();
     void closingSteps();

@@ -4,6 +4,7 @@
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/keys.h"
 #include "core/lockretry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -26,17 +27,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 
 namespace planning {
 
 namespace form {
-
-void place(QWidget *w, int left, int top, int width, int height)
-{
-    w->setGeometry(grid::toPixels(left), grid::toPixels(top), grid::toPixels(width), grid::toPixels(height));
-}
 
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold)
 {
@@ -46,7 +44,7 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
         f.setBold(true);
         l->setFont(f);
     }
-    place(l, left, top, width, 255);
+    grid::place(l, left, top, width, 255);
     return l;
 }
 
@@ -254,6 +252,49 @@ void openProjectPicker(QWidget *window, codelists::DropDownCombo *box, const std
     p.Show();
 }
 
+void validateProjectBox(codelists::DropDownCombo *box, const std::function<bool()> &check, bool *refused)
+{
+    box->onValidate = [check, refused] {
+        // Buttons that do not cause validation leave the box unchecked.
+        const QWidget *to = QApplication::focusWidget();
+        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool()) {
+            if (refused)
+                *refused = false;
+            return true;
+        }
+        const bool passed = check();
+        if (refused)
+            *refused = !passed;
+        return passed;
+    };
+}
+
+bool enterAsTab(int &ascii)
+{
+    if (ascii != 13)
+        return false;
+    ascii = 0;
+    core::SendKeysSafe(QStringLiteral("{tab}"));
+    return true;
+}
+
+void amountBoxKey(int &ascii)
+{
+    if (ascii > 57)
+        ascii = 0;
+    else if (!enterAsTab(ascii) && ascii == '.')
+        ascii = ',';
+}
+
+void selectWhenFocused(QLineEdit *box)
+{
+    QPointer<QLineEdit> b(box);
+    QTimer::singleShot(0, box, [b] {
+        if (b && b->hasFocus())
+            b->setSelection(0, 20);
+    });
+}
+
 void showProjectInCodeList(const QString &project)
 {
     QWidget *w = shell::WindowRegistry::instance().show(QStringLiteral("sifNAL"));
@@ -354,6 +395,43 @@ bool confirmPlanDelete(const std::shared_ptr<db::Recordset> &rs, grid::BoundFiel
     }
     return ui::prompter().msgBox(QStringLiteral("Res želiš izbrisati plan projekta?"), ui::vbOKCancel, QStringLiteral("Pozor!"))
         == ui::vbOK;
+}
+
+void deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember)
+{
+    try {
+        remember();
+        rs.Delete();
+    } catch (const vb::Error &) {
+    }
+    try {
+        rs.UpdateBatch();
+    } catch (const vb::Error &) {
+    }
+    try {
+        if (rs.RecordCount() <= 2) {
+            rs.Requery();
+            rebindList(listGrid);
+        }
+    } catch (const vb::Error &) {
+    }
+}
+
+void showListAfterDelete(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &newEntry,
+                         const std::function<void()> &backOnRow, const std::function<void()> &shown)
+{
+    try {
+        if (rs.RecordCount() == 0 || rs.EOF()) {
+            listGrid->Refresh();
+            newEntry();
+        } else {
+            backOnRow();
+            listGrid->Refresh();
+            if (shown)
+                shown();
+        }
+    } catch (const vb::Error &) {
+    }
 }
 
 } // namespace planning

@@ -2,13 +2,15 @@
 // The parts the plan windows build and run alike: placing controls in twips, the plan list's
 // toolbar, columns and commands, the project picker, and the save, cancel and delete steps of
 // the plan header. Each window keeps what is its own (layout, bound boxes, what follows a move).
+#include "platform/grid/twips.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStyle;
 class QWidget;
@@ -30,18 +32,6 @@ class Toolbar;
 namespace planning {
 
 namespace form {
-
-// Places a control by its designed position and size in twips.
-void place(QWidget *w, int left, int top, int width, int height);
-
-// A control of type W under `parent`, named `name`.
-template <class W, class... A>
-W *make(QWidget *parent, const QString &name, A &&...args)
-{
-    auto *w = new W(std::forward<A>(args)..., parent);
-    w->setObjectName(name);
-    return w;
-}
 
 // A one-line caption (255 twips high), bold when asked.
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, bool bold = false);
@@ -87,6 +77,21 @@ void openListFilter(grid::DataGrid *listGrid, grid::DataControl *source, const Q
 // The project picker under the project box, over the open cost centres from the typed text.
 void openProjectPicker(QWidget *window, codelists::DropDownCombo *box, const std::shared_ptr<db::Recordset> &rsNalogi,
                        const QString &title);
+// Leaving the project box checks it with `check`, unless the focus goes to a control that does
+// not make the field being left check its value. `refused`, when given, keeps whether the last
+// check kept the focus in the box.
+void validateProjectBox(codelists::DropDownCombo *box, const std::function<bool()> &check, bool *refused = nullptr);
+
+// Enter typed into a box goes on to the next control, as Tab does; true when the key was Enter.
+bool enterAsTab(int &ascii);
+// A key typed into an amount box: only digits and the signs below them, Enter goes on to the
+// next control, a point becomes the decimal comma.
+void amountBoxKey(int &ascii);
+
+// The box's text selected once the box's own handling of the focus is done (a click places the
+// cursor first).
+void selectWhenFocused(QLineEdit *box);
+
 // The cost-centre code list shown, standing on `project` (or on its last row).
 void showProjectInCodeList(const QString &project);
 
@@ -105,5 +110,13 @@ void dropUnsavedEdit(grid::BoundFields &fields, const std::shared_ptr<db::Record
 // is dropped instead) and the user's yes. True when the delete may go on.
 bool confirmPlanDelete(const std::shared_ptr<db::Recordset> &rs, grid::BoundFields &fields, grid::DataGrid *listGrid,
                        const std::function<void()> &cancelPending);
+// The plan's row deleted and the delete written; a list left with two rows or fewer is read
+// again. `remember` runs first, for what the window keeps of the list's position (an error there
+// leaves the row as it is).
+void deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember);
+// The list after a plan's delete: with no plan left it is drawn again and `newEntry` starts a
+// new one; else `backOnRow` puts it back on a row, it is drawn again and `shown` follows.
+void showListAfterDelete(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &newEntry,
+                         const std::function<void()> &backOnRow, const std::function<void()> &shown = {});
 
 } // namespace planning

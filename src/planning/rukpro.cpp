@@ -39,8 +39,8 @@ const QString kAmount = QStringLiteral("###,###,##0.00");
 const QString kDate = QStringLiteral("dd.mm.yyyy");
 const QString kBareMask = QStringLiteral("  .  .    ");
 
-using form::make;
-using form::place;
+using grid::make;
+using grid::place;
 
 QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, int height)
 {

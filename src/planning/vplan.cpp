@@ -1,18 +1,12 @@
 #include "planning/vplan.h"
 
-#include "codelists/codelistwindow.h"
 #include "codelists/dropdowncombo.h"
-#include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
-#include "dialogs/adofind.h"
-#include "dialogs/adorfilt.h"
-#include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
-#include "dialogs/targets.h"
 #include "planning/plan.h"
 #include "planning/planheader.h"
 #include "planning/planwindow.h"
@@ -31,15 +25,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QPointer>
-#include <QStyle>
-#include <QTimer>
 
 namespace planning {
 
@@ -50,8 +39,8 @@ const QString kTitle = QStringLiteral("STROŠKOVNI PLAN");
 const QString kAmountFormat = QStringLiteral("##,##0.00");
 
 using form::label;
-using form::make;
-using form::place;
+using grid::make;
+using grid::place;
 
 // The rows of the plans' list: planned item, its label and its recomputed twin.
 struct ItemRow {
@@ -106,22 +95,10 @@ constexpr int kBoxHeight = 285;
 
 } // namespace
 
-vplan::vplan(QWidget *parent) : QWidget(parent)
+vplan::vplan(QWidget *parent) : PlanListWindow(kName, kTitle, 10470, 7725 - 405, true, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(kName);
-    setWindowTitle(kTitle);
-    // A fixed window: resizing it moves nothing.
-    resize(grid::toPixels(10470), grid::toPixels(7725 - 405));
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
     buildLayout();
-    try {
-        Form_Load();
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-    }
+    guarded([this] { Form_Load(); });
 }
 
 vplan::~vplan()
@@ -153,59 +130,13 @@ QLineEdit *vplan::amountBox(const char *name, int left, int top)
 
 void vplan::buildLayout()
 {
-    slike_ = std::make_unique<grid::ImageList>();
-    QStyle *st = style();
-    fillPlanImages(*slike_, st, false);
-
-    Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
-    Gumbi->setImageList(slike_.get());
-    Gumbi->setIconSize(QSize(16, 16));
-    place(Gumbi, 0, 0, 10470, 390);
-    PlanToolbarCommands run;
-    run.print = [this] { Tiskanje(); };
-    run.add = [this] { Novaknjizba(); };
-    run.find = [this] { Najdi(); };
-    run.sort = [this] { Sortiraj(); };
-    run.filter = [this] { Filtrira(); };
-    run.remove = [this] { Brisiplan(); };
-    run.report = [this] { izpisi_Click(); };
-    run.readWrite = [this] { Citapise(); };
-    run.list = [this] { return rs; };
-    zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
-    place(zapri, 9360, 30, 975, 330);
-
-    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), QStringLiteral("Prikazani projekti"));
-    place(Frame1, 120, 450, 4935, 600);
-    const char *options[] = {"Aktivni", "Neaktivni", "Vsi"};
-    for (int i = 0; i < 3; ++i) {
-        Option1[i] = make<QRadioButton>(Frame1, QStringLiteral("Option1(%1)").arg(i), QString::fromUtf8(options[i]));
-        place(Option1[i], 240 + i * 1560, 240, 1400, 285);
-        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
-    }
-    Option1[0]->setChecked(true);
-
-    Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
-    place(Tabela, 120, 1140, 4935, 5580);
-    addPlanListColumns(Tabela, {750, 1400, 450, 850, 1600, 1300});
-    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
-    holdRowWhileChanged(Tabela);
-    connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
-
-    Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
-    place(Adoc1, 120, 6840, 2400, 375);
-    Tabela->setDataSource(Adoc1);
+    buildListBar(10470, 9360, false);
+    buildListOptions(4935, 600, {240, 1800, 3360}, {1400, 1400, 1400}, 240);
+    buildList(QRect(120, 1140, 4935, 5580), {750, 1400, 450, 850, 1600, 1300}, QRect(120, 6840, 2400, 375));
 
     // The plan.
     label(this, QStringLiteral("Projekt:"), kLabelLeft, 540, 840, true);
-    projekt = make<codelists::DropDownCombo>(this, QStringLiteral("projekt"));
-    QPalette info = projekt->palette();
-    info.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
-    projekt->setPalette(info);
-    place(projekt, 6120, 480, 1575, 315);
-    Command4 = make<QPushButton>(this, QStringLiteral("Command4"), st->standardIcon(QStyle::SP_FileDialogContentsView), QString());
-    place(Command4, 7800, 480, 315, 315);
-    aktiven = make<QCheckBox>(this, QStringLiteral("aktiven"), QStringLiteral("Aktiven"));
-    place(aktiven, 8280, 510, 1095, 255);
+    const QPalette info = buildProjectBoxes(6120, 7800, 8280, 1095, false);
     naziv = make<QLineEdit>(this, QStringLiteral("naziv"));
     naziv->setMaxLength(50);
     QPalette grey = naziv->palette();
@@ -265,25 +196,7 @@ void vplan::buildLayout()
     Command4->setFocusPolicy(Qt::ClickFocus);
 
     connect(preracunaj, &QPushButton::clicked, this, [this] { preracunaj_Click(); });
-    connect(opusti, &QPushButton::clicked, this, [this] { opusti_Click(); });
-    connect(shrani, &QPushButton::clicked, this, [this] { shrani_Click(); });
-    connect(izpisi, &QPushButton::clicked, this, [this] { izpisi_Click(); });
-    connect(zapri, &QPushButton::clicked, this, [this] { zapri_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-
-    projekt->onDropDown = [this] { projekt_DropDown(); };
-    projekt->onGotFocus = [this] { projectFlag_ = true; };
-    projekt->onLostFocus = [this] { projectFlag_ = false; };
-    projekt->onValidate = [this] {
-        // Buttons that do not cause validation leave the box unchecked.
-        const QWidget *to = QApplication::focusWidget();
-        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool()) {
-            projectRefused_ = false;
-            return true;
-        }
-        projectRefused_ = !projekt_Validate();
-        return !projectRefused_;
-    };
+    connectPlanControls(&projectRefused_);
 
     fields = new grid::BoundFields(this);
     fields->onLeft = [this](QWidget *box) { amountLeft(box); };
@@ -303,39 +216,18 @@ void vplan::buildLayout()
     preview_->KeyPress = [this](int &ascii) {
         QWidget *f = QApplication::focusWidget();
         if (projectBoxHasFocus()) {
-            if (ascii == 13) {
-                ascii = 0;
-                core::SendKeysSafe(QStringLiteral("{tab}"));
-            } else if (ascii > 90) {
+            if (!enterAsTab(ascii) && ascii > 90)
                 ascii = QChar(ascii).toUpper().unicode();
-            }
             return;
         }
-        if (ascii == 13 && (f == naziv || f == aktiven)) {
-            ascii = 0;
-            core::SendKeysSafe(QStringLiteral("{tab}"));
+        if ((f == naziv || f == aktiven) && enterAsTab(ascii))
             return;
-        }
         bool amount = f == prihodki || f == faktor || f == vrednostpogodbe;
         for (const auto &[name, box] : items)
             amount = amount || f == box;
-        if (!amount)
-            return;
-        if (ascii > 57) {
-            ascii = 0;
-        } else if (ascii == 13) {
-            ascii = 0;
-            core::SendKeysSafe(QStringLiteral("{tab}"));
-        } else if (ascii == '.') {
-            ascii = ',';
-        }
+        if (amount)
+            amountBoxKey(ascii);
     };
-}
-
-bool vplan::projectBoxHasFocus() const
-{
-    const QWidget *f = QApplication::focusWidget();
-    return f && (f == projekt || projekt->isAncestorOf(f));
 }
 
 void vplan::Form_Load()
@@ -373,19 +265,15 @@ void vplan::osvezids()
     for (const auto &[name, box] : items)
         fields->bindText(box, name, kAmountFormat, itemCaption(name));
     fields->bindText(faktor, QStringLiteral("faktor"), kAmountFormat, QStringLiteral("Faktor"));
-    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
+    bindContractValue();
 }
-
-void vplan::rebindGrid() { rebindList(Tabela); }
-
-QString vplan::projectText() const { return projekt->currentText(); }
 
 void vplan::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
 {
     if (!rs)
         return;
     try {
-        if (reason != db::adRsnRequery && hasCurrentRow(*rs) && !projectFlag_) {
+        if (followsMove(reason)) {
             const QString code = core::NzString(rs->Fields(QStringLiteral("projekt")).Value());
             if (!code.isEmpty()) {
                 projekt->setEditText(code);
@@ -395,10 +283,7 @@ void vplan::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
         }
     } catch (const vb::Error &) {
     }
-    try {
-        Adoc1->setCaption(recordCounter(*rs));
-    } catch (const vb::Error &) {
-    }
+    showRecordCounter();
 }
 
 void vplan::showFigures(bool recomputed)
@@ -438,12 +323,6 @@ void vplan::amountLeft(QWidget *box)
     }
 }
 
-void vplan::Novaknjizba()
-{
-    projekt->setEditText(QString());
-    projekt->setFocus();
-}
-
 bool vplan::kontrola() { return planning::kontrola(projectText(), *fields, projekt); }
 
 void vplan::Option1_Click(int index)
@@ -456,12 +335,6 @@ void vplan::Option1_Click(int index)
     }
     rebindGrid();
     Tabela->setFocus();
-}
-
-void vplan::setOption(int index)
-{
-    for (int i = 0; i < 3; ++i)
-        Option1[i]->setChecked(i == index);
 }
 
 void vplan::projekt_DropDown() { openProjectPicker(this, projekt, rsNalogi, kTitle); }
@@ -502,14 +375,12 @@ bool vplan::projekt_Validate()
         // The figures of the plan the list now stands on.
         sestejstroske();
         fsestejstroske();
-        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
+        bindContractValue();
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
     }
     return true;
 }
-
-void vplan::Command4_Click() { showProjectInCodeList(projectText()); }
 
 void vplan::preracunaj_Click()
 {
@@ -544,8 +415,6 @@ void vplan::opusti_Click()
     fsestejstroske();
 }
 
-bool vplan::listGuard() { return guardPendingRow(rs, opusti); }
-
 void vplan::zapri_Click()
 {
     if (rs && grid::BoundFields::rowPending(*rs)) {
@@ -570,70 +439,15 @@ void vplan::Brisiplan()
     // The delete runs at once, with no event in between, so the grid need not be disabled for it
     // (disabling it would push the focus on to the project box and check that).
     long position = 0;
-    try {
-        position = rs->AbsolutePosition();
-        rs->Delete();
-    } catch (const vb::Error &) {
-    }
-    try {
-        rs->UpdateBatch();
-    } catch (const vb::Error &) {
-    }
-    try {
-        if (rs->RecordCount() <= 2) {
-            rs->Requery();
-            rebindGrid();
-        }
-    } catch (const vb::Error &) {
-    }
-    try {
-        if (rs->RecordCount() == 0 || rs->EOF()) {
-            Tabela->Refresh();
-            Novaknjizba();
-        } else {
-            // Back on the same line of the list: the row after the deleted one, or the last.
-            rs->setAbsolutePosition(std::min<long>(std::max<long>(position, 1), rs->RecordCount()));
-            Tabela->Refresh();
-        }
-    } catch (const vb::Error &) {
-    }
+    deletePlanRow(*rs, Tabela, [&] { position = rs->AbsolutePosition(); });
+    showListAfterDelete(*rs, Tabela, [this] { Novaknjizba(); }, [&] {
+        // Back on the same line of the list: the row after the deleted one, or the last.
+        rs->setAbsolutePosition(std::min<long>(std::max<long>(position, 1), rs->RecordCount()));
+    });
     Tabela->setFocus();
 }
 
-void vplan::Citapise()
-{
-    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
-        return;
-    toggleListEditing(Gumbi, Tabela, *rs);
-}
-
-void vplan::Filtrira()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFilter(Tabela, Adoc1, sortField, true);
-}
-
-void vplan::Najdi()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFind(Tabela, Adoc1);
-}
-
-void vplan::Sortiraj()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    sortListByColumn(Tabela, *rs, sortField);
-}
-
-void vplan::Tiskanje()
-{
-    if (!rs)
-        return;
-    dialogs::printList(Tabela, rs, kTitle, true);
-}
+void vplan::Tiskanje() { printList(); }
 
 void vplan::izpisi_Click()
 {
@@ -646,14 +460,8 @@ bool vplan::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         auto *box = qobject_cast<QLineEdit *>(watched);
-        if (box && box != vrednostpogodbe) {
-            // After the box's own handling of the focus (a click places the cursor).
-            QPointer<QLineEdit> b(box);
-            QTimer::singleShot(0, box, [b] {
-                if (b && b->hasFocus())
-                    b->setSelection(0, 20);
-            });
-        }
+        if (box && box != vrednostpogodbe)
+            selectWhenFocused(box);
     }
     return QWidget::eventFilter(watched, event);
 }

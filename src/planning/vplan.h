@@ -2,90 +2,55 @@
 // "STROŠKOVNI PLAN": the list of project cost plans on the left, the current plan on the right
 // (project, name, active flag, revenue, the nine cost items, the factor and the nine recomputed
 // items) with the planned and the recomputed figures beside them.
-#include "platform/db/recordset.h"
-
-#include <QWidget>
+#include "planning/planlistwindow.h"
 
 #include <map>
 #include <memory>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
-namespace codelists {
-class DropDownCombo;
-}
 namespace grid {
-class BoundFields;
-class DataControl;
-class DataGrid;
 class ImageList;
 class KeyPreview;
-class Toolbar;
 } // namespace grid
 
 namespace planning {
 
-class vplan : public QWidget, private db::RecordsetEvents {
+class vplan : public PlanListWindow, private db::RecordsetEvents {
 public:
     explicit vplan(QWidget *parent = nullptr);
     ~vplan() override;
 
-    // New plan entry: the project box emptied, the focus in it.
-    void Novaknjizba();
     // The check before a plan is written; writes the current row when it passes.
     bool kontrola();
     // Binds every bound box to the list again.
     void osvezids();
-    void Filtrira();
-    void Najdi();
-    void Sortiraj();
     // The planned and the recomputed figures of the current plan.
     void sestejstroske();
     void fsestejstroske();
 
     // The buttons' commands.
     void preracunaj_Click();
-    void shrani_Click();
-    void opusti_Click();
-    void zapri_Click();
-    void izpisi_Click();
-    void Command4_Click();
-    void Option1_Click(int index);
-    void Citapise();
+    void shrani_Click() override;
+    void opusti_Click() override;
+    void zapri_Click() override;
+    void izpisi_Click() override;
+    void Option1_Click(int index) override;
     void Tiskanje();
     // The project picker under the project box.
-    void projekt_DropDown();
-    // The project check; false keeps the focus in the project box.
-    bool projekt_Validate();
+    void projekt_DropDown() override;
+    bool projekt_Validate() override;
 
-    std::shared_ptr<db::Recordset> rs, rsNalogi, seekNalogi;
-    QString sortField;
+    std::shared_ptr<db::Recordset> rsNalogi, seekNalogi;
 
-    grid::Toolbar *Gumbi = nullptr;
-    QPushButton *zapri = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1[3] = {nullptr, nullptr, nullptr};
-    grid::DataGrid *Tabela = nullptr;
-    grid::DataControl *Adoc1 = nullptr;
-    codelists::DropDownCombo *projekt = nullptr;
-    QPushButton *Command4 = nullptr;
-    QCheckBox *aktiven = nullptr;
-    QLineEdit *naziv = nullptr;
-    QLineEdit *vrednostpogodbe = nullptr;
-    QLineEdit *prihodki = nullptr;
     QLineEdit *faktor = nullptr;
     // The bound amount boxes by name (the nine items, the nine recomputed items).
     std::map<QString, QLineEdit *> items;
     // The figure boxes: direktnistroski, indirektnistroski, skupajstroski, dobicekizguba and the
     // same with "f" in front.
     std::map<QString, QLineEdit *> figures;
-    QPushButton *preracunaj = nullptr, *opusti = nullptr, *shrani = nullptr, *izpisi = nullptr;
-    grid::BoundFields *fields = nullptr;
+    QPushButton *preracunaj = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -94,21 +59,14 @@ protected:
 private:
     void buildLayout();
     void Form_Load();
-    void Brisiplan();
+    void Brisiplan() override;
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
-    void rebindGrid();
     void amountLeft(QWidget *box);
-    bool projectBoxHasFocus() const;
     void showFigures(bool recomputed);
-    bool listGuard();
     void cancelPending();
-    void setOption(int index);
-    QString projectText() const;
 
     QLineEdit *amountBox(const char *name, int left, int top);
-    std::unique_ptr<grid::ImageList> slike_;
     grid::KeyPreview *preview_ = nullptr;
-    bool projectFlag_ = false;   // the project box has the focus
     bool projectRefused_ = false; // the last project check kept the focus in the box
 };
 

@@ -1,8 +1,6 @@
 #include "planning/vplananalitika.h"
 
-#include "codelists/codelistwindow.h"
 #include "codelists/dropdowncombo.h"
-#include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/lookups.h"
@@ -36,10 +34,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -54,8 +50,8 @@ const QString kAmountFormat = QStringLiteral("##,##0.00");
 constexpr int kTabBarTwips = 330;
 
 using form::label;
-using form::make;
-using form::place;
+using grid::make;
+using grid::place;
 
 // Column widths of the line grids (twips), by kind and column.
 const std::vector<int> &widthsOf(int kind)
@@ -72,22 +68,10 @@ const std::vector<int> &widthsOf(int kind)
 
 } // namespace
 
-vplananalitika::vplananalitika(QWidget *parent) : QWidget(parent)
+vplananalitika::vplananalitika(QWidget *parent) : PlanListWindow(kName, kTitle, 13035, 7725, false, parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(kName);
-    setWindowTitle(kTitle);
-    // A fixed window: resizing it moves nothing.
-    resize(grid::toPixels(13035), grid::toPixels(7725));
-    QFont small = font();
-    small.setPointSizeF(8);
-    setFont(small);
     buildLayout();
-    try {
-        Form_Load();
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-    }
+    guarded([this] { Form_Load(); });
 }
 
 vplananalitika::~vplananalitika()
@@ -105,66 +89,18 @@ vplananalitika::~vplananalitika()
 
 void vplananalitika::buildLayout()
 {
-    slike_ = std::make_unique<grid::ImageList>();
-    QStyle *st = style();
-    fillPlanImages(*slike_, st, true);
-
-    Gumbi = make<grid::Toolbar>(this, QStringLiteral("Gumbi"));
-    Gumbi->setImageList(slike_.get());
-    Gumbi->setIconSize(QSize(16, 16));
-    place(Gumbi, 0, 0, 13035, 390);
-    PlanToolbarCommands run;
-    run.print = [this] { TiskanjeSeznama(); };
-    run.add = [this] { Novaknjizba(); };
-    run.find = [this] { Najdi(); };
-    run.sort = [this] { Sortiraj(); };
-    run.filter = [this] { Filtrira(); };
-    run.remove = [this] { Brisiplan(); };
-    run.report = [this] { izpisi_Click(); };
-    run.readWrite = [this] { Citapise(); };
-    run.list = [this] { return rs; };
-    zapri = make<QPushButton>(this, QStringLiteral("zapri"), QStringLiteral("Zapri"));
-    place(zapri, 12000, 30, 975, 330);
-
-    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), QStringLiteral("Prikazani projekti"));
-    place(Frame1, 120, 450, 2895, 690);
-    const char *options[] = {"Aktivni", "Neaktivni", "Vsi"};
-    const int optionLeft[] = {120, 1080, 2160};
-    for (int i = 0; i < 3; ++i) {
-        Option1[i] = make<QRadioButton>(Frame1, QStringLiteral("Option1(%1)").arg(i), QString::fromUtf8(options[i]));
-        place(Option1[i], optionLeft[i], 270, i == 1 ? 1080 : 900, 285);
-        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Click(i); });
-    }
-    Option1[0]->setChecked(true);
-
-    Tabela = make<grid::DataGrid>(this, QStringLiteral("Tabela"));
-    place(Tabela, 120, 1200, 4935, 6015);
-    addPlanListColumns(Tabela, {700, 1200, 420, 1000, 1600, 1300});
-    setUpPlanToolbar(Gumbi, Tabela, kTitle, run);
-    holdRowWhileChanged(Tabela);
-    connect(Tabela, &grid::DataGrid::GotFocus, this, [this] { listGuard(); });
+    buildListBar(13035, 12000, true);
+    buildListOptions(2895, 690, {120, 1080, 2160}, {900, 1080, 900}, 270);
+    buildList(QRect(120, 1200, 4935, 6015), {700, 1200, 420, 1000, 1600, 1300}, QRect(1200, 7320, 1905, 330));
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &key, int) {
         if (key == 45)
             Novaknjizba();
     });
 
-    Adoc1 = make<grid::DataControl>(this, QStringLiteral("Adoc1"));
-    place(Adoc1, 1200, 7320, 1905, 330);
-    Tabela->setDataSource(Adoc1);
-
     // The plan header.
     label(this, QStringLiteral("Projekt:"), 4440, 540, 720, true)->setObjectName(QStringLiteral("Label1"));
-    projekt = make<codelists::DropDownCombo>(this, QStringLiteral("projekt"));
-    QPalette info = projekt->palette();
-    info.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
-    info.setColor(QPalette::Text, QApplication::palette().color(QPalette::ToolTipText));
-    projekt->setPalette(info);
-    place(projekt, 5160, 480, 1575, 315);
-    Command4 = make<QPushButton>(this, QStringLiteral("Command4"), st->standardIcon(QStyle::SP_FileDialogContentsView), QString());
-    place(Command4, 6840, 480, 315, 315);
-    aktiven = make<QCheckBox>(this, QStringLiteral("aktiven"), QStringLiteral("Aktiven"));
+    buildProjectBoxes(5160, 6840, 7320, 975, true);
     aktiven->setChecked(true);
-    place(aktiven, 7320, 510, 975, 255);
     naziv = make<QLineEdit>(this, QStringLiteral("naziv"));
     naziv->setMaxLength(50);
     place(naziv, 5160, 840, 4935, 315);
@@ -207,21 +143,7 @@ void vplananalitika::buildLayout()
     Command4->setFocusPolicy(Qt::ClickFocus);
     QWidget::setTabOrder(projekt, naziv);
 
-    connect(opusti, &QPushButton::clicked, this, [this] { opusti_Click(); });
-    connect(shrani, &QPushButton::clicked, this, [this] { shrani_Click(); });
-    connect(izpisi, &QPushButton::clicked, this, [this] { izpisi_Click(); });
-    connect(zapri, &QPushButton::clicked, this, [this] { zapri_Click(); });
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-
-    projekt->onDropDown = [this] { projekt_DropDown(); };
-    projekt->onGotFocus = [this] { projectFlag_ = true; };
-    projekt->onLostFocus = [this] { projectFlag_ = false; };
-    projekt->onValidate = [this] {
-        const QWidget *to = QApplication::focusWidget();
-        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool())
-            return true;
-        return projekt_Validate();
-    };
+    connectPlanControls();
 
     fields = new grid::BoundFields(this);
 
@@ -239,29 +161,18 @@ void vplananalitika::buildLayout()
     preview_->KeyPress = [this](int &ascii) {
         QWidget *f = QApplication::focusWidget();
         if (projectBoxHasFocus()) {
-            if (ascii == 13) {
-                ascii = 0;
-                core::SendKeysSafe(QStringLiteral("{tab}"));
-            } else if (ascii == 27) {
+            if (ascii == 27) {
                 ascii = 0;
                 backToList();
-            } else if (ascii > 90) {
+            } else if (!enterAsTab(ascii) && ascii > 90) {
                 const QString up = QString(QChar(ascii)).toUpper();
                 if (up.size() == 1)
                     ascii = up.at(0).unicode();
             }
             return;
         }
-        if (f != prihodki)
-            return;
-        if (ascii > 57) {
-            ascii = 0;
-        } else if (ascii == 13) {
-            ascii = 0;
-            core::SendKeysSafe(QStringLiteral("{tab}"));
-        } else if (ascii == '.') {
-            ascii = ',';
-        }
+        if (f == prihodki)
+            amountBoxKey(ascii);
     };
 }
 
@@ -359,12 +270,6 @@ QPoint vplananalitika::lineGridOrigin(int kind) const
     return form + tab + inTab;
 }
 
-bool vplananalitika::projectBoxHasFocus() const
-{
-    const QWidget *f = QApplication::focusWidget();
-    return f && (f == projekt || projekt->isAncestorOf(f));
-}
-
 bool vplananalitika::focusInLineGrid() const
 {
     const QWidget *f = QApplication::focusWidget();
@@ -402,10 +307,7 @@ void vplananalitika::Form_Load()
         NaloziPorabe();
     }
     osvezids();
-    try {
-        Adoc1->setCaption(recordCounter(*rs));
-    } catch (const vb::Error &) {
-    }
+    showRecordCounter();
     lookups_.open(c.cnTol, gax_, c.cnPart);
     rsNalogi_ = lookups_.rsNalogi;
     seekNalogi_ = lookups_.seekNalogi;
@@ -454,19 +356,15 @@ void vplananalitika::osvezids()
     fields->bindText(naziv, QStringLiteral("naziv"), {}, QStringLiteral("Naziv"));
     fields->bindCheck(aktiven, QStringLiteral("aktiven"));
     fields->bindText(prihodki, QStringLiteral("prihodki"), kAmountFormat, QStringLiteral("Planirani prihodki"));
-    fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
+    bindContractValue();
 }
-
-void vplananalitika::rebindGrid() { rebindList(Tabela); }
-
-QString vplananalitika::projectText() const { return projekt->currentText(); }
 
 void vplananalitika::MoveComplete(int reason, const vb::Error *, int &, db::Recordset &)
 {
     if (!rs)
         return;
     try {
-        if (reason != db::adRsnRequery && hasCurrentRow(*rs) && !projectFlag_) {
+        if (followsMove(reason)) {
             const vb::Variant code = rs->Fields(QStringLiteral("projekt")).Value();
             if (!code.isNull()) {
                 projekt->setEditText(core::NzString(code));
@@ -476,26 +374,11 @@ void vplananalitika::MoveComplete(int reason, const vb::Error *, int &, db::Reco
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
     }
-    try {
-        Adoc1->setCaption(recordCounter(*rs));
-    } catch (const vb::Error &) {
-    }
+    showRecordCounter();
     allowLines();
 }
 
-void vplananalitika::Novaknjizba()
-{
-    projekt->setEditText(QString());
-    projekt->setFocus();
-}
-
 bool vplananalitika::kontrola() { return planning::kontrola(projectText(), *fields, projekt); }
-
-void vplananalitika::setOption(int index)
-{
-    for (int i = 0; i < 3; ++i)
-        Option1[i]->setChecked(i == index);
-}
 
 void vplananalitika::Option1_Click(int index)
 {
@@ -574,7 +457,7 @@ bool vplananalitika::projekt_Validate()
         projectFlag_ = flag;
         if (moved)
             NaloziPorabe();
-        fields->bindText(vrednostpogodbe, QStringLiteral("vrednostpog"), kAmountFormat, QStringLiteral("Vrednost pogodbe"));
+        bindContractValue();
     } catch (const vb::Error &e) {
         ui::showErrorBox(kTitle, e);
     }
@@ -582,8 +465,6 @@ bool vplananalitika::projekt_Validate()
     thenToList();
     return true;
 }
-
-void vplananalitika::Command4_Click() { showProjectInCodeList(projectText()); }
 
 void vplananalitika::shrani_Click()
 {
@@ -599,8 +480,6 @@ void vplananalitika::opusti_Click()
 {
     cancelPlanEdit(*fields, opusti, *rs, Tabela, [this] { osvezids(); });
 }
-
-bool vplananalitika::listGuard() { return guardPendingRow(rs, opusti); }
 
 void vplananalitika::zapri_Click()
 {
@@ -641,77 +520,26 @@ void vplananalitika::Brisiplan()
     int visibleRow = -1;
     {
         Deleting d(deleting_);
-        visibleRow = Tabela->Row();
-        try {
-            rs->Delete();
-        } catch (const vb::Error &) {
-        }
-        try {
-            rs->UpdateBatch();
-        } catch (const vb::Error &) {
-        }
-        try {
-            if (rs->RecordCount() < 3) {
-                rs->Requery();
-                rebindGrid();
-            }
-        } catch (const vb::Error &) {
-        }
+        deletePlanRow(*rs, Tabela, [&] { visibleRow = Tabela->Row(); });
     }
-    try {
-        if (rs->RecordCount() == 0 || rs->EOF()) {
-            Tabela->Refresh();
-            Novaknjizba();
-        } else {
+    showListAfterDelete(
+        *rs, Tabela, [this] { Novaknjizba(); },
+        [&] {
             if (visibleRow >= 0)
                 Tabela->setRow(std::min(visibleRow, int(rs->RecordCount()) - 1));
-            Tabela->Refresh();
+        },
+        [this] {
             // The header and the tabs show the plan the list now stands on, not the deleted one.
             if (hasCurrentRow(*rs)) {
                 projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
                 NaloziPorabe();
             }
-        }
-    } catch (const vb::Error &) {
-    }
+        });
     allowLines();
     Tabela->setFocus();
 }
 
-void vplananalitika::Citapise()
-{
-    if (!Adoc1->Recordset() || !hasCurrentRow(*Adoc1->Recordset()))
-        return;
-    toggleListEditing(Gumbi, Tabela, *rs);
-}
-
-void vplananalitika::Filtrira()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFilter(Tabela, Adoc1, sortField, false);
-}
-
-void vplananalitika::Najdi()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    openListFind(Tabela, Adoc1);
-}
-
-void vplananalitika::Sortiraj()
-{
-    if (Tabela->Col() < 0 || !rs)
-        return;
-    sortListByColumn(Tabela, *rs, sortField);
-}
-
-void vplananalitika::TiskanjeSeznama()
-{
-    if (!rs)
-        return;
-    dialogs::printList(Tabela, rs, kTitle, true);
-}
+void vplananalitika::TiskanjeSeznama() { printList(); }
 
 void vplananalitika::Novi(int kind)
 {
@@ -848,13 +676,8 @@ void vplananalitika::izpisi_Click()
 
 bool vplananalitika::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == prihodki) {
-        QPointer<QLineEdit> b(prihodki);
-        QTimer::singleShot(0, prihodki, [b] {
-            if (b && b->hasFocus())
-                b->setSelection(0, 20);
-        });
-    }
+    if (event->type() == QEvent::FocusIn && watched == prihodki)
+        selectWhenFocused(prihodki);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -4,29 +4,20 @@
 // project's material, service, labour, machinery and indirect-cost lines, planned and actual,
 // each with its toolbar and its sum.
 #include "planning/analytic.h"
-#include "platform/db/recordset.h"
-
-#include <QWidget>
+#include "planning/planlistwindow.h"
 
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 
-namespace codelists {
-class DropDownCombo;
-}
 namespace db {
 class Connection;
 }
 namespace grid {
-class BoundFields;
 class DataControl;
 class DataGrid;
 class ImageList;
@@ -38,7 +29,7 @@ namespace planning {
 
 class LineGrid;
 
-class vplananalitika : public QWidget, private db::RecordsetEvents {
+class vplananalitika : public PlanListWindow, private db::RecordsetEvents {
 public:
     explicit vplananalitika(QWidget *parent = nullptr);
     ~vplananalitika() override;
@@ -54,11 +45,10 @@ public:
     void PISIVSOTE5() { PISIVSOTE(5); }
 
     // The plan list.
-    void Novaknjizba();
-    void Brisiplan();
-    void Najdi();
-    void Sortiraj();
-    void Filtrira();
+    void Brisiplan() override;
+    using PlanListWindow::Filtrira;
+    using PlanListWindow::Najdi;
+    using PlanListWindow::Sortiraj;
     bool kontrola();
     void osvezids();
 
@@ -81,17 +71,14 @@ public:
     void mnubrisi5() { mnubrisi(5); }
 
     // The buttons.
-    void shrani_Click();
-    void opusti_Click();
-    void zapri_Click();
-    void izpisi_Click();
-    void Command4_Click();
-    void Option1_Click(int index);
-    void Citapise();
+    void shrani_Click() override;
+    void opusti_Click() override;
+    void zapri_Click() override;
+    void izpisi_Click() override;
+    void Option1_Click(int index) override;
     void TiskanjeSeznama();
-    void projekt_DropDown();
-    // The project check; false keeps the focus in the project box.
-    bool projekt_Validate();
+    void projekt_DropDown() override;
+    bool projekt_Validate() override;
 
     bool deleting() const { return deleting_; }
     const AnalyticLines &lines() const { return lines_; }
@@ -101,28 +88,11 @@ public:
     // The window's own connection to the stock database (null when the firm has none).
     const std::shared_ptr<db::Connection> &stockConnection() const { return gax_; }
 
-    std::shared_ptr<db::Recordset> rs;
-    QString sortField;
-
-    grid::Toolbar *Gumbi = nullptr;
-    QPushButton *zapri = nullptr;
-    QGroupBox *Frame1 = nullptr;
-    QRadioButton *Option1[3] = {nullptr, nullptr, nullptr};
-    grid::DataGrid *Tabela = nullptr;
-    grid::DataControl *Adoc1 = nullptr;
-    codelists::DropDownCombo *projekt = nullptr;
-    QPushButton *Command4 = nullptr;
-    QCheckBox *aktiven = nullptr;
-    QLineEdit *naziv = nullptr;
-    QLineEdit *prihodki = nullptr;
     QLineEdit *stroskiskupaj = nullptr;
-    QLineEdit *vrednostpogodbe = nullptr;
     QTabWidget *SSTab1 = nullptr;
     std::array<grid::Toolbar *, kLineKinds> toolbars{};
     std::array<grid::DataControl *, kLineKinds> dataControls{};
     std::array<QLabel *, kLineKinds> vsota{};
-    QPushButton *opusti = nullptr, *shrani = nullptr, *izpisi = nullptr;
-    grid::BoundFields *fields = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -133,12 +103,7 @@ private:
     void buildLineTab(const LineKind &kind);
     void Form_Load();
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
-    void rebindGrid();
-    bool listGuard();
     void cancelPending();
-    void setOption(int index);
-    QString projectText() const;
-    bool projectBoxHasFocus() const;
     bool focusInLineGrid() const;
     void backToList();
     void showSums();
@@ -151,9 +116,7 @@ private:
     AnalyticLookups lookups_;
     std::array<grid::DataGrid *, kLineKinds> grids_{};
     std::array<LineGrid *, kLineKinds> lineGrids_{};
-    std::unique_ptr<grid::ImageList> slike_;
     grid::KeyPreview *preview_ = nullptr;
-    bool projectFlag_ = false;
     bool deleting_ = false;
     bool leaving_ = false;
 };

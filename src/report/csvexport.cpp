@@ -1,9 +1,7 @@
 #include "report/csvexport.h"
 
 #include "report/definition.h"
-#include "report/expression.h"
-#include "report/handover.h"
-#include "report/sections.h"
+#include "report/exportbody.h"
 
 #include "core/globals.h"
 #include "core/registry.h"
@@ -24,59 +22,47 @@ namespace report {
 
 namespace {
 
-QString key(const char *prefix, int i, const char *suffix = "")
-{
-    return QLatin1String(prefix) + QString::number(i) + QLatin1String(suffix);
-}
-
 QString convert(const EngineState &st, const QString &text)
 {
     return core::isBlank(st.codePage) ? text : core::WindowsToCodePage(vb::Variant(text), st.codePage);
 }
 
-// One field of a value line for column i of level n.
-QString csvField(EngineState &st, int n, int i, const ExportCaller &caller)
+// One field of a value line.
+QString csvField(const EngineState &st, const ExportCell &cell)
 {
-    QString rest = defValue(st, key("POLJA", n), key("P", i, "D"));
-    const QString expression = core::NextToken(rest);
-    if (n == 1 && caller.DOKBREZPOSTAVK) {
-        if (!core::isBlank(rest))
-            core::NextToken(rest);
-        // The sum markers still count, for a value that is not written.
-        exportSum(st, i, rspolje(st, expression), rest);
+    switch (cell.kind) {
+    case ExportCell::Kind::LeftOut:
         return QString();
+    case ExportCell::Kind::Plain: {
+        const QString text = convert(st, cell.value.isNull() ? QString() : vb::CStr(cell.value));
+        return st.codePage == QLatin1String("SCZ") ? text : QLatin1Char('"') + text.trimmed() + QLatin1Char('"');
     }
-    const vb::Variant value = rspolje(st, expression);
-    QString text;
-    if (rest.isEmpty()) {
-        text = convert(st, value.isNull() ? QString() : vb::CStr(value));
-        if (st.codePage != QLatin1String("SCZ"))
-            text = QLatin1Char('"') + text.trimmed() + QLatin1Char('"');
-    } else {
-        const QString format = core::NextToken(rest);
-        if (format.trimmed().toUpper() == QLatin1String("BOOL")) {
-            text = core::NextToken(rest);
-            if (!value.isNull() && !value.toBool())
-                text = core::NextToken(rest);
-        } else {
-            text = vb::Format(value, format.trimmed());
-        }
+    case ExportCell::Kind::Formatted:
+        break;
     }
-    exportSum(st, i, value, rest);
-    return text;
+    return cell.text;
 }
 
-void writeValueLine(EngineState &st, int n, const ExportCaller &caller)
-{
-    const int np = st.columnCount();
-    QString line;
-    for (int i = 1; i <= np; ++i) {
-        line += csvField(st, n, i, caller);
-        if (i < np)
-            line += QLatin1Char(';');
+// The CSV file's lines: a value line is its fields joined with ";".
+class CsvLines : public ExportRowWriter {
+public:
+    explicit CsvLines(const QString &imedat) : imedat_(imedat) {}
+    void setColumns(EngineState &st, const QString &se) override { CSVPostaviSirine(st, se); }
+    void writeCaptions(EngineState &st) override { CSVPolja(st); }
+    QString progressLabel(const EngineState &) const override { return QStringLiteral("Ime datoteke: ") + imedat_; }
+    void beginRow(EngineState &) override { line_.clear(); }
+    void writeCell(EngineState &st, int column, const ExportCell &cell) override
+    {
+        if (column > 1)
+            line_ += QLatin1Char(';');
+        line_ += csvField(st, cell);
     }
-    st.excelApp->writeCsvLine(line);
-}
+    void endRow(EngineState &st) override { st.excelApp->writeCsvLine(line_); }
+
+private:
+    QString imedat_;
+    QString line_;
+};
 
 } // namespace
 
@@ -107,61 +93,15 @@ void CSVPolja(EngineState &st)
     st.excelApp->writeCsvLine(line);
 }
 
+void CSVPostaviSirine(EngineState &st, const QString &se)
+{
+    exportColumns(st, se, QStringLiteral(" "));
+}
+
 void CSVtelo(EngineState &st, const ExportCaller &caller, const QString &imedat)
 {
-    st.inGroup = false;
-    const int last = defCount(st, QStringLiteral("TELO"), QStringLiteral("NRS"));
-    XSEKCIJA(st, QStringLiteral("TELO"));
-    st.bodyCopies = 1;
-    for (int n = 1; n <= last; ++n) {
-        st.bodyLevel = n;
-        const QString polja = key("POLJA", n);
-        exportColumns(st, polja, QStringLiteral(" "));
-        XSEKCIJA(st, key("ZACETEK", n));
-        CSVPolja(st);
-        const int k = int(vb::Val(defValue(st, key("TELO", n), QStringLiteral("RS"))));
-        if (k <= 0 || k >= kRecordsetSlots)
-            continue;
-        XSEKCIJA(st, key("ZAC_STANJE", n));
-        auto rs = st.recordsets[size_t(k)];
-        if (!rs || (rs->BOF() && rs->EOF()))
-            continue;
-        rs->MoveFirst();
-        if (!st.progressHidden && st.showProgress)
-            st.showProgress(QStringLiteral("Ime datoteke: ") + imedat);
-        while (!rs->EOF() && !core::runState().stopRequested) {
-            XSEKCIJA(st, key("TELO_INIT", n));
-            if (exportLabelPrompt(st, caller))
-                return;
-            XSEKCIJA(st, key("TELO_VSTOP", n));
-            bool line = true;
-            for (int c = 0; c < st.bodyCopies; ++c)
-                XSEKCIJA(st, key("TELO", n), line);
-            if (line) {
-                const QString grupa = defValue(st, key("TELO", n), QStringLiteral("GRUPA1"));
-                if (!core::isBlank(grupa)) {
-                    st.groupRecordset = std::dynamic_pointer_cast<db::Recordset>(rs->Fields(grupa).Value().objectValue());
-                    st.inGroup = true;
-                    if (!defValue(st, QStringLiteral("GRUPA1"), QStringLiteral("NT")).isEmpty()) {
-                        for (auto &g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-                            XSEKCIJA(st, QStringLiteral("GRUPA1"));
-                        st.inGroup = false;
-                    }
-                }
-                if (st.inGroup) {
-                    for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-                        writeValueLine(st, n, caller);
-                    st.inGroup = false;
-                } else {
-                    writeValueLine(st, n, caller);
-                }
-                XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
-            }
-            rs->MoveNext();
-            if (st.yield)
-                st.yield();
-        }
-    }
+    CsvLines lines(imedat);
+    exportBody(st, caller, lines);
 }
 
 bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imedat, ui::Prompter &prompter)

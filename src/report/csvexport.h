@@ -34,6 +34,9 @@ private:
 
 // The CSV body run of one document (CSVtelo); `imedat` is shown in the progress window.
 void CSVtelo(EngineState &st, const ExportCaller &caller, const QString &imedat);
+// The columns of a level from section `se`, the lines of a caption joined with a blank
+// (CSVPostaviSirine).
+void CSVPostaviSirine(EngineState &st, const QString &se);
 // The caption line of a level (CSVPolja).
 void CSVPolja(EngineState &st);
 

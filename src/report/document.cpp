@@ -590,11 +590,11 @@ bool openRunRecordsets(DocumentRun &run, int from)
                     break;
                 sql += piece + QLatin1Char(' ');
             }
-            if (!sql.isEmpty()) {
+            QString cn = key(st, rsSection, QStringLiteral("CN%1").arg(i));
+            if (!sql.isEmpty() && !(run.loopMode && i > 0 && run.slices.open(st, i, sql, cn))) {
                 PARAMETRIVSQL(sql);
                 st.recordsets[size_t(i)] = std::make_shared<db::Recordset>();
                 st.recordsets[size_t(i)]->setCursorLocation(db::adUseClient);
-                QString cn = key(st, rsSection, QStringLiteral("CN%1").arg(i));
                 try {
                     ODPRI_SQL(st, sql, cn, i);
                 } catch (const vb::Error &e) {
@@ -693,6 +693,7 @@ void DOKtisk(DocumentRun &run)
     };
 
     for (int copy = 0; copy < passes; ++copy) {
+        run.slices.reset();
         // The page range ended the copy before: the next copy prints its range again.
         if (copy > 0 && run.rangeEnded) {
             stopFlag() = false;

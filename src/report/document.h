@@ -4,6 +4,7 @@
 // groups and sums (DOKtelo). The print window and the preview start it with their choices; a
 // caller without a window starts it the same way.
 #include "report/engine.h"
+#include "report/loopslices.h"
 
 #include <QString>
 
@@ -64,6 +65,8 @@ struct DocumentRun {
     std::function<void()> hideProgress;
     // A fax run: called as each document begins (the window starts driving the fax program).
     std::function<void()> faxDocument;
+    // The documents' recordsets read once for the run where their queries allow it.
+    LoopSlices slices;
 };
 
 // Opens the recordsets of a document from slot `from` to RSNUM. False when recordset 0 had no

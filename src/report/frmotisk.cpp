@@ -18,6 +18,7 @@
 #include "core/tols.h"
 #include "platform/db/recordset.h"
 #include "platform/office/opener.h"
+#include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
@@ -47,7 +48,6 @@
 namespace report {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 
 const QString kNothingToPrint = QStringLiteral("Ni podatkov za izpis.");
 const QString kNoFaxPrinter =
@@ -314,7 +314,7 @@ void frmOTISK::load()
     const bool listed = family.startsWith(QLatin1String("DOK")) || family.startsWith(QLatin1String("POR"));
     frameVrsta->setVisible(listed);
     adjustSize();
-    resize(std::max(width(), 540), std::max(sizeHint().height(), int(std::lround((listed ? 3645 : 2600) / kTwipsPerPixel))));
+    resize(std::max(width(), 540), std::max(sizeHint().height(), grid::toPixels(listed ? 3645 : 2600)));
     if (!listed)
         return;
     openCompanyRecord();

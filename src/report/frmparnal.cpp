@@ -2,6 +2,7 @@
 
 #include "report/handover.h"
 
+#include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
@@ -16,10 +17,8 @@ namespace report {
 
 namespace {
 
-int px(int twips)
-{
-    return twips / 15;
-}
+// The window was laid out truncating twips to whole pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 QString fieldText(const vb::Variant &v)
 {
@@ -53,12 +52,12 @@ FrmPARnal::FrmPARnal(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPARnal"));
     setWindowTitle(QStringLiteral("Parametri nalepke"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(px(5835), px(3195) - 25);
-    move(px(2760), px(3750));
+    setFixedSize(grid::toPixelsTruncated(5835), grid::toPixelsTruncated(3195) - 25);
+    move(grid::toPixelsTruncated(2760), grid::toPixelsTruncated(3750));
     auto label = [this](const char *name, const QString &text, int l, int t, int w) {
         auto *lb = new QLabel(text, this);
         lb->setObjectName(QLatin1String(name));
-        lb->setGeometry(px(l), px(t), px(w), px(255));
+        lb->setGeometry(grid::toPixels(l, t, w, 255, kRounding));
     };
     label("Label1", QStringLiteral("Šifra:"), 120, 120, 1935);
     label("Label2", QStringLiteral("Koda:"), 2520, 120, 1815);
@@ -76,7 +75,7 @@ FrmPARnal::FrmPARnal(QWidget *parent) : QDialog(parent)
     auto button = [this](const char *name, const QString &text, int l, int t, int w, void (FrmPARnal::*slot)()) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(px(l), px(t), px(w), px(495));
+        b->setGeometry(grid::toPixels(l, t, w, 495, kRounding));
         b->setAutoDefault(false);
         // The narrow buttons of the original wrap their captions; here the font shrinks to fit.
         QFont f = b->font();
@@ -98,7 +97,7 @@ QLineEdit *FrmPARnal::field(const char *name, int left, int top, int width)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
-    e->setGeometry(px(left), px(top), px(width), px(285));
+    e->setGeometry(grid::toPixels(left, top, width, 285, kRounding));
     e->installEventFilter(this);
     return e;
 }

@@ -47,13 +47,7 @@ void apply(Surface &o, const PreviewEntry &e, double F, const RtfReplayer &rtf)
         return;
     }
     if (n == QLatin1String("RTF")) {
-        const QVariantList l = a.toList();
-        if (l.size() < 11 || !rtf)
-            return;
-        const QRectF page(QPointF(num(l[1]) * F, num(l[2]) * F), QPointF(num(l[3]) * F, num(l[4]) * F));
-        const QRectF render(QPointF(num(l[5]) * F, num(l[6]) * F), QPointF(num(l[7]) * F, num(l[8]) * F));
-        const double bottom = rtf(o, l[0].toString(), page, render, l[9].toInt(), l[10].toInt(), F);
-        o.setCurrentY(bottom);
+        pisiRTF(o, a, F, rtf);
         return;
     }
     // The rest without regard to letter case.
@@ -165,6 +159,17 @@ void risicrto(Surface &o, const QVariant &args, double F)
         o.Line(QPointF(num(from[0]) * F, num(from[1]) * F), end, box);
     else
         o.Line(std::nullopt, end, box);
+}
+
+void pisiRTF(Surface &o, const QVariant &args, double F, const RtfReplayer &rtf)
+{
+    const QVariantList l = args.toList();
+    if (l.size() < 11 || !rtf)
+        return;
+    const QRectF page(QPointF(num(l[1]) * F, num(l[2]) * F), QPointF(num(l[3]) * F, num(l[4]) * F));
+    const QRectF render(QPointF(num(l[5]) * F, num(l[6]) * F), QPointF(num(l[7]) * F, num(l[8]) * F));
+    const double bottom = rtf(o, l[0].toString(), page, render, l[9].toInt(), l[10].toInt(), F);
+    o.setCurrentY(bottom);
 }
 
 void risisliko(Surface &o, const QVariant &args, double F)

@@ -28,8 +28,10 @@ void replayPage(Surface &o, int page, double F = 1.0, const RtfReplayer &rtf = {
 // from the run's set-up, else from page 1.
 void replaySetup(Surface &o, double F = 1.0);
 
-// The line or box of a "Line" entry (risicrto), the picture of a "PaintPicture" entry (risisliko).
+// The line or box of a "Line" entry (risicrto), the picture of a "PaintPicture" entry (risisliko),
+// the rich text of an "RTF" entry (pisiRTF: nothing without a replayer).
 void risicrto(Surface &o, const QVariant &args, double F = 1.0);
 void risisliko(Surface &o, const QVariant &args, double F = 1.0);
+void pisiRTF(Surface &o, const QVariant &args, double F, const RtfReplayer &rtf);
 
 } // namespace report

@@ -2,9 +2,7 @@
 
 #include "report/csvexport.h"
 #include "report/definition.h"
-#include "report/expression.h"
-#include "report/handover.h"
-#include "report/sections.h"
+#include "report/exportbody.h"
 
 #include "core/export.h"
 #include "core/globals.h"
@@ -25,57 +23,46 @@ namespace report {
 
 namespace {
 
-QString key(const char *prefix, int i, const char *suffix = "")
+// The cell of a value line in the current item row.
+void writeItemCell(EngineState &st, int column, const ExportCell &cell, SheetExport &sheet)
 {
-    return QLatin1String(prefix) + QString::number(i) + QLatin1String(suffix);
-}
-
-// The cell of column i in the current item row.
-void writeItemCell(EngineState &st, int n, int i, const ExportCaller &caller, SheetExport &sheet)
-{
-    QString rest = defValue(st, key("POLJA", n), key("P", i, "D"));
-    const QString expression = core::NextToken(rest);
-    if (n == 1 && caller.DOKBREZPOSTAVK) {
-        if (!core::isBlank(rest))
-            core::NextToken(rest);
-        exportSum(st, i, rspolje(st, expression), rest);
+    if (cell.kind == ExportCell::Kind::LeftOut)
+        return;
+    office::WorkbookCell &c = sheet.workbook.cell(st.excelRow, column);
+    if (cell.kind == ExportCell::Kind::Plain) {
+        c.numberFormat = QStringLiteral("@");
+        c.value = cell.value;
         return;
     }
-    const vb::Variant value = rspolje(st, expression);
-    office::WorkbookCell &cell = sheet.workbook.cell(st.excelRow, i);
-    if (rest.isEmpty()) {
-        cell.numberFormat = QStringLiteral("@");
-        cell.value = value;
+    if (vb::IsNumeric(vb::Variant(cell.text))) {
+        c.value = cell.value;
+        c.numberFormat = cell.format;
     } else {
-        const QString format = core::NextToken(rest);
-        QString text;
-        QString last = format.trimmed();
-        if (last.toUpper() == QLatin1String("BOOL")) {
-            text = core::NextToken(rest);
-            if (!value.isNull() && !value.toBool())
-                text = core::NextToken(rest);
-            last = text;
-        } else {
-            text = vb::Format(value, last);
-        }
-        if (vb::IsNumeric(vb::Variant(text))) {
-            cell.value = value;
-            cell.numberFormat = last;
-        } else {
-            cell.value = vb::Variant(text);
-        }
-        if (st.yield)
-            st.yield();
+        c.value = vb::Variant(cell.text);
     }
-    exportSum(st, i, value, rest);
+    if (st.yield)
+        st.yield();
 }
 
-void writeItemRow(EngineState &st, int n, const ExportCaller &caller, SheetExport &sheet)
-{
-    ++st.excelRow;
-    for (int i = 1; i <= st.columnCount(); ++i)
-        writeItemCell(st, n, i, caller, sheet);
-}
+// The sheet's rows: a value line is a row of typed cells; a level ends with its columns fitted.
+class SheetRows : public ExportRowWriter {
+public:
+    explicit SheetRows(SheetExport &sheet) : sheet_(sheet) { closingSections = true; }
+    void setColumns(EngineState &st, const QString &se) override { xDOKPostaviSirine(st, se); }
+    void writeCaptions(EngineState &st) override { xdokPolja(st, sheet_); }
+    QString progressLabel(const EngineState &st) const override { return QStringLiteral("Stran: %1").arg(st.pageNumber); }
+    void beginRow(EngineState &st) override { ++st.excelRow; }
+    void writeCell(EngineState &st, int column, const ExportCell &cell) override { writeItemCell(st, column, cell, sheet_); }
+    void endRow(EngineState &) override {}
+    void endLevel(EngineState &st) override
+    {
+        for (int i = 2; i <= st.columnCount(); ++i)
+            sheet_.workbook.autoFit(i);
+    }
+
+private:
+    SheetExport &sheet_;
+};
 
 // A file name that is new in the export folder, from the title.
 QString freshWorkbookFile(const QString &title)
@@ -116,67 +103,15 @@ void xdokPolja(EngineState &st, SheetExport &sheet)
     sheet.workbook.cell(1, 1).bold = true;
 }
 
+void xDOKPostaviSirine(EngineState &st, const QString &se)
+{
+    exportColumns(st, se, QStringLiteral("\n"));
+}
+
 void XDOKtelo(EngineState &st, const ExportCaller &caller, SheetExport &sheet)
 {
-    st.inGroup = false;
-    const int last = defCount(st, QStringLiteral("TELO"), QStringLiteral("NRS"));
-    XSEKCIJA(st, QStringLiteral("TELO"));
-    st.bodyCopies = 1;
-    for (int n = 1; n <= last; ++n) {
-        st.bodyLevel = n;
-        exportColumns(st, key("POLJA", n), QStringLiteral("\n"));
-        XSEKCIJA(st, key("ZACETEK", n));
-        xdokPolja(st, sheet);
-        const int k = int(vb::Val(defValue(st, key("TELO", n), QStringLiteral("RS"))));
-        if (k > 0 && k < kRecordsetSlots) {
-            XSEKCIJA(st, key("ZAC_STANJE", n));
-            auto rs = st.recordsets[size_t(k)];
-            if (rs && !(rs->BOF() && rs->EOF())) {
-                rs->MoveFirst();
-                if (!st.progressHidden && st.showProgress)
-                    st.showProgress(QStringLiteral("Stran: %1").arg(st.pageNumber));
-                while (!rs->EOF() && !core::runState().stopRequested) {
-                    XSEKCIJA(st, key("TELO_INIT", n));
-                    if (exportLabelPrompt(st, caller))
-                        return;
-                    XSEKCIJA(st, key("TELO_VSTOP", n));
-                    bool line = true;
-                    for (int c = 0; c < st.bodyCopies; ++c)
-                        XSEKCIJA(st, key("TELO", n), line);
-                    if (line) {
-                        const QString grupa = defValue(st, key("TELO", n), QStringLiteral("GRUPA1"));
-                        if (!core::isBlank(grupa)) {
-                            st.groupRecordset = std::dynamic_pointer_cast<db::Recordset>(rs->Fields(grupa).Value().objectValue());
-                            st.inGroup = true;
-                            if (!defValue(st, QStringLiteral("GRUPA1"), QStringLiteral("NT")).isEmpty()) {
-                                for (auto &g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-                                    XSEKCIJA(st, QStringLiteral("GRUPA1"));
-                                st.inGroup = false;
-                            }
-                        }
-                        if (st.inGroup) {
-                            for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-                                writeItemRow(st, n, caller, sheet);
-                            st.inGroup = false;
-                        } else {
-                            writeItemRow(st, n, caller, sheet);
-                        }
-                        XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
-                    }
-                    XSEKCIJA(st, key("TELO_KONEC", n));
-                    rs->MoveNext();
-                    if (st.yield)
-                        st.yield();
-                }
-                XSEKCIJA(st, key("VSOTA", n));
-            }
-        }
-        XSEKCIJA(st, key("KONEC_INIT", n));
-        XSEKCIJA(st, key("KONEC", n));
-        for (int i = 2; i <= st.columnCount(); ++i)
-            sheet.workbook.autoFit(i);
-    }
-    XSEKCIJA(st, QStringLiteral("KONEC_STRANI"));
+    SheetRows rows(sheet);
+    exportBody(st, caller, rows);
 }
 
 SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const QString &title,

@@ -25,6 +25,9 @@ public:
 
 // The spreadsheet body run of one document (XDOKtelo).
 void XDOKtelo(EngineState &st, const ExportCaller &caller, SheetExport &sheet);
+// The columns of a level from section `se`, the lines of a caption joined with a line feed
+// (xDOKPostaviSirine).
+void xDOKPostaviSirine(EngineState &st, const QString &se);
 // The bold caption row of the current level (xdokPolja).
 void xdokPolja(EngineState &st, SheetExport &sheet);
 

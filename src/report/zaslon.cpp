@@ -3,6 +3,7 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "core/globals.h"
+#include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
@@ -26,17 +27,16 @@
 namespace report {
 namespace {
 
-constexpr double kTwipsPerPixel = 15;
 Zaslon *g_current = nullptr;
 
 int px(double twips)
 {
-    return int(std::lround(twips / kTwipsPerPixel));
+    return int(std::lround(twips / grid::kTwipsPerPixel));
 }
 
 double tw(int pixels)
 {
-    return pixels * kTwipsPerPixel;
+    return pixels * grid::kTwipsPerPixel;
 }
 
 int pageCount()
@@ -46,7 +46,7 @@ int pageCount()
 
 std::shared_ptr<PrinterSurface> newPicture(QSizeF twips)
 {
-    return std::make_shared<PrinterSurface>(print::makePictureSurface(twips, kTwipsPerPixel));
+    return std::make_shared<PrinterSurface>(print::makePictureSurface(twips, grid::kTwipsPerPixel));
 }
 
 // A small picture of a printer for the button that prints the page shown.
@@ -193,7 +193,7 @@ Zaslon::Zaslon(QWidget *parent) : QWidget(parent)
 
     // The page picture of the runs, and the hidden picture that composes several pages.
     picture_ = newPicture(QSizeF(11906, 16838));
-    op_ = std::make_unique<PrinterSurface>(print::makePictureSurface(QSizeF(11906, 16838), kTwipsPerPixel));
+    op_ = std::make_unique<PrinterSurface>(print::makePictureSurface(QSizeF(11906, 16838), grid::kTwipsPerPixel));
     Picture1->setSurface(picture_);
     canvas_ = std::make_shared<PreviewCanvas>();
     canvas_->picture = picture_;

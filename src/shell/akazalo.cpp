@@ -9,6 +9,7 @@
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -49,8 +50,8 @@
 namespace shell {
 namespace {
 
-constexpr int kTwips = 15; // twips per pixel
-int px(int twips) { return twips / kTwips; }
+// The window was laid out truncating twips to whole pixels.
+constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
 const QString kProgram = QStringLiteral("PROGRAM");
 
@@ -104,7 +105,7 @@ void setTextColor(QLabel *label, const QColor &color)
 AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("AKazalo"));
-    resize(px(10605), px(5835));
+    resize(grid::toPixelsTruncated(10605), grid::toPixelsTruncated(5835));
     buildControls();
     buildMenus();
     centralWidget()->installEventFilter(this);
@@ -125,13 +126,13 @@ void AKazalo::buildControls()
 
     Image1 = new QLabel(central);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, px(3780), px(5748));
+    Image1->setGeometry(0, 0, grid::toPixelsTruncated(3780), grid::toPixelsTruncated(5748));
     Image1->setAutoFillBackground(true);
     fillWithGradient(Image1);
 
     Labelarh = new QLabel(central);
     Labelarh->setObjectName(QStringLiteral("Labelarh"));
-    Labelarh->setGeometry(px(840), px(1320), px(1200), px(1305));
+    Labelarh->setGeometry(grid::toPixels(840, 1320, 1200, 1305, kRounding));
     Labelarh->setAttribute(Qt::WA_TranslucentBackground);
     setTextColor(Labelarh, QColor(0x80, 0xFF, 0xFF));
     Labelarh->setAlignment(Qt::AlignCenter);
@@ -158,13 +159,13 @@ void AKazalo::buildControls()
     for (const Btn &b : buttons) {
         auto *w = new PictureButton(b.icon, QString::fromUtf8(b.caption), central);
         w->setObjectName(QString::fromLatin1(b.name));
-        w->setGeometry(px(b.x), px(b.y), px(1335), px(1095));
+        w->setGeometry(grid::toPixels(b.x, b.y, 1335, 1095, kRounding));
         *b.ptr = w;
     }
     PISIGUMB->hide();
 
     Tabela = new TasksGrid(central);
-    Tabela->setGeometry(px(4080), px(2880), px(6495), px(2775));
+    Tabela->setGeometry(grid::toPixels(4080, 2880, 6495, 2775, kRounding));
     Tabela->hide();
     // The grid's caption bar, shown with the grid.
     TabelaCaption = new QLabel(QStringLiteral("OPRAVILA"), central);
@@ -187,7 +188,7 @@ void AKazalo::buildControls()
     Line1 = new QFrame(central);
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
-    Line1->setGeometry(0, 0, px(11520), 2);
+    Line1->setGeometry(0, 0, grid::toPixelsTruncated(11520), 2);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -720,8 +721,8 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
     if (watched == centralWidget() && e->type() == QEvent::Resize) {
         const QWidget *area = centralWidget();
         Line1->setGeometry(0, 0, area->width(), 2);
-        Image1->resize(Image1->width(), qMax(px(5748), area->height()));
-        const int margin = px(200);
+        Image1->resize(Image1->width(), qMax(grid::toPixelsTruncated(5748), area->height()));
+        const int margin = grid::toPixelsTruncated(200);
         const int h = area->height() - Tabela->y() - margin;
         const int w = area->width() - Tabela->x() - margin;
         if (h > 0 && w > 0) Tabela->resize(w, h);

@@ -6,6 +6,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/datetime.h"
@@ -25,7 +26,6 @@
 namespace shell {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 
 QDateEdit *datePicker(const char *name, QWidget *parent)
 {
@@ -119,7 +119,7 @@ Vobdobje::Vobdobje(QWidget *parent)
     Datumdo->setDate(shown(rs_->Fields(QStringLiteral("datumdo")).Value(), 12, 31));
 
     // 3975 by 1545 twips, grown only where the fonts of this desktop need more room.
-    const QSize design(3975 / kTwipsPerPixel, 1545 / kTwipsPerPixel);
+    const QSize design(grid::toPixelsTruncated(3975), grid::toPixelsTruncated(1545));
     setFixedSize(design.expandedTo(sizeHint()));
 }
 

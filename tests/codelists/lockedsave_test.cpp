@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
 #include "support/otherprogram.h"
+#include "support/actingprompter.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,16 +20,7 @@ namespace {
 
 using codelisttest::Firm;
 
-// A prompter that lets the test act at the moment a message box comes up.
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 // One window of the walk: its database, how it is opened, and the cell the user retypes in the
 // first row (its field and the typed text).

@@ -6,6 +6,7 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "support/actingprompter.h"
 
 #include <QTest>
 
@@ -161,16 +162,7 @@ TEST_F(Posta, ScreenshotOnTheDemoFirm)
 
 namespace {
 
-// A prompter that lets the test act at the moment a message box comes up.
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "commfixture.h"
 
 #include "communication/dogovori.h"
+#include "support/actingprompter.h"
 #include "support/otherprogram.h"
 
 #include <QPushButton>
@@ -12,15 +13,7 @@ namespace {
 
 using commtest::CommFixture;
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 struct AgreementsLocked : CommFixture {};
 

@@ -5,6 +5,7 @@
 
 #include "graphs/rukizbira.h"
 #include "platform/db/connection.h"
+#include "support/actingprompter.h"
 #include "support/testprompter.h"
 #include "support/otherprogram.h"
 
@@ -21,15 +22,7 @@ using graphs::RUKizbira;
 
 namespace {
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 TEST(SelectionLocked, ConfirmedTicksAreAskedAgainAndKept)
 {

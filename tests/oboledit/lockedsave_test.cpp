@@ -6,6 +6,7 @@
 #include "oboledit/sifobol.h"
 #include "platform/db/connection.h"
 #include "support/otherprogram.h"
+#include "support/actingprompter.h"
 
 #include <QTest>
 
@@ -15,15 +16,7 @@ using edittest::Editors;
 
 namespace {
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 struct DirectPostingsLocked : Editors {
     void SetUp() override

@@ -11,6 +11,7 @@
 #include "report/handover.h"
 #include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
+#include "support/reportprintertest.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,22 +20,10 @@
 
 namespace {
 
-struct PartnerLayout : ::testing::Test {
+struct PartnerLayout : testsupport::ReportPrinterTest {
     codelisttest::DemoFirm demo;
     ui::TestPrompter prompts;
     ui::PrompterGuard guard{prompts};
-    void SetUp() override
-    {
-        core::settings().reportsFolder = testsupport::sourceDir() + "/data/reports/";
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
-    }
     // The faults of definition `index` of the family printed as `name`.pdf.
     QStringList faults(int index, const QString &name)
     {

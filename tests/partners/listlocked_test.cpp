@@ -6,6 +6,7 @@
 #include "partners/frmvstranke.h"
 #include "platform/db/connection.h"
 #include "support/otherprogram.h"
+#include "support/actingprompter.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -17,15 +18,7 @@ namespace {
 
 using partnertest::PartnerFirm;
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 void clickCodeHeader(partners::sifStranke &list)
 {

@@ -9,6 +9,7 @@
 #include "platform/print/printers.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/reportprintertest.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,22 +67,15 @@ TEST(PrintParams, HeaderConditionsAndOrder)
     EXPECT_EQ(partners::partnerListParams(t)[1].toString(), "& ");
 }
 
-struct OnDemo : ::testing::Test {
+struct OnDemo : testsupport::ReportPrinterTest {
     codelisttest::DemoFirm demo;
     ui::TestPrompter prompts;
     QString out = testsupport::buildDir() + "/partners-screens";
+    QString reportsFolder() const override { return demo.dir.path() + "/"; }
     void SetUp() override
     {
         QDir().mkpath(out);
-        core::settings().reportsFolder = demo.dir.path() + "/";
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
+        ReportPrinterTest::SetUp();
     }
     int pdfPrinter()
     {

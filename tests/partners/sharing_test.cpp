@@ -3,6 +3,7 @@
 #include "partnersfixture.h"
 
 #include "support/childprocess.h"
+#include "support/actingprompter.h"
 
 #include <QSet>
 
@@ -64,16 +65,7 @@ TEST(SharedPartners, ThreeUsersSavingAtOnceAllSucceed)
     EXPECT_EQ(db.counter("KUP"), QString::number(10262 + 3 * kSavesPerUser));
 }
 
-// A prompter that lets the test act at the moment a message box comes up.
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 TEST(SharedPartners, ASaveStillLockedAfterTheWaitMayBeTriedAgainOrCancelled)
 {

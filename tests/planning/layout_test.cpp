@@ -14,6 +14,7 @@
 #include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
 #include "support/reportpdf.h"
+#include "support/reportprintertest.h"
 #include "support/testsupport.h"
 
 #include <QComboBox>
@@ -30,22 +31,9 @@ using planning::PlanReport;
 
 namespace {
 
-class PlanLayoutTest : public ::testing::Test {
+class PlanLayoutTest : public testsupport::ReportPrinterTest {
 protected:
-    void SetUp() override
-    {
-        report::resetHandover();
-        core::settings().reportsFolder = testsupport::sourceDir() + QStringLiteral("/data/reports/");
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
-        report::resetHandover();
-    }
+    PlanLayoutTest() : ReportPrinterTest(Handover::Reset) {}
     // Prints the report of `kind` for the demo's projects up to `until` to `name`.pdf.
     QString print(PlanReport kind, const QString &name, const QString &until = QStringLiteral("31.12.2026"))
     {
@@ -99,7 +87,7 @@ TEST_F(PlanLayoutTest, CostPlanLayoutAndHeadFigures)
 {
     const QString pdf = print(PlanReport::Summary, QStringLiteral("POR_plan"));
     expectNoFaults(pdf);
-    // Without a built statement the actual costs are nothing spent yet, printed as such.
+    // The actual costs of both projects are printed, whether a statement was built or not.
     const QString text = testsupport::pdfText(pdf);
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Dejanski stroški do dne: +\\S"))), 2) << text.toStdString();
     EXPECT_EQ(text.count(QRegularExpression(QStringLiteral("Dejanski stroški v mesecu: +\\S"))), 2)

@@ -7,6 +7,7 @@
 #include "planning/vplan.h"
 #include "planning/vplananalitika.h"
 #include "platform/grid/datagrid.h"
+#include "support/actingprompter.h"
 #include "support/testprompter.h"
 #include "support/otherprogram.h"
 
@@ -22,15 +23,7 @@
 
 namespace {
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 void settle()
 {

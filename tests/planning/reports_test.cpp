@@ -12,6 +12,7 @@
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/reportprintertest.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
@@ -36,22 +37,10 @@ QString tool(const QString &program, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class PlanReportsTest : public ::testing::Test {
+class PlanReportsTest : public testsupport::ReportPrinterTest {
 protected:
-    void SetUp() override
-    {
-        report::resetHandover();
-        core::settings().reportsFolder = testsupport::installedReports();
-        office::setFileOpener([](const QString &) { return true; });
-        print::refreshPrinters();
-    }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
-        report::resetHandover();
-    }
+    PlanReportsTest() : ReportPrinterTest(Handover::Reset) {}
+    QString reportsFolder() const override { return testsupport::installedReports(); }
     // Prints the report of `kind` for the demo's projects to a PDF; returns its text.
     QString printToPdf(PlanReport kind, const QString &name)
     {

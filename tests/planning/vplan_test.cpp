@@ -319,6 +319,30 @@ TEST_F(VplanTest, ClickingAnotherPlanWithAnUnsavedChangeStaysOnThePlan)
     EXPECT_TRUE(child<QPushButton>("opusti")->hasFocus());
 }
 
+// Enter goes on to the next box, as Tab does, from an amount box and from the name; an amount box
+// takes digits only and a point as the decimal comma.
+TEST_F(VplanTest, EnterGoesOnFromTheAmountAndNameBoxes)
+{
+    const struct {
+        const char *box, *typed, *shown, *next;
+    } cases[] = {
+        {"delo", "1x2.5", "12,50", "fdelo"},
+        {"faktor", "a1.05", "1,05", nullptr},
+        {"naziv", "Hala 2.", "Hala 2.", "vrednostpogodbe"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        QLineEdit *b = box(c.box);
+        typeInto(b, QString::fromLatin1(c.typed));
+        QTest::keyClick(b, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(b->text(), QString::fromLatin1(c.shown));
+        EXPECT_FALSE(b->hasFocus());
+        if (c.next)
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.next));
+    }
+}
+
 // A project typed into the box and left by Enter or Tab is checked like one left by a click:
 // the list goes to its plan (and an unknown code keeps the focus in the box).
 TEST_F(VplanTest, TheProjectBoxIsCheckedWhenLeftByEnterOrTab)

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/text/codepage.h"
 #include "support/testsupport.h"
 
@@ -25,6 +26,17 @@ inline QString jet(const QString &file)
 inline QString shape(const QString &file)
 {
     return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\ZEV\\") + file;
+}
+
+// Rows of the tasks (opravila) meeting a condition, read on a connection of its own (the program's
+// may be closed by then).
+inline int taskRowsWhere(const QString &condition)
+{
+    auto cn = db::Connection::create();
+    cn->Open(jet(QStringLiteral("TOLSIF.MDB")));
+    const int n = cn->ExecuteRecordset(QStringLiteral("select * from opravila where ") + condition)->RecordCount();
+    cn->Close();
+    return n;
 }
 
 inline const char *kTolsifSql =

@@ -5,6 +5,7 @@
 
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
+#include "support/actingprompter.h"
 #include "support/testprompter.h"
 #include "shell/tasksgrid.h"
 #include "shell/vobdobje.h"
@@ -20,15 +21,7 @@ using shelltest::Shell;
 
 namespace {
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
 
 QStringList texts()
 {

@@ -271,18 +271,9 @@ void typeIntoCell(shell::TasksGrid *grid, int row, int column, const QString &te
     QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
 }
 
-// Rows of opravila meeting a condition, read on a connection of its own (the program's may be
-// closed by then).
-int rowsWhere(const QString &condition)
-{
-    auto cn = db::Connection::create();
-    cn->Open(shelltest::jet(QStringLiteral("TOLSIF.MDB")));
-    const int n = cn->ExecuteRecordset(QStringLiteral("select * from opravila where ") + condition)->RecordCount();
-    cn->Close();
-    return n;
-}
-
 } // namespace
+
+using shelltest::taskRowsWhere;
 
 TEST(Tasks, ATaskCellStillBeingTypedIsWrittenWithItsRow)
 {
@@ -301,7 +292,7 @@ TEST(Tasks, ATaskCellStillBeingTypedIsWrittenWithItsRow)
         else if (QByteArray(how) == "konec") s.action("konec")->trigger();
         else s.main->mnufirma_Click(0);
         EXPECT_FALSE(m->editing()) << how;
-        EXPECT_EQ(rowsWhere(QStringLiteral("za='Eva' and Besedilo='Poklici banko'")), 1) << how;
+        EXPECT_EQ(taskRowsWhere(QStringLiteral("za='Eva' and Besedilo='Poklici banko'")), 1) << how;
     }
 }
 
@@ -329,7 +320,7 @@ TEST(Tasks, EscOnANewRowNeverWrittenDropsItWithItsCells)
         EXPECT_EQ(m->cellText(newRow, 0), QString()) << inCell;
         EXPECT_EQ(grid->currentIndex().row(), m->taskCount()) << inCell;
         s.main->close();
-        EXPECT_EQ(rowsWhere(QStringLiteral("za='Eva' or Besedilo='Ne shrani'")), 0) << inCell;
+        EXPECT_EQ(taskRowsWhere(QStringLiteral("za='Eva' or Besedilo='Ne shrani'")), 0) << inCell;
     }
 }
 
@@ -433,7 +424,7 @@ TEST(Tasks, AWrongDateInTheDateCellIsNamedAndTheCellKeepsTheFocus)
         auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(open->text(), "3212");
-        EXPECT_EQ(rowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
+        EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
 
         QTest::keyClick(open, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(open, "3.12.2026");
@@ -441,6 +432,6 @@ TEST(Tasks, AWrongDateInTheDateCellIsNamedAndTheCellKeepsTheFocus)
         grid->setCurrentIndex(m->index(1, 0));
         QApplication::processEvents();
         EXPECT_EQ(prompts.calls().size(), 1u);
-        EXPECT_EQ(rowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/3/2026#")), 1);
+        EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/3/2026#")), 1);
     }
 }

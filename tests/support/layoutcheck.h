@@ -162,41 +162,80 @@ inline void readRules(const QString &svgFile, int page, QList<PdfBox> &rules)
 
 } // namespace layoutdetail
 
-// Reads the words and the drawn lines of every page of `pdf`.
-inline PdfLayout readPdfLayout(const QString &pdf)
+// The number of pages of `pdf` (pdfinfo), or 0 when it cannot be read.
+inline int pdfPageCount(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The pages a long document is checked on (0-based): the first, the one in the middle and the
+// last.
+inline QList<int> sampledPages(int count)
+{
+    QList<int> out;
+    for (const int p : {0, count / 2, count - 1})
+        if (p >= 0 && p < count && !out.contains(p))
+            out << p;
+    return out;
+}
+
+// Reads the words and the drawn lines of the pages `only` (0-based) of `pdf`, or of every page
+// when `only` is empty. The layout keeps the document's page numbers: a page not read is there
+// with its size and nothing on it.
+inline PdfLayout readPdfLayout(const QString &pdf, const QList<int> &only = {})
 {
     PdfLayout out;
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(120000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression tagRe(QStringLiteral("<(page|word)\\b([^>]*)>([^<]*)"));
-    int page = -1;
-    for (auto it = tagRe.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const QString attrs = m.captured(2);
-        if (m.captured(1) == QLatin1String("page")) {
-            ++page;
-            out.pages << QSizeF(layoutdetail::attr(attrs, "width"), layoutdetail::attr(attrs, "height"));
-            continue;
+    // One run for the whole document, or one per page asked for; `first` is the run's first page.
+    auto readWords = [&](int first, const QStringList &range) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-bbox")} + range + QStringList{pdf, QStringLiteral("-")});
+        p.waitForFinished(120000);
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        int page = first - 1;
+        for (auto it = tagRe.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            const QString attrs = m.captured(2);
+            if (m.captured(1) == QLatin1String("page")) {
+                ++page;
+                while (out.pages.size() <= page)
+                    out.pages << QSizeF();
+                out.pages[page] = QSizeF(layoutdetail::attr(attrs, "width"), layoutdetail::attr(attrs, "height"));
+                continue;
+            }
+            PdfBox w;
+            w.page = page;
+            w.x0 = layoutdetail::attr(attrs, "xMin");
+            w.y0 = layoutdetail::attr(attrs, "yMin");
+            w.x1 = layoutdetail::attr(attrs, "xMax");
+            w.y1 = layoutdetail::attr(attrs, "yMax");
+            w.text = m.captured(3)
+                         .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                         .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                         .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                         .replace(QLatin1String("&apos;"), QLatin1String("'"))
+                         .replace(QLatin1String("&#39;"), QLatin1String("'"))
+                         .replace(QLatin1String("&amp;"), QLatin1String("&"));
+            out.words << w;
         }
-        PdfBox w;
-        w.page = page;
-        w.x0 = layoutdetail::attr(attrs, "xMin");
-        w.y0 = layoutdetail::attr(attrs, "yMin");
-        w.x1 = layoutdetail::attr(attrs, "xMax");
-        w.y1 = layoutdetail::attr(attrs, "yMax");
-        w.text = m.captured(3)
-                     .replace(QLatin1String("&lt;"), QLatin1String("<"))
-                     .replace(QLatin1String("&gt;"), QLatin1String(">"))
-                     .replace(QLatin1String("&quot;"), QLatin1String("\""))
-                     .replace(QLatin1String("&apos;"), QLatin1String("'"))
-                     .replace(QLatin1String("&#39;"), QLatin1String("'"))
-                     .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        out.words << w;
+    };
+    QList<int> pages = only;
+    if (pages.isEmpty()) {
+        readWords(0, {});
+        for (int i = 0; i < out.pages.size(); ++i)
+            pages << i;
+    } else {
+        for (const int i : pages)
+            readWords(i, {QStringLiteral("-f"), QString::number(i + 1), QStringLiteral("-l"), QString::number(i + 1)});
     }
     QTemporaryDir svgDir;
-    for (int i = 0; i < out.pages.size(); ++i) {
+    for (const int i : pages) {
         const QString svg = svgDir.filePath(QStringLiteral("p%1.svg").arg(i + 1));
         QProcess::execute(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), QStringLiteral("-f"),
                                                          QString::number(i + 1), QStringLiteral("-l"),
@@ -382,6 +421,25 @@ inline QStringList pdfLayoutFaults(const QString &pdf, const QString &lead)
         for (const QString &f : recordedLayoutFaults(*d))
             out << lead + QStringLiteral(": ") + f;
     for (const QString &f : layoutFaults(readPdfLayout(pdf)))
+        out << lead + QStringLiteral(": ") + f;
+    return out;
+}
+
+// The same for a long document: the recorded texts of every page, and the PDF read back on its
+// first, middle and last page.
+inline QStringList sampledPdfLayoutFaults(const QString &pdf, const QString &lead)
+{
+    QStringList out;
+    const int pages = pdfPageCount(pdf);
+    if (const print::LaidDocument *d = print::laidDocument(pdf)) {
+        for (const QString &f : recordedLayoutFaults(*d))
+            out << lead + QStringLiteral(": ") + f;
+        if (int(d->pages.size()) != pages)
+            out << lead + QStringLiteral(": %1 pages recorded, %2 in the PDF").arg(d->pages.size()).arg(pages);
+    } else {
+        out << lead + QStringLiteral(": no texts were recorded for ") + QFileInfo(pdf).fileName();
+    }
+    for (const QString &f : layoutFaults(readPdfLayout(pdf, sampledPages(pages))))
         out << lead + QStringLiteral(": ") + f;
     return out;
 }

@@ -19,18 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-int tasksWhere(const QString &condition)
-{
-    auto cn = db::Connection::create();
-    cn->Open(shelltest::jet(QStringLiteral("TOLSIF.MDB")));
-    const int n = cn->ExecuteRecordset(QStringLiteral("select * from opravila where ") + condition)->RecordCount();
-    cn->Close();
-    return n;
-}
-
-} // namespace
+using shelltest::taskRowsWhere;
 
 // The date cell of the main window's tasks: "3212" left by Tab and by a click on another row
 // names the column in a box; after the box the cell is still open with the typed text and has
@@ -71,7 +60,7 @@ TEST(DatesOnRealDisplay, AWrongDateInTheTasksDateCellKeepsTheCell)
         ASSERT_NE(open, nullptr);
         EXPECT_EQ(open->text(), QStringLiteral("3212"));
     }
-    EXPECT_EQ(tasksWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
+    EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
     xdisplay::keys("Escape");
     xdisplay::settle(100);
 }

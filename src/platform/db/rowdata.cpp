@@ -6,7 +6,9 @@
 #include "platform/db/dberror.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -31,12 +33,53 @@ void keepHeapForLargeResults()
     (void)once;
 }
 
+// Whole blocks given back by results that were closed, kept for the next large result: a fresh
+// mapping costs a page fault and a page cleared by the kernel for every page written, which for a
+// result of a few hundred thousand rows is as much as reading them. Up to 64 MB are kept, as much
+// as the heap keeps at its top.
+class FreeBlocks {
+public:
+    static constexpr size_t kKept = 32;
+
+    void *take()
+    {
+        std::lock_guard lock(mutex_);
+        if (blocks_.empty())
+            return nullptr;
+        void *p = blocks_.back();
+        blocks_.pop_back();
+        return p;
+    }
+    bool keep(void *p)
+    {
+        std::lock_guard lock(mutex_);
+        if (blocks_.size() >= kKept)
+            return false;
+        if (blocks_.capacity() == 0)
+            blocks_.reserve(kKept);
+        blocks_.push_back(p);
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<void *> blocks_;
+};
+
+FreeBlocks &freeBlocks()
+{
+    static FreeBlocks *blocks = new FreeBlocks; // never destroyed: results may outlive statics
+    return *blocks;
+}
+
 } // namespace
 
 vb::Variant *CellStore::allocate(size_t cells)
 {
     if (cells < kBlock)
         return static_cast<vb::Variant *>(::operator new(cells * sizeof(vb::Variant)));
+    if (void *kept = freeBlocks().take())
+        return static_cast<vb::Variant *>(kept);
     // A whole block is mapped on its own, on a boundary of its size (what huge pages need):
     // twice its size mapped, the ends beyond the boundary given back. Only the pages written are
     // taken from the system.
@@ -57,7 +100,7 @@ void CellStore::release(vb::Variant *p, size_t cells)
 {
     if (cells < kBlock)
         ::operator delete(p);
-    else
+    else if (!freeBlocks().keep(p))
         munmap(p, kBlock * sizeof(vb::Variant));
 }
 

@@ -323,6 +323,8 @@ private:
     void applyColumnLayout();
     void makeColumnsFromFields();
     void bindColumns();
+    // The columns made or bound anew to the recordset's fields, shown with the added row as allowed.
+    void rebindColumns();
     int defaultWidthOf(int field) const;
     void updateRecordSelector();
     QRect buttonRect(const QModelIndex &index) const;

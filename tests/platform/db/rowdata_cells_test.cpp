@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -90,6 +91,29 @@ TEST(CellStore, CopiesAndMovesKeepEveryCell)
     }
 }
 
+TEST(CellStore, BlocksGivenBackServeTheNextResultsEachOnItsOwn)
+{
+    // Results closed give their blocks back; two results alive at once each get blocks of their
+    // own, their cells written fresh.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            CellStore closed = numbered(6 * kBlock);
+            CellStore shrunk = numbered(3 * kBlock + 1);
+            shrunk.resize(1);
+        }
+        CellStore a, b;
+        for (size_t i = 0; i < 4 * kBlock; ++i) {
+            a.emplace_back(QStringLiteral("a%1").arg(i % 97));
+            b.push_back(vb::Variant::lng(int32_t(i)));
+        }
+        for (size_t i = 0; i < 4 * kBlock; ++i) {
+            ASSERT_EQ(a[i].stringValue(), QStringLiteral("a%1").arg(i % 97)) << i;
+            ASSERT_EQ(b[i].toLong(), int32_t(i)) << i;
+        }
+    }
+}
+
 TEST(CellStore, RowsKeptByValueAcrossBlocks)
 {
     // Three columns: a row now and then starts in one block and ends in the next.
@@ -153,3 +177,36 @@ TEST_F(CellBlocksRecordsetTest, DeletesARowLyingAcrossTwoBlocks)
 }
 
 } // namespace
+
+// Names joined to the rows (an article's, a partner's) repeat in no order: each distinct text is
+// kept once, however long its column is declared, while a column of ever new texts keeps every
+// value as read.
+TEST_F(CellBlocksRecordsetTest, RepeatedNamesAreKeptOncePerDistinctText)
+{
+    std::string sql = "CREATE TABLE T (A INTEGER, NAME VARCHAR(50), NOTE VARCHAR(80), CODE VARCHAR(10)); BEGIN;";
+    const int rows = 9000;
+    const char *names[] = {"Vijak M8 pocinkan, pakiranje 100 kosov", "Matica M8", "Podložka 8 mm, nerjaveča"};
+    for (int r = 0; r < rows; ++r)
+        sql += "INSERT INTO T VALUES (" + std::to_string(r) + ", '" + names[(r * 7) % 3] + "', 'opomba vrstice "
+               + std::to_string(r) + "', 'K" + std::to_string(r % 5) + "');";
+    sql += "COMMIT;";
+    fx.create(QStringLiteral("NAMES.MDB"), QString::fromStdString(sql));
+    auto cn = fx.open(QStringLiteral("NAMES.MDB"));
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT A, NAME, NOTE, CODE FROM T ORDER BY A"), cn, db::adOpenStatic, db::adLockReadOnly);
+    std::set<const QChar *> nameTexts, codeTexts;
+    long r = 0;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext(), ++r) {
+        const QString name = rs->Fields(QStringLiteral("NAME")).Value().toString();
+        ASSERT_EQ(name, QString::fromUtf8(names[(r * 7) % 3])) << r;
+        ASSERT_EQ(rs->Fields(QStringLiteral("NOTE")).Value().toString(), QStringLiteral("opomba vrstice %1").arg(r)) << r;
+        const QString code = rs->Fields(QStringLiteral("CODE")).Value().toString();
+        ASSERT_EQ(code, QStringLiteral("K%1").arg(r % 5)) << r;
+        nameTexts.insert(name.constData());
+        codeTexts.insert(code.constData());
+    }
+    EXPECT_EQ(r, rows);
+    EXPECT_EQ(nameTexts.size(), 3u);
+    EXPECT_EQ(codeTexts.size(), 5u);
+}

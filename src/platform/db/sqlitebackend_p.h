@@ -1,0 +1,81 @@
+#pragma once
+// What the files of the SQLite backend share: names quoted for SQL, statement handles, the
+// registry of the files this process has open, the users of a file across processes, and the
+// reading of a value. sqlitebackend.cpp (opening, statements, queries), sqlitebackend_users.cpp
+// (the users of a file, ExclusiveFileUse), sqlitebackend_values.cpp (types, values, results),
+// sqlitebackend_write.cpp (transactions and writes) and sqlitebackend_catalog.cpp (catalogue,
+// attached databases and links). Only those files include this header.
+#include "platform/db/sqlitebackend.h"
+#include "platform/vb/variant.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace db::sqliteimpl {
+
+const QString kSource = QStringLiteral("db.Connection");
+
+QString quoteIdent(const QString &name);
+// "GK.t" as the translation names a table of another database: its schema and its own name.
+QString schemaOf(const QString &name);
+QString unqualified(const QString &name);
+QString qualified(const QString &schema, const QString &table);
+QString columnText(sqlite3_stmt *stmt, int i);
+
+// Statement handle that finalizes itself.
+struct Stmt {
+    sqlite3_stmt *s = nullptr;
+    Stmt() = default;
+    explicit Stmt(sqlite3_stmt *p) : s(p) {}
+    ~Stmt() { sqlite3_finalize(s); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    operator sqlite3_stmt *() const { return s; }
+};
+
+struct FileState {
+    int count = 0;
+    bool exclusive = false;
+    int lockFd = -1;      // the lock file of the users of the database (one per process)
+    bool useHeld = false; // this process holds the file for an ExclusiveFileUse
+};
+
+// The files this process has open, by their canonical path.
+QMutex &registryMutex();
+QHash<QString, FileState> &registry();
+QString registryKey(const QString &file);
+
+// The users of a database file across processes (sqlitebackend_users.cpp).
+QString userLockFile(const QString &databaseFile);
+enum class UserLock {
+    Taken,
+    Busy,        // another process holds it in a way that conflicts
+    NoFolder,    // the lock file cannot be made: a folder without write access (errno kept)
+    NotWritable, // the lock file is there, nobody holds it, but this account cannot write-lock it
+    NoLocks,     // the file system refuses record locks (errno kept)
+};
+UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error);
+// Gives the lock up; removes the file when no other process holds it.
+void releaseUserLock(const QString &lockFile, int fd);
+
+// Values (sqlitebackend_values.cpp).
+long definedSizeOf(int type);
+// A cell read through its value handle: one call into the statement per cell, the rest
+// reads the value itself. `ct` is its storage class (sqlite3_value_type).
+QString valueText(sqlite3_value *v);
+vb::Variant nativeValue(sqlite3_value *v, int ct);
+
+// A lock held by another connection is waited for up to the command timeout, at most five
+// seconds (the Jet engine's lock retries take about as long).
+inline int busyMilliseconds(int commandTimeout)
+{
+    return commandTimeout > 0 ? std::min(commandTimeout, 5) * 1000 : 5000;
+}
+
+} // namespace db::sqliteimpl

@@ -1,0 +1,219 @@
+// The users of a database file: the registry of the files this process has open, the lock
+// file that tells the processes using a file apart, and ExclusiveFileUse.
+#include "platform/db/sqlitebackend_p.h"
+
+#include "platform/db/dberror.h"
+#include "platform/vb/files.h"
+#include "platform/vb/recordlock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace sqliteimpl {
+
+// The registry outlives every connection: a connection held in a global of the program is
+// closed after the function-local statics of this file are gone, so these are never destroyed.
+QMutex &registryMutex()
+{
+    static QMutex *m = new QMutex;
+    return *m;
+}
+
+QHash<QString, FileState> &registry()
+{
+    static auto *r = new QHash<QString, FileState>;
+    return *r;
+}
+
+QString registryKey(const QString &file)
+{
+    const QFileInfo fi(file);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// ---- the users of a database file, across processes ---------------------------------------
+// Every process that has a database open holds a shared lock on a lock file beside it (X.MDB:
+// X.LDB, as the Jet engine names its own); an operation that replaces the file (compaction, an
+// upgrade) holds it exclusively, which succeeds only while no other process has the database
+// open, and keeps others from opening it meanwhile. The locks are the file system's record
+// locks, which go with the process: a killed process leaves no lock behind. The last user to
+// close removes the file.
+//
+// Several system accounts may share the folder: the lock file gets the database file's
+// permissions (and group), so every account that may write the database may write-lock it. A
+// lock file that this account cannot write (made by an older version, or with other
+// permissions) is still read-locked by a user, and an exclusive use looks through a read-only
+// descriptor for the locks of others; as it cannot keep newcomers out of such a file, it is
+// refused rather than run unguarded.
+
+QString userLockFile(const QString &databaseFile)
+{
+    const QFileInfo fi(databaseFile);
+    const QString suffix = fi.suffix();
+    if (suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0)
+        return fi.absoluteDir().filePath(fi.completeBaseName()
+                                         + (suffix == suffix.toLower() ? QStringLiteral(".ldb") : QStringLiteral(".LDB")));
+    return fi.absoluteFilePath() + QStringLiteral(".ldb");
+}
+
+UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error)
+{
+    const QByteArray path = QFile::encodeName(lockFile);
+    error = 0;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int f = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        const int openError = f < 0 ? errno : 0;
+        if (openError == ENOENT) {
+            f = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (f < 0 && errno == EEXIST)
+                continue; // made by another user this moment
+            if (f < 0) {
+                error = errno;
+                return UserLock::NoFolder; // a folder where this account cannot make it
+            }
+            vb::giveModeOf(f, databaseFile);
+        }
+        bool readOnly = false;
+        if (f < 0) {
+            // There, but not writable for this account: a read lock needs no more.
+            f = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (f < 0 && errno == ENOENT)
+                continue; // removed by its last user meanwhile
+            if (f < 0) {
+                error = openError;
+                return UserLock::NoFolder;
+            }
+            readOnly = true;
+        }
+        if (readOnly && exclusive) {
+            // A read-only descriptor cannot hold the file exclusively; it can see whether anyone
+            // else holds it.
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+            probe.l_start = 0;
+            probe.l_len = 1;
+            const bool probed = ::fcntl(f, F_GETLK, &probe) == 0;
+            error = errno;
+            ::close(f);
+            if (!probed)
+                return UserLock::NoLocks;
+            return probe.l_type != F_UNLCK ? UserLock::Busy : UserLock::NotWritable;
+        }
+        if (!vb::lockFirstByte(f, exclusive ? F_WRLCK : F_RDLCK)) {
+            const int e = errno;
+            ::close(f);
+            if (e != EAGAIN && e != EACCES) {
+                error = e;
+                return UserLock::NoLocks; // a file system without record locks
+            }
+            if (exclusive)
+                return UserLock::Busy;
+            // Held exclusively: by a compaction (busy), or for a moment by the last user
+            // removing the file. Try again for a second.
+            ::usleep(20000);
+            continue;
+        }
+        struct stat opened {}, named {};
+        if (::fstat(f, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino) {
+            fd = f;
+            return UserLock::Taken;
+        }
+        ::close(f); // removed by the last user meanwhile: take the new file
+    }
+    return UserLock::Busy;
+}
+
+// Gives the lock up; removes the file when no other process holds it.
+void releaseUserLock(const QString &lockFile, int fd)
+{
+    if (fd < 0)
+        return;
+    if (vb::lockFirstByte(fd, F_WRLCK))
+        ::unlink(QFile::encodeName(lockFile).constData());
+    ::close(fd);
+}
+
+} // namespace sqliteimpl
+
+using namespace sqliteimpl;
+
+bool isDatabaseFileInUse(const QString &absoluteFile)
+{
+    QMutexLocker lock(&registryMutex());
+    return registry().value(registryKey(absoluteFile)).count > 0;
+}
+
+ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).absoluteFilePath())
+{
+    QMutexLocker lock(&registryMutex());
+    const QString key = registryKey(file_);
+    const FileState st = registry().value(key);
+    if (st.count > 0 || st.useHeld)
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"), QDir::toNativeSeparators(file_));
+    int fd = -1, error = 0;
+    const QString lockFile = userLockFile(file_);
+    const QString shownLock = QDir::toNativeSeparators(lockFile);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file_).absolutePath());
+    // Whatever keeps the lock from being held refuses the use: replacing the file unguarded would
+    // pull it from under users this process cannot see.
+    const UserLock taken = takeUserLock(lockFile, file_, true, fd, error);
+    switch (taken) {
+    case UserLock::Taken:
+        break;
+    case UserLock::Busy:
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"),
+                   QStringLiteral("Podatkovno bazo %1 ima odprto drug uporabnik.").arg(QDir::toNativeSeparators(file_)));
+    case UserLock::NoFolder:
+    case UserLock::NotWritable:
+        if (::access(QFile::encodeName(QFileInfo(file_).absolutePath()).constData(), W_OK) != 0)
+            raiseError(dberr::ReadOnly, kSource,
+                       QStringLiteral("Mapa %1 je samo za branje: podatkovne baze v njej ni mogoče zamenjati.").arg(folder),
+                       shownLock + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+        if (taken == UserLock::NoFolder)
+            raiseError(dberr::CannotLock, kSource,
+                       QStringLiteral("Datoteke %1 ni mogoče ustvariti ali odpreti.").arg(shownLock),
+                       QString::fromLocal8Bit(std::strerror(error)));
+        raiseError(dberr::CannotLock, kSource,
+                   QStringLiteral("Datoteke %1 ni mogoče zakleniti, ker ta uporabnik vanjo ne sme pisati. "
+                                  "Ko baze nihče ne uporablja, jo lahko izbrišete.").arg(shownLock));
+    case UserLock::NoLocks:
+        raiseError(dberr::CannotLock, kSource,
+                   QStringLiteral("V mapi %1 ni mogoče zaklepati datotek, zato podatkovne baze ni mogoče zamenjati.").arg(folder),
+                   QString::fromLocal8Bit(std::strerror(error)));
+    }
+    FileState &held = registry()[key];
+    held.lockFd = fd;
+    held.useHeld = true;
+}
+
+ExclusiveFileUse::~ExclusiveFileUse()
+{
+    QMutexLocker lock(&registryMutex());
+    const QString key = registryKey(file_);
+    auto it = registry().find(key);
+    if (it == registry().end())
+        return;
+    it->useHeld = false;
+    if (it->count > 0) {
+        // Connections of this process stay open on the file: they remain its users.
+        if (it->lockFd >= 0)
+            vb::lockFirstByte(it->lockFd, F_RDLCK);
+        return;
+    }
+    releaseUserLock(userLockFile(file_), it->lockFd);
+    registry().erase(it);
+}
+
+} // namespace db

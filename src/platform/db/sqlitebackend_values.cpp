@@ -1,0 +1,524 @@
+// Types and values of the SQLite backend: declared types and ADO types, a stored value read
+// as the recordset keeps it and bound back, and a statement's result read into rows.
+#include "platform/db/sqlitebackend_p.h"
+
+#include "platform/db/dberror.h"
+#include "platform/vb/datetime.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace db {
+
+namespace sqliteimpl {
+
+long definedSizeOf(int type)
+{
+    switch (type) {
+    case adCurrency: case adDate: case adDouble: case adBigInt: return 8;
+    case adInteger: case adSingle: return 4;
+    case adSmallInt: case adBoolean: return 2;
+    case adUnsignedTinyInt: case adTinyInt: return 1;
+    case adLongVarWChar: case adLongVarChar: return 536870910;
+    default: return 255;
+    }
+}
+
+QString valueText(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+vb::Variant nativeValue(sqlite3_value *v, int ct)
+{
+    switch (ct) {
+    case SQLITE_NULL: return vb::Variant::null();
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 n = sqlite3_value_int64(v);
+        if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+            return vb::Variant::lng(static_cast<int32_t>(n));
+        return vb::Variant(static_cast<double>(n));
+    }
+    case SQLITE_FLOAT: return vb::Variant(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+        return vb::Variant(QString::fromLatin1(p, sqlite3_value_bytes(v)));
+    }
+    default: return vb::Variant(valueText(v));
+    }
+}
+
+} // namespace sqliteimpl
+
+using namespace sqliteimpl;
+
+namespace {
+
+// Days from 1.1.1970 of a civil date (proleptic Gregorian calendar).
+long long daysFromCivil(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+// The stored date forms "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS" read straight from the bytes
+// (the common case; anything else goes through vb::fromIsoText).
+std::optional<vb::Date> fastIsoDate(const char *p, int n)
+{
+    auto digits = [p](int at, int count) {
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const char c = p[at + i];
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-')
+        return std::nullopt;
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 1900 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap))
+        return std::nullopt;
+    static const long long epoch = daysFromCivil(1899, 12, 30);
+    double serial = static_cast<double>(daysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - epoch);
+    if (n == 19) {
+        if (p[10] != ' ' || p[13] != ':' || p[16] != ':')
+            return std::nullopt;
+        const int h = digits(11, 2), mi = digits(14, 2), se = digits(17, 2);
+        if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+            return std::nullopt;
+        serial += (h * 3600 + mi * 60 + se) / 86400.0;
+    }
+    return vb::Date{serial};
+}
+
+} // namespace
+
+std::pair<int, long> adoTypeOfDeclared(const QString &declaredType)
+{
+    QString d = declaredType.trimmed().toUpper();
+    const int coll = d.indexOf(QLatin1String("COLLATE"));
+    if (coll >= 0)
+        d = d.left(coll).trimmed();
+    // The size is the first number that follows an opening bracket and blanks.
+    long size = 0;
+    for (qsizetype open = d.indexOf(QLatin1Char('(')); open >= 0; open = d.indexOf(QLatin1Char('('), open + 1)) {
+        qsizetype i = open + 1;
+        while (i < d.size() && d.at(i).isSpace())
+            ++i;
+        qsizetype end = i;
+        while (end < d.size() && d.at(end).isDigit())
+            ++end;
+        if (end > i) {
+            size = QStringView(d).mid(i, end - i).toLong();
+            break;
+        }
+    }
+    const QString base = d.section(QLatin1Char('('), 0, 0).trimmed();
+    auto is = [&](std::initializer_list<const char *> names) {
+        for (const char *n : names)
+            if (base == QLatin1String(n))
+                return true;
+        return false;
+    };
+    if (is({"VARCHAR", "CHAR", "TEXT", "NVARCHAR", "NCHAR", "VARYING CHARACTER", "CHARACTER", "STRING"}))
+        return {adVarWChar, size > 0 ? size : 255};
+    if (is({"LONGTEXT", "MEMO", "CLOB", "NTEXT", "LONGCHAR", "NOTE"}))
+        return {adLongVarWChar, 536870910};
+    if (is({"CURRENCY", "MONEY"}))
+        return {adCurrency, 8};
+    if (is({"DATETIME", "DATE", "TIMESTAMP", "TIME"}))
+        return {adDate, 8};
+    if (is({"BIT", "YESNO", "LOGICAL", "BOOLEAN", "BOOL"}))
+        return {adBoolean, 2};
+    if (is({"BYTE", "TINYINT"}))
+        return {adUnsignedTinyInt, 1};
+    if (is({"SMALLINT", "SHORT", "INTEGER2"}))
+        return {adSmallInt, 2};
+    if (is({"INTEGER", "INT", "LONG", "COUNTER", "AUTOINCREMENT", "INTEGER4", "MEDIUMINT"}))
+        return {adInteger, 4};
+    if (is({"BIGINT"}))
+        return {adBigInt, 8};
+    if (is({"SINGLE", "REAL", "FLOAT4"}))
+        return {adSingle, 4};
+    if (is({"DOUBLE", "FLOAT", "NUMBER", "NUMERIC", "DECIMAL", "DOUBLE PRECISION", "FLOAT8"}))
+        return {adDouble, 8};
+    if (base.contains(QLatin1String("CHAR")) || base.contains(QLatin1String("TEXT")))
+        return {adVarWChar, size > 0 ? size : 255};
+    if (base.contains(QLatin1String("INT")))
+        return {adInteger, 4};
+    if (base.isEmpty())
+        return {-1, 0};
+    return {adDouble, 8};
+}
+
+QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement)
+{
+    switch (adoType) {
+    case adVarWChar: case adWChar: case adChar: case adVarChar: case adBSTR:
+        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(definedSize > 0 && definedSize <= 255 ? definedSize : 255);
+    case adLongVarWChar: case adLongVarChar:
+        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+    case adCurrency: return QStringLiteral("CURRENCY");
+    case adDate: case adDBDate: case adDBTimeStamp: return QStringLiteral("DATETIME");
+    case adBoolean: return QStringLiteral("BIT");
+    case adUnsignedTinyInt: case adTinyInt: return QStringLiteral("BYTE");
+    case adSmallInt: return QStringLiteral("SMALLINT");
+    case adInteger: case adBigInt:
+        return autoIncrement ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT") : QStringLiteral("INTEGER");
+    case adSingle: return QStringLiteral("SINGLE");
+    default: return QStringLiteral("DOUBLE");
+    }
+}
+
+vb::Variant readSqliteValue(sqlite3_stmt *stmt, int i, int adoType)
+{
+    sqlite3_value *v = sqlite3_column_value(stmt, i);
+    return readSqliteCell(v, adoType, sqlite3_value_type(v));
+}
+
+vb::Variant readSqliteCell(sqlite3_value *v, int adoType, int ct)
+{
+    if (ct == SQLITE_NULL)
+        return vb::Variant::null();
+    switch (adoType) {
+    case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
+        if (ct == SQLITE_TEXT)
+            return vb::Variant(valueText(v));
+        if (ct == SQLITE_INTEGER)
+            return vb::Variant(QString::number(sqlite3_value_int64(v)));
+        if (ct == SQLITE_FLOAT)
+            return vb::Variant(QString::number(sqlite3_value_double(v), 'g', 15));
+        return nativeValue(v, ct);
+    case adCurrency:
+        if (ct == SQLITE_INTEGER) {
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (std::llabs(n) < 922337203685477LL)
+                return vb::Variant(vb::Currency::fromRaw(n * 10000));
+            return vb::Variant(static_cast<double>(n));
+        }
+        if (ct == SQLITE_FLOAT) {
+            const double d = sqlite3_value_double(v);
+            if (std::isfinite(d) && std::fabs(d) < 922337203685477.0)
+                return vb::Variant(vb::Currency::fromDouble(d));
+            return vb::Variant(d);
+        }
+        if (ct == SQLITE_TEXT) {
+            bool ok = false;
+            const double d = valueText(v).trimmed().toDouble(&ok);
+            if (ok && std::fabs(d) < 922337203685477.0)
+                return vb::Variant(vb::Currency::fromDouble(d));
+        }
+        return nativeValue(v, ct);
+    case adDate: case adDBDate: case adDBTimeStamp:
+        if (ct == SQLITE_TEXT) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (const auto d = fastIsoDate(p, sqlite3_value_bytes(v)))
+                return vb::Variant(*d);
+            const QString s = valueText(v);
+            if (const auto d = vb::fromIsoText(s))
+                return vb::Variant(*d);
+            return vb::Variant(s);
+        }
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(vb::Date{sqlite3_value_double(v)});
+        return nativeValue(v, ct);
+    case adBoolean:
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(sqlite3_value_double(v) != 0.0);
+        if (ct == SQLITE_TEXT) {
+            const QString s = valueText(v).trimmed().toUpper();
+            if (s == QLatin1String("TRUE") || s == QLatin1String("-1") || s == QLatin1String("1"))
+                return vb::Variant(true);
+            if (s == QLatin1String("FALSE") || s == QLatin1String("0"))
+                return vb::Variant(false);
+        }
+        return nativeValue(v, ct);
+    case adSmallInt: case adUnsignedTinyInt: case adTinyInt:
+        if (ct == SQLITE_INTEGER) {
+            const sqlite3_int64 n = sqlite3_value_int64(v);
+            if (n >= -32768 && n <= 32767)
+                return vb::Variant::integer(static_cast<int16_t>(n));
+        }
+        return nativeValue(v, ct);
+    case adInteger:
+        return nativeValue(v, ct);
+    case adSingle: case adDouble: case adBigInt:
+        if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT)
+            return vb::Variant(sqlite3_value_double(v));
+        if (ct == SQLITE_TEXT) {
+            bool ok = false;
+            const double d = valueText(v).trimmed().toDouble(&ok);
+            if (ok)
+                return vb::Variant(d);
+        }
+        return nativeValue(v, ct);
+    default:
+        return nativeValue(v, ct);
+    }
+}
+
+void bindSqliteValue(sqlite3_stmt *stmt, int index, const vb::Variant &value, int adoType)
+{
+    switch (value.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+    case vb::VarType::Object:
+        sqlite3_bind_null(stmt, index);
+        return;
+    case vb::VarType::Boolean:
+        sqlite3_bind_int64(stmt, index, value.boolValue() ? -1 : 0);
+        return;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+        sqlite3_bind_int64(stmt, index, value.intValue());
+        return;
+    case vb::VarType::Double:
+        sqlite3_bind_double(stmt, index, value.doubleValue());
+        return;
+    case vb::VarType::Currency: {
+        const int64_t raw = value.currencyValue().raw;
+        if (raw % 10000 == 0)
+            sqlite3_bind_int64(stmt, index, raw / 10000);
+        else
+            sqlite3_bind_double(stmt, index, static_cast<double>(raw) / 10000.0);
+        return;
+    }
+    case vb::VarType::Date: {
+        if (adoType == adDouble || adoType == adSingle) {
+            sqlite3_bind_double(stmt, index, value.dateValue().serial);
+            return;
+        }
+        const QByteArray t = vb::toIsoText(value.dateValue()).toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    case vb::VarType::String: {
+        const QByteArray t = value.stringValue().toUtf8();
+        sqlite3_bind_text(stmt, index, t.constData(), t.size(), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+    sqlite3_bind_null(stmt, index);
+}
+
+void SqliteBackend::describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, const TranslatedSql *translated,
+                                    RowData &data, std::vector<int> &types)
+{
+    const int n = sqlite3_column_count(stmt);
+    data.columns.resize(n);
+    types.assign(n, -1);
+    for (int i = 0; i < n; ++i) {
+        ColumnDef &c = data.columns[i];
+        c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const char *decl = sqlite3_column_decltype(stmt, i);
+        if (decl) {
+            const auto [type, size] = adoTypeOfDeclared(QString::fromUtf8(decl));
+            types[i] = type;
+            c.definedSize = size;
+        }
+        const char *table = sqlite3_column_table_name(stmt, i);
+        const char *origin = sqlite3_column_origin_name(stmt, i);
+        const char *schema = sqlite3_column_database_name(stmt, i);
+        if (withRowidFirst && i == 0) {
+            c.hidden = true;
+            c.key = true;
+            c.type = adInteger;
+            types[i] = adInteger;
+            c.definedSize = 4;
+            const char *t0 = table;
+            if (!t0) { // rowid carries no origin: take the table of the next column
+                for (int j = 1; j < n && !t0; ++j) {
+                    t0 = sqlite3_column_table_name(stmt, j);
+                    schema = sqlite3_column_database_name(stmt, j);
+                }
+            }
+            c.baseTable = t0 ? QString::fromUtf8(t0) : QString();
+            c.baseSchema = schema ? QString::fromUtf8(schema) : QString();
+            c.baseColumn = QStringLiteral("rowid");
+            continue;
+        }
+        if (!decl && translated)
+            types[i] = hintedType(*translated, c.name, i);
+        if (types[i] >= 0 && !decl)
+            c.definedSize = 8;
+        if (table && origin) {
+            c.baseTable = QString::fromUtf8(table);
+            c.baseColumn = QString::fromUtf8(origin);
+            c.baseSchema = schema ? QString::fromUtf8(schema) : QStringLiteral("main");
+            const char *dt = nullptr, *coll = nullptr;
+            int notNull = 0, pk = 0, autoinc = 0;
+            if (sqlite3_table_column_metadata(db_, schema, table, origin, &dt, &coll, &notNull, &pk, &autoinc) == SQLITE_OK) {
+                c.key = pk != 0;
+                c.autoIncrement = autoinc != 0;
+                c.nullable = notNull == 0;
+            }
+        }
+    }
+}
+
+RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
+                                  const TranslatedSql *translated)
+{
+    RowData data;
+    std::vector<int> types;
+    describeColumns(stmt, withRowidFirst, translated, data, types);
+    const int n = static_cast<int>(types.size());
+    // Codes (accounts, cost centres) and names joined to the rows (an article's, a partner's)
+    // repeat from row to row: such a column shares one string per distinct value, which saves
+    // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
+    // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
+    // document's key) have no declared length and are shared the same way. Once a column has
+    // too many distinct values (descriptions), and in the long texts, a value equal to the one
+    // of the row before shares that row's string.
+    std::vector<QHash<QByteArray, QString>> shared(n);
+    std::vector<QHash<quint64, QString>> sharedShort(n);
+    std::vector<char> sharing(n, 0);
+    std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
+    for (int i = 0; i < n; ++i) {
+        switch (types[i]) {
+        case -1: case adVarWChar: case adLongVarWChar: case adChar: case adWChar: case adVarChar: case adLongVarChar:
+            text[i] = 1;
+            break;
+        default: break;
+        }
+        sharing[i] = types[i] == adVarWChar || types[i] < 0;
+    }
+    struct Previous {
+        std::string bytes;
+        QString value;
+        bool set = false;
+    };
+    std::vector<Previous> previous(n);
+    constexpr int kMaxShared = 4096;
+    int rc;
+    size_t rows = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value *v = sqlite3_column_value(stmt, i);
+            const int ct = sqlite3_value_type(v);
+            if (text[i] && ct == SQLITE_TEXT) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                const int len = sqlite3_value_bytes(v);
+                if (!sharing[i]) {
+                    Previous &prev = previous[i];
+                    if (prev.set && prev.bytes.size() == size_t(len) && std::memcmp(prev.bytes.data(), p, size_t(len)) == 0) {
+                        data.cells.emplace_back(prev.value);
+                    } else {
+                        prev.value = QString::fromUtf8(p, len);
+                        prev.bytes.assign(p, size_t(len));
+                        prev.set = true;
+                        data.cells.emplace_back(prev.value);
+                    }
+                    continue;
+                }
+                if (len < 8) {
+                    quint64 key = quint64(len) << 56;
+                    for (int k = 0; k < len; ++k)
+                        key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
+                    auto it = sharedShort[i].constFind(key);
+                    if (it != sharedShort[i].constEnd()) {
+                        data.cells.emplace_back(it.value());
+                        continue;
+                    }
+                    const QString value = QString::fromUtf8(p, len);
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                        sharedShort[i].insert(key, value);
+                    else
+                        sharing[i] = 0;
+                    data.cells.emplace_back(value);
+                    continue;
+                }
+                const QByteArray key = QByteArray::fromRawData(p, len);
+                auto it = shared[i].constFind(key);
+                if (it == shared[i].constEnd()) {
+                    const QString value = QString::fromUtf8(p, len);
+                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                        shared[i].insert(QByteArray(p, len), value);
+                    else
+                        sharing[i] = 0;
+                    data.cells.emplace_back(value);
+                } else {
+                    data.cells.emplace_back(it.value());
+                }
+                continue;
+            }
+            data.cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource, sql);
+    rows = data.rowCount();
+    for (int i = 0; i < n; ++i) {
+        ColumnDef &c = data.columns[i];
+        if (c.hidden)
+            continue;
+        if (types[i] >= 0) {
+            c.type = types[i];
+            continue;
+        }
+        c.type = adVarWChar;
+        for (size_t r = 0; r < rows; ++r) {
+            const vb::Variant &v = data.at(r, i);
+            if (!v.isNull()) {
+                c.type = adoTypeOfValue(v);
+                break;
+            }
+        }
+        c.definedSize = definedSizeOf(c.type);
+    }
+    return data;
+}
+
+// The type of an expression column from what the translation knows of it (-1: none known).
+int SqliteBackend::hintedType(const TranslatedSql &t, const QString &column, int index)
+{
+    for (const TranslatedSql::ResultHint &h : t.resultHints) {
+        if (h.column.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        if (h.valueType == 'D')
+            return adDate;
+        if (h.valueType == 'C')
+            return adCurrency;
+        if (h.aggregate.isEmpty() || t.probeSql.isEmpty())
+            return -1;
+        // The aggregate's argument, at the same place of the same SELECT, has a declared type
+        // when it is a column; the probe is prepared, never run.
+        const QByteArray text = t.probeSql.toUtf8();
+        sqlite3_stmt *raw = nullptr;
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return -1;
+        }
+        Stmt probe(raw);
+        if (index >= sqlite3_column_count(probe) ||
+            QString::fromUtf8(sqlite3_column_name(probe, index)).compare(column, Qt::CaseInsensitive) != 0)
+            return -1;
+        const char *decl = sqlite3_column_decltype(probe, index);
+        if (!decl)
+            return -1;
+        const int type = adoTypeOfDeclared(QString::fromUtf8(decl)).first;
+        if (type == adCurrency)
+            return adCurrency;
+        if (type == adDate && h.aggregate != QLatin1String("SUM"))
+            return adDate;
+        return -1;
+    }
+    return -1;
+}
+
+} // namespace db

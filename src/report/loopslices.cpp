@@ -1,0 +1,259 @@
+#include "report/loopslices.h"
+
+#include "report/definition.h"
+#include "report/expression.h"
+#include "report/handover.h"
+#include "report/sqlsource.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/error.h"
+
+#include <QRegularExpression>
+
+namespace report {
+
+namespace {
+
+// The field of recordset 0 a parameter of section PARSET takes ("RS0.idepa" -> "idepa"), or "".
+QString loopField(const EngineState &st, int k)
+{
+    static const QRegularExpression rs0(QStringLiteral("^RS0\\.([A-Za-z_][A-Za-z0-9_]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = rs0.match(defValue(st, QStringLiteral("PARSET"), QStringLiteral("PAR(%1)").arg(k)).trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The comparisons "<table>.<column>=#P<k>#" of a query text.
+QRegularExpression comparisonsWith(int k)
+{
+    return QRegularExpression(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*#P%1#").arg(k));
+}
+
+// The filter that keeps the rows of a document: the column equal to the parameter's value, a text
+// in quotes (its quotes doubled) or a number; "" for any other value.
+QString filterFor(const QString &column, const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+        return QStringLiteral("[%1] = %2").arg(column, sqlValueText(v));
+    case vb::VarType::String: {
+        const QString text = v.toString();
+        if (text.startsWith(QLatin1Char('&'))) // a piece of SQL, not a value
+            return {};
+        return QStringLiteral("[%1] = '%2'").arg(column, QString(text).replace(QLatin1Char('\''), QLatin1String("''")));
+    }
+    default:
+        return {};
+    }
+}
+
+// Whether the comparison at [from, to) of `sql` is one of the conditions that all hold ("WHERE"
+// or "AND" before it, no "OR" or "NOT" beside it at its depth of parentheses, in a WHERE or HAVING
+// clause): only then does leaving it true and keeping the rows of the value give the same rows.
+bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
+{
+    // The stretch of its own depth of parentheses (a data-shaping command's queries stand in
+    // braces: each is a query of its own).
+    qsizetype begin = from, end = to;
+    bool nested = false;
+    for (int depth = 0; begin > 0; --begin) {
+        const QChar c = sql[begin - 1];
+        if (c == QLatin1Char(')'))
+            ++depth;
+        else if (c == QLatin1Char('(') && depth-- == 0) {
+            nested = true;
+            break;
+        } else if (c == QLatin1Char('{') && depth == 0)
+            break;
+    }
+    for (int depth = 0; end < sql.size(); ++end) {
+        const QChar c = sql[end];
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if ((c == QLatin1Char(')') && depth-- == 0) || (c == QLatin1Char('}') && depth == 0))
+            break;
+    }
+    // Its words outside nested parentheses: the clause it stands in, and no OR or NOT in that clause.
+    auto flat = [&](qsizetype a, qsizetype b) {
+        QString out;
+        int depth = 0;
+        for (qsizetype k = a; k < b; ++k) {
+            const QChar c = sql[k];
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            else if (depth == 0)
+                out += c;
+        }
+        return out.toUpper();
+    };
+    static const QRegularExpression word(QStringLiteral("[A-Z_]+"));
+    QStringList before, after;
+    for (auto it = word.globalMatch(flat(begin, from)); it.hasNext();)
+        before << it.next().captured(0);
+    for (auto it = word.globalMatch(flat(to, end)); it.hasNext();)
+        after << it.next().captured(0);
+    if (before.isEmpty() || (before.last() != QLatin1String("WHERE") && before.last() != QLatin1String("AND")))
+        return false;
+    // A level that sums its rows, or a query within the query, gives the rows of one value only
+    // when it groups by the compared column; a level that takes its first rows, never.
+    const QStringList words = before + after;
+    if (words.contains(QLatin1String("TOP")))
+        return false;
+    static const QRegularExpression aggregate(QStringLiteral("\\b(SUM|COUNT|MIN|MAX|AVG|FIRST|LAST|STDEV|VAR)\\b"));
+    const QString levelText = flat(begin, end);
+    if (nested || levelText.contains(aggregate)) {
+        static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"));
+        const QRegularExpressionMatch g = groupBy.match(levelText);
+        if (!g.hasMatch())
+            return false;
+        QString groups = levelText.mid(g.capturedEnd());
+        static const QRegularExpression groupEnd(QStringLiteral("\\b(HAVING|ORDER|UNION)\\b"));
+        if (const qsizetype e = groups.indexOf(groupEnd); e > 0)
+            groups = groups.left(e);
+        const QString compared = sql.mid(from, to - from).section(QLatin1Char('='), 0, 0).trimmed().toUpper();
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList listed;
+        for (const QString &item : groups.split(QLatin1Char(',')))
+            listed << QString(item).remove(blanks);
+        if (!listed.contains(QString(compared).remove(blanks)))
+            return false;
+    }
+    QString clause;
+    for (const QString &w : before)
+        if (w == QLatin1String("WHERE") || w == QLatin1String("HAVING") || w == QLatin1String("ON")
+            || w == QLatin1String("SELECT") || w == QLatin1String("FROM"))
+            clause = w;
+    if (clause != QLatin1String("WHERE") && clause != QLatin1String("HAVING"))
+        return false;
+    // From the clause's keyword on, and after the comparison up to the next clause.
+    const qsizetype start = before.lastIndexOf(clause);
+    for (qsizetype k = start; k < before.size(); ++k)
+        if (before[k] == QLatin1String("OR") || before[k] == QLatin1String("NOT"))
+            return false;
+    for (const QString &w : after) {
+        if (w == QLatin1String("GROUP") || w == QLatin1String("ORDER") || w == QLatin1String("HAVING")
+            || w == QLatin1String("UNION"))
+            break;
+        if (w == QLatin1String("OR") || w == QLatin1String("NOT"))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) const
+{
+    // The parameters in the query: exactly one of them a field of recordset 0.
+    static const QRegularExpression placeholder(QStringLiteral("#P(\\d+)#"));
+    int param = -1;
+    for (auto it = placeholder.globalMatch(rawSql); it.hasNext();) {
+        const int k = it.next().captured(1).toInt();
+        if (k == param || loopField(st, k).isEmpty())
+            continue;
+        if (param >= 0)
+            return false;
+        param = k;
+    }
+    if (param < 0)
+        return false;
+    // The parameter sections neither set the slot's filter nor change the parameter after the
+    // document's recordsets are open.
+    for (const QString &se : {QStringLiteral("PARSET"), QStringLiteral("PARSETF")})
+        if (!defValue(st, se, QStringLiteral("FILTER(%1)").arg(i)).isEmpty())
+            return false;
+    if (!defValue(st, QStringLiteral("PARSETF"), QStringLiteral("PAR(%1)").arg(param)).isEmpty())
+        return false;
+    // Every occurrence of the parameter compares the same column with it.
+    const QString ph = QStringLiteral("#P%1#").arg(param);
+    QString column;
+    int compared = 0;
+    for (auto it = comparisonsWith(param).globalMatch(rawSql); it.hasNext(); ++compared) {
+        const QRegularExpressionMatch m = it.next();
+        const QString c = m.captured(2);
+        if (!column.isEmpty() && column.compare(c, Qt::CaseInsensitive) != 0)
+            return false;
+        if (!isConjunct(rawSql, m.capturedStart(), m.capturedEnd()))
+            return false;
+        column = c;
+    }
+    if (compared == 0 || compared != rawSql.count(ph))
+        return false;
+    // The other parameters put in as SQL pieces join their conditions with AND only.
+    static const QRegularExpression orWord(QStringLiteral("\\b(OR|NOT)\\b"), QRegularExpression::CaseInsensitiveOption);
+    const std::vector<vb::Variant> &params = handover().reportParams;
+    for (size_t k = 1; k < params.size(); ++k) {
+        if (!rawSql.contains(QStringLiteral("#P%1#").arg(k)) || params[k].type() != vb::VarType::String)
+            continue;
+        const QString text = params[k].toString();
+        if (text.startsWith(QLatin1Char('&')) && text.contains(orWord))
+            return false;
+    }
+    s.param = param;
+    s.column = column;
+    return true;
+}
+
+bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QString &cn)
+{
+    Slot &s = slots_[i];
+    if (!s.decided) {
+        s.decided = true;
+        s.sliced = decide(st, i, rawSql, s);
+    }
+    if (!s.sliced)
+        return false;
+    const std::vector<vb::Variant> &params = handover().reportParams;
+    if (size_t(s.param) >= params.size())
+        return false;
+    const QString filter = filterFor(s.column, params[size_t(s.param)]);
+    if (filter.isEmpty())
+        return false;
+
+    QString all = rawSql;
+    all.replace(comparisonsWith(s.param), QStringLiteral("\\1.\\2=\\1.\\2"));
+    PARAMETRIVSQL(all);
+    auto &slot = st.recordsets[size_t(i)];
+    const bool held = s.recordset && slot == s.recordset && slot->State() == db::adStateOpen
+                      && slot->Source() == s.source && s.allSql == all && s.connection == cn
+                      && !s.served.contains(filter);
+    if (!held) {
+        s.recordset.reset();
+        s.served.clear();
+        slot = std::make_shared<db::Recordset>();
+        slot->setCursorLocation(db::adUseClient);
+        QString sql = all;
+        QString keyword = cn;
+        try {
+            ODPRI_SQL(st, sql, keyword, i);
+            if (slot->fieldIndex(s.column) < 0) {
+                s.sliced = false;
+                return false;
+            }
+        } catch (const vb::Error &) {
+            // The query for all documents is not one this database takes: per document, as written.
+            s.sliced = false;
+            return false;
+        }
+        s.recordset = slot;
+        s.source = slot->Source();
+        s.allSql = all;
+        s.connection = cn;
+    }
+    try {
+        slot->setFilter(filter);
+        s.served.insert(filter);
+    } catch (const vb::Error &) {
+        s.sliced = false;
+        s.recordset.reset();
+        return false;
+    }
+    return true;
+}
+
+} // namespace report

@@ -1,0 +1,59 @@
+#pragma once
+// The recordsets of the documents of a LOOP definition read once for the print run.
+//
+// A LOOP definition opens its recordsets again for every document, with the parameters of the
+// document (section PARSET) in the query. A query whose only such parameter is a field of
+// recordset 0 compared with a column ("promet.idepa=#P11#", every occurrence of the parameter
+// in that form, on the same column) selects, for each document, the rows of the query taken for
+// all documents whose column holds the document's value. Such a query is opened once for the
+// run with the comparisons left true ("promet.idepa=promet.idepa"), and each document reads its
+// rows through a filter on the column of the result of that name: the rows, their order and
+// their values are those the document's own query gives, without a statement per document.
+// Each comparison must be one of the conditions that all hold in its WHERE or HAVING clause, and
+// a level that sums its rows, or a query within the query, must group by the compared column.
+// Anything else (the parameter in another form or beside OR or NOT, a level taking its first
+// rows, a result without the column, a value that is not a plain text or number, a FILTER of the
+// definition's parameter sections on the slot, a query that fails) is opened per document as
+// before. The spreadsheet and CSV runs open their queries per document. A document whose value came before in the
+// same pass reads the query again, so that it finds its rows and their chapters unread.
+#include "report/engine.h"
+
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace db {
+class Recordset;
+}
+
+namespace report {
+
+class LoopSlices {
+public:
+    // Serves slot i of the current document from the query read once for the run: true when
+    // the slot now holds the document's rows; false leaves the slot to the ordinary open.
+    // `rawSql` is the slot's query text before its parameters are put in, `cn` its connection.
+    bool open(EngineState &st, int i, const QString &rawSql, const QString &cn);
+    // A new pass over the documents (a copy): the queries are read again, so that every
+    // document's rows and their chapters are read from the first.
+    void reset() { slots_.clear(); }
+
+private:
+    struct Slot {
+        bool decided = false;
+        bool sliced = false;
+        int param = 0;            // the parameter the documents differ in
+        QString column;           // the compared column, as the result names it
+        QString allSql;           // the query for all documents, parameters in
+        QString connection;
+        QString source;           // what the recordset was opened on
+        std::shared_ptr<db::Recordset> recordset;
+        QSet<QString> served;     // the documents' filters given out from this reading
+    };
+    bool decide(EngineState &st, int i, const QString &rawSql, Slot &s) const;
+    std::map<int, Slot> slots_;
+};
+
+} // namespace report

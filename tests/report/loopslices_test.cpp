@@ -1,0 +1,167 @@
+// LOOP documents whose recordset query differs only in a field of recordset 0 compared with a
+// column: the print run reads such a query once and gives each document its own rows. Every
+// document must print what its own query gives, whatever form the query has.
+#include "report/document.h"
+#include "reportfixture.h"
+#include "salesfixture.h"
+
+#include "platform/ui/scriptedprompter.h"
+
+#include <functional>
+
+using reporttest::Drawn;
+using reporttest::ReportTest;
+
+namespace {
+
+class LoopSlicesTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        db::registerDataShaping();
+        zev = fixture.create("ZEV.MDB", reporttest::salesData(30).sql);
+        dbtest::runSql(zev, QStringLiteral("UPDATE kupci SET naziv = 'Kos''s d.o.o.' WHERE id = 2"));
+        core::connections().cnZev = fixture.open("ZEV.MDB");
+        core::connections().cnZevShape = fixture.open("ZEV.MDB", true);
+        report::handover().ImeIzpisa = QStringLiteral("POR_KUPCI");
+        params({QString(), vb::Variant(), vb::Variant()});
+    }
+
+    struct Loop {
+        QString sql01 = QStringLiteral("SELECT id, naziv FROM kupci ORDER BY id");
+        QString sql11;
+        QString cn1 = QStringLiteral("CNZEV");
+        QString sort;
+        QString group; // a chapter of the recordset printed under each record
+    };
+
+    // A definition printing, per record of recordset 0, the invoice numbers of recordset 1.
+    void defineLoop(const Loop &l)
+    {
+        define(QStringLiteral("[NASTAVITVE]\nNVAR=1\nVSAKNASVOJOSTRAN=DA\n"
+                              "[RS]\nRS(0)=LOOP\nRSNUM=1\nSQL01=%1\nCN0=CNZEV\nSQL11=%2\nCN1=%3\nRSSORT1=%4\n"
+                              "[PARSET]\nNPAR=2\nPAR(1)=RS0.id\nPAR(2)=RS0.naziv\n"
+                              "[TELO]\nNRS=1\n"
+                              "[POLJA1]\nNP=1\nP1='Račun'\nP1D=%5\nPF=Arial,10\nPX=10\nPY=25\n"
+                              "[TELO1]\nRS=1\nGRUPA1=%6\n")
+                   .arg(l.sql01, l.sql11, l.cn1, l.sort, l.group.isEmpty() ? QStringLiteral("RS1.st") : QStringLiteral("RSG.st"),
+                        l.group));
+    }
+
+    // The invoice numbers printed, per document (each on a sheet of its own).
+    std::vector<QList<int>> run()
+    {
+        surface->clearLog();
+        report::DocumentRun r(st);
+        r.settings = settings;
+        EXPECT_EQ(report::runReport(r, prompter), report::RunResult::Done) << prompter.texts().join('\n');
+        std::vector<QList<int>> documents(1);
+        for (const Drawn &d : surface->drawn) {
+            if (d.kind == Drawn::NewPage)
+                documents.emplace_back();
+            bool number = false;
+            const int n = d.text.trimmed().toInt(&number);
+            if (d.kind == Drawn::Text && number)
+                documents.back() << n;
+        }
+        return documents;
+    }
+
+    // The invoices of the fixture that `of` keeps, in the order of their numbers.
+    static QList<int> invoices(std::function<bool(int)> of, bool descending = false)
+    {
+        QList<int> out;
+        for (int i = 1; i <= 30; ++i)
+            if (of(i))
+                out << i;
+        if (descending)
+            std::reverse(out.begin(), out.end());
+        return out;
+    }
+    static std::function<bool(int)> ofCustomer(int k)
+    {
+        return [k](int i) { return (i - 1) % 3 + 1 == k; };
+    }
+
+    dbtest::Fixture fixture;
+    QString zev;
+    report::RunSettings settings;
+    ui::ScriptedPrompter prompter;
+};
+
+} // namespace
+
+TEST_F(LoopSlicesTest, EachDocumentPrintsWhatItsOwnQueryGives)
+{
+    const QString byCustomer = QStringLiteral("SELECT st, kupec FROM racuni WHERE racuni.kupec = #P1# ORDER BY st");
+    const QString chapters = QStringLiteral("SHAPE {SELECT st, kupec, znesek FROM racuni WHERE racuni.kupec = #P1# "
+                                            "ORDER BY st} AS r COMPUTE r, SUM(r.znesek) AS vsota BY kupec");
+    struct Case {
+        const char *what;
+        Loop loop;
+        std::function<QList<int>(int)> expected; // per document 1 to 3
+    };
+    const Case cases[] = {
+        {"the customer's invoices", {.sql11 = byCustomer}, [](int k) { return invoices(ofCustomer(k)); }},
+        {"unqualified column", {.sql11 = "SELECT st FROM racuni WHERE kupec = #P1# ORDER BY st"},
+         [](int k) { return invoices(ofCustomer(k)); }},
+        {"sorted", {.sql11 = byCustomer, .sort = "st DESC"}, [](int k) { return invoices(ofCustomer(k), true); }},
+        {"a name with a quote",
+         {.sql11 = "SELECT racuni.st, kupci.naziv FROM racuni INNER JOIN kupci ON racuni.kupec = kupci.id "
+                   "WHERE kupci.naziv = #P2# ORDER BY racuni.st"},
+         [](int k) { return invoices(ofCustomer(k)); }},
+        // The comparison is one of two alternatives: invoice 1 belongs to every document.
+        {"or another condition",
+         {.sql11 = "SELECT st, kupec FROM racuni WHERE racuni.kupec = #P1# OR racuni.st = 1 ORDER BY st"},
+         [](int k) { return invoices([k](int i) { return i == 1 || (i - 1) % 3 + 1 == k; }); }},
+        {"negated", {.sql11 = "SELECT st, kupec FROM racuni WHERE NOT racuni.kupec = #P1# ORDER BY st"},
+         [](int k) { return invoices([k](int i) { return (i - 1) % 3 + 1 != k; }); }},
+        {"chapters", {.sql11 = chapters, .cn1 = "CNZEVSHAPE", .group = "r"},
+         [](int k) { return invoices(ofCustomer(k)); }},
+        // Within a query of its own that does not group by the customer: per document, as written.
+        {"a query within",
+         {.sql11 = "SELECT r.st, r.kupec FROM racuni AS r INNER JOIN (SELECT MIN(racuni.st) AS prvi FROM racuni "
+                   "WHERE racuni.kupec = #P1#) AS m ON r.st = m.prvi"},
+         [](int k) { return QList<int>{k}; }},
+        // Counted without grouping by the customer: one row of the customer's ten invoices.
+        {"a count", {.sql11 = "SELECT kupec, COUNT(racuni.st) AS st FROM racuni WHERE racuni.kupec = #P1#"},
+         [](int) { return QList<int>{10}; }},
+        {"a count per customer",
+         {.sql11 = "SELECT kupec, COUNT(racuni.st) AS st FROM racuni WHERE racuni.kupec = #P1# GROUP BY racuni.kupec"},
+         [](int) { return QList<int>{10}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        defineLoop(c.loop);
+        const auto documents = run();
+        ASSERT_EQ(documents.size(), 3u);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(documents[size_t(k - 1)], c.expected(k)) << "document " << k;
+    }
+}
+
+// A customer that comes twice, and a second copy of the run: its chapter is printed whole again.
+TEST_F(LoopSlicesTest, AValueAgainOrACopyReadsItsChapterFromTheFirstRow)
+{
+    Loop loop;
+    loop.sql01 = QStringLiteral("SELECT kupci.id, kupci.naziv FROM kupci, kupci AS k2 WHERE k2.id <= 2 ORDER BY kupci.id");
+    loop.sql11 = QStringLiteral("SHAPE {SELECT st, kupec, znesek FROM racuni WHERE racuni.kupec = #P1# ORDER BY st} "
+                                "AS r COMPUTE r, SUM(r.znesek) AS vsota BY kupec");
+    loop.cn1 = QStringLiteral("CNZEVSHAPE");
+    loop.group = QStringLiteral("r");
+    defineLoop(loop);
+    auto documents = run();
+    ASSERT_EQ(documents.size(), 6u);
+    for (int d = 0; d < 6; ++d)
+        EXPECT_EQ(documents[size_t(d)], invoices(ofCustomer(d / 2 + 1))) << "document " << d;
+
+    loop.sql01 = QStringLiteral("SELECT id, naziv FROM kupci ORDER BY id");
+    defineLoop(loop);
+    settings.copies = 2;
+    settings.collated = true;
+    documents = run();
+    ASSERT_EQ(documents.size(), 6u);
+    for (int d = 0; d < 6; ++d)
+        EXPECT_EQ(documents[size_t(d)], invoices(ofCustomer(d % 3 + 1))) << "document " << d;
+}
