@@ -11,6 +11,11 @@
 // before); peak 29 MB. Counted by callgrind, (c) runs 1.11 times the bare instructions (1.18
 // before): the text collation compares ASCII by ranks without decoding and Jet's LIKE takes
 // its compiled pattern first.
+// 13 December 2026 evening (8 cores shared, five runs at load 12-16 and five of (a) and (c) at load
+// 7-10, the sides alternating): (a) median 1.30 and 1.06, processor time 1.25 and 1.05; (b) 1.16;
+// (c) 1.14 and 1.18, processor time 1.10 and 1.14; peak 28 MB. The clock's rest over the processor
+// time is the build's commits waiting for the disk (about five fdatasync calls a month's build,
+// 6 ms each at load 13; one run of (c) waited 200 ms on one) and its preemptions while it waits.
 // Run: ninja -C build obol_bench && ./build/bench/obol_bench
 // The demo firm is written once to $TMPDIR/zev-obol-bench (about 150 MB) and kept for later runs.
 #include "obol/kreirajobol.h"

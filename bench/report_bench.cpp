@@ -36,6 +36,12 @@
 // code that finds its fields once (it looked each up by name on every read before), compiled
 // expressions 2.20-2.35 (median 2.30), their texts looked up each time about 3.5; (b) 1.05-1.27;
 // (c) 0.86-1.46 (median 1.14), 136 pages on both sides.
+// The same evening (load about 16; five runs, the sides alternating), with each node of a compiled
+// expression going straight to its own routine (one per operator, no dispatch on the kind at every
+// step) and currency and double operands read in line: (a) 1.38-1.77 (median 1.61), the texts
+// looked up each time about 3.3; (b) 0.89-1.20 (median 1.14); (c) 0.96-1.22 (median 1.03), 136
+// pages on both sides, peak 43 MB. The run's sections are taken apart once per run (conditions,
+// value lists, variables and texts with their expressions compiled).
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"

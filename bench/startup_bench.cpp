@@ -70,6 +70,15 @@
 // window 1.34-1.40 (median 1.37), to the main window 1.43-1.47 (median 1.45), 60-68 ms against
 // 41-46 ms bare; peak 32.3 MB and 33.9 MB against 24.4 MB; page faults 1908 -> 1802. Runs a few
 // minutes apart on the same binaries gave 1.43-1.64 to the main window: the host's other load.
+// 13 December 2026 evening, with both processes ending once their whole window has painted and
+// been flushed (8 cores, load about 16 from other builds, five runs of 20 starts each, the
+// programs taking turns at starting first): to the login window 210-233 ms against 178-195 ms
+// bare, ratio 1.16-1.27 (median 1.22); to the main window 283-349 ms against 232-298 ms bare,
+// ratio 1.04-1.36 (median 1.17); peak 32.9 MB and 34.7 MB against 25.1 MB and 28.3 MB bare. Both
+// sides take some four times the times above, measured to the first paint at lower load: they
+// now wait for the pass that paints and flushes the last widget, and a start is mostly first
+// touches of memory pages and the loader's work, which the host's load slows on both sides
+// (the bare main window alone: 0.07 s user and 0.14 s system time at that load).
 // Run: ninja -C build startup_bench && ./build/bench/startup_bench
 // The demo firm is written once to $TMPDIR/zev-startup-bench and kept for later runs.
 #include <benchmark/benchmark.h>

@@ -8,40 +8,6 @@
 #include "platform/vb/strings.h"
 
 namespace report {
-namespace {
-
-bool run(EngineState &st, QString lt, bool forExport)
-{
-    const QString left = vb::Trim(core::NextToken(lt));
-    const QString op = vb::Trim(core::NextToken(lt));
-    QString right = vb::Trim(core::NextToken(lt));
-    const vb::Variant l = rspolje(st, left);
-    pretvori(st, right);
-    const vb::Variant r = rspolje(st, right);
-    const QString thenSection = core::NextToken(lt);
-    const QString rest = lt;
-    const bool holds = conditionHolds(l, op, r, forExport);
-    if (holds) {
-        if (!thenSection.isEmpty()) {
-            bool fields = true;
-            if (forExport)
-                XSEKCIJA(st, thenSection, fields);
-            else
-                SEKCIJA(st, thenSection, fields);
-        }
-        return rest == QLatin1String("NEPOLJA");
-    }
-    if (!core::isBlank(rest) && rest != QLatin1String("NEPOLJA")) {
-        bool fields = true;
-        if (forExport)
-            XSEKCIJA(st, rest, fields);
-        else
-            SEKCIJA(st, rest, fields);
-    }
-    return false;
-}
-
-} // namespace
 
 bool conditionHolds(const vb::Variant &left, const QString &op, const vb::Variant &right, bool forExport)
 {
@@ -69,14 +35,58 @@ bool conditionHolds(const vb::Variant &left, const QString &op, const vb::Varian
     return false;
 }
 
+Condition::Condition(QString lt)
+{
+    left_ = Expression(vb::Trim(core::NextToken(lt)));
+    op_ = vb::Trim(core::NextToken(lt));
+    rightText_ = vb::Trim(core::NextToken(lt));
+    rightFilled_ = rightText_.contains(QLatin1Char('#'));
+    if (!rightFilled_)
+        right_ = Expression(rightText_);
+    then_ = core::NextToken(lt);
+    rest_ = lt;
+}
+
+bool Condition::run(EngineState &st, bool forExport) const
+{
+    const vb::Variant l = left_.evaluate(st);
+    vb::Variant r;
+    if (rightFilled_) {
+        QString right = rightText_;
+        pretvori(st, right);
+        r = rspolje(st, right);
+    } else {
+        r = right_.evaluate(st);
+    }
+    const bool holds = conditionHolds(l, op_, r, forExport);
+    if (holds) {
+        if (!then_.isEmpty()) {
+            bool fields = true;
+            if (forExport)
+                XSEKCIJA(st, then_, fields);
+            else
+                SEKCIJA(st, then_, fields);
+        }
+        return rest_ == QLatin1String("NEPOLJA");
+    }
+    if (!core::isBlank(rest_) && rest_ != QLatin1String("NEPOLJA")) {
+        bool fields = true;
+        if (forExport)
+            XSEKCIJA(st, rest_, fields);
+        else
+            SEKCIJA(st, rest_, fields);
+    }
+    return false;
+}
+
 bool OBDELAJ_POGOJ(EngineState &st, QString lt)
 {
-    return run(st, std::move(lt), false);
+    return Condition(std::move(lt)).run(st, false);
 }
 
 bool xOBDELAJ_POGOJ(EngineState &st, QString lt)
 {
-    return run(st, std::move(lt), true);
+    return Condition(std::move(lt)).run(st, true);
 }
 
 } // namespace report

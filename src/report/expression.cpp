@@ -11,6 +11,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -45,8 +46,15 @@ struct ExpressionNode {
     // Field: the names in upper case, as the recordset's look-up compares them (made once
     // here instead of at every look-up of a row).
     QStringList names;
-    // Field: per name, where it was found last (the expressions run on one thread).
-    mutable std::vector<FieldBinding> bindings;
+    // Field: where the first name was found last, and per further name likewise (the
+    // expressions run on one thread).
+    mutable FieldBinding first;
+    // The routine that evaluates this node, chosen by its kind (and operator) once the tree
+    // is whole, so an evaluation goes to it without asking the kind again.
+    using Evaluator = vb::Variant (*)(EngineState &, const ExpressionNode &);
+    Evaluator eval = nullptr;
+    mutable std::vector<FieldBinding> further;
+    FieldBinding &binding(qsizetype i) const { return i == 0 ? first : further[size_t(i - 1)]; }
 };
 
 } // namespace detail
@@ -124,7 +132,7 @@ NodePtr parseOperand(const QString &s)
         n->groupForm = s.startsWith(QLatin1String("RSG"));
         for (const QString &name : s.mid(dot + 1).split(QLatin1Char('.')))
             n->names.append(name.toUpper());
-        n->bindings.resize(size_t(n->names.size()));
+        n->further.resize(size_t(n->names.size() - 1));
         return n;
     }
     return constant(s);
@@ -211,6 +219,8 @@ NodePtr parse(const QString &text, int depth)
     return parseOperand(s);
 }
 
+void chooseEvaluators(Node &n);
+
 // The tree of an expression text, parsed once per distinct text.
 const NodePtr &compiled(const QString &s)
 {
@@ -220,7 +230,9 @@ const NodePtr &compiled(const QString &s)
         return *it;
     if (cache.size() > 50000)
         cache.clear();
-    return *cache.insert(s, parse(s, 0));
+    NodePtr tree = parse(s, 0);
+    chooseEvaluators(const_cast<Node &>(*tree));
+    return *cache.insert(s, std::move(tree));
 }
 
 const vb::Variant &element(const std::vector<vb::Variant> &list, int i)
@@ -266,26 +278,31 @@ QString weekdayAccusative(vb::Date d)
     return QString::fromUtf8(names[(w - 1) % 7]);
 }
 
-vb::Variant evaluate(EngineState &st, const Node &n);
+// Evaluates a node by its routine; an error of the evaluation gives Empty (each routine catches
+// its own).
+inline vb::Variant evaluate(EngineState &st, const Node &n)
+{
+    return n.eval(st, n);
+}
 
 // The cell of a field of one name in the current row, found by the position kept in the node;
 // null when the field cannot be read (the evaluation gives Empty then).
-const vb::Variant *singleField(EngineState &st, const Node &n) noexcept
+[[gnu::always_inline]] inline const vb::Variant *singleField(EngineState &st, const Node &n) noexcept
 {
-    db::Recordset *rs = nullptr;
-    if (n.groupForm && st.inGroup) {
+    db::Recordset *rs;
+    if (n.groupForm && st.inGroup) [[unlikely]] {
         rs = st.groupRecordset.get();
     } else {
-        if (n.slot < 0 || n.slot >= kRecordsetSlots)
+        if (unsigned(n.slot) >= unsigned(kRecordsetSlots)) [[unlikely]]
             return nullptr;
         rs = st.recordsets[size_t(n.slot)].get();
     }
-    if (!rs)
+    if (!rs) [[unlikely]]
         return nullptr;
     try {
-        FieldBinding &b = n.bindings[0];
+        FieldBinding &b = n.first;
         const uint64_t layout = rs->fieldLayout();
-        if (layout == 0 || b.layout != layout) {
+        if (layout == 0 || b.layout != layout) [[unlikely]] {
             const int index = rs->fieldIndex(n.names[0]);
             if (index < 0)
                 return nullptr;
@@ -299,7 +316,7 @@ const vb::Variant *singleField(EngineState &st, const Node &n) noexcept
 
 // The value of an operand, read where it is kept (a constant, a field of one name) without a
 // copy; anything else evaluated into `scratch`.
-const vb::Variant &valueOf(EngineState &st, const Node &n, vb::Variant &scratch)
+[[gnu::always_inline]] inline const vb::Variant &valueOf(EngineState &st, const Node &n, vb::Variant &scratch)
 {
     if (n.kind == Kind::Const)
         return n.value;
@@ -322,38 +339,80 @@ void appendText(QString &out, const vb::Variant &v)
         out += vb::CStr(v);
 }
 
-[[gnu::noinline]] vb::Variant evaluateOp(EngineState &st, const Node &n)
+// CCur and CDbl with the common case, a value already of the type, read in line.
+inline vb::Currency currencyOf(const vb::Variant &v)
 {
-    const QChar op = n.op;
+    return v.type() == vb::VarType::Currency ? v.currencyValue() : vb::CCur(v);
+}
+
+inline double doubleOf(const vb::Variant &v)
+{
+    return v.type() == vb::VarType::Double ? v.doubleValue() : vb::CDbl(v);
+}
+
+template <char Op>
+vb::Variant operation(EngineState &st, const Node &n)
+{
     vb::Variant rightValue, leftValue;
-    if (op == QLatin1Char('!'))
-        return Ozaokrozi(vb::CCur(valueOf(st, *n.left, leftValue)), n.ndec);
-    const vb::Variant &r = valueOf(st, *n.right, rightValue);
-    if (!n.left) {
-        if (op == QLatin1Char('-'))
-            return vb::Variant(-vb::CCur(r));
-        return vb::Variant(vb::CCur(r));
+    if constexpr (Op == '!') {
+        return Ozaokrozi(currencyOf(valueOf(st, *n.left, leftValue)), n.ndec);
+    } else {
+        const vb::Variant &r = valueOf(st, *n.right, rightValue);
+        if constexpr (Op == '+' || Op == '-') {
+            if (!n.left) {
+                if constexpr (Op == '-')
+                    return vb::Variant(-currencyOf(r));
+                else
+                    return vb::Variant(currencyOf(r));
+            }
+        }
+        const vb::Variant &l = valueOf(st, *n.left, leftValue);
+        if constexpr (Op == '+') {
+            return vb::Variant(currencyOf(l) + currencyOf(r));
+        } else if constexpr (Op == '-') {
+            return vb::Variant(currencyOf(l) - currencyOf(r));
+        } else if constexpr (Op == '*') {
+            return vb::Variant(doubleOf(l) * doubleOf(r));
+        } else if constexpr (Op == '/') {
+            const double d = doubleOf(r);
+            if (d == 0)
+                return {};
+            return vb::Variant(doubleOf(l) / d);
+        } else if constexpr (Op == '&') {
+            if (l.isString() && r.isString()) {
+                // Two texts: one block of their joined length.
+                const QString &a = l.stringValue();
+                const QString &b = r.stringValue();
+                if (a.isEmpty())
+                    return vb::Variant(b);
+                if (b.isEmpty())
+                    return vb::Variant(a);
+                QString joined(a.size() + b.size(), Qt::Uninitialized);
+                std::copy(a.cbegin(), a.cend(), joined.begin());
+                std::copy(b.cbegin(), b.cend(), joined.begin() + a.size());
+                return vb::Variant(std::move(joined));
+            }
+            QString joined;
+            appendText(joined, l);
+            appendText(joined, r);
+            return vb::Variant(std::move(joined));
+        } else if constexpr (Op == '$') {
+            return bitwise(l, r, true);
+        } else if constexpr (Op == '%') {
+            return bitwise(l, r, false);
+        } else {
+            return comparison(l, r, QLatin1Char(Op));
+        }
     }
-    const vb::Variant &l = valueOf(st, *n.left, leftValue);
-    switch (op.unicode()) {
-    case '+': return vb::Variant(vb::CCur(l) + vb::CCur(r));
-    case '-': return vb::Variant(vb::CCur(l) - vb::CCur(r));
-    case '*': return vb::Variant(vb::CDbl(l) * vb::CDbl(r));
-    case '/': {
-        const double d = vb::CDbl(r);
-        if (d == 0)
-            return {};
-        return vb::Variant(vb::CDbl(l) / d);
-    }
-    case '&': {
-        QString joined;
-        appendText(joined, l);
-        appendText(joined, r);
-        return vb::Variant(std::move(joined));
-    }
-    case '$': return bitwise(l, r, true);
-    case '%': return bitwise(l, r, false);
-    default: return comparison(l, r, op);
+}
+
+template <char Op>
+vb::Variant evalOperation(EngineState &st, const Node &n)
+{
+    try {
+        return operation<Op>(st, n);
+    } catch (const vb::Error &) {
+        return {};
     }
 }
 
@@ -376,7 +435,7 @@ void appendText(QString &out, const vb::Variant &v)
     for (qsizetype i = 0; i < n.names.size(); ++i) {
         if (!rs)
             vb::raise(91);
-        FieldBinding &b = n.bindings[size_t(i)];
+        FieldBinding &b = n.binding(i);
         const uint64_t layout = rs->fieldLayout();
         if (layout == 0 || b.layout != layout) {
             const int index = rs->fieldIndex(n.names[i]);
@@ -399,7 +458,8 @@ void appendText(QString &out, const vb::Variant &v)
     const vb::Variant &v = valueOf(st, *n.arg, argValue);
     switch (n.fn) {
     case Fn::Abs: return vb::Abs(v);
-    case Fn::Fn: return vb::Variant(core::NzCurrency(v));
+    case Fn::Fn:
+        return vb::Variant(v.type() == vb::VarType::Currency ? v.currencyValue() : core::NzCurrency(v));
     case Fn::Len: return vb::Variant::lng(int32_t(valueText(v).size()));
     case Fn::Dat: return vb::Variant(vb::CDate(vb::Variant(vb::CStr(v))));
     case Fn::Chr: return vb::Variant(vb::Chr(vb::CLng(v)));
@@ -409,30 +469,104 @@ void appendText(QString &out, const vb::Variant &v)
     return {};
 }
 
-vb::Variant evaluate(EngineState &st, const Node &n)
+vb::Variant evalConst(EngineState &, const Node &n)
+{
+    return n.value;
+}
+
+vb::Variant evalFunc(EngineState &st, const Node &n)
 {
     try {
-        switch (n.kind) {
-        case Kind::Const:
-            return n.value;
-        case Kind::Op:
-            return evaluateOp(st, n);
-        case Kind::Func:
-            return evaluateFunc(st, n);
-        case Kind::Var:
-            return element(handover().ReportVars, n.index);
-        case Kind::Par:
-            return element(handover().reportParams, n.index);
-        case Kind::PozX:
-            return vb::Variant(st.out().CurrentX() / 57.6);
-        case Kind::PozY:
-            return vb::Variant(st.out().CurrentY() / 57.6);
-        case Kind::Field:
-            return evaluateField(st, n);
-        }
+        return evaluateFunc(st, n);
     } catch (const vb::Error &) {
+        return {};
     }
-    return {};
+}
+
+vb::Variant evalVar(EngineState &, const Node &n)
+{
+    try {
+        return element(handover().ReportVars, n.index);
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+vb::Variant evalPar(EngineState &, const Node &n)
+{
+    try {
+        return element(handover().reportParams, n.index);
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+vb::Variant evalPozX(EngineState &st, const Node &)
+{
+    try {
+        return vb::Variant(st.out().CurrentX() / 57.6);
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+vb::Variant evalPozY(EngineState &st, const Node &)
+{
+    try {
+        return vb::Variant(st.out().CurrentY() / 57.6);
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+vb::Variant evalSingleField(EngineState &st, const Node &n)
+{
+    const vb::Variant *v = singleField(st, n);
+    return v && !v->isNull() ? *v : vb::Variant();
+}
+
+vb::Variant evalFieldPath(EngineState &st, const Node &n)
+{
+    try {
+        return evaluateField(st, n);
+    } catch (const vb::Error &) {
+        return {};
+    }
+}
+
+Node::Evaluator operationEvaluator(QChar op)
+{
+    switch (op.unicode()) {
+    case '=': return evalOperation<'='>;
+    case '>': return evalOperation<'>'>;
+    case '<': return evalOperation<'<'>;
+    case '*': return evalOperation<'*'>;
+    case '&': return evalOperation<'&'>;
+    case '%': return evalOperation<'%'>;
+    case '$': return evalOperation<'$'>;
+    case '+': return evalOperation<'+'>;
+    case '-': return evalOperation<'-'>;
+    case '!': return evalOperation<'!'>;
+    default: return evalOperation<'/'>;
+    }
+}
+
+// Gives every node of a tree just parsed its routine.
+void chooseEvaluators(Node &n)
+{
+    switch (n.kind) {
+    case Kind::Const: n.eval = evalConst; break;
+    case Kind::Op: n.eval = operationEvaluator(n.op); break;
+    case Kind::Func: n.eval = evalFunc; break;
+    case Kind::Var: n.eval = evalVar; break;
+    case Kind::Par: n.eval = evalPar; break;
+    case Kind::PozX: n.eval = evalPozX; break;
+    case Kind::PozY: n.eval = evalPozY; break;
+    case Kind::Field: n.eval = n.names.size() == 1 ? evalSingleField : evalFieldPath; break;
+    }
+    for (const NodePtr *child : {&n.arg, &n.left, &n.right})
+        if (*child)
+            chooseEvaluators(const_cast<Node &>(**child)); // made here as Node, kept as const
 }
 
 QString replaced(const vb::Variant &v, bool sqlText)
@@ -517,7 +651,60 @@ vb::Variant Expression::evaluate(EngineState &st) const
 {
     if (!node_)
         return {};
-    return report::evaluate(st, *node_);
+    return node_->eval(st, *node_);
+}
+
+FilledText::FilledText(const QString &text) : text_(text)
+{
+    if (!text.contains(QLatin1Char('#')))
+        return;
+    // The placeholders pretvori replaces before the expressions.
+    for (const char *other : {"#STRAN#", "#DATUM#", "#URA#", "#KRAJ#", "#P", "#VAR("}) {
+        if (text.contains(QLatin1String(other))) {
+            byText_ = true;
+            return;
+        }
+    }
+    // The expressions as pretvori finds them: from "#RS" to the next "#", or to the end; the
+    // search goes on after each.
+    qsizetype from = 0;
+    qsizetype pos = text.indexOf(QLatin1String("#RS"));
+    while (pos >= 0) {
+        const qsizetype end = text.indexOf(QLatin1Char('#'), pos + 2);
+        const qsizetype stop = end < 0 ? text.size() : end + 1;
+        Piece p;
+        p.literal = text.mid(from, pos - from);
+        p.expression = Expression(end < 0 ? text.mid(pos + 1) : text.mid(pos + 1, end - pos - 1));
+        p.hasExpression = true;
+        pieces_.push_back(std::move(p));
+        from = stop;
+        pos = text.indexOf(QLatin1String("#RS"), stop);
+    }
+    Piece last;
+    last.literal = text.mid(from);
+    pieces_.push_back(std::move(last));
+}
+
+QString FilledText::fill(EngineState &st) const
+{
+    if (byText_) {
+        QString s = text_;
+        pretvori(st, s);
+        return s;
+    }
+    if (pieces_.empty())
+        return text_;
+    QString s;
+    for (const Piece &p : pieces_) {
+        s += p.literal;
+        if (!p.hasExpression)
+            continue;
+        try {
+            s += valueText(p.expression.evaluate(st));
+        } catch (const vb::Error &) {
+        }
+    }
+    return s;
 }
 
 void pretvori(EngineState &st, QString &s, bool sqlText)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace report {
 
@@ -34,6 +35,26 @@ public:
 
 private:
     std::shared_ptr<const detail::ExpressionNode> node_;
+};
+
+// A text with placeholders taken apart once, for a section that prints it record after record.
+// When its only placeholders are expressions (#RS…#), its pieces and their compiled expressions
+// are kept; any other placeholder leaves it to pretvori on every fill. Fills as pretvori does.
+class FilledText {
+public:
+    FilledText() = default;
+    explicit FilledText(const QString &text);
+    QString fill(EngineState &st) const;
+
+private:
+    struct Piece {
+        QString literal;        // the text before the expression
+        Expression expression;  // evaluated and inserted after it (none for the last piece)
+        bool hasExpression = false;
+    };
+    QString text_;
+    bool byText_ = false; // other placeholders: pretvori on the text
+    std::vector<Piece> pieces_;
 };
 
 // Replaces #STRAN#, #DATUM#, #URA#, #KRAJ#, #P<i>#, #VAR(<i>)# and #RS…# in place. With

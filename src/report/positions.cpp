@@ -14,12 +14,12 @@ namespace {
 
 constexpr double kTextTwipsPerMm = 57.6;
 
-// A y or x item: its value when numeric and not 0.
-std::optional<double> coordinate(EngineState &st, const QString &item)
+// A y or x item: its value when numeric and not 0 (none for an empty item).
+std::optional<double> coordinate(EngineState &st, bool present, const Expression &item)
 {
-    if (item.isEmpty())
+    if (!present)
         return std::nullopt;
-    const vb::Variant v = rspolje(st, item);
+    const vb::Variant v = item.evaluate(st);
     if (!isNumericValue(v) || v.isEmpty())
         return std::nullopt;
     double d = 0;
@@ -73,10 +73,56 @@ double alignedX(EngineState &st, double vrx, const QString &VRPOR, double width,
 
 } // namespace
 
+Position::Position(const QString &lt)
+{
+    if (lt.isEmpty())
+        return;
+    const QChar first = lt.front().toUpper();
+    if (first == QLatin1Char('S') || first == QLatin1Char('C') || first == QLatin1Char('L')) {
+        form_ = Form::Column;
+        column_ = first;
+        columnNumber_ = lt.mid(1);
+        return;
+    }
+    if (lt.toUpper() == QLatin1String("MAXV")) {
+        form_ = Form::MaxV;
+        return;
+    }
+    QString list = lt;
+    QString align = vb::Trim(core::NextToken(list)).toUpper();
+    if (align.isEmpty())
+        align = QStringLiteral("AL");
+    if (align == QLatin1String("FF")) {
+        form_ = Form::FormFeed;
+        condition_ = vb::Trim(core::NextToken(list));
+        return;
+    }
+    form_ = Form::Aligned;
+    align_ = align;
+    const QString yItem = vb::Trim(core::NextToken(list));
+    lineFeed_ = yItem.toUpper() == QLatin1String("LF");
+    if (!lineFeed_ && !yItem.isEmpty()) {
+        hasY_ = true;
+        y_ = Expression(yItem);
+    }
+    const QString xItem = vb::Trim(core::NextToken(list));
+    if (!xItem.isEmpty()) {
+        hasX_ = true;
+        x_ = Expression(xItem);
+    }
+    condition_ = core::NextToken(list);
+}
+
 bool GETPOZ(EngineState &st, const QString &lt, double &vry, double &vrx, QString &VRPOR)
 {
+    return GETPOZ(st, Position(lt), vry, vrx, VRPOR);
+}
+
+bool GETPOZ(EngineState &st, const Position &p, double &vry, double &vrx, QString &VRPOR)
+{
+    using Form = Position::Form;
     if (st.rawApi) {
-        if (lt.isEmpty()) {
+        if (p.form_ == Form::NewLine) {
             if (!st.raw)
                 throw vb::Error(438, QStringLiteral("ZEV"), QStringLiteral("Surovi izpis na tiskalnik ni na voljo."));
             st.raw->RawSpoolWrite(QStringLiteral("\r\n"), true);
@@ -84,38 +130,30 @@ bool GETPOZ(EngineState &st, const QString &lt, double &vry, double &vrx, QStrin
         return true;
     }
     Surface &o = st.out();
-    if (lt.isEmpty())
+    if (p.form_ == Form::NewLine)
         draw::newLine(st);
     const double startX = o.CurrentX();
     const double startY = o.CurrentY();
     vry = startY;
     vrx = startX;
     VRPOR = QStringLiteral("AL");
-    if (lt.isEmpty())
+    switch (p.form_) {
+    case Form::NewLine:
         return true;
-
-    const QChar first = lt.front().toUpper();
-    if (first == QLatin1Char('S') || first == QLatin1Char('C') || first == QLatin1Char('L')) {
-        const QString n = lt.mid(1);
-        if (first == QLatin1Char('S')) {
-            vrx = column(st.columnRight, n, st) + st.tableOffsetX;
+    case Form::Column:
+        if (p.column_ == QLatin1Char('S')) {
+            vrx = column(st.columnRight, p.columnNumber_, st) + st.tableOffsetX;
             VRPOR = QStringLiteral("AD");
         } else {
-            vrx = column(first == QLatin1Char('C') ? st.columnCenter : st.columnLeft, n, st) + st.tableOffsetX;
+            vrx = column(p.column_ == QLatin1Char('C') ? st.columnCenter : st.columnLeft, p.columnNumber_, st)
+                  + st.tableOffsetX;
         }
         return true;
-    }
-    if (lt.toUpper() == QLatin1String("MAXV")) {
+    case Form::MaxV:
         vrx = st.tableWidth;
         return true;
-    }
-
-    QString list = lt;
-    QString align = vb::Trim(core::NextToken(list)).toUpper();
-    if (align.isEmpty())
-        align = QStringLiteral("AL");
-    if (align == QLatin1String("FF")) {
-        const QString cond = vb::Trim(core::NextToken(list));
+    case Form::FormFeed: {
+        const QString &cond = p.condition_;
         if (cond.startsWith(QLatin1Char('>')) && !(st.pageNumber > vb::Val(cond.mid(1)))) {
             ++st.pageNumber;
         } else {
@@ -124,24 +162,24 @@ bool GETPOZ(EngineState &st, const QString &lt, double &vry, double &vrx, QStrin
         }
         return false;
     }
-    VRPOR = align;
-    const bool relative = align.startsWith(QLatin1Char('R'));
-    const QString yItem = vb::Trim(core::NextToken(list));
-    if (yItem.toUpper() == QLatin1String("LF")) {
+    case Form::Aligned:
+        break;
+    }
+    VRPOR = p.align_;
+    const bool relative = p.align_.startsWith(QLatin1Char('R'));
+    if (p.lineFeed_) {
         draw::newLine(st);
         vry = o.CurrentY();
-    } else if (const auto y = coordinate(st, yItem)) {
+    } else if (const auto y = coordinate(st, p.hasY_, p.y_)) {
         vry = vbRound(*y * kTextTwipsPerMm) + (relative ? o.CurrentY() : 0);
     } else {
         vry = o.CurrentY();
     }
-    const QString xItem = vb::Trim(core::NextToken(list));
-    if (const auto x = coordinate(st, xItem))
+    if (const auto x = coordinate(st, p.hasX_, p.x_))
         vrx = vbRound(*x * kTextTwipsPerMm);
     else
         vrx = relative ? 0 : o.CurrentX(); // a missing x of a relative alignment is no offset
-    const QString cond = core::NextToken(list);
-    if (!pageAllowed(st, cond)) {
+    if (!pageAllowed(st, p.condition_)) {
         draw::setPen(st, startX, startY);
         return false;
     }

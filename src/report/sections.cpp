@@ -9,6 +9,7 @@
 #include "report/pictures.h"
 #include "report/positions.h"
 #include "report/sqlsource.h"
+#include "core/cini.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/db/ado.h"
@@ -20,6 +21,8 @@
 #include <QPointF>
 
 #include <cmath>
+#include <exception>
+#include <optional>
 
 namespace report {
 namespace {
@@ -39,21 +42,286 @@ const QString &variableKey(size_t j)
     return keys[j];
 }
 
-void assignVariables(EngineState &st, const QString &se)
+// A value list T<i>V taken apart (the parts depend on the text alone), its expression compiled.
+struct ValueListPlan {
+    enum class Form { None, Plain, Bool, String, Plus, Rtf, Formatted };
+    Form form = Form::None;
+    QString expression;
+    Expression compiled;
+    QString m;                // the item after the expression, as written
+    QString yes, no;          // BOOL: the texts for True and for anything else
+    QString restYes, restNo;  // BOOL: what follows each
+    QString mode;             // Formatted on the printer: the drawing mode
+    QString rest;
+};
+
+ValueListPlan planValueList(QString lt, bool forExport)
+{
+    ValueListPlan p;
+    if (lt.isEmpty())
+        return p;
+    p.expression = core::NextToken(lt);
+    p.compiled = Expression(p.expression);
+    if (lt.isEmpty()) {
+        p.form = ValueListPlan::Form::Plain;
+        return p;
+    }
+    p.m = core::NextToken(lt);
+    const QString word = vb::Trim(p.m).toUpper();
+    if (word == QLatin1String("BOOL")) {
+        p.form = ValueListPlan::Form::Bool;
+        p.yes = core::NextToken(lt);
+        p.restYes = lt;
+        p.no = core::NextToken(lt);
+        p.restNo = lt;
+        return p;
+    }
+    if (word == QLatin1String("STRING"))
+        p.form = ValueListPlan::Form::String;
+    else if (!forExport && vb::Trim(p.m) == QLatin1String("+"))
+        p.form = ValueListPlan::Form::Plus;
+    else if (vb::Trim(p.m) == QLatin1String("RTF"))
+        p.form = ValueListPlan::Form::Rtf;
+    else {
+        p.form = ValueListPlan::Form::Formatted;
+        if (!forExport)
+            p.mode = lt.isEmpty() ? p.m : core::NextToken(lt);
+    }
+    p.rest = lt;
+    return p;
+}
+
+ValueListResult evaluateValueList(EngineState &st, const ValueListPlan &p)
+{
+    using Form = ValueListPlan::Form;
+    ValueListResult r;
+    if (p.form == Form::None)
+        return r;
+    r.expression = p.expression;
+    switch (p.form) {
+    case Form::None:
+        break;
+    case Form::Plain:
+        r.text = valueText(p.compiled.evaluate(st));
+        break;
+    case Form::Bool: {
+        const vb::Variant v = p.compiled.evaluate(st);
+        const bool other = ~vb::CLng(v) != 0;
+        r.text = other ? p.no : p.yes;
+        r.mode = r.text;
+        r.rest = other ? p.restNo : p.restYes;
+        break;
+    }
+    case Form::String:
+        r.text = QLatin1Char('"') + valueText(p.compiled.evaluate(st)) + QLatin1Char('"');
+        r.mode = p.m;
+        r.rest = p.rest;
+        break;
+    case Form::Plus:
+        r.text = valueText(p.compiled.evaluate(st));
+        r.mode = QStringLiteral("+");
+        r.rest = p.rest;
+        break;
+    case Form::Rtf:
+        r.mode = QStringLiteral("RTF");
+        r.rest = p.rest;
+        break;
+    case Form::Formatted:
+        r.text = vb::Format(p.compiled.evaluate(st), p.m);
+        r.mode = p.mode;
+        r.rest = p.rest;
+        break;
+    }
+    return r;
+}
+
+// A count key of a section, or the error reading it raised (raised again where the section
+// reads the count).
+struct Count {
+    int value = 0;
+    std::exception_ptr error;
+    int get() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return value;
+    }
+};
+
+Count countOf(const EngineState &st, const QString &se, const QString &key)
+{
+    Count c;
+    try {
+        c.value = defCount(st, se, key);
+    } catch (...) {
+        c.error = std::current_exception();
+    }
+    return c;
+}
+
+// An optional expression of a section (VAR(<j>), Nkoptelo): compiled when the key has one.
+struct OptionalExpression {
+    bool present = false;
+    Expression compiled;
+};
+
+OptionalExpression optionalExpression(const EngineState &st, const QString &se, const QString &key)
+{
+    OptionalExpression e;
+    const QString text = defValue(st, se, key);
+    if (!text.isEmpty()) {
+        e.present = true;
+        e.compiled = Expression(text);
+    }
+    return e;
+}
+
+// Text T<i> of a section with its keys read and taken apart.
+struct TextPlan {
+    bool hasCondition = false;
+    std::optional<Condition> condition; // POGOJ<i>
+    bool hasT = false, hasP = false, hasV = false, hasE = false;
+    QString codes;                      // T<i>E
+    Position position;                  // T<i>P
+    QString font;                       // T<i>F
+    FilledText text;                    // T<i>
+    ValueListPlan values;               // T<i>V
+};
+
+// A section taken apart once: every key it reads, its expressions compiled. Made for the
+// printer or for the export channels (the value lists and the keys read differ).
+struct SectionPlan {
+    Count sql, ni, nt;
+    std::vector<std::pair<QString, QString>> pictures; // I<i>F, I<i>
+    std::vector<TextPlan> texts;
+    std::vector<OptionalExpression> variables;          // VAR(<j>), grown as the list is
+    OptionalExpression copies;                          // Nkoptelo
+};
+
+SectionPlan planSection(const EngineState &st, const QString &se, bool forExport)
+{
+    SectionPlan p;
+    if (!forExport) {
+        p.sql = countOf(st, se, QStringLiteral("SQL"));
+        p.ni = countOf(st, se, QStringLiteral("NI"));
+        if (!p.ni.error)
+            for (int i = 1; i <= p.ni.value; ++i)
+                p.pictures.emplace_back(defValue(st, se, key("I", i, "F")), defValue(st, se, key("I", i)));
+    }
+    p.nt = countOf(st, se, QStringLiteral("NT"));
+    if (!p.nt.error) {
+        p.texts.resize(size_t(std::max(p.nt.value, 0)));
+        for (int i = 1; i <= p.nt.value; ++i) {
+            TextPlan &t = p.texts[size_t(i - 1)];
+            const QString condition = defValue(st, se, key("POGOJ", i));
+            t.hasCondition = !core::isBlank(condition);
+            if (t.hasCondition)
+                t.condition.emplace(condition);
+            const QString tKey = key("T", i);
+            const QString pKey = key("T", i, "P");
+            const QString vKey = key("T", i, "V");
+            const QString eKey = key("T", i, "E");
+            t.hasT = defKeyExists(st, se, tKey);
+            t.hasP = defKeyExists(st, se, pKey);
+            t.hasV = defKeyExists(st, se, vKey);
+            t.hasE = !forExport && defKeyExists(st, se, eKey);
+            if (!t.hasT && !t.hasP && !t.hasV && !t.hasE)
+                continue;
+            if (!forExport) {
+                t.codes = defValue(st, se, eKey);
+                t.position = Position(defValue(st, se, pKey));
+                t.font = defValue(st, se, key("T", i, "F"));
+            }
+            t.text = FilledText(defValue(st, se, tKey));
+            t.values = planValueList(defValue(st, se, vKey), forExport);
+        }
+    }
+    p.copies = optionalExpression(st, se, QStringLiteral("Nkoptelo"));
+    return p;
+}
+
+} // namespace
+
+// The sections of the definition a run holds, by name, for the printer and for the export
+// channels.
+struct SectionPlans {
+    // Shared: a section a condition runs may be taken apart while another one runs.
+    QHash<text::TextKey, std::shared_ptr<SectionPlan>> printer, exported;
+};
+
+namespace {
+
+// The plans of the definition a run holds. They belong to one state and one holding of its
+// definition: a mark kept among the held keys (which every new holding starts without) tells
+// the holding they were made in. The plans of the last state that asked are kept.
+std::shared_ptr<SectionPlans> heldPlans(EngineState &st)
+{
+    struct Held {
+        const EngineState *state = nullptr;
+        QString mark;
+        std::shared_ptr<SectionPlans> plans;
+    };
+    static Held held;
+    static uint64_t marks = 0;
+    // A slot no key of a definition takes in practice (an entry of the same hash would only
+    // make the plans again).
+    constexpr size_t kMarkSlot = 0x5a45562d706c616eULL;
+    const auto it = st.definitionValues.constFind(kMarkSlot);
+    if (held.state == &st && held.plans && it != st.definitionValues.constEnd() && it->section.isEmpty()
+        && it->key == held.mark)
+        return held.plans;
+    held.state = &st;
+    held.mark = QStringLiteral("plans %1").arg(++marks);
+    held.plans = std::make_shared<SectionPlans>();
+    st.definitionValues.insert(kMarkSlot, EngineState::HeldKey{QString(), held.mark, QString()});
+    return held.plans;
+}
+
+// The plan of a section: kept while the run holds its definition in memory (the keys do not
+// change then), made afresh from the file otherwise.
+class PlanOf {
+public:
+    PlanOf(EngineState &st, const QString &se, bool forExport)
+    {
+        if (st.definitionHeld && core::iniCachePath() == st.definitionFile) {
+            const std::shared_ptr<SectionPlans> plans = heldPlans(st);
+            auto &bySection = forExport ? plans->exported : plans->printer;
+            auto it = bySection.constFind(se);
+            if (it != bySection.constEnd()) {
+                plan_ = *it;
+                return;
+            }
+            plan_ = std::make_shared<SectionPlan>(planSection(st, se, forExport));
+            bySection.insert(se, plan_);
+        } else {
+            plan_ = std::make_shared<SectionPlan>(planSection(st, se, forExport));
+        }
+    }
+    SectionPlan &operator*() const { return *plan_; }
+    SectionPlan *operator->() const { return plan_.get(); }
+
+private:
+    std::shared_ptr<SectionPlan> plan_;
+};
+
+// VAR(<j>) and Nkoptelo, after the texts of a section.
+void assignVariables(EngineState &st, const QString &se, SectionPlan &plan)
 {
     std::vector<vb::Variant> &vars = handover().ReportVars;
+    while (plan.variables.size() < vars.size())
+        plan.variables.push_back(optionalExpression(st, se, variableKey(plan.variables.size())));
     for (size_t j = 0; j < vars.size(); ++j) {
-        const QString e = defValue(st, se, variableKey(j));
-        if (!e.isEmpty())
-            vars[j] = rspolje(st, e);
+        const OptionalExpression &e = plan.variables[j];
+        if (e.present)
+            vars[j] = e.compiled.evaluate(st);
     }
-    const QString copies = defValue(st, se, QStringLiteral("Nkoptelo"));
-    if (!copies.isEmpty())
-        st.bodyCopies = vb::CInt(rspolje(st, copies));
+    if (plan.copies.present)
+        st.bodyCopies = vb::CInt(plan.copies.compiled.evaluate(st));
 }
 
 // The drawing of one text in its mode, at the position GETPOZ gave.
-void drawText(EngineState &st, const ValueListResult &v, double y, double x, const QString &VRPOR)
+void drawText(EngineState &st, const ValueListResult &v, const Expression &expression, double y, double x,
+              const QString &VRPOR)
 {
     const QString &mode = v.mode;
     Surface &o = st.out();
@@ -85,7 +353,7 @@ void drawText(EngineState &st, const ValueListResult &v, double y, double x, con
     }
     setYXtxt(st, y, x, VRPOR, v.text);
     if (mode == QLatin1String("RTF")) {
-        const QString content = valueText(rspolje(st, v.expression));
+        const QString content = valueText(expression.evaluate(st));
         QString rest = v.rest;
         if (rest.isEmpty()) {
             if (!st.richText)
@@ -112,50 +380,40 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
     const bool pageChange = se == QLatin1String("STRAN+1") || se == QLatin1String("GLAVA0");
     if (pageChange)
         ++st.pageNumber;
-    const int sql = defCount(st, se, QStringLiteral("SQL"));
+    const PlanOf plan(st, se, false);
+    const int sql = plan->sql.get();
     if (sql > 0)
         SQLvSEKCIJI(st, se, sql);
-    const int ni = defCount(st, se, QStringLiteral("NI"));
-    for (int i = 1; i <= ni; ++i) {
-        const QString font = defValue(st, se, key("I", i, "F"));
+    plan->ni.get();
+    for (const auto &[font, picture] : plan->pictures) {
         if (!font.isEmpty())
             NOVIFONT(st, font, 1.0);
-        const QString picture = defValue(st, se, key("I", i));
         if (!picture.isEmpty())
             slika(st, picture);
     }
-    const int nt = defCount(st, se, QStringLiteral("NT"));
-    for (int i = 1; i <= nt; ++i) {
-        const QString condition = defValue(st, se, key("POGOJ", i));
-        if (!core::isBlank(condition))
-            PISIPOLJA = !OBDELAJ_POGOJ(st, condition);
-        const QString tKey = key("T", i);
-        const QString pKey = key("T", i, "P");
-        const QString vKey = key("T", i, "V");
-        const QString eKey = key("T", i, "E");
-        if (!defKeyExists(st, se, tKey) && !defKeyExists(st, se, pKey) && !defKeyExists(st, se, vKey)
-            && !defKeyExists(st, se, eKey))
+    plan->nt.get();
+    for (const TextPlan &t : plan->texts) {
+        if (t.hasCondition)
+            PISIPOLJA = !t.condition->run(st, false);
+        if (!t.hasT && !t.hasP && !t.hasV && !t.hasE)
             continue;
-        const QString codes = defValue(st, se, eKey);
-        if (!core::isBlank(codes)) {
-            poslji_ESC(st, codes);
+        if (!core::isBlank(t.codes)) {
+            poslji_ESC(st, t.codes);
             if (st.rawMode)
                 continue;
         }
         double y = 0, x = 0;
         QString VRPOR;
-        if (!GETPOZ(st, defValue(st, se, pKey), y, x, VRPOR))
+        if (!GETPOZ(st, t.position, y, x, VRPOR))
             continue;
-        const QString font = defValue(st, se, key("T", i, "F"));
-        if (!font.isEmpty())
-            NOVIFONT(st, font, 1.0);
-        QString text = defValue(st, se, tKey);
-        pretvori(st, text);
-        ValueListResult v = valueList(st, defValue(st, se, vKey), false);
+        if (!t.font.isEmpty())
+            NOVIFONT(st, t.font, 1.0);
+        const QString text = t.text.fill(st);
+        ValueListResult v = evaluateValueList(st, t.values);
         v.text.prepend(text);
-        drawText(st, v, y, x, VRPOR);
+        drawText(st, v, t.values.compiled, y, x, VRPOR);
     }
-    assignVariables(st, se);
+    assignVariables(st, se, *plan);
     if (se == QLatin1String("GLAVA0"))
         --st.pageNumber;
 }
@@ -164,19 +422,15 @@ void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
 {
     const bool writes = se.startsWith(QLatin1String("GLAVA"));
     bool firstText = true;
-    const int nt = defCount(st, se, QStringLiteral("NT"));
-    for (int i = 1; i <= nt; ++i) {
-        const QString condition = defValue(st, se, key("POGOJ", i));
-        if (!core::isBlank(condition))
-            PISIPOLJA = !xOBDELAJ_POGOJ(st, condition);
-        const QString tKey = key("T", i);
-        const QString vKey = key("T", i, "V");
-        if (!defKeyExists(st, se, tKey) && !defKeyExists(st, se, key("T", i, "P"))
-            && !defKeyExists(st, se, vKey))
+    const PlanOf plan(st, se, true);
+    plan->nt.get();
+    for (const TextPlan &t : plan->texts) {
+        if (t.hasCondition)
+            PISIPOLJA = !t.condition->run(st, true);
+        if (!t.hasT && !t.hasP && !t.hasV)
             continue;
-        QString text = defValue(st, se, tKey);
-        pretvori(st, text);
-        text += valueList(st, defValue(st, se, vKey), true).text;
+        QString text = t.text.fill(st);
+        text += evaluateValueList(st, t.values).text;
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));
         if (core::isBlank(text) || !writes)
@@ -202,46 +456,14 @@ void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
         }
         firstText = false;
     }
-    assignVariables(st, se);
+    assignVariables(st, se, *plan);
 }
 
 } // namespace
 
 ValueListResult valueList(EngineState &st, QString lt, bool forExport)
 {
-    ValueListResult r;
-    if (lt.isEmpty())
-        return r;
-    const QString e = core::NextToken(lt);
-    r.expression = e;
-    if (lt.isEmpty()) {
-        r.text = valueText(rspolje(st, e));
-        return r;
-    }
-    const QString m = core::NextToken(lt);
-    const QString word = vb::Trim(m).toUpper();
-    if (word == QLatin1String("BOOL")) {
-        QString chosen = core::NextToken(lt);
-        const vb::Variant v = rspolje(st, e);
-        if (~vb::CLng(v) != 0)
-            chosen = core::NextToken(lt);
-        r.text = chosen;
-        r.mode = chosen;
-    } else if (word == QLatin1String("STRING")) {
-        r.text = QLatin1Char('"') + valueText(rspolje(st, e)) + QLatin1Char('"');
-        r.mode = m;
-    } else if (!forExport && vb::Trim(m) == QLatin1String("+")) {
-        r.text = valueText(rspolje(st, e));
-        r.mode = QStringLiteral("+");
-    } else if (vb::Trim(m) == QLatin1String("RTF")) {
-        r.mode = QStringLiteral("RTF");
-    } else {
-        r.text = vb::Format(rspolje(st, e), m);
-        if (!forExport)
-            r.mode = lt.isEmpty() ? m : core::NextToken(lt);
-    }
-    r.rest = lt;
-    return r;
+    return evaluateValueList(st, planValueList(std::move(lt), forExport));
 }
 
 void SEKCIJA(EngineState &st, const QString &se, bool &PISIPOLJA)

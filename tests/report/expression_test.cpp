@@ -239,12 +239,17 @@ TEST_F(ExpressionTest, PlaceholdersAreReplacedInOrder)
         {"Kupec: #RS1.NAZIV#, #RS1.A#", "Kupec: Kupec, 10"},
         {"Do konca: #RS1.NAZIV", "Do konca: Kupec"},
         {"#RS1.SELF# in #RS1.NAZIV#", "#RS1.SELF# in Kupec"}, // an inserted value is not evaluated again
+        {"#RS1.Q#|#RS9.X#|#RS1.NI#|#RS1.A", "|||10"},          // Null, no recordset, no field, no closing #
+        {"##RS1.A##", "#10#"},
+        {"Stran #STRAN# #RS1.NAZIV#", "Stran 3 Kupec"},
         {"brez oznak", "brez oznak"},
     };
     for (const Case &c : cases) {
         QString s = QString::fromUtf8(c.text);
         report::pretvori(st, s);
         EXPECT_EQ(s, QString::fromUtf8(c.expected)) << c.text;
+        // Taken apart once, as a section keeps its texts, it fills the same.
+        EXPECT_EQ(report::FilledText(QString::fromUtf8(c.text)).fill(st), QString::fromUtf8(c.expected)) << c.text;
     }
     vb::setClockForTesting(QDateTime());
 }

@@ -80,6 +80,28 @@ TEST_F(PositionTest, PositionsGivePointAndAlignment)
     }
 }
 
+TEST_F(PositionTest, AKeptPositionReadsItsCoordinatesAgainEachTime)
+{
+    // A section keeps its positions taken apart: the values behind them still count at each use.
+    const report::Position kept(QStringLiteral("AL,VAR(1),PAR(0)"));
+    struct Case {
+        vb::Variant var1;
+        const char *par0;
+        double y, x;
+    } cases[] = {{20.0, "30", 1152, 1728}, {10.0, "5", 576, 288}, {vb::Variant(), "x", 500, 100}};
+    for (const Case &c : cases) {
+        surface->x = 100;
+        surface->y = 500;
+        report::handover().ReportVars[1] = c.var1;
+        params({QString::fromUtf8(c.par0)});
+        double y = -1, x = -1;
+        QString align;
+        ASSERT_TRUE(report::GETPOZ(st, kept, y, x, align)) << c.par0;
+        EXPECT_EQ(y, c.y) << c.par0;
+        EXPECT_EQ(x, c.x) << c.par0;
+    }
+}
+
 TEST_F(PositionTest, RefusedTextAfterLineFeedPutsThePenBack)
 {
     surface->x = 100;
