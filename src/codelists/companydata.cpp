@@ -1,5 +1,6 @@
 #include "codelists/companydata.h"
 
+#include "platform/files/replacefile.h"
 #include "platform/rtf/rtf.h"
 #include "codelists/codelistwindow.h"
 #include "platform/text/codepage.h"
@@ -8,7 +9,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,10 +40,10 @@ bool writeFirmaTxt(const QString &path, const QString &text, QString *error)
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text::encodeCp1250(t)) < 0 || !f.commit()) {
+    QString why;
+    if (!files::replaceFile(path, text::encodeCp1250(t), &why)) {
         if (error)
-            *error = QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+            *error = QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
     }
     return true;

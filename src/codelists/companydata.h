@@ -18,7 +18,8 @@ QString companyFile(const QString &folder, const QString &name);
 // The text of Firma.txt as the box shows it (line feeds only); empty when missing or unreadable.
 QString readFirmaTxt(const QString &path);
 // Writes the box's text: CR LF between the lines, Windows-1250, nothing added at the end.
-// False with the reason when the file cannot be written.
+// False with the message for the user (the file and the reason) when the file cannot be
+// written; the old file then stays as it was.
 bool writeFirmaTxt(const QString &path, const QString &text, QString *error);
 
 // The filter and sort of the postal-code list for the text typed in the postal-code box

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -311,7 +312,16 @@ void kuverta::citajKUV()
 
 bool kuverta::SHRANI_KUV()
 {
-    return writeEnvelopeLayout(envelopeLayoutFile(), layout());
+    // A layout that cannot be written (a full disk, a read-only folder) keeps the old file; the
+    // user learns that it was not saved.
+    const QString file = envelopeLayoutFile();
+    QString why;
+    if (writeEnvelopeLayout(file, layout(), &why))
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Nastavitve ni bilo mogoče shraniti v datoteko %1: %2.")
+                              .arg(QDir::toNativeSeparators(file), why),
+                          ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return false;
 }
 
 QStringList kuverta::addressLines()

@@ -1,13 +1,13 @@
 #include "communication/kuvertalayout.h"
 
 #include "core/inifile.h"
+#include "platform/files/replacefile.h"
 #include "platform/print/printsurface.h"
 #include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
 
-#include <QSaveFile>
 
 namespace communication {
 
@@ -81,13 +81,9 @@ QByteArray envelopeLayoutBytes(const EnvelopeLayout &l)
     return text::encodeCp1250(text);
 }
 
-bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout)
+bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout, QString *why)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(envelopeLayoutBytes(layout));
-    return f.commit();
+    return files::replaceFile(file, envelopeLayoutBytes(layout), why);
 }
 
 QStringList envelopeLines(const EnvelopeAddress &a, int firmState, int contactState)

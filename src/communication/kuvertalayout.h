@@ -39,8 +39,9 @@ EnvelopeLayout readEnvelopeLayout(const QString &file);
 // the measures as they stand, the states with a blank on either side; Windows-1250 text.
 QByteArray envelopeLayoutBytes(const EnvelopeLayout &layout);
 
-// Writes the file whole; an old file stays as it was when the new one cannot be written.
-bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout);
+// Writes the file whole; an old file stays as it was when the new one cannot be written, and
+// the reason in words for the user goes to `why`.
+bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout, QString *why = nullptr);
 
 // The columns of a partner that an envelope carries.
 struct EnvelopeAddress {

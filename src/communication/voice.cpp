@@ -2,6 +2,7 @@
 // playing a message file through the modem, in a call or from a device of the modem.
 #include "communication/dialer.h"
 
+#include "platform/files/replacefile.h"
 #include "platform/grid/toolbar.h"
 #include "platform/serial/clock.h"
 #include "platform/serial/commcontrol.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -42,14 +42,12 @@ void DIALER::LoadMessageFile()
 
 bool DIALER::writeMessage(const QString &path, const QByteArray &data)
 {
-    // The new message goes to a file beside the old one and replaces it only when it is
-    // written whole, so a failing write leaves the old message.
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+    // The new message replaces the old one only when it is written whole, so a failing write
+    // (a full disk, a read-only folder) leaves the old message.
+    QString why;
+    if (files::replaceFile(path, data, &why))
         return true;
-    ui::prompter().msgBox(QStringLiteral("Sporočila ni mogoče zapisati v datoteko ") + path +
-                              QStringLiteral(": ") + f.errorString(),
+    ui::prompter().msgBox(QStringLiteral("Sporočila ni mogoče zapisati v datoteko ") + path + QStringLiteral(": ") + why,
                           ui::vbExclamation, QStringLiteral("Napaka"));
     return false;
 }

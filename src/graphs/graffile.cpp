@@ -3,6 +3,7 @@
 #include "graphs/io.h"
 
 #include "platform/chart/propertysink.h"
+#include "platform/files/replacefile.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -307,12 +308,10 @@ void SaveGraphFile(const QString &path)
     printTitle("PTT", g.graphPTTF, g.graphPTTFT, g.graphPTTFS, g.graphPTT);
     printTitle("PBT", g.graphPBTF, g.graphPBTFT, g.graphPBTFS, g.graphPBT);
 
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw vb::Error(75, QStringLiteral("GRAF"), QStringLiteral("Datoteke %1 ni mogoče zapisati.").arg(path));
-    const QByteArray bytes = text::encodeCp1250(w.text());
-    if (f.write(bytes) != bytes.size())
-        throw vb::Error(61, QStringLiteral("GRAF"), QStringLiteral("Datoteke %1 ni mogoče zapisati do konca.").arg(path));
+    // Replaced whole: a save that fails (a full disk, a read-only folder) leaves the old definition.
+    QString why;
+    if (!files::replaceFile(path, text::encodeCp1250(w.text()), &why))
+        throw vb::Error(75, QStringLiteral("GRAF"), QStringLiteral("Datoteke %1 ni mogoče zapisati: %2.").arg(path, why));
 }
 
 void ApplyToGraphControl(chart::PropertySink &control)

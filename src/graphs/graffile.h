@@ -19,7 +19,8 @@ namespace graphs {
 // does nothing; an error while reading shows "NAPAKA MED ČITANJEM DATOTEKE" and keeps the items
 // read so far.
 void LoadGraphFile(const QString &path);
-// Writes every set item of the definition; errors (vb::Error) reach the caller.
+// Writes every set item of the definition, replacing the file whole; errors (vb::Error) reach the
+// caller, and the old file then stays as it was.
 void SaveGraphFile(const QString &path);
 // Pushes the definition into the older graph control; a set the control refuses is skipped.
 void ApplyToGraphControl(chart::PropertySink &control);

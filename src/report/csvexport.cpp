@@ -66,17 +66,13 @@ private:
 
 } // namespace
 
-bool CsvFile::open()
-{
-    return file_.open(QIODevice::WriteOnly);
-}
-
 void CsvFile::writeCsvLine(const QString &line)
 {
     const QByteArray bytes = text::encodeCp1250(line) + "\r\n";
-    if (file_.write(bytes) != bytes.size())
+    if (!file_.write(bytes))
         throw vb::Error(61, QStringLiteral("ZEV"),
-                        QStringLiteral("Zapis v datoteko %1 ni uspel: %2").arg(file_.fileName(), file_.errorString()));
+                        QStringLiteral("Zapis v datoteko %1 ni uspel: %2")
+                            .arg(QDir::toNativeSeparators(file_.fileName()), file_.why()));
 }
 
 void CSVPolja(EngineState &st)

@@ -3,7 +3,8 @@
 // one ";"-separated line per record, in Windows-1250 with CR LF line ends.
 #include "report/exportrun.h"
 
-#include <QSaveFile>
+#include "platform/files/replacefile.h"
+
 #include <QString>
 
 namespace ui {
@@ -13,23 +14,24 @@ class Prompter;
 namespace report {
 
 // The export channel into a CSV file: each line as Windows-1250 bytes and CR LF. The lines go
-// to a new file that takes the name only when the run ends well (commit); a run that fails
-// leaves what was under the name as it was.
+// to a new file that takes the name only when the run ends well (commit); a run that fails (a
+// full disk included) leaves what was under the name as it was.
 class CsvFile : public ExportSink {
 public:
     explicit CsvFile(const QString &path) : file_(path) {}
     // False when the file cannot be written.
-    bool open();
+    bool open() { return file_.open(); }
     // Puts the file in place; false (with errorString) when that fails.
     bool commit() { return file_.commit(); }
-    void discard() { file_.cancelWriting(); }
-    QString errorString() const { return file_.errorString(); }
+    void discard() { file_.discard(); }
+    // Why the file could not be written, in words for the user.
+    QString errorString() const { return file_.why(); }
     void writeCsvLine(const QString &line) override;
     void addSheet() override {}
     void writeCell(int, const QString &) override {}
 
 private:
-    QSaveFile file_;
+    files::ReplacementFile file_;
 };
 
 // The CSV body run of one document (CSVtelo); `imedat` is shown in the progress window.

@@ -4,6 +4,7 @@
 #include "dialerfixture.h"
 #include "platform/grid/toolbar.h"
 #include "platform/ui/filelistbox.h"
+#include "support/smalldisk.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -503,6 +504,56 @@ TEST_F(DialerRig, RecordingIntoAReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ(f.readAll(), "star");
     EXPECT_TRUE(enabled(w->Toolbar2, 3));
     EXPECT_TRUE(enabled(w->Toolbar1, 2));
+}
+
+// A recording onto a disk that takes nothing more (full, or read-only): the old message keeps
+// every byte, and the window names the file and what stands in the way.
+TEST_F(DialerRig, RecordingOntoABlockedDiskKeepsTheOldMessage)
+{
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        testsupport::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "a small disk of its own needs a test run as root";
+        open("MAXCAS=1\nINDIR=SPOROCILA\nOUTDIR=SPOROCILA\n");
+        const QString folder = home.path("SPOROCILA");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QFile::link(disk.path(), folder));
+        {
+            QFile f(disk.file("IN.GSM"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("star");
+        }
+        if (full)
+            disk.fill();
+        else
+            ASSERT_TRUE(disk.makeReadOnly());
+        w->listio->setCurrentIndex(3); // Mikrofon
+        w->listio_Click();
+        w->Option1[1]->click();
+        port->onCommand = [&](const QByteArray &line) {
+            if (line != "AT+VRX")
+                return false;
+            port->deliver("AT+VRX\r\r\nCONNECT\r\n");
+            port->stream(QByteArray(1200, 'g'), 40, 20);
+            return true;
+        };
+        port->onBytes("\x10!", "\x10\x03\r\nVCON\r\n", 50);
+        prompts->clear();
+        prompts->answer(ui::vbOK);
+        w->Toolbar2->click(w->Toolbar2->Buttons(3));
+        ASSERT_EQ(prompts->calls().size(), 1u);
+        EXPECT_EQ(prompts->last().title, "Napaka");
+        const QString why = full ? QStringLiteral("na disku ni dovolj prostora")
+                                 : QStringLiteral("mapa %1 je samo za branje").arg(folder);
+        EXPECT_EQ(prompts->last().text, "Sporočila ni mogoče zapisati v datoteko " + folder + "/IN.GSM: " + why)
+            << prompts->last().text.toStdString();
+        QFile f(disk.file("IN.GSM"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "star");
+        w.reset();
+        QFile::remove(folder);
+    }
 }
 
 TEST_F(DialerRig, UnloadIsRefusedWhileACallRuns)

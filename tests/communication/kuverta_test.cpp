@@ -8,6 +8,7 @@
 #include "communication/kuvertalayout.h"
 
 #include "shell/windowregistry.h"
+#include "support/smalldisk.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -197,6 +198,47 @@ TEST_F(Envelopes, WithoutAFileTheDefaultsAndOnCloseItsExactBytes)
     QFile f(iniFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), kDefaultFile);
+}
+
+// Closing the window on a program folder whose disk takes nothing more (full, or read-only): the
+// old layout keeps every byte, and the user learns that it was not saved, and why.
+TEST_F(Envelopes, ALayoutThatCannotBeWrittenKeepsTheOldFileAndIsTold)
+{
+    const QByteArray old = "[KUVERTA]\r\nSIRINA=250\r\nVISINA=120\r\nLEVI_ROB=100\r\nZGORNJI_ROB=30\r\n"
+                           "FIRMA= 1 \r\nKONTAKTNA= 0 \r\nBIN= 0 \r\n";
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        testsupport::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "a small disk of its own needs a test run as root";
+        testsupport::EnvGuard folder("ZEV_HOME", disk.path());
+        {
+            QFile f(disk.file("KUVERTA.INI"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        auto *w = open();
+        EXPECT_EQ(w->TextDX->text(), "250");
+        if (full)
+            disk.fill();
+        else
+            ASSERT_TRUE(disk.makeReadOnly());
+        w->TextDX->setText("260");
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        w->konec->click();
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().title, "Opozorilo");
+        const QString why = full ? QStringLiteral("na disku ni dovolj prostora")
+                                 : QStringLiteral("mapa %1 je samo za branje").arg(disk.path());
+        EXPECT_EQ(prompts.last().text,
+                  "Nastavitve ni bilo mogoče shraniti v datoteko " + disk.file("KUVERTA.INI") + ": " + why + ".")
+            << prompts.last().text.toStdString();
+        QFile f(disk.file("KUVERTA.INI"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        windows.clear();
+    }
 }
 
 TEST_F(Envelopes, OpenedFromThePartnerList)

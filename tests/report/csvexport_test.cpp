@@ -3,8 +3,10 @@
 
 #include "core/globals.h"
 #include "platform/ui/scriptedprompter.h"
+#include "support/smalldisk.h"
 #include "support/testprompter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -179,6 +181,59 @@ TEST_F(CsvExportTest, FileThatCannotBeCreatedIsNamed)
     const QString out = dir.file(QStringLiteral("ni_mape/izvoz.csv"));
     EXPECT_FALSE(report::csv_izpis(st, caller, out, prompter));
     EXPECT_TRUE(prompter.last().text.contains(QLatin1String("izvoz.csv"))) << prompter.last().text;
+}
+
+// An export onto a disk that takes nothing more (full, read-only, or with room for only a part
+// of the file): the file that was there keeps every byte, and the message names the file and
+// what stands in the way.
+TEST_F(CsvExportTest, ADiskThatTakesNothingMoreKeepsTheOldFileWhole)
+{
+    enum class Block { Full, ReadOnly, RoomForAPart };
+    const struct {
+        Block block;
+        const char *name;
+        int rows;
+    } cases[] = {{Block::Full, "full", 2}, {Block::ReadOnly, "read-only", 2}, {Block::RoomForAPart, "a part", 6000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::SmallDisk disk(c.block == Block::RoomForAPart ? 128 : 512);
+        if (!disk.mounted())
+            GTEST_SKIP() << "a small disk of its own needs a test run as root";
+        defineCsv(QString());
+        std::vector<std::vector<vb::Variant>> r;
+        for (int i = 0; i < c.rows; ++i)
+            r.push_back({QStringLiteral("Artikel %1").arg(i), QStringLiteral("Opis artikla, dovolj dolg"), 12.5 + i});
+        rows(r);
+        const QString out = disk.file(QStringLiteral("Seznam.CSV"));
+        const QByteArray old("staro;besedilo\r\n");
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        if (c.block == Block::Full) {
+            disk.fill();
+        } else if (c.block == Block::ReadOnly) {
+            ASSERT_TRUE(disk.makeReadOnly());
+        }
+        prompter.clear();
+        prompter.answerFile(out);
+        prompter.answer(ui::vbOK);
+        report::csvExportButton(st, caller, QStringLiteral("Seznam"), prompter);
+        ASSERT_EQ(prompter.calls().size(), 2u) << prompter.texts().join(" | ").toStdString();
+        const QString text = prompter.last().text;
+        EXPECT_TRUE(text.contains(out)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.block == Block::ReadOnly
+                                      ? QStringLiteral("mapa %1 je samo za branje").arg(disk.path())
+                                      : QStringLiteral("na disku ni dovolj prostora")))
+            << text.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (c.block == Block::Full ? QStringList{"Seznam.CSV", "polno"} : QStringList{"Seznam.CSV"}))
+            << "nothing left behind";
+    }
 }
 
 TEST_F(CsvExportTest, ButtonProposesTheTitleAndCancelWritesNothing)

@@ -47,6 +47,13 @@ public:
     }
     // Gives the disk's room back.
     void free() { QFile::remove(file(QStringLiteral("polno"))); }
+    // Makes the whole disk read-only (for the superuser too), its files kept as they are.
+    bool makeReadOnly()
+    {
+        return mounted_
+            && ::mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
+            == 0;
+    }
 
 private:
     QTemporaryDir dir_;

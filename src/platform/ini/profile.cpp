@@ -1,5 +1,6 @@
 #include "platform/ini/profile.h"
 
+#include "platform/files/replacefile.h"
 #include "platform/ini/inidocument.h"
 #include "platform/vb/files.h"
 #include "platform/vb/recordlock.h"
@@ -9,13 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ini {
 namespace {
@@ -122,64 +117,6 @@ QString readString(const QString &section, const QString &key, const QString &de
 
 namespace {
 
-// The words for why a file could not be written: what stands in the way, not a guess.
-QString folderOrFileRefused(const QString &path)
-{
-    const QFileInfo fi(path);
-    if (::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0)
-        return QStringLiteral("mapa %1 je samo za branje").arg(QDir::toNativeSeparators(fi.absolutePath()));
-    return QStringLiteral("datoteke ni dovoljeno spreminjati");
-}
-
-QString writeRefused(const QString &path, int systemError)
-{
-    if (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG)
-        return QStringLiteral("na disku ni dovolj prostora");
-    if (systemError == EACCES || systemError == EPERM || systemError == EROFS)
-        return folderOrFileRefused(path);
-    return QStringLiteral("napaka pri pisanju (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
-}
-
-// Writes the new contents to a temporary file beside `path` and renames it over the file. Every
-// step is checked (the library's save file reported success on a full disk and left the file
-// empty): on a failure the temporary goes, the file stays as it was, and the system's error is
-// returned (0 on success).
-int replaceWhole(const QString &path, const QByteArray &bytes)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    qsizetype done = 0;
-    while (!error && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n > 0)
-            done += n;
-    }
-    // The permissions of the file it replaces (a new file: readable and writable as the umask allows).
-    struct stat old {};
-    if (!error && ::stat(target.constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    else if (!error) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && std::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temporary.constData());
-    return error;
-}
-
 bool fail(QString *why, const QString &text)
 {
     if (why)
@@ -240,8 +177,9 @@ bool writeString(const QString &section, const QString &key, const QString &valu
 
     // Written to a temporary beside the file and renamed over it: a write that fails (a full
     // disk) leaves the file as it was.
-    if (const int error = replaceWhole(path, after))
-        return fail(why, writeRefused(path, error));
+    QString refused;
+    if (!files::replaceFile(path, after, &refused))
+        return fail(why, refused);
     remember(path, std::make_shared<const ParsedFile>(ParsedFile{after, std::move(doc)}));
     return true;
 }

@@ -55,7 +55,8 @@ struct WriteOptions {
 
 QByteArray write(const QTextDocument &document, const WriteOptions &options = {});
 // Writes through a temporary file that replaces `path` only when complete; false with the
-// reason in `error` when the file cannot be written (whatever was at `path` stays as it was).
+// reason in words for the user in `error` when the file cannot be written (a full disk, a
+// read-only folder); whatever was at `path` then stays as it was.
 bool writeFile(const QString &path, const QTextDocument &document, const WriteOptions &options,
                QString *error = nullptr);
 

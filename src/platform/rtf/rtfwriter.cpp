@@ -1,9 +1,10 @@
 #include "platform/rtf/rtf.h"
 
+#include "platform/files/replacefile.h"
+
 #include "platform/text/codepage.h"
 
 #include <QColor>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -217,15 +218,7 @@ QByteArray write(const QTextDocument &document, const WriteOptions &options)
 
 bool writeFile(const QString &path, const QTextDocument &document, const WriteOptions &options, QString *error)
 {
-    QSaveFile f(path);
-    const QByteArray bytes = write(document, options);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return files::replaceFile(path, write(document, options), error);
 }
 
 } // namespace rtf
