@@ -180,6 +180,7 @@ void closeConnections()
 // What a side of the inactive run did: its time and the partners it deleted.
 struct Deleted {
     double seconds = 0;
+    double deleting = 0; // of which the walk of the list and its deletes
     int partners = 0;
 };
 
@@ -206,6 +207,7 @@ Deleted bareInactive(const QString &partner)
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT prevoznik FROM gladok");
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT kupec FROM racuni");
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT referent FROM racuni");
+    const auto t1 = std::chrono::steady_clock::now();
     sqlite3 *db = nullptr;
     sqlite3_open(partner.toUtf8().constData(), &db);
     db::registerSqliteExtensions(db);
@@ -231,7 +233,7 @@ Deleted bareInactive(const QString &partner)
     exec(db, "COMMIT");
     const int deleted = sqlite3_total_changes(db);
     sqlite3_close(db);
-    return {seconds(t0), deleted};
+    return {seconds(t0), seconds(t1), deleted};
 }
 
 void BM_InactiveRun(benchmark::State &state)
@@ -241,7 +243,7 @@ void BM_InactiveRun(benchmark::State &state)
     // The side that runs first in an iteration reads the ledger's million postings a good deal
     // slower than the side after it (about a fifth on this machine): the two take turns at going
     // first, and each side's time is its mean over the iterations.
-    double layer = 0, bare = 0;
+    double layer = 0, bare = 0, layerDeleting = 0, bareDeleting = 0;
     int deleted = 0;
     Deleted bareRun;
     int turn = 0;
@@ -265,7 +267,9 @@ void BM_InactiveRun(benchmark::State &state)
         auto gax = db::Connection::create();
         gax->Open(core::settings().gaxConnStr);
         partners::addSalesCodes(*gax, active);
+        const auto t1 = std::chrono::steady_clock::now();
         deleted = partners::deleteInactive(*rs, active);
+        layerDeleting += seconds(t1);
         gk->Close();
         gax->Close();
         layer += seconds(t0);
@@ -275,6 +279,7 @@ void BM_InactiveRun(benchmark::State &state)
         if (!bareFirst)
             bareRun = bareInactive(freshPartnerCopy());
         bare += bareRun.seconds;
+        bareDeleting += bareRun.deleting;
         benchsupport::requireSame(bareRun.partners, deleted, "partners deleted");
         state.ResumeTiming();
     }
@@ -283,6 +288,8 @@ void BM_InactiveRun(benchmark::State &state)
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["layer_delete_s"] = layerDeleting / double(state.iterations());
+    state.counters["bare_delete_s"] = bareDeleting / double(state.iterations());
     state.counters["deleted"] = deleted;
     benchsupport::reportPeak(state);
 }
