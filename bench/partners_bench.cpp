@@ -30,6 +30,13 @@
 // load 10 gave 1.11-1.35 (median 1.27). The codes in use are read in the bare time; the deletes
 // take about 1.4 times the bare ones, each checking that its row still holds every value it was
 // read with where the bare side deletes by the unique code.
+// 13 December 2026, 21:44 UTC, ten runs at load 3-9: 1.06-1.28 (median 1.11), the deletes 31-39 ms
+// against 17-25 ms bare (layer_delete_s, bare_delete_s: the walk and its deletes, apart from the
+// reads). A delete now reads the row's cells where they stand, and compares its texts byte for
+// byte before it compares them by their collation (the same rows match, fewer calls of the
+// collation). Most of what the deletes take above the bare ones is SQLite comparing the 38
+// columns of a partner with the values read (about 2 microseconds a row, measured with bare
+// sqlite3_* calls on the same file): the price of never deleting a row another user changed.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
