@@ -141,14 +141,16 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bo
         if (w.whereIsRowid)
             return QStringLiteral(" WHERE rowid = ?");
         // The parameters are numbered as they are bound: the values set, the rowid, the values
-        // looked for. A text is first compared byte for byte, which is how it nearly always still
-        // stands, and only when that fails by the column's own collation, which alone decides.
+        // looked for. At the rowid a text is first compared byte for byte, which is how it nearly
+        // always still stands, and only when that fails by the column's own collation, which
+        // alone decides. A row looked for by its values alone keeps plain terms, which an index
+        // of the column can serve.
         int number = int(w.setColumns.size()) + (atRowid ? 1 : 0);
         QStringList parts;
         for (qsizetype i = 0; i < w.whereColumns.size(); ++i) {
             const QString column = quoteIdent(w.whereColumns[i]);
             const QString mark = QStringLiteral("?%1").arg(++number);
-            if (size_t(i) < w.whereTypes.size() && isTextType(w.whereTypes[i]))
+            if (atRowid && size_t(i) < w.whereTypes.size() && isTextType(w.whereTypes[i]))
                 parts << QStringLiteral("(%1 IS %2 COLLATE BINARY OR %1 IS %2)").arg(column, mark);
             else
                 parts << column + QStringLiteral(" IS ") + mark;
