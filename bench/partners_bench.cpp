@@ -30,6 +30,13 @@
 // load 10 gave 1.11-1.35 (median 1.27). The codes in use are read in the bare time; the deletes
 // take about 1.4 times the bare ones, each checking that its row still holds every value it was
 // read with where the bare side deletes by the unique code.
+// 13 December 2026, 21:44 UTC, ten runs at load 3-9: 1.06-1.28 (median 1.11), the deletes 31-39 ms
+// against 17-25 ms bare (layer_delete_s, bare_delete_s: the walk and its deletes, apart from the
+// reads). A delete now reads the row's cells where they stand, and compares its texts byte for
+// byte before it compares them by their collation (the same rows match, fewer calls of the
+// collation). Most of what the deletes take above the bare ones is SQLite comparing the 38
+// columns of a partner with the values read (about 2 microseconds a row, measured with bare
+// sqlite3_* calls on the same file): the price of never deleting a row another user changed.
 // Run: ninja -C build partners_bench && ./build/bench/partners_bench
 #include "core/globals.h"
 #include "lib/freshdb.h"
@@ -180,6 +187,7 @@ void closeConnections()
 // What a side of the inactive run did: its time and the partners it deleted.
 struct Deleted {
     double seconds = 0;
+    double deleting = 0; // of which the walk of the list and its deletes
     int partners = 0;
 };
 
@@ -206,6 +214,7 @@ Deleted bareInactive(const QString &partner)
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT prevoznik FROM gladok");
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT kupec FROM racuni");
     read(folder() + QStringLiteral("/GAX.MDB"), "SELECT DISTINCT referent FROM racuni");
+    const auto t1 = std::chrono::steady_clock::now();
     sqlite3 *db = nullptr;
     sqlite3_open(partner.toUtf8().constData(), &db);
     db::registerSqliteExtensions(db);
@@ -231,7 +240,7 @@ Deleted bareInactive(const QString &partner)
     exec(db, "COMMIT");
     const int deleted = sqlite3_total_changes(db);
     sqlite3_close(db);
-    return {seconds(t0), deleted};
+    return {seconds(t0), seconds(t1), deleted};
 }
 
 void BM_InactiveRun(benchmark::State &state)
@@ -241,7 +250,7 @@ void BM_InactiveRun(benchmark::State &state)
     // The side that runs first in an iteration reads the ledger's million postings a good deal
     // slower than the side after it (about a fifth on this machine): the two take turns at going
     // first, and each side's time is its mean over the iterations.
-    double layer = 0, bare = 0;
+    double layer = 0, bare = 0, layerDeleting = 0, bareDeleting = 0;
     int deleted = 0;
     Deleted bareRun;
     int turn = 0;
@@ -265,7 +274,9 @@ void BM_InactiveRun(benchmark::State &state)
         auto gax = db::Connection::create();
         gax->Open(core::settings().gaxConnStr);
         partners::addSalesCodes(*gax, active);
+        const auto t1 = std::chrono::steady_clock::now();
         deleted = partners::deleteInactive(*rs, active);
+        layerDeleting += seconds(t1);
         gk->Close();
         gax->Close();
         layer += seconds(t0);
@@ -275,6 +286,7 @@ void BM_InactiveRun(benchmark::State &state)
         if (!bareFirst)
             bareRun = bareInactive(freshPartnerCopy());
         bare += bareRun.seconds;
+        bareDeleting += bareRun.deleting;
         benchsupport::requireSame(bareRun.partners, deleted, "partners deleted");
         state.ResumeTiming();
     }
@@ -283,6 +295,8 @@ void BM_InactiveRun(benchmark::State &state)
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["layer_delete_s"] = layerDeleting / double(state.iterations());
+    state.counters["bare_delete_s"] = bareDeleting / double(state.iterations());
     state.counters["deleted"] = deleted;
     benchsupport::reportPeak(state);
 }

@@ -66,10 +66,23 @@ void Recordset::Update(const QStringList &fieldNames, const std::vector<vb::Vari
     Update();
 }
 
+namespace {
+// The cells of one row by column: an array of its own, or a row of the shared rows read in place.
+struct RowCells {
+    RowCells(const vb::Variant *cells) : array(cells) {}
+    RowCells(const RowData &d, size_t r) : data(&d), row(r) {}
+    const vb::Variant &operator[](size_t c) const { return array ? array[c] : data->at(row, c); }
+
+    const vb::Variant *array = nullptr;
+    const RowData *data = nullptr;
+    size_t row = 0;
+};
+} // namespace
+
 // Builds the writes that store one row: an insert, an update of the changed columns, or a delete.
 // `values` and `original` hold a cell per column; `changed` is not looked at for a delete.
-static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Kind kind, const vb::Variant *values,
-                                       const vb::Variant *original, const std::vector<bool> &changed)
+static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Kind kind, RowCells values,
+                                       RowCells original, const std::vector<bool> &changed)
 {
     const RowData &d = s.data;
     std::vector<int> tables; // indexes into s.baseTables
@@ -82,8 +95,12 @@ static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Ki
         if (def.hidden)
             continue;
         if (kind == RowWrite::Delete) {
-            if (s.tableOfColumn[c] >= 0)
+            // A deleted row of a join is removed from its first table only, as ADO's client
+            // cursor does: the table of the first column that has one.
+            if (s.tableOfColumn[c] >= 0) {
                 addTable(s.tableOfColumn[c]);
+                break;
+            }
             continue;
         }
         if (!changed[c])
@@ -104,9 +121,6 @@ static std::vector<RowWrite> rowWrites(const detail::SharedRows &s, RowWrite::Ki
             raiseError(adoerr::NotSupported, kSource,
                        QStringLiteral("Zapisa ni mogoče shraniti: poizvedba nima osnovne tabele."));
     }
-    // A deleted row of a join is removed from its first table only, as ADO's client cursor does.
-    if (kind == RowWrite::Delete && tables.size() > 1)
-        tables.resize(1);
     std::vector<RowWrite> writes;
     for (const int t : tables) {
         const detail::TableKey &table = s.baseTables[t];
@@ -354,10 +368,9 @@ void Recordset::Delete(int affectRecords)
                 s.flags[row] |= RowPendingDelete;
             }
         } else {
-            const std::vector<vb::Variant> values(s.data.cells.begin() + row * n, s.data.cells.begin() + (row + 1) * n);
-            const vb::Variant *original = values.data();
-            const auto writes = rowWrites(s, RowWrite::Delete, original, original, {});
-            connection_->backend().writeRows(writes);
+            // The row's cells are read where they stand: a delete changes none of them.
+            const RowCells original(s.data, row);
+            connection_->backend().writeRows(rowWrites(s, RowWrite::Delete, original, original, {}));
             s.flags[row] |= RowDeleted;
         }
     } catch (const vb::Error &e) {

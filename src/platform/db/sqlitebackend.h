@@ -103,6 +103,7 @@ private:
         bool atRowid; // the where columns at the rowid read (RowWrite::rowidAsRead)
         QString schema, table;
         QStringList setColumns, whereColumns;
+        std::vector<int> whereTypes;
         QString sql;
         sqlite3_stmt *stmt; // owned by the statement cache
     };

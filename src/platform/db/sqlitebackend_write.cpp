@@ -10,6 +10,24 @@ namespace db {
 
 using namespace sqliteimpl;
 
+namespace {
+bool isTextType(int adoType)
+{
+    switch (adoType) {
+    case adBSTR:
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adLongVarChar:
+    case adVarWChar:
+    case adLongVarWChar:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 // ---- transactions and writes ---------------------------------------------------------------
 
 void SqliteBackend::beginTransaction()
@@ -111,7 +129,8 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bo
 {
     for (const WriteShape &s : writeShapes_)
         if (s.kind == w.kind && s.whereIsRowid == w.whereIsRowid && s.atRowid == atRowid && s.table == w.table
-            && s.schema == w.schema && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns) {
+            && s.schema == w.schema && s.setColumns == w.setColumns && s.whereColumns == w.whereColumns
+            && s.whereTypes == w.whereTypes) {
             sqlite3_reset(s.stmt);
             sqlite3_clear_bindings(s.stmt);
             return s;
@@ -121,9 +140,21 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bo
     auto whereClause = [&]() {
         if (w.whereIsRowid)
             return QStringLiteral(" WHERE rowid = ?");
+        // The parameters are numbered as they are bound: the values set, the rowid, the values
+        // looked for. At the rowid a text is first compared byte for byte, which is how it nearly
+        // always still stands, and only when that fails by the column's own collation, which
+        // alone decides. A row looked for by its values alone keeps plain terms, which an index
+        // of the column can serve.
+        int number = int(w.setColumns.size()) + (atRowid ? 1 : 0);
         QStringList parts;
-        for (const QString &c : w.whereColumns)
-            parts << quoteIdent(c) + QStringLiteral(" IS ?");
+        for (qsizetype i = 0; i < w.whereColumns.size(); ++i) {
+            const QString column = quoteIdent(w.whereColumns[i]);
+            const QString mark = QStringLiteral("?%1").arg(++number);
+            if (atRowid && size_t(i) < w.whereTypes.size() && isTextType(w.whereTypes[i]))
+                parts << QStringLiteral("(%1 IS %2 COLLATE BINARY OR %1 IS %2)").arg(column, mark);
+            else
+                parts << column + QStringLiteral(" IS ") + mark;
+        }
         if (atRowid)
             return QStringLiteral(" WHERE rowid = ?") + (parts.isEmpty() ? QString() : QStringLiteral(" AND ") + parts.join(QStringLiteral(" AND ")));
         return QStringLiteral(" WHERE rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
@@ -152,7 +183,7 @@ const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bo
     sqlite3_stmt *st = cachedStatement(sql);
     if (writeShapes_.size() >= 16)
         writeShapes_.erase(writeShapes_.begin());
-    writeShapes_.push_back({w.kind, w.whereIsRowid, atRowid, w.schema, w.table, w.setColumns, w.whereColumns, sql, st});
+    writeShapes_.push_back({w.kind, w.whereIsRowid, atRowid, w.schema, w.table, w.setColumns, w.whereColumns, w.whereTypes, sql, st});
     return writeShapes_.back();
 }
 

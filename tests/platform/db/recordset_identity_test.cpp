@@ -90,7 +90,7 @@ TEST_F(RecordsetIdentity, TheRowsOfOneTableAreWrittenAtTheirRowid)
         log->statements.clear();
         rs->Delete();
         ASSERT_FALSE(log->statements.isEmpty());
-        EXPECT_TRUE(log->statements.last().contains(QLatin1String("WHERE rowid = 2 AND \"k\" IS 'A' AND"))) << log->statements.last().toStdString();
+        EXPECT_TRUE(log->statements.last().contains(QLatin1String("WHERE rowid = 2 AND (\"k\" IS 'A' COLLATE BINARY OR \"k\" IS 'A') AND"))) << log->statements.last().toStdString();
         EXPECT_EQ(memos(c.file, QStringLiteral("t")), QStringLiteral("first|third")) << c.sql;
         rs->MoveFirst();
         rs->Fields(1).setValue(QStringLiteral("z"));
