@@ -774,30 +774,36 @@ void DOKtisk(DocumentRun &run)
                     draw::print(st, QString(), false);
                 }
                 st.tableWidth = int(printableRight(st));
+                // A document that would begin on a page after the last one asked for is not
+                // drawn at all: its head would otherwise stand below the foot of that page.
+                bool afterTheRange = false;
                 if (o.CurrentY() + headerHeight + 4 * o.TextHeight(QStringLiteral("H")) > printableBottom(st) || topOfPage) {
                     if (topOfPage) {
                         draw::setX(st, 0);
                         draw::setY(st, 0);
                         st.tableWidth = int(printableRight(st));
                         st.pageNumber = 0;
-                    } else if (strando(st) < st.sheetNumber) {
+                    } else if (strando(st) <= st.sheetNumber) {
                         stopFlag() = true;
                         run.rangeEnded = true;
+                        afterTheRange = true;
                         if ((run.loopMode || !h.Nedovolistatus) && run.hideProgress)
                             run.hideProgress();
                     } else {
                         NAREDI_NOVOSTRAN(st);
                     }
                 }
-                SETFONT(st);
-                if (run.loopMode && topOfPage) {
-                    SEKCIJA(st, QStringLiteral("GLAVA0"));
-                    pageHead = true;
+                if (!afterTheRange) {
+                    SETFONT(st);
+                    if (run.loopMode && topOfPage) {
+                        SEKCIJA(st, QStringLiteral("GLAVA0"));
+                        pageHead = true;
+                    }
+                    DOKglava(st);
+                    if (topOfPage)
+                        headerHeight = st.out().CurrentY();
+                    DOKtelo(run, QStringLiteral("TELO"));
                 }
-                DOKglava(st);
-                if (topOfPage)
-                    headerHeight = st.out().CurrentY();
-                DOKtelo(run, QStringLiteral("TELO"));
                 if (!run.loopMode && !st.toScreen())
                     endDocument(copy + 1 < passes);
             }
@@ -806,11 +812,21 @@ void DOKtisk(DocumentRun &run)
                 break;
             firstDocument = false;
             db::Recordset &rs0 = slot(st, 0, QStringLiteral("RS"));
-            if (strando(st) <= st.sheetNumber)
-                rs0.MoveLast();
+            // The next document begins on a page of its own, or goes on on this one.
+            const bool nextAfterTheRange =
+                h.Vsaknasvojostran && printed ? strando(st) <= st.sheetNumber : strando(st) < st.sheetNumber;
             rs0.MoveNext();
             if (rs0.EOF() || stopFlag())
                 break;
+            if (nextAfterTheRange) {
+                // Every page left comes after the last one asked for: the documents left and
+                // the run's closing sections are not drawn.
+                rs0.MoveLast();
+                rs0.MoveNext();
+                stopFlag() = true;
+                run.rangeEnded = true;
+                break;
+            }
             PARSET(st, QStringLiteral("PARSET"));
             if (h.Vsaknasvojostran) {
                 if (printed) {
@@ -832,10 +848,14 @@ void DOKtisk(DocumentRun &run)
         }
 
         if (run.loopMode) {
-            if (pageHead)
-                SEKCIJA(st, QStringLiteral("KONEC0"));
-            if (defKeyExists(st, QStringLiteral("KTELO"), QStringLiteral("NRS")))
-                DOKtelo(run, QStringLiteral("KTELO"));
+            // When the page range ended the run, what closes it stands on a page after the
+            // range: it is left out, not drawn below the foot of the range's last page.
+            if (!run.rangeEnded) {
+                if (pageHead)
+                    SEKCIJA(st, QStringLiteral("KONEC0"));
+                if (defKeyExists(st, QStringLiteral("KTELO"), QStringLiteral("NRS")))
+                    DOKtelo(run, QStringLiteral("KTELO"));
+            }
             if (!st.toScreen())
                 endDocument(copy + 1 < passes);
         }
