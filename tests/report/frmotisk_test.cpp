@@ -557,10 +557,6 @@ TEST_F(FrmOtiskTest, CollatedCopiesOfAPageRangePrintEveryCopy)
             int first, count;
         } cases[] = {{"2", "2", 2, 1}, {"1", "2", 1, 2}, {"2", QString::number(pages), 2, pages - 1}};
         for (const Case &c : cases) {
-            // A report of a document per customer is taken to its last page only (a range that
-            // ends before it is a matter of its own).
-            if (item == 1 && c.to != QString::number(pages))
-                continue;
             const QStringList two = print(item, c.from, c.to, "2", QStringLiteral("dve%1-%2.pdf").arg(item).arg(c.to));
             ASSERT_EQ(two.size(), 2 * c.count) << item << " " << c.from << "-" << c.to;
             for (int copy = 0; copy < 2; ++copy)
