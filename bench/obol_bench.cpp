@@ -2,20 +2,15 @@
 // computing the same month totals from the same rows (ledger, direct postings, material issues):
 //   (a) the cumulative build of the twelve months of the year;
 //   (b) the period build of the whole year;
-//   (c) the build of one month (time only).
+//   (c) the build of one month.
 // Each case reports the build's time, the bare queries' time measured in the same run, their ratio
-// and the peak resident memory of the build.
-// Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
-// repetitions of 3 iterations, the same binaries before and after in turn: (a) ratio 1.09
-// (1.13 before), (b) 1.04 (1.08 before), (c) 85 ms against 75 ms bare, ratio 1.13 (1.18
-// before); peak 29 MB. Counted by callgrind, (c) runs 1.11 times the bare instructions (1.18
-// before): the text collation compares ASCII by ranks without decoding and Jet's LIKE takes
-// its compiled pattern first.
-// 13 December 2026 evening (8 cores shared, five runs at load 12-16 and five of (a) and (c) at load
-// 7-10, the sides alternating): (a) median 1.30 and 1.06, processor time 1.25 and 1.05; (b) 1.16;
-// (c) 1.14 and 1.18, processor time 1.10 and 1.14; peak 28 MB. The clock's rest over the processor
-// time is the build's commits waiting for the disk (about five fdatasync calls a month's build,
-// 6 ms each at load 13; one run of (c) waited 200 ms on one) and its preemptions while it waits.
+// and the peak resident memory of the build. Before a ratio is reported both sides must agree on
+// what the build leaves: its rows (one per kind and cost centre, merged over the sources as the
+// build merges them) and the sum of their amounts; the run stops when they differ.
+// After the untimed first round every timed build finds its months as the sources give them, so
+// (a) and (c) measure a rebuild that changes nothing, which the build rolls back instead of
+// committing; the period build (b) creates its table each time and commits it.
+// The README's table holds the figures measured and where the time over the bare side goes.
 // Run: ninja -C build obol_bench && ./build/bench/obol_bench
 // The demo firm is written once to $TMPDIR/zev-obol-bench (about 150 MB) and kept for later runs.
 #include "obol/kreirajobol.h"
@@ -222,7 +217,7 @@ void BM_OneMonth(benchmark::State &state)
 
 BENCHMARK(BM_CumulativeTwelveMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeriodYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {
