@@ -2,20 +2,15 @@
 // computing the same month totals from the same rows (ledger, direct postings, material issues):
 //   (a) the cumulative build of the twelve months of the year;
 //   (b) the period build of the whole year;
-//   (c) the build of one month (time only).
+//   (c) the build of one month.
 // Each case reports the build's time, the bare queries' time measured in the same run, their ratio
-// and the peak resident memory of the build.
-// Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
-// repetitions of 3 iterations, the same binaries before and after in turn: (a) ratio 1.09
-// (1.13 before), (b) 1.04 (1.08 before), (c) 85 ms against 75 ms bare, ratio 1.13 (1.18
-// before); peak 29 MB. Counted by callgrind, (c) runs 1.11 times the bare instructions (1.18
-// before): the text collation compares ASCII by ranks without decoding and Jet's LIKE takes
-// its compiled pattern first.
-// 13 December 2026 evening (8 cores shared, five runs at load 12-16 and five of (a) and (c) at load
-// 7-10, the sides alternating): (a) median 1.30 and 1.06, processor time 1.25 and 1.05; (b) 1.16;
-// (c) 1.14 and 1.18, processor time 1.10 and 1.14; peak 28 MB. The clock's rest over the processor
-// time is the build's commits waiting for the disk (about five fdatasync calls a month's build,
-// 6 ms each at load 13; one run of (c) waited 200 ms on one) and its preemptions while it waits.
+// and the peak resident memory of the build. Before a ratio is reported both sides must agree on
+// what the build leaves: its rows (one per kind and cost centre, merged over the sources as the
+// build merges them) and the sum of their amounts; the run stops when they differ.
+// After the untimed first round every timed build finds its months as the sources give them, so
+// (a) and (c) measure a rebuild that changes nothing, which the build rolls back instead of
+// committing; the period build (b) creates its table each time and commits it.
+// The README's table holds the figures measured and where the time over the bare side goes.
 // Run: ninja -C build obol_bench && ./build/bench/obol_bench
 // The demo firm is written once to $TMPDIR/zev-obol-bench (about 150 MB) and kept for later runs.
 #include "obol/kreirajobol.h"
@@ -23,7 +18,9 @@
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "core/globals.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
 
@@ -32,7 +29,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
+#include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -87,38 +88,77 @@ const char *kBareMaterial =
     " WHERE p.status <> 'S' AND p.SIFRADOK = 'IZD' AND p.nalog > ' ' AND s.OBOLVSP > ' '"
     " AND p.DATUMDOK >= ?1 AND p.DATUMDOK <= ?2 GROUP BY 1, 2";
 
-long long bareTotals(const QDate &from, const QDate &to)
-{
+// What a build leaves: its rows (one per kind and cost centre) and the sum of their amounts in
+// ten-thousandths, as an amount of money keeps it.
+struct Result {
     long long rows = 0;
+    long long amount = 0;
+    bool operator==(const Result &) const = default;
+    friend std::ostream &operator<<(std::ostream &o, const Result &r) { return o << r.rows << " rows, sum " << r.amount; }
+};
+
+long long tenThousandths(double v) { return std::llround(v * 10000.0); }
+
+// The month totals of the three sources, merged by kind and cost centre as the build merges them.
+Result bareTotals(const QDate &from, const QDate &to)
+{
+    std::set<std::pair<std::string, std::string>> keys;
+    Result r;
     const QByteArray a = from.toString(Qt::ISODate).toUtf8(), b = to.toString(Qt::ISODate).toUtf8();
     for (const char *sql : {kBareLedger, kBareDirect, kBareMaterial}) {
+        const bool ledger = sql == kBareLedger;
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
         sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        const int kind = ledger ? 1 : 0, centre = ledger ? 2 : 1, amount = ledger ? 3 : 2;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            sqlite3_column_text(st, 0);
-            sqlite3_column_double(st, 3 < sqlite3_column_count(st) ? 3 : 2);
+            const long long v = tenThousandths(sqlite3_column_double(st, amount));
+            if (ledger && v == 0)
+                continue; // the build writes no ledger row of nothing
+            const auto text = [&](int c) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                return QString::fromUtf8(t ? t : "").trimmed().toStdString();
+            };
+            std::string centreText = sqlite3_column_type(st, centre) == SQLITE_NULL ? "0000-0000" : text(centre);
+            keys.emplace(text(kind), std::move(centreText));
+            r.amount += v;
         }
         sqlite3_finalize(st);
     }
-    return rows;
+    r.rows = static_cast<long long>(keys.size());
+    return r;
 }
 
-long long bareMonths(int months)
+Result bareMonths(int months)
 {
-    long long rows = 0;
+    Result r;
     for (int m = 1; m <= months; ++m) {
         const QDate first(kYear, m, 1);
-        rows += bareTotals(first, first.addMonths(1).addDays(-1));
+        const Result month = bareTotals(first, first.addMonths(1).addDays(-1));
+        r.rows += month.rows;
+        r.amount += month.amount;
     }
-    return rows;
+    return r;
+}
+
+// The rows a build left in its table, read back from the firm's database.
+Result builtRows(const QString &sql)
+{
+    db::Recordset rs;
+    rs.Open(sql, core::connections().cnZev, db::adOpenForwardOnly, db::adLockReadOnly, db::adCmdText);
+    Result r;
+    for (; !rs.EOF(); rs.MoveNext()) {
+        ++r.rows;
+        r.amount += vb::CCur(rs.fieldValue(0)).raw;
+    }
+    rs.Close();
+    return r;
 }
 
 // ---- the builds ------------------------------------------------------------------------------
 
-void buildMonths(int months)
+Result buildMonths(int months)
 {
     obol::ObolWindowState st;
     st.rsVsp = obol::openKindsLookup(obol::Mode::Cumulative);
@@ -132,9 +172,12 @@ void buildMonths(int months)
         r.Tabmesec = obol::monthKey(r.tdatumod);
         obol::Kreiraj_obol(st, r, none);
     }
+    return builtRows(QStringLiteral("SELECT ZNESEK FROM ") + obol::kKumulativni + QStringLiteral(" WHERE MESEC >= '")
+                     + obol::monthKey(vb::DateSerial(kYear, 1, 1)) + QStringLiteral("' AND MESEC <= '")
+                     + obol::monthKey(vb::DateSerial(kYear, months, 1)) + QStringLiteral("'"));
 }
 
-void buildYearTable()
+Result buildYearTable()
 {
     const vb::Date from = vb::DateSerial(kYear, 1, 1), to = vb::DateSerial(kYear, 12, 31);
     const QString table = obol::periodTableName(from, to);
@@ -145,6 +188,7 @@ void buildYearTable()
     st.rsVsp = obol::openKindsLookup(obol::Mode::Period);
     obol::BuildProgress none;
     obol::Kreiraj_obol(st, {obol::Mode::Period, table, from, to, {}}, none);
+    return builtRows(QStringLiteral("SELECT ZNESEK FROM ") + table);
 }
 
 template <typename Bare, typename Build>
@@ -156,24 +200,24 @@ void compare(benchmark::State &state, Bare bareWork, Build build)
 
 void BM_CumulativeTwelveMonths(benchmark::State &state)
 {
-    compare(state, [] { return bareMonths(12); }, [] { buildMonths(12); });
+    compare(state, [] { return bareMonths(12); }, [] { return buildMonths(12); });
 }
 
 void BM_PeriodYear(benchmark::State &state)
 {
-    compare(state, [] { return bareTotals(QDate(kYear, 1, 1), QDate(kYear, 12, 31)); }, [] { buildYearTable(); });
+    compare(state, [] { return bareTotals(QDate(kYear, 1, 1), QDate(kYear, 12, 31)); }, [] { return buildYearTable(); });
 }
 
 void BM_OneMonth(benchmark::State &state)
 {
-    compare(state, [] { return bareMonths(1); }, [] { buildMonths(1); });
+    compare(state, [] { return bareMonths(1); }, [] { return buildMonths(1); });
 }
 
 } // namespace
 
 BENCHMARK(BM_CumulativeTwelveMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeriodYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char **argv)
 {

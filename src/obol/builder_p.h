@@ -21,6 +21,9 @@ enum class KindRule { Dos, Direct, Material, SmallRevenue, SmallExpense };
 // A client-side static recordset on a query text.
 std::shared_ptr<db::Recordset> openQuery(const QString &sql, const std::shared_ptr<db::Connection> &cn,
                                          int lockType);
+// The rows of month `month` ("yyyymm") of cumulative table `table` as they stand, each as one text
+// of its values with their types, sorted: equal lists, equal rows.
+QStringList monthContent(const QString &table, const QString &month);
 // The cost centre of a source row: Null becomes "0000-0000", other values are trimmed.
 QString costCentre(const vb::Variant &value);
 // The date of a cut-off setting; false when the setting is blank.

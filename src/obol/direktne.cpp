@@ -24,6 +24,10 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
     if (own)
         c.cnZev->BeginTrans();
     try {
+        // A month whose direct rows come out as they were is left unwritten (see Kreiraj_obol).
+        QStringList before;
+        if (own)
+            before = detail::monthContent(imetab, tabmesecdo);
         // 1. The month's allocation rows.
         for (const char *tip : {"S", "K", "R"}) {
             QString sql = deleteTypeSql(imetab, tabmesecdo, QString::fromLatin1(tip));
@@ -108,8 +112,12 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
         // 5.
         out->Close();
         st.rsObol.reset();
-        if (own)
-            c.cnZev->CommitTrans();
+        if (own) {
+            if (detail::monthContent(imetab, tabmesecdo) == before)
+                c.cnZev->RollbackTrans();
+            else
+                c.cnZev->CommitTrans();
+        }
     } catch (...) {
         if (st.rsObol && st.rsObol->State() == db::adStateOpen) {
             try {

@@ -127,6 +127,33 @@ bool cutOffDate(const QString &text, vb::Date &date)
     return true;
 }
 
+QStringList monthContent(const QString &table, const QString &month)
+{
+    const core::Connections &c = core::connections();
+    QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE MESEC='") + quoted(month) +
+                  QLatin1Char('\'');
+    if (c.sqlZev)
+        core::TranslateSqlForServer(sql);
+    auto rs = openQuery(sql, c.cnZev, db::adLockReadOnly);
+    QStringList rows;
+    const int n = rs->fieldCount();
+    for (; !rs->EOF(); rs->MoveNext()) {
+        QString row;
+        for (int i = 0; i < n; ++i) {
+            const vb::Variant v = rs->fieldValue(i);
+            // The type with the value: an empty text and a Null, 1 and "1" are told apart.
+            const QString text = v.isNull()                        ? QString()
+                                 : v.type() == vb::VarType::Double ? QString::number(vb::CDbl(v), 'g', 17)
+                                                                   : vb::CStr(v);
+            row += QString::number(int(v.type())) + QLatin1Char(':') + text + QLatin1Char('\x1f');
+        }
+        rows << row;
+    }
+    rs->Close();
+    rows.sort();
+    return rows;
+}
+
 Builder::Builder(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress, QStringList *notices)
     : state_(state), r_(request), progress_(progress), notices_(notices), cumulative_(request.mode == Mode::Cumulative)
 {
@@ -190,7 +217,14 @@ void Builder::run()
     const bool own = !inCallerTransaction();
     if (own)
         c.cnZev->BeginTrans();
+    // A month rebuilt from sources that did not change is left as it was: its transaction is
+    // rolled back instead of committed, so that nothing is written to the shared file (and
+    // nobody waits for the disk) for it.
+    const bool keepUnchanged = own && cumulative_;
     try {
+        QStringList before;
+        if (keepUnchanged)
+            before = monthContent(r_.imetab, r_.Tabmesec);
         prepareTable();
         openWriteRecordset();
         if (ledger) {
@@ -211,7 +245,9 @@ void Builder::run()
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen)
             state_.rsObol->Close();
         state_.rsObol.reset();
-        if (own)
+        if (keepUnchanged && monthContent(r_.imetab, r_.Tabmesec) == before)
+            c.cnZev->RollbackTrans();
+        else if (own)
             c.cnZev->CommitTrans();
     } catch (...) {
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen) {

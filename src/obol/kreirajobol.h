@@ -5,7 +5,9 @@
 //
 // A build is one transaction of the own database: a build that fails or is stopped leaves the
 // month or the period table as it was before (a new period table is not left behind). The
-// settings' cut-off dates are checked before anything changes. Only one build runs at a time.
+// settings' cut-off dates are checked before anything changes. A cumulative build in its own
+// transaction whose month comes out as it was rolls the transaction back: the shared file is not
+// written. Only one build runs at a time.
 // At its end the own connections are opened again (the same objects) with the ledger and the
 // code lists attached.
 //

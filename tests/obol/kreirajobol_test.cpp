@@ -1,3 +1,4 @@
+#include "changecounter.h"
 #include "obolfixture.h"
 
 #include "core/globals.h"
@@ -100,6 +101,39 @@ TEST(ObolBuild, RebuildReplacesTheWholeMonthAndLeavesOtherMonths)
     build(f, month(3, 2012));
     EXPECT_EQ(monthRows(f, "201203"), QStringList{"101|1100|P|1|100"});
     EXPECT_EQ(monthRows(f, "201202"), QStringList{"101|1|P|1|7"});
+}
+
+// A month rebuilt from sources that did not change is left as it is: nothing is written to the
+// shared file and nothing waits for the disk. A change in any source, or rows of the month that
+// differ from what the sources give, is written.
+TEST(ObolBuild, RebuildOfAnUnchangedMonthWritesNothing)
+{
+    Firm f;
+    f.posting("2012-03-05", "7600", "1100", 0, 100);
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek) VALUES ('2012-03-02','1100','101',1), ('2012-03-03',NULL,'201',4)");
+    build(f, month(3, 2012));
+    const QStringList first = monthRows(f, "201203");
+    EXPECT_EQ(first, (QStringList{"101|1100|P|1|101", "201|0000-0000|S|2|4"}));
+
+    quint32 before = changeCounter(f.file("ZEV.MDB"));
+    build(f, month(3, 2012));
+    EXPECT_EQ(monthRows(f, "201203"), first);
+    EXPECT_EQ(changeCounter(f.file("ZEV.MDB")), before);
+
+    // A source changed: the month is written anew.
+    f.posting("2012-03-06", "7600", "1100", 0, 5);
+    build(f, month(3, 2012));
+    EXPECT_EQ(monthRows(f, "201203"), (QStringList{"101|1100|P|1|106", "201|0000-0000|S|2|4"}));
+    EXPECT_NE(changeCounter(f.file("ZEV.MDB")), before);
+
+    // The month's rows were changed by hand (a row's type, a row too many): the build puts back
+    // what the sources give.
+    f.sql("ZEV.MDB", "UPDATE OBOL_KUMULATIVNI SET TIP='9' WHERE SKONTO='201' AND MESEC='201203'");
+    f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI VALUES (101,'P','101','1100','1','201203')");
+    before = changeCounter(f.file("ZEV.MDB"));
+    build(f, month(3, 2012));
+    EXPECT_EQ(monthRows(f, "201203"), (QStringList{"101|1100|P|1|106", "201|0000-0000|S|2|4"}));
+    EXPECT_NE(changeCounter(f.file("ZEV.MDB")), before);
 }
 
 TEST(ObolBuild, LedgerCutOffMovesTheStartOfLedgerAndDirectPostingsOnly)

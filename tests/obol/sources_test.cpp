@@ -1,3 +1,4 @@
+#include "changecounter.h"
 #include "obolfixture.h"
 
 #include "obol/direktne.h"
@@ -179,12 +180,20 @@ TEST(ObolDirectRows, AllocationRowsOfTheLastMonthReplacedByTheDirectPostings)
     const QString allocation = "AND TIP IN ('S','K','R')";
     const QStringList once = f.rows(month.arg(allocation));
     const QStringList wholeMonth = f.rows(month.arg(""));
+    const quint32 written = changeCounter(f.file("ZEV.MDB"));
     obol::Kreiraj_obolDirektne(f.state, ch, p, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201202", "201203");
     EXPECT_EQ(f.rows(month.arg(allocation)), once);
+    // Nothing came out different, so nothing was written.
+    EXPECT_EQ(changeCounter(f.file("ZEV.MDB")), written);
     // The row of the kind missing from the kinds table (ZZ, no type letter) is replaced as well,
     // not added once more.
     EXPECT_EQ(f.rows(month.arg("")), wholeMonth);
     EXPECT_EQ(f.rows("SELECT ZNESEK FROM OBOL_KUMULATIVNI WHERE MESEC='201202'"), QStringList{"5"});
+    // A new direct posting of the month: the refresh writes it.
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, izvor) VALUES ('2012-03-06','2001','602',2,'S')");
+    obol::Kreiraj_obolDirektne(f.state, ch, p, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201202", "201203");
+    EXPECT_NE(changeCounter(f.file("ZEV.MDB")), written);
+    EXPECT_EQ(f.rows(month.arg("AND SKONTO='602'")), QStringList{"602|2001|S|S|12,5"});
     EXPECT_TRUE(f.state.obolOdprt);
     ASSERT_TRUE(f.state.rsObol);
     EXPECT_EQ(f.state.rsObol->Source().contains("where mesec>='201202' and mesec<='201203'"), true);
