@@ -22,6 +22,10 @@
 // 15 and 1.09-1.21 (median 1.20) at load 7, against 1.24-1.52 (median 1.39) and 1.35-1.52 (median
 // 1.44) for the build before in the same runs, once the blocks of a closed result were kept for
 // the next one instead of mapping fresh pages for every read; (b) 0.58-0.91 (median 0.78) at load 9.
+// Later still (load 6, five runs, alternating with the build before): a result's cell kept in 9
+// bytes and its value made when read: (a) 1.17-1.32 (median 1.20), peak 52 MB, against 1.13-1.26
+// (median 1.19), 82 MB; (b) 0.62-0.98 (median 0.90), peak 70 MB, against 0.68-0.92 (median 0.86),
+// 100 MB.
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"

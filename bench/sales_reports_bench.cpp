@@ -15,6 +15,9 @@
 // 13 December 2026 evening (load 8-9, five runs): (a) ratio 0.77-0.97 (median 0.95), peak 156 MB
 // once the partner's and the article's names (columns declared 50 long) were kept once per
 // distinct value instead of a text per line (178 MB before).
+// Later the same evening (load 6-9, five runs, alternating with the build before): (a) ratio
+// 0.88-0.96 (median 0.91), peak 78 MB, once a result's cell was kept in 9 bytes (its type and 8
+// bytes of value) and its value made when read; the build before 0.89-1.19 (median 1.00), 156 MB.
 // Run: ninja -C build sales_reports_bench && ./build/bench/sales_reports_bench
 // The demo firm is written once to $TMPDIR/zev-sales-bench and kept for later runs.
 #include "core/globals.h"

@@ -447,11 +447,12 @@ namespace {
 // The cell's value; a deferred one is made now and kept in the cell.
 vb::Variant cellValue(RowData &data, size_t row, int column)
 {
-    vb::Variant &cell = data.at(row, static_cast<size_t>(column));
+    const size_t i = row * data.columns.size() + static_cast<size_t>(column);
+    vb::Variant cell = data.cells.value(i);
     if (cell.isObject())
         if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get())) {
             vb::Variant value = deferred->resolve();
-            cell = value;
+            data.cells.set(i, value);
             return value;
         }
     return cell;
@@ -483,11 +484,21 @@ const vb::Variant &Recordset::fieldValueRefChecked(int index) const
     const size_t row = view_[pos_];
     if (editMode_ != adEditNone && editRow_ == row)
         return editValues_[c];
-    vb::Variant &cell = shared_->data.at(row, static_cast<size_t>(c));
-    if (cell.isObject())
+    CellStore &cells = shared_->data.cells;
+    const size_t i = row * shared_->data.columns.size() + static_cast<size_t>(c);
+    if (cells.typeAt(i) == vb::VarType::Object) {
+        const vb::Variant cell = cells.value(i);
         if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get()))
-            cell = deferred->resolve();
-    return cell;
+            cells.set(i, deferred->resolve());
+    }
+    if (refSlots_.size() < s->fieldColumns.size())
+        refSlots_.resize(s->fieldColumns.size());
+    RefSlot &slot = refSlots_[static_cast<size_t>(index)];
+    slot.tag = cells.tagAt(i);
+    slot.payload = cells.payloadAt(i);
+    slot.epoch = cells.epoch();
+    slot.value = cells.value(i);
+    return slot.value;
 }
 
 vb::Variant Recordset::fieldValueAt(long position, int index) const

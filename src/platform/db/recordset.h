@@ -249,17 +249,19 @@ public:
     uint64_t fieldLayout() const { return open_ && rows_ ? rows_->fieldLayout : 0; }
     int fieldCount() const;
     vb::Variant fieldValue(int index) const;   // of the current row; 3021 without one
-    // The same value without a copy, for walks that read many rows; it stays valid until the
-    // recordset moves, changes or closes.
+    // The same value without a copy when it was read before, for walks that read many rows; it
+    // stays valid until the recordset moves, changes or closes, or the same field is read again.
     const vb::Variant &fieldValueRef(int index) const
     {
-        // A stored value of a row not being edited is read in line; the rest as fieldValue.
+        // A stored value of a row not being edited, made the last time this field was read, is
+        // handed out in line; the rest as fieldValue.
         const detail::RowsCore *s = open_ ? rows_ : nullptr;
-        if (s && index >= 0 && index < static_cast<int>(s->fieldColumns.size()) && !onDeleted_ && pos_ >= 0
+        if (s && index >= 0 && static_cast<size_t>(index) < refSlots_.size() && !onDeleted_ && pos_ >= 0
             && pos_ < static_cast<long>(view_.size()) && editMode_ == adEditNone) {
-            const vb::Variant &cell = s->data.at(view_[pos_], static_cast<size_t>(s->fieldColumns[index]));
-            if (!cell.isObject())
-                return cell;
+            const RefSlot &slot = refSlots_[static_cast<size_t>(index)];
+            if (s->data.cells.holds(view_[pos_] * s->data.columns.size() + static_cast<size_t>(s->fieldColumns[index]),
+                                    slot.tag, slot.payload, slot.epoch))
+                return slot.value;
         }
         return fieldValueRefChecked(index);
     }
@@ -350,6 +352,14 @@ private:
     struct FindCache;
     std::unique_ptr<FindCache> findCache_;
     std::vector<ColumnDef> appended_; // Fields.Append before an open without a source
+    // Per field, the value fieldValueRef last made and the stored cell it was made of.
+    struct RefSlot {
+        uint8_t tag = 0xff; // no cell has it
+        uint64_t payload = 0;
+        uint64_t epoch = 0;
+        vb::Variant value;
+    };
+    mutable std::vector<RefSlot> refSlots_;
 };
 
 } // namespace db

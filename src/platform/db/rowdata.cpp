@@ -5,7 +5,11 @@
 #include "platform/db/adofilter.h"
 #include "platform/db/dberror.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <unordered_map>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -35,11 +39,11 @@ void keepHeapForLargeResults()
 
 // Whole blocks given back by results that were closed, kept for the next large result: a fresh
 // mapping costs a page fault and a page cleared by the kernel for every page written, which for a
-// result of a few hundred thousand rows is as much as reading them. Up to 64 MB are kept, as much
-// as the heap keeps at its top.
+// result of a few hundred thousand rows is as much as reading them. Up to 63 MB are kept, about as
+// much as the heap keeps at its top.
 class FreeBlocks {
 public:
-    static constexpr size_t kKept = 32;
+    static constexpr size_t kKept = 28;
 
     void *take()
     {
@@ -74,34 +78,149 @@ FreeBlocks &freeBlocks()
 
 } // namespace
 
-vb::Variant *CellStore::allocate(size_t cells)
+namespace {
+
+std::atomic<uint64_t> lastEpoch{0};
+
+uint64_t nextEpoch()
 {
-    if (cells < kBlock)
-        return static_cast<vb::Variant *>(::operator new(cells * sizeof(vb::Variant)));
-    if (void *kept = freeBlocks().take())
-        return static_cast<vb::Variant *>(kept);
-    // A whole block is mapped on its own, on a boundary of its size (what huge pages need):
-    // twice its size mapped, the ends beyond the boundary given back. Only the pages written are
-    // taken from the system.
-    constexpr size_t bytes = kBlock * sizeof(vb::Variant);
-    void *p = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    char *start = static_cast<char *>(p);
-    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + bytes - 1) & ~(uintptr_t(bytes) - 1));
-    if (aligned > start)
-        munmap(start, size_t(aligned - start));
-    if (aligned + bytes < start + 2 * bytes)
-        munmap(aligned + bytes, size_t(start + 2 * bytes - (aligned + bytes)));
-    return reinterpret_cast<vb::Variant *>(aligned);
+    return lastEpoch.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-void CellStore::release(vb::Variant *p, size_t cells)
+// A whole block: its values, then its types.
+constexpr size_t kPayloadBytes = CellStore::kBlock * sizeof(uint64_t);
+constexpr size_t kBlockBytes = kPayloadBytes + CellStore::kBlock;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+} // namespace
+
+CellStore::CellStore() : epoch_(nextEpoch()) {}
+
+CellStore::CellStore(const CellStore &o) : CellStore()
+{
+    reserve(o.size_);
+    // A text the other store keeps once for many cells is kept once here too.
+    std::unordered_map<uint64_t, const QString *> texts;
+    for (size_t i = 0; i < o.size_; ++i) {
+        const uint8_t tag = o.tagAt(i);
+        if (tag == uint8_t(vb::VarType::String)) {
+            const QString *&kept = texts[o.payloadAt(i)];
+            if (!kept)
+                kept = keepText(*reinterpret_cast<const QString *>(o.payloadAt(i)));
+            pushText(kept);
+        } else if (tag == uint8_t(vb::VarType::Object)) {
+            push_back(o.value(i));
+        } else {
+            append(tag, o.payloadAt(i));
+        }
+    }
+}
+
+vb::Variant CellStore::make(uint8_t tag, uint64_t payload)
+{
+    switch (static_cast<vb::VarType>(tag)) {
+    case vb::VarType::Empty: return vb::Variant();
+    case vb::VarType::Null: return vb::Variant::null();
+    case vb::VarType::Boolean: return vb::Variant(payload != 0);
+    case vb::VarType::Integer: return vb::Variant::integer(static_cast<int16_t>(static_cast<int64_t>(payload)));
+    case vb::VarType::Long: return vb::Variant::lng(static_cast<int32_t>(static_cast<int64_t>(payload)));
+    case vb::VarType::Double: return vb::Variant(std::bit_cast<double>(payload));
+    case vb::VarType::Currency: return vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(payload)));
+    case vb::VarType::Date: return vb::Variant(vb::Date{std::bit_cast<double>(payload)});
+    case vb::VarType::String: return vb::Variant(*reinterpret_cast<const QString *>(payload));
+    case vb::VarType::Object: return vb::Variant(*reinterpret_cast<const std::shared_ptr<vb::Object> *>(payload));
+    }
+    return vb::Variant();
+}
+
+CellStore::Cell CellStore::encode(const vb::Variant &v)
+{
+    const uint8_t tag = static_cast<uint8_t>(v.type());
+    switch (v.type()) {
+    case vb::VarType::Empty: case vb::VarType::Null:
+        return {tag, 0};
+    case vb::VarType::Boolean: case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Currency:
+        return {tag, static_cast<uint64_t>(v.intValue())};
+    case vb::VarType::Double: case vb::VarType::Date:
+        return {tag, std::bit_cast<uint64_t>(v.doubleValue())};
+    case vb::VarType::String:
+        return {tag, reinterpret_cast<uintptr_t>(keepText(v.stringValue()))};
+    case vb::VarType::Object:
+        objects_.push_back(v.objectValue());
+        return {tag, reinterpret_cast<uintptr_t>(&objects_.back())};
+    }
+    return {0, 0};
+}
+
+CellStore::Block CellStore::allocate(size_t cells)
+{
+    if (cells < kBlock) {
+        char *p = static_cast<char *>(::operator new(cells * (sizeof(uint64_t) + 1)));
+        return {reinterpret_cast<uint64_t *>(p), reinterpret_cast<uint8_t *>(p + cells * sizeof(uint64_t))};
+    }
+    char *base = static_cast<char *>(freeBlocks().take());
+    if (!base) {
+        // A whole block is mapped on its own, its values on a boundary of a huge page: more than
+        // its size mapped, the ends beyond it given back. Only the pages written are taken from
+        // the system.
+        const size_t mapped = kBlockBytes + kHugePage;
+        void *p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        char *start = static_cast<char *>(p);
+        base = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1));
+        if (base > start)
+            munmap(start, size_t(base - start));
+        if (base + kBlockBytes < start + mapped)
+            munmap(base + kBlockBytes, size_t(start + mapped - (base + kBlockBytes)));
+        madvise(base, kPayloadBytes, MADV_HUGEPAGE);
+    }
+    return {reinterpret_cast<uint64_t *>(base), reinterpret_cast<uint8_t *>(base + kPayloadBytes)};
+}
+
+void CellStore::release(Block b, size_t cells)
 {
     if (cells < kBlock)
-        ::operator delete(p);
-    else if (!freeBlocks().keep(p))
-        munmap(p, kBlock * sizeof(vb::Variant));
+        ::operator delete(b.payload);
+    else if (!freeBlocks().keep(b.payload))
+        munmap(b.payload, kBlockBytes);
+}
+
+void CellStore::reserve(size_t n)
+{
+    blocks_.reserve((n + kMask) >> kShift);
+    if (blocks_.empty() && n > 0) {
+        firstCapacity_ = std::min(n, kBlock);
+        blocks_.push_back(allocate(firstCapacity_));
+        tail_ = 0;
+        tailEnd_ = firstCapacity_;
+    }
+}
+
+void CellStore::resize(size_t n)
+{
+    while (size_ < n)
+        append(0, 0);
+    if (n >= size_)
+        return;
+    const size_t keep = n == 0 ? 0 : ((n - 1) >> kShift) + 1;
+    while (blocks_.size() > keep) {
+        release(blocks_.back(), blocks_.size() == 1 ? firstCapacity_ : kBlock);
+        blocks_.pop_back();
+    }
+    size_ = n;
+    if (blocks_.empty()) {
+        firstCapacity_ = 0;
+        tail_ = tailEnd_ = 0;
+        if (!texts_.empty() || !objects_.empty()) {
+            std::deque<QString>().swap(texts_);
+            std::deque<std::shared_ptr<vb::Object>>().swap(objects_);
+            epoch_ = nextEpoch();
+        }
+    } else {
+        tail_ = (blocks_.size() - 1) << kShift;
+        tailEnd_ = tail_ + (blocks_.size() == 1 ? firstCapacity_ : kBlock);
+    }
 }
 
 void CellStore::grow()
@@ -115,25 +234,21 @@ void CellStore::grow()
         // (mapped, no larger array taken from the heap on the way).
         constexpr size_t kSmall = 1024;
         const size_t capacity = firstCapacity_ < kSmall ? std::min(firstCapacity_ * 2, kSmall) : kBlock;
-        vb::Variant *fresh = allocate(capacity);
-        vb::Variant *old = blocks_[0];
-        for (size_t i = 0; i < size_; ++i) {
-            new (fresh + i) vb::Variant(std::move(old[i]));
-            old[i].~Variant();
-        }
+        const Block fresh = allocate(capacity);
+        const Block old = blocks_[0];
+        std::memcpy(fresh.payload, old.payload, size_ * sizeof(uint64_t));
+        std::memcpy(fresh.tags, old.tags, size_);
         release(old, firstCapacity_);
         blocks_[0] = fresh;
         firstCapacity_ = capacity;
-        tail_ = fresh + size_;
-        tailEnd_ = fresh + capacity;
+        tail_ = 0;
+        tailEnd_ = capacity;
         return;
     }
-    // A result past its first block is a large one: its further blocks go on huge pages where
-    // the system offers them (a few page faults for a million cells instead of thousands).
+    // A result past its first block is a large one.
     keepHeapForLargeResults();
     blocks_.push_back(allocate(kBlock));
-    madvise(blocks_.back(), kBlock * sizeof(vb::Variant), MADV_HUGEPAGE);
-    tail_ = blocks_.back();
+    tail_ = (blocks_.size() - 1) << kShift;
     tailEnd_ = tail_ + kBlock;
 }
 
@@ -201,13 +316,14 @@ void keepRowsWhere(RowData &data, const QStringList &columns, const std::vector<
     for (size_t r = 0; r < data.rowCount(); ++r) {
         bool keep = true;
         for (size_t k = 0; k < cols.size() && keep; ++k) {
-            const vb::Variant &v = data.at(r, static_cast<size_t>(cols[k]));
+            const vb::Variant v = std::as_const(data).at(r, static_cast<size_t>(cols[k]));
             keep = !v.isNull() && !keys[k].isNull() && compareForSort(v, keys[k]) == 0;
         }
         if (!keep)
             continue;
         if (out != r)
-            std::move(data.cells.begin() + r * n, data.cells.begin() + (r + 1) * n, data.cells.begin() + out * n);
+            for (size_t c = 0; c < n; ++c)
+                data.cells.copyCell(r * n + c, out * n + c);
         ++out;
     }
     data.cells.resize(out * n);

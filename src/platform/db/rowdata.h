@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <iterator>
 #include <new>
 #include <type_traits>
@@ -21,18 +24,53 @@
 namespace db {
 
 // The cells of a result, in blocks that never move once written: a result read row by row grows
-// by whole blocks instead of being copied into a larger array each time it fills (which moved
-// every cell read so far and held the old and the new array at once). A block holds 65,536 cells
-// (2 MB, mapped on its own; past the first, laid on huge pages where the system offers them, so
-// that a million cells are mapped with a few page faults). The first block starts at the size
+// by whole blocks instead of being copied into a larger array each time it fills. A cell is kept
+// in 9 bytes: a byte naming its type and 8 bytes of value (a number, a date, a Currency's count
+// of ten-thousandths and a Boolean as they are; a text or an object as the address of its copy
+// in the store's own list of texts or objects, where a text read many times is kept once). The
+// value is made when a cell is read. A block holds 262,144 cells (its values, 2 MB, first, on
+// huge pages where the system offers them, then its types); the first block starts at the size
 // asked for, or small, and grows as an array does until it is whole, so that a result of a few
 // rows takes little.
 class CellStore {
 public:
     using value_type = vb::Variant;
-    static constexpr size_t kShift = 16;
+    static constexpr size_t kShift = 18;
     static constexpr size_t kBlock = size_t(1) << kShift;
     static constexpr size_t kMask = kBlock - 1;
+
+    // A cell of the store as a place to read and write (what a reference is to a vector).
+    class Ref {
+    public:
+        Ref(CellStore *s, size_t i) : s_(s), i_(i) {}
+        Ref(const Ref &) = default;
+        operator vb::Variant() const { return s_->value(i_); }
+        vb::Variant value() const { return s_->value(i_); }
+        vb::VarType type() const { return s_->typeAt(i_); }
+        bool isNull() const { return type() == vb::VarType::Null; }
+        bool isObject() const { return type() == vb::VarType::Object; }
+        bool isEmpty() const { return type() == vb::VarType::Empty; }
+        int32_t toLong() const { return value().toLong(); }
+        double toDouble() const { return value().toDouble(); }
+        QString toString() const { return value().toString(); }
+        Ref &operator=(const vb::Variant &v)
+        {
+            s_->set(i_, v);
+            return *this;
+        }
+        Ref &operator=(const Ref &o)
+        {
+            if (o.s_ == s_)
+                s_->copyCell(o.i_, i_);
+            else
+                s_->set(i_, o.value());
+            return *this;
+        }
+
+    private:
+        CellStore *s_;
+        size_t i_;
+    };
 
     template <bool Const>
     class Iter {
@@ -40,15 +78,14 @@ public:
         using iterator_category = std::random_access_iterator_tag;
         using value_type = vb::Variant;
         using difference_type = std::ptrdiff_t;
-        using pointer = std::conditional_t<Const, const vb::Variant *, vb::Variant *>;
-        using reference = std::conditional_t<Const, const vb::Variant &, vb::Variant &>;
+        using pointer = void;
+        using reference = std::conditional_t<Const, vb::Variant, Ref>;
         using Store = std::conditional_t<Const, const CellStore, CellStore>;
 
         Iter() = default;
         Iter(Store *s, size_t i) : s_(s), i_(i) {}
         operator Iter<true>() const { return Iter<true>(s_, i_); }
         reference operator*() const { return (*s_)[i_]; }
-        pointer operator->() const { return &(*s_)[i_]; }
         reference operator[](difference_type k) const { return (*s_)[i_ + k]; }
         Iter &operator++() { ++i_; return *this; }
         Iter operator++(int) { Iter t = *this; ++i_; return t; }
@@ -73,14 +110,9 @@ public:
     using iterator = Iter<false>;
     using const_iterator = Iter<true>;
 
-    CellStore() = default;
-    CellStore(const CellStore &o)
-    {
-        reserve(o.size_);
-        for (size_t i = 0; i < o.size_; ++i)
-            push_back(o[i]);
-    }
-    CellStore(CellStore &&o) noexcept { swap(o); }
+    CellStore();
+    CellStore(const CellStore &o);
+    CellStore(CellStore &&o) noexcept : CellStore() { swap(o); }
     CellStore &operator=(CellStore o) noexcept
     {
         swap(o);
@@ -94,81 +126,118 @@ public:
         std::swap(firstCapacity_, o.firstCapacity_);
         std::swap(tail_, o.tail_);
         std::swap(tailEnd_, o.tailEnd_);
+        texts_.swap(o.texts_);
+        objects_.swap(o.objects_);
+        std::swap(epoch_, o.epoch_);
     }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    vb::Variant &operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
-    const vb::Variant &operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    vb::Variant operator[](size_t i) const { return value(i); }
+    Ref operator[](size_t i) { return Ref(this, i); }
     iterator begin() { return iterator(this, 0); }
     iterator end() { return iterator(this, size_); }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size_); }
 
-    template <typename... Args>
-    vb::Variant &emplace_back(Args &&...args)
+    // The value of a cell, made now.
+    vb::Variant value(size_t i) const { return make(tagAt(i), payloadAt(i)); }
+    vb::VarType typeAt(size_t i) const { return static_cast<vb::VarType>(tagAt(i)); }
+    // The cell as stored: its type and its 8 bytes. Two reads of a store that give the same
+    // three (with the store's epoch) give the same value.
+    uint8_t tagAt(size_t i) const { return blocks_[i >> kShift].tags[i & kMask]; }
+    uint64_t payloadAt(size_t i) const { return blocks_[i >> kShift].payload[i & kMask]; }
+    // Differs between any two stores, and for one store once its texts and objects are let go:
+    // a text's or an object's cell is the same value only under the same epoch.
+    uint64_t epoch() const { return epoch_; }
+    bool holds(size_t i, uint8_t tag, uint64_t payload, uint64_t epoch) const
     {
-        if (tail_ == tailEnd_)
-            grow();
-        vb::Variant *slot = new (tail_) vb::Variant(std::forward<Args>(args)...);
-        ++tail_;
-        ++size_;
-        return *slot;
+        const Block &b = blocks_[i >> kShift];
+        return b.tags[i & kMask] == tag && b.payload[i & kMask] == payload && epoch == epoch_;
     }
-    void push_back(const vb::Variant &v) { emplace_back(v); }
-    void push_back(vb::Variant &&v) { emplace_back(std::move(v)); }
+
+    // Writes a value into a cell. A text or an object replaced stays in the store until it is
+    // emptied (edits are few against the cells read).
+    void set(size_t i, const vb::Variant &v)
+    {
+        const Cell c = encode(v);
+        Block &b = blocks_[i >> kShift];
+        b.tags[i & kMask] = c.tag;
+        b.payload[i & kMask] = c.payload;
+    }
+    // Copies a cell of this store into another of its cells.
+    void copyCell(size_t from, size_t to)
+    {
+        const uint8_t tag = tagAt(from);
+        const uint64_t payload = payloadAt(from);
+        Block &b = blocks_[to >> kShift];
+        b.tags[to & kMask] = tag;
+        b.payload[to & kMask] = payload;
+    }
+
+    template <typename... Args>
+    void emplace_back(Args &&...args)
+    {
+        push_back(vb::Variant(std::forward<Args>(args)...));
+    }
+    void push_back(const vb::Variant &v)
+    {
+        const Cell c = encode(v);
+        append(c.tag, c.payload);
+    }
+    // A text kept in the store, to be given to cells by pushText: a text that repeats from row
+    // to row is kept once.
+    const QString *keepText(const QString &s)
+    {
+        texts_.push_back(s);
+        return &texts_.back();
+    }
+    void pushText(const QString *kept) { append(uint8_t(vb::VarType::String), reinterpret_cast<uintptr_t>(kept)); }
 
     // Makes room for n cells in all: the first block of an empty store is made that size (up to
     // a whole block), and the table of blocks is sized for them.
-    void reserve(size_t n)
-    {
-        blocks_.reserve((n + kMask) >> kShift);
-        if (blocks_.empty() && n > 0) {
-            firstCapacity_ = std::min(n, kBlock);
-            blocks_.push_back(allocate(firstCapacity_));
-            tail_ = blocks_[0];
-            tailEnd_ = tail_ + firstCapacity_;
-        }
-    }
+    void reserve(size_t n);
     // Removes the cells from n on, or adds Empty cells up to n.
-    void resize(size_t n)
-    {
-        while (size_ < n)
-            emplace_back();
-        if (n >= size_)
-            return;
-        for (size_t i = n; i < size_; ++i)
-            (*this)[i].~Variant();
-        const size_t keep = n == 0 ? 0 : ((n - 1) >> kShift) + 1;
-        while (blocks_.size() > keep) {
-            release(blocks_.back(), blocks_.size() == 1 ? firstCapacity_ : kBlock);
-            blocks_.pop_back();
-        }
-        size_ = n;
-        if (blocks_.empty()) {
-            firstCapacity_ = 0;
-            tail_ = tailEnd_ = nullptr;
-        } else {
-            vb::Variant *last = blocks_.back();
-            tail_ = last + (((n - 1) & kMask) + 1);
-            tailEnd_ = last + (blocks_.size() == 1 ? firstCapacity_ : kBlock);
-        }
-    }
+    void resize(size_t n);
     void clear() { resize(0); }
 
 private:
+    struct Block {
+        uint64_t *payload;
+        uint8_t *tags;
+    };
+    struct Cell {
+        uint8_t tag;
+        uint64_t payload;
+    };
+
+    static vb::Variant make(uint8_t tag, uint64_t payload);
+    Cell encode(const vb::Variant &v);
+    void append(uint8_t tag, uint64_t payload)
+    {
+        if (size_ == tailEnd_)
+            grow();
+        Block &b = blocks_.back();
+        const size_t k = size_ - tail_;
+        b.tags[k] = tag;
+        b.payload[k] = payload;
+        ++size_;
+    }
     // Room for that many cells: a whole block mapped on its own, a smaller one from the heap.
-    static vb::Variant *allocate(size_t cells);
-    static void release(vb::Variant *p, size_t cells);
+    static Block allocate(size_t cells);
+    static void release(Block b, size_t cells);
     // The current block is full: the first block doubles up to a whole block (its cells moved
     // while it is small); past it a new whole block is added.
     void grow();
 
-    std::vector<vb::Variant *> blocks_;
+    std::vector<Block> blocks_;
     size_t size_ = 0;
-    size_t firstCapacity_ = 0;     // cells the first block holds (kBlock once it is whole)
-    vb::Variant *tail_ = nullptr;  // where the next cell goes
-    vb::Variant *tailEnd_ = nullptr; // the end of the last block
+    size_t firstCapacity_ = 0; // cells the first block holds (kBlock once it is whole)
+    size_t tail_ = 0;          // the index of the last block's first cell
+    size_t tailEnd_ = 0;       // one past the last cell the blocks hold
+    std::deque<QString> texts_;
+    std::deque<std::shared_ptr<vb::Object>> objects_;
+    uint64_t epoch_ = 0;
 };
 
 // One column of a result: what the recordset shows as a Field, and where it comes from so
@@ -202,8 +271,8 @@ struct RowData {
 
     size_t columnCount() const { return columns.size(); }
     size_t rowCount() const { return columns.empty() ? 0 : cells.size() / columns.size(); }
-    const vb::Variant &at(size_t row, size_t col) const { return cells[row * columns.size() + col]; }
-    vb::Variant &at(size_t row, size_t col) { return cells[row * columns.size() + col]; }
+    vb::Variant at(size_t row, size_t col) const { return cells[row * columns.size() + col]; }
+    CellStore::Ref at(size_t row, size_t col) { return cells[row * columns.size() + col]; }
 };
 
 // Keeps the rows whose named columns equal the values (texts without regard to case, numbers

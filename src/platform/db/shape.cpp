@@ -246,7 +246,7 @@ struct RelatedRows {
             cols.push_back(c);
         }
         for (size_t r = 0; r < data.rowCount(); ++r)
-            if (const auto key = relateKey(cols.size(), [&](size_t k) -> const vb::Variant & { return data.at(r, cols[k]); }))
+            if (const auto key = relateKey(cols.size(), [&](size_t k) -> vb::Variant { return data.at(r, cols[k]); }))
                 index[*key].push_back(r);
         read = true;
     }
@@ -918,7 +918,7 @@ private:
         const size_t nb = g->by.size();
         QHash<QString, std::vector<Sum>> sums;
         for (size_t r = 0; r < g->groups.rowCount(); ++r) {
-            const auto key = relateKey(nb, [&](size_t k) -> const vb::Variant & { return g->groups.at(r, k); });
+            const auto key = relateKey(nb, [&](size_t k) -> vb::Variant { return g->groups.at(r, k); });
             if (!key)
                 continue;
             std::vector<Sum> &acc = sums[*key];
@@ -946,7 +946,7 @@ private:
         rows->waiting = n;
         std::vector<std::vector<vb::Variant>> results(targets.size(), std::vector<vb::Variant>(n));
         for (size_t r = 0; r < n; ++r) {
-            auto key = relateKey(pcols.size(), [&](size_t k) -> const vb::Variant & { return valueAt(pcols[k], r); });
+            auto key = relateKey(pcols.size(), [&](size_t k) -> vb::Variant { return valueAt(pcols[k], r); });
             const auto hit = key ? sums.constFind(*key) : sums.constEnd();
             for (size_t k = 0; k < targets.size(); ++k) {
                 const Sum *s = hit != sums.constEnd() ? &(*hit)[k] : nullptr;
@@ -983,7 +983,7 @@ private:
                     return {false, static_cast<int>(k)};
             unknownColumn(name);
         };
-        auto valueAt = [&](const std::pair<bool, int> &col, size_t r) -> const vb::Variant & {
+        auto valueAt = [&](const std::pair<bool, int> &col, size_t r) -> vb::Variant {
             return col.first ? parent.at(r, col.second) : values[col.second][r];
         };
 
@@ -1117,10 +1117,10 @@ void materialise(RowData &d, const std::shared_ptr<Connection> &cn)
         if (d.columns[c].type != adChapter)
             continue;
         for (size_t r = 0; r < d.rowCount(); ++r) {
-            vb::Variant &cell = d.at(r, c);
+            CellStore::Ref cell = d.at(r, c);
             if (!cell.isObject())
                 continue;
-            auto ch = std::dynamic_pointer_cast<Chapter>(cell.objectValue());
+            auto ch = std::dynamic_pointer_cast<Chapter>(cell.value().objectValue());
             if (!ch)
                 continue;
             if (!ch->built) {

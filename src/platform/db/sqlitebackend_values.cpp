@@ -385,8 +385,9 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // document's key) have no declared length and are shared the same way. Once a column has
     // too many distinct values (descriptions), and in the long texts, a value equal to the one
     // of the row before shares that row's string.
-    std::vector<QHash<QByteArray, QString>> shared(n);
-    std::vector<QHash<quint64, QString>> sharedShort(n);
+    // The texts are kept by the cells' store; the tables below point into it.
+    std::vector<QHash<QByteArray, const QString *>> shared(n);
+    std::vector<QHash<quint64, const QString *>> sharedShort(n);
     std::vector<char> sharing(n, 0);
     std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
     for (int i = 0; i < n; ++i) {
@@ -400,13 +401,13 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     }
     struct Previous {
         std::string bytes;
-        QString value;
-        bool set = false;
+        const QString *value = nullptr;
     };
     std::vector<Previous> previous(n);
     constexpr int kMaxShared = 4096;
     int rc;
     size_t rows = 0;
+    CellStore &cells = data.cells;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             sqlite3_value *v = sqlite3_column_value(stmt, i);
@@ -416,14 +417,11 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 const int len = sqlite3_value_bytes(v);
                 if (!sharing[i]) {
                     Previous &prev = previous[i];
-                    if (prev.set && prev.bytes.size() == size_t(len) && std::memcmp(prev.bytes.data(), p, size_t(len)) == 0) {
-                        data.cells.emplace_back(prev.value);
-                    } else {
-                        prev.value = QString::fromUtf8(p, len);
+                    if (!prev.value || prev.bytes.size() != size_t(len) || std::memcmp(prev.bytes.data(), p, size_t(len)) != 0) {
+                        prev.value = cells.keepText(QString::fromUtf8(p, len));
                         prev.bytes.assign(p, size_t(len));
-                        prev.set = true;
-                        data.cells.emplace_back(prev.value);
                     }
+                    cells.pushText(prev.value);
                     continue;
                 }
                 if (len < 8) {
@@ -432,32 +430,32 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
                     auto it = sharedShort[i].constFind(key);
                     if (it != sharedShort[i].constEnd()) {
-                        data.cells.emplace_back(it.value());
+                        cells.pushText(it.value());
                         continue;
                     }
-                    const QString value = QString::fromUtf8(p, len);
+                    const QString *value = cells.keepText(QString::fromUtf8(p, len));
                     if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         sharedShort[i].insert(key, value);
                     else
                         sharing[i] = 0;
-                    data.cells.emplace_back(value);
+                    cells.pushText(value);
                     continue;
                 }
                 const QByteArray key = QByteArray::fromRawData(p, len);
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
-                    const QString value = QString::fromUtf8(p, len);
+                    const QString *value = cells.keepText(QString::fromUtf8(p, len));
                     if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         shared[i].insert(QByteArray(p, len), value);
                     else
                         sharing[i] = 0;
-                    data.cells.emplace_back(value);
+                    cells.pushText(value);
                 } else {
-                    data.cells.emplace_back(it.value());
+                    cells.pushText(it.value());
                 }
                 continue;
             }
-            data.cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
+            cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
         }
     }
     if (rc != SQLITE_DONE)
@@ -473,9 +471,9 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         }
         c.type = adVarWChar;
         for (size_t r = 0; r < rows; ++r) {
-            const vb::Variant &v = data.at(r, i);
-            if (!v.isNull()) {
-                c.type = adoTypeOfValue(v);
+            const size_t cell = r * size_t(n) + size_t(i);
+            if (cells.typeAt(cell) != vb::VarType::Null) {
+                c.type = adoTypeOfValue(cells.value(cell));
                 break;
             }
         }

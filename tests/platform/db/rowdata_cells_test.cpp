@@ -33,17 +33,14 @@ void expectNumbered(const CellStore &s, size_t n)
     EXPECT_EQ(walked, n);
 }
 
-TEST(CellStore, CellsWrittenStayWhereTheyAreWhileTheResultGrows)
+TEST(CellStore, CellsWrittenKeepTheirValuesWhileTheResultGrows)
 {
     CellStore s = numbered(kBlock + 10);
-    const vb::Variant *first = &s[0];
-    const vb::Variant *second = &s[kBlock + 3];
     for (size_t i = kBlock + 10; i < 5 * kBlock; ++i)
         s.emplace_back(QStringLiteral("t%1").arg(i));
-    EXPECT_EQ(&s[0], first);
-    EXPECT_EQ(&s[kBlock + 3], second);
-    EXPECT_EQ(s[kBlock + 3].toLong(), int32_t(kBlock + 3));
-    EXPECT_EQ(s[5 * kBlock - 1].stringValue(), QStringLiteral("t%1").arg(5 * kBlock - 1));
+    EXPECT_EQ(s[0].value().toLong(), 0);
+    EXPECT_EQ(s[kBlock + 3].value().toLong(), int32_t(kBlock + 3));
+    EXPECT_EQ(s[5 * kBlock - 1].value().stringValue(), QStringLiteral("t%1").arg(5 * kBlock - 1));
 }
 
 TEST(CellStore, ShrinkAndGrowAgainAcrossTheBlocksEdges)
@@ -108,8 +105,8 @@ TEST(CellStore, BlocksGivenBackServeTheNextResultsEachOnItsOwn)
             b.push_back(vb::Variant::lng(int32_t(i)));
         }
         for (size_t i = 0; i < 4 * kBlock; ++i) {
-            ASSERT_EQ(a[i].stringValue(), QStringLiteral("a%1").arg(i % 97)) << i;
-            ASSERT_EQ(b[i].toLong(), int32_t(i)) << i;
+            ASSERT_EQ(a[i].value().stringValue(), QStringLiteral("a%1").arg(i % 97)) << i;
+            ASSERT_EQ(b[i].value().toLong(), int32_t(i)) << i;
         }
     }
 }
@@ -145,9 +142,9 @@ class CellBlocksRecordsetTest : public dbtest::LedgerTest {};
 // all its values.
 TEST_F(CellBlocksRecordsetTest, DeletesARowLyingAcrossTwoBlocks)
 {
-    // Five columns (six with the hidden row identity): 65,536 cells are no whole number of rows.
+    // Five columns (six with the hidden row identity): a block of 262,144 cells is no whole number of rows.
     std::string sql = "CREATE TABLE T (A INTEGER, B VARCHAR(10), C INTEGER, D INTEGER, E INTEGER); BEGIN;";
-    const int rows = 20000;
+    const int rows = 50000;
     for (int r = 0; r < rows; ++r)
         sql += "INSERT INTO T VALUES (" + std::to_string(r) + ", 'r" + std::to_string(r) + "', " + std::to_string(-r)
                + ", 1, 2);";
