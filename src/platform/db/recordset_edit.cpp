@@ -71,7 +71,8 @@ namespace {
 struct RowCells {
     RowCells(const vb::Variant *cells) : array(cells) {}
     RowCells(const RowData &d, size_t r) : data(&d), row(r) {}
-    const vb::Variant &operator[](size_t c) const { return array ? array[c] : data->at(row, c); }
+    // By value: a stored cell is made into a value when it is read.
+    vb::Variant operator[](size_t c) const { return array ? array[c] : data->at(row, c); }
 
     const vb::Variant *array = nullptr;
     const RowData *data = nullptr;
