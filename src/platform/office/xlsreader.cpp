@@ -13,6 +13,7 @@
 
 #include <freexl.h>
 
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -280,7 +281,9 @@ bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting
     child.setStandardErrorFile(QProcess::nullDevice());
     const rlim_t cpuSeconds = rlim_t(std::max(1, limits.cpuSeconds));
     child.setChildProcessModifier([cpuSeconds] {
-        rlimit cpu{cpuSeconds, cpuSeconds};
+        // The soft bound sends SIGXCPU, which ends the child and tells the parent why; the hard
+        // bound a second later is the kernel's SIGKILL, should the signal be caught.
+        rlimit cpu{cpuSeconds, cpuSeconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)
         rlimit memory{kChildAddressSpace, kChildAddressSpace};
@@ -316,6 +319,9 @@ bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting
                     : end == End::Time ? workbookTooSlowMessage(path)
                                        : workbookStoppedMessage(path));
     }
+    // Ended by its processor bound: a reading that took too long, not a damaged file.
+    if (child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGXCPU)
+        return fail(workbookTooSlowMessage(path));
     const QByteArray bytes = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !decodeXlsSheets(bytes, sheets_))
         return fail(invalidWorkbookMessage(path));

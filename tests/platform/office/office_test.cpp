@@ -282,9 +282,16 @@ TEST(XlsReader, RunawayWorkbookEndsAtTheMemoryBound)
     testsupport::TempDir dir;
     const QString path = dir.file("PLAN.XLS");
     ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", path));
+    // The processor bound widened, so that a slow (sanitized, loaded) host reaches the memory bound
+    // first, which is what this test is about.
+    const office::XlsLimits kept = office::XlsReader::limits();
+    office::XlsLimits wide = kept;
+    wide.cpuSeconds = 60;
+    office::XlsReader::setLimits(wide);
     office::XlsReader xls;
     QString error;
     EXPECT_FALSE(xls.open(path, &error));
+    office::XlsReader::setLimits(kept);
     EXPECT_EQ(error, QString::fromUtf8("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot 256 MB"
                                        " pomnilnika.").arg(path));
     EXPECT_FALSE(xls.isOpen());
@@ -325,6 +332,24 @@ TEST(XlsReader, AChildPastTheWaitIsEnded)
     const office::XlsLimits kept = office::XlsReader::limits();
     office::XlsLimits tight = kept;
     tight.waitMilliseconds = 0;
+    office::XlsReader::setLimits(tight);
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(runaway, &error));
+    office::XlsReader::setLimits(kept);
+    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(runaway));
+}
+
+// A child ended by its processor bound is told as a reading that took too long.
+TEST(XlsReader, AChildPastItsProcessorTimeIsTooSlow)
+{
+    testsupport::TempDir dir;
+    const QString runaway = dir.file("PLAN.XLS");
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
+    const office::XlsLimits kept = office::XlsReader::limits();
+    office::XlsLimits tight = kept;
+    tight.cpuSeconds = 1;
+    tight.residentBytes = qint64(1) << 40;
     office::XlsReader::setLimits(tight);
     office::XlsReader xls;
     QString error;
