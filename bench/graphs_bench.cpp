@@ -1,7 +1,8 @@
 // The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
 // computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
 // time (the query through the data-shaping provider and the fill of the graph definition), the
-// bare time, their ratio and the peak resident memory of the case.
+// bare time, their ratio and the peak resident memory of the case; both sides' groups (their number
+// and their debit and credit sums) must agree, or the run stops.
 // Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
 // The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
 #include "graphs/graffill.h"
@@ -15,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/grouptotals.h"
 #include "support/measure.h"
 
 #include <QCoreApplication>
@@ -78,25 +80,48 @@ const char *kFilter =
     " AND (p.konto LIKE '4%' OR p.konto LIKE '7%') AND NOT p.konto LIKE '49%'"
     " AND NOT p.konto LIKE '700%' AND NOT p.konto LIKE '720%' AND NOT p.konto LIKE '730%'";
 
-// Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row.
-double bareSeconds(const std::string &sql)
+struct BareRun {
+    double seconds = 0;
+    benchsupport::GroupTotals totals;
+};
+
+// Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row; the
+// debit and credit sums are its second and third columns.
+BareRun bareRun(const std::string &sql)
 {
     const QDir d(folder());
     sqlite3 *db = nullptr;
     sqlite3_open_v2(d.filePath("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     const std::string attach = "ATTACH DATABASE '" + d.filePath("TOLSIF.MDB").toStdString() + "' AS tol";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+    BareRun r;
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    double sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        sink += sqlite3_column_double(st, 1) + sqlite3_column_double(st, 2);
+        r.totals.add(sqlite3_column_double(st, 1), sqlite3_column_double(st, 2));
     sqlite3_finalize(st);
     const auto t1 = std::chrono::steady_clock::now();
     sqlite3_close(db);
-    benchmark::DoNotOptimize(sink);
-    return std::chrono::duration<double>(t1 - t0).count();
+    r.seconds = std::chrono::duration<double>(t1 - t0).count();
+    return r;
+}
+
+// The groups the layer's query produced (read after the fill, outside the timing).
+benchsupport::GroupTotals groupsOf(db::Recordset &rs)
+{
+    benchsupport::GroupTotals t;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+        t.add(rs.Fields("stroski").Value().toDouble(), rs.Fields("prihodki").Value().toDouble());
+    return t;
+}
+
+// Takes the bare side's time and stops the run when its groups differ from the layer's.
+double checkedBare(const std::string &sql, db::Recordset &rs)
+{
+    const BareRun b = bareRun(sql);
+    benchsupport::requireSame(b.totals, groupsOf(rs), "groups");
+    return b.seconds;
 }
 
 graphs::GraphChoice year(QChar mode)
@@ -133,7 +158,7 @@ void BM_Monthly(benchmark::State &state)
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        plain = std::min(plain, bareSeconds(bare));
+        plain = std::min(plain, checkedBare(bare, *rs));
     }
     report(state, layer, plain, query);
 }
@@ -154,7 +179,7 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        plain = std::min(plain, bareSeconds(bare));
+        plain = std::min(plain, checkedBare(bare, *rs));
     }
     report(state, layer, plain, query);
 }

@@ -2,7 +2,8 @@
 // evaluation of the demo's indicators against bare SQLite computing the same sums, a repeat
 // with the recompute switch off (it must run no query), and the monthly graph of one indicator
 // against the bare grouped query. Each case reports the layer's time, the bare time, their
-// ratio and the peak resident memory of the case.
+// ratio and the peak resident memory of the case; the sums both sides computed (their number and
+// their total) must agree, or the run stops.
 // Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
 // repetitions of 3 iterations, two runs: the full evaluation 4.42-4.50 s against 4.19-4.45 s
 // bare, ratio 1.02-1.05 (1.32 while a prefix of accounts beside the dates of a month was still
@@ -30,6 +31,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,8 +82,23 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Runs plain sums with bare sqlite3 on a file and returns the time they took.
-double bareSeconds(const char *file, const std::vector<std::string> &sqls)
+// The sums a side computed: how many, and their total in cents (each rounded to cents).
+struct Sums {
+    long long count = 0;
+    long long cents = 0;
+    void add(double v)
+    {
+        ++count;
+        cents += std::llround(v * 100.0);
+    }
+    bool operator==(const Sums &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &o, const Sums &s) { return o << s.count << " sums, " << s.cents << " c"; }
+
+// Runs plain sums with bare sqlite3 on a file and returns the time they took; `rows` gets the
+// first column of every row they return.
+double bareSeconds(const char *file, const std::vector<std::string> &sqls, Sums *rows = nullptr)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QDir(folder()).filePath(QString::fromLatin1(file)).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -89,8 +107,11 @@ double bareSeconds(const char *file, const std::vector<std::string> &sqls)
     for (const std::string &sql : sqls) {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
+        while (sqlite3_step(st) == SQLITE_ROW) {
             sink += sqlite3_column_double(st, 0);
+            if (rows)
+                rows->add(sqlite3_column_double(st, 0));
+        }
         sqlite3_finalize(st);
     }
     const auto t1 = std::chrono::steady_clock::now();
@@ -129,16 +150,20 @@ void bareTerms(std::vector<std::string> &current, std::vector<std::string> &arch
                 .arg(amount, period, konto, s)
                 .toStdString();
         };
+        // Customers' items count as not yet due while a debit's due date is after the day,
+        // suppliers' while a credit's is; KUPZn and DOBZn take the items of a document whose
+        // last due date is more than n days before the day.
         auto overdue = [&](const QString &to) {
             const int n = oznaka.mid(4).toInt();
             if (n == 0)
-                return QStringLiteral("SELECT total(CASE WHEN sitdebet > 0 AND valuta > '%1' THEN 0 ELSE sitdebet - sitkredit END)"
+                return QStringLiteral("SELECT total(CASE WHEN %4 > 0 AND valuta > '%1' THEN 0 ELSE sitdebet - sitkredit END)"
                                       " FROM PROMET WHERE dur <= '%1' AND konto LIKE '%2%'%3")
-                    .arg(to, konto, s)
+                    .arg(to, konto, s, oznaka.startsWith(QLatin1String("KUPZ")) ? QStringLiteral("sitdebet") : QStringLiteral("sitkredit"))
                     .toStdString();
             return QStringLiteral("SELECT total(z) FROM (SELECT total(sitdebet - sitkredit) z FROM PROMET WHERE dur <= '%1'"
-                                  " AND konto LIKE '%2%'%3 GROUP BY konto, stevdok HAVING max(valuta) < '%1')")
+                                  " AND konto LIKE '%2%'%3 GROUP BY konto, stevdok HAVING max(valuta) < date('%1', '-%4 days'))")
                 .arg(to, konto, s)
+                .arg(n)
                 .toStdString();
         };
         if (oznaka.startsWith(QLatin1String("KUPZ")) || oznaka.startsWith(QLatin1String("DOBZ"))) {
@@ -160,9 +185,33 @@ public:
     std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date to) override
     {
         ++count;
-        return indicators::LedgerQueries::open(sql, to);
+        auto rs = indicators::LedgerQueries::open(sql, to);
+        // as the evaluation reads it: no row is 0
+        sums.add(rs->EOF() ? 0.0 : core::NzCurrency(rs->Fields(QStringLiteral("vsota"))).toDouble());
+        return rs;
     }
     int count = 0;
+    Sums sums; // the unsigned sum of every query
+};
+
+// Sums the field "vsota" over every row of every query it opens (the walk's time kept apart, to be
+// taken off the layer's time).
+class Reading : public indicators::LedgerQueries {
+public:
+    std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date to) override
+    {
+        auto rs = indicators::LedgerQueries::open(sql, to);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!rs->EOF()) {
+            for (; !rs->EOF(); rs->MoveNext())
+                sums.add(core::NzCurrency(rs->Fields(QStringLiteral("vsota"))).toDouble());
+            rs->MoveFirst();
+        }
+        walk += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return rs;
+    }
+    Sums sums;
+    double walk = 0;
 };
 
 const indicators::EvaluationInput kMarch{QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"),
@@ -179,8 +228,9 @@ void BM_Evaluation(benchmark::State &state)
     // The two take turns at going first.
     bool layerFirst = true;
     for (auto _ : state) {
+        Sums bareSums;
         const auto bareSide = [&] {
-            bare = std::min(bare, bareSeconds("GK.MDB", current) + bareSeconds("GKARH.MDB", archive));
+            bare = std::min(bare, bareSeconds("GK.MDB", current, &bareSums) + bareSeconds("GKARH.MDB", archive, &bareSums));
         };
         if (!layerFirst)
             bareSide();
@@ -193,6 +243,7 @@ void BM_Evaluation(benchmark::State &state)
         queries = q.count;
         if (layerFirst)
             bareSide();
+        benchsupport::requireSame(bareSums, q.sums, "sums");
         layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;
@@ -241,18 +292,21 @@ void BM_MonthlyGraph(benchmark::State &state)
     double layer = 1e9, bare = 1e9;
     bool layerFirst = true;
     for (auto _ : state) {
+        Sums bareSums;
         const auto bareSide = [&] {
-            bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")})
-                                      + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}));
+            bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")}, &bareSums)
+                                      + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}, &bareSums));
         };
         if (!layerFirst)
             bareSide();
+        Reading q;
         const auto t0 = std::chrono::steady_clock::now();
-        indicators::buildIndicatorGraph(row, p, indicators::programLedger(), true);
+        indicators::buildIndicatorGraph(row, p, q, true);
         const auto t1 = std::chrono::steady_clock::now();
-        layer = std::min(layer, seconds(t0, t1));
+        layer = std::min(layer, seconds(t0, t1) - q.walk);
         if (layerFirst)
             bareSide();
+        benchsupport::requireSame(bareSums, q.sums, "monthly sums");
         layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;

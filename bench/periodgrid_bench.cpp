@@ -2,7 +2,7 @@
 // 500 cost centres), against writing the same cells (codes, descriptions, the formatted amounts,
 // the row totals and the summary rows) into a bare flex grid without the walk, in the same run.
 // The fill is timed as the window runs it (events let run while it works) and without yielding.
-// Target: at most 2 times the bare grid.
+// Target: at most 2 times the bare grid. Each fill's cells must be the bare grid's, or the run stops.
 // Run: ninja -C build bench/periodgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/periodgrid_bench
 #include "obol/periodgrid.h"
 
@@ -13,9 +13,13 @@
 #include "support/statementdata.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,6 +61,97 @@ Data &data()
     return d;
 }
 
+const QString kSigmaLabels[] = {QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), QStringLiteral("PRIHODKI SKUPAJ"),
+                                QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), QStringLiteral("ODHODKI SKUPAJ"),
+                                QStringLiteral("DOBIČEK"), QStringLiteral("DODANA VREDNOST")};
+
+// Writes the statement's cells straight into the grid, without the walk.
+void bareFill(grid::FlexGrid &g)
+{
+    g.setCols(1);
+    g.setRows(1);
+    g.Clear();
+    g.setRedraw(false);
+    g.setCols(kCentres + 3);
+    g.setRows(kKinds + 20);
+    g.setTextMatrix(0, 0, QStringLiteral("Vs"));
+    g.setTextMatrix(0, 1, QStringLiteral("Opis"));
+    for (int c = 0; c < kCentres; ++c)
+        g.setTextMatrix(0, c + 2, centreCode(c));
+    g.setTextMatrix(0, kCentres + 2, QStringLiteral("SKUPAJ"));
+    std::vector<vb::Currency> col(kCentres);
+    for (int k = 0; k < kKinds; ++k) {
+        g.setTextMatrix(k + 1, 0, kindCode(k));
+        g.setTextMatrix(k + 1, 1, QStringLiteral("Vrsta ") + kindCode(k));
+        vb::Currency sum;
+        for (int c = 0; c < kCentres; ++c) {
+            const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
+            sum += z;
+            col[size_t(c)] += z;
+            g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
+        }
+        g.setTextMatrix(k + 1, kCentres + 2, obol::formatAmount(sum) + QLatin1Char(' '));
+    }
+    for (int s = 0; s < 6; ++s) {
+        const int r = kKinds + 2 + 2 * s;
+        g.setTextMatrix(r, 1, kSigmaLabels[s]);
+        vb::Currency total;
+        for (int c = 0; c < kCentres; ++c) {
+            total += col[size_t(c)];
+            g.setTextMatrix(r, c + 2, obol::formatAmount(col[size_t(c)]));
+        }
+        g.setTextMatrix(r, kCentres + 2, obol::formatAmount(total) + QLatin1Char(' '));
+    }
+    g.setRedraw(true);
+}
+
+// The rows of a grid that carry a code in their first cell (the heading and the kinds' rows), by
+// that code, each with every cell's text. Where the summary rows go and what they hold is the
+// walk's business: the bare grid's only stand for the work of writing them.
+using Cells = std::map<QString, QStringList>;
+
+Cells cellsOf(const grid::FlexGrid &g)
+{
+    Cells c;
+    for (int r = 0; r < g.Rows(); ++r) {
+        const QString code = g.TextMatrix(r, 0);
+        if (code.isEmpty())
+            continue;
+        QStringList &row = c[code];
+        row.clear();
+        for (int col = 0; col < g.Cols(); ++col)
+            row << g.TextMatrix(r, col);
+    }
+    return c;
+}
+
+// Stops the run when the fill's rows differ from the bare grid's, naming the first cell that differs.
+void requireSameCells(const grid::FlexGrid &filled)
+{
+    grid::FlexGrid bare;
+    bareFill(bare);
+    const Cells b = cellsOf(bare), o = cellsOf(filled);
+    if (b == o)
+        return;
+    for (const auto &[code, row] : b) {
+        const auto it = o.find(code);
+        if (it == o.end()) {
+            std::fprintf(stderr, "row %s: only in the bare grid\n", qPrintable(code));
+            break;
+        }
+        if (it->second != row) {
+            for (int i = 0; i < std::max(row.size(), it->second.size()); ++i)
+                if (row.value(i) != it->second.value(i)) {
+                    std::fprintf(stderr, "row %s, column %d: bare \"%s\", ours \"%s\"\n", qPrintable(code), i,
+                                 qPrintable(row.value(i)), qPrintable(it->second.value(i)));
+                    break;
+                }
+            break;
+        }
+    }
+    benchsupport::requireSame(b, o, "grids");
+}
+
 void fill(benchmark::State &state, bool yield)
 {
     Data &d = data();
@@ -74,6 +169,7 @@ void fill(benchmark::State &state, bool yield)
     }
     state.counters["records"] = double(kKinds * kCentres);
     benchsupport::reportPeak(state);
+    requireSameCells(g);
 }
 
 void BM_PeriodFillAsTheWindowRunsIt(benchmark::State &state) { fill(state, true); }
@@ -82,47 +178,9 @@ void BM_PeriodFillWithoutYielding(benchmark::State &state) { fill(state, false);
 void BM_BareGrid(benchmark::State &state)
 {
     grid::FlexGrid g;
-    const QString sigmaLabels[] = {QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), QStringLiteral("PRIHODKI SKUPAJ"),
-                                   QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), QStringLiteral("ODHODKI SKUPAJ"),
-                                   QStringLiteral("DOBIČEK"), QStringLiteral("DODANA VREDNOST")};
     benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        g.setCols(1);
-        g.setRows(1);
-        g.Clear();
-        g.setRedraw(false);
-        g.setCols(kCentres + 3);
-        g.setRows(kKinds + 20);
-        g.setTextMatrix(0, 0, QStringLiteral("Vs"));
-        g.setTextMatrix(0, 1, QStringLiteral("Opis"));
-        for (int c = 0; c < kCentres; ++c)
-            g.setTextMatrix(0, c + 2, centreCode(c));
-        g.setTextMatrix(0, kCentres + 2, QStringLiteral("SKUPAJ"));
-        std::vector<vb::Currency> col(kCentres);
-        for (int k = 0; k < kKinds; ++k) {
-            g.setTextMatrix(k + 1, 0, kindCode(k));
-            g.setTextMatrix(k + 1, 1, QStringLiteral("Vrsta ") + kindCode(k));
-            vb::Currency sum;
-            for (int c = 0; c < kCentres; ++c) {
-                const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
-                sum += z;
-                col[size_t(c)] += z;
-                g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
-            }
-            g.setTextMatrix(k + 1, kCentres + 2, obol::formatAmount(sum) + QLatin1Char(' '));
-        }
-        for (int s = 0; s < 6; ++s) {
-            const int r = kKinds + 2 + 2 * s;
-            g.setTextMatrix(r, 1, sigmaLabels[s]);
-            vb::Currency total;
-            for (int c = 0; c < kCentres; ++c) {
-                total += col[size_t(c)];
-                g.setTextMatrix(r, c + 2, obol::formatAmount(col[size_t(c)]));
-            }
-            g.setTextMatrix(r, kCentres + 2, obol::formatAmount(total) + QLatin1Char(' '));
-        }
-        g.setRedraw(true);
-    }
+    for (auto _ : state)
+        bareFill(g);
     benchsupport::reportPeak(state);
 }
 

@@ -2,7 +2,8 @@
 // on a pseudo-terminal, through the modem dialogue (dtr with its bounded yields) and through a
 // bare QSerialPort::waitForReadyRead of the same length, in the same run. Counters: CPU
 // seconds per wall second of each wait; the dialogue's must stay at or below 0.2 (it must not
-// keep a core busy), and `cpu_vs_bare` compares the two.
+// keep a core busy), and `cpu_vs_bare` compares the two. Both waits must end the same way (timed
+// out, nothing read), or the run stops.
 #include "communication/callsettings.h"
 #include "communication/modem.h"
 #include "platform/serial/commcontrol.h"
@@ -13,6 +14,8 @@
 #include <QSerialPort>
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -61,6 +64,8 @@ public:
 
 double g_dialogueCpuPerWall = 0;
 double g_bareCpuPerWall = 0;
+// How the dialogue's wait ended (empty: it did not run).
+std::string g_dialogueOutcome;
 
 void BM_DialogueWait5s(benchmark::State &state)
 {
@@ -87,7 +92,7 @@ void BM_DialogueWait5s(benchmark::State &state)
         const QString answer = modem.dtr(QString(), 5);
         cpu += cpuSeconds() - c0;
         wall += wallSeconds() - w0;
-        benchmark::DoNotOptimize(answer);
+        g_dialogueOutcome = answer.toStdString();
     }
     g_dialogueCpuPerWall = cpu / wall;
     state.counters["cpu_per_wall"] = g_dialogueCpuPerWall;
@@ -105,13 +110,20 @@ void BM_BareWaitForReadyRead5s(benchmark::State &state)
         return;
     }
     double cpu = 0, wall = 0;
+    std::string outcome;
     benchsupport::resetPeakMemory();
     for (auto _ : state) {
         const double c0 = cpuSeconds(), w0 = wallSeconds();
-        benchmark::DoNotOptimize(port.waitForReadyRead(5200)); // the dialogue's pause and wait
+        const bool ready = port.waitForReadyRead(5200); // the dialogue's pause and wait
+        // The dialogue's word for a wait that read nothing; what was read otherwise.
+        const QByteArray read = port.readAll();
+        outcome = ready || !read.isEmpty() ? read.toStdString() : std::string("TIMEOUT");
         cpu += cpuSeconds() - c0;
         wall += wallSeconds() - w0;
     }
+    // Both waits must have ended the same way (nothing read), or their times compare different work.
+    if (!g_dialogueOutcome.empty())
+        benchsupport::requireSame(outcome, g_dialogueOutcome, "waits' outcomes");
     g_bareCpuPerWall = cpu / wall;
     state.counters["cpu_per_wall"] = g_bareCpuPerWall;
     state.counters["cpu_s"] = cpu / double(state.iterations());

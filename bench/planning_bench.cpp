@@ -1,6 +1,7 @@
 // The project overview's opening on a year of 1,000,000 ledger postings (every cost centre with
 // the sums of its class-4 and class-7 postings), against bare SQLite summing the same postings
-// per cost centre with one GROUP BY, in the same run. Each case reports its peak resident memory.
+// per cost centre with one GROUP BY, in the same run (the case reports both times, their ratio and
+// the opening's peak resident memory).
 // Recorded on 8 cores shared with other builds (load 6-9), 5 repetitions of 3 iterations, two runs:
 // the opening median 443-451 ms, peak 27 MB; the bare grouped query median 1068-1078 ms, peak
 // 25 MB (ratio 0.41-0.42). Before the relation was summed by the database, in the same
@@ -12,6 +13,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "support/demofirm.h"
+#include "support/grouptotals.h"
 #include "support/measure.h"
 
 #include <QCoreApplication>
@@ -19,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 
 namespace {
 
@@ -31,51 +32,46 @@ QString folder()
 
 QString gk() { return folder() + QStringLiteral("/GK.MDB"); }
 
+const char *kBareSql = "SELECT strm, SUM(sitdebet) AS d, "
+                       "SUM(sitkredit) AS k FROM promet WHERE NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE "
+                       "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND NOT konto LIKE '49%' AND NOT konto LIKE "
+                       "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm";
+
+// The opening against the bare grouped query, in turns. Both sides end with the cost centres that
+// have postings and their sums (a centre of the overview without postings has no sums and is not
+// a group of the bare query); they must agree, or the run stops.
 void BM_OverviewOpening(benchmark::State &state)
 {
     db::registerDataShaping();
     auto cn = db::Connection::create();
     cn->Open(benchsupport::shape(gk()));
-    benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto rs = planning::openOverview(cn);
-        benchmark::DoNotOptimize(rs->RecordCount());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    benchsupport::reportPeak(state);
-}
-
-void BM_BareSqliteGroupBy(benchmark::State &state)
-{
     sqlite3 *db = nullptr;
     sqlite3_open_v2(gk().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const char *sql = "SELECT strm, SUM(sitdebet) AS d, "
-                      "SUM(sitkredit) AS k FROM promet WHERE NOT temeljnica LIKE 'Z4_%' AND NOT temeljnica LIKE "
-                      "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND NOT konto LIKE '49%' AND NOT konto LIKE "
-                      "'700%' AND NOT konto LIKE '720%' AND NOT konto LIKE '730%' GROUP BY strm";
-    benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    const auto bare = [db] {
+        benchsupport::GroupTotals t;
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            state.SkipWithError(sqlite3_errmsg(db));
-            break;
-        }
-        int rows = 0;
+        sqlite3_prepare_v2(db, kBareSql, -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW)
-            ++rows;
+            t.add(sqlite3_column_double(st, 1), sqlite3_column_double(st, 2));
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(rows);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+        return t;
+    };
+    const auto ours = [&cn] {
+        auto rs = planning::openOverview(cn);
+        benchsupport::GroupTotals t;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+            const vb::Variant d = rs->Fields("stroski").Value();
+            if (!d.isNull() && !d.isEmpty())
+                t.add(d.toDouble(), rs->Fields("prihodki").Value().toDouble());
+        }
+        return t;
+    };
+    benchsupport::compare(state, bare, ours);
     sqlite3_close(db);
-    benchsupport::reportPeak(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_BareSqliteGroupBy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OverviewOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
