@@ -7,6 +7,7 @@
 #include "printwalk.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
@@ -25,17 +26,6 @@
 #include <memory>
 
 namespace {
-
-int pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(60000);
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 // The installation, written once for the program: a small firm keeps the run short.
 const QString &installation()
@@ -123,7 +113,7 @@ protected:
             prompter.answerFile(pdf);
             w->Commandtisk->click();
             EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_GE(pdfPages(pdf), 1);
+            EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
             const QString pdfText = testsupport::pdfText(pdf);
             EXPECT_FALSE(pdfText.trimmed().isEmpty());
             // The first page kept as a picture for looking at.
