@@ -1,75 +1,31 @@
 // A fresh installation as the demo writer makes it, loaded from its ZEV.ini as the program loads
 // it, prints every report the program's print windows hand to the report printer: each report
 // name finds its definition in the installation, and the PDF printer writes at least one page.
-#include "communication/agreements.h"
-#include "communication/letters.h"
 #include "core/globals.h"
-#include "core/registry.h"
-#include "ledger_reports/izpis_bilobrazcev.h"
-#include "ledger_reports/odprte.h"
-#include "ledger_reports/requestcommon.h"
-#include "ledger_reports/salodprte.h"
 #include "lib/generator.h"
-#include "obol/obolstate.h"
-#include "obol/rukobol.h"
-#include "obol/zevobol.h"
-#include "obolprint/fixedreport.h"
-#include "obolprint/izpisobol.h"
-#include "obolprint/printframe.h"
-#include "obolprint/realization.h"
-#include "obolprint/register.h"
-#include "partners/izpispart.h"
-#include "planning/printparams.h"
-#include "platform/db/connection.h"
-#include "platform/db/recordset.h"
-#include "platform/db/shape.h"
-#include "platform/grid/maskeddatebox.h"
-#include "platform/office/opener.h"
-#include "platform/print/printers.h"
 #include "platform/text/codepage.h"
-#include "support/testprompter.h"
-#include "platform/vb/datetime.h"
+#include "printwalk.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
-#include "sales_reports/fkn.h"
-#include "sales_reports/invliste.h"
-#include "sales_reports/izdaje.h"
-#include "sales_reports/izdart.h"
-#include "sales_reports/rekapizd.h"
-#include "sales_reports/stockhold.h"
+#include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 #include "support/xlsxcontent.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
-int pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(60000);
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 // The installation, written once for the program: a small firm keeps the run short.
 const QString &installation()
@@ -88,33 +44,14 @@ const QString &installation()
     return folder;
 }
 
-class InstallationPrints : public ::testing::Test {
+class InstallationPrints : public ::testing::Test, public printwalk::PrintChecks {
 protected:
     void SetUp() override
     {
-        const QString home = installation();
-        db::registerDataShaping();
-        core::resetGlobals();
-        report::resetHandover();
-        // What the main window does before it loads the firm: the program folder current, the
-        // settings file in it, the OBOL variant from OBOL.ini (the base variant in the demo).
-        QDir::setCurrent(home);
-        auto &s = core::settings();
-        s.reportsFolder = home + QLatin1Char('/');
-        s.iniFile = home + QStringLiteral("/ZEV.ini");
-        s.obolIniPath = home + QStringLiteral("/OBOL.ini");
-        s.obolIzbrani.clear();
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        core::user().programCode = QStringLiteral("ZE");
-        core::user().userLevel = QStringLiteral("00");
-        core::createConnections();
-        core::RegistryHost host;
-        core::odpribaze(host);
-        office::setFileOpener([](const QString &path) {
+        printwalk::loadFirm(installation(), [](const QString &path) {
             opened << path;
             return true;
         });
-        print::refreshPrinters();
         prompter.allowUnusedAnswers();
         // The word of an export that has nothing to write is an OK-only box the tests read back.
         prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &c) {
@@ -122,18 +59,7 @@ protected:
                 ui::failTestOnPromptProblem(c);
         });
     }
-    void TearDown() override
-    {
-        if (report::frmOTISK::instance()->isLoaded())
-            report::frmOTISK::instance()->close();
-        office::setFileOpener({});
-        report::resetHandover();
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape})
-            core::closeQuietly(cn);
-        core::resetGlobals();
-        QDir::setCurrent(QDir::tempPath());
-    }
+    void TearDown() override { printwalk::closeFirm(); }
 
     // What the print window handed over, kept across the runs: every button of the report
     // printer closes it, and closing drops the caller's recordset and switches.
@@ -187,7 +113,7 @@ protected:
             prompter.answerFile(pdf);
             w->Commandtisk->click();
             EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_GE(pdfPages(pdf), 1);
+            EXPECT_GE(testsupport::pdfPageCount(pdf), 1);
             const QString pdfText = testsupport::pdfText(pdf);
             EXPECT_FALSE(pdfText.trimmed().isEmpty());
             // The first page kept as a picture for looking at.
@@ -263,12 +189,7 @@ protected:
         EXPECT_TRUE(csvNotInPdf.isEmpty()) << "CSV texts not in the PDF: " << csvNotInPdf.join(QStringLiteral(" | ")).toStdString();
     }
 
-    // A request of a report window, handed over as the window hands it, then printed.
-    void printRequest(const ledger_reports::Request &r)
-    {
-        ledger_reports::handOver(r);
-        printHanded(r.name);
-    }
+    void onHanded(const QString &family) override { printHanded(family); }
 
     testsupport::TempDir windir;
     testsupport::EnvGuard home{"ZEV_HOME", installation()};
@@ -291,199 +212,38 @@ TEST_F(InstallationPrints, TheFolderOfTheReportsIsTheInstallation)
 
 TEST_F(InstallationPrints, OpenItemsAndBalanceLists)
 {
-    for (const bool overdue : {false, true}) {
-        ledger_reports::OdprteInput in;
-        in.datumdo = QStringLiteral("31.12.2025");
-        in.konto = QStringLiteral("1200");
-        in.samoZapadle = overdue;
-        printRequest(ledger_reports::buildOdprte(in));
-    }
-    for (const bool overdue : {false, true})
-        for (const char *currency : {"", "USD"}) {
-            ledger_reports::SalodprteInput in;
-            in.datumdo = QStringLiteral("31.12.2025");
-            in.samoZapadle = overdue;
-            in.skl = QString::fromLatin1(currency);
-            if (!in.skl.isEmpty())
-                in.konto = QStringLiteral("1210");
-            printRequest(ledger_reports::buildSalodprte(in));
-        }
-    for (const bool withBalance : {false, true}) {
-        ledger_reports::SalprometaInput in;
-        in.datumod = QStringLiteral("01.01.2025");
-        in.datumdo = QStringLiteral("31.12.2025");
-        in.konto = QStringLiteral("1200");  // customers
-        in.konto2 = QStringLiteral("2200"); // suppliers
-        in.onlyWithBalance = withBalance;
-        printRequest(ledger_reports::buildSalprometa(in));
-    }
+    printwalk::openItemsAndBalanceLists(*this);
 }
 
 TEST_F(InstallationPrints, BalanceSheetForms)
 {
-    for (const bool thousands : {false, true}) {
-        auto *w = new ledger_reports::Izpis_bilobrazcev;
-        w->show();
-        w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
-        w->obrazec->combo->setEditText(QStringLiteral("IPI"));
-        ASSERT_TRUE(w->obrazec->combo->validateNow());
-        (thousands ? w->Option2 : w->Option1)->setChecked(true);
-        w->Dodaj->click();
-        QCoreApplication::processEvents();
-        printHanded(thousands ? QStringLiteral("POR_biltisoc") : QStringLiteral("POR_bilobrazci"));
-    }
+    printwalk::balanceSheetForms(*this);
 }
 
 TEST_F(InstallationPrints, SalesAndStock)
 {
-    // What a sales window holds of the stock database while it is open.
-    sales_reports::StockHold stock;
-    for (const bool aggregated : {false, true}) {
-        sales_reports::IzdartInput in;
-        in.datumod = QStringLiteral("01.04.2025");
-        in.datumdo = QStringLiteral("30.04.2025");
-        in.aggregated = aggregated;
-        printRequest(sales_reports::buildIzdart(in));
-    }
-    {
-        sales_reports::IzdajeInput in;
-        in.datumod = QStringLiteral("01.02.2025");
-        in.datumdo = QStringLiteral("28.02.2025");
-        printRequest(sales_reports::buildIzdaje(in));
-    }
-    {
-        sales_reports::FknInput in;
-        in.datumod = QStringLiteral("01.01.2025");
-        in.datumdo = QStringLiteral("31.03.2025");
-        in.kinds = {QString::fromUtf8("Računi (RAC)"), QStringLiteral("Dobropisi (DBR)")};
-        printRequest(sales_reports::buildFkn(in));
-    }
-    {
-        sales_reports::InvlisteInput in;
-        in.dan = QStringLiteral("31.01.2025");
-        printRequest(sales_reports::buildInvliste(in));
-    }
-    {
-        sales_reports::RekapInput in;
-        in.datumod = QStringLiteral("01.03.2025");
-        in.datumdo = QStringLiteral("31.03.2025");
-        printRequest(sales_reports::buildRekap(in));
-    }
+    printwalk::SalesPeriods periods;
+    periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
+    periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
+    periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
+    periods.inventoryDay = QStringLiteral("31.01.2025");
+    periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
+    printwalk::salesAndStock(*this, periods);
 }
 
 TEST_F(InstallationPrints, PartnersLettersAndAgreements)
 {
-    // The partner list, as its print window hands it over.
-    partners::PrintCriteria criteria;
-    report::handover().ImeIzpisa = QStringLiteral("POR_SIFPART");
-    report::handover().reportParams = partners::partnerListParams(criteria);
-    report::frmOTISK::instance()->Show();
-    printHanded(QStringLiteral("POR_SIFPART"));
-
-    // A letter to the first partner with an agreement, and that agreement.
-    auto rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    rs->Open(QStringLiteral("SELECT idepa, KLJUC FROM dogovori ORDER BY idepa"), core::connections().cnPart,
-             db::adOpenStatic, db::adLockReadOnly);
-    ASSERT_FALSE(rs->EOF());
-    const QString partner = rs->Fields(QStringLiteral("idepa")).Value().toString();
-    const vb::Variant key = rs->Fields(QStringLiteral("KLJUC")).Value();
-
-    QFile body(QDir(installation()).filePath(QStringLiteral("Dopis.rtf")));
-    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
-    body.write("{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Spo\\'9atovani, besedilo dopisa.\\par}");
-    body.close();
-    const QStringList templates = communication::letterTemplates(core::settings().reportsFolder);
-    ASSERT_FALSE(templates.isEmpty());
-    const auto letter = communication::letterHandover(templates[0], vb::Variant(partner), vb::Variant(),
-                                                      body.fileName());
-    report::handover().ImeIzpisa = letter.reportName;
-    report::handover().reportParams = letter.params;
-    report::frmOTISK::instance()->Show();
-    printHanded(letter.reportName);
-    report::frmOTISK::instance()->close();
-
-    report::handover().reportParams.assign(3, vb::Variant());
-    report::handover().reportParams[2] = vb::Variant(communication::agreementCondition(partner, key));
-    report::handover().ImeIzpisa = QStringLiteral("DOK_DOG");
-    report::frmOTISK::instance()->Show();
-    printHanded(QStringLiteral("DOK_DOG"));
+    printwalk::partnersLettersAndAgreements(*this, installation());
 }
 
 TEST_F(InstallationPrints, ProjectPlans)
 {
-    for (const auto kind : {planning::PlanReport::Summary, planning::PlanReport::Analytic}) {
-        ledger_reports::Request r;
-        r.name = planning::planReportInfo(kind).reportName;
-        r.params = planning::planReportParams(kind, vb::DateSerial(2025, 12, 31), QStringLiteral("31.12.2025"),
-                                              QString(), QString());
-        printRequest(r);
-    }
+    printwalk::projectPlans(*this);
 }
 
 TEST_F(InstallationPrints, StatementPrintouts)
 {
-    // The period window's realization.
-    {
-        auto w = std::make_unique<obol::RukObol>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
-        w->setSleep([](int) {});
-        w->prviPrikaz = false;
-        w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
-        w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-        w->Command1_Click();
-        w->Option1->setChecked(true);
-        w->Option1_Click();
-        w->mnurealizacija_Click();
-        printHanded(QStringLiteral("POR_realizacija"));
-        w->close();
-    }
-    // The cumulative window: a statement sheet, the plan comparison sheet, the realization and
-    // the fixed-layout report.
-    obolprint::registerWindows();
-    obolprint::PrintFrame::setWaitInterval(5);
-    auto w = std::make_unique<obol::ZevObol>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
-    w->resize(1200, 700);
-    w->show();
-    w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
-    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-    w->Form_Activate();
-    w->kreiraj->click();
-    ASSERT_TRUE(w->state().obolOdprt);
-    w->Option1->setChecked(true);
-    w->Option1_Click();
-
-    w->menutiskaj->trigger();
-    auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
-    ASSERT_TRUE(sheet->isVisible());
-    sheet->Combo1->setEditText(QStringLiteral("3"));
-    sheet->Dodaj->click();
-    printHanded(QStringLiteral("POR_OBOL1"));
-
-    w->datumodP->setMaskedText(QStringLiteral("01.02.2025"));
-    w->datumdop->setMaskedText(QStringLiteral("28.02.2025"));
-    w->Check3->click();
-    w->menutiskaj->trigger();
-    sheet = obolprint::IzpisObol::instance(true, nullptr);
-    sheet->Dodaj->click();
-    printHanded(QStringLiteral("POR_OBOLP"));
-    w->Check3->click();
-
-    obolprint::printRealization(*w);
-    printHanded(QStringLiteral("POR_Krealizacija"));
-
-    const auto params = obolprint::fixedReportParams(QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"),
-                                                     QStringLiteral("1"), QStringLiteral("99999"));
-    report::handover().ImeIzpisa = QStringLiteral("POR_OBOLPOR");
-    report::handover().reportParams = params;
-    report::handover().Rs0 = obolprint::kreirajRS(params);
-    report::frmOTISK::instance()->Show();
-    printHanded(QStringLiteral("POR_OBOLPOR"));
-    w->close();
-    obolprint::PrintFrame::setWaitInterval(1000);
+    printwalk::statementPrintouts(*this, {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")});
 }
 
 // Runs last (the order of the file): every report name the print windows pass was printed.

@@ -6,6 +6,7 @@
 
 #include "report/zaslon.h"
 #include "support/pdfprinter.h"
+#include "support/previewpages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,10 +83,8 @@ class OpenItemsRangeTest : public ledgertest::PrintingLedgerTest {
 protected:
     void TearDown() override
     {
-        if (auto *z = report::Zaslon::current()) {
-            z->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        if (auto *z = report::Zaslon::current())
+            testsupport::closePreview(z);
         PrintingLedgerTest::TearDown();
     }
 
@@ -116,21 +115,14 @@ protected:
     QStringList preview(int from, int to)
     {
         auto *w = show(from, to, 1, false);
-        w->Command2->click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
-        QStringList out;
-        auto *z = report::Zaslon::current();
+        auto *z = testsupport::openPreview(w, prompter);
         if (!z)
-            return out;
-        for (int page = 1; page <= z->canvas()->pageCount; ++page) {
-            z->Strani->setValue(page);
-            const QString pdf = dir.file(QStringLiteral("pregled-%1-%2-%3.pdf").arg(from).arg(to).arg(page));
-            prompter.answerFile(pdf);
-            z->Command1->click();
-            out << pageLines(pdf);
-        }
-        z->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return {};
+        const QStringList out = testsupport::printPreviewPages(
+            z, prompter,
+            [&](int page) { return dir.file(QStringLiteral("pregled-%1-%2-%3.pdf").arg(from).arg(to).arg(page)); },
+            pageLines);
+        testsupport::closePreview(z);
         if (w->isLoaded())
             w->close();
         return out;

@@ -15,6 +15,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/scriptedprompter.h"
+#include "support/previewpages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,7 @@ protected:
     void TearDown() override
     {
         if (auto *z = report::Zaslon::current())
-            closePreview(z);
+            testsupport::closePreview(z);
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
         office::setFileOpener({});
@@ -102,11 +103,6 @@ protected:
         QString t = text;
         t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
         reports.write(name, text::encodeCp1250(t));
-    }
-    static void closePreview(QWidget *z)
-    {
-        z->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The window shown with the definition `file`, the PDF printer and the range chosen.
@@ -147,20 +143,14 @@ protected:
     {
         auto *w = choose(file, from, to);
         prompter.clear();
-        w->Command2->click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join('\n').toStdString();
-        QStringList out;
-        auto *z = report::Zaslon::current();
+        auto *z = testsupport::openPreview(w, prompter);
         if (!z)
-            return out;
-        for (int page = 1; page <= z->canvas()->pageCount; ++page) {
-            z->Strani->setValue(page);
-            const QString pdf = dir.file(QStringLiteral("pregled-%1-%2-%3.pdf").arg(from).arg(to).arg(page));
-            prompter.answerFile(pdf);
-            z->Command1->click();
-            out << pageTexts(pdf);
-        }
-        closePreview(z);
+            return {};
+        const QStringList out = testsupport::printPreviewPages(
+            z, prompter,
+            [&](int page) { return dir.file(QStringLiteral("pregled-%1-%2-%3.pdf").arg(from).arg(to).arg(page)); },
+            pageTexts);
+        testsupport::closePreview(z);
         return out;
     }
 

@@ -1,0 +1,56 @@
+// The user's way through the program's print windows, walked once for every end-to-end program:
+// each step makes a window hand a report over to the report printer, and the program's own
+// check looks at what was handed.
+#pragma once
+
+#include "ledger_reports/requestcommon.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace printwalk {
+
+// What a program checks of each report a step handed over.
+class PrintChecks {
+public:
+    virtual ~PrintChecks() = default;
+    // The report printer is open with what a print window handed over under `family`.
+    virtual void onHanded(const QString &family) = 0;
+    // A request of a report window, handed over as the window hands it.
+    void request(const ledger_reports::Request &r);
+    // What was put into the hand-over directly, shown in the report printer as the window shows it.
+    void shown(const QString &family);
+};
+
+struct Period {
+    QString from, to;
+};
+
+// The periods the sales reports are asked for.
+struct SalesPeriods {
+    Period articles;     // issued articles, itemized and aggregated
+    Period issues;       // issues by document
+    Period ledgerLinks;  // the ledger transfer of the invoices and credit notes
+    QString inventoryDay;
+    Period recap;
+};
+
+// The firm in `home` loaded from its settings file as the main window loads it; `opener` stands
+// in for the program that opens a written file.
+void loadFirm(const QString &home, std::function<bool(const QString &)> opener);
+// Closes what loadFirm opened and what a step left open.
+void closeFirm();
+
+void openItemsAndBalanceLists(PrintChecks &checks);
+void balanceSheetForms(PrintChecks &checks);
+void salesAndStock(PrintChecks &checks, const SalesPeriods &periods);
+// The partner list, a letter to the first partner with an agreement, and that agreement; the
+// letter's body is written into `firm`.
+void partnersLettersAndAgreements(PrintChecks &checks, const QString &firm);
+void projectPlans(PrintChecks &checks);
+// The period window's realization over `periodWindow`; then the cumulative window: a statement
+// sheet, the plan comparison sheet, the realization and the fixed-layout report.
+void statementPrintouts(PrintChecks &checks, const Period &periodWindow);
+
+} // namespace printwalk
