@@ -275,26 +275,35 @@ TEST(XlsReader, DamagedWorkbookIsRefusedWithoutHarm)
     EXPECT_EQ(xls.sheetCount(), 0);
 }
 
+// Reads the runaway workbook under the given bounds of the reading child (the usual ones kept
+// aside and put back) and returns the message of the failed open.
+static QString runawayErrorUnder(const office::XlsLimits &limits, QString *path)
+{
+    testsupport::TempDir dir;
+    *path = dir.file("PLAN.XLS");
+    EXPECT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", *path));
+    const office::XlsLimits kept = office::XlsReader::limits();
+    office::XlsReader::setLimits(limits);
+    office::XlsReader xls;
+    QString error;
+    EXPECT_FALSE(xls.open(*path, &error));
+    office::XlsReader::setLimits(kept);
+    EXPECT_FALSE(xls.isOpen());
+    return error;
+}
+
 // A small damaged workbook on which the reading library allocates without end: the child is
 // ended at its memory bound (which the sanitized build keeps too) and the program says so.
 TEST(XlsReader, RunawayWorkbookEndsAtTheMemoryBound)
 {
-    testsupport::TempDir dir;
-    const QString path = dir.file("PLAN.XLS");
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", path));
     // The processor bound widened, so that a slow (sanitized, loaded) host reaches the memory bound
     // first, which is what this test is about.
-    const office::XlsLimits kept = office::XlsReader::limits();
-    office::XlsLimits wide = kept;
+    office::XlsLimits wide = office::XlsReader::limits();
     wide.cpuSeconds = 60;
-    office::XlsReader::setLimits(wide);
-    office::XlsReader xls;
-    QString error;
-    EXPECT_FALSE(xls.open(path, &error));
-    office::XlsReader::setLimits(kept);
+    QString path;
+    const QString error = runawayErrorUnder(wide, &path);
     EXPECT_EQ(error, QString::fromUtf8("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot 256 MB"
                                        " pomnilnika.").arg(path));
-    EXPECT_FALSE(xls.isOpen());
 }
 
 // The caller is told at once and then while the child reads, and can stop the reading; a
@@ -326,36 +335,22 @@ TEST(XlsReader, TheWaitIsToldAndCanBeStopped)
 // A child that is still reading when the wait runs out is ended.
 TEST(XlsReader, AChildPastTheWaitIsEnded)
 {
-    testsupport::TempDir dir;
-    const QString runaway = dir.file("PLAN.XLS");
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
-    const office::XlsLimits kept = office::XlsReader::limits();
-    office::XlsLimits tight = kept;
+    office::XlsLimits tight = office::XlsReader::limits();
     tight.waitMilliseconds = 0;
-    office::XlsReader::setLimits(tight);
-    office::XlsReader xls;
-    QString error;
-    EXPECT_FALSE(xls.open(runaway, &error));
-    office::XlsReader::setLimits(kept);
-    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(runaway));
+    QString path;
+    const QString error = runawayErrorUnder(tight, &path);
+    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path));
 }
 
 // A child ended by its processor bound is told as a reading that took too long.
 TEST(XlsReader, AChildPastItsProcessorTimeIsTooSlow)
 {
-    testsupport::TempDir dir;
-    const QString runaway = dir.file("PLAN.XLS");
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
-    const office::XlsLimits kept = office::XlsReader::limits();
-    office::XlsLimits tight = kept;
+    office::XlsLimits tight = office::XlsReader::limits();
     tight.cpuSeconds = 1;
     tight.residentBytes = qint64(1) << 40;
-    office::XlsReader::setLimits(tight);
-    office::XlsReader xls;
-    QString error;
-    EXPECT_FALSE(xls.open(runaway, &error));
-    office::XlsReader::setLimits(kept);
-    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(runaway));
+    QString path;
+    const QString error = runawayErrorUnder(tight, &path);
+    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path));
 }
 
 // The sheets travel from the child to the program whole: names, extents and typed cells.
