@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -362,19 +363,29 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
         state.SkipWithError(fault.toStdString().c_str());
         return;
     }
-    double bareTotal = 0, oursTotal = 0;
+    double bareTotal = 0, oursTotal = 0, bareCpu = 0, oursCpu = 0;
     bool bareFirst = true;
+    // The processor time of the whole process: the report reads on two threads.
+    const auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    };
     for (auto _ : state) {
         double b = 0, o = 0;
         const auto timeBare = [&] {
+            const double c0 = cpuNow();
             const auto t0 = clock::now();
             benchmark::DoNotOptimize(bareLines(sql).documents.size());
             b = std::chrono::duration<double>(clock::now() - t0).count();
+            bareCpu += cpuNow() - c0;
         };
         const auto timeOurs = [&] {
+            const double c0 = cpuNow();
             const auto t0 = clock::now();
             benchmark::DoNotOptimize(printReport(request).texts.size());
             o = std::chrono::duration<double>(clock::now() - t0).count();
+            oursCpu += cpuNow() - c0;
         };
         if (bareFirst) {
             timeBare();
@@ -392,6 +403,7 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
     state.counters["bare_ms"] = bareTotal / it * 1000.0;
     state.counters["ours_ms"] = oursTotal / it * 1000.0;
     state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? oursCpu / bareCpu : 0;
     state.counters["documents"] = double(want.documents.size());
 }
 
@@ -486,6 +498,7 @@ BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    db::configureSqlite(); // as the program does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

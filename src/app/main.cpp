@@ -3,6 +3,7 @@
 #include "app/quitwhenshown.h"
 #include "shell/formvizitka.h"
 #include "shell/frmupg.h"
+#include "platform/db/connection.h"
 #include "platform/db/odbcbackend.h"
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
@@ -13,14 +14,10 @@
 #include <QApplication>
 #include <QStringList>
 
-#include <sqlite3.h>
 
 int main(int argc, char *argv[])
 {
-    // SQLite's page caches grow as pages are read instead of each starting with a block for
-    // twenty pages that it writes through at once: the start opens seven connections and ten
-    // attached databases, and that first touch of memory was a good part of opening them.
-    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    db::configureSqlite();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));

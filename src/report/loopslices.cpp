@@ -5,10 +5,13 @@
 #include "report/handover.h"
 #include "report/sqlsource.h"
 #include "platform/db/ado.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace report {
 
@@ -199,14 +202,76 @@ bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) 
     return true;
 }
 
-bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QString &cn)
+bool LoopSlices::decided(EngineState &st, int i, const QString &rawSql, Slot &s) const
 {
-    Slot &s = slots_[i];
     if (!s.decided) {
         s.decided = true;
         s.sliced = decide(st, i, rawSql, s);
     }
-    if (!s.sliced)
+    return s.sliced;
+}
+
+QString LoopSlices::allDocumentsSql(Slot &s, const QString &rawSql) const
+{
+    if (s.rawSql != rawSql) {
+        s.rawSql = rawSql;
+        s.comparedTrue = rawSql;
+        s.comparedTrue.replace(comparisonsWith(s.param), QStringLiteral("\\1.\\2=\\1.\\2"));
+        s.lastAll.clear();
+    }
+    // The text depends on the other parameters only: while none of them changed from one
+    // document to the next, it is the text made before.
+    const std::vector<vb::Variant> &params = handover().reportParams;
+    bool same = !s.lastAll.isNull() && s.lastParams.size() == params.size();
+    for (size_t k = 1; same && k < params.size(); ++k)
+        same = int(k) == s.param || params[k].sameAs(s.lastParams[k]);
+    if (same)
+        return s.lastAll;
+    QString all = s.comparedTrue;
+    PARAMETRIVSQL(all);
+    // A parameter whose text brings in placeholders of its own is put in anew every time.
+    const bool placeholders = std::any_of(params.begin(), params.end(), [](const vb::Variant &v) {
+        return v.type() == vb::VarType::String && v.toString().contains(QLatin1String("#P"));
+    });
+    s.lastAll = placeholders ? QString() : all;
+    s.lastParams = params;
+    return all;
+}
+
+void LoopSlices::prefetch(EngineState &st, int i, const QString &rawSql, const QString &cn)
+{
+    Slot &s = slots_[i];
+    s.early.reset();
+    if (!decided(st, i, rawSql, s))
+        return;
+    const ConnectionChoice choice = connectionForKeyword(cn);
+    if (choice.kind != ConnectionChoice::Kind::Shared)
+        return;
+    auto &c = core::connections();
+    const std::shared_ptr<db::Connection> &conn = c.*choice.connection;
+    if (!conn || !conn->isOpen() || (choice.serverFlag && c.*choice.serverFlag))
+        return;
+    try {
+        s.earlySql = allDocumentsSql(s, rawSql);
+    } catch (const vb::Error &) {
+        return; // parameters not yet to be put in: the first document reads the query
+    }
+    s.earlyConnection = cn;
+    s.earlyResult = std::make_shared<std::shared_ptr<db::Recordset>>();
+    s.early = db::BackgroundRead::start(*conn, [sql = s.earlySql, result = s.earlyResult](const std::shared_ptr<db::Connection> &c) {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(sql, c, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        *result = std::move(rs);
+    });
+}
+
+bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QString &cn)
+{
+    Slot &s = slots_[i];
+    // A reading started for the first document serves it or no one.
+    const std::unique_ptr<db::BackgroundRead> early = std::move(s.early);
+    if (!decided(st, i, rawSql, s))
         return false;
     const std::vector<vb::Variant> &params = handover().reportParams;
     if (size_t(s.param) >= params.size())
@@ -215,9 +280,7 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     if (filter.isEmpty())
         return false;
 
-    QString all = rawSql;
-    all.replace(comparisonsWith(s.param), QStringLiteral("\\1.\\2=\\1.\\2"));
-    PARAMETRIVSQL(all);
+    const QString all = allDocumentsSql(s, rawSql);
     auto &slot = st.recordsets[size_t(i)];
     const bool held = s.recordset && slot == s.recordset && slot->State() == db::adStateOpen
                       && slot->Source() == s.source && s.allSql == all && s.connection == cn
@@ -225,18 +288,26 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     if (!held) {
         s.recordset.reset();
         s.served.clear();
-        slot = std::make_shared<db::Recordset>();
-        slot->setCursorLocation(db::adUseClient);
-        QString sql = all;
-        QString keyword = cn;
-        try {
-            ODPRI_SQL(st, sql, keyword, i);
-            if (slot->fieldIndex(s.column) < 0) {
+        std::shared_ptr<db::Recordset> read;
+        if (early && s.earlySql == all && s.earlyConnection == cn && early->finish())
+            read = std::move(*s.earlyResult);
+        s.earlyResult.reset();
+        if (read) {
+            slot = read;
+        } else {
+            slot = std::make_shared<db::Recordset>();
+            slot->setCursorLocation(db::adUseClient);
+            QString sql = all;
+            QString keyword = cn;
+            try {
+                ODPRI_SQL(st, sql, keyword, i);
+            } catch (const vb::Error &) {
+                // The query for all documents is not one this database takes: per document, as written.
                 s.sliced = false;
                 return false;
             }
-        } catch (const vb::Error &) {
-            // The query for all documents is not one this database takes: per document, as written.
+        }
+        if (slot->fieldIndex(s.column) < 0) {
             s.sliced = false;
             return false;
         }

@@ -16,13 +16,20 @@
 // definition's parameter sections on the slot, a query that fails) is opened per document as
 // before. The spreadsheet and CSV runs open their queries per document. A document whose value came before in the
 // same pass reads the query again, so that it finds its rows and their chapters unread.
+// Such a query may start reading before recordset 0 is opened, on a connection and a thread of
+// its own (an SQLite database only): the two readings then go on side by side. The first document
+// takes that reading when the query it needs is the same text; otherwise it is stopped and the
+// query read as before.
 #include "report/engine.h"
+
+#include "platform/db/backgroundread.h"
 
 #include <QSet>
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -36,6 +43,9 @@ public:
     // the slot now holds the document's rows; false leaves the slot to the ordinary open.
     // `rawSql` is the slot's query text before its parameters are put in, `cn` its connection.
     bool open(EngineState &st, int i, const QString &rawSql, const QString &cn);
+    // Starts reading slot i's query for all documents in the background, when open() would
+    // serve the slot from such a reading; called before recordset 0 is opened.
+    void prefetch(EngineState &st, int i, const QString &rawSql, const QString &cn);
     // A new pass over the documents (a copy): the queries are read again, so that every
     // document's rows and their chapters are read from the first.
     void reset() { slots_.clear(); }
@@ -47,11 +57,21 @@ private:
         int param = 0;            // the parameter the documents differ in
         QString column;           // the compared column, as the result names it
         QString allSql;           // the query for all documents, parameters in
+        QString rawSql;           // the query as written, and with its comparisons left true
+        QString comparedTrue;
+        QString lastAll;          // the text last made, and the parameters it was made with
+        std::vector<vb::Variant> lastParams;
         QString connection;
         QString source;           // what the recordset was opened on
         std::shared_ptr<db::Recordset> recordset;
         QSet<QString> served;     // the documents' filters given out from this reading
+        std::unique_ptr<db::BackgroundRead> early; // the reading started before recordset 0
+        std::shared_ptr<std::shared_ptr<db::Recordset>> earlyResult;
+        QString earlySql;
+        QString earlyConnection;
     };
+    bool decided(EngineState &st, int i, const QString &rawSql, Slot &s) const;
+    QString allDocumentsSql(Slot &s, const QString &rawSql) const;
     bool decide(EngineState &st, int i, const QString &rawSql, Slot &s) const;
     std::map<int, Slot> slots_;
 };

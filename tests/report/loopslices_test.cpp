@@ -30,6 +30,7 @@ protected:
 
     struct Loop {
         QString sql01 = QStringLiteral("SELECT id, naziv FROM kupci ORDER BY id");
+        QString moreParams; // a third parameter of section PARSET
         QString sql11;
         QString cn1 = QStringLiteral("CNZEV");
         QString sort;
@@ -41,12 +42,12 @@ protected:
     {
         define(QStringLiteral("[NASTAVITVE]\nNVAR=1\nVSAKNASVOJOSTRAN=DA\n"
                               "[RS]\nRS(0)=LOOP\nRSNUM=1\nSQL01=%1\nCN0=CNZEV\nSQL11=%2\nCN1=%3\nRSSORT1=%4\n"
-                              "[PARSET]\nNPAR=2\nPAR(1)=RS0.id\nPAR(2)=RS0.naziv\n"
+                              "[PARSET]\nNPAR=%7\nPAR(1)=RS0.id\nPAR(2)=RS0.naziv\n%8"
                               "[TELO]\nNRS=1\n"
                               "[POLJA1]\nNP=1\nP1='Račun'\nP1D=%5\nPF=Arial,10\nPX=10\nPY=25\n"
                               "[TELO1]\nRS=1\nGRUPA1=%6\n")
                    .arg(l.sql01, l.sql11, l.cn1, l.sort, l.group.isEmpty() ? QStringLiteral("RS1.st") : QStringLiteral("RSG.st"),
-                        l.group));
+                        l.group, l.moreParams.isEmpty() ? QStringLiteral("2") : QStringLiteral("3"), l.moreParams));
     }
 
     // The invoice numbers printed, per document (each on a sheet of its own).
@@ -164,4 +165,32 @@ TEST_F(LoopSlicesTest, AValueAgainOrACopyReadsItsChapterFromTheFirstRow)
     ASSERT_EQ(documents.size(), 6u);
     for (int d = 0; d < 6; ++d)
         EXPECT_EQ(documents[size_t(d)], invoices(ofCustomer(d % 3 + 1))) << "document " << d;
+}
+
+// The query for all documents is read on a connection of its own while recordset 0 is read. A
+// parameter that the first document sets anew makes that reading stale: the query is read again
+// with the document's value.
+TEST_F(LoopSlicesTest, TheDocumentsQueryIsReadBesideTheDocumentList)
+{
+    Loop loop;
+    loop.sql11 = QStringLiteral("SELECT st, kupec FROM racuni WHERE racuni.kupec = #P1# AND racuni.st <= #P3# ORDER BY st");
+    const auto upTo = [](int k, int last) { return invoices([k, last](int i) { return ofCustomer(k)(i) && i <= last; }); };
+    params({QString(), vb::Variant(), vb::Variant(), vb::Variant(20)});
+    defineLoop(loop);
+    {
+        dbtest::StatementLog shared(core::connections().cnZev);
+        const auto documents = run();
+        ASSERT_EQ(documents.size(), 3u);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(documents[size_t(k - 1)], upTo(k, 20)) << "document " << k;
+        EXPECT_FALSE(shared.statements.join(QLatin1Char('\n')).contains(QLatin1String("racuni"), Qt::CaseInsensitive))
+            << shared.statements.join(QLatin1Char('\n')).toStdString();
+    }
+
+    loop.moreParams = QStringLiteral("PAR(3)=12\n");
+    defineLoop(loop);
+    const auto documents = run();
+    ASSERT_EQ(documents.size(), 3u);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(documents[size_t(k - 1)], upTo(k, 12)) << "document " << k;
 }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 namespace db {
 
 namespace {
@@ -107,6 +109,12 @@ ConnectionStringParts ConnectionStringParts::parse(const QString &connectionStri
     else if (provider.isEmpty() && !p.dataSource.isEmpty() && p.dataSource.toUpper().endsWith(QLatin1String(".MDB")))
         p.kind = Jet; // a bare "Data Source=…\X.MDB" (the Jet provider is ADO's default for files)
     return p;
+}
+
+void configureSqlite()
+{
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 Connection::Connection() = default;
@@ -219,6 +227,7 @@ void Connection::Close()
         return;
     std::unique_ptr<Backend> b = std::move(backend_);
     transactionLevel_ = 0;
+    attached_.clear();
     b->close();
 }
 
@@ -309,13 +318,24 @@ void Connection::RefreshCache()
 void Connection::AttachDatabase(const QString &alias, const QString &file)
 {
     Backend &b = backend();
-    b.attachDatabase(alias, attachableFile(file));
+    const QString path = attachableFile(file);
+    b.attachDatabase(alias, path);
+    noteAttached(alias, path);
 }
 
 void Connection::AttachDatabaseWhenUsed(const QString &alias, const QString &file)
 {
     Backend &b = openBackend();
-    b.attachDatabaseWhenUsed(alias, attachableFile(file));
+    const QString path = attachableFile(file);
+    b.attachDatabaseWhenUsed(alias, path);
+    noteAttached(alias, path);
+}
+
+void Connection::noteAttached(const QString &alias, const QString &file)
+{
+    std::erase_if(attached_, [&](const auto &a) { return a.first.compare(alias, Qt::CaseInsensitive) == 0; });
+    if (!file.isEmpty())
+        attached_.emplace_back(alias, file);
 }
 
 QString Connection::attachableFile(const QString &file) const
@@ -340,6 +360,7 @@ QString Connection::attachableFile(const QString &file) const
 void Connection::DetachDatabase(const QString &alias)
 {
     backend().detachDatabase(alias);
+    noteAttached(alias, QString());
 }
 
 void Connection::Relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)

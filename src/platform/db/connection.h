@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -39,6 +41,14 @@ using OdbcBackendFactory = std::function<std::unique_ptr<Backend>(const Connecti
 
 // Runs a SHAPE command on a data-shaping connection; set by the data-shaping provider.
 using ShapeProvider = std::function<std::shared_ptr<Recordset>(const std::shared_ptr<class Connection> &, const QString &shapeText)>;
+
+// Sets SQLite up for this process; called once before any database is opened (later it changes
+// nothing). The page caches grow as pages are read instead of each starting with a block for
+// twenty pages that it writes through at once (the start opens seven connections and ten
+// attached databases, and that first touch of memory was a good part of opening them); SQLite
+// keeps no count of the memory it uses, which would take one lock shared by every connection of
+// the process on each allocation (two connections reading side by side waited on it).
+void configureSqlite();
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -95,6 +105,8 @@ public:
     // cannot be attached then is passed over, and a statement that names it reports it.
     void AttachDatabaseWhenUsed(const QString &alias, const QString &file);
     void DetachDatabase(const QString &alias);
+    // The databases attached through the two calls above and not detached: alias and file.
+    const std::vector<std::pair<QString, QString>> &attachedDatabases() const { return attached_; }
     // Points the attached table `linkName` at another file (and table) and re-attaches it.
     void Relink(const QString &linkName, const QString &sourceFile, const QString &sourceTable = {});
 
@@ -137,6 +149,8 @@ private:
     int mode_ = adModeUnknown;
     int cursorLocation_ = adUseServer;
     int transactionLevel_ = 0;
+    std::vector<std::pair<QString, QString>> attached_;
+    void noteAttached(const QString &alias, const QString &file);
 };
 
 } // namespace db

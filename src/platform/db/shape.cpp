@@ -1,5 +1,6 @@
 #include "platform/db/shape.h"
 
+#include "platform/db/backgroundread.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
@@ -672,6 +673,8 @@ public:
 
     RowData runCommand(const Command &c)
     {
+        if (c.action == Command::Append)
+            readChildrenBeside(c);
         RowData src = runTable(c.source);
         switch (c.action) {
         case Command::Append:
@@ -685,6 +688,45 @@ public:
     }
 
 private:
+    // The child queries of an APPEND start reading on connections of their own while the parent
+    // is read (an SQLite database only). Not when an aggregate follows: a relation that is only
+    // summed may be summed by the database instead of being read whole.
+    struct EarlyChild {
+        std::unique_ptr<BackgroundRead> read;
+        std::shared_ptr<RowData> rows;
+    };
+    std::map<const Item *, EarlyChild> early_;
+
+    void readChildrenBeside(const Command &c)
+    {
+        if (std::any_of(c.items.begin(), c.items.end(), [](const Item &i) { return i.kind == Item::Aggregate; }))
+            return;
+        for (const Item &it : c.items) {
+            if (it.kind != Item::Relation || it.child.command || it.child.sql.trimmed().isEmpty())
+                continue;
+            EarlyChild e;
+            e.rows = std::make_shared<RowData>();
+            e.read = BackgroundRead::start(*cn_, [sql = it.child.sql, rows = e.rows](const std::shared_ptr<Connection> &c) {
+                *rows = c->backend().query(sql);
+            });
+            if (e.read)
+                early_[&it] = std::move(e);
+        }
+    }
+
+    // The child rows of a relation: read beside the parent when they could be, else now.
+    RowData childRows(const Item &it)
+    {
+        const auto e = early_.find(&it);
+        if (e != early_.end()) {
+            EarlyChild child = std::move(e->second);
+            early_.erase(e);
+            if (child.read->finish() && !child.rows->columns.empty())
+                return std::move(*child.rows);
+        }
+        return runTable(it.child);
+    }
+
     QString unnamed(const Item &it, int &counter) const
     {
         if (!it.name.isEmpty())
@@ -998,7 +1040,7 @@ private:
                     values.push_back(std::move(chapters));
                     continue;
                 }
-                RowData child = runTable(it.child);
+                RowData child = childRows(it);
                 std::vector<std::pair<bool, int>> pcols;
                 std::vector<int> ccols;
                 for (const auto &pair : it.relate) {

@@ -144,17 +144,26 @@ QString dateToText(Date d)
     if (dt.day != 0) {
         int y, m, dd;
         civilFromDays(dt.day, y, m, dd);
-        s = QStringLiteral("%1%2%3%4%5").arg(dd).arg(r.dateSeparator).arg(m).arg(r.dateSeparator).arg(y);
+        // Built piece by piece: a report prints many dates, and this is the text of each.
+        s.reserve(20);
+        s += QString::number(dd);
+        s += r.dateSeparator;
+        s += QString::number(m);
+        s += r.dateSeparator;
+        s += QString::number(y);
     }
     if (dt.seconds != 0 || dt.day == 0) {
         if (!s.isEmpty())
             s += QLatin1Char(' ');
-        s += QStringLiteral("%1%2%3%4%5")
-                 .arg(dt.seconds / 3600)
-                 .arg(r.timeSeparator)
-                 .arg(dt.seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                 .arg(r.timeSeparator)
-                 .arg(dt.seconds % 60, 2, 10, QLatin1Char('0'));
+        const auto twoDigits = [&s](int v) {
+            s += QLatin1Char(char('0' + v / 10));
+            s += QLatin1Char(char('0' + v % 10));
+        };
+        s += QString::number(dt.seconds / 3600);
+        s += r.timeSeparator;
+        twoDigits(dt.seconds / 60 % 60);
+        s += r.timeSeparator;
+        twoDigits(dt.seconds % 60);
     }
     return s;
 }

@@ -277,3 +277,27 @@ TEST_F(ShapeTest, RelationSummedByTheDatabaseEqualsTheWholeRead)
         whole->MoveNext();
     }
 }
+
+// The child query of a relation is read on a connection of its own while the parent is read; the
+// chapters are those it would give read after the parent. A relation only summed afterwards
+// stays with the parent's connection (the database may sum it per key).
+TEST_F(ShapeTest, ARelationsChildIsReadBesideTheParent)
+{
+    const QString text = "SHAPE {select nalog, opis from nalogi} "
+                         "APPEND ({select strm, sitdebet from promet where konto = '4100' and status <> 'S'} "
+                         "RELATE nalog TO strm) AS p";
+    {
+        dbtest::StatementLog log(gk);
+        auto rs = openQuery(gk, text);
+        EXPECT_FALSE(log.statements.join('\n').contains("sitdebet", Qt::CaseInsensitive))
+            << log.statements.join('\n').toStdString();
+        rs->MoveFirst();
+        EXPECT_EQ(rows(*chapter(*rs, "p"), {"strm", "sitdebet"}), QStringList({"10|100,1", "10|0,2", "10|999", "10|10", "10|20"}));
+        rs->MoveNext();
+        EXPECT_EQ(rows(*chapter(*rs, "p"), {"strm", "sitdebet"}), QStringList({"2A|50"}));
+    }
+    dbtest::StatementLog log(gk);
+    auto summed = openQuery(gk, text + ", SUM(p.sitdebet) AS vsota");
+    EXPECT_TRUE(log.statements.join('\n').contains("sitdebet", Qt::CaseInsensitive));
+    EXPECT_EQ(rows(*summed, {"nalog", "vsota"}), QStringList({"10|1129,3", "2A|50", "30|<null>"}));
+}

@@ -1,0 +1,70 @@
+#include "platform/db/backgroundread.h"
+
+#include "platform/db/ado.h"
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+std::unique_ptr<BackgroundRead> BackgroundRead::start(const Connection &like, Work work)
+{
+    if (!like.isOpen() || like.isSqlServer() || like.databaseFile().isEmpty() || like.Mode() == adModeShareExclusive
+        || like.ConnectionString().isEmpty())
+        return nullptr;
+    std::unique_ptr<BackgroundRead> r(new BackgroundRead(like.ConnectionString(), like.CommandTimeout(), std::move(work)));
+    r->attached_ = like.attachedDatabases();
+    r->thread_ = std::thread([p = r.get()] { p->run(); });
+    return r;
+}
+
+BackgroundRead::BackgroundRead(QString connectionString, int commandTimeout, Work work)
+    : connectionString_(std::move(connectionString)), commandTimeout_(commandTimeout), work_(std::move(work))
+{
+}
+
+BackgroundRead::~BackgroundRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+        if (handle_)
+            sqlite3_interrupt(handle_);
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void BackgroundRead::run()
+{
+    bool ok = false;
+    try {
+        auto cn = Connection::create();
+        cn->setCommandTimeout(commandTimeout_);
+        cn->Open(connectionString_);
+        for (const auto &[alias, file] : attached_)
+            cn->AttachDatabaseWhenUsed(alias, file);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (cancelled_)
+                return;
+            handle_ = cn->sqliteHandle();
+        }
+        work_(cn);
+        ok = true;
+    } catch (...) {
+        // Failed or stopped: the caller reads for itself.
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    handle_ = nullptr;
+    done_ = ok && !cancelled_;
+}
+
+bool BackgroundRead::finish()
+{
+    if (thread_.joinable())
+        thread_.join();
+    return done_;
+}
+
+} // namespace db
