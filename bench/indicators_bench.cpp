@@ -11,9 +11,9 @@
 // same rows (a month's sums by the date index, the sums up to a day by the account index). The
 // layer's steady few per cent are its own per-row functions (its LIKE beside the account range,
 // left() and the numeric test of the overdue sums). The runs far off (1.18-1.62, 1.29 once before;
-// 0.90 the other way) are one side slowed for the life of its process, on every statement alike
-// and mostly in copying the file's pages into the connection's page buffers; so the ratio is read
-// as the median of several runs.
+// 0.90 the other way) are one side slowed for the life of its process, on every statement alike,
+// in SQLite's own work on the pages and in the system's copying of them about equally; so the
+// ratio is read as the median of several runs.
 // Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
 // The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
 #include "indicators/evaluation.h"
