@@ -4,11 +4,16 @@
 // against the bare grouped query. Each case reports the layer's time, the bare time, their
 // ratio and the peak resident memory of the case; the sums both sides computed (their number and
 // their total) must agree, or the run stops.
-// Recorded on 8 cores shared with other builds and benchmarks (load 4-7), medians of 3
-// repetitions of 3 iterations, two runs: the full evaluation 4.42-4.50 s against 4.19-4.45 s
-// bare, ratio 1.02-1.05 (1.32 while a prefix of accounts beside the dates of a month was still
-// hinted as selective, which took the account's index over the whole year), peak 34 MB; the
-// monthly graph 0.47-0.49 s, ratio 1.02-1.04, peak 35 MB.
+// Recorded on 8 cores shared with other sessions, two batches of five runs of 5 iterations: the
+// full evaluation 1.04 (1.03-1.47) at load 5-6 and 1.05 (0.90-1.07) at load 1-3, layer 4.2-7.0 s
+// against 4.0-6.7 s bare, peak 34 MB; the monthly graph 1.00 (0.97-1.03) and
+// 0.99 (0.99-1.00), peak 35 MB. Both sides run the same 48 statements with the same plans over the
+// same rows (a month's sums by the date index, the sums up to a day by the account index). The
+// layer's steady few per cent are its own per-row functions (its LIKE beside the account range,
+// left() and the numeric test of the overdue sums). The runs far off (1.18-1.62, 1.29 once before;
+// 0.90 the other way) are one side slowed for the life of its process, on every statement alike,
+// in SQLite's own work on the pages and in the system's copying of them about equally; so the
+// ratio is read as the median of several runs.
 // Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
 // The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
 #include "indicators/evaluation.h"
@@ -318,7 +323,7 @@ void BM_MonthlyGraph(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Evaluation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Evaluation)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatWithoutTheSwitch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MonthlyGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
 
