@@ -13,13 +13,17 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings, median of five runs, load 10-15): "POR_odprte" 2.5 times bare,
-// with invoice dates 2.5; "POR_zapadle" 2.3, with invoice dates 2.3; "POR_salodprte" 2.3 (the bare
-// side also marks the overdue partners, as the report does). Before, with three statements per
-// partner (the partner row, the sums of its invoices, the invoices) and the balance list grouping
-// the ledger a second time for its overdue partners: 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The
-// reports now make two passes over the account's postings (the partners, then their invoices read
-// once for all partners and handed to each partner's document) where the bare side makes one.
+// Recorded for (d) (1,000,000 postings, load about 1, medians of twelve runs): "POR_odprte" 1.43 times
+// bare (1.16-1.93), with invoice dates 1.35; "POR_zapadle" 1.30, with invoice dates 1.27;
+// "POR_salodprte" 1.48 (the bare side also marks the overdue partners, as the report does). The
+// reports make two passes over the account's postings (the partners, then their invoices read once
+// for all partners) where the bare side makes one; the second pass runs beside the first on a
+// connection of its own, so the wall-clock time holds the longer pass and the processor time
+// ("cpu_ratio", the whole process) both: 2.2-2.4 times bare. The bare side runs at about 175 ms in
+// some runs and 270-300 ms in others; the ratio is highest in the faster ones. Before the passes
+// ran side by side (load 10-15): 2.5, 2.5, 2.3, 2.3 and 2.3; before the invoices were read once for
+// all partners: 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The printer keeps the texts as a
+// printer's painter draws them, without measuring a text whose width nothing needs.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
@@ -189,6 +193,8 @@ class TextsOnly : public print::PrintDevice {
 public:
     explicit TextsOnly(Printed &out) : out_(out) {}
     double twipsPerPixel() const override { return 2.4; }
+    // As a printer's painter: a text's width is not needed to draw it.
+    bool usesTextWidth() const override { return false; }
     void drawText(const print::TextRun &r) override { out_.texts.append(r.text); }
     void drawLine(QPointF, QPointF, double, const QColor &) override {}
     void drawRect(const QRectF &, double, const QColor &, bool) override {}
