@@ -13,17 +13,17 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings, load about 1, medians of twelve runs): "POR_odprte" 1.43 times
-// bare (1.16-1.93), with invoice dates 1.35; "POR_zapadle" 1.30, with invoice dates 1.27;
-// "POR_salodprte" 1.48 (the bare side also marks the overdue partners, as the report does). The
+// Recorded for (d) (1,000,000 postings, load about 1, medians of sixteen runs): "POR_odprte" 1.35
+// times bare (1.23-1.86), with invoice dates 1.33; "POR_zapadle" 1.18, with invoice dates 1.16;
+// "POR_salodprte" 1.24 (the bare side also marks the overdue partners, as the report does). The
 // reports make two passes over the account's postings (the partners, then their invoices read once
 // for all partners) where the bare side makes one; the second pass runs beside the first on a
 // connection of its own, so the wall-clock time holds the longer pass and the processor time
-// ("cpu_ratio", the whole process) both: 2.2-2.4 times bare. The bare side runs at about 175 ms in
-// some runs and 270-300 ms in others; the ratio is highest in the faster ones. Before the passes
-// ran side by side (load 10-15): 2.5, 2.5, 2.3, 2.3 and 2.3; before the invoices were read once for
-// all partners: 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The printer keeps the texts as a
-// printer's painter draws them, without measuring a text whose width nothing needs.
+// ("cpu_ratio", the whole process) both: 2.1-2.3 times bare. Both sides have a faster and a slower
+// speed for a whole run (the bare side about 175 or 270-300 ms). Before the passes ran side by side
+// (load 10-15): 2.5, 2.5, 2.3, 2.3 and 2.3; before the invoices were read once for all partners:
+// 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The printer keeps the texts as a printer's painter draws
+// them, without measuring a text whose width nothing needs, in a list with room made first.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
@@ -191,7 +191,8 @@ struct Printed {
 // A printer that keeps only the texts drawn on it.
 class TextsOnly : public print::PrintDevice {
 public:
-    explicit TextsOnly(Printed &out) : out_(out) {}
+    // Room for the texts of a long report at once: the list is the bench's, not the program's.
+    explicit TextsOnly(Printed &out) : out_(out) { out_.texts.reserve(1 << 17); }
     double twipsPerPixel() const override { return 2.4; }
     // As a printer's painter: a text's width is not needed to draw it.
     bool usesTextWidth() const override { return false; }
