@@ -12,6 +12,10 @@ std::unique_ptr<BackgroundRead> BackgroundRead::start(const Connection &like, Wo
     if (!like.isOpen() || like.isSqlServer() || like.databaseFile().isEmpty() || like.Mode() == adModeShareExclusive
         || like.ConnectionString().isEmpty())
         return nullptr;
+    // Within a transaction the connection sees its own rows not yet committed; another would not.
+    sqlite3 *handle = like.sqliteHandle();
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return nullptr;
     std::unique_ptr<BackgroundRead> r(new BackgroundRead(like.ConnectionString(), like.CommandTimeout(), std::move(work)));
     r->attached_ = like.attachedDatabases();
     r->thread_ = std::thread([p = r.get()] { p->run(); });

@@ -25,7 +25,7 @@ public:
     using Work = std::function<void(const std::shared_ptr<Connection> &)>;
     // Starts `work` on a new connection opened like `like`. Null when `like` is no open
     // connection to an SQLite database file that may be opened again (a server connection, an
-    // exclusive one).
+    // exclusive one), or when it is within a transaction (whose rows another would not see).
     static std::unique_ptr<BackgroundRead> start(const Connection &like, Work work);
     // Stops a reading still going on (its statement is interrupted) and waits for its thread.
     ~BackgroundRead();

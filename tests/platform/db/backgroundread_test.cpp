@@ -45,7 +45,7 @@ TEST_F(BackgroundReadTest, ReadsOnAConnectionOfItsOwnBesideTheCaller)
     EXPECT_EQ(used->databaseFile(), cn->databaseFile());
 }
 
-TEST_F(BackgroundReadTest, AFailedReadingLeavesTheQueryToTheCaller)
+TEST_F(BackgroundReadTest, AFailedOrImpossibleReadingLeavesTheQueryToTheCaller)
 {
     {
         auto cn = fixture.open("B.MDB");
@@ -56,6 +56,15 @@ TEST_F(BackgroundReadTest, AFailedReadingLeavesTheQueryToTheCaller)
         EXPECT_FALSE(r->finish());
     }
 
+    // Within a transaction the caller's rows not yet committed would be missing: nothing starts.
+    {
+        auto cn = fixture.open("B.MDB");
+        cn->BeginTrans();
+        cn->Execute(QStringLiteral("INSERT INTO t (k, v) VALUES (4, 'd')"));
+        EXPECT_FALSE(db::BackgroundRead::start(*cn, [](const std::shared_ptr<db::Connection> &) {}));
+        cn->RollbackTrans();
+        EXPECT_TRUE(db::BackgroundRead::start(*cn, [](const std::shared_ptr<db::Connection> &) {}));
+    }
     // A connection held exclusively cannot be opened again: nothing starts.
     auto exclusive = db::Connection::create();
     exclusive->setMode(db::adModeShareExclusive);
