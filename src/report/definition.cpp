@@ -173,6 +173,18 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
         .value;
 }
 
+QString recordsetSql(const EngineState &st, const QString &section, int i)
+{
+    QString sql;
+    for (int j = 1;; ++j) {
+        const QString piece = defValue(st, section, QStringLiteral("SQL%1%2").arg(i).arg(j));
+        if (piece.isEmpty())
+            break;
+        sql += piece + QLatin1Char(' ');
+    }
+    return sql;
+}
+
 bool defSectionMissing(const EngineState &st, const QString &section)
 {
     if (st.definitionFile.isEmpty() || !st.definitionHeld || core::iniCachePath() != st.definitionFile)

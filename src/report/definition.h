@@ -38,6 +38,9 @@ void requireDefinition(EngineState &st, const QString &section);
 
 // The value of a key of the definition (trimmed, quotes removed; "" when missing).
 QString defValue(const EngineState &st, const QString &section, const QString &key);
+// The query of recordset `i` in `section`: the keys SQL<i>1, SQL<i>2, … up to the first empty
+// one, each followed by a blank ("" when there is none).
+QString recordsetSql(const EngineState &st, const QString &section, int i);
 // True when the definition the run holds in memory has no section of that name: every key
 // of it reads empty. False when it has one, or the definition is read from its file.
 bool defSectionMissing(const EngineState &st, const QString &section);

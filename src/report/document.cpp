@@ -570,20 +570,10 @@ bool openRunRecordsets(DocumentRun &run, int from)
     EngineState &st = run.st;
     const QString rsSection = QStringLiteral("RS");
     const int last = int(vb::Val(key(st, rsSection, QStringLiteral("RSNUM"))));
-    const auto querySql = [&](int i) {
-        QString sql;
-        for (int j = 1;; ++j) {
-            const QString piece = key(st, rsSection, QStringLiteral("SQL%1%2").arg(i).arg(j));
-            if (piece.isEmpty())
-                break;
-            sql += piece + QLatin1Char(' ');
-        }
-        return sql;
-    };
     // The documents' queries read once for the run start reading now, beside recordset 0.
     if (run.loopMode && from == 0) {
         for (int i = 1; i <= last && i < kRecordsetSlots; ++i) {
-            const QString sql = querySql(i);
+            const QString sql = recordsetSql(st, rsSection, i);
             if (!sql.isEmpty() && key(st, rsSection, QStringLiteral("RS%1").arg(i)).toUpper() != QLatin1String("RS0"))
                 run.slices.prefetch(st, i, sql, key(st, rsSection, QStringLiteral("CN%1").arg(i)));
         }
@@ -601,7 +591,7 @@ bool openRunRecordsets(DocumentRun &run, int from)
             if (rs0->RecordCount() > 0)
                 rs0->MoveFirst();
         } else {
-            QString sql = querySql(i);
+            QString sql = recordsetSql(st, rsSection, i);
             QString cn = key(st, rsSection, QStringLiteral("CN%1").arg(i));
             if (!sql.isEmpty() && !(run.loopMode && i > 0 && run.slices.open(st, i, sql, cn))) {
                 PARAMETRIVSQL(sql);

@@ -82,13 +82,7 @@ bool openExportData(EngineState &st, const ExportCaller &caller, int from)
             if (caller.Rs0 && caller.Rs0->RecordCount() > 0)
                 caller.Rs0->MoveFirst();
         } else {
-            QString sql;
-            for (int j = 1;; ++j) {
-                const QString piece = defValue(st, RS, QStringLiteral("SQL%1%2").arg(i).arg(j));
-                if (piece.isEmpty())
-                    break;
-                sql += piece + QLatin1Char(' ');
-            }
+            QString sql = recordsetSql(st, RS, i);
             if (!sql.isEmpty()) {
                 PARAMETRIVSQL(sql);
                 openExportSlot(st, sql, defValue(st, RS, key("CN", i)), i);

@@ -256,7 +256,6 @@ void LoopSlices::prefetch(EngineState &st, int i, const QString &rawSql, const Q
     } catch (const vb::Error &) {
         return; // parameters not yet to be put in: the first document reads the query
     }
-    s.earlyConnection = cn;
     s.earlyResult = std::make_shared<std::shared_ptr<db::Recordset>>();
     s.early = db::BackgroundRead::start(*conn, [sql = s.earlySql, result = s.earlyResult](const std::shared_ptr<db::Connection> &c) {
         auto rs = std::make_shared<db::Recordset>();
@@ -289,7 +288,7 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
         s.recordset.reset();
         s.served.clear();
         std::shared_ptr<db::Recordset> read;
-        if (early && s.earlySql == all && s.earlyConnection == cn && early->finish())
+        if (early && s.earlySql == all && early->finish())
             read = std::move(*s.earlyResult);
         s.earlyResult.reset();
         if (read) {

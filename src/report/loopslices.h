@@ -68,7 +68,6 @@ private:
         std::unique_ptr<db::BackgroundRead> early; // the reading started before recordset 0
         std::shared_ptr<std::shared_ptr<db::Recordset>> earlyResult;
         QString earlySql;
-        QString earlyConnection;
     };
     bool decided(EngineState &st, int i, const QString &rawSql, Slot &s) const;
     QString allDocumentsSql(Slot &s, const QString &rawSql) const;

@@ -502,13 +502,7 @@ void XSEKCIJA(EngineState &st, const QString &se)
 
 void SQLvSEKCIJI(EngineState &st, const QString &se, int i)
 {
-    QString sql;
-    for (int k = 1;; ++k) {
-        const QString line = defValue(st, se, QStringLiteral("SQL%1%2").arg(i).arg(k));
-        if (line.isEmpty())
-            break;
-        sql += line + QLatin1Char(' ');
-    }
+    QString sql = recordsetSql(st, se, i);
     if (sql.isEmpty())
         return;
     PARAMETRIVSQL(sql);

@@ -7,6 +7,7 @@
 #include "codelists/dropdowncombo.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "support/actingprompter.h"
 #include "support/otherprogram.h"
 
 #include <QLineEdit>
@@ -16,18 +17,11 @@
 
 namespace {
 
+using testsupport::ActingPrompter;
+
 using allocation::sifDELITEV;
 using codelisttest::Firm;
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
 
 TEST(KeysLocked, ARetypedKeyRowIsAskedAgainAndKept)
 {

@@ -9,6 +9,7 @@
 #include "partners/frmvstranke.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "support/actingprompter.h"
 #include "support/otherprogram.h"
 
 #include <QLineEdit>
@@ -20,17 +21,8 @@
 
 namespace {
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        if (calls().size() > 8)
-            return ui::vbCancel;
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
+using testsupport::ActingPrompter;
+
 
 struct LettersLocked : commtest::CommFixture {};
 
@@ -78,6 +70,7 @@ TEST_F(LettersLocked, ATypedPartnerIsWrittenBeforeTheNavigatorMoves)
         QApplication::processEvents();
         core::connections().cnPart->setCommandTimeout(1);
         ActingPrompter acting;
+        acting.cancelAfter = 8;
         auto other = std::make_unique<testsupport::OtherWriter>(firm.file("PARTNER.MDB"));
         ASSERT_TRUE(other->holding()) << other->output().toStdString();
 

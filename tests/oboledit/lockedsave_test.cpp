@@ -63,10 +63,12 @@ TEST_F(DirectPostingsLocked, ARowSavedWhileAnotherProgramHoldsTheDatabaseIsAsked
             EXPECT_TRUE(acting.last().text.contains(QStringLiteral("zaklenjena"))) << acting.last().text.toStdString();
             EXPECT_EQ(opis(), QStringList{retry ? "Nabava" : "Plače uprave"});
             // The list is filtered by the cost centre only once the row is stored.
-            if (leave == Leave::CostCentre && retry)
+            if (leave == Leave::CostCentre && retry) {
                 EXPECT_EQ(w->rs->Filter().toString(), QStringLiteral("strm='2001'"));
-            if (leave == Leave::CostCentre && !retry)
+            }
+            if (leave == Leave::CostCentre && !retry) {
                 EXPECT_FALSE(w->rs->Filter().isString());
+            }
             if (!retry) {
                 // Kept in the window: once the other program is done, the next save takes it.
                 EXPECT_EQ(w->rs->Fields(QStringLiteral("Opis")).Value().toString(), QStringLiteral("Nabava"));

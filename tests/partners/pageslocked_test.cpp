@@ -6,6 +6,7 @@
 #include "partnersfixture.h"
 
 #include "platform/db/connection.h"
+#include "support/actingprompter.h"
 #include "support/otherprogram.h"
 
 #include <QLineEdit>
@@ -20,19 +21,10 @@
 
 namespace {
 
+using testsupport::ActingPrompter;
+
 using partnertest::PartnerFirm;
 
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        if (calls().size() > 8)
-            return ui::vbCancel;
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
 
 // One page: its tab, how the user types and saves, what the page shows and what is stored.
 struct Page {
@@ -103,6 +95,7 @@ TEST(PartnerPagesLocked, EachPageAsksAgainAndKeepsTheTyping)
                                    "INSERT INTO POGODBE (idepa, placnik, naslovnik) VALUES ('10001','10002','stara');");
         core::connections().cnPart->setCommandTimeout(1);
         ActingPrompter prompts;
+        prompts.cancelAfter = 8;
         auto list = partnertest::openList();
         partnertest::goTo(*list, QStringLiteral("10001"));
         list->mnupostavke_Click();

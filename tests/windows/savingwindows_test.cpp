@@ -28,6 +28,7 @@
 #include "platform/grid/datagrid.h"
 #include "shell/vobdobje.h"
 #include "shell/windowregistry.h"
+#include "support/actingprompter.h"
 #include "support/otherprogram.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
@@ -51,6 +52,8 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
+
+using testsupport::ActingPrompter;
 
 QString jet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
 QString shape(const QString &path)
@@ -155,20 +158,6 @@ constexpr const char *kCodeLists =
 constexpr const char *kTyped = "NABAVA";
 constexpr const char *kKinds = "INSERT INTO OBOLVSP (vsp, Opis, PO, TIP) VALUES ('401','PLAČE','O','P');";
 
-// A prompter that lets the other program go at the moment a message box comes up, when asked.
-struct ActingPrompter : ui::TestPrompter {
-    std::function<void()> onMessage;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        if (onMessage)
-            onMessage();
-        // A window that asks again and again while the database stays held fails the case
-        // rather than looping.
-        if (calls().size() > 8)
-            return ui::vbCancel;
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-};
 
 // One saving window: the database it writes, the rows it starts with, how it opens, how the
 // user types the change and saves it, what the window holds of the change, and the stored value.
@@ -378,6 +367,8 @@ TEST(SavingWindows, EachAsksAgainWhileAnotherProgramHoldsItsDatabaseAndKeepsTheT
         ASSERT_NE(before.front(), sw.typed);
 
         ActingPrompter prompts;
+        prompts.cancelAfter = 8;
+
         QPointer<QWidget> w(sw.open());
         ASSERT_TRUE(w);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
