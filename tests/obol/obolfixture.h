@@ -12,6 +12,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QDateTime>
@@ -201,6 +202,21 @@ public:
     bool samoAktivni() const override { return aktivni; }
     void kreirajNaloge() override { ++kreirajNalogeCalls; }
     void setCaption(const QString &t) override { caption = t; }
+};
+
+// The firm as the statement windows open it: the clock on 20.05.2012, the period of 2012, a
+// Windows folder of its own and the test's prompter.
+struct WindowFirm : Firm {
+    WindowFirm()
+    {
+        vb::setClockForTesting(QDateTime(QDate(2012, 5, 20), QTime(10, 0)));
+        sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31')");
+    }
+    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard{prompter};
 };
 
 } // namespace oboltest

@@ -37,13 +37,13 @@ using namespace oboltest;
 
 namespace {
 
-struct WindowFirm : Firm {
-    explicit WindowFirm(const QDateTime &now = QDateTime(QDate(2024, 4, 15), QTime(10, 0)))
+struct RukFirm : Firm {
+    explicit RukFirm(const QDateTime &now = QDateTime(QDate(2024, 4, 15), QTime(10, 0)))
     {
         vb::setClockForTesting(now);
         sql("ZEV.MDB", "DELETE FROM obdobje");
     }
-    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
+    ~RukFirm() { vb::setClockForTesting(QDateTime()); }
     std::unique_ptr<obol::RukObol> open()
     {
         auto w = std::make_unique<obol::RukObol>();
@@ -91,7 +91,7 @@ TEST(RukObolWindow, LoadProposesFromJanuaryToTheEndOfThePreviousMonth)
         const char *od, *dd;
     } cases[] = {{QDate(2024, 1, 15), "01.01.2023", "31.12.2023"}, {QDate(2024, 3, 15), "01.01.2024", "29.02.2024"}};
     for (const auto &c : cases) {
-        WindowFirm f(QDateTime(c.today, QTime(9, 0)));
+        RukFirm f(QDateTime(c.today, QTime(9, 0)));
         auto w = f.open();
         EXPECT_EQ(w->windowTitle(), "OBOL");
         EXPECT_EQ(w->datumod->Text(), c.od);
@@ -119,7 +119,7 @@ TEST(RukObolWindow, LoadProposesFromJanuaryToTheEndOfThePreviousMonth)
 TEST(RukObolWindow, StatementRequestAsksAndDropsThePeriodAndTheTablesEnclosingIt)
 {
     for (const bool yes : {true, false}) {
-        WindowFirm f;
+        RukFirm f;
         core::user().userLevel = "01";
         f.posting("2024-02-10", "7600", "1100", 0, 30);
         f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
@@ -158,7 +158,7 @@ TEST(RukObolWindow, StatementRequestAsksAndDropsThePeriodAndTheTablesEnclosingIt
 
 TEST(RukObolWindow, AnInvalidTableNameEndsTheDropping)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_00012024_31122024"); // no such day
     f.periodTable("Obol_01012024_31032024");
     f.periodTable("Obol_01012023_31122030");
@@ -173,7 +173,7 @@ TEST(RukObolWindow, AnInvalidTableNameEndsTheDropping)
 
 TEST(RukObolWindow, UserWhoMayNotBuildGetsNoQuestion)
 {
-    WindowFirm f;
+    RukFirm f;
     core::user().userLevel = "02";
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
     auto w = f.open();
@@ -194,7 +194,7 @@ TEST(RukObolWindow, UserWhoMayNotBuildGetsNoQuestion)
 
 TEST(RukObolWindow, FirstActivationBuildsAndShowsTheDefaultPeriodThenLevelsChangeTheColumns)
 {
-    WindowFirm f;
+    RukFirm f;
     f.posting("2024-02-10", "7600", "1100", 0, 30);
     f.posting("2024-03-06", "4000", "2001", 7, 0);
     f.posting("2024-03-07", "4000", "12345", 2, 0);
@@ -241,7 +241,7 @@ TEST(RukObolWindow, FirstActivationBuildsAndShowsTheDefaultPeriodThenLevelsChang
 
 TEST(RukObolWindow, RefillsDuringAFillComeAfterItAndACloseStopsIt)
 {
-    WindowFirm f;
+    RukFirm f;
     QStringList rows;
     for (int k = 0; k < 20; ++k)
         for (int c = 0; c < 100; ++c)
@@ -292,7 +292,7 @@ TEST(RukObolWindow, RefillsDuringAFillComeAfterItAndACloseStopsIt)
 TEST(RukObolWindow, ClosedDuringAFillOfADeletingWindow)
 {
     // The window as the main window opens it: deleted once closed.
-    WindowFirm f;
+    RukFirm f;
     QStringList rows;
     for (int k = 0; k < 2000; ++k)
         rows << QStringLiteral("(1,'P','%1','1')").arg(10000 + k);
@@ -331,7 +331,7 @@ TEST(RukObolWindow, ClosedDuringAFillOfADeletingWindow)
 
 TEST(RukObolWindow, DrillDownOfACell)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'S','201','2001')");
     std::vector<obol::DrillDownRequest> asked;
     obol::setDrillDownHandler([&asked](const obol::DrillDownRequest &r) { asked.push_back(r); });
@@ -361,7 +361,7 @@ TEST(RukObolWindow, DrillDownOfACell)
 
 TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
 {
-    WindowFirm f;
+    RukFirm f;
     auto w = f.open();
     setPeriod(*w, "01.01.2024", "31.03.2024");
     f.prompter.answer(ui::vbOK);
@@ -426,7 +426,7 @@ TEST(RukObolWindow, RegisteredForTheMainWindow)
 
 TEST(RukObolWindow, CheckBoxesSwitchBetweenTheGridsAndTheListDrivesTheComparison)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'S','201','2001')");
     f.periodTable("Obol_01012023_31032023", "(4,'P','101','1100'), (6,'S','201','2001')");
     auto w = f.open();
@@ -471,7 +471,7 @@ TEST(RukObolWindow, CheckBoxesSwitchBetweenTheGridsAndTheListDrivesTheComparison
 
 TEST(RukObolWindow, LeavingTheEndDateOpensAChangedPeriodAtOnce)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
     f.periodTable("Obol_01012024_29022024", "(2,'P','101','1100')");
     auto w = f.open();
@@ -493,7 +493,7 @@ TEST(RukObolWindow, LeavingTheEndDateOpensAChangedPeriodAtOnce)
 
 TEST(RukObolWindow, ACostCentreFilterTheStatementRefusesListsNothing)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
     f.sql("TOLSIF.MDB", "UPDATE NALOGI SET status='A'");
     core::settings().dnFilter = "status<>'Z'"; // a column of the code list only
@@ -517,7 +517,7 @@ TEST(RukObolWindow, ACostCentreFilterTheStatementRefusesListsNothing)
 
 TEST(RukObolWindow, DoubleClickRestoresEveryEntryAndRunsTheChangedOptions)
 {
-    WindowFirm f;
+    RukFirm f;
     f.periodTable("Obol_01012023_31122023", "(5,'P','101','1100')");
     {
         auto w = f.open();
@@ -570,7 +570,7 @@ TEST(RukObolReader, DISABLED_ReadsThePeriodTableUntilStopped)
 
 TEST(RukObolWindow, AnotherUserReadingThePeriodDuringItsRebuildNeverMissesTheTable)
 {
-    WindowFirm f;
+    RukFirm f;
     core::user().userLevel = "01";
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
     for (int i = 0; i < 300; ++i)
@@ -596,15 +596,16 @@ TEST(RukObolWindow, AnotherUserReadingThePeriodDuringItsRebuildNeverMissesTheTab
     EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "45.150,00");
 
     f.dir.write(QStringLiteral("stop"), "");
-    if (reader.state() != QProcess::NotRunning)
+    if (reader.state() != QProcess::NotRunning) {
         ASSERT_TRUE(reader.waitForFinished(60000));
+    }
     out += reader.readAll();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 TEST(RukObolWindow, APeriodAnotherUserIsBuildingIsRefusedWithAMessage)
 {
-    WindowFirm f;
+    RukFirm f;
     core::user().userLevel = "01";
     f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
     f.posting("2024-02-10", "7600", "1100", 0, 30);

@@ -20,18 +20,8 @@ using namespace oboltest;
 
 namespace {
 
-struct WindowFirm : Firm {
-    WindowFirm()
-    {
-        vb::setClockForTesting(QDateTime(QDate(2012, 5, 20), QTime(10, 0)));
-        sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31')");
-        prompter.allowUnusedAnswers();
-    }
-    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    ui::TestPrompter prompter;
-    ui::PrompterGuard guard{prompter};
+struct StatementFirm : oboltest::WindowFirm {
+    StatementFirm() { prompter.allowUnusedAnswers(); }
 };
 
 // A window with its builds counted (a build or an opening of the statement asks for a progress).
@@ -74,7 +64,7 @@ std::shared_ptr<db::Recordset> emptyList()
 template <class W>
 void doubleClickWithoutACurrentCostCentre()
 {
-    WindowFirm f;
+    StatementFirm f;
     std::vector<obol::DrillDownRequest> asked;
     obol::setDrillDownHandler([&asked](const obol::DrillDownRequest &r) { asked.push_back(r); });
     Opened<W> o;
@@ -107,7 +97,7 @@ TEST(StatementWindows, DoubleClickWithoutACurrentCostCentreShowsOnlyTheTotalColu
 template <class W>
 void closedDuringTheFirstActivation()
 {
-    WindowFirm f;
+    StatementFirm f;
     Opened<W> o;
     auto &w = o.window;
     // A timer (not a posted call like the activation), so that it fires while the activation

@@ -26,13 +26,7 @@ using namespace oboltest;
 
 namespace {
 
-struct WindowFirm : Firm {
-    WindowFirm()
-    {
-        vb::setClockForTesting(QDateTime(QDate(2012, 5, 20), QTime(10, 0)));
-        sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31')");
-    }
-    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
+struct FaultsFirm : oboltest::WindowFirm {
     // The statement rows of May 2012, written as a build leaves them.
     void month(const QString &rows)
     {
@@ -46,10 +40,6 @@ struct WindowFirm : Firm {
             rows << QStringLiteral("('201205','P','%1','1',1)").arg(10000 + k);
         month(rows.join(QLatin1Char(',')));
     }
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    ui::TestPrompter prompter;
-    ui::PrompterGuard guard{prompter};
 };
 
 // Lets a window closed with delete-on-close go; false when it is still there.
@@ -66,7 +56,7 @@ bool gone(QPointer<obol::ZevObol> &w)
 
 TEST(ZevObolFaults, ClicksOnTheGridAndTheListKeepTheirPlace)
 {
-    WindowFirm f;
+    FaultsFirm f;
     f.month("('201205','P','101','1100',30), ('201205','O','201','2001',7), ('201205','O','201','3002',4)");
     obol::ZevObol w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -111,7 +101,7 @@ TEST(ZevObolFaults, ClicksOnTheGridAndTheListKeepTheirPlace)
 
 TEST(ZevObolFaults, AWindowClosedWhileItWorksGoesOnceTheWorkHasEnded)
 {
-    WindowFirm f;
+    FaultsFirm f;
     f.longMonth(2000);
 
     // Closed while the statement is being opened, with the first activation pending too.
@@ -155,7 +145,7 @@ TEST(ZevObolFaults, AWindowClosedWhileItWorksGoesOnceTheWorkHasEnded)
 
 TEST(ZevObolFaults, ABuildAskedForWhileTheWindowWorksIsRefusedWithAWord)
 {
-    WindowFirm f;
+    FaultsFirm f;
     f.posting("2012-05-05", "7600", "1100", 0, 30);
     f.posting("2012-05-06", "4000", "2001", 7, 0);
     obol::ZevObol w;

@@ -21,13 +21,7 @@ using namespace oboltest;
 
 namespace {
 
-struct WindowFirm : Firm {
-    WindowFirm()
-    {
-        vb::setClockForTesting(QDateTime(QDate(2012, 5, 20), QTime(10, 0)));
-        sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2012-01-01','2012-12-31')");
-    }
-    ~WindowFirm() { vb::setClockForTesting(QDateTime()); }
+struct ObolFirm : oboltest::WindowFirm {
     std::unique_ptr<obol::ZevObol> open()
     {
         auto w = std::make_unique<obol::ZevObol>();
@@ -35,17 +29,13 @@ struct WindowFirm : Firm {
         w->setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
         return w;
     }
-    testsupport::TempDir windir;
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    ui::TestPrompter prompter;
-    ui::PrompterGuard guard{prompter};
 };
 
 } // namespace
 
 TEST(ZevObolWindow, LoadProposesTheLastBuiltMonthOrTheCurrentOne)
 {
-    WindowFirm f;
+    ObolFirm f;
     {
         auto w = f.open();
         EXPECT_EQ(w->windowTitle(), "OBOL - KUMULATIVNI");
@@ -68,7 +58,7 @@ TEST(ZevObolWindow, BuildButtonAndMenusFollowTheUserLevelAndTheVariant)
         bool kreiraj, komunala;
     } cases[] = {{"01", "", true, false}, {"02", "", false, false}, {"00", "KOMUNALA", true, true}};
     for (const auto &c : cases) {
-        WindowFirm f;
+        ObolFirm f;
         core::user().userLevel = QString::fromLatin1(c.level);
         core::settings().delitevVariant = QString::fromLatin1(c.variant);
         auto w = f.open();
@@ -84,7 +74,7 @@ TEST(ZevObolWindow, BuildButtonAndMenusFollowTheUserLevelAndTheVariant)
 
 TEST(ZevObolWindow, FirstActivationOpensTheStatementAtEnomestno)
 {
-    WindowFirm f;
+    ObolFirm f;
     f.posting("2012-05-05", "7600", "1100", 0, 30);
     f.posting("2012-05-06", "4000", "2001", 7, 0);
     auto w = f.open();
@@ -134,7 +124,7 @@ TEST(ZevObolWindow, FirstActivationOpensTheStatementAtEnomestno)
 
 TEST(ZevObolWindow, DateFieldsCompleteAndLeavingAnUnchangedPeriodDoesNothing)
 {
-    WindowFirm f;
+    ObolFirm f;
     auto w = f.open();
     w->datumod->setMaskedText("15.03.    ");
     EXPECT_TRUE(w->datumod->validateNow());
@@ -155,7 +145,7 @@ TEST(ZevObolWindow, DateFieldsCompleteAndLeavingAnUnchangedPeriodDoesNothing)
 
 TEST(ZevObolWindow, ComparisonWithoutItsDatesOnlyMovesTheFocus)
 {
-    WindowFirm f;
+    ObolFirm f;
     auto w = f.open();
     w->show();
     w->Check3->click();
@@ -167,7 +157,7 @@ TEST(ZevObolWindow, ComparisonWithoutItsDatesOnlyMovesTheFocus)
 
 TEST(ZevObolWindow, ActivityBoxesKeepOneTickedAndSetTheCondition)
 {
-    WindowFirm f;
+    ObolFirm f;
     core::settings().delitevVariant = "KOMUNALA";
     auto w = f.open();
     w->Chaktivni->setChecked(false);
