@@ -74,7 +74,8 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
     Surface &o = st.out();
     const double y0 = std::nearbyint(o.CurrentY());
     bool restore = false;
-    const QString &mode = st.overflowMode;
+    using Overflow = EngineState::Overflow;
+    const Overflow mode = st.overflow;
     // The cell reaches to the column rules, half a gap on either side.
     o.setTextCell(X - sep / 2.0, X + s + sep / 2.0, false);
     while (!tTXT.isEmpty()) {
@@ -92,7 +93,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
         const auto wX = [&o] { return o.TextWidth(QStringLiteral("X")); };
         const auto wXX = [&o] { return o.TextWidth(QStringLiteral("XX")); };
 
-        if (mode == QLatin1String("FONT") && o.TextWidth(line) > s + wXX()) {
+        if (mode == Overflow::Font && o.TextWidth(line) > s + wXX()) {
             const double size0 = o.FontSize();
             double f = std::floor(size0);
             while (f > 3 && o.TextWidth(line) > s) {
@@ -117,7 +118,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             draw::setX(st, X + s - o.TextWidth(line));
         } else {
             draw::setX(st, X);
-            if (mode == QLatin1String("DA") && !broken) {
+            if (mode == Overflow::Cut && !broken) {
                 const double limit = s + wX();
                 const qsizetype whole = line.size();
                 while (line.size() > 1 && o.TextWidth(line) > limit)
@@ -127,17 +128,17 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             }
         }
 
-        if (mode == QLatin1String("LFC") && o.TextWidth(line) > s + wXX()) {
+        if (mode == Overflow::Lines && o.TextWidth(line) > s + wXX()) {
             printPieces(st, line, X, s, false);
             restore = true;
             continue;
         }
-        if (mode == QLatin1String("LFCB") && o.TextWidth(line) > s) {
+        if (mode == Overflow::LinesAtBlanks && o.TextWidth(line) > s) {
             printPieces(st, line, X, s, true);
             restore = true;
             continue;
         }
-        if ((mode == QLatin1String("LF") && o.TextWidth(line) > s + wX()) || broken) {
+        if ((mode == Overflow::Wrap && o.TextWidth(line) > s + wX()) || broken) {
             draw::print(st, line, false);
             if (broken)
                 restore = true;

@@ -162,7 +162,7 @@ void dokPolja(EngineState &st, const QString &se)
         Surface &o = st.out();
         const QString HCRTA = defValue(st, se, QStringLiteral("HCRTA"));
         const QString CRTA = defValue(st, se, QStringLiteral("CRTA"));
-        st.overflowMode = defValue(st, se, QStringLiteral("REZIPOLJA")).toUpper();
+        st.setOverflowMode(defValue(st, se, QStringLiteral("REZIPOLJA")));
         dokfont(st, se);
         const QString py = defValue(st, se, QStringLiteral("PY"));
         if (!py.isEmpty())
@@ -230,7 +230,7 @@ void GENPOLJA(EngineState &st, const QString &se)
         return;
     Surface &o = st.out();
     const QString HCRTA = defValue(st, se, QStringLiteral("HCRTA"));
-    st.overflowMode = defValue(st, se, QStringLiteral("REZIPOLJA")).toUpper();
+    st.setOverflowMode(defValue(st, se, QStringLiteral("REZIPOLJA")));
     const QString pf = defValue(st, se, QStringLiteral("PF"));
     if (!pf.isEmpty())
         NOVIFONT(st, pf, 1.0); // raw output counts characters: no scale

@@ -130,6 +130,15 @@ struct CellList {
     QString yes, no;
     QString rest;             // after the format; for BOOL after the text for true
     QString restAfterNo;      // BOOL: after the text for false
+    bool leadingBlank = false; // the format begins with a blank: the text is put to the right
+    // The sum marker of `rest` and of `restAfterNo`: the column's sum takes the value ("S"),
+    // the value rounded to cents ("S2"), or nothing.
+    enum class Sum { None, Value, Cents };
+    Sum sum = Sum::None, sumAfterNo = Sum::None;
+    static Sum sumOf(const QString &marker)
+    {
+        return marker == QLatin1String("S") ? Sum::Value : marker == QLatin1String("S2") ? Sum::Cents : Sum::None;
+    }
 };
 
 // Valid until the next call.
@@ -158,6 +167,9 @@ const CellList &cellList(const QString &list)
         }
     }
     c.rest = rest;
+    c.leadingBlank = c.format.startsWith(QLatin1Char(' '));
+    c.sum = CellList::sumOf(c.rest);
+    c.sumAfterNo = CellList::sumOf(c.restAfterNo);
     if (cache.size() > 10000)
         cache.clear();
     return *cache.insert(list, std::move(c));
@@ -177,22 +189,22 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
             c.text = valueText(value);
         return c;
     }
-    const QString *rest = &list.rest;
+    CellList::Sum sum = list.sum;
     if (list.isBool) {
         const bool truth = !value.isNull() && !value.isEmpty() && vb::CBool(value);
         if (!truth)
-            rest = &list.restAfterNo;
+            sum = list.sumAfterNo;
         if (print)
             c.text = truth ? list.yes : list.no;
     } else if (print) {
         c.text = vb::Format(value, list.trimmedFormat);
-        if (list.format.startsWith(QLatin1Char(' ')))
+        if (list.leadingBlank)
             c.text.prepend(QLatin1Char(' '));
     }
     if (size_t(i) < st.columnSums.size()) {
-        if (*rest == QLatin1String("S"))
+        if (sum == CellList::Sum::Value)
             st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], value);
-        else if (*rest == QLatin1String("S2"))
+        else if (sum == CellList::Sum::Cents)
             st.columnSums[size_t(i)] = addToSum(st.columnSums[size_t(i)], roundedToCents(value));
     }
     return c;

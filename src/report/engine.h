@@ -184,6 +184,18 @@ struct EngineState {
     // the right; a text it would push past the printable area's right edge refuses the margin.
     double userMarginMm = 0;
     QString overflowMode = QStringLiteral("NE");
+    // The same, as the cells test it with every text.
+    enum class Overflow { None, Font, Cut, Lines, LinesAtBlanks, Wrap } overflow = Overflow::None;
+    void setOverflowMode(const QString &mode)
+    {
+        overflowMode = mode.toUpper();
+        overflow = overflowMode == QLatin1String("FONT")   ? Overflow::Font
+                   : overflowMode == QLatin1String("DA")   ? Overflow::Cut
+                   : overflowMode == QLatin1String("LFC")  ? Overflow::Lines
+                   : overflowMode == QLatin1String("LFCB") ? Overflow::LinesAtBlanks
+                   : overflowMode == QLatin1String("LF")   ? Overflow::Wrap
+                                                           : Overflow::None;
+    }
     const QString lineBreak = QStringLiteral("\r\n");
 
     // --- engine bookkeeping ---

@@ -243,8 +243,9 @@ TEST(AllocationDemo, EveryRunKindClosesExactlyWhatItDistributes)
                                                                          : rs->Fields(QStringLiteral("s")).Value().toCurrency();
             };
             const vb::Currency closed = total(kinds->prihodek), distributed = total(kinds->odhodek);
-            if (r.closes)
+            if (r.closes) {
                 EXPECT_GT(closed, vb::Currency{});
+            }
             EXPECT_EQ(closed, distributed) << closed.toDouble() << " closed, " << distributed.toDouble() << " distributed";
             for (const QString &t : p.texts())
                 EXPECT_FALSE(t.contains(QStringLiteral("ne izide"))) << t.toStdString();

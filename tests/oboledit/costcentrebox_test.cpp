@@ -77,8 +77,9 @@ TEST_F(CostCentreBox, LeavingTheBoxChecksTheCodeAndNarrowsTheList)
         typeIntoBox(*w, QStringLiteral("7777"));
         leaveForTheGrid(*w);
         EXPECT_EQ(prompts.texts(), QStringList{"Strm/nalog ne obstaja v šifrantu!"});
-        if (!prompts.calls().empty())
+        if (!prompts.calls().empty()) {
             EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+        }
         EXPECT_EQ(QApplication::focusWidget(), w->Strm);
         EXPECT_EQ(w->rs->Filter().toString().trimmed(), QStringLiteral("strm='2001'"));
 

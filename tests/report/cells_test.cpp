@@ -19,7 +19,7 @@ protected:
     // Prints one cell at X 1000 and returns what was drawn, with the sizes of shrunk texts.
     QStringList cell(const QString &mode, const QString &text, int s)
     {
-        st.overflowMode = mode;
+        st.setOverflowMode(mode);
         st.rowBottom = 0;
         surface->x = 0;
         surface->y = 1000;
@@ -78,7 +78,7 @@ TEST_F(CellTest, OverflowModes)
 TEST_F(CellTest, FontModeStopsAtThreePointsAndKeepsAFractionalSize)
 {
     surface->fontSize = 4;
-    st.overflowMode = "FONT";
+    st.setOverflowMode(QStringLiteral("FONT"));
     report::pt(st, "ABCDEFGH", 0, 100, 10);
     ASSERT_EQ(surface->drawn.size(), 1u);
     EXPECT_EQ(surface->drawn[0].size, 3);

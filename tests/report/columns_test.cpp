@@ -78,7 +78,7 @@ TEST_F(ColumnTest, RulesOfTheHeader)
 TEST_F(ColumnTest, HeaderOnlyUpToItsCountPerSheet)
 {
     define("[P]\nNP=1\nP1=abc\nPISIPOLJA=1\nREZIPOLJA=lfc\n");
-    st.overflowMode = "DA";
+    st.setOverflowMode(QStringLiteral("DA"));
     st.headerCount = 2;
     EXPECT_TRUE(header("P").isEmpty());
     EXPECT_EQ(st.overflowMode, "DA");

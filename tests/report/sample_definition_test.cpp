@@ -157,7 +157,7 @@ TEST_F(SampleDefinitionTest, CellsOfTheBody)
 {
     columns();
     surface->y = 2430;
-    st.overflowMode = "DA";
+    st.setOverflowMode(QStringLiteral("DA"));
     EXPECT_EQ(report::pt(st, "R1", 0, 500, 150), 650);
     EXPECT_EQ(report::pt(st, "15.01.2024", 650, 1000, 150), 1800);
     EXPECT_EQ(report::pt(st, " 1.234,50", 1800, 1200, 150), 3150);

@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QImage>
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace print {
 
@@ -33,6 +35,9 @@ public:
         if (line.isEmpty())
             return 0;
         Entry &e = entry(font);
+        // Amounts and dates: the sum of their characters, where the font allows it.
+        if (const double w = e.plain.width(line); w >= 0)
+            return w;
         // A text is often measured and then printed: the last one is answered at once.
         if (&e == lastMeasured_ && line == lastLine_)
             return lastWidth_;
@@ -68,15 +73,56 @@ private:
         QString text;
         double width = 0;
     };
+    // The characters of amounts and dates. Where no two of them stand closer or farther apart
+    // than their own widths say (no kerning between them, as in the usual fonts), a text of
+    // them alone is exactly as wide as the sum of its characters' widths: the shaper adds the
+    // same whole 64ths. Found without shaping or looking the text up.
+    class PlainCharacters {
+    public:
+        explicit PlainCharacters(const QFontMetricsF &m)
+        {
+            widths_.fill(-1); // not one of them
+            static constexpr char kCharacters[] = "0123456789 .,-+:/()%";
+            for (const char c : std::string_view(kCharacters))
+                widths_[static_cast<unsigned char>(c)] = m.horizontalAdvance(QString(QLatin1Char(c)));
+            for (const char a : std::string_view(kCharacters)) {
+                for (const char b : std::string_view(kCharacters)) {
+                    const QString pair = QString(QLatin1Char(a)) + QLatin1Char(b);
+                    if (m.horizontalAdvance(pair) != widths_[static_cast<unsigned char>(a)] + widths_[static_cast<unsigned char>(b)])
+                        return; // the font kerns them: every text is shaped
+                }
+            }
+            usable_ = true;
+        }
+        // The width of a text of these characters only; -1 for any other text.
+        double width(const QString &line) const
+        {
+            if (!usable_)
+                return -1;
+            double w = 0;
+            for (const QChar c : line) {
+                const char16_t u = c.unicode();
+                if (u >= widths_.size() || widths_[u] < 0)
+                    return -1;
+                w += widths_[u];
+            }
+            return w;
+        }
+
+    private:
+        std::array<double, 128> widths_;
+        bool usable_ = false;
+    };
     struct Entry {
         explicit Entry(const FontSpec &f)
-            : metrics(qtFont(f), twipsDevice()), height(metrics.height()), ascent(metrics.ascent())
+            : metrics(qtFont(f), twipsDevice()), height(metrics.height()), ascent(metrics.ascent()), plain(metrics)
         {
         }
         QFontMetricsF metrics;
         // A font's line height and ascent, asked for with every line printed.
         double height;
         double ascent;
+        PlainCharacters plain;
         QHash<size_t, Width> widths;
     };
     Entry &entry(const FontSpec &font)

@@ -136,6 +136,27 @@ QString currencyToText(Currency c)
     return s;
 }
 
+namespace {
+
+// The digits of a whole number put at the end of a text, without a text of their own between.
+void appendNumber(QString &s, int v)
+{
+    if (v < 0) {
+        s += QLatin1Char('-');
+        v = -v;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n > 0)
+        s += QLatin1Char(digits[--n]);
+}
+
+} // namespace
+
 QString dateToText(Date d)
 {
     const DayTime dt = split(d.serial);
@@ -146,11 +167,11 @@ QString dateToText(Date d)
         civilFromDays(dt.day, y, m, dd);
         // Built piece by piece: a report prints many dates, and this is the text of each.
         s.reserve(20);
-        s += QString::number(dd);
+        appendNumber(s, dd);
         s += r.dateSeparator;
-        s += QString::number(m);
+        appendNumber(s, m);
         s += r.dateSeparator;
-        s += QString::number(y);
+        appendNumber(s, y);
     }
     if (dt.seconds != 0 || dt.day == 0) {
         if (!s.isEmpty())
@@ -159,7 +180,7 @@ QString dateToText(Date d)
             s += QLatin1Char(char('0' + v / 10));
             s += QLatin1Char(char('0' + v % 10));
         };
-        s += QString::number(dt.seconds / 3600);
+        appendNumber(s, dt.seconds / 3600);
         s += r.timeSeparator;
         twoDigits(dt.seconds / 60 % 60);
         s += r.timeSeparator;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,42 @@ TEST(PrintFonts, TheMeasureAddsUpAndScalesWithTheSize)
     // A line is taller than the size, and the base line lies inside it.
     EXPECT_GT(m->lineHeight(f), 200);
     EXPECT_LT(m->ascent(f), m->lineHeight(f));
+}
+
+// Amounts and dates are measured without shaping them: every such text must come out exactly as
+// wide as the shaper makes it, in each family, size and style the printouts use.
+TEST(PrintFonts, AmountsAndDatesMeasureExactlyAsShaped)
+{
+    auto m = fontMetrics();
+    const QString characters = QStringLiteral("0123456789 .,-+:/()%");
+    QStringList texts = {QStringLiteral("31.03.2025"), QStringLiteral("1.234.567,89"), QStringLiteral("-0,01"),
+                         QStringLiteral(" 12:30"),     QStringLiteral("(15 %)"),       QStringLiteral("  "),
+                         QStringLiteral("1/2"),        QStringLiteral("+7"),           QStringLiteral("11111111111")};
+    // And a few hundred others of those characters, the same every run.
+    quint32 seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        QString t;
+        for (int n = 1 + int(seed % 17); n > 0; --n) {
+            seed = seed * 1103515245u + 12345u;
+            t += characters[int((seed >> 16) % quint32(characters.size()))];
+        }
+        texts << t;
+    }
+    struct Face {
+        const char *name;
+        double size;
+        bool bold, italic;
+    };
+    for (const Face face : {Face{"Arial CE", 8, false, false}, Face{"Arial CE", 8, true, false},
+                            Face{"Arial", 9.75, false, true}, Face{"Times New Roman CE", 10, false, false},
+                            Face{"Courier New CE", 10, true, false}, Face{"Arial Narrow", 7, false, false}}) {
+        FontSpec f;
+        f.name = QString::fromLatin1(face.name);
+        f.size = face.size;
+        f.bold = face.bold;
+        f.italic = face.italic;
+        const QFontMetricsF shaper(qtFont(f), twipsDevice());
+        for (const QString &t : std::as_const(texts))
+            EXPECT_EQ(m->advance(t, f), shaper.horizontalAdvance(t)) << face.name << " \"" << t.toStdString() << '"';
+    }
 }
