@@ -4,6 +4,7 @@
 
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/readaheadvfs.h"
 #include "platform/db/sqliteext.h"
 #include "platform/vb/files.h"
 
@@ -221,7 +222,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         }
     };
     const QByteArray path = file_.toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, readAheadVfsName());
     try {
         if (rc != SQLITE_OK)
             raiseError(dberr::FileNotFound, kSource,

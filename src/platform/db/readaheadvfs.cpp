@@ -1,0 +1,296 @@
+#include "platform/db/readaheadvfs.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+namespace db {
+
+namespace {
+
+// How much is read ahead adapts to how much of it the reading used: from 8 KiB to 128 KiB, or
+// nothing (a reading here and there) until pages are read one right after the other again.
+constexpr int kLeastBytes = 8 * 1024;
+constexpr int kBlockBytes = 128 * 1024;
+constexpr int kBlocks = 4;
+
+struct Block {
+    sqlite3_int64 offset = 0;
+    int length = 0; // 0: holds nothing
+    int served = 0; // bytes given out of it
+    unsigned used = 0;
+    char *data = nullptr;
+};
+
+// Our part of an open file; SQLite's own file of the file system below follows it in the same
+// allocation.
+struct File {
+    sqlite3_file base; // first: SQLite sees this
+    sqlite3_file *below = nullptr;
+    bool readsAhead = false; // a main database file not in write-ahead-log mode
+    int lock = SQLITE_LOCK_NONE;
+    sqlite3_int64 lastEnd = -1; // where the last read as asked ended
+    int ahead = 16 * 1024;      // how much the next block reads; 0: none
+    int adjacent = 0;           // reads in a row, each where the one before ended
+    unsigned clock = 0;
+    Block blocks[kBlocks];
+
+    void forget()
+    {
+        for (Block &b : blocks)
+            b.length = 0;
+        lastEnd = -1;
+    }
+};
+
+sqlite3_vfs *g_below = nullptr;
+
+constexpr int ourSize() { return int((sizeof(File) + 7) & ~size_t(7)); }
+
+File *ours(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+sqlite3_file *below(sqlite3_file *f) { return ours(f)->below; }
+
+int closeFile(sqlite3_file *f)
+{
+    File *p = ours(f);
+    const int rc = p->below->pMethods ? p->below->pMethods->xClose(p->below) : SQLITE_OK;
+    for (Block &b : p->blocks)
+        sqlite3_free(b.data);
+    p->~File();
+    return rc;
+}
+
+// A block answering [offset, offset + amount), or null.
+Block *holding(File *p, sqlite3_int64 offset, int amount)
+{
+    for (Block &b : p->blocks)
+        if (b.length > 0 && offset >= b.offset && offset + amount <= b.offset + b.length)
+            return &b;
+    return nullptr;
+}
+
+// Whether a read at `offset` continues the file close after what was read last, or after a block.
+bool continuesForward(const File *p, sqlite3_int64 offset)
+{
+    const auto near = [p, offset](sqlite3_int64 end) { return end >= 0 && offset >= end && offset - end < p->ahead; };
+    if (near(p->lastEnd))
+        return true;
+    return std::any_of(std::begin(p->blocks), std::end(p->blocks),
+                       [&](const Block &b) { return b.length > 0 && near(b.offset + b.length); });
+}
+
+int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    File *p = ours(f);
+    sqlite3_file *down = p->below;
+    if (!p->readsAhead || amount > kBlockBytes / 4)
+        return down->pMethods->xRead(down, buffer, amount, offset);
+    if (Block *b = holding(p, offset, amount)) {
+        std::memcpy(buffer, b->data + (offset - b->offset), size_t(amount));
+        b->served += amount;
+        b->used = ++p->clock;
+        p->lastEnd = offset + amount;
+        return SQLITE_OK;
+    }
+    const bool forward = continuesForward(p, offset);
+    if (p->ahead == 0) {
+        p->adjacent = offset == p->lastEnd ? p->adjacent + 1 : 0;
+        if (p->adjacent >= 4)
+            p->ahead = 2 * kLeastBytes;
+    }
+    p->lastEnd = offset + amount;
+    if (!forward)
+        return down->pMethods->xRead(down, buffer, amount, offset);
+    Block *b = std::min_element(std::begin(p->blocks), std::end(p->blocks),
+                                [](const Block &x, const Block &y) { return x.used < y.used; });
+    // The block let go tells how much of a block the reading uses: read more ahead where it used
+    // most of it, less where it used little.
+    if (b->length > 0) {
+        if (4 * b->served >= 3 * b->length)
+            p->ahead = std::min(2 * p->ahead, kBlockBytes);
+        else if (2 * b->served < b->length)
+            p->ahead = p->ahead > kLeastBytes ? p->ahead / 2 : 0;
+    }
+    if (!b->data)
+        b->data = static_cast<char *>(sqlite3_malloc(kBlockBytes));
+    b->length = 0;
+    if (!b->data)
+        return down->pMethods->xRead(down, buffer, amount, offset);
+    const int want = std::max(p->ahead, amount);
+    int rc = down->pMethods->xRead(down, b->data, want, offset);
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        // The file ends within the block: what it holds is what lies before its end.
+        sqlite3_int64 size = 0;
+        if (down->pMethods->xFileSize(down, &size) == SQLITE_OK && size > offset)
+            b->length = int(std::min<sqlite3_int64>(want, size - offset));
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_OK) {
+        b->length = want;
+    }
+    if (rc != SQLITE_OK || amount > b->length) {
+        // An error, or a read past the end: the file system below answers as it does.
+        b->length = 0;
+        return down->pMethods->xRead(down, buffer, amount, offset);
+    }
+    b->offset = offset;
+    b->served = amount;
+    b->used = ++p->clock;
+    std::memcpy(buffer, b->data, size_t(amount));
+    return SQLITE_OK;
+}
+
+int writeFile(sqlite3_file *f, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    ours(f)->forget();
+    return below(f)->pMethods->xWrite(below(f), buffer, amount, offset);
+}
+
+int truncateFile(sqlite3_file *f, sqlite3_int64 size)
+{
+    ours(f)->forget();
+    return below(f)->pMethods->xTruncate(below(f), size);
+}
+
+int syncFile(sqlite3_file *f, int flags) { return below(f)->pMethods->xSync(below(f), flags); }
+int fileSize(sqlite3_file *f, sqlite3_int64 *size) { return below(f)->pMethods->xFileSize(below(f), size); }
+
+int lockFile(sqlite3_file *f, int level)
+{
+    File *p = ours(f);
+    // A new lock for reading: another connection may have written since the last one ended.
+    if (p->lock == SQLITE_LOCK_NONE)
+        p->forget();
+    const int rc = p->below->pMethods->xLock(p->below, level);
+    if (rc == SQLITE_OK)
+        p->lock = level;
+    return rc;
+}
+
+int unlockFile(sqlite3_file *f, int level)
+{
+    File *p = ours(f);
+    const int rc = p->below->pMethods->xUnlock(p->below, level);
+    if (rc == SQLITE_OK)
+        p->lock = level;
+    if (level == SQLITE_LOCK_NONE)
+        p->forget();
+    return rc;
+}
+
+int checkReservedLock(sqlite3_file *f, int *out) { return below(f)->pMethods->xCheckReservedLock(below(f), out); }
+
+int fileControl(sqlite3_file *f, int op, void *arg)
+{
+    ours(f)->forget();
+    return below(f)->pMethods->xFileControl(below(f), op, arg);
+}
+
+int sectorSize(sqlite3_file *f) { return below(f)->pMethods->xSectorSize(below(f)); }
+int deviceCharacteristics(sqlite3_file *f) { return below(f)->pMethods->xDeviceCharacteristics(below(f)); }
+
+int shmMap(sqlite3_file *f, int region, int size, int extend, void volatile **out)
+{
+    // Write-ahead-log mode: the lock for reading lasts across transactions, so nothing read
+    // ahead could be told apart from a page another connection has written since.
+    File *p = ours(f);
+    p->readsAhead = false;
+    p->forget();
+    return p->below->pMethods->xShmMap(p->below, region, size, extend, out);
+}
+
+int shmLock(sqlite3_file *f, int offset, int n, int flags) { return below(f)->pMethods->xShmLock(below(f), offset, n, flags); }
+void shmBarrier(sqlite3_file *f) { below(f)->pMethods->xShmBarrier(below(f)); }
+int shmUnmap(sqlite3_file *f, int deleteFlag) { return below(f)->pMethods->xShmUnmap(below(f), deleteFlag); }
+
+int fetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
+{
+    return below(f)->pMethods->xFetch(below(f), offset, amount, out);
+}
+
+int unfetch(sqlite3_file *f, sqlite3_int64 offset, void *page) { return below(f)->pMethods->xUnfetch(below(f), offset, page); }
+
+const sqlite3_io_methods kMethods = {
+    3,           closeFile,    readFile, writeFile, truncateFile, syncFile,  fileSize,
+    lockFile,    unlockFile,   checkReservedLock,   fileControl,  sectorSize, deviceCharacteristics,
+    shmMap,      shmLock,      shmBarrier,          shmUnmap,     fetch,      unfetch,
+};
+
+int openFile(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    File *p = new (f) File{};
+    p->base.pMethods = nullptr;
+    p->below = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + ourSize());
+    const int rc = g_below->xOpen(g_below, name, p->below, flags, outFlags);
+    if (rc != SQLITE_OK || !p->below->pMethods) {
+        if (p->below->pMethods)
+            p->below->pMethods->xClose(p->below);
+        p->~File();
+        f->pMethods = nullptr;
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    // The methods of the file system below must all be there to be passed on.
+    if (p->below->pMethods->iVersion < 3) {
+        p->below->pMethods->xClose(p->below);
+        p->~File();
+        f->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    p->readsAhead = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    p->base.pMethods = &kMethods;
+    return SQLITE_OK;
+}
+
+int deleteFile(sqlite3_vfs *, const char *name, int syncDir) { return g_below->xDelete(g_below, name, syncDir); }
+int access(sqlite3_vfs *, const char *name, int flags, int *out) { return g_below->xAccess(g_below, name, flags, out); }
+int fullPathname(sqlite3_vfs *, const char *name, int n, char *out) { return g_below->xFullPathname(g_below, name, n, out); }
+void *dlOpen(sqlite3_vfs *, const char *name) { return g_below->xDlOpen(g_below, name); }
+void dlError(sqlite3_vfs *, int n, char *out) { g_below->xDlError(g_below, n, out); }
+void (*dlSym(sqlite3_vfs *, void *handle, const char *symbol))(void) { return g_below->xDlSym(g_below, handle, symbol); }
+void dlClose(sqlite3_vfs *, void *handle) { g_below->xDlClose(g_below, handle); }
+int randomness(sqlite3_vfs *, int n, char *out) { return g_below->xRandomness(g_below, n, out); }
+int sleepFor(sqlite3_vfs *, int micro) { return g_below->xSleep(g_below, micro); }
+int currentTime(sqlite3_vfs *, double *out) { return g_below->xCurrentTime(g_below, out); }
+int lastError(sqlite3_vfs *, int n, char *out) { return g_below->xGetLastError(g_below, n, out); }
+int currentTimeInt64(sqlite3_vfs *, sqlite3_int64 *out) { return g_below->xCurrentTimeInt64(g_below, out); }
+int setSystemCall(sqlite3_vfs *, const char *name, sqlite3_syscall_ptr call)
+{
+    return g_below->xSetSystemCall(g_below, name, call);
+}
+sqlite3_syscall_ptr getSystemCall(sqlite3_vfs *, const char *name) { return g_below->xGetSystemCall(g_below, name); }
+const char *nextSystemCall(sqlite3_vfs *, const char *name) { return g_below->xNextSystemCall(g_below, name); }
+
+const char *registerVfs()
+{
+    static sqlite3_vfs vfs;
+    sqlite3_initialize();
+    g_below = sqlite3_vfs_find(nullptr);
+    if (!g_below || g_below->iVersion < 3)
+        return nullptr; // SQLite's own then
+    vfs = sqlite3_vfs{3,          ourSize() + g_below->szOsFile,
+                      g_below->mxPathname, nullptr,
+                      "zev-readahead",     nullptr,
+                      openFile,            deleteFile,
+                      access,              fullPathname,
+                      dlOpen,              dlError,
+                      dlSym,               dlClose,
+                      randomness,          sleepFor,
+                      currentTime,         lastError,
+                      currentTimeInt64,    setSystemCall,
+                      getSystemCall,       nextSystemCall};
+    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK)
+        return nullptr;
+    return vfs.zName;
+}
+
+} // namespace
+
+const char *readAheadVfsName()
+{
+    static const char *const name = registerVfs();
+    return name;
+}
+
+} // namespace db

@@ -1,0 +1,23 @@
+#pragma once
+// The files of our SQLite connections, read ahead where they are read forward.
+//
+// SQLite reads a database file one page at a time, one system call for each. A report over a big
+// ledger reads its postings through an index and then their pages of the table, one after the
+// other in the file's order, tens of thousands of pages: the calls, and on a network share their
+// round trips, cost more than the reading itself. Where a read continues the file close after an
+// earlier one, this file system reads 64 KiB at once and answers the next pages from that block;
+// any other read goes to the file as asked.
+//
+// What was read ahead is given out only while nobody else can have written the file since: it is
+// let go when the connection's lock on the file begins or ends (another connection writes only
+// while no one holds a lock to read it), when this connection writes, truncates or asks the file
+// anything, and for good once the file is in write-ahead-log mode (there the lock for reading is
+// held across transactions). The journals and temporary files are read as they are.
+struct sqlite3_vfs;
+
+namespace db {
+
+// The name to open connections with (registered on first use, not as SQLite's default).
+const char *readAheadVfsName();
+
+} // namespace db

@@ -1,0 +1,152 @@
+// The connections' file system that reads ahead: the same rows as SQLite reading page by page,
+// and never a page another connection has written since.
+#include "platform/db/readaheadvfs.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace {
+
+class ReadAheadVfsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = (dir.path() + QStringLiteral("/L.MDB")).toUtf8();
+        QFile::remove(QString::fromUtf8(file));
+        sqlite3 *w = open(nullptr);
+        // About 5 MB: rows of 150 bytes, an index in another order than the table's.
+        exec(w, "CREATE TABLE t (k INTEGER PRIMARY KEY, g INTEGER, v TEXT);"
+                "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 30000)"
+                " INSERT INTO t SELECT k, (k * 7919) % 1000, printf('%0150d', k) FROM n;"
+                "CREATE INDEX t_g ON t (g);");
+        sqlite3_close(w);
+    }
+
+    // A connection to the file; `vfs` null for SQLite's own file system. Its page cache holds 5
+    // pages, so that every page is read from the file again.
+    sqlite3 *open(const char *vfs)
+    {
+        sqlite3 *h = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);
+        exec(h, "PRAGMA cache_size = 5");
+        return h;
+    }
+
+    static void exec(sqlite3 *h, const char *sql)
+    {
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+    }
+
+    // The rows of a query, as a digest of their texts.
+    static QByteArray rows(sqlite3 *h, const char *sql)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        int n = 0, rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++n;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                hash.addData(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+                hash.addData("|");
+            }
+        }
+        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(h);
+        sqlite3_finalize(st);
+        return hash.result().toHex() + ' ' + QByteArray::number(n);
+    }
+
+    QByteArray everything(sqlite3 *h) { return rows(h, "SELECT k, g, v FROM t ORDER BY k"); }
+    // The last rows, first of all after a change: their pages are the ones a reading of the whole
+    // table leaves read ahead.
+    QByteArray last(sqlite3 *h) { return rows(h, "SELECT k, v FROM t WHERE k > (SELECT MAX(k) FROM t) - 1000 ORDER BY k"); }
+    QByteArray byIndex(sqlite3 *h) { return rows(h, "SELECT k, v FROM t INDEXED BY t_g WHERE g BETWEEN 100 AND 300"); }
+
+    QTemporaryDir dir;
+    QByteArray file;
+};
+
+TEST_F(ReadAheadVfsTest, ReadsTheRowsSqliteReadsOnItsOwn)
+{
+    ASSERT_NE(db::readAheadVfsName(), nullptr);
+    sqlite3 *plain = open(nullptr);
+    sqlite3 *ahead = open(db::readAheadVfsName());
+    // Forward through the table to its last (short) block, through an index with the table's
+    // pages here and there, and backward.
+    EXPECT_EQ(everything(ahead), everything(plain));
+    EXPECT_EQ(byIndex(ahead), byIndex(plain));
+    EXPECT_EQ(rows(ahead, "SELECT k, v FROM t ORDER BY k DESC"), rows(plain, "SELECT k, v FROM t ORDER BY k DESC"));
+    sqlite3_close(ahead);
+    sqlite3_close(plain);
+}
+
+// Another connection changes pages in the middle of the file, and then makes the file shorter,
+// between two readings: the second reading has its changes. Both in SQLite's usual journal mode
+// (the lock for reading is let go between readings) and in write-ahead-log mode (it is not).
+TEST_F(ReadAheadVfsTest, AnotherConnectionsWritesAreReadAfterThem)
+{
+    for (const char *mode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(mode);
+        sqlite3 *writer = open(nullptr);
+        exec(writer, (std::string("PRAGMA journal_mode = ") + mode).c_str());
+        sqlite3 *ahead = open(db::readAheadVfsName());
+        sqlite3 *plain = open(nullptr);
+        const QByteArray before = everything(ahead);
+        EXPECT_EQ(byIndex(ahead), byIndex(plain));
+
+        exec(writer, "UPDATE t SET v = printf('%0150d', -k) WHERE k % 7 = 0");
+        exec(writer, "PRAGMA wal_checkpoint(TRUNCATE)");
+        EXPECT_EQ(last(ahead), last(plain));
+        EXPECT_NE(everything(ahead), before);
+        EXPECT_EQ(everything(ahead), everything(plain));
+        EXPECT_EQ(byIndex(ahead), byIndex(plain));
+
+        everything(ahead);
+        exec(writer, "DELETE FROM t WHERE k > 12000; VACUUM");
+        exec(writer, "PRAGMA wal_checkpoint(TRUNCATE)");
+        EXPECT_EQ(last(ahead), last(plain));
+        EXPECT_EQ(everything(ahead), everything(plain));
+        EXPECT_EQ(byIndex(ahead), byIndex(plain));
+        EXPECT_EQ(rows(ahead, "SELECT COUNT(*) FROM t"), rows(plain, "SELECT COUNT(*) FROM t"));
+
+        everything(ahead);
+        exec(writer, "UPDATE t SET v = 'x' || v WHERE k > 11000");
+        exec(writer, "PRAGMA wal_checkpoint(TRUNCATE)");
+        EXPECT_EQ(last(ahead), last(plain));
+        EXPECT_EQ(everything(ahead), everything(plain));
+        sqlite3_close(plain);
+        sqlite3_close(ahead);
+        exec(writer, "PRAGMA journal_mode = DELETE");
+        sqlite3_close(writer);
+        SetUp(); // the file as it was, for the next mode
+    }
+}
+
+// A connection that holds the file for itself writes and reads its own pages again.
+TEST_F(ReadAheadVfsTest, ItsOwnWritesAreReadBack)
+{
+    sqlite3 *ahead = open(db::readAheadVfsName());
+    exec(ahead, "PRAGMA locking_mode = EXCLUSIVE");
+    const QByteArray before = everything(ahead);
+    exec(ahead, "UPDATE t SET g = g + 1 WHERE k % 3 = 0");
+    const QByteArray tail = last(ahead);
+    EXPECT_NE(everything(ahead), before);
+    const QByteArray after = everything(ahead);
+    sqlite3_close(ahead);
+    sqlite3 *plain = open(nullptr);
+    EXPECT_EQ(everything(plain), after);
+    EXPECT_EQ(last(plain), tail);
+    sqlite3_close(plain);
+}
+
+} // namespace
