@@ -13,17 +13,17 @@
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings, load about 1, medians of sixteen runs): "POR_odprte" 1.35
-// times bare (1.23-1.86), with invoice dates 1.33; "POR_zapadle" 1.18, with invoice dates 1.16;
-// "POR_salodprte" 1.24 (the bare side also marks the overdue partners, as the report does). The
-// reports make two passes over the account's postings (the partners, then their invoices read once
-// for all partners) where the bare side makes one; the second pass runs beside the first on a
-// connection of its own, so the wall-clock time holds the longer pass and the processor time
-// ("cpu_ratio", the whole process) both: 2.1-2.3 times bare. Both sides have a faster and a slower
-// speed for a whole run (the bare side about 175 or 270-300 ms). Before the passes ran side by side
-// (load 10-15): 2.5, 2.5, 2.3, 2.3 and 2.3; before the invoices were read once for all partners:
-// 11.0, 10.7, 9.7, 9.1 and 3.0 (load 6-9). The printer keeps the texts as a printer's painter draws
-// them, without measuring a text whose width nothing needs, in a list with room made first.
+// Recorded for (d) (1,000,000 postings): see the README's table (medians of six runs, the build
+// before in the same runs). The reports make two passes over the account's postings (the partners,
+// then their invoices read once for all partners) where the bare side makes one; the second pass
+// runs beside the first on a connection of its own, so the wall-clock time holds the longer pass
+// and the processor time ("cpu_ratio", the whole process) both. The program's connections read the
+// ledger's pages in blocks where they come in the file's order (the bare side a page at a time, as
+// SQLite does by default): a pass makes about 1,300 reads instead of 27,000, and the reports are at
+// or below bare where the machine gives their two threads two processors. Both sides have a faster
+// and a slower speed for a whole run (the bare side about 160-175 or 260-300 ms). The printer keeps
+// the texts as a printer's painter draws them, without measuring a text whose width nothing needs,
+// in a list with room made first.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"

@@ -86,7 +86,8 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     File *p = ours(f);
     sqlite3_file *down = p->below;
-    if (!p->readsAhead || amount > kBlockBytes / 4)
+    // Within a write transaction every write would let the blocks go again: read as asked.
+    if (!p->readsAhead || amount > kBlockBytes / 4 || p->lock >= SQLITE_LOCK_RESERVED)
         return down->pMethods->xRead(down, buffer, amount, offset);
     if (Block *b = holding(p, offset, amount)) {
         std::memcpy(buffer, b->data + (offset - b->offset), size_t(amount));

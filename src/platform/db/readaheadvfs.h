@@ -5,8 +5,10 @@
 // ledger reads its postings through an index and then their pages of the table, one after the
 // other in the file's order, tens of thousands of pages: the calls, and on a network share their
 // round trips, cost more than the reading itself. Where a read continues the file close after an
-// earlier one, this file system reads 64 KiB at once and answers the next pages from that block;
-// any other read goes to the file as asked.
+// earlier one, this file system reads a block at once (8 to 128 KiB: more where the reading used
+// most of the last blocks, less where it used little, none while it reads here and there) and
+// answers the next pages from it; any other read, and every read within a write transaction, goes
+// to the file as asked.
 //
 // What was read ahead is given out only while nobody else can have written the file since: it is
 // let go when the connection's lock on the file begins or ends (another connection writes only

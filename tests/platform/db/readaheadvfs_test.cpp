@@ -132,21 +132,23 @@ TEST_F(ReadAheadVfsTest, AnotherConnectionsWritesAreReadAfterThem)
     }
 }
 
-// A connection that holds the file for itself writes and reads its own pages again.
+// A connection writes while a reading of its own goes on (its lock for reading stays when the
+// write ends) and reads the pages it wrote.
 TEST_F(ReadAheadVfsTest, ItsOwnWritesAreReadBack)
 {
     sqlite3 *ahead = open(db::readAheadVfsName());
-    exec(ahead, "PRAGMA locking_mode = EXCLUSIVE");
-    const QByteArray before = everything(ahead);
-    exec(ahead, "UPDATE t SET g = g + 1 WHERE k % 3 = 0");
-    const QByteArray tail = last(ahead);
-    EXPECT_NE(everything(ahead), before);
-    const QByteArray after = everything(ahead);
-    sqlite3_close(ahead);
+    sqlite3_stmt *going = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(ahead, "SELECT k, v FROM t ORDER BY k", -1, &going, nullptr), SQLITE_OK);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(sqlite3_step(going), SQLITE_ROW);
+    exec(ahead, "UPDATE t SET v = printf('%0150d', -k) WHERE k <= 2000");
+    const QByteArray first = rows(ahead, "SELECT k, v FROM t WHERE k <= 2500 ORDER BY k");
+    sqlite3_finalize(going);
     sqlite3 *plain = open(nullptr);
-    EXPECT_EQ(everything(plain), after);
-    EXPECT_EQ(last(plain), tail);
+    EXPECT_EQ(first, rows(plain, "SELECT k, v FROM t WHERE k <= 2500 ORDER BY k"));
+    EXPECT_EQ(everything(ahead), everything(plain));
     sqlite3_close(plain);
+    sqlite3_close(ahead);
 }
 
 } // namespace
