@@ -115,6 +115,8 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
         else if (2 * b->served < b->length)
             p->ahead = p->ahead > kLeastBytes ? p->ahead / 2 : 0;
     }
+    if (p->ahead == 0) // read here and there: no block
+        return down->pMethods->xRead(down, buffer, amount, offset);
     if (!b->data)
         b->data = static_cast<char *>(sqlite3_malloc(kBlockBytes));
     b->length = 0;
@@ -225,19 +227,13 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *o
     p->base.pMethods = nullptr;
     p->below = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + ourSize());
     const int rc = g_below->xOpen(g_below, name, p->below, flags, outFlags);
-    if (rc != SQLITE_OK || !p->below->pMethods) {
+    // The methods of the file system below must all be there to be passed on.
+    if (rc != SQLITE_OK || !p->below->pMethods || p->below->pMethods->iVersion < 3) {
         if (p->below->pMethods)
             p->below->pMethods->xClose(p->below);
         p->~File();
         f->pMethods = nullptr;
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
-    }
-    // The methods of the file system below must all be there to be passed on.
-    if (p->below->pMethods->iVersion < 3) {
-        p->below->pMethods->xClose(p->below);
-        p->~File();
-        f->pMethods = nullptr;
-        return SQLITE_CANTOPEN;
     }
     p->readsAhead = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     p->base.pMethods = &kMethods;
