@@ -55,12 +55,19 @@ struct Data {
         cols[2].name = "nalog";
         cols[3].name = "ZNESEK";
         cols[3].type = db::adCurrency;
+        // The statement as the program reads it from its query keeps one text per code for all
+        // the rows that carry it (the reader shares a code column's repeating texts): so here.
+        std::vector<QString> centres;
+        for (int c = 0; c < kCentres; ++c)
+            centres.push_back(centreCode(c));
+        const QString sides[] = {QStringLiteral("P"), QStringLiteral("S")};
         std::vector<std::vector<vb::Variant>> rows;
-        for (int k = 0; k < kKinds; ++k)
+        for (int k = 0; k < kKinds; ++k) {
+            const QString kind = kindCode(k);
             for (int c = 0; c < kCentres; ++c)
-                rows.push_back({vb::Variant(k < kKinds / 4 ? QStringLiteral("P") : QStringLiteral("S")),
-                                vb::Variant(kindCode(k)), vb::Variant(centreCode(c)),
+                rows.push_back({vb::Variant(sides[k < kKinds / 4 ? 0 : 1]), vb::Variant(kind), vb::Variant(centres[size_t(c)]),
                                 vb::Variant(vb::Currency::fromDouble(amountOf(k, c)))});
+        }
         rsObol = db::Recordset::fromRows(cols, rows);
         list = benchsupport::centreList(kCentres, centreCode);
     }

@@ -487,18 +487,16 @@ const vb::Variant &Recordset::fieldValueRefChecked(int index) const
     CellStore &cells = shared_->data.cells;
     const size_t i = row * shared_->data.columns.size() + static_cast<size_t>(c);
     if (cells.typeAt(i) == vb::VarType::Object) {
-        const vb::Variant cell = cells.value(i);
-        if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get()))
+        if (auto *deferred = dynamic_cast<DeferredValue *>(cells.keptValue(i).objectValue().get()))
             cells.set(i, deferred->resolve());
     }
     if (refSlots_.size() < s->fieldColumns.size())
         refSlots_.resize(s->fieldColumns.size());
-    RefSlot &slot = refSlots_[static_cast<size_t>(index)];
-    slot.tag = cells.tagAt(i);
-    slot.payload = cells.payloadAt(i);
-    slot.epoch = cells.epoch();
-    slot.value = cells.value(i);
-    return slot.value;
+    if (CellStore::isKept(cells.tagAt(i)))
+        return cells.keptValue(i);
+    vb::Variant &slot = refSlots_[static_cast<size_t>(index)];
+    slot = cells.value(i);
+    return slot;
 }
 
 vb::Variant Recordset::fieldValueAt(long position, int index) const

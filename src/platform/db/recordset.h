@@ -253,15 +253,21 @@ public:
     // stays valid until the recordset moves, changes or closes, or the same field is read again.
     const vb::Variant &fieldValueRef(int index) const
     {
-        // A stored value of a row not being edited, made the last time this field was read, is
-        // handed out in line; the rest as fieldValue.
+        // A stored cell of a row not being edited is handed out in line: a text as the store
+        // keeps it, another value made into this field's slot; the rest as fieldValue.
         const detail::RowsCore *s = open_ ? rows_ : nullptr;
         if (s && index >= 0 && static_cast<size_t>(index) < refSlots_.size() && !onDeleted_ && pos_ >= 0
             && pos_ < static_cast<long>(view_.size()) && editMode_ == adEditNone) {
-            const RefSlot &slot = refSlots_[static_cast<size_t>(index)];
-            if (s->data.cells.holds(view_[pos_] * s->data.columns.size() + static_cast<size_t>(s->fieldColumns[index]),
-                                    slot.tag, slot.payload, slot.epoch))
-                return slot.value;
+            const CellStore &cells = s->data.cells;
+            const size_t i = view_[pos_] * s->data.columns.size() + static_cast<size_t>(s->fieldColumns[index]);
+            const uint8_t tag = cells.tagAt(i);
+            if (tag == uint8_t(vb::VarType::String))
+                return cells.keptValue(i);
+            if (!CellStore::isKept(tag)) {
+                vb::Variant &slot = refSlots_[static_cast<size_t>(index)];
+                slot = cells.value(i);
+                return slot;
+            }
         }
         return fieldValueRefChecked(index);
     }
@@ -352,14 +358,8 @@ private:
     struct FindCache;
     std::unique_ptr<FindCache> findCache_;
     std::vector<ColumnDef> appended_; // Fields.Append before an open without a source
-    // Per field, the value fieldValueRef last made and the stored cell it was made of.
-    struct RefSlot {
-        uint8_t tag = 0xff; // no cell has it
-        uint64_t payload = 0;
-        uint64_t epoch = 0;
-        vb::Variant value;
-    };
-    mutable std::vector<RefSlot> refSlots_;
+    // Per field, the value fieldValueRef last made of a cell that is not a text or an object.
+    mutable std::vector<vb::Variant> refSlots_;
 };
 
 } // namespace db

@@ -5,7 +5,6 @@
 #include "platform/db/adofilter.h"
 #include "platform/db/dberror.h"
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -80,13 +79,6 @@ FreeBlocks &freeBlocks()
 
 namespace {
 
-std::atomic<uint64_t> lastEpoch{0};
-
-uint64_t nextEpoch()
-{
-    return lastEpoch.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 // A whole block: its values, then its types.
 constexpr size_t kPayloadBytes = CellStore::kBlock * sizeof(uint64_t);
 constexpr size_t kBlockBytes = kPayloadBytes + CellStore::kBlock;
@@ -94,19 +86,19 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 } // namespace
 
-CellStore::CellStore() : epoch_(nextEpoch()) {}
+CellStore::CellStore() = default;
 
 CellStore::CellStore(const CellStore &o) : CellStore()
 {
     reserve(o.size_);
     // A text the other store keeps once for many cells is kept once here too.
-    std::unordered_map<uint64_t, const QString *> texts;
+    std::unordered_map<uint64_t, const vb::Variant *> texts;
     for (size_t i = 0; i < o.size_; ++i) {
         const uint8_t tag = o.tagAt(i);
         if (tag == uint8_t(vb::VarType::String)) {
-            const QString *&kept = texts[o.payloadAt(i)];
+            const vb::Variant *&kept = texts[o.payloadAt(i)];
             if (!kept)
-                kept = keepText(*reinterpret_cast<const QString *>(o.payloadAt(i)));
+                kept = keepText(o.keptValue(i).stringValue());
             pushText(kept);
         } else if (tag == uint8_t(vb::VarType::Object)) {
             push_back(o.value(i));
@@ -116,40 +108,16 @@ CellStore::CellStore(const CellStore &o) : CellStore()
     }
 }
 
-vb::Variant CellStore::make(uint8_t tag, uint64_t payload)
-{
-    switch (static_cast<vb::VarType>(tag)) {
-    case vb::VarType::Empty: return vb::Variant();
-    case vb::VarType::Null: return vb::Variant::null();
-    case vb::VarType::Boolean: return vb::Variant(payload != 0);
-    case vb::VarType::Integer: return vb::Variant::integer(static_cast<int16_t>(static_cast<int64_t>(payload)));
-    case vb::VarType::Long: return vb::Variant::lng(static_cast<int32_t>(static_cast<int64_t>(payload)));
-    case vb::VarType::Double: return vb::Variant(std::bit_cast<double>(payload));
-    case vb::VarType::Currency: return vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(payload)));
-    case vb::VarType::Date: return vb::Variant(vb::Date{std::bit_cast<double>(payload)});
-    case vb::VarType::String: return vb::Variant(*reinterpret_cast<const QString *>(payload));
-    case vb::VarType::Object: return vb::Variant(*reinterpret_cast<const std::shared_ptr<vb::Object> *>(payload));
-    }
-    return vb::Variant();
-}
-
 CellStore::Cell CellStore::encode(const vb::Variant &v)
 {
     const uint8_t tag = static_cast<uint8_t>(v.type());
-    switch (v.type()) {
-    case vb::VarType::Empty: case vb::VarType::Null:
-        return {tag, 0};
-    case vb::VarType::Boolean: case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Currency:
-        return {tag, static_cast<uint64_t>(v.intValue())};
-    case vb::VarType::Double: case vb::VarType::Date:
-        return {tag, std::bit_cast<uint64_t>(v.doubleValue())};
-    case vb::VarType::String:
+    if (v.isString())
         return {tag, reinterpret_cast<uintptr_t>(keepText(v.stringValue()))};
-    case vb::VarType::Object:
-        objects_.push_back(v.objectValue());
+    if (v.isObject()) {
+        objects_.push_back(v);
         return {tag, reinterpret_cast<uintptr_t>(&objects_.back())};
     }
-    return {0, 0};
+    return {tag, v.rawBits()};
 }
 
 CellStore::Block CellStore::allocate(size_t cells)
@@ -213,9 +181,8 @@ void CellStore::resize(size_t n)
         firstCapacity_ = 0;
         tail_ = tailEnd_ = 0;
         if (!texts_.empty() || !objects_.empty()) {
-            std::deque<QString>().swap(texts_);
-            std::deque<std::shared_ptr<vb::Object>>().swap(objects_);
-            epoch_ = nextEpoch();
+            std::deque<vb::Variant>().swap(texts_);
+            std::deque<vb::Variant>().swap(objects_);
         }
     } else {
         tail_ = (blocks_.size() - 1) << kShift;

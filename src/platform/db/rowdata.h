@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +28,11 @@ namespace db {
 // by whole blocks instead of being copied into a larger array each time it fills. A cell is kept
 // in 9 bytes: a byte naming its type and 8 bytes of value (a number, a date, a Currency's count
 // of ten-thousandths and a Boolean as they are; a text or an object as the address of its copy
-// in the store's own list of texts or objects, where a text read many times is kept once). The
-// value is made when a cell is read. A block holds 262,144 cells (its values, 2 MB, first, on
-// huge pages where the system offers them, then its types); the first block starts at the size
-// asked for, or small, and grows as an array does until it is whole, so that a result of a few
-// rows takes little.
+// in the store's own list of texts or objects, where a text read many times is kept once). A
+// text or an object is read as the store keeps it; another value is made when its cell is read.
+// A block holds 262,144 cells (its values, 2 MB, first, on huge pages where the system offers
+// them, then its types); the first block starts at the size asked for, or small, and grows as an
+// array does until it is whole, so that a result of a few rows takes little.
 class CellStore {
 public:
     using value_type = vb::Variant;
@@ -128,7 +129,6 @@ public:
         std::swap(tailEnd_, o.tailEnd_);
         texts_.swap(o.texts_);
         objects_.swap(o.objects_);
-        std::swap(epoch_, o.epoch_);
     }
 
     size_t size() const { return size_; }
@@ -143,18 +143,9 @@ public:
     // The value of a cell, made now.
     vb::Variant value(size_t i) const { return make(tagAt(i), payloadAt(i)); }
     vb::VarType typeAt(size_t i) const { return static_cast<vb::VarType>(tagAt(i)); }
-    // The cell as stored: its type and its 8 bytes. Two reads of a store that give the same
-    // three (with the store's epoch) give the same value.
+    // The cell as stored: its type and its 8 bytes.
     uint8_t tagAt(size_t i) const { return blocks_[i >> kShift].tags[i & kMask]; }
     uint64_t payloadAt(size_t i) const { return blocks_[i >> kShift].payload[i & kMask]; }
-    // Differs between any two stores, and for one store once its texts and objects are let go:
-    // a text's or an object's cell is the same value only under the same epoch.
-    uint64_t epoch() const { return epoch_; }
-    bool holds(size_t i, uint8_t tag, uint64_t payload, uint64_t epoch) const
-    {
-        const Block &b = blocks_[i >> kShift];
-        return b.tags[i & kMask] == tag && b.payload[i & kMask] == payload && epoch == epoch_;
-    }
 
     // Writes a value into a cell. A text or an object replaced stays in the store until it is
     // emptied (edits are few against the cells read).
@@ -187,12 +178,19 @@ public:
     }
     // A text kept in the store, to be given to cells by pushText: a text that repeats from row
     // to row is kept once.
-    const QString *keepText(const QString &s)
+    const vb::Variant *keepText(const QString &s)
     {
-        texts_.push_back(s);
+        texts_.emplace_back(s);
         return &texts_.back();
     }
-    void pushText(const QString *kept) { append(uint8_t(vb::VarType::String), reinterpret_cast<uintptr_t>(kept)); }
+    void pushText(const vb::Variant *kept) { append(uint8_t(vb::VarType::String), reinterpret_cast<uintptr_t>(kept)); }
+    // A text's or an object's cell holds the address of a value the store keeps whole: such a
+    // cell is read without a copy (keptValue) as long as the store keeps its texts.
+    static bool isKept(uint8_t tag)
+    {
+        return tag == uint8_t(vb::VarType::String) || tag == uint8_t(vb::VarType::Object);
+    }
+    const vb::Variant &keptValue(size_t i) const { return *reinterpret_cast<const vb::Variant *>(payloadAt(i)); }
 
     // Makes room for n cells in all: the first block of an empty store is made that size (up to
     // a whole block), and the table of blocks is sized for them.
@@ -211,7 +209,12 @@ private:
         uint64_t payload;
     };
 
-    static vb::Variant make(uint8_t tag, uint64_t payload);
+    static vb::Variant make(uint8_t tag, uint64_t payload)
+    {
+        if (isKept(tag))
+            return *reinterpret_cast<const vb::Variant *>(payload);
+        return vb::Variant::fromRawBits(static_cast<vb::VarType>(tag), payload);
+    }
     Cell encode(const vb::Variant &v);
     void append(uint8_t tag, uint64_t payload)
     {
@@ -235,9 +238,8 @@ private:
     size_t firstCapacity_ = 0; // cells the first block holds (kBlock once it is whole)
     size_t tail_ = 0;          // the index of the last block's first cell
     size_t tailEnd_ = 0;       // one past the last cell the blocks hold
-    std::deque<QString> texts_;
-    std::deque<std::shared_ptr<vb::Object>> objects_;
-    uint64_t epoch_ = 0;
+    std::deque<vb::Variant> texts_;   // each a String
+    std::deque<vb::Variant> objects_; // each an Object
 };
 
 // One column of a result: what the recordset shows as a Field, and where it comes from so

@@ -386,8 +386,8 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // too many distinct values (descriptions), and in the long texts, a value equal to the one
     // of the row before shares that row's string.
     // The texts are kept by the cells' store; the tables below point into it.
-    std::vector<QHash<QByteArray, const QString *>> shared(n);
-    std::vector<QHash<quint64, const QString *>> sharedShort(n);
+    std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
+    std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
     std::vector<char> sharing(n, 0);
     std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
     for (int i = 0; i < n; ++i) {
@@ -401,7 +401,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     }
     struct Previous {
         std::string bytes;
-        const QString *value = nullptr;
+        const vb::Variant *value = nullptr;
     };
     std::vector<Previous> previous(n);
     constexpr int kMaxShared = 4096;
@@ -433,7 +433,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         cells.pushText(it.value());
                         continue;
                     }
-                    const QString *value = cells.keepText(QString::fromUtf8(p, len));
+                    const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         sharedShort[i].insert(key, value);
                     else
@@ -444,7 +444,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 const QByteArray key = QByteArray::fromRawData(p, len);
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
-                    const QString *value = cells.keepText(QString::fromUtf8(p, len));
+                    const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (shared[i].size() + sharedShort[i].size() < kMaxShared)
                         shared[i].insert(QByteArray(p, len), value);
                     else

@@ -4,6 +4,7 @@
 // Conversions and comparisons follow VB under the Slovenian regional settings (regional.h).
 #include <QString>
 
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <memory>
@@ -136,6 +137,22 @@ public:
     static Variant null() { Variant v; v.type_ = VarType::Null; return v; }
     static Variant integer(int16_t v) { Variant r; r.type_ = VarType::Integer; r.i_ = v; return r; }
     static Variant lng(int32_t v) { Variant r; r.type_ = VarType::Long; r.i_ = v; return r; }
+    // A value that holds no text or object as 8 bytes beside its type (how a store of cells keeps
+    // it) and made again of them.
+    uint64_t rawBits() const
+    {
+        return holdsDouble() ? std::bit_cast<uint64_t>(d_) : holdsInteger() ? static_cast<uint64_t>(i_) : 0;
+    }
+    static Variant fromRawBits(VarType t, uint64_t bits)
+    {
+        Variant r;
+        r.type_ = t;
+        if (r.holdsDouble())
+            r.d_ = std::bit_cast<double>(bits);
+        else
+            r.i_ = static_cast<int64_t>(bits);
+        return r;
+    }
 
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }

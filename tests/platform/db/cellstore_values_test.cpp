@@ -118,7 +118,7 @@ TEST(CellStoreValues, OverwrittenCellsReadTheLastValue)
 TEST(CellStoreValues, TextsKeptOnceStaySharedInACopy)
 {
     CellStore s;
-    const QString *kept = s.keepText(QStringLiteral("Vijak M8"));
+    const vb::Variant *kept = s.keepText(QStringLiteral("Vijak M8"));
     for (int i = 0; i < 1000; ++i)
         s.pushText(kept);
     const CellStore copy = s;
