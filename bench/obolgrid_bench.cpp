@@ -2,6 +2,13 @@
 // (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
 // BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
 // (target: at most 1.5); BM_PolniTab and BM_BareGrid time each alone.
+// Recorded on 14 December 2026 (8 cores, load 1-7, runs taken in turn with the build before):
+// fill 1.28-1.36 ms against 0.91-0.95 ms bare, ratio 1.40 (1.38-1.45), and in a slower hour of
+// the machine 1.9-2.3 ms against 1.3-1.5 ms, ratio 1.46-1.49; the build before 1.70-1.75 in the
+// same runs. A text of a result is now read in place as the store keeps it (the walk copied each
+// record's kind and code into a new value and let it go), and the statement here keeps one text
+// per code as the program's reader does (the build before with that statement: 1.67-1.71). The
+// build of the day before had come to 1.68-1.72 since the cells were kept in 9 bytes.
 // Recorded on 13 December 2026 (8 cores, load average 2-5, medians of 5 repetitions, six
 // runs taken in turn with the build before): fill 1.28-1.35 ms against 0.93-0.97 ms bare,
 // ratio 1.35-1.39; the build before, in the same runs, 1.39-1.48 ms against 0.94-0.98 ms,
