@@ -70,8 +70,9 @@ TEST_F(GraphsPeriodTest, APeriodWithoutDataClearsTheGraphAndSaysSo)
         EXPECT_FALSE(w->GRAPH1->textVisible(chart::TextBox::Title));
         EXPECT_TRUE(legendRows().isEmpty());
         EXPECT_TRUE(button->isEnabled());
-        if (button == w->Command2)
+        if (button == w->Command2) {
             EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/graphs-nodata.png"));
+        }
 
         // The year with data draws again.
         w->datumod->setMaskedText("01.01.2011");

@@ -338,8 +338,9 @@ TEST_F(VplanTest, EnterGoesOnFromTheAmountAndNameBoxes)
         QApplication::processEvents();
         EXPECT_EQ(b->text(), QString::fromLatin1(c.shown));
         EXPECT_FALSE(b->hasFocus());
-        if (c.next)
+        if (c.next) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.next));
+        }
     }
 }
 

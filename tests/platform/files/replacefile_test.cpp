@@ -92,10 +92,11 @@ TEST(ReplaceFile, ADiskThatTakesNothingMoreKeepsTheOldFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("[FIRMA]\r\nIME=Stara\r\n");
         }
-        if (c.block == Block::Full)
+        if (c.block == Block::Full) {
             disk.fill();
-        else if (c.block == Block::ReadOnly)
+        } else if (c.block == Block::ReadOnly) {
             ASSERT_TRUE(disk.makeReadOnly());
+        }
         const QStringList before = entries(disk.path());
         QString why;
         EXPECT_FALSE(files::replaceFile(file, QByteArray(c.size, 'n'), &why));

@@ -53,7 +53,7 @@ TEST(SharedIni, AWriterThatDiedOnAnotherComputerHoldsNothing)
 {
     if (!testsupport::accountsAvailable())
         GTEST_SKIP() << "a child with a host name of its own needs a test run as root";
-    for (const QString how : {QStringLiteral("qlockfile"), QStringLiteral("record")}) {
+    for (const QString &how : {QStringLiteral("qlockfile"), QStringLiteral("record")}) {
         SCOPED_TRACE(how.toStdString());
         testsupport::TempDir dir;
         const QString file = dir.write(QStringLiteral("ZEV.ini"), "[PROGRAM]\r\nTISK=XP\r\n");

@@ -276,8 +276,9 @@ TEST(RtfRoundTrip, EachRunKeepsAllItsProperties)
         const bool coloured = f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush
                               && f.foreground().color() != QColor(Qt::black);
         EXPECT_EQ(coloured, r.colour.isValid());
-        if (r.colour.isValid())
+        if (r.colour.isValid()) {
             EXPECT_EQ(f.foreground().color(), r.colour);
+        }
     }
 }
 
