@@ -86,9 +86,10 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
 {
     File *p = ours(f);
     sqlite3_file *down = p->below;
+    const auto asAsked = [&] { return down->pMethods->xRead(down, buffer, amount, offset); };
     // Within a write transaction every write would let the blocks go again: read as asked.
     if (!p->readsAhead || amount > kBlockBytes / 4 || p->lock >= SQLITE_LOCK_RESERVED)
-        return down->pMethods->xRead(down, buffer, amount, offset);
+        return asAsked();
     if (Block *b = holding(p, offset, amount)) {
         std::memcpy(buffer, b->data + (offset - b->offset), size_t(amount));
         b->served += amount;
@@ -104,7 +105,7 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
     }
     p->lastEnd = offset + amount;
     if (!forward)
-        return down->pMethods->xRead(down, buffer, amount, offset);
+        return asAsked();
     Block *b = std::min_element(std::begin(p->blocks), std::end(p->blocks),
                                 [](const Block &x, const Block &y) { return x.used < y.used; });
     // The block let go tells how much of a block the reading uses: read more ahead where it used
@@ -116,12 +117,12 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
             p->ahead = p->ahead > kLeastBytes ? p->ahead / 2 : 0;
     }
     if (p->ahead == 0) // read here and there: no block
-        return down->pMethods->xRead(down, buffer, amount, offset);
+        return asAsked();
     if (!b->data)
         b->data = static_cast<char *>(sqlite3_malloc(kBlockBytes));
     b->length = 0;
     if (!b->data)
-        return down->pMethods->xRead(down, buffer, amount, offset);
+        return asAsked();
     const int want = std::max(p->ahead, amount);
     int rc = down->pMethods->xRead(down, b->data, want, offset);
     if (rc == SQLITE_IOERR_SHORT_READ) {
@@ -136,7 +137,7 @@ int readFile(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
     if (rc != SQLITE_OK || amount > b->length) {
         // An error, or a read past the end: the file system below answers as it does.
         b->length = 0;
-        return down->pMethods->xRead(down, buffer, amount, offset);
+        return asAsked();
     }
     b->offset = offset;
     b->served = amount;

@@ -492,11 +492,7 @@ const vb::Variant &Recordset::fieldValueRefChecked(int index) const
     }
     if (refSlots_.size() < s->fieldColumns.size())
         refSlots_.resize(s->fieldColumns.size());
-    if (CellStore::isKept(cells.tagAt(i)))
-        return cells.keptValue(i);
-    vb::Variant &slot = refSlots_[static_cast<size_t>(index)];
-    slot = cells.value(i);
-    return slot;
+    return storedRef(cells, i, index);
 }
 
 vb::Variant Recordset::fieldValueAt(long position, int index) const

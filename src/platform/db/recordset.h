@@ -260,14 +260,8 @@ public:
             && pos_ < static_cast<long>(view_.size()) && editMode_ == adEditNone) {
             const CellStore &cells = s->data.cells;
             const size_t i = view_[pos_] * s->data.columns.size() + static_cast<size_t>(s->fieldColumns[index]);
-            const uint8_t tag = cells.tagAt(i);
-            if (tag == uint8_t(vb::VarType::String))
-                return cells.keptValue(i);
-            if (!CellStore::isKept(tag)) {
-                vb::Variant &slot = refSlots_[static_cast<size_t>(index)];
-                slot = cells.value(i);
-                return slot;
-            }
+            if (cells.typeAt(i) != vb::VarType::Object) // an object may stand for a value still to be read
+                return storedRef(cells, i, index);
         }
         return fieldValueRefChecked(index);
     }
@@ -297,6 +291,16 @@ private:
     [[noreturn]] static void raiseClosed();
     void moveNextChecked();
     const vb::Variant &fieldValueRefChecked(int index) const;
+    // A stored cell as fieldValueRef hands it out: a text or an object as the store keeps it,
+    // another value made into the field's slot.
+    const vb::Variant &storedRef(const CellStore &cells, size_t i, int index) const
+    {
+        if (CellStore::isKept(cells.tagAt(i)))
+            return cells.keptValue(i);
+        vb::Variant &slot = refSlots_[static_cast<size_t>(index)];
+        slot = cells.value(i);
+        return slot;
+    }
     size_t currentRow() const; // 3021 without a current row
     bool hasCurrentRow() const;
     int columnIndexOfField(int fieldIndex) const;
