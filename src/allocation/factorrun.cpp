@@ -130,29 +130,23 @@ void run(Host &host, const FactorChoice &c)
                   ui::vbExclamation, QStringLiteral("Delitev"));
         return;
     }
-    // Each share is rounded to the cent; what the rounding leaves over goes to the largest.
+    // Each share is rounded to the cent. The three parts divide the whole overhead (each base is
+    // the sum of the same centres' values), so what the rounding leaves over goes to the largest
+    // and the shares add up to what was closed.
     struct Share {
         QString strm;
         vb::Currency znesek;
     };
     std::vector<Share> planned;
-    double unrounded = 0;
-    auto raw = [](vb::Currency value, vb::Currency total, vb::Currency overhead, double weight) {
-        return value.toDouble() / total.toDouble() * overhead.toDouble() * weight;
-    };
     while (!centres->EOF()) {
         const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-            runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
-                                  QStringLiteral("Opozorilo"));
+            runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
             vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
-            unrounded += raw(field("place"), wages, overhead, 0.3) + raw(field("prihodki"), revenues, overhead, 0.2);
             const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
-            if (va > zero) {
+            if (va > zero)
                 znesek += part(va, added, overhead, 0.5);
-                unrounded += raw(va, added, overhead, 0.5);
-            }
             planned.push_back({strm.trimmed(), znesek});
         }
         centres->MoveNext();
@@ -160,7 +154,7 @@ void run(Host &host, const FactorChoice &c)
     std::vector<vb::Currency *> amounts;
     for (Share &s : planned)
         amounts.push_back(&s.znesek);
-    settleRounding(amounts, roundCents(unrounded));
+    settleRounding(amounts, overhead);
     for (const Share &s : planned)
         writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();
