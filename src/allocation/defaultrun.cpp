@@ -59,7 +59,6 @@ void run(Host &host)
     if (!wages->EOF()) {
         // 6. Preparing.
         core::HourglassOn();
-        auto out = openObolAppend();
         const vb::Date datum = endDate(host);
         const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
                                             "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
@@ -68,7 +67,9 @@ void run(Host &host)
                                            : head + table + QStringLiteral("  group by strm "));
         auto nalogi = openNalogi();
         vb::Currency overhead;
-        // 7. Closing the overhead cost centres in deficit.
+        // 7. Closing the overhead cost centres in deficit (written with the shares, once they are
+        // known to add up).
+        std::vector<ObolRow> closing;
         while (!centres->EOF()) {
             const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
             const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
@@ -76,9 +77,8 @@ void run(Host &host)
             if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
                 core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && stroski > prihodki) {
                 overhead += stroski - prihodki;
-                writeRow(*out, datum,
-                         {strm.trimmed(), kinds->prihodek, stroski - prihodki, QStringLiteral("REŽIJSKI PRIHODKI"),
-                          QStringLiteral("R"), {}, {}});
+                closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
+                                   QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
             }
             centres->MoveNext();
         }
@@ -185,6 +185,9 @@ void run(Host &host)
         for (Share &s : shares)
             amounts.push_back(&s.znesek);
         settleRounding(amounts, roundCents(wholeOverhead ? unrounded / factorSum : unrounded));
+        auto out = openObolAppend();
+        for (const ObolRow &r : closing)
+            writeRow(*out, datum, r);
         for (const Share &s : shares) {
             writeRow(*out, datum,
                      {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});

@@ -53,7 +53,6 @@ void run(Host &host, const FactorChoice &c)
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
     core::HourglassOn();
-    auto out = openObolAppend();
     const vb::Date datum = endDate(host);
     const QString vsp = core::settings().obolVspTable;
     auto centres = openSums(
@@ -65,6 +64,8 @@ void run(Host &host, const FactorChoice &c)
     auto nalogi = openNalogi();
     const vb::Currency zero;
     vb::Currency overhead, revenues, wages, added;
+    // The closing rows, written with the shares once the overhead can be shared.
+    std::vector<ObolRow> closing;
     auto field = [&](const char *name) { return core::NzCurrency(centres->Fields(QString::fromLatin1(name))); };
     // 5. - 6. The totals of the productive centres, the amounts of the overhead centres.
     while (!centres->EOF()) {
@@ -94,9 +95,8 @@ void run(Host &host, const FactorChoice &c)
                     amount = balance;
                 if (amount != zero) {
                     overhead += amount;
-                    writeRow(*out, datum,
-                             {strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
-                              QStringLiteral("R"), {}, {}});
+                    closing.push_back({strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
+                                       QStringLiteral("R"), {}, {}});
                 }
             } else {
                 revenues += field("prihodki");
@@ -122,7 +122,6 @@ void run(Host &host, const FactorChoice &c)
             reasons << QStringLiteral("mesec nima prihodkov");
         if (added == zero)
             reasons << QStringLiteral("dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")");
-        out->Close();
         runNotice(QStringLiteral("Delitev s faktorji ni izvedena: ") + reasons.join(QStringLiteral(", ")) +
                       QStringLiteral(". Režijskih stroškov ") +
                       vb::Format(vb::Variant(overhead), QStringLiteral("###,###,##0.00")) +
@@ -155,6 +154,9 @@ void run(Host &host, const FactorChoice &c)
     for (Share &s : planned)
         amounts.push_back(&s.znesek);
     settleRounding(amounts, overhead);
+    auto out = openObolAppend();
+    for (const ObolRow &r : closing)
+        writeRow(*out, datum, r);
     for (const Share &s : planned)
         writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();
