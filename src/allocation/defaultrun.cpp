@@ -11,7 +11,6 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/format.h"
 
-
 namespace allocation {
 
 namespace {

@@ -119,13 +119,14 @@ struct RunKind {
     const char *name;
     allocation::Window win;
     std::function<void(allocation::Host &, Situation)> run;
-    // By situation: the beginning of the question or refusal the run must stop with, or nullptr
-    // when it must allocate and balance.
+    // By situation: (a part of) the question or refusal the run must stop with, or nullptr when
+    // it must allocate and balance.
     const char *stop[Situations];
 };
 
 const char *const kKeys = "Ključi delitve se ne izidejo:";
 const char *const kNoBasis = "Delitev ni izvedena: osnova za delitev";
+const char *const kSectorBase = "Delitev sektorjev se ne izide:\r\nSektor 2: v osnovi ostanejo mesta, ki ne nosijo deleža (2200)";
 
 void defaultRun(allocation::Host &h, Situation) { allocation::VGPDELITEV(h); }
 void sectorRun(allocation::Host &h, Situation) { allocation::VGPsektorDELITEV(h); }
@@ -150,8 +151,8 @@ using W = allocation::Window;
 const RunKind kRuns[] = {
     {"default/month", W::Cumulative, defaultRun, {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, nullptr}},
     {"default/period", W::Period, defaultRun, {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, nullptr}},
-    {"sector/month", W::Cumulative, sectorRun, {nullptr, "Delitev sektorjev se ne izide", nullptr, nullptr, nullptr}},
-    {"sector/period", W::Period, sectorRun, {nullptr, "Delitev sektorjev se ne izide", nullptr, nullptr, nullptr}},
+    {"sector/month", W::Cumulative, sectorRun, {nullptr, kSectorBase, nullptr, nullptr, nullptr}},
+    {"sector/period", W::Period, sectorRun, {nullptr, kSectorBase, nullptr, nullptr, nullptr}},
     {"keys/month", W::Cumulative, keyRun, {kKeys, nullptr, nullptr, nullptr, nullptr}},
     {"keys/period", W::Period, keyRun, {kKeys, nullptr, nullptr, nullptr, nullptr}},
     {"factors", W::Cumulative, factorRun, {nullptr, "VNESI SMISELN FAKTOR !", nullptr, nullptr, "Delitev s faktorji ni izvedena"}},
