@@ -291,4 +291,33 @@ const char *readAheadVfsName()
     return name;
 }
 
+QByteArray readFileStart(const QString &file, int length)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(readAheadVfsName());
+    if (!vfs || length <= 0)
+        return {};
+    // A database file's name as SQLite hands it to its file system (with room for parameters).
+    const QByteArray path = file.toUtf8();
+    const char *name = sqlite3_create_filename(path.constData(), "", "", 0, nullptr);
+    auto *f = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    QByteArray out;
+    if (name && f) {
+        std::memset(f, 0, size_t(vfs->szOsFile));
+        int flags = 0;
+        if (vfs->xOpen(vfs, name, f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK) {
+            sqlite3_int64 size = 0;
+            if (f->pMethods->xFileSize(f, &size) == SQLITE_OK && size > 0) {
+                out.resize(qsizetype(std::min<sqlite3_int64>(size, length)));
+                if (f->pMethods->xRead(f, out.data(), int(out.size()), 0) != SQLITE_OK)
+                    out.clear();
+            }
+        }
+        if (f->pMethods)
+            f->pMethods->xClose(f);
+    }
+    sqlite3_free(f);
+    sqlite3_free_filename(name);
+    return out;
+}
+
 } // namespace db

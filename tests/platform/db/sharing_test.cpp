@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -171,6 +174,83 @@ TEST(SharedDatabase, AFileHeldForReplacingIsOpenedByNoOtherUserAndRefusedWhileOt
         }
     }
     EXPECT_NO_THROW(db::ExclusiveFileUse{path});
+}
+
+// Another program: tries once to take the database named in its task for itself (as a program
+// that commits takes it) and says what SQLite answered ("took:0" when it got it).
+TEST(SharedDatabaseOtherProgram, DISABLED_TakesTheFile)
+{
+    const QByteArray path = qgetenv("ZEV_TEST_TAKE_DB");
+    ASSERT_FALSE(path.isEmpty());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    std::printf("took:%d\n", rc);
+    std::fflush(stdout);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// What SharedDatabaseOtherProgram.TakesTheFile answered on the file; -1 when it said nothing.
+int takenByAnotherProcess(const QString &path)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZEV_TEST_TAKE_DB"), path);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=SharedDatabaseOtherProgram.DISABLED_TakesTheFile"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QByteArray out = p.readAllStandardOutput();
+    const int at = out.indexOf("took:");
+    return at < 0 ? -1 : out.mid(at + 5, out.indexOf('\n', at) - at - 5).toInt();
+}
+
+// The locks SQLite holds for a connection belong to the process: whatever else of the process
+// opens and closes the same file (a report's own connection, an attachment) must leave them,
+// or another program writes inside the transaction.
+TEST(SharedDatabase, ATransactionKeepsOtherProgramsOutWhateverElseTheProcessOpens)
+{
+    struct Case {
+        const char *what;
+        const char *holderFile; // the holder's own database; it writes into GK.MDB
+        std::function<void(dbtest::Fixture &)> meanwhile;
+    };
+    const std::vector<Case> cases{
+        {"a second connection to the file", "GK.MDB", [](dbtest::Fixture &f) { f.open("GK.MDB")->Close(); }},
+        {"the file attached to another connection", "GK.MDB",
+         [](dbtest::Fixture &f) {
+             auto other = f.open("ZEV.MDB");
+             other->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+             other->Close();
+         }},
+        {"the file to be attached when another connection is used", "GK.MDB",
+         [](dbtest::Fixture &f) {
+             auto other = f.open("ZEV.MDB");
+             other->AttachDatabaseWhenUsed(QStringLiteral("GK"), f.path("GK.MDB"));
+             other->Close();
+         }},
+        {"a connection to the file that the writer has attached", "ZEV.MDB", [](dbtest::Fixture &f) { f.open("GK.MDB")->Close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dbtest::Fixture f;
+        f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+        const QString ledger = f.create("GK.MDB", "CREATE TABLE g (k INTEGER);");
+        auto writer = f.open(QString::fromLatin1(c.holderFile));
+        const bool attached = QString::fromLatin1(c.holderFile) != QLatin1String("GK.MDB");
+        if (attached)
+            writer->AttachDatabase(QStringLiteral("GK"), ledger);
+        writer->BeginTrans();
+        writer->Execute(attached ? QStringLiteral("INSERT INTO GK.g VALUES (1)") : QStringLiteral("INSERT INTO g VALUES (1)"));
+        ASSERT_EQ(takenByAnotherProcess(ledger), SQLITE_BUSY);
+        c.meanwhile(f);
+        EXPECT_EQ(takenByAnotherProcess(ledger), SQLITE_BUSY);
+        writer->CommitTrans();
+        EXPECT_EQ(dbtest::queryText(ledger, "SELECT count(*) FROM g"), "1");
+        writer->Close();
+    }
 }
 
 TEST(SharedDatabase, AConnectionWhoseFileWasReplacedSaysSo)
