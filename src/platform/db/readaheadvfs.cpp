@@ -222,12 +222,32 @@ const sqlite3_io_methods kMethods = {
     shmMap,      shmLock,      shmBarrier,          shmUnmap,     fetch,      unfetch,
 };
 
+// Whether a file just opened is a journal that SQLite opened to begin a write and got for reading
+// only: one left by a program of another account that ended before its write reached the
+// database, in a folder that does not keep files in the users' group. SQLite holds the
+// database's write lock at that moment and overwrites whatever journal is there (one that had to
+// be played back was played back, or refused, before); read-only, every write would fail.
+bool staleJournalReadOnly(int flags, int opened)
+{
+    const int beginsWrite = SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    return (flags & beginsWrite) == beginsWrite && (opened & SQLITE_OPEN_READONLY) != 0;
+}
+
 int openFile(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
 {
     File *p = new (f) File{};
     p->base.pMethods = nullptr;
     p->below = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + ourSize());
-    const int rc = g_below->xOpen(g_below, name, p->below, flags, outFlags);
+    int opened = 0;
+    int rc = g_below->xOpen(g_below, name, p->below, flags, &opened);
+    if (rc == SQLITE_OK && p->below->pMethods && staleJournalReadOnly(flags, opened)) {
+        // Replaced by a journal of this account, as SQLite replaces its own.
+        p->below->pMethods->xClose(p->below);
+        g_below->xDelete(g_below, name, 0);
+        rc = g_below->xOpen(g_below, name, p->below, flags, &opened);
+    }
+    if (outFlags)
+        *outFlags = opened;
     // The methods of the file system below must all be there to be passed on.
     if (rc != SQLITE_OK || !p->below->pMethods || p->below->pMethods->iVersion < 3) {
         if (p->below->pMethods)

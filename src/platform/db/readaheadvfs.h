@@ -14,7 +14,8 @@
 // let go when the connection's lock on the file begins or ends (another connection writes only
 // while no one holds a lock to read it), when this connection writes, truncates or asks the file
 // anything, and for good once the file is in write-ahead-log mode (there the lock for reading is
-// held across transactions). The journals and temporary files are read as they are.
+// held across transactions). The journals and temporary files are read as they are; a journal
+// that a write finds left behind and may not write (another account's) is replaced.
 #include <QByteArray>
 #include <QString>
 
