@@ -5,9 +5,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/error.h"
-
-#include <QCoreApplication>
-#include <QProcess>
+#include "support/childprocess.h"
 
 #include <sqlite3.h>
 
@@ -132,19 +130,21 @@ TEST(SharedDatabaseOtherUser, DISABLED_Opens)
     std::printf("opened:%ld\n", number);
 }
 
-// Runs SharedDatabaseOtherUser.Opens on the file and gives the number it printed.
+// Runs the child test `test` on the file `path` (in the variable `variable`) and gives the number
+// it printed after `word`; -1 when it printed none.
+long childAnswer(const char *test, const char *variable, const QString &path, const QByteArray &word)
+{
+    auto p = testsupport::startChildTest(QString::fromLatin1(test), {{QString::fromLatin1(variable), path}});
+    if (!p->waitForFinished(60000))
+        return -1;
+    const QByteArray out = p->readAll();
+    const int at = out.indexOf(word);
+    return at < 0 ? -1 : out.mid(at + word.size(), out.indexOf('\n', at) - at - word.size()).toLong();
+}
+
 long openInAnotherProcess(const QString &path)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEV_TEST_OPEN_DB"), path);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SharedDatabaseOtherUser.DISABLED_Opens"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!p.waitForFinished(60000))
-        return -1;
-    const QByteArray out = p.readAllStandardOutput();
-    const int at = out.indexOf("opened:");
-    return at < 0 ? -1 : out.mid(at + 7, out.indexOf('\n', at) - at - 7).toLong();
+    return childAnswer("SharedDatabaseOtherUser.DISABLED_Opens", "ZEV_TEST_OPEN_DB", path, "opened:");
 }
 
 TEST(SharedDatabase, AFileHeldForReplacingIsOpenedByNoOtherUserAndRefusedWhileOthersHaveItOpen)
@@ -191,20 +191,9 @@ TEST(SharedDatabaseOtherProgram, DISABLED_TakesTheFile)
     sqlite3_close(db);
 }
 
-// What SharedDatabaseOtherProgram.TakesTheFile answered on the file; -1 when it said nothing.
-int takenByAnotherProcess(const QString &path)
+long takenByAnotherProcess(const QString &path)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEV_TEST_TAKE_DB"), path);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=SharedDatabaseOtherProgram.DISABLED_TakesTheFile"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!p.waitForFinished(60000))
-        return -1;
-    const QByteArray out = p.readAllStandardOutput();
-    const int at = out.indexOf("took:");
-    return at < 0 ? -1 : out.mid(at + 5, out.indexOf('\n', at) - at - 5).toInt();
+    return childAnswer("SharedDatabaseOtherProgram.DISABLED_TakesTheFile", "ZEV_TEST_TAKE_DB", path, "took:");
 }
 
 // The locks SQLite holds for a connection belong to the process: whatever else of the process
