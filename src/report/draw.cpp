@@ -6,6 +6,9 @@ namespace report {
 
 void MojGDIfun(EngineState &st, const QString &procname, int calltype, const QVariant &args)
 {
+    // An output held back keeps nothing: no entry of the preview's page list either.
+    if (st.heldPrinter)
+        return;
     st.pageCommands.push_back(PreviewEntry{procname, calltype, args});
 }
 

@@ -6,6 +6,7 @@
 #include "report/fonts.h"
 #include "report/printersurface.h"
 #include "report/sections.h"
+#include "core/globals.h"
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
 
@@ -41,7 +42,7 @@ void nextPreviewPage(EngineState &st, bool wanted)
     draw::setY(st, 0);
 }
 
-// A printer that draws nowhere: sheets before the page range of a later copy.
+// A printer that draws nowhere: the sheets of a held output.
 class NoDevice : public print::PrintDevice {
 public:
     explicit NoDevice(double twipsPerPixel) : twipsPerPixel_(twipsPerPixel) {}
@@ -60,6 +61,16 @@ bool documentOpen(Surface &o)
 {
     auto *p = dynamic_cast<PrinterSurface *>(&o);
     return !p || p->surface().documentOpen();
+}
+
+// The font, colours and line width of one surface given to another.
+void carryPen(const print::PrintSurface &from, print::PrintSurface &to)
+{
+    to.setFont(from.Font());
+    to.setFontTransparent(from.FontTransparent());
+    to.setDrawWidth(from.DrawWidth());
+    to.setForeColor(from.ForeColor());
+    to.setBackColor(from.BackColor());
 }
 
 } // namespace
@@ -82,11 +93,7 @@ void holdPrinter(EngineState &st)
         blank->setScaleWidth(p.ScaleWidth());
         blank->setScaleHeight(p.ScaleHeight());
     }
-    blank->setFont(p.Font());
-    blank->setFontTransparent(p.FontTransparent());
-    blank->setDrawWidth(p.DrawWidth());
-    blank->setForeColor(p.ForeColor());
-    blank->setBackColor(p.BackColor());
+    carryPen(p, *blank);
     blank->setCurrentX(p.CurrentX());
     blank->setCurrentY(p.CurrentY());
     st.heldPrinter = st.outputTarget;
@@ -108,10 +115,24 @@ void resumePrinter(EngineState &st, bool newSheet)
     st.outputTarget = std::move(st.heldPrinter);
     st.heldPrinter.reset();
     Surface &o = st.out();
-    if (newSheet && documentOpen(o))
-        o.NewPage();
+    // What the run set while the output was held counts on the output from here on.
+    auto *from = dynamic_cast<PrinterSurface *>(blank.get());
+    auto *to = dynamic_cast<PrinterSurface *>(&o);
+    if (from && to)
+        carryPen(from->surface(), to->surface());
+    if (newSheet && documentOpen(o)) {
+        o.NewPage(); // the pen at the new page's origin, as on every new sheet
+        return;
+    }
     o.setCurrentX(blank->CurrentX());
     o.setCurrentY(blank->CurrentY());
+}
+
+void endOfRange(EngineState &st)
+{
+    st.rangeEnded = true;
+    core::runState().stopRequested = true;
+    holdPrinter(st);
 }
 
 void nextSheet(EngineState &st)
@@ -216,6 +237,8 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP)
         }
         dy = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
+    } else {
+        endOfRange(st);
     }
     st.headerCount = 0;
     ++st.sheetNumber;
@@ -239,6 +262,8 @@ void NAREDI_NOVOSTRAN(EngineState &st)
         }
         st.textTopY = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
+    } else {
+        endOfRange(st);
     }
     st.headerCount = 0;
     ++st.sheetNumber;

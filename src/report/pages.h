@@ -15,11 +15,16 @@ void TEST_NOVE_STRANI(EngineState &st, int Vr, int TIP, double &dy);
 // The end of a printed sheet: a sheet within the page range is kept and the next one begins on
 // a new page; a sheet before the range is thrown away with the rest of the document so far.
 void nextSheet(EngineState &st);
-// A later copy of a run that goes into the same printer document as the earlier ones: its
-// sheets before the page range are drawn where nothing is kept (the earlier copies must not
-// be thrown away with them); the printer takes over again at the first sheet of the range,
-// on a new page.
+// The output held back: what the run draws goes where nothing is kept, measured as on the
+// output itself. A later copy of a run that goes into the same printer document as the earlier
+// ones draws its sheets before the page range so (the earlier copies must not be thrown away
+// with them); the printer takes over again at the first sheet of the range, on a new page.
 void holdPrinter(EngineState &st);
+// The last page asked for is done: the run ends at its next test of the stop flag, and whatever
+// it draws until then goes nowhere (on the printer and in the preview alike), so nothing of the
+// pages after the range lands on the range's last page. Every page break that passes the range
+// ends it so, whatever part of the report made the break.
+void endOfRange(EngineState &st);
 // Back to the printer; `newSheet`: the next drawing begins a new page after what it holds.
 void resumePrinter(EngineState &st, bool newSheet);
 
