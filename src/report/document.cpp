@@ -964,6 +964,7 @@ void tiskobr(DocumentRun &run)
         run.leftMargin += std::lround(run.settings.leftMarginMm * 56.7);
         st.userMarginMm = run.settings.leftMarginMm;
     }
+    st.pageTurned = turnedPageScale(st) != 1.0;
     if (run.topMargin != 0) {
         o.setScaleTop(-double(run.topMargin));
         if (st.toScreen())
@@ -1004,11 +1005,30 @@ void preparePreviewSurface(EngineState &st)
     st.outputDevice = QStringLiteral("ZASLON");
 }
 
-QString marginRefusedMessage(const QString &marginMm)
+QString refusedMessage(const LayoutRefused &refused, const QString &marginMm, bool lying)
 {
-    return QStringLiteral("Levi rob %1 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
-                          "Zmanjšajte levi rob.")
-        .arg(marginMm.trimmed());
+    using Edge = LayoutRefused::Edge;
+    const QString edge = refused.edge == Edge::Left    ? QStringLiteral("levi")
+                         : refused.edge == Edge::Top   ? QStringLiteral("zgornji")
+                         : refused.edge == Edge::Right ? QStringLiteral("desni")
+                                                       : QStringLiteral("spodnji");
+    if (!refused.byMargin)
+        return QStringLiteral("Izpis je oblikovan za %1 list papirja: na %2 bi besedilo seglo čez %3 rob papirja. "
+                              "Izberite »%4«.")
+            .arg(lying ? QStringLiteral("pokončni") : QStringLiteral("ležeči"),
+                 lying ? QStringLiteral("ležečem") : QStringLiteral("pokončnem"), edge,
+                 lying ? QStringLiteral("Pokončno") : QStringLiteral("Ležeče"));
+    const QString margin = marginMm.trimmed();
+    if (refused.edge == Edge::Right)
+        return QStringLiteral("Levi rob %1 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                              "Zmanjšajte levi rob.")
+            .arg(margin);
+    if (refused.edge == Edge::Left)
+        return QStringLiteral("Levi rob %1 mm je za ta izpis premajhen: besedilo bi seglo čez levi rob papirja. "
+                              "Povečajte levi rob.")
+            .arg(margin);
+    return QStringLiteral("Z levim robom %1 mm bi besedilo seglo čez %2 rob papirja. Popravite levi rob.")
+        .arg(margin, edge);
 }
 
 QString pastTheEndMessage(int pages)
@@ -1027,15 +1047,18 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
             st.out().KillDoc();
     };
     st.userMarginMm = 0;
+    st.pageTurned = false;
     try {
         tiskobr(run);
-    } catch (const MarginRefused &) {
+    } catch (const LayoutRefused &refused) {
         st.userMarginMm = 0;
+        st.pageTurned = false;
+        run.refused = refused;
         discard();
         stopFlag() = false;
         if (run.hideProgress)
             run.hideProgress();
-        return RunResult::MarginRefused;
+        return refused.byMargin ? RunResult::MarginRefused : RunResult::OrientationRefused;
     } catch (const vb::Error &e) {
         discard();
         stopFlag() = false;
@@ -1049,6 +1072,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         return RunResult::Failed;
     }
     st.userMarginMm = 0;
+    st.pageTurned = false;
     if (run.hideProgress)
         run.hideProgress();
     if (run.emptyLoop)

@@ -28,10 +28,27 @@ void endOfRange(EngineState &st);
 // Back to the printer; `newSheet`: the next drawing begins a new page after what it holds.
 void resumePrinter(EngineState &st, bool newSheet);
 
+// The scale of the horizontal places of a layout (texts placed in millimetres, a table's
+// offset) on a page turned from the definition's FORMAT: the room right of the layout's origin
+// on the sheet printed against the room on the sheet the layout was made for, so that what the
+// layout puts at the right edge of its sheet stands at the right edge of the sheet printed, as
+// its tables do (their fonts follow the turned page); 1 on the definition's own orientation.
+double placeScale(EngineState &st);
+
+// The scale of the fonts of the texts (the report's base font and the fonts the sections name):
+// on a sheet narrower than the one the layout was made for they shrink with its places, so that
+// texts placed side by side stay apart; elsewhere 1.
+double textFontScale(EngineState &st);
+
 // The right and the bottom edge of the printer's printable area in the coordinates of the
 // output (the printer, or the preview's picture of its page): no text goes beyond them.
 double printableRight(EngineState &st);
 double printableBottom(EngineState &st);
+
+// A text about to be printed at the pen, when the print window's left margin or orientation
+// moved the layout: one that would stand off the printable area, on any edge, refuses that
+// choice (LayoutRefused), so that nothing is printed with texts off the paper.
+void keepOnPaper(EngineState &st, const QString &text);
 
 // Lets pending window events run.
 void yieldEvents(EngineState &st);

@@ -1,11 +1,14 @@
 #include "report/sections.h"
 
+#include "report/pages.h"
+
 #include "report/cells.h"
 #include "report/conditions.h"
 #include "report/definition.h"
 #include "report/draw.h"
 #include "report/expression.h"
 #include "report/fonts.h"
+#include "report/pages.h"
 #include "report/pictures.h"
 #include "report/positions.h"
 #include "report/sqlsource.h"
@@ -387,7 +390,7 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
     plan->ni.get();
     for (const auto &[font, picture] : plan->pictures) {
         if (!font.isEmpty())
-            NOVIFONT(st, font, 1.0);
+            NOVIFONT(st, font, textFontScale(st));
         if (!picture.isEmpty())
             slika(st, picture);
     }
@@ -407,7 +410,7 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
         if (!GETPOZ(st, t.position, y, x, VRPOR))
             continue;
         if (!t.font.isEmpty())
-            NOVIFONT(st, t.font, 1.0);
+            NOVIFONT(st, t.font, textFontScale(st));
         const QString text = t.text.fill(st);
         ValueListResult v = evaluateValueList(st, t.values);
         v.text.prepend(text);
