@@ -9,6 +9,7 @@
 #include "report/fonts.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/rounding.h"
 #include "report/outputservices.h"
 #include "report/sections.h"
 #include "report/sqlsource.h"
@@ -183,7 +184,7 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
     const CellList &list = cellList(defValue(st, polja, key));
     if (list.blank)
         return c;
-    const vb::Variant value = list.compiled.evaluate(st);
+    const vb::Variant value = exactAmount(list.compiled.evaluate(st));
     if (!list.hasFormat) {
         if (print)
             c.text = valueText(value);

@@ -11,6 +11,7 @@
 #include "report/pages.h"
 #include "report/pictures.h"
 #include "report/positions.h"
+#include "report/rounding.h"
 #include "report/sqlsource.h"
 #include "core/cini.h"
 #include "core/registry.h"
@@ -130,7 +131,7 @@ ValueListResult evaluateValueList(EngineState &st, const ValueListPlan &p)
         r.rest = p.rest;
         break;
     case Form::Formatted:
-        r.text = vb::Format(p.compiled.evaluate(st), p.m);
+        r.text = vb::Format(exactAmount(p.compiled.evaluate(st)), p.m);
         r.mode = p.mode;
         r.rest = p.rest;
         break;
