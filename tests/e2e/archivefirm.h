@@ -6,6 +6,8 @@
 #include "support/testsupport.h"
 
 #include <QDir>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <sqlite3.h>
@@ -47,6 +49,33 @@ inline void exec(const QString &file, const QString &sql)
     sqlite3_close(h);
     if (rc != SQLITE_OK)
         throw std::runtime_error(text + " in " + sql.toStdString());
+}
+
+// The rows of `sql` on the database file `file` of the installation, each as its columns' texts.
+inline QList<QStringList> rows(const QString &file, const QString &sql)
+{
+    sqlite3 *h = nullptr;
+    const QByteArray path = QDir(folder()).filePath(file).toUtf8();
+    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        throw std::runtime_error("cannot open " + path.toStdString());
+    }
+    QList<QStringList> out;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
+        const std::string text = sqlite3_errmsg(h);
+        sqlite3_close(h);
+        throw std::runtime_error(text + " in " + sql.toStdString());
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        QStringList r;
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
+        out << r;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(h);
+    return out;
 }
 
 } // namespace archivefirm
