@@ -31,15 +31,13 @@ void addTheDebt()
     (void)added;
 }
 
-class BigAmounts : public ::testing::Test, public printwalk::PrintChecks {
+class BigAmounts : public archivefirm::FirmTest, public printwalk::PrintChecks {
 protected:
     void SetUp() override
     {
         addTheDebt();
-        printwalk::loadFirm(archivefirm::folder(), [](const QString &) { return true; });
-        prompter.allowUnusedAnswers();
+        FirmTest::SetUp();
     }
-    void TearDown() override { printwalk::closeFirm(); }
     void onHanded(const QString &) override {}
 
     // The words of the report `r` printed with its definition `file`, page after page.
@@ -50,13 +48,6 @@ protected:
         testsupport::printShownReportToPdf(prompter, file + QStringLiteral(".INI"), pdf, file, QStringLiteral("amounts"));
         return testsupport::readPdfLayout(pdf);
     }
-
-    testsupport::TempDir windir;
-    testsupport::EnvGuard home{"ZEV_HOME", archivefirm::folder()};
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    testsupport::TempDir out;
-    ui::TestPrompter prompter;
-    ui::PrompterGuard guard{prompter};
 };
 
 const QString kDebt = QStringLiteral("12.345.678.901.234,56");

@@ -23,23 +23,14 @@
 
 namespace {
 
-class ArchivedYear : public ::testing::Test {
+class ArchivedYear : public archivefirm::FirmTest {
 protected:
     void SetUp() override
     {
-        printwalk::loadFirm(archivefirm::folder(), [](const QString &) { return true; });
-        prompter.allowUnusedAnswers();
+        FirmTest::SetUp();
         ASSERT_EQ(core::settings().workingYear, 2025);
         ASSERT_NE(core::connections().cnGKArh, core::connections().cnGKShape) << "no archive of its own";
     }
-    void TearDown() override { printwalk::closeFirm(); }
-
-    testsupport::TempDir windir;
-    testsupport::EnvGuard home{"ZEV_HOME", archivefirm::folder()};
-    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-    testsupport::TempDir out;
-    ui::TestPrompter prompter;
-    ui::PrompterGuard guard{prompter};
 };
 
 // The project's actual costs and revenues up to a date, as the plans count them, summed from

@@ -3,16 +3,17 @@
 #pragma once
 
 #include "lib/generator.h"
+#include "printwalk.h"
+#include "sqlitefile.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QDir>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
-#include <sqlite3.h>
-
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 namespace archivefirm {
 
@@ -36,46 +37,31 @@ inline const QString &folder()
 // Runs `sql` on the database file `file` of the installation.
 inline void exec(const QString &file, const QString &sql)
 {
-    sqlite3 *h = nullptr;
-    const QByteArray path = QDir(folder()).filePath(file).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + path.toStdString());
-    }
-    char *error = nullptr;
-    const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    const std::string text = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(h);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error(text + " in " + sql.toStdString());
+    sqlitefile::File(QDir(folder()).filePath(file)).exec(sql);
 }
 
 // The rows of `sql` on the database file `file` of the installation, each as its columns' texts.
 inline QList<QStringList> rows(const QString &file, const QString &sql)
 {
-    sqlite3 *h = nullptr;
-    const QByteArray path = QDir(folder()).filePath(file).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
-        throw std::runtime_error("cannot open " + path.toStdString());
-    }
-    QList<QStringList> out;
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
-        const std::string text = sqlite3_errmsg(h);
-        sqlite3_close(h);
-        throw std::runtime_error(text + " in " + sql.toStdString());
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        QStringList r;
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
-        out << r;
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-    return out;
+    return sqlitefile::File(QDir(folder()).filePath(file), false).rows(sql);
 }
+
+// A test on the installation, loaded from its settings file as the main window loads it.
+class FirmTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        printwalk::loadFirm(folder(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+    }
+    void TearDown() override { printwalk::closeFirm(); }
+
+    testsupport::TempDir windir;
+    testsupport::EnvGuard home{"ZEV_HOME", folder()};
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    testsupport::TempDir out;
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+};
 
 } // namespace archivefirm

@@ -1,50 +1,13 @@
 #include "longnames.h"
 
+#include "sqlitefile.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sqlite3.h>
-
-#include <stdexcept>
-
 namespace longnames {
 namespace {
-
-struct Db {
-    sqlite3 *h = nullptr;
-    explicit Db(const QString &file)
-    {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + file.toStdString());
-    }
-    ~Db() { sqlite3_close(h); }
-    // The rows of a query, each as its columns' texts.
-    QList<QStringList> rows(const QString &sql) const
-    {
-        QList<QStringList> out;
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(h));
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            QStringList r;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)));
-            out << r;
-        }
-        sqlite3_finalize(s);
-        return out;
-    }
-    void exec(const QString &sql) const
-    {
-        char *error = nullptr;
-        if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-            const std::string text = error ? error : "?";
-            sqlite3_free(error);
-            throw std::runtime_error(text + " in " + sql.toStdString());
-        }
-    }
-};
 
 QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
 
@@ -56,7 +19,7 @@ QStringList lengthenNames(const QString &folder)
                                              QRegularExpression::CaseInsensitiveOption);
     QStringList done;
     for (const QString &file : QDir(folder).entryList({QStringLiteral("*.MDB"), QStringLiteral("*.mdb")}, QDir::Files)) {
-        Db db(QDir(folder).filePath(file));
+        sqlitefile::File db(QDir(folder).filePath(file));
         db.exec(QStringLiteral("BEGIN"));
         for (const QStringList &t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
                                                            "AND name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'"))) {
