@@ -160,10 +160,6 @@ std::optional<QPointF> printableCorner(EngineState &st, bool bottomRight)
     return out->fromPaper(bottomRight ? a.bottomRight() : a.topLeft());
 }
 
-} // namespace
-
-namespace {
-
 // The printable area's right and bottom edges of the sheet printed and of the sheet the layout
 // was made for (the same paper turned), in twips right of and below the layout's origin; none
 // when the printer is not one of paper.
