@@ -21,16 +21,7 @@ namespace archivefirm {
 inline const QString &folder()
 {
     static testsupport::TempDir dir;
-    static const QString path = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 1500;
-        o.year = 2025;
-        o.archive = true;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
+    static const QString path = printwalk::writeFirm(dir.path(), 1500, true);
     return path;
 }
 

@@ -32,16 +32,10 @@ const QString &biggerFirm()
 {
     static testsupport::TempDir dir;
     static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 100000;
-        o.salesLines = 6000; // a few hundred sales documents
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        longnames::lengthenNames(dir.path());
-        return QDir(dir.path()).absolutePath();
+        // A few hundred sales documents.
+        const QString path = printwalk::writeFirm(dir.path(), 100000, false, [](demo::Options &o) { o.salesLines = 6000; });
+        longnames::lengthenNames(path);
+        return path;
     }();
     return folder;
 }

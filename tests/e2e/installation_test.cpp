@@ -36,16 +36,7 @@ namespace {
 const QString &installation()
 {
     static testsupport::TempDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 600;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
+    static const QString folder = printwalk::writeFirm(dir.path(), 600, false);
     return folder;
 }
 
