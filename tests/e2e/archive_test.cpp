@@ -106,8 +106,9 @@ TEST_F(ArchivedYear, LedgerReportWindowsSayTheDateLiesOutsideTheirLedger)
     odprte->konto->combo->setEditText(QStringLiteral("1200"));
     prompter.answer(ui::vbOK);
     odprte->dodaj_Click();
-    EXPECT_EQ(prompter.texts(), QStringList{word});
     EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    // A window that handed the request over has closed and is gone.
+    ASSERT_EQ(prompter.texts(), QStringList{word});
     EXPECT_TRUE(odprte->isVisible());
     odprte->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
     odprte->dodaj_Click();
