@@ -525,7 +525,9 @@ void RequestWindow::closeEvent(QCloseEvent *e)
 
 void RequestWindow::handOverAndClose(const Request &r)
 {
-    handOver(r);
+    // Refused while another report waits in the printer: the window stays with its entries.
+    if (!handOver(r))
+        return;
     core::SaveFormEntries(*this);
     close();
 }
