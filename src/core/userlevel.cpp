@@ -3,7 +3,9 @@
 #include "core/globals.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
 #include "platform/vb/convert.h"
 
 #include <algorithm>
@@ -89,8 +91,16 @@ QString costCentreRefusal(const QString &code)
 
 bool acceptCostCentre(const QString &code, bool prefix)
 {
-    if (blank(code) || (prefix ? costCentrePrefixAllowed(code) : costCentreAllowed(code)))
+    if (blank(code))
         return true;
+    try {
+        if (prefix ? costCentrePrefixAllowed(code) : costCentreAllowed(code))
+            return true;
+    } catch (const vb::Error &e) {
+        // The user's condition cannot be read: nothing of theirs can be told apart.
+        ui::showErrorBox(e);
+        return false;
+    }
     ui::prompter().msgBox(costCentreRefusal(code), ui::vbExclamation, QStringLiteral("Opozorilo"));
     return false;
 }

@@ -51,7 +51,8 @@ bool costCentrePrefixAllowed(const QString &prefix);
 QString costCentreRefusal(const QString &code);
 
 // A typed cost centre (or prefix) checked: one of the user's gives true; any other is refused
-// with a message naming it (title "Opozorilo") and gives false. A blank text gives true.
+// with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A
+// condition that cannot be read shows its error and refuses.
 bool acceptCostCentre(const QString &code, bool prefix = false);
 
 } // namespace core

@@ -206,11 +206,17 @@ void RUKKazalniki::Form_Load()
     const auto &c = core::connections();
     rsNalogi = std::make_shared<db::Recordset>();
     rsNalogi->setCursorLocation(db::adUseClient);
-    // The cost centres the user may see.
+    // The cost centres the user may see; none when the user's condition cannot be read.
     QString centres = QStringLiteral("Select Nalog, Opis from nalogi ");
     if (core::costCentresRestricted())
         centres += QStringLiteral("where true") + core::nalogiCondition();
-    rsNalogi->Open(centres, c.cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    try {
+        rsNalogi->Open(centres, c.cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+        rsNalogi->Open(QStringLiteral("Select Nalog, Opis from nalogi where 1=0"), c.cnTol, db::adOpenStatic,
+                       db::adLockReadOnly, db::adCmdText);
+    }
     rsFind = std::make_shared<db::Recordset>();
     if (c.sqlTol || core::settings().mdbIndex) {
         rsFind->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset, db::adLockPessimistic,

@@ -122,3 +122,60 @@ TEST(DemoYear, RankedSlotsEqualPlainSums)
 }
 
 } // namespace
+
+// A user limited to the trade cost centres (4…) graphs their postings alone: every builder's
+// figures equal the plain sums over those cost centres, and the ranked graph by cost centre
+// names none of the others.
+TEST(DemoYear, AUserLimitedToSomeCostCentresGraphsOnlyThem)
+{
+    graphtest::openDemo();
+    core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+    const QString own = QStringLiteral(" AND p.strm IN (SELECT nalog FROM tol.NALOGI WHERE nalog LIKE '4%')");
+    {
+        const GraphChoice c = year2025('R');
+        auto rs = openGraphQuery(monthlyLedger(), monthlyQuery(c));
+        ASSERT_TRUE(fillMonthly(*rs, c, true));
+        const LegendTable &L = legend();
+        QStringList ours;
+        for (int r = 1; r <= L.legendRowCount; ++r)
+            ours << L.legendLabels[size_t(r)] + "|" + cents(L.legendAmounts[size_t(r)]) + "|"
+                        + cents(L.legendAmounts2[size_t(r)]);
+        EXPECT_EQ(ours, plainRows(QStringLiteral("SELECT '2025/' || CAST(strftime('%m', dur) AS INTEGER),"
+                                                 " CAST(round(total(sitdebet) * 100) AS INTEGER),"
+                                                 " CAST(round(total(sitkredit) * 100) AS INTEGER) FROM PROMET p WHERE")
+                                  + where('R') + own + " GROUP BY strftime('%m', dur) ORDER BY strftime('%m', dur)"));
+    }
+    const struct {
+        GraphKind kind;
+        QChar mode;
+        const char *key, *join, *amount;
+    } cases[] = {
+        {GraphKind::VS, 'O', "k.OBOL", " JOIN tol.KONTI k ON k.konto = p.konto AND k.OBOL > ' '", "sitdebet"},
+        {GraphKind::STRM, 'O', "p.strm", "", "sitdebet"},
+        {GraphKind::STRM, 'P', "p.strm", "", "sitkredit"},
+        {GraphKind::KONTI, 'P', "p.konto", "", "sitkredit"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + QString(c.mode).toStdString());
+        const GraphChoice choice = year2025(c.mode);
+        auto rs = openGraphQuery(rankedLedger(vb::DateSerial(2025, 12, 31), vb::DateSerial(2025, 12, 31)),
+                                 rankedQuery(c.kind, choice));
+        ASSERT_TRUE(fillRanked(*rs, c.kind, choice, true, keyDescriptions(c.kind)));
+        long long ours = 0;
+        for (int s = 1; s <= graph().graphNS; ++s)
+            ours += vb::CCur(graph().graphGD.at(s)).raw / 100;
+        const QStringList total = plainRows(QStringLiteral("SELECT CAST(round(total(%1) * 100) AS INTEGER) FROM PROMET p %2 WHERE")
+                                                .arg(c.amount, c.join)
+                                            + where(c.mode) + own);
+        ASSERT_EQ(total.size(), 1);
+        EXPECT_NE(total[0], "0");
+        EXPECT_EQ(QString::number(ours), total[0]);
+        if (c.kind == GraphKind::STRM) {
+            const LegendTable &L = legend();
+            ASSERT_GT(L.legendRowCount, 0);
+            for (int r = 1; r <= L.legendRowCount; ++r)
+                EXPECT_TRUE(L.legendLabels[size_t(r)].startsWith(QLatin1Char('4'))) << L.legendLabels[size_t(r)].toStdString();
+        }
+    }
+    core::resetGlobals();
+}
