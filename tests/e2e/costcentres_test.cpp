@@ -39,6 +39,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -248,6 +249,14 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
                 r << prompter.calls()[i].text;
         return r;
     };
+    // A dialog refused what was typed: it stays open, and nothing reached the printer.
+    auto stillOpen = [&](const auto &dialog) {
+        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "what was typed was handed over";
+        at.waitUntilClosed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog) << "what was typed was printed";
+        return !dialog.isNull();
+    };
     auto typeRange = [](obolprint::PrintFrame &d, const char *from, const char *to) {
         d.nalog[0]->setEditText(QString::fromLatin1(from));
         d.nalog[1]->setEnabled(true);
@@ -312,13 +321,14 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
         {"period: Masovni izpis, a range typed over every cost centre, then the list's", "POR_OBOL1",
          [&] {
              p->mnuMASizpis->trigger();
-             auto *m = obolprint::IzpisObolMas::instance(false, nullptr);
+             QPointer<obolprint::IzpisObolMas> m = obolprint::IzpisObolMas::instance(false, nullptr);
              const QString first = m->nalog[0]->currentText(), last = m->nalog[1]->currentText();
              m->Check3->setChecked(true);
              m->Combo1->setEditText(QStringLiteral("10"));
              typeRange(*m, "1", "99999");
              m->Dodaj->click();
-             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+             if (!stillOpen(m))
+                 return;
              typeRange(*m, qPrintable(first), qPrintable(last));
              m->Dodaj->click();
          },
@@ -354,13 +364,14 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
         {"cumulative: Masovni izpis, a range typed over every cost centre, then the list's", "POR_OBOL1",
          [&] {
              z->mnuMASizpis->trigger();
-             auto *m = obolprint::IzpisObolMas::instance(true, nullptr);
+             QPointer<obolprint::IzpisObolMas> m = obolprint::IzpisObolMas::instance(true, nullptr);
              const QString first = m->nalog[0]->currentText(), last = m->nalog[1]->currentText();
              m->Check3->setChecked(true);
              m->Combo1->setEditText(QStringLiteral("10"));
              typeRange(*m, "1", "99999");
              m->Dodaj->click();
-             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+             if (!stillOpen(m))
+                 return;
              typeRange(*m, qPrintable(first), qPrintable(last));
              m->Dodaj->click();
          },
@@ -372,7 +383,8 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
              auto *d = obolprint::IzpisObolPor::instance(nullptr);
              typeRange(*d, "1", "99999");
              d->Dodaj->click();
-             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "the range of another's cost centres was handed over";
+             at.waitUntilClosed();
              typeRange(*d, qPrintable(own.front().code), qPrintable(own.back().code));
              d->Dodaj->click();
              d->close();
@@ -380,11 +392,13 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
          true},
         {"plans: the summary plan of every project, then of another's project", "POR_plan",
          [&] {
-             auto *d = planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
+             QPointer<planning::PlanPrintDialog> d =
+                 planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
              d->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
              d->setProjects(QStringLiteral("80001"));
              d->dodaj_Click();
-             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+             if (!stillOpen(d))
+                 return;
              d->setProjects(QString());
              d->dodaj_Click();
          },

@@ -21,6 +21,11 @@ TEST(WaitingReport, ARealizationStartedWhileAMassSheetWaitsLeavesTheSheetAsItWas
     ui::TestPrompter prompter;
     ui::PrompterGuard guard(prompter);
     prompter.allowUnusedAnswers();
+    // The refusal is a message box; what it says is read back from the calls.
+    prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &c) {
+        if (c.kind != ui::ScriptedPrompter::Kind::MsgBox)
+            ui::failTestOnPromptProblem(c);
+    });
     auto w = builtRukObol("01.03.2025", "31.03.2025");
     testsupport::TempDir out;
 
@@ -42,7 +47,6 @@ TEST(WaitingReport, ARealizationStartedWhileAMassSheetWaitsLeavesTheSheetAsItWas
         busy = true;
         if (sheets.isEmpty()) {
             const int before = int(prompter.calls().size());
-            prompter.answer(ui::vbOK);
             w->mnurealizacija->trigger();
             for (int i = before; i < int(prompter.calls().size()); ++i)
                 asked += prompter.calls()[size_t(i)].text;
