@@ -3,7 +3,6 @@
 // drew on every page checked for texts over each other or run together, outside the printable
 // area, wider than or cut to their cells; the PDF read back on the first, a middle and the last
 // page confirms it.
-#include "lib/generator.h"
 #include "platform/print/printers.h"
 #include "printwalk.h"
 #include "report/frmotisk.h"
@@ -28,19 +27,7 @@ namespace {
 // The bigger firm, written once for the program.
 const QString &biggerFirm()
 {
-    static testsupport::TempDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 100000;
-        o.salesLines = 6000; // a few hundred sales documents
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
-    return folder;
+    return printwalk::installationOf(100000, 6000); // a few hundred sales documents
 }
 
 class BiggerFirmLayout : public ::testing::Test, public printwalk::PrintChecks {

@@ -5,10 +5,10 @@
 // range typed with another cost centre is refused by name. The printouts are those the windows
 // of the statement and the plans name in the source (a new one there must join the table).
 #include "core/globals.h"
-#include "lib/generator.h"
 #include "obol/obolstate.h"
 #include "obol/printhooks.h"
 #include "obol/rukobol.h"
+#include "obol/statementwindow.h"
 #include "obol/zevobol.h"
 #include "obolprint/izpisobol.h"
 #include "obolprint/izpisobolmas.h"
@@ -36,7 +36,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,42 +51,7 @@
 
 namespace {
 
-const QString &installation()
-{
-    static testsupport::TempDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 1500;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
-    return folder;
-}
-
-// The report names the windows of the statement and of the plans hand over, read from their
-// source.
-std::set<QString> printoutsInTheSource()
-{
-    std::set<QString> names;
-    const QRegularExpression literal(QStringLiteral("\"(POR_[A-Za-z0-9_]+)\""));
-    for (const char *folder : {"obol", "obolprint", "planning"}) {
-        QDirIterator it(testsupport::sourceDir() + QStringLiteral("/src/") + QString::fromLatin1(folder),
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(f.readAll());
-            for (auto m = literal.globalMatch(text); m.hasNext();)
-                names.insert(m.next().captured(1));
-        }
-    }
-    return names;
-}
+const QString &installation() { return printwalk::installationOf(1500); }
 
 struct Centre {
     QString code, name;
@@ -187,6 +151,26 @@ std::unique_ptr<W> statementWindow()
     w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
     w->resize(1200, 700);
     w->show();
+    w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+    return w;
+}
+
+// The period window on the first quarter, its statement requested (built when the user may).
+std::unique_ptr<obol::RukObol> periodWindow()
+{
+    auto w = statementWindow<obol::RukObol>();
+    w->setSleep([](int) {});
+    w->prviPrikaz = false;
+    w->Command1_Click();
+    return w;
+}
+
+// The cumulative window on the first quarter, first shown.
+std::unique_ptr<obol::ZevObol> cumulativeWindow()
+{
+    auto w = statementWindow<obol::ZevObol>();
+    w->Form_Activate();
     return w;
 }
 
@@ -210,18 +194,10 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
 
     // The director builds the statements of the first quarter.
     {
-        auto p = statementWindow<obol::RukObol>();
-        p->setSleep([](int) {});
-        p->prviPrikaz = false;
-        p->datumod->setMaskedText(QStringLiteral("01.01.2025"));
-        p->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-        p->Command1_Click();
+        auto p = periodWindow();
         ASSERT_TRUE(p->state().shown.opened);
         p->close();
-        auto z = statementWindow<obol::ZevObol>();
-        z->datumod->setMaskedText(QStringLiteral("01.01.2025"));
-        z->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-        z->Form_Activate();
+        auto z = cumulativeWindow();
         prompter.answer(ui::vbYes); // several months
         z->kreiraj->click();
         ASSERT_TRUE(z->state().obolOdprt);
@@ -263,159 +239,116 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
         d.nalog[1]->setEditText(QString::fromLatin1(to));
     };
 
-    auto p = statementWindow<obol::RukObol>();
-    p->setSleep([](int) {});
-    p->prviPrikaz = false;
-    p->datumod->setMaskedText(QStringLiteral("01.01.2025"));
-    p->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-    p->Command1_Click();
+    auto p = periodWindow();
     p->Option1->setChecked(true);
     p->Option1_Click();
-    auto z = statementWindow<obol::ZevObol>();
-    z->datumod->setMaskedText(QStringLiteral("01.01.2025"));
-    z->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-    z->Form_Activate();
+    auto z = cumulativeWindow();
     z->Option1->setChecked(true);
     z->Option1_Click();
 
     // Every printout the windows offer, as the user asks for it.
-    const struct Case {
-        const char *what;
+    struct Case {
+        QString what;
         const char *family;
         std::function<void()> run;
         bool typesAnotherCentre;
-    } cases[] = {
-        {"period: Tiskaj, every cost centre of the list", "POR_OBOL1",
-         [&] {
-             p->DATA2->Recordset()->MoveFirst();
-             p->menutiskaj->trigger();
-             auto *d = obolprint::IzpisObol::instance(false, nullptr);
-             d->Option3->setChecked(true);
-             d->Option3_Click();
-             d->Combo1->setEditText(QStringLiteral("10"));
-             bool cancel = false;
-             d->nalog[0]->setEditText(QStringLiteral("1"));
-             d->nalog_Validate(0, cancel);
-             EXPECT_TRUE(cancel);
-             p->DATA2->Recordset()->MoveFirst();
-             d->nalog[0]->setEditText(p->DATA2->Recordset()->Fields("nalog").Value().toString());
-             d->Dodaj->click();
-         },
-         true},
-        {"period: Tiskaj, Skupaj podjetje", "POR_OBOL1",
-         [&] {
-             p->Gridpod->setCol(p->Gridpod->Cols() - 1);
-             p->menutiskaj->trigger();
-             obolprint::IzpisObol::instance(false, nullptr)->Dodaj->click();
-         },
-         false},
-        {"period: Tiskaj with the plan", "POR_OBOLP",
-         [&] {
-             p->DATA2->Recordset()->MoveFirst();
-             p->ChKPLAN->click();
-             p->menutiskaj->trigger();
-             obolprint::IzpisObol::instance(false, nullptr)->Dodaj->click();
-             p->ChKPLAN->click();
-         },
-         false},
-        {"period: Masovni izpis, a range typed over every cost centre, then the list's", "POR_OBOL1",
-         [&] {
-             p->mnuMASizpis->trigger();
-             QPointer<obolprint::IzpisObolMas> m = obolprint::IzpisObolMas::instance(false, nullptr);
-             const QString first = m->nalog[0]->currentText(), last = m->nalog[1]->currentText();
-             m->Check3->setChecked(true);
-             m->Combo1->setEditText(QStringLiteral("10"));
-             typeRange(*m, "1", "99999");
-             m->Dodaj->click();
-             if (!stillOpen(m))
-                 return;
-             typeRange(*m, qPrintable(first), qPrintable(last));
-             m->Dodaj->click();
-         },
-         true},
-        {"period: Izpis realizacije", "POR_realizacija", [&] { p->mnurealizacija->trigger(); }, false},
-        {"cumulative: Tiskaj, every cost centre of the list", "POR_OBOL1",
-         [&] {
-             z->DATA2->Recordset()->MoveFirst();
-             z->menutiskaj->trigger();
-             auto *d = obolprint::IzpisObol::instance(true, nullptr);
-             d->Option3->setChecked(true);
-             d->Option3_Click();
-             d->Combo1->setEditText(QStringLiteral("10"));
-             d->Dodaj->click();
-         },
-         false},
-        {"cumulative: Tiskaj, Skupaj podjetje", "POR_OBOL1",
-         [&] {
-             z->Gridpod->setCol(z->Gridpod->Cols() - 1);
-             z->menutiskaj->trigger();
-             obolprint::IzpisObol::instance(true, nullptr)->Dodaj->click();
-         },
-         false},
-        {"cumulative: Tiskaj with the plan", "POR_OBOLP",
-         [&] {
-             z->DATA2->Recordset()->MoveFirst();
-             z->ChKPLAN->click();
-             z->menutiskaj->trigger();
-             obolprint::IzpisObol::instance(true, nullptr)->Dodaj->click();
-             z->ChKPLAN->click();
-         },
-         false},
-        {"cumulative: Masovni izpis, a range typed over every cost centre, then the list's", "POR_OBOL1",
-         [&] {
-             z->mnuMASizpis->trigger();
-             QPointer<obolprint::IzpisObolMas> m = obolprint::IzpisObolMas::instance(true, nullptr);
-             const QString first = m->nalog[0]->currentText(), last = m->nalog[1]->currentText();
-             m->Check3->setChecked(true);
-             m->Combo1->setEditText(QStringLiteral("10"));
-             typeRange(*m, "1", "99999");
-             m->Dodaj->click();
-             if (!stillOpen(m))
-                 return;
-             typeRange(*m, qPrintable(first), qPrintable(last));
-             m->Dodaj->click();
-         },
-         true},
-        {"cumulative: Izpis realizacije", "POR_Krealizacija", [&] { z->mnurealizacija->trigger(); }, false},
-        {"cumulative: Izpis poročila, a range typed over every cost centre, then the user's", "POR_OBOLPOR",
-         [&] {
-             z->mnuportisk->trigger();
-             auto *d = obolprint::IzpisObolPor::instance(nullptr);
-             typeRange(*d, "1", "99999");
-             d->Dodaj->click();
-             EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "the range of another's cost centres was handed over";
-             at.waitUntilClosed();
-             typeRange(*d, qPrintable(own.front().code), qPrintable(own.back().code));
-             d->Dodaj->click();
-             d->close();
-         },
-         true},
-        {"plans: the summary plan of every project, then of another's project", "POR_plan",
-         [&] {
-             QPointer<planning::PlanPrintDialog> d =
-                 planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
-             d->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-             d->setProjects(QStringLiteral("80001"));
-             d->dodaj_Click();
-             if (!stillOpen(d))
-                 return;
-             d->setProjects(QString());
-             d->dodaj_Click();
-         },
-         true},
-        {"plans: the analytic plan of every project", "POR_aplan",
-         [&] {
-             auto *d = planning::PlanPrintDialog::open(planning::PlanReport::Analytic, QString());
-             d->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
-             d->dodaj_Click();
-         },
-         false},
     };
+    std::vector<Case> cases;
+    // The printouts both statement windows offer, and the realization of each.
+    auto statementCases = [&](obol::StatementWindow &w, const QString &which, const char *realization) {
+        const bool cumulative = w.cumulative();
+        cases.push_back({which + ": Tiskaj, every cost centre of the list", "POR_OBOL1",
+                         [&w, cumulative] {
+                             w.DATA2->Recordset()->MoveFirst();
+                             w.menutiskaj->trigger();
+                             auto *d = obolprint::IzpisObol::instance(cumulative, nullptr);
+                             d->Option3->setChecked(true);
+                             d->Option3_Click();
+                             d->Combo1->setEditText(QStringLiteral("10"));
+                             const QString first = d->nalog[0]->currentText();
+                             bool cancel = false;
+                             d->nalog[0]->setEditText(QStringLiteral("1"));
+                             d->nalog_Validate(0, cancel);
+                             EXPECT_TRUE(cancel);
+                             d->nalog[0]->setEditText(first);
+                             d->Dodaj->click();
+                         },
+                         true});
+        cases.push_back({which + ": Tiskaj, Skupaj podjetje", "POR_OBOL1",
+                         [&w, cumulative] {
+                             w.Gridpod->setCol(w.Gridpod->Cols() - 1);
+                             w.menutiskaj->trigger();
+                             obolprint::IzpisObol::instance(cumulative, nullptr)->Dodaj->click();
+                         },
+                         false});
+        cases.push_back({which + ": Tiskaj with the plan", "POR_OBOLP",
+                         [&w, cumulative] {
+                             w.DATA2->Recordset()->MoveFirst();
+                             w.ChKPLAN->click();
+                             w.menutiskaj->trigger();
+                             obolprint::IzpisObol::instance(cumulative, nullptr)->Dodaj->click();
+                             w.ChKPLAN->click();
+                         },
+                         false});
+        cases.push_back({which + ": Masovni izpis, a range typed over every cost centre, then the list's", "POR_OBOL1",
+                         [&, cumulative] {
+                             w.mnuMASizpis->trigger();
+                             QPointer<obolprint::IzpisObolMas> m = obolprint::IzpisObolMas::instance(cumulative, nullptr);
+                             const QString first = m->nalog[0]->currentText(), last = m->nalog[1]->currentText();
+                             m->Check3->setChecked(true);
+                             m->Combo1->setEditText(QStringLiteral("10"));
+                             typeRange(*m, "1", "99999");
+                             m->Dodaj->click();
+                             if (!stillOpen(m))
+                                 return;
+                             typeRange(*m, qPrintable(first), qPrintable(last));
+                             m->Dodaj->click();
+                         },
+                         true});
+        cases.push_back({which + ": Izpis realizacije", realization, [&w] { w.mnurealizacija->trigger(); }, false});
+    };
+    statementCases(*p, QStringLiteral("period"), "POR_realizacija");
+    statementCases(*z, QStringLiteral("cumulative"), "POR_Krealizacija");
+    cases.push_back({QStringLiteral("cumulative: Izpis poročila, a range typed over every cost centre, then the user's"),
+                     "POR_OBOLPOR",
+                     [&] {
+                         z->mnuportisk->trigger();
+                         auto *d = obolprint::IzpisObolPor::instance(nullptr);
+                         typeRange(*d, "1", "99999");
+                         d->Dodaj->click();
+                         EXPECT_FALSE(report::frmOTISK::instance()->isLoaded())
+                             << "the range of another's cost centres was handed over";
+                         at.waitUntilClosed();
+                         typeRange(*d, qPrintable(own.front().code), qPrintable(own.back().code));
+                         d->Dodaj->click();
+                         d->close();
+                     },
+                     true});
+    cases.push_back({QStringLiteral("plans: the summary plan of every project, then of another's project"), "POR_plan",
+                     [&] {
+                         QPointer<planning::PlanPrintDialog> d =
+                             planning::PlanPrintDialog::open(planning::PlanReport::Summary, QString());
+                         d->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+                         d->setProjects(QStringLiteral("80001"));
+                         d->dodaj_Click();
+                         if (!stillOpen(d))
+                             return;
+                         d->setProjects(QString());
+                         d->dodaj_Click();
+                     },
+                     true});
+    cases.push_back({QStringLiteral("plans: the analytic plan of every project"), "POR_aplan",
+                     [&] {
+                         auto *d = planning::PlanPrintDialog::open(planning::PlanReport::Analytic, QString());
+                         d->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+                         d->dodaj_Click();
+                     },
+                     false});
 
     std::set<QString> families;
     bool ownNamed = false;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.what.toStdString());
         const size_t calls = prompter.calls().size();
         at.printed.clear();
         c.run();
@@ -433,8 +366,12 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
             EXPECT_FALSE(refusedNames(calls).isEmpty()) << "a cost centre of another was not refused";
     }
     EXPECT_TRUE(ownNamed);
-    // Every printout the windows name is in the table.
-    for (const QString &name : printoutsInTheSource())
+    // Every printout the windows of the statement and of the plans name is in the table.
+    QSet<QString> inTheSources;
+    for (const char *folder : {"obol", "obolprint", "planning"})
+        inTheSources += testsupport::reportNamesInTheSources(QString::fromLatin1(folder));
+    ASSERT_FALSE(inTheSources.isEmpty());
+    for (const QString &name : inTheSources)
         EXPECT_TRUE(families.count(name)) << name.toStdString() << " is not printed by the table";
 
     p->close();

@@ -2,7 +2,6 @@
 // it, prints every report the program's print windows hand to the report printer: each report
 // name finds its definition in the installation, and the PDF printer writes at least one page.
 #include "core/globals.h"
-#include "lib/generator.h"
 #include "platform/text/codepage.h"
 #include "printwalk.h"
 #include "report/frmotisk.h"
@@ -28,21 +27,7 @@
 namespace {
 
 // The installation, written once for the program: a small firm keeps the run short.
-const QString &installation()
-{
-    static testsupport::TempDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 600;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
-    return folder;
-}
+const QString &installation() { return printwalk::installationOf(600); }
 
 class InstallationPrints : public ::testing::Test, public printwalk::PrintChecks {
 protected:

@@ -4,6 +4,7 @@
 #include "communication/letters.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "lib/generator.h"
 #include "ledger_reports/izpis_bilobrazcev.h"
 #include "ledger_reports/odprte.h"
 #include "ledger_reports/salodprte.h"
@@ -32,6 +33,7 @@
 #include "sales_reports/izdart.h"
 #include "sales_reports/rekapizd.h"
 #include "sales_reports/stockhold.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace printwalk {
@@ -58,6 +61,25 @@ void PrintChecks::shown(const QString &family)
 {
     report::frmOTISK::instance()->Show();
     onHanded(family);
+}
+
+const QString &installationOf(int postings, int salesLines)
+{
+    static std::map<std::pair<int, int>, std::pair<std::unique_ptr<testsupport::TempDir>, QString>> written;
+    auto &w = written[{postings, salesLines}];
+    if (!w.first) {
+        w.first = std::make_unique<testsupport::TempDir>();
+        demo::Options o;
+        o.folder = w.first->path();
+        o.postings = postings;
+        o.salesLines = salesLines;
+        o.year = 2025;
+        o.archive = false;
+        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
+        demo::generateInstallation(o);
+        w.second = QDir(w.first->path()).absolutePath();
+    }
+    return w.second;
 }
 
 void loadFirm(const QString &home, std::function<bool(const QString &)> opener)
