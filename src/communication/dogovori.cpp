@@ -295,23 +295,21 @@ void Dogovori::mnutisk_Click()
         if (!writeCurrent())
             return;
     }
-    report::Handover &h = report::handover();
-    report::frmOTISK *printer = report::frmOTISK::instance();
-    if (printer->isLoaded() && h.ImeIzpisa != QLatin1String("DOK_DOG"))
-        printer->close();
-    h.reportParams.assign(3, vb::Variant());
+    report::ReportRequest r;
+    r.ImeIzpisa = QStringLiteral("DOK_DOG");
+    r.reportParams.assign(3, vb::Variant());
+    r.reportParams[2] = vb::Variant(agreementCondition(code_, rs->Fields(QStringLiteral("KLJUC")).Value()));
     // The fax of this window's partner, whatever the list shows now.
-    h.Mfax = fax_;
-    h.reportParams[2] = vb::Variant(agreementCondition(code_, rs->Fields(QStringLiteral("KLJUC")).Value()));
-    h.ImeIzpisa = QStringLiteral("DOK_DOG");
-    printer->Show();
+    r.Mfax = fax_;
+    report::frmOTISK::handOver(r);
 }
 
 void Dogovori::Natisni_Click()
 {
     if (!rs || rs->RecordCount() == 0)
         return;
-    report::handover().reportParams.assign(3, vb::Variant());
+    // The grid printer takes the list; the report hand-over stays with what waits in the report
+    // printer.
     dialogs::printList(Tabela, rs->Clone(), TabelaCaption->text());
 }
 

@@ -255,16 +255,11 @@ bool DOPISI::handOver()
     } catch (const vb::Error &) {
     }
     const LetterHandover l = letterHandover(file, code, fax, Label2->text());
-    report::frmOTISK *printer = report::frmOTISK::instance();
-    report::Handover &h = report::handover();
-    // A report printer loaded for another report lists that report's definitions: load it anew.
-    if (printer->isLoaded() && h.ImeIzpisa != l.reportName)
-        printer->close();
-    h.ImeIzpisa = l.reportName;
-    h.reportParams = l.params;
-    h.Mfax = l.fax;
-    printer->Show();
-    return true;
+    report::ReportRequest r;
+    r.ImeIzpisa = l.reportName;
+    r.reportParams = l.params;
+    r.Mfax = l.fax;
+    return report::frmOTISK::handOver(r);
 }
 
 void DOPISI::izpis_Click()

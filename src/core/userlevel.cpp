@@ -1,9 +1,108 @@
 #include "core/userlevel.h"
 
 #include "core/globals.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
+#include "platform/vb/convert.h"
+
+#include <algorithm>
 
 namespace core {
 
+namespace {
+
+bool blank(const QString &s) { return !(s > QLatin1String(" ")); }
+
+QString literal(QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+} // namespace
+
 bool levelAllows(const QString &needed) { return user().userLevel.compare(needed) <= 0; }
+
+QString costCentreCondition()
+{
+    const QString &c = settings().dnFilter;
+    return blank(c) ? QString() : c;
+}
+
+bool costCentresRestricted() { return !costCentreCondition().isEmpty(); }
+
+QString nalogiCondition()
+{
+    const QString c = costCentreCondition();
+    return c.isEmpty() ? QString() : QStringLiteral(" and (") + c + QStringLiteral(") ");
+}
+
+QStringList userCostCentres()
+{
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("SELECT nalog FROM NALOGI WHERE true") + nalogiCondition() + QStringLiteral(" ORDER BY nalog"),
+            connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    QStringList codes;
+    for (; !rs.EOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(QStringLiteral("nalog")).Value();
+        if (!v.isNull())
+            codes << vb::CStr(v);
+    }
+    return codes;
+}
+
+QString costCentreRestriction(const QString &column)
+{
+    if (!costCentresRestricted())
+        return {};
+    const QStringList codes = userCostCentres();
+    if (codes.isEmpty())
+        return QStringLiteral(" and 1=0 ");
+    QStringList literals;
+    literals.reserve(codes.size());
+    for (const QString &c : codes)
+        literals << literal(c);
+    return QStringLiteral(" and ") + column + QStringLiteral(" in (") + literals.join(QLatin1Char(',')) + QStringLiteral(") ");
+}
+
+bool costCentreAllowed(const QString &code)
+{
+    if (!costCentresRestricted())
+        return true;
+    const QString c = code.trimmed();
+    const QStringList codes = userCostCentres();
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const QString &own) { return own.trimmed().compare(c, Qt::CaseInsensitive) == 0; });
+}
+
+bool costCentrePrefixAllowed(const QString &prefix)
+{
+    if (!costCentresRestricted())
+        return true;
+    const QString p = prefix.trimmed();
+    const QStringList codes = userCostCentres();
+    return std::any_of(codes.begin(), codes.end(), [&](const QString &own) { return own.startsWith(p, Qt::CaseInsensitive); });
+}
+
+QString costCentreRefusal(const QString &code)
+{
+    return QStringLiteral("Stroškovno mesto %1 ni med stroškovnimi mesti, ki jih smete pregledovati.").arg(code.trimmed());
+}
+
+bool acceptCostCentre(const QString &code, bool prefix)
+{
+    if (blank(code))
+        return true;
+    try {
+        if (prefix ? costCentrePrefixAllowed(code) : costCentreAllowed(code))
+            return true;
+    } catch (const vb::Error &e) {
+        // The user's condition cannot be read: nothing of theirs can be told apart.
+        ui::showErrorBox(e);
+        return false;
+    }
+    ui::prompter().msgBox(costCentreRefusal(code), ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return false;
+}
 
 } // namespace core

@@ -1,7 +1,18 @@
 #pragma once
-// User levels: "00" (highest) to "03", compared as text by character codes. An action that
-// needs level NN is allowed when the user's level is NN or lower.
+// The logged-in user: the level ("00" highest to "03", compared as text by character codes; an
+// action that needs level NN is allowed when the user's level is NN or lower) and the cost
+// centres the user may see.
+//
+// A user's row may carry a condition on the columns of NALOGI (given at login; without one the
+// firm's DNFILTER holds). The statement windows list only the cost centres it admits, and every
+// other way of reading or printing figures by cost centre (the printouts of the statement, the
+// realization, the graphs, the indicators, the plans) takes the same cost centres from here:
+//
+//   if (!core::acceptCostCentre(typed)) return;           // a typed code, refused by name
+//   sql += core::costCentreRestriction("strm");           // rows of the user's cost centres only
+//   list->Open("SELECT * FROM NALOGI WHERE true" + core::nalogiCondition(), ...);
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -11,5 +22,37 @@ inline const QString kNoRightsLevel = QStringLiteral("99");
 
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
+
+// The condition on NALOGI's columns that the user's cost centres meet; "" when the user may see
+// every cost centre.
+QString costCentreCondition();
+bool costCentresRestricted();
+
+// " and (<condition>) " to append to a WHERE over NALOGI; "" without a condition.
+QString nalogiCondition();
+
+// The codes of the user's cost centres: the rows of NALOGI (code-list database) that the
+// condition admits. The database's error reaches the caller when the condition cannot be read,
+// so that nothing is shown then.
+QStringList userCostCentres();
+
+// " and <column> in ('41','41001',…) ": only the rows of the user's cost centres (none at all
+// when the condition admits none); "" without a condition. For a query on any of the databases.
+QString costCentreRestriction(const QString &column);
+
+// Whether `code` (blanks around it aside, letter case aside) is one of the user's cost centres;
+// always true without a condition.
+bool costCentreAllowed(const QString &code);
+// Whether some cost centre of the user begins with `prefix` (a field that selects every cost
+// centre beginning with what is typed).
+bool costCentrePrefixAllowed(const QString &prefix);
+
+// The words that refuse a cost centre the user may not see, naming it.
+QString costCentreRefusal(const QString &code);
+
+// A typed cost centre (or prefix) checked: one of the user's gives true; any other is refused
+// with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A
+// condition that cannot be read shows its error and refuses.
+bool acceptCostCentre(const QString &code, bool prefix = false);
 
 } // namespace core

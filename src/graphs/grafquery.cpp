@@ -4,6 +4,7 @@
 #include "core/lookups.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -84,6 +85,7 @@ QString monthlyQuery(const GraphChoice &c)
     q += excluded(QStringLiteral("konto"));
     if (c.stm == 4)
         q += kMarkedCentres;
+    q += core::costCentreRestriction(QStringLiteral("strm"));
     q += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, "
                         "any(rsp.leto), any(rsp.mesec), any(rsp.konto) by leto,mesec,konto ");
     return q;
@@ -105,6 +107,7 @@ QString rankedQuery(GraphKind kind, const GraphChoice &c)
             q += kMarkedCentres;
         if (c.konto == 3)
             q += QStringLiteral(" and PROMET.konto in (select konto from konti where izbran='1+') ");
+        q += core::costCentreRestriction(QStringLiteral("strm"));
         q += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, "
                             "any(rsp.leto), any(rsp.mesec) by skonto ");
         return q;
@@ -133,6 +136,7 @@ QString rankedQuery(GraphKind kind, const GraphChoice &c)
         q += kMarkedCentres;
     if (kind == GraphKind::KONTI && c.konto == 3)
         q += QStringLiteral(" and konto in (select konto from konti where izbran='1+') ");
+    q += core::costCentreRestriction(QStringLiteral("strm"));
     q += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.sitdebet) as stroski,sum(rsp.sitkredit) as prihodki, "
                         "any(rsp.leto), any(rsp.mesec), any(rsp.konto) by ");
     q += kind == GraphKind::STRM ? QStringLiteral("stm ") : QStringLiteral("skonto ");

@@ -3,6 +3,7 @@
 #include "graphs/layout.h"
 #include "graphs/rukgrafi.h"
 
+#include "core/userlevel.h"
 #include "core/globals.h"
 #include "core/lockretry.h"
 #include "core/lookups.h"
@@ -175,7 +176,9 @@ void RUKizbira::polniSTRM()
     tipSeznama_ = QStringLiteral("STRM");
     std::shared_ptr<db::Recordset> rs;
     try {
-        rs = readOnly(QStringLiteral("SELECT * from nalogi order by nalog"));
+        // The cost centres the user may see, and only they can be marked.
+        rs = readOnly(QStringLiteral("SELECT * from nalogi where true") + core::nalogiCondition() +
+                      QStringLiteral(" order by nalog"));
     } catch (const vb::Error &e) {
         ui::showErrorBox(e);
     }

@@ -1,6 +1,7 @@
 #include "indicators/indicatorsql.h"
 
 #include "codelists/codelistwindow.h"
+#include "core/userlevel.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
@@ -19,9 +20,12 @@ QString shortDate(vb::Date d)
     return vb::CStr(vb::Variant(vb::Date{double(qint64(d.serial))}));
 }
 
+// The cost centres summed: those beginning with `strm` (every one when blank), and always only
+// the user's.
 QString strmPiece(const QString &strm)
 {
-    return aboveBlank(strm) ? QStringLiteral(" and (strm like '") + q(strm) + QStringLiteral("%' )") : QString();
+    return (aboveBlank(strm) ? QStringLiteral(" and (strm like '") + q(strm) + QStringLiteral("%' )") : QString())
+        + core::costCentreRestriction(QStringLiteral("strm"));
 }
 
 QString computePiece(const QString &stran)

@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/formactivation.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
@@ -22,6 +23,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -161,10 +163,7 @@ RUKKazalniki::RUKKazalniki(QWidget *parent) : QWidget(parent)
     }
     connect(nalog, &QComboBox::editTextChanged, this, [this] { Check1->setChecked(true); });
     nalog->onDropDown = [this] { nalog_DropDown(); };
-    nalog->onValidate = [this] {
-        nalog_Validate();
-        return true;
-    };
+    nalog->onValidate = [this] { return nalog_Validate(); };
     connect(osvezi, &QPushButton::clicked, this, [this] { posodobi_kazalnike(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Graf(); });
     connect(Image2, &QPushButton::clicked, this, [this] { TISKAJ(); });
@@ -207,8 +206,17 @@ void RUKKazalniki::Form_Load()
     const auto &c = core::connections();
     rsNalogi = std::make_shared<db::Recordset>();
     rsNalogi->setCursorLocation(db::adUseClient);
-    rsNalogi->Open(QStringLiteral("Select Nalog, Opis from nalogi "), c.cnTol, db::adOpenStatic, db::adLockReadOnly,
-                   db::adCmdText);
+    // The cost centres the user may see; none when the user's condition cannot be read.
+    QString centres = QStringLiteral("Select Nalog, Opis from nalogi ");
+    if (core::costCentresRestricted())
+        centres += QStringLiteral("where true") + core::nalogiCondition();
+    try {
+        rsNalogi->Open(centres, c.cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+        rsNalogi->Open(QStringLiteral("Select Nalog, Opis from nalogi where 1=0"), c.cnTol, db::adOpenStatic,
+                       db::adLockReadOnly, db::adCmdText);
+    }
     rsFind = std::make_shared<db::Recordset>();
     if (c.sqlTol || core::settings().mdbIndex) {
         rsFind->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset, db::adLockPessimistic,
@@ -232,6 +240,23 @@ void RUKKazalniki::Form_Load()
         }
     }
     Check1->setChecked(true);
+    // The stored results are shared by every user and do not say whose cost centres they sum: a
+    // user limited to some cost centres sees only figures evaluated for them, at once.
+    if (core::costCentresRestricted()) {
+        Tabela->setVisible(false);
+        posodobi_kazalnike();
+    }
+}
+
+bool RUKKazalniki::ownFigures() const { return !core::costCentresRestricted() || shown_.fromEvaluation; }
+
+bool RUKKazalniki::refuseForeignFigures() const
+{
+    if (ownFigures())
+        return false;
+    ui::prompter().msgBox(QStringLiteral("Kazalniki še niso izračunani za vaša stroškovna mesta. Izberite »Posodobi«."),
+                          ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return true;
 }
 
 void RUKKazalniki::openIndicators()
@@ -274,7 +299,13 @@ bool RUKKazalniki::posodobi_kazalnike()
     in.FP = datumodP->Text();
     in.TP = datumdop->Text();
     in.C = nalog->currentText();
-    in.R = Check1->isChecked();
+    // Stored results of a user limited to some cost centres are never reused: they may be another
+    // user's.
+    in.R = Check1->isChecked() || core::costCentresRestricted();
+    if (!core::acceptCostCentre(in.C, true)) {
+        nalog->setFocus();
+        return false;
+    }
     try {
         checkDates(in);
     } catch (const vb::Error &e) {
@@ -296,14 +327,16 @@ bool RUKKazalniki::posodobi_kazalnike()
     }
     setBusy(false);
     Tabela->Refresh();
-    if (ok)
+    if (ok) {
         shown_ = {in.F, in.T, in.FP, in.TP, in.C, true};
+        Tabela->setVisible(true);
+    }
     return ok;
 }
 
 void RUKKazalniki::Graf()
 {
-    if (busy_ || graphRunning_ || !rs || rs->EOF() || rs->BOF())
+    if (busy_ || graphRunning_ || !rs || rs->EOF() || rs->BOF() || refuseForeignFigures())
         return;
     graphRunning_ = true;
     Command7->setEnabled(false);
@@ -338,7 +371,7 @@ void RUKKazalniki::Graf()
 
 void RUKKazalniki::TISKAJ()
 {
-    if (!rs)
+    if (!rs || refuseForeignFigures())
         return;
     // The shared hand-over clones the list with its filter and sort; the title is this window's.
     dialogs::frmTISK *w = dialogs::printList(Tabela, rs, windowTitle());
@@ -348,7 +381,7 @@ void RUKKazalniki::TISKAJ()
 
 void RUKKazalniki::exportExcel()
 {
-    if (rs)
+    if (rs && !refuseForeignFigures())
         core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
 }
 
@@ -413,16 +446,20 @@ void RUKKazalniki::nalog_DropDown()
     p.Show();
 }
 
-void RUKKazalniki::nalog_Validate()
+bool RUKKazalniki::nalog_Validate()
 {
     const QString text = nalog->currentText();
+    // A prefix that no cost centre of the user begins with is refused by name.
+    if (!core::acceptCostCentre(text, true))
+        return false;
     if (!aboveBlank(text) || !rsFind)
-        return;
+        return true;
     try {
         if (core::FindNalog(*rsFind, core::SeekKey(text)))
             Nalopis->setText(core::NzString(rsFind->Fields(QStringLiteral("Opis"))));
     } catch (const vb::Error &) {
     }
+    return true;
 }
 
 bool RUKKazalniki::eventFilter(QObject *watched, QEvent *event)

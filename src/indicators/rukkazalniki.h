@@ -48,7 +48,8 @@ public:
     void Definicija();
     void exportExcel();
     void nalog_DropDown();
-    void nalog_Validate();
+    // False (with a message) for a cost centre the user may not see.
+    bool nalog_Validate();
 
     // The ledger the evaluation and the graph run on (the program's own unless a test sets one).
     LedgerQueries *ledger = nullptr;
@@ -79,6 +80,10 @@ private:
     void openIndicators();
     void setBusy(bool busy);
     LedgerQueries &queries();
+    // The grid shows figures this window evaluated, or the user may see every cost centre.
+    bool ownFigures() const;
+    // Refuses (with a message) to print, export or graph figures not evaluated for the user.
+    bool refuseForeignFigures() const;
     bool busy_ = false;
     // The periods and the cost centre of the figures the grid shows (the last evaluation that
     // ended, or the periods the window opened with); a print goes out under these, not under

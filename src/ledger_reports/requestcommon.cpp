@@ -9,7 +9,6 @@
 #include "platform/vb/format.h"
 
 #include <QApplication>
-#include <QPushButton>
 
 namespace ledger_reports {
 
@@ -18,12 +17,6 @@ std::function<void()> &beepHandler()
 {
     static std::function<void()> h;
     return h;
-}
-// The report name the printer window was loaded with by a request of these windows.
-QString &loadedName()
-{
-    static QString name;
-    return name;
 }
 } // namespace
 
@@ -101,34 +94,22 @@ QString archivedDatesError(const Request &request)
     return {};
 }
 
-void handOver(const Request &request)
+bool handOver(const Request &request)
 {
+    report::ReportRequest r;
+    r.ImeIzpisa = request.name;
+    r.reportParams = request.params;
+    r.DOKBREZPOSTAVK = request.withoutItems;
+    r.Vsaknasvojostran = request.pageEachGroup;
+    r.Rs0 = request.rs0;
+    r.hideFax = true;
+    if (!report::frmOTISK::handOver(r))
+        return false;
     if (request.dateFrom)
         reportDates().from = *request.dateFrom;
     if (request.dateTo)
         reportDates().to = *request.dateTo;
-    report::frmOTISK *printer = report::frmOTISK::instance();
-    // A printer still listing the definitions of another report would run them with these
-    // parameters: it is closed and loads afresh.
-    if (printer->isLoaded()
-        && (loadedName() != request.name || report::handover().ImeIzpisa != request.name))
-        printer->close();
-    report::Handover &h = report::handover();
-    h.ImeIzpisa = request.name;
-    h.reportParams = request.params;
-    if (request.withoutItems)
-        h.DOKBREZPOSTAVK = true;
-    if (request.pageEachGroup)
-        h.Vsaknasvojostran = *request.pageEachGroup;
-    if (request.rs0)
-        h.Rs0 = request.rs0;
-    const bool wasLoaded = printer->isLoaded();
-    printer->Show();
-    if (!wasLoaded)
-        loadedName() = request.name;
-    if (auto *fax = printer->findChild<QPushButton *>(QStringLiteral("Command3")))
-        fax->setVisible(false);
-    printer->Show();
+    return true;
 }
 
 } // namespace ledger_reports

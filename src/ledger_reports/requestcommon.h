@@ -68,9 +68,9 @@ double minimumAmount(const QString &text);
 void setBeepHandler(std::function<void()> handler);
 void beep();
 
-// Hands a request to the report printer: the report name (a printer loaded for another name is
-// closed first, so it lists the definitions of the new one), the parameters and the flags, the
-// recordset Rs0; shows the printer with its FAX button hidden.
-void handOver(const Request &request);
+// Hands a request to the report printer (report::frmOTISK::handOver): the report name, the
+// parameters and the flags, the recordset Rs0, and the report dates; shows the printer with its
+// FAX button hidden. False, with nothing handed over, while another report waits in the printer.
+bool handOver(const Request &request);
 
 } // namespace ledger_reports

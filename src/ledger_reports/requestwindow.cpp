@@ -536,7 +536,9 @@ void RequestWindow::handOverAndClose(const Request &r)
 {
     if (!ledgerDatesReadable(r))
         return;
-    handOver(r);
+    // Refused while another report waits in the printer: the window stays with its entries.
+    if (!handOver(r))
+        return;
     core::SaveFormEntries(*this);
     close();
 }

@@ -2,6 +2,7 @@
 #include "obol/periodgrid.h"
 
 #include "obol/comparisongrid.h"
+#include "obol/gridfigures.h"
 
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -169,8 +170,12 @@ void StatementFill::writeSummary(int row, const QString &label, const Sums &valu
             continue;
         g.setTextMatrix(row, j + 2, formatAmount(v));
     }
-    if (addedValue && !(total > vb::Currency{}))
+    if (addedValue && !(total > vb::Currency{})) {
+        // Not shown, but a figure all the same.
+        if (in.figures)
+            in.figures->keep(row, last, total);
         return;
+    }
     g.setTextMatrix(row, last, totalText(total));
 }
 

@@ -26,6 +26,8 @@ class FlexGrid;
 
 namespace obol {
 
+class GridFigures;
+
 struct PeriodStatementInput {
     std::shared_ptr<db::Recordset> rsObol; // statement: ZNESEK, SPO, SKONTO, nalog (SPO, SKONTO order)
     std::shared_ptr<db::Recordset> nalogi; // the cost-centre list (the fill walks a clone)
@@ -34,6 +36,7 @@ struct PeriodStatementInput {
     QPixmap sigma;
     int unitTwips = 120;                   // width of "H" in the window's font
     std::function<bool()> yieldStop;       // lets events run once per record; true: stop
+    GridFigures *figures = nullptr;        // the figures of cells the fill leaves blank (may be null)
 };
 
 // The fills' yield: lets window events run at the first call and then at most once every

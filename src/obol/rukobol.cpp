@@ -4,6 +4,7 @@
 #include "obol/kreirajtab.h"
 #include "obol/periodgrid.h"
 #include "obol/periodtables.h"
+#include "obol/realization.h"
 
 #include "core/accountgroups.h"
 #include "core/formmemory.h"
@@ -12,8 +13,6 @@
 #include "core/registry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
-#include "report/frmotisk.h"
-#include "report/handover.h"
 
 #include "platform/db/catalog.h"
 #include "platform/db/recordset.h"
@@ -57,7 +56,6 @@ constexpr int kFrameWidth = 120, kFrameHeight = 360;
 constexpr int kGridTop = 1620, kListTop = 1975, kListWidth = 3000, kDataWidth = 2200;
 
 bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
-QString ddmmyyyy(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
 } // namespace
 
@@ -279,7 +277,7 @@ void RukObol::Kreiraj_naloge()
         return;
     }
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::settings().dnFilter, QString());
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::costCentreCondition(), QString());
     } catch (const vb::Error &e) {
         // A filter the statement refuses lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
@@ -302,7 +300,7 @@ void RukObol::levelRoutine(Level lvl, bool osvezi)
         Kreiraj_naloge();
         bindList(state_.Rsnalogi);
     } else {
-        bindList(openLevelList(levelListQuery(lvl, core::settings().dnFilter, QString(), zbirLength(nzbir->currentText()))));
+        bindList(openLevelList(levelListQuery(lvl, core::costCentreCondition(), QString(), zbirLength(nzbir->currentText()))));
         if (lvl != Level::Analiticno)
             QCoreApplication::processEvents();
         if (osvezi)
@@ -326,21 +324,7 @@ void RukObol::mnurealizacija_Click()
     const vb::Date od = state_.shown.opened ? state_.shown.from : state_.obdobjeOd;
     const vb::Date dd = state_.shown.opened ? state_.shown.to : state_.obdobjeDo;
     const QString table = periodTableName(od, dd);
-    if (!core::MainTableExists(table)) {
-        ui::prompter().msgBox(QStringLiteral("Tabela:") + table + QStringLiteral(" še ni kreirana"));
-        return;
-    }
-    auto &h = report::handover();
-    h.reportParams.assign(7, vb::Variant(QString()));
-    h.reportParams[0] = vb::Variant(QStringLiteral(" Obdobje od ") + ddmmyyyy(od) + QStringLiteral(" do ") + ddmmyyyy(dd));
-    h.reportParams[1] = vb::Variant(QStringLiteral("& ") + table);
-    // The kinds table of the OBOL variant, as the cumulative window hands it: realization is the
-    // revenue from outside, without the allocation's kinds and the internal revenue.
-    const QString kinds = core::settings().obolVspTable;
-    h.reportParams[6] = vb::Variant(QStringLiteral("& ") + (kinds.isEmpty() ? QStringLiteral("OBOLVSP") : kinds));
-    h.ImeIzpisa = QStringLiteral("POR_realizacija");
-    h.Vsaknasvojostran = false;
-    report::frmOTISK::instance()->Show();
+    printRealization(QStringLiteral("POR_realizacija"), table, realizationParams(table, od, dd));
 }
 
 void RukObol::resizeEvent(QResizeEvent *event)

@@ -14,6 +14,14 @@ vb::Currency cellAmount(const QString &text)
     return vb::CCur(vb::Variant(s));
 }
 
+vb::Currency figureAt(const grid::FlexGrid &g, const GridFigures *figures, int row, int col)
+{
+    if (figures)
+        if (const vb::Currency *kept = figures->find(row, col))
+            return *kept;
+    return cellAmount(col < g.Cols() ? g.TextMatrix(row, col) : QString());
+}
+
 SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni)
 {
     SelectionSums s;
@@ -33,7 +41,7 @@ SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni)
     return s;
 }
 
-void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet)
+void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet, const GridFigures *figures)
 {
     int k = 0;
     for (int r = 0; r < g.Rows(); ++r) {
@@ -43,7 +51,7 @@ void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet)
             if (c <= 1 || r == 0)
                 sheet.writeText(k, c, g.TextMatrix(r, c));
             else
-                sheet.writeCurrency(k, c, vb::CDbl(vb::Variant(cellAmount(g.TextMatrix(r, c)))));
+                sheet.writeCurrency(k, c, vb::CDbl(vb::Variant(figureAt(g, figures, r, c))));
         }
         ++k;
     }
@@ -75,7 +83,8 @@ bool passesBlankTest(const grid::FlexGrid &g, int r)
     return g.TextMatrix(r, 0).trimmed() + g.TextMatrix(r, 1).trimmed() > QLatin1String(" ");
 }
 
-void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fields, const std::vector<int> &cols)
+void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fields, const std::vector<int> &cols,
+              const GridFigures *figures)
 {
     QStringList names{QStringLiteral("VSP"), QStringLiteral("Opis")};
     names += fields;
@@ -84,7 +93,7 @@ void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fie
             continue;
         std::vector<vb::Variant> values{vb::Variant(g.TextMatrix(r, 0).trimmed()), vb::Variant(g.TextMatrix(r, 1).trimmed())};
         for (int c : cols)
-            values.emplace_back(cellAmount(c < g.Cols() ? g.TextMatrix(r, c) : QString()));
+            values.emplace_back(figureAt(g, figures, r, c));
         rs.AddNew(names, values);
     }
     if (rs.RecordCount() > 0)
@@ -93,7 +102,8 @@ void addLines(const grid::FlexGrid &g, db::Recordset &rs, const QStringList &fie
 
 } // namespace
 
-std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm)
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm,
+                                              const GridFigures *figures)
 {
     QStringList fields;
     std::vector<int> cols;
@@ -106,11 +116,11 @@ std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, in
         cols.push_back(s + b - 1);
     }
     auto rs = newPrintRecordset(fields);
-    addLines(g, *rs, fields, cols);
+    addLines(g, *rs, fields, cols, figures);
     return rs;
 }
 
-std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both)
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both, const GridFigures *figures)
 {
     QStringList fields{QStringLiteral("Z1"), QStringLiteral("P1"), QStringLiteral("I1")};
     std::vector<int> cols{2, 3, 4};
@@ -120,18 +130,19 @@ std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool bot
         cols.push_back(6);
     }
     auto rs = newPrintRecordset(fields);
-    addLines(g, *rs, fields, cols);
+    addLines(g, *rs, fields, cols, figures);
     return rs;
 }
 
-std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm)
+std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm,
+                                         const GridFigures *figures)
 {
     const int last = g.Cols() - 1;
     int s = last;
     if (g.Col() < last) {
         if (listPosition <= 0) {
             n = 0;
-            return printRecordset(g, 0, n, maxstrm);
+            return printRecordset(g, 0, n, maxstrm, figures);
         }
         s = int(listPosition) + 1;
         g.setLeftCol(s);
@@ -141,7 +152,7 @@ std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, i
     } else {
         n = 1;
     }
-    auto rs = printRecordset(g, s, n, maxstrm);
+    auto rs = printRecordset(g, s, n, maxstrm, figures);
     if (s < last && s + n < g.Cols())
         g.setCol(s + n);
     return rs;

@@ -1,6 +1,7 @@
 #pragma once
 // What the statement window reads back from its grid: the selection sums and the spreadsheet
 // transfer.
+#include "obol/gridfigures.h"
 #include "obol/obolsql.h"
 #include "platform/vb/variant.h"
 
@@ -30,8 +31,9 @@ SelectionSums selectionSums(const grid::FlexGrid &g, Level level, bool zbirni);
 vb::Currency cellAmount(const QString &text);
 
 // Writes the grid into the sheet: each row whose description is not blank, texts in the first
-// two columns and the header row, amounts elsewhere; columns fitted to their contents.
-void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet);
+// two columns and the header row, amounts elsewhere (the figures of `figures` where the grid
+// shows less); columns fitted to their contents.
+void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet, const GridFigures *figures = nullptr);
 
 } // namespace obol
 
@@ -41,18 +43,23 @@ class Recordset;
 
 namespace obol {
 
+// The print recordsets take the figures of the cells: those of `figures` where the grid shows
+// less, else the cells' amounts.
+//
 // The print recordset by cost centres: VSP, Opis and Z1..Zn from n columns starting at `s`
 // (n cut at the first column whose header is above `maxstrm`). `n` comes back as used.
-std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm);
+std::shared_ptr<db::Recordset> printRecordset(const grid::FlexGrid &g, int s, int &n, const QString &maxstrm,
+                                              const GridFigures *figures = nullptr);
 
 // The print recordset of the comparison grid: VSP, Opis, Z1, P1, I1 (and p2, I2 with both boxes).
-std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both);
+std::shared_ptr<db::Recordset> printRecordsetP(const grid::FlexGrid &g, bool both, const GridFigures *figures = nullptr);
 
 // kreiraj_RS of both windows: the print recordset of one sheet of at most n cost-centre columns,
 // starting at the list's current cost centre (`listPosition`, from 1; 0 when the list stands on
 // none, which gives no amount columns). With the total column current the sheet is that column
 // alone. The grid is scrolled to the sheet and left on the column after it; the list stays.
-std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm);
+std::shared_ptr<db::Recordset> kreirajRS(grid::FlexGrid &g, long listPosition, int &n, const QString &maxstrm,
+                                         const GridFigures *figures = nullptr);
 
 // The list follows the grid's current column (a cost-centre column: its row; the total column:
 // the last row); other columns and an empty list leave it where it is.

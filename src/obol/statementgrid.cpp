@@ -3,6 +3,7 @@
 
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "obol/gridfigures.h"
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
@@ -284,8 +285,12 @@ void Fill::writeLine(int row, const QString &caption, const Sums &cells, long co
         g.setTextMatrix(row, j + 2, lineText(j, cells[size_t(j)]));
         g.setCellForeColor(row, j + 2, c);
     }
-    if (totalOnlyPositive && !(total > vb::Currency{}))
+    if (totalOnlyPositive && !(total > vb::Currency{})) {
+        // Not shown, but a figure all the same.
+        if (in.figures)
+            in.figures->keep(row, n + 2, total);
         return;
+    }
     g.setTextMatrix(row, n + 2, QLatin1Char(' ') + lineText(n, total));
     g.setCellForeColor(row, n + 2, c);
 }

@@ -27,6 +27,8 @@ class FlexGrid;
 
 namespace obol {
 
+class GridFigures;
+
 struct StatementInput {
     std::shared_ptr<db::Recordset> rsObol;  // statement: ZNESEK, SPO, skonto, nalog
     std::shared_ptr<db::Recordset> nalogi;  // the cost-centre list (the fill walks a clone)
@@ -38,6 +40,8 @@ struct StatementInput {
     int unitTwips = 120;                    // text width of "H" in the window's font
     // Lets events run once per row; true when the user asked to stop.
     std::function<bool()> yieldStop;
+    // Where the fill keeps the figures of cells it leaves blank (may be null).
+    GridFigures *figures = nullptr;
 };
 
 enum class FillEnd { Filled, Empty, Stopped };

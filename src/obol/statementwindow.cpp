@@ -11,6 +11,7 @@
 #include "core/formmemory.h"
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "shell/progress.h"
 #include "shell/windowregistry.h"
 
@@ -432,10 +433,9 @@ void StatementWindow::proposePeriod(vb::Date od, vb::Date dd)
 
 void StatementWindow::openWholeList()
 {
-    const auto &s = core::settings();
     QString sql = QStringLiteral("SELECT * FROM NALOGI ");
-    if (s.dnFilter > QLatin1String(" "))
-        sql += QStringLiteral(" where ") + s.dnFilter;
+    if (core::costCentresRestricted())
+        sql += QStringLiteral(" where ") + core::costCentreCondition();
     state_.Rsnalogi = openLevelList(sql);
     DATA2->setRecordset(state_.Rsnalogi);
 }
@@ -491,6 +491,7 @@ void StatementWindow::runFill(FillKind kind, const std::function<FillEnd()> &fil
     Busy busy(*this);
     filling_ = true;
     ++fills_;
+    figures_->clear();
     // Cleared before anything lets events run, so that a close asked for from here on counts.
     core::runState().stopRequested = false;
     setFillControls(false);
@@ -643,10 +644,13 @@ void StatementWindow::kreiraj_RS(int &n, const QString &maxstrm)
 {
     const auto &rs = DATA2->Recordset();
     const long p = standsOnRecord(rs) ? rs->AbsolutePosition() : 0;
-    Rs0 = kreirajRS(*Gridpod, p, n, maxstrm);
+    Rs0 = kreirajRS(*Gridpod, p, n, maxstrm, figures_.get());
 }
 
-void StatementWindow::kreiraj_RSP() { Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked()); }
+void StatementWindow::kreiraj_RSP()
+{
+    Rs0 = printRecordsetP(*Gridpod, Check3->isChecked() && ChKPLAN->isChecked(), figures_.get());
+}
 
 void StatementWindow::closeEvent(QCloseEvent *event)
 {

@@ -9,6 +9,7 @@
 // the window while it works (a fill, or the statement being opened) is refused and done once
 // the work has ended: a fill stops at its next record for it.
 #include "obol/comparisongrid.h"
+#include "obol/gridfigures.h"
 #include "obol/levels.h"
 #include "obol/obolstate.h"
 #include "obol/statementgrid.h"
@@ -195,6 +196,7 @@ protected:
     template <class In>
     void presetStatement(In &in) const
     {
+        in.figures = figures_.get();
         in.rsObol = state_.rsObol;
         in.nalogi = listRecordset();
         in.stalenOpis = checked(Check2);
@@ -274,6 +276,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
     ObolWindowState state_;
+    // The figures of the cells the last fill left blank; the print recordsets and the
+    // spreadsheet read them.
+    std::shared_ptr<GridFigures> figures_ = std::make_shared<GridFigures>();
     std::unique_ptr<ObolChoices> choices_;
     std::function<std::unique_ptr<BuildProgress>()> progressFactory_;
     QPixmap sigma_;

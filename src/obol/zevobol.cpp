@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "shell/windowregistry.h"
 
 #include "platform/db/recordset.h"
@@ -339,7 +340,7 @@ void ZevObol::Kreiraj_naloge()
     else if (!Chktrg->isChecked())
         dejavnost = QStringLiteral("1");
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::settings().dnFilter, dejavnost);
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::costCentreCondition(), dejavnost);
     } catch (const vb::Error &) {
         // A filter the statement refuses lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
@@ -375,7 +376,7 @@ void ZevObol::levelRoutine(Level lvl, bool osvezi)
             QCoreApplication::processEvents();
         }
     } else {
-        state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::settings().dnFilter, dejavnostFilter_,
+        state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::costCentreCondition(), dejavnostFilter_,
                                                         zbirLength(nzbir->currentText())));
         DATA2->setRecordset(state_.Rsnalogi);
         if (lvl != Level::Analiticno)
@@ -414,7 +415,7 @@ void ZevObol::mnuexcel_Click()
         path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
             + QStringLiteral(" (%1).xlsx").arg(i);
     office::XlsxWriter sheet(path, name);
-    prenosxls(*Gridpod, sheet);
+    prenosxls(*Gridpod, sheet, figures_.get());
     QString error;
     if (!sheet.close(&error)) {
         ui::prompter().msgBox(QStringLiteral("Prenos v Excel ni uspel: ") + error, ui::vbExclamation,

@@ -1,5 +1,6 @@
 #include "oboledit/drilldownsql.h"
 
+#include "core/userlevel.h"
 #include "obol/obolsql.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -17,6 +18,12 @@ QString centreCondition(const QString &column, const QString &strm, bool exact)
         return QStringLiteral(" and ") + column + QStringLiteral(" = '") + obol::quoted(strm) + QStringLiteral("' ");
     return QStringLiteral(" and left(") + column + QStringLiteral(",") + QString::number(t.size()) +
            QStringLiteral(" ) = '") + obol::quoted(t) + QStringLiteral("' ");
+}
+
+// The cost centres of a figure: those of its column, or, for the total column, the user's.
+QString centres(const obol::DrillDownRequest &r, const QString &column, bool exact)
+{
+    return given(r.Tstrm) ? centreCondition(column, r.Tstrm, exact) : core::costCentreRestriction(column);
 }
 
 bool longCode(const obol::DrillDownRequest &r) { return r.Tstrm.trimmed().size() > 4; }
@@ -58,8 +65,7 @@ QString ledgerDrillQuery(const obol::DrillDownRequest &r, const QString &t, cons
     s += QStringLiteral(" and (PROMET.konto like '4%' or PROMET.konto like '7%' or PROMET.konto like '5%') ");
     if (given(r.TVSP))
         s += QStringLiteral("and KONTI.OBOL") + n + QStringLiteral("='") + obol::quoted(r.TVSP) + QStringLiteral("' ");
-    if (given(r.Tstrm))
-        s += centreCondition(QStringLiteral("strm"), r.Tstrm, longCode(r));
+    s += centres(r, QStringLiteral("strm"), longCode(r));
     return s;
 }
 
@@ -69,8 +75,7 @@ QString directDrillQuery(const obol::DrillDownRequest &r)
     QString s = QStringLiteral("select * FROM OBOL where true ");
     if (given(r.TVSP))
         s += QStringLiteral("and VS='") + obol::quoted(r.TVSP) + QStringLiteral("' ");
-    if (given(r.Tstrm))
-        s += centreCondition(QStringLiteral("strm"), r.Tstrm, exactBelowLedger(r));
+    s += centres(r, QStringLiteral("strm"), exactBelowLedger(r));
     if (!p.from.isEmpty())
         s += QStringLiteral(" AND datum>=datevalue('") + p.from + QStringLiteral("') ");
     if (!p.to.isEmpty()) {
@@ -94,8 +99,7 @@ QString materialDrillQuery(const obol::DrillDownRequest &r)
         s += QStringLiteral(" and DATUMDOK<=datevalue('") + p.to + QStringLiteral("') ");
     if (given(r.TVSP))
         s += QStringLiteral("and sifsklad.OBOLvsp='") + obol::quoted(r.TVSP) + QStringLiteral("' ");
-    if (given(r.Tstrm))
-        s += centreCondition(QStringLiteral("nalog"), r.Tstrm, exactBelowLedger(r));
+    s += centres(r, QStringLiteral("nalog"), exactBelowLedger(r));
     return s;
 }
 

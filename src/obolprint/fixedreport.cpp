@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "obolprint/realization.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
@@ -208,12 +209,14 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
         rs->Close();
         return list;
     };
-    const QString one = QStringLiteral("select nalog as strm from nalogi where  nalog=#P1# ");
+    // Only the cost centres the user may see.
+    const QString one = QStringLiteral("select nalog as strm from nalogi where  nalog=#P1# ") + core::nalogiCondition();
     QStringList list;
     if (to < QLatin1String(" ")) {
         list = codes(one, c.cnTol);
     } else {
-        list = codes(QStringLiteral("select distinct strm from OBOL_KUMULATIVNI where  strm>= #P1# AND strm<=#P2# "),
+        list = codes(QStringLiteral("select distinct strm from OBOL_KUMULATIVNI where  strm>= #P1# AND strm<=#P2# ") +
+                         core::costCentreRestriction(QStringLiteral("strm")),
                      c.cnZev);
         // One summary cost centre has no rows of its own: it is printed as the code list holds it.
         if (list.isEmpty() && to == text(params, 1))

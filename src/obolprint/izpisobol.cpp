@@ -178,7 +178,9 @@ void IzpisObol::Dodaj_Click()
             }
         }
         p[2] = vb::Variant::integer(int16_t(layoutNumber(n, sheet, delitev, c)));
-        handOver(QStringLiteral("POR_OBOL1"), std::move(p), src.Rs0(), n > 5);
+        // Another report still waiting in the printer: the dialog stays for a later try.
+        if (!handOver(QStringLiteral("POR_OBOL1"), std::move(p), src.Rs0(), n > 5))
+            return;
         if (Option1->isChecked())
             break;
         if (!waitForReportPrinter())
@@ -221,8 +223,8 @@ void IzpisObol::tiskp()
     in.heading = nameEntry(field(*list, "nalog"), field(*list, "Opis"));
     double v = 0;
     auto p = comparisonParams(in, v);
-    handOver(QStringLiteral("POR_OBOLP"), std::move(p), src.Rs0(), v > 5);
-    unloadAfterRun();
+    if (handOver(QStringLiteral("POR_OBOLP"), std::move(p), src.Rs0(), v > 5))
+        unloadAfterRun();
 }
 
 } // namespace obolprint

@@ -167,7 +167,9 @@ void IzpisObolMas::Dodaj_Click()
             }
         }
         p[2] = vb::Variant::integer(int16_t(layoutNumber(n, sheet, delitev, r)));
-        handOver(QStringLiteral("POR_OBOL1"), std::move(p), rs, n > 5);
+        // Another report still waiting in the printer: the dialog stays for a later try.
+        if (!handOver(QStringLiteral("POR_OBOL1"), std::move(p), rs, n > 5))
+            return;
         if (!waitForReportPrinter())
             break;
         if (n == 1)

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
@@ -32,6 +33,8 @@ QString rangeQuery(const QString &from, const QString &to, int check1, int check
         sql += QStringLiteral(" and ( len(nalog)=1 or len(nalog)>4 ) ");
     if (check3 == 0)
         sql += QStringLiteral(" and  len(nalog)<5 ");
+    // Only the cost centres the user may see, as the statement windows list them.
+    sql += core::nalogiCondition();
     sql += QStringLiteral(" order by nalog ");
     return sql;
 }

@@ -4,6 +4,7 @@
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/gridr.h"
 #include "obolprint/printsource.h"
 #include "platform/db/connection.h"
@@ -140,8 +141,11 @@ void PrintFrame::finishLoad()
     } else {
         picker_ = std::make_shared<db::Recordset>();
         picker_->setCursorLocation(db::adUseClient);
-        picker_->Open(QStringLiteral("SELECT Nalog, Opis  FROM NALOGI"), c.cnTol, db::adOpenStatic,
-                      db::adLockReadOnly, db::adCmdText);
+        // Every cost centre the user may see.
+        QString sql = QStringLiteral("SELECT Nalog, Opis  FROM NALOGI");
+        if (core::costCentresRestricted())
+            sql += QStringLiteral(" WHERE true") + core::nalogiCondition();
+        picker_->Open(sql, c.cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
     }
     lookup_ = std::make_shared<db::Recordset>();
     if (c.sqlTol || s.mdbIndex) {
@@ -180,6 +184,11 @@ void PrintFrame::nalog_Validate(int index, bool &cancel)
             Nalopis[0]->clear();
             nalog[1]->setEnabled(false);
         }
+        return;
+    }
+    // A cost centre the user may not see is refused by name; the focus stays in the field.
+    if (!core::acceptCostCentre(t)) {
+        cancel = true;
         return;
     }
     QString opis;
@@ -301,24 +310,19 @@ void PrintFrame::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
+bool PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
                           bool wide, bool onOwnPage)
 {
-    auto &h = report::handover();
-    h.ImeIzpisa = report;
-    h.reportParams = std::move(params);
-    h.Rs0 = std::move(rs);
+    report::ReportRequest r;
+    r.ImeIzpisa = report;
+    r.reportParams = std::move(params);
+    r.Rs0 = std::move(rs);
     if (onOwnPage)
-        h.Vsaknasvojostran = true;
-    auto *rp = report::frmOTISK::instance();
-    rp->Show();
+        r.Vsaknasvojostran = true;
     // The statement sheets are not faxed; the fixed-layout report keeps the button.
-    if (!onOwnPage && rp->Command3)
-        rp->Command3->hide();
-    if (wide && rp->Lezece) {
-        rp->Lezece->setChecked(true);
-        rp->Lezece_Click();
-    }
+    r.hideFax = !onOwnPage;
+    r.landscape = wide;
+    return report::frmOTISK::handOver(r);
 }
 
 bool PrintFrame::waitForReportPrinter()
@@ -343,7 +347,10 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
     closing_ = false;
     Dodaj->setEnabled(false);
     try {
-        run();
+        // The range as it stands, however it was filled: a cost centre the user may not see
+        // starts nothing.
+        if (rangeAccepted())
+            run();
     } catch (const vb::Error &e) {
         closing_ = false;
         ui::showErrorBox(e);
@@ -355,5 +362,19 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
 }
 
 void PrintFrame::unloadAfterRun() { closing_ = true; }
+
+bool PrintFrame::rangeAccepted()
+{
+    // A range the dialog does not use (hidden or disabled by its mode) is not looked at.
+    if (Frame2->isHidden() || !Frame2->isEnabled())
+        return true;
+    for (QComboBox *f : nalog) {
+        if (f->isEnabled() && !core::acceptCostCentre(f->currentText())) {
+            f->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace obolprint

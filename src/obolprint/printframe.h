@@ -76,8 +76,9 @@ protected:
     void finishLoad();
     // Hands a sheet to the report printer and shows it; `wide` selects "Ležeče". A sheet of
     // the statement hides the fax button; `onOwnPage` (the fixed-layout report) keeps it and
-    // starts every record on a page of its own.
-    void handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
+    // starts every record on a page of its own. False when the printer still holds another
+    // report (the user has been told): nothing is handed over then.
+    bool handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
                   bool wide, bool onOwnPage = false);
     // Waits while the report printer is open. False when the run must end: cancelled by the
     // user, or the window that opened the dialog is gone.
@@ -96,6 +97,8 @@ private:
     void buildFrame(const QString &caption);
     bool lookUp(const QString &code, QString &opis);
     void onFocusChanged(QWidget *old, QWidget *now);
+    // The range fields in use hold nothing but the user's cost centres (a refusal is shown).
+    bool rangeAccepted();
     int indexOf(const QObject *o) const;
 
     FrameLayout layout_;

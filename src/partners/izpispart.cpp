@@ -192,17 +192,13 @@ PrintCriteria Izpis_part::criteria() const
 
 void Izpis_part::dodaj_Click()
 {
-    report::frmOTISK *printer = report::frmOTISK::instance();
-    report::Handover &h = report::handover();
-    // A printer listing another report's definitions loads afresh for this one.
-    if (printer->isLoaded() && h.ImeIzpisa != QStringLiteral("POR_SIFPART"))
-        printer->close();
-    h.ImeIzpisa = QStringLiteral("POR_SIFPART");
-    h.reportParams = partnerListParams(criteria());
-    printer->Show();
-    if (auto *fax = printer->findChild<QPushButton *>(QStringLiteral("Command3")))
-        fax->setVisible(false);
-    printer->Show();
+    report::ReportRequest r;
+    r.ImeIzpisa = QStringLiteral("POR_SIFPART");
+    r.reportParams = partnerListParams(criteria());
+    r.hideFax = true;
+    // Refused while another report waits in the printer: the dialog stays with its entries.
+    if (!report::frmOTISK::handOver(r))
+        return;
     core::SaveFormEntries(*this);
     close();
 }

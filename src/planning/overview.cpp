@@ -1,5 +1,7 @@
 #include "planning/overview.h"
 
+#include "core/userlevel.h"
+
 #include "planning/gauges.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
@@ -8,7 +10,10 @@ namespace planning {
 
 QString overviewSql()
 {
-    return QStringLiteral("SHAPE { select * from nalogi }")
+    // The cost centres the user may see.
+    return QStringLiteral("SHAPE { select * from nalogi ")
+         + (core::costCentresRestricted() ? QStringLiteral("where true") + core::nalogiCondition() : QString())
+         + QStringLiteral("}")
          + QStringLiteral("APPEND ( {select konto,strm, sitdebet, sitkredit, year(dur) as leto, month(dur) as mesec, ")
          + QStringLiteral(" strm ") + QStringLiteral(" from promet where  ")
          + QStringLiteral("  not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' ")

@@ -1,5 +1,6 @@
 #include "planning/plan.h"
 
+#include "core/userlevel.h"
 #include "core/tols.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
@@ -147,7 +148,11 @@ void appendNewPlan(db::Recordset &rs, const QString &projekt, const vb::Variant 
 
 QString planHeaderSql()
 {
-    return QStringLiteral("shape {Select stroskovniplan.* from stroskovniplan } ")
+    // The plans of the projects the user may see.
+    return QStringLiteral("shape {Select stroskovniplan.* from stroskovniplan ")
+         + (core::costCentresRestricted() ? QStringLiteral("where true") + core::costCentreRestriction(QStringLiteral("projekt"))
+                                          : QString())
+         + QStringLiteral("} ")
          + QStringLiteral(" append ( {select plandatum,pprihodki, uporabnik,nalog from tolsif.nalogi} relate projekt to nalog ) as rsdn,")
          + QStringLiteral(" any(rsdn.plandatum) as rok, any(rsdn.pprihodki) as vrednostpog, any(rsdn.uporabnik) as vodja ");
 }

@@ -1,5 +1,7 @@
 #include "planning/planheader.h"
 
+#include "core/userlevel.h"
+
 #include "planning/plan.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
@@ -54,7 +56,9 @@ QString sqlText(const QString &text)
 
 ProjectPickerQuery projectPickerQuery(const QString &boxText)
 {
-    const QString base = QStringLiteral("SELECT  nalog,opis,status from nalogi where status<>'Z' and status<>'N' ");
+    // Open projects the user may see.
+    const QString base =
+        QStringLiteral("SELECT  nalog,opis,status from nalogi where status<>'Z' and status<>'N' ") + core::nalogiCondition();
     if (boxText.trimmed().size() > 1)
         return {base + QStringLiteral("and nalog like '%") + sqlText(boxText) + QStringLiteral("%' "), QString()};
     return {base, boxText.trimmed()};

@@ -2,6 +2,7 @@
 
 
 #include "codelists/codelistwindow.h"
+#include "core/userlevel.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
@@ -76,8 +77,13 @@ PlanPrintDialog::PlanPrintDialog(PlanReport kind)
 
     // Defaults: the last day of the month before the previous one, and the plans to pick from.
     datumdo->setMaskedText(vb::Format(vb::Variant(defaultToDate(vb::Today())), QStringLiteral("dd.mm.yyyy")));
+    // The plans of the projects the user may see.
     plans_ = ledger_reports::openLookupPair(core::connections().cnZev, false,
-                                            QStringLiteral("Select projekt as nalog,naziv as opis from stroskovniplan"),
+                                            QStringLiteral("Select projekt as nalog,naziv as opis from stroskovniplan")
+                                                + (core::costCentresRestricted()
+                                                       ? QStringLiteral(" where true")
+                                                             + core::costCentreRestriction(QStringLiteral("projekt"))
+                                                       : QString()),
                                             QStringLiteral("stroskovniplan"), QStringLiteral("stroskovniplan"),
                                             QStringLiteral("projekt"), QStringLiteral("nalog"),
                                             QStringLiteral("naziv"), QStringLiteral("opis"));
@@ -128,6 +134,9 @@ bool PlanPrintDialog::nalog_Validate(int index)
         }
         return true;
     }
+    // A project the user may not see is refused by name.
+    if (!core::acceptCostCentre(text))
+        return false;
     if (!plans_.keyed)
         return true;
     bool found = false;
@@ -155,6 +164,12 @@ void PlanPrintDialog::dodaj_Click()
         return;
     }
     const vb::Date to = vb::DateValue(vb::Variant(text));
+    for (auto *f : nalog) {
+        if (!core::acceptCostCentre(f->combo->currentText())) {
+            f->combo->setFocus();
+            return;
+        }
+    }
     QString error;
     const QString ledger = planLedger(to, error);
     if (ledger.isEmpty()) {
@@ -166,8 +181,9 @@ void PlanPrintDialog::dodaj_Click()
     r.name = planReportInfo(kind_).reportName;
     r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),
                                 ledger);
-    ledger_reports::handOver(r);
-    close();
+    // Refused while another report waits in the printer: the dialog stays with its entries.
+    if (ledger_reports::handOver(r))
+        close();
 }
 
 } // namespace planning

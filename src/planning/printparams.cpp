@@ -1,6 +1,7 @@
 #include "planning/printparams.h"
 
 #include "core/globals.h"
+#include "core/userlevel.h"
 #include "ledger_reports/requestcommon.h"
 #include "platform/db/connection.h"
 #include "platform/vb/datetime.h"
@@ -116,6 +117,8 @@ std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QS
     else if (given(from) && given(until))
         p[4] += QStringLiteral(" and  projekt>='") + p0 + QStringLiteral("' and  projekt<='") + p1
               + QStringLiteral("' ");
+    // Only the projects the user may see.
+    p[4] += core::costCentreRestriction(QStringLiteral("projekt"));
     p[9] = monthName(vb::Month(to)) + QStringLiteral(" ") + y;
 
     std::vector<vb::Variant> params;

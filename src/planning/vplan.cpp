@@ -349,6 +349,9 @@ bool vplan::projekt_Validate()
         Tabela->setFocus();
         return true;
     }
+    // A project the user may not see is refused by name.
+    if (!core::acceptCostCentre(text))
+        return false;
     try {
         if (!core::FindNalog(*seekNalogi, core::SeekKey(text))) {
             ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, QStringLiteral("Napaka"));

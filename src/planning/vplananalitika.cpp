@@ -423,6 +423,9 @@ bool vplananalitika::projekt_Validate()
         thenToList();
         return true;
     }
+    // A project the user may not see is refused by name.
+    if (!core::acceptCostCentre(text))
+        return false;
     try {
         if (!core::SeekEqual(*seekNalogi_, core::SeekKey(text))) {
             ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, QStringLiteral("Napaka"));

@@ -138,6 +138,49 @@ frmOTISK *frmOTISK::instance()
     return w;
 }
 
+QString frmOTISK::waitingMessage(const QString &waiting)
+{
+    return QStringLiteral("V oknu »Izpis na tiskalnik« še čaka izpis »%1«. "
+                          "Natisnite ga ali zaprite okno, nato začnite nov izpis.")
+        .arg(waiting);
+}
+
+bool frmOTISK::handOver(const ReportRequest &r)
+{
+    frmOTISK *printer = instance();
+    if (printer->isLoaded()) {
+        // The waiting report keeps its parameters: nothing of this one is handed over.
+        const QString title = printer->frameVrsta->isVisible() && !printer->Combotip->currentText().isEmpty()
+                                  ? printer->Combotip->currentText()
+                                  : handover().ImeIzpisa;
+        printer->show();
+        printer->raise();
+        printer->activateWindow();
+        ui::prompter().msgBox(waitingMessage(title), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return false;
+    }
+    Handover &h = handover();
+    h.ImeIzpisa = r.ImeIzpisa;
+    h.reportParams = r.reportParams;
+    if (r.Rs0)
+        h.Rs0 = r.Rs0;
+    if (r.Vsaknasvojostran)
+        h.Vsaknasvojostran = *r.Vsaknasvojostran;
+    if (r.DOKBREZPOSTAVK)
+        h.DOKBREZPOSTAVK = true;
+    if (r.Mfax)
+        h.Mfax = *r.Mfax;
+    printer->Show();
+    if (r.hideFax)
+        printer->Command3->setVisible(false);
+    if (r.landscape) {
+        printer->Lezece->setChecked(true);
+        printer->Lezece_Click();
+    }
+    printer->Show();
+    return true;
+}
+
 frmOTISK::frmOTISK()
 {
     setObjectName(QStringLiteral("frmOTISK"));

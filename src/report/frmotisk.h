@@ -40,6 +40,13 @@ class frmOTISK : public QWidget {
 public:
     // The one window of the program (its fields outlive closing).
     static frmOTISK *instance();
+    // Hands a report to the printer and shows it. The printer holds one report at a time: while
+    // another report waits in it (the window is open, printing or not), the new one is refused
+    // with a message naming the waiting one, which is brought to the front with its parameters
+    // as they were; false then. Every caller that prints through the report printer comes here.
+    static bool handOver(const ReportRequest &request);
+    // The words that refuse a report while `waiting` (its title) waits in the printer.
+    static QString waitingMessage(const QString &waiting);
     // Shows the window; the first show after closing loads it, a later one only raises it.
     void Show();
     bool isLoaded() const { return loaded_; }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -56,5 +57,18 @@ struct Handover {
 
 Handover &handover();
 void resetHandover();
+
+// A report a caller hands to the report printer (frmOTISK::handOver): what goes into the shared
+// hand-over and what the caller sets on the printer once it is shown.
+struct ReportRequest {
+    QString ImeIzpisa;
+    std::vector<vb::Variant> reportParams;
+    std::shared_ptr<db::Recordset> Rs0;       // kept as the printer has it when not given
+    std::optional<bool> Vsaknasvojostran;     // kept as the printer has it when not given
+    bool DOKBREZPOSTAVK = false;              // set only when true
+    std::optional<QString> Mfax;              // kept when not given
+    bool hideFax = false;                     // the FAX button hidden
+    bool landscape = false;                   // "Ležeče" chosen
+};
 
 } // namespace report

@@ -327,8 +327,8 @@ private:
 
 void handOverHoldingStock(const ledger_reports::Request &r)
 {
-    ledger_reports::handOver(r);
-    PrinterStockHold::ensure();
+    if (ledger_reports::handOver(r))
+        PrinterStockHold::ensure();
 }
 
 } // namespace sales_reports

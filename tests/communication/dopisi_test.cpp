@@ -125,7 +125,9 @@ TEST_F(Letters, HandOverOfTheCurrentPartner)
     EXPECT_EQ(h.reportParams[1].toString(), "P02");
     EXPECT_EQ(h.reportParams[2].toString(), "Dopis.rtf");
     EXPECT_EQ(h.Mfax, "") << "no fax";
-    // The list moves on: the next hand-over takes that partner and its fax.
+    // The list moves on: the next hand-over, once the first letter is closed, takes that partner
+    // and its fax.
+    report::frmOTISK::instance()->close();
     partnertest::goTo(*list, "P03");
     w->izpis_Click();
     EXPECT_EQ(report::handover().reportParams[1].toString(), "P03");

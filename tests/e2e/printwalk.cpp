@@ -4,6 +4,7 @@
 #include "communication/letters.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "lib/generator.h"
 #include "ledger_reports/izpis_bilobrazcev.h"
 #include "ledger_reports/odprte.h"
 #include "ledger_reports/salodprte.h"
@@ -32,6 +33,7 @@
 #include "sales_reports/izdart.h"
 #include "sales_reports/rekapizd.h"
 #include "sales_reports/stockhold.h"
+#include "support/testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace printwalk {
@@ -72,6 +75,17 @@ QString writeFirm(const QString &folder, int postings, bool archive, const std::
         adjust(o);
     demo::generateInstallation(o);
     return QDir(folder).absolutePath();
+}
+
+const QString &installationOf(int postings, int salesLines)
+{
+    static std::map<std::pair<int, int>, std::pair<std::unique_ptr<testsupport::TempDir>, QString>> written;
+    auto &w = written[{postings, salesLines}];
+    if (!w.first) {
+        w.first = std::make_unique<testsupport::TempDir>();
+        w.second = writeFirm(w.first->path(), postings, false, [salesLines](demo::Options &o) { o.salesLines = salesLines; });
+    }
+    return w.second;
 }
 
 void loadFirm(const QString &home, std::function<bool(const QString &)> opener)

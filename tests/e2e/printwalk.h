@@ -43,6 +43,11 @@ struct SalesPeriods {
 QString writeFirm(const QString &folder, int postings, bool archive,
                   const std::function<void(demo::Options &)> &adjust = {});
 
+// An installation of the demo writer for the working year 2025, without an archive year, written
+// once per program for each size: `postings` ledger postings and `salesLines` sales lines (0: the
+// ordinary few hundred).
+const QString &installationOf(int postings, int salesLines = 0);
+
 // The firm in `home` loaded from its settings file as the main window loads it; `opener` stands
 // in for the program that opens a written file.
 void loadFirm(const QString &home, std::function<bool(const QString &)> opener);

@@ -52,6 +52,21 @@ QStringList plainRows(const QString &sql)
 
 QString cents(vb::Currency c) { return QString::number(c.raw / 100); }
 
+// The ranked graphs and the plain grouping of the sums they show.
+struct RankedCase {
+    GraphKind kind;
+    QChar mode;
+    const char *key; // the plain grouping key
+    const char *join;
+    const char *amount;
+};
+const RankedCase kRankedCases[] = {
+    {GraphKind::VS, 'O', "k.OBOL", " JOIN tol.KONTI k ON k.konto = p.konto AND k.OBOL > ' '", "sitdebet"},
+    {GraphKind::STRM, 'O', "p.strm", "", "sitdebet"},
+    {GraphKind::KONTI, 'O', "p.konto", "", "sitdebet"},
+    {GraphKind::KONTI, 'P', "p.konto", "", "sitkredit"},
+};
+
 GraphChoice year2025(QChar mode)
 {
     GraphChoice c;
@@ -61,12 +76,13 @@ GraphChoice year2025(QChar mode)
     return c;
 }
 
-TEST(DemoYear, MonthlyLegendEqualsPlainSums)
+// The monthly graph of 2025 as its legend rows "month|costs|revenues" in cents, and the same rows
+// summed with plain SQL over the postings that `also` lets through.
+std::pair<QStringList, QStringList> monthlyLegend(const QString &also = {})
 {
-    graphtest::openDemo();
     const GraphChoice c = year2025('R');
     auto rs = openGraphQuery(monthlyLedger(), monthlyQuery(c));
-    ASSERT_TRUE(fillMonthly(*rs, c, true));
+    EXPECT_TRUE(fillMonthly(*rs, c, true));
     const LegendTable &L = legend();
     QStringList ours;
     for (int r = 1; r <= L.legendRowCount; ++r)
@@ -74,27 +90,22 @@ TEST(DemoYear, MonthlyLegendEqualsPlainSums)
     const QStringList plain = plainRows(
         QStringLiteral("SELECT '2025/' || CAST(strftime('%m', dur) AS INTEGER), CAST(round(total(sitdebet) * 100) AS INTEGER),"
                        " CAST(round(total(sitkredit) * 100) AS INTEGER) FROM PROMET p WHERE")
-        + where('R') + " GROUP BY strftime('%m', dur) ORDER BY strftime('%m', dur)");
-    EXPECT_EQ(L.legendRowCount, 12);
+        + where('R') + also + " GROUP BY strftime('%m', dur) ORDER BY strftime('%m', dur)");
+    return {ours, plain};
+}
+
+TEST(DemoYear, MonthlyLegendEqualsPlainSums)
+{
+    graphtest::openDemo();
+    const auto [ours, plain] = monthlyLegend();
+    EXPECT_EQ(legend().legendRowCount, 12);
     EXPECT_EQ(ours, plain);
 }
 
 TEST(DemoYear, RankedSlotsEqualPlainSums)
 {
     graphtest::openDemo();
-    const struct {
-        GraphKind kind;
-        QChar mode;
-        const char *key;  // the plain grouping key
-        const char *join;
-        const char *amount;
-    } cases[] = {
-        {GraphKind::VS, 'O', "k.OBOL", " JOIN tol.KONTI k ON k.konto = p.konto AND k.OBOL > ' '", "sitdebet"},
-        {GraphKind::STRM, 'O', "p.strm", "", "sitdebet"},
-        {GraphKind::KONTI, 'O', "p.konto", "", "sitdebet"},
-        {GraphKind::KONTI, 'P', "p.konto", "", "sitkredit"},
-    };
-    for (const auto &c : cases) {
+    for (const RankedCase &c : kRankedCases) {
         const GraphChoice choice = year2025(c.mode);
         auto rs = openGraphQuery(rankedLedger(vb::DateSerial(2025, 12, 31), vb::DateSerial(2025, 12, 31)),
                                  rankedQuery(c.kind, choice));
@@ -122,3 +133,40 @@ TEST(DemoYear, RankedSlotsEqualPlainSums)
 }
 
 } // namespace
+
+// A user limited to the trade cost centres (4…) graphs their postings alone: every builder's
+// figures equal the plain sums over those cost centres, and the ranked graph by cost centre
+// names none of the others.
+TEST(DemoYear, AUserLimitedToSomeCostCentresGraphsOnlyThem)
+{
+    graphtest::openDemo();
+    core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+    const QString own = QStringLiteral(" AND p.strm IN (SELECT nalog FROM tol.NALOGI WHERE nalog LIKE '4%')");
+    {
+        const auto [ours, plain] = monthlyLegend(own);
+        EXPECT_EQ(ours, plain);
+    }
+    for (const RankedCase &c : kRankedCases) {
+        SCOPED_TRACE(std::string(c.key) + " " + QString(c.mode).toStdString());
+        const GraphChoice choice = year2025(c.mode);
+        auto rs = openGraphQuery(rankedLedger(vb::DateSerial(2025, 12, 31), vb::DateSerial(2025, 12, 31)),
+                                 rankedQuery(c.kind, choice));
+        ASSERT_TRUE(fillRanked(*rs, c.kind, choice, true, keyDescriptions(c.kind)));
+        long long ours = 0;
+        for (int s = 1; s <= graph().graphNS; ++s)
+            ours += vb::CCur(graph().graphGD.at(s)).raw / 100;
+        const QStringList total = plainRows(QStringLiteral("SELECT CAST(round(total(%1) * 100) AS INTEGER) FROM PROMET p %2 WHERE")
+                                                .arg(c.amount, c.join)
+                                            + where(c.mode) + own);
+        ASSERT_EQ(total.size(), 1);
+        EXPECT_NE(total[0], "0");
+        EXPECT_EQ(QString::number(ours), total[0]);
+        if (c.kind == GraphKind::STRM) {
+            const LegendTable &L = legend();
+            ASSERT_GT(L.legendRowCount, 0);
+            for (int r = 1; r <= L.legendRowCount; ++r)
+                EXPECT_TRUE(L.legendLabels[size_t(r)].startsWith(QLatin1Char('4'))) << L.legendLabels[size_t(r)].toStdString();
+        }
+    }
+    core::resetGlobals();
+}

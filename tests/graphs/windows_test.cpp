@@ -465,6 +465,21 @@ TEST_F(GraphsWindowTest, TreeOfCostCentresAsTheCodesRead)
     EXPECT_EQ(mark("nalogi", "nalog", "2"), "1+");
 }
 
+// A user limited to some cost centres marks only theirs: the tree holds nothing else, and a
+// confirmation writes nothing else.
+TEST_F(GraphsWindowTest, TreeOfCostCentresOfAUserLimitedToSome)
+{
+    ledger.current("INSERT INTO NALOGI VALUES ('1', 'Ena', NULL), ('10001', 'A', NULL), ('2', 'Dva', NULL),"
+                   " ('20001', 'B', NULL);");
+    core::settings().dnFilter = QStringLiteral("nalog like '2%'");
+    RUKizbira t;
+    t.polniSTRM();
+    EXPECT_EQ(shape(t), QStringList({"R2<>", "D2<R2>", "S2000<R2>", "D20001<S2000>"}));
+    t.Potrditev_Click();
+    EXPECT_EQ(mark("nalogi", "nalog", "20001"), "1+");
+    EXPECT_EQ(mark("nalogi", "nalog", "10001"), "<null>");
+}
+
 TEST_F(GraphsWindowTest, TreeOfAccountsWithMissingLevels)
 {
     ledger.current("INSERT INTO KONTI VALUES ('4', 'Stroški', NULL, NULL), ('40', 'Material', NULL, NULL),"

@@ -11,6 +11,7 @@
 #include "dialogs/gridt.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "core/tols.h"
 #include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "shell/windowregistry.h"
@@ -403,4 +404,37 @@ TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
     EXPECT_EQ(e.Tabela->AddNewMode(), grid::dbgAddNewCurrent);
     e.Tabela->setDataChanged(false);
+}
+
+// A user limited to some cost centres ("12…") sees only figures evaluated for them: the window
+// evaluates at once instead of showing what another user left in the shared table, a typed
+// cost centre of another is refused by name, and without figures of their own (a condition that
+// cannot be read) the grid stays hidden and nothing is printed.
+TEST_F(Windows, AUserLimitedToSomeCostCentresSeesOnlyTheirFigures)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1")
+             + "UPDATE KAZALNIKI SET KUMULATIVNO=999, PRIMERJAVA=999, NADAN=0, DATUMOD='2012-05-01',"
+               " DATUMDO='2012-05-14', DATUMODP='2012-04-01', DATUMDOP='2012-04-14', AKTUALEN=-1;");
+    core::settings().dnFilter = QStringLiteral("nalog like '12%'");
+    {
+        RUKKazalniki w;
+        EXPECT_FALSE(w.Tabela->isHidden());
+        EXPECT_EQ(core::NzCurrency(w.rs->Fields("KUMULATIVNO")), vb::Currency::fromDouble(300));
+        EXPECT_EQ(core::NzCurrency(w.rs->Fields("PRIMERJAVA")), vb::Currency::fromDouble(0)); // not 21's 100
+
+        const size_t before = prompts.calls().size();
+        w.nalog->setEditText(QStringLiteral("21"));
+        EXPECT_FALSE(w.posodobi_kazalnike());
+        ASSERT_EQ(prompts.calls().size(), before + 1);
+        EXPECT_TRUE(prompts.calls().back().text.contains(QStringLiteral("21"))) << prompts.calls().back().text.toStdString();
+    }
+    core::settings().dnFilter = QStringLiteral("nosuchcolumn = 1");
+    RUKKazalniki w;
+    EXPECT_TRUE(w.Tabela->isHidden());
+    const size_t before = prompts.calls().size();
+    w.TISKAJ();
+    EXPECT_FALSE(dialogs::frmTISK::isLoaded());
+    ASSERT_EQ(prompts.calls().size(), before + 1);
+    EXPECT_TRUE(prompts.calls().back().text.contains(QStringLiteral("Posodobi")));
 }

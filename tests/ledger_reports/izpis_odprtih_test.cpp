@@ -174,22 +174,41 @@ TEST_F(IzpisOdprtihTest, RequestGoesToThePrinterAndIsRemembered)
     delete w;
 }
 
-TEST_F(IzpisOdprtihTest, AnotherReportNameReloadsThePrinter)
+// The printer holds one report: another request while it waits is refused with a word, and the
+// waiting report keeps its definitions, its parameters and its dates; once it is closed the
+// other one is taken.
+TEST_F(IzpisOdprtihTest, AnotherReportWhileOneWaitsIsRefused)
 {
     auto *printer = report::frmOTISK::instance();
     ledger_reports::Request r;
     r.name = "POR_odprte";
-    r.params.assign(15, vb::Variant());
-    ledger_reports::handOver(r);
+    r.params.assign(15, vb::Variant(QStringLiteral("odprte")));
+    r.dateTo = vb::DateSerial(2025, 3, 31);
+    ASSERT_TRUE(ledger_reports::handOver(r));
     ASSERT_TRUE(printer->isLoaded());
     const QStringList first = printer->definitionFiles;
-    r.name = "POR_salprometa";
-    ledger_reports::handOver(r);
+    const QString title = printer->Combotip->currentText();
+
+    ledger_reports::Request other;
+    other.name = "POR_salprometa";
+    other.params.assign(15, vb::Variant(QStringLiteral("salprometa")));
+    other.dateTo = vb::DateSerial(2024, 12, 31);
+    prompter.answer(ui::vbOK);
+    EXPECT_FALSE(ledger_reports::handOver(other));
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_TRUE(prompter.calls()[0].text.contains(title)) << prompter.calls()[0].text.toStdString();
     EXPECT_TRUE(printer->isLoaded());
+    EXPECT_EQ(printer->definitionFiles, first);
+    EXPECT_EQ(report::handover().ImeIzpisa, "POR_odprte");
+    EXPECT_EQ(report::handover().reportParams[1].toString(), "odprte");
+    EXPECT_EQ(ledger_reports::reportDates().to, vb::DateSerial(2025, 3, 31));
+
+    printer->close();
+    EXPECT_TRUE(ledger_reports::handOver(other));
     for (const QString &f : printer->definitionFiles)
         EXPECT_TRUE(f.startsWith("POR_salprometa", Qt::CaseInsensitive)) << f.toStdString();
-    for (const QString &f : first)
-        EXPECT_TRUE(f.startsWith("POR_odprte", Qt::CaseInsensitive)) << f.toStdString();
+    EXPECT_EQ(report::handover().reportParams[1].toString(), "salprometa");
+    EXPECT_EQ(ledger_reports::reportDates().to, vb::DateSerial(2024, 12, 31));
 }
 
 TEST_F(IzpisOdprtihTest, PickersFilterAndPosition)

@@ -12,6 +12,7 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "support/testprompter.h"
+#include "report/frmotisk.h"
 #include "report/handover.h"
 #include "shell/windowregistry.h"
 
@@ -378,12 +379,14 @@ TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
     w->mnurealizacija_Click();
     const auto &h = report::handover();
     EXPECT_EQ(h.ImeIzpisa, "POR_realizacija");
-    ASSERT_EQ(h.reportParams.size(), 7u);
+    ASSERT_EQ(h.reportParams.size(), 8u);
     EXPECT_EQ(h.reportParams[0].toString(), " Obdobje od 01.01.2024 do 31.03.2024");
     EXPECT_EQ(h.reportParams[1].toString(), "& Obol_01012024_31032024");
     EXPECT_EQ(h.reportParams[2].toString(), "");
     EXPECT_TRUE(h.reportParams[6].toString().startsWith("& OBOLVSP")); // the kinds left out
+    EXPECT_EQ(h.reportParams[7].toString(), "& "); // every cost centre: no user's condition
     EXPECT_FALSE(h.Vsaknasvojostran);
+    report::frmOTISK::instance()->close();
 
     // A period typed the wrong way round is refused on leaving the end date: the report stays
     // with the statement shown.
@@ -392,9 +395,10 @@ TEST(RukObolWindow, RealizationReportOfThePeriodLastOpened)
     w->datumdo_LostFocus();
     report::resetHandover();
     w->mnurealizacija_Click();
-    ASSERT_EQ(report::handover().reportParams.size(), 7u);
+    ASSERT_EQ(report::handover().reportParams.size(), 8u);
     EXPECT_EQ(report::handover().reportParams[0].toString(), " Obdobje od 01.01.2024 do 31.03.2024");
     EXPECT_EQ(report::handover().reportParams[1].toString(), "& Obol_01012024_31032024");
+    report::frmOTISK::instance()->close();
     report::resetHandover();
 }
 

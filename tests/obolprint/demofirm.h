@@ -132,10 +132,12 @@ inline QString screenshot(const QString &name)
 } // namespace printtest
 
 #include "obol/obolstate.h"
+#include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace printtest {
 
@@ -152,6 +154,25 @@ inline std::unique_ptr<obol::ZevObol> builtZevObol(const QString &od, const QStr
     w->Form_Activate();
     w->kreiraj->click();
     EXPECT_TRUE(w->state().obolOdprt);
+    return w;
+}
+
+// The period window on the demo firm with the period's table built and shown at its first level.
+inline std::unique_ptr<obol::RukObol> builtRukObol(const QString &od, const QString &dd)
+{
+    auto w = std::make_unique<obol::RukObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+    w->setSleep([](int) {});
+    w->prviPrikaz = false;
+    w->resize(1200, 700);
+    w->show();
+    w->datumod->setMaskedText(od);
+    w->datumdo->setMaskedText(dd);
+    w->Command1_Click();
+    w->Option3->setChecked(true);
+    w->Option3_Click();
+    EXPECT_TRUE(w->state().shown.opened);
     return w;
 }
 

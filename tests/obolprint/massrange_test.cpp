@@ -55,6 +55,9 @@ TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheMassDialogOffersTheWholeList)
     d->Dodaj->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     closer.stop();
+    // A sheet that does not wait may still be in the printer: it is closed, as the user would.
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
 
     w->mnuMASizpis->trigger();
     auto *m = obolprint::IzpisObolMas::instance(true, nullptr);
@@ -115,6 +118,9 @@ TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheStatementDialogOffersARangeAn
     d->Dodaj->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     closer.stop();
+    // A sheet that does not wait may still be in the printer: it is closed, as the user would.
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
     ASSERT_TRUE(list->EOF() || list->BOF());
 
     w->menutiskaj->trigger();

@@ -18,7 +18,7 @@ TEST(Realization, ParametersFollowTheFieldsAndTheHeaderThePeriodApplied)
 {
     const auto p = obolprint::realizationParams("01.03.2012", "31.03.2012", vb::DateSerial(2012, 1, 1),
                                                 vb::DateSerial(2012, 2, 29));
-    ASSERT_EQ(p.size(), 7u);
+    ASSERT_EQ(p.size(), 8u);
     EXPECT_EQ(p[0].toString(), " Obdobje od 01.01.2012 do 29.02.2012");
     EXPECT_EQ(p[1].toString(), "& OBOL_KUMULATIVNI");
     EXPECT_EQ(p[2].toString(), "01.03.2012");
@@ -26,6 +26,7 @@ TEST(Realization, ParametersFollowTheFieldsAndTheHeaderThePeriodApplied)
     EXPECT_EQ(p[4].toString(), "201203");
     EXPECT_EQ(p[5].toString(), "201203");
     EXPECT_TRUE(p[6].toString().startsWith("& OBOLVSP")); // the kinds table, for the kinds left out
+    EXPECT_EQ(p[7].toString(), "& ");                      // no user's condition: every cost centre
     EXPECT_EQ(obolprint::monthOf("15.11.2011"), "201111");
 }
 
@@ -73,7 +74,7 @@ TEST(Realization, OfThePeriodShown)
         report::resetHandover();
         w->mnurealizacija->trigger();
         const auto &p = report::handover().reportParams;
-        ASSERT_EQ(p.size(), 7u);
+        ASSERT_EQ(p.size(), 8u);
         EXPECT_EQ(p[0].toString(), " Obdobje od 01.03.2025 do 31.03.2025");
         EXPECT_EQ(p[2].toString(), "01.03.2025");
         EXPECT_EQ(p[3].toString(), "31.03.2025");

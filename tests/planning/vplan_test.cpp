@@ -13,6 +13,7 @@
 #include "shell/windowregistry.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
+#include "planning/planheader.h"
 #include "planning/printdialog.h"
 #include "platform/db/connection.h"
 #include "platform/grid/boundfield.h"
@@ -129,6 +130,35 @@ TEST_F(VplanTest, LoadsTheActivePlansAndTheOptionsSwitchTheList)
     child<QRadioButton>("Option1(1)")->click();
     EXPECT_EQ(w->rs->RecordCount(), 1);
     EXPECT_EQ(w->rs->Fields("projekt").Value().toString(), "12001");
+}
+
+// A user limited to some cost centres lists, picks and opens only the plans of theirs: another's
+// project typed into the box is refused by name and no plan is offered for it.
+TEST_F(VplanTest, AUserLimitedToSomeCostCentresHasOnlyThePlansOfTheirs)
+{
+    delete w.data();
+    core::settings().dnFilter = QStringLiteral("nalog like '8%' and nalog<>'80002'");
+    w = new vplan;
+    w->show();
+    QApplication::processEvents();
+    child<QRadioButton>("Option1(2)")->click();
+    EXPECT_EQ(w->rs->RecordCount(), 1);
+    EXPECT_EQ(project(), "80001");
+
+    prompts.answer(ui::vbOK);
+    chooseProject("80002");
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains("80002")) << prompts.last().text.toStdString();
+    EXPECT_NE(prompts.last().text, "Nov plan?");
+    EXPECT_EQ(stored("SELECT count(*) FROM stroskovniplan"), "3");
+
+    // The picker offers the user's open projects alone.
+    const auto q = planning::projectPickerQuery(QString());
+    auto rs = core::connections().cnTol->ExecuteRecordset(q.sql);
+    QStringList codes;
+    for (; !rs->EOF(); rs->MoveNext())
+        codes << core::NzString(rs->Fields("nalog").Value());
+    EXPECT_EQ(codes, QStringList({"80001"}));
 }
 
 TEST_F(VplanTest, APlanHiddenByTheFilterIsShownAndNotOfferedAsNew)

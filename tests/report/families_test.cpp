@@ -6,9 +6,6 @@
 #include "support/testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -20,33 +17,16 @@ QString shipped()
     return testsupport::sourceDir() + QStringLiteral("/data/reports");
 }
 
-// The names the windows hand over, as the program's sources write them.
-QSet<QString> handedInTheSources()
-{
-    QSet<QString> names;
-    const QRegularExpression literal(QStringLiteral("\"((?:POR|DOK)_[A-Za-z0-9_]+)\""));
-    QDirIterator it(testsupport::sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = literal.globalMatch(text); m.hasNext();)
-            names << m.next().captured(1);
-    }
-    return names;
-}
 
 TEST(ReportFamilies, EveryFamilyHandedOverIsKnownWithItsRun)
 {
     QSet<QString> known;
     for (const auto &f : report::reportFamilies())
         known << QString::fromLatin1(f.name);
-    for (const QString &name : handedInTheSources())
+    for (const QString &name : testsupport::reportNamesInTheSources())
         EXPECT_FALSE(report::reportRunOf(name).isEmpty()) << name.toStdString();
     for (const QString &name : known)
-        EXPECT_TRUE(handedInTheSources().contains(name)) << "no window hands over " << name.toStdString();
+        EXPECT_TRUE(testsupport::reportNamesInTheSources().contains(name)) << "no window hands over " << name.toStdString();
 }
 
 TEST(ReportFamilies, NoFamilyOffersADefinitionOfAnotherRun)

@@ -92,6 +92,8 @@ TEST_F(RekapTest, WindowStaysOpenAndHandsAFreshRequest)
     EXPECT_TRUE(h.DOKBREZPOSTAVK);
     EXPECT_TRUE(h.reportParams[1].toString().contains("datevalue('1.3.2025')"));
     EXPECT_TRUE(w->isVisible());
+    // The report printer holds one report: the first is closed before the next request.
+    report::frmOTISK::instance()->close();
     datumod->setMaskedText("  .  .    ");
     w->dodaj_Click();
     EXPECT_FALSE(h.reportParams[1].toString().contains("datevalue"));

@@ -132,6 +132,9 @@ TEST_F(WindowsTest, Pictures)
     EXPECT_TRUE(c->Artikli.box[0]->combo->validateNow());
     EXPECT_FALSE(c->Artikli.box[0]->label->text().isEmpty());
     save(c, "Izpisi_invliste");
+    // The report printer holds one report: what an earlier window handed is closed first.
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
     c->dodaj_Click();
     EXPECT_TRUE(report::handover().reportParams[1].toString().contains("katalog.ident='B001'"));
     EXPECT_TRUE(c->isVisible());

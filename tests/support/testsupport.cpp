@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -87,6 +89,23 @@ QString pdfText(const QString &pdf, const QString &shotName)
                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, out + "/" + shotName});
     }
     return text;
+}
+
+QSet<QString> reportNamesInTheSources(const QString &folder)
+{
+    QSet<QString> names;
+    const QRegularExpression literal(QStringLiteral("\"((?:POR|DOK)_[A-Za-z0-9_]+)\""));
+    QDirIterator it(sourceDir() + QStringLiteral("/src/") + folder, {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();)
+            names << m.next().captured(1);
+    }
+    return names;
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the tests of every layer.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -48,6 +49,11 @@ void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields);
 QString buildDir();
 // The source folder of the repository.
 QString sourceDir();
+
+// The report names ("POR_…", "DOK_…") the program's source files (.cpp) below src/`folder`
+// write as string literals (below src/ itself when `folder` is empty): the reports its windows
+// hand over.
+QSet<QString> reportNamesInTheSources(const QString &folder = {});
 
 // The text of a PDF file (pdftotext, layout kept). With a shot name its pages are also saved as
 // pictures under the build folder's "screenshots" for review.

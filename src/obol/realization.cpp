@@ -1,0 +1,54 @@
+#include "obol/realization.h"
+
+#include "core/accountgroups.h"
+#include "core/globals.h"
+#include "core/userlevel.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/format.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
+
+namespace obol {
+
+QString monthOf(const QString &dateText)
+{
+    const vb::Variant v(dateText);
+    return vb::IsDate(v) ? vb::Format(vb::Variant(vb::CDate(v)), QStringLiteral("yyyymm")) : dateText;
+}
+
+std::vector<vb::Variant> realizationParams(const QString &table, vb::Date from, vb::Date to, const QString &od,
+                                           const QString &dd)
+{
+    std::vector<vb::Variant> p(8, vb::Variant(QString()));
+    p[0] = QStringLiteral(" Obdobje od ") + vb::Format(vb::Variant(from), QStringLiteral("dd.mm.yyyy")) +
+           QStringLiteral(" do ") + vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy"));
+    p[1] = QStringLiteral("& ") + table;
+    p[2] = od;
+    p[3] = dd;
+    p[4] = monthOf(od);
+    p[5] = monthOf(dd);
+    // The kinds table of the OBOL variant: realization is the revenue from outside, so the
+    // definitions leave out the kinds of the overhead allocation (TIP "R", "S", "K") and the
+    // internal revenue (named "INTER...").
+    const QString kinds = core::settings().obolVspTable;
+    p[6] = QStringLiteral("& ") + (kinds.isEmpty() ? QStringLiteral("OBOLVSP") : kinds);
+    p[7] = QStringLiteral("& ") + core::costCentreRestriction(QStringLiteral("STRM"));
+    return p;
+}
+
+bool printRealization(const QString &report, const QString &table, std::vector<vb::Variant> params)
+{
+    if (!core::MainTableExists(table)) {
+        ui::prompter().msgBox(QStringLiteral("Tabela:") + table + QStringLiteral(" še ni kreirana"), ui::vbOKOnly);
+        return false;
+    }
+    report::ReportRequest r;
+    r.ImeIzpisa = report;
+    r.reportParams = std::move(params);
+    r.Vsaknasvojostran = false;
+    r.hideFax = true;
+    return report::frmOTISK::handOver(r);
+}
+
+} // namespace obol
