@@ -184,18 +184,27 @@ void prepare(UtilityFirm &f, const Case &c)
         core::closeQuietly(x);
 }
 
-// A clean run of the case on a firm of its own, with its statement built first; `after` looks at
-// the firm once the run is done.
+// A firm of its own with the ledger and a window of the case on it, the statement built; the
+// prompts are recorded and left unanswered.
+struct Prepared {
+    UtilityFirm f;
+    ui::TestPrompter p;
+    std::unique_ptr<Window> w;
+    explicit Prepared(const Case &c)
+    {
+        ledger(f);
+        p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+        w = std::make_unique<Window>(c);
+        w->build();
+    }
+};
+
+// A clean run of the case; `after` looks at the firm once the run is done.
 void cleanRun(const Case &c, const std::function<void(UtilityFirm &)> &after)
 {
-    UtilityFirm f;
-    ledger(f);
-    ui::TestPrompter p;
-    p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
-    Window w(c);
-    w.build();
-    c.run(*w.host);
-    after(f);
+    Prepared r(c);
+    c.run(*r.w->host);
+    after(r.f);
 }
 
 QString folderOf(const UtilityFirm &f) { return QFileInfo(f.file("ZEV.MDB")).absolutePath(); }
@@ -247,22 +256,17 @@ TEST(AllocationWholeOrNothing, AWriteRefusedHalfWayLeavesEveryTableAsItWas)
         ASSERT_GT(written, 1);
         for (long n : {1L, (written + 1) / 2}) {
             SCOPED_TRACE(n);
-            UtilityFirm f;
-            ledger(f);
-            ui::TestPrompter p;
-            p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
-            Window w(c);
-            w.build();
-            f.refuseObolInsert(static_cast<int>(n));
-            const QStringList before = state(f);
-            c.run(*w.host);
-            EXPECT_EQ(state(f), before);
+            Prepared r(c);
+            r.f.refuseObolInsert(static_cast<int>(n));
+            const QStringList before = state(r.f);
+            c.run(*r.w->host);
+            EXPECT_EQ(state(r.f), before);
             bool told = false;
-            for (const auto &call : p.calls()) {
+            for (const auto &call : r.p.calls()) {
                 told = told || call.text.endsWith(QStringLiteral("nič ni bilo spremenjeno."));
                 EXPECT_FALSE(call.text.contains(QStringLiteral("Številka napake"))) << call.text.toStdString();
             }
-            EXPECT_TRUE(told) << p.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(told) << r.p.texts().join(QLatin1Char('\n')).toStdString();
         }
     }
 }
