@@ -357,19 +357,32 @@ void CodeListWindow::newRow()
     }
 }
 
-void CodeListWindow::deleteMovingOn()
+bool CodeListWindow::deleteCurrent()
 {
-    if (!rs)
-        return;
-    Tabela->setEnabled(false);
+    const auto r = Adoc1->Recordset();
+    if (!r || r->State() != db::adStateOpen)
+        return false;
+    if (r->EditMode() != db::adEditAdd && (r->EOF() || r->BOF()))
+        return false; // no row to delete
+    // Another user's write may hold the database longer than the lock wait: the user may try
+    // again or cancel, and the row stays where it was.
+    if (!core::deleteOrTell([&] { r->Delete(); }, windowTitle()))
+        return false;
     try {
-        auto r = Adoc1->Recordset();
-        r->Delete();
         r->MoveNext();
         if (r->EOF() && r->RecordCount() > 0)
             r->MovePrevious();
     } catch (const vb::Error &) {
     }
+    return true;
+}
+
+void CodeListWindow::deleteMovingOn()
+{
+    if (!rs)
+        return;
+    Tabela->setEnabled(false);
+    deleteCurrent();
     Tabela->setEnabled(true);
 }
 
@@ -379,14 +392,7 @@ void CodeListWindow::DeleteCurrentRow()
         return;
     Tabela->setEnabled(false);
     const int line = Tabela->Row();
-    try {
-        auto r = Adoc1->Recordset();
-        r->Delete();
-        r->MoveNext();
-        if (r->EOF() && r->RecordCount() > 0)
-            r->MovePrevious();
-    } catch (const vb::Error &) {
-    }
+    deleteCurrent();
     Tabela->setEnabled(true);
     try {
         if (line >= 0 && line < Tabela->recordRows())
@@ -434,10 +440,7 @@ void CodeListWindow::onGridError(int number, int &response)
     // the save again or cancel; the typed row stays in the grid either way.
     if (core::isLockedError(number)) {
         response = 0;
-        const QString question = QStringLiteral("\r\nVneseni podatki ostanejo v oknu. Poskusim znova shraniti?");
-        if (ui::prompter().msgBox(Tabela->ErrorText() + question, ui::vbRetryCancel | ui::vbExclamation,
-                                  QStringLiteral("Tabela"))
-            != ui::vbRetry)
+        if (!core::askRetryLocked(Tabela->ErrorText(), QStringLiteral("Tabela")))
             return;
         try {
             const auto rs = Tabela->Recordset();

@@ -55,6 +55,10 @@ public:
     void deleteMovingOn();
     // Delete keeping the cursor on the same line of the screen.
     void DeleteCurrentRow();
+    // Both deletes: the current record deleted at once (asking again while another user holds
+    // the database, telling why when it cannot be deleted) and the next one made current.
+    // False when nothing was deleted.
+    bool deleteCurrent();
 
     grid::Toolbar *Gumbi = nullptr;
     grid::DataGrid *Tabela = nullptr;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace codelists {
 
@@ -122,16 +123,20 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
         cancelDisplay = 1;
     });
     connect(Tabela, &grid::DataGrid::AfterColUpdate, this, [this](int) {
-        try {
-            // Another user's write may hold the database longer than the lock wait: the user may
-            // try again or cancel, and the typed row stays in the grid.
-            core::retryWhileLocked([&] {
-                if (rs->EditMode() != db::adEditNone)
-                    rs->Update();
-            }, QStringLiteral("Tabela"));
-        } catch (const vb::Error &e) {
-            ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
-                                  QStringLiteral("Tabela"));
+        if (std::exchange(codeStored_, false)) {
+            showStoredCode();
+        } else {
+            try {
+                // Another user's write may hold the database longer than the lock wait: the user
+                // may try again or cancel, and the typed row stays in the grid.
+                core::retryWhileLocked([&] {
+                    if (rs->EditMode() != db::adEditNone)
+                        rs->Update();
+                }, QStringLiteral("Tabela"));
+            } catch (const vb::Error &e) {
+                ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
+                                      QStringLiteral("Tabela"));
+            }
         }
         QApplication::processEvents();
         if (sumsRs) {
@@ -156,6 +161,23 @@ void sifNAL::nastavibarve()
         labels[i]->setText(v.isNull() ? QString() : vb::CStr(vb::Variant(v.toDouble())));
         const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
         labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
+    }
+}
+
+void sifNAL::showStoredCode()
+{
+    // The rename stored the row's new code with the other databases: the list reads the row as
+    // it is stored now and stays on it.
+    try {
+        const QString code = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
+        rs->CancelUpdate();
+        rs->Requery();
+        rs->Find(QStringLiteral("nalog='") + sqlQuote(code) + QStringLiteral("'"));
+        if (rs->EOF() && rs->RecordCount() > 0)
+            rs->MoveFirst();
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(gridErrorText(static_cast<int>(e.number()), e.description()), ui::vbOKOnly,
+                              QStringLiteral("Tabela"));
     }
 }
 
@@ -190,18 +212,34 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
                                  kCascadeTitle))
         return true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     activateWindow();
-    const auto &s = core::settings();
-    const CascadeResult r = runCascade(cascadeDatabases(s.gaxConnStr, s.gkConnStr, s.blConnStr, oldCode, newCode));
-    QApplication::restoreOverrideCursor();
-    if (!r.failed.isEmpty() && r.changed.isEmpty()) {
-        // Nothing was changed elsewhere, so the code list's own row keeps its code as well.
-        ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
-                                  QStringLiteral("\" ni uspela, zato ni bila spremenjena nobena baza.\r\n") + r.error,
-                              ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
+    // The code list's own row is renamed with the rest, in the same change: a database that
+    // refuses (another user holding it, a read-only file) leaves every one of them as it was.
+    // The grid then writes the row's new code once more, which changes nothing.
+    const auto &cn = core::connections().cnTol;
+    const int lockWait = cn && cn->State() == db::adStateOpen ? cn->CommandTimeout() : 0;
+    const auto databases = cascadeDatabases(renameTargets(), oldCode, newCode);
+    CascadeResult r;
+    for (;;) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        r = runCascade(databases, lockWait);
+        QApplication::restoreOverrideCursor();
+        if (r.failed.isEmpty() || !r.changed.isEmpty())
+            break;
+        const QString why = QStringLiteral("Sprememba v bazi \"") + r.failed
+            + QStringLiteral("\" ni uspela, zato ni bila spremenjena nobena baza.\r\n") + r.error;
+        // Another user holds a database: the user may try again, or cancel with the typed code
+        // still in the cell.
+        if (core::isLockedError(r.errorNumber)) {
+            if (core::askRetryLocked(why, kCascadeTitle))
+                continue;
+            return false;
+        }
+        ui::prompter().msgBox(why, ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
         return false;
     }
+    // The code list's row was renamed with the rest: the grid takes it as stored.
+    codeStored_ = r.changed.contains(databases.front().name);
     if (!r.failed.isEmpty()) {
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
@@ -214,6 +252,7 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
 
 void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
 {
+    codeStored_ = false;
     if (col == 0) {
         const vb::Variant v = Tabela->Columns(0).Value();
         const QString newCode = v.isNull() || v.isEmpty() ? QString() : v.toString();

@@ -24,6 +24,9 @@ protected:
 
 private:
     bool renameElsewhere(const QString &oldCode, const QString &newCode);
+    void showStoredCode();
+    // The rename stored the code list's row with the other databases: the grid does not write it.
+    bool codeStored_ = false;
 };
 
 } // namespace codelists

@@ -4,6 +4,7 @@
 #include "codelists/frmskzal.h"
 #include "codelists/stocklist.h"
 #include "core/globals.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "dialogs/gridr.h"
@@ -273,7 +274,12 @@ void sifzaloge::DeleteStockRow()
         const QString sql = stockDeleteStatement(core::NzString(rs->Fields(QStringLiteral("Skl")).Value()),
                                                  core::NzString(rs->Fields(QStringLiteral("Ident")).Value()),
                                                  core::connections().sqlGax);
-        cn->Execute(sql);
+        // Another user's write may hold the database longer than the lock wait: the user may try
+        // again or cancel, and the row stays where it was.
+        if (!core::deleteWhileLocked([&] { cn->Execute(sql); }, windowTitle())) {
+            Tabela->setEnabled(true);
+            return;
+        }
     } catch (const vb::Error &e) {
         Tabela->setEnabled(true);
         ui::prompter().msgBox(QStringLiteral("Zaloge ni mogoče brisati: ") + e.description(),

@@ -308,14 +308,14 @@ void Builder::prepareTable()
         return;
     }
     db::Catalog cat(c.cnZev);
-    // The tables this build replaces go inside its transaction. A table that cannot be dropped
-    // ends the dropping, as the request's own dropping did.
+    // The tables this build replaces go inside its transaction. The user asked for them to be
+    // replaced: one that cannot be dropped refuses the build, which then changes nothing.
     for (const QString &name : r_.replaceTables) {
         try {
             if (cat.hasTable(name))
                 cat.Delete(name);
-        } catch (const vb::Error &) {
-            break;
+        } catch (const vb::Error &e) {
+            throw TableNotReplaced(name, e);
         }
     }
     if (cat.hasTable(r_.imetab))

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <exception>
 #include <memory>
 
 namespace db {
@@ -36,31 +35,50 @@ struct BuildRequest {
     QString Tabmesec;      // cumulative: the month "yyyymm"
     // Period mode: tables dropped inside the build's transaction before the table is created
     // (the request's own table and the tables enclosing it), so that other users see the old
-    // tables until the new one is committed, and a failed or killed build keeps them.
+    // tables until the new one is committed, and a failed or killed build keeps them. One that
+    // cannot be dropped refuses the build (TableNotReplaced).
     QStringList replaceTables;
 };
 
 // Period mode: the table was created by another user while this build waited for the
 // database; nothing was built, and the table can be opened as it is.
-class PeriodBuiltMeanwhile : public std::exception {
+class PeriodBuiltMeanwhile : public vb::Error {
 public:
-    const char *what() const noexcept override { return "period table built by another user"; }
+    PeriodBuiltMeanwhile()
+        : vb::Error(0, QStringLiteral("Kreiraj_obol"),
+                    QStringLiteral("Tabelo obdobja je medtem kreiral drug uporabnik.")) {}
+};
+
+// A build that cannot be done for a reason the user can act on; nothing was built, and the
+// description says what stands in the way, for the user as it stands (the window shows it
+// without an error number).
+class BuildRefused : public vb::Error {
+public:
+    BuildRefused(long number, const QString &description)
+        : vb::Error(number, QStringLiteral("Kreiraj_obol"), description) {}
 };
 
 // A source file of the build that cannot be used: the old DOS data's folder or table missing or
-// damaged, or an amount in the table that does not fit an amount of money. Nothing was built; the
-// description says which file and what is wrong with it, for the user as it stands (the window
-// shows it without an error number).
-class SourceFileRefused : public vb::Error {
+// damaged, or an amount in the table that does not fit an amount of money.
+class SourceFileRefused : public BuildRefused {
 public:
-    SourceFileRefused(long number, const QString &description)
-        : vb::Error(number, QStringLiteral("Kreiraj_obol"), description) {}
+    using BuildRefused::BuildRefused;
+};
+
+// Period mode: a table the build was asked to replace (the user answered that the old data be
+// overwritten) that cannot be dropped: a read-only database, a full disk. The description names
+// the table and the database's reason.
+class TableNotReplaced : public BuildRefused {
+public:
+    TableNotReplaced(const QString &table, const vb::Error &why)
+        : BuildRefused(why.number(), QStringLiteral("Tabele %1 ni mogoče nadomestiti z novimi podatki: %2")
+                                         .arg(table, why.description())) {}
 };
 
 // Builds as told above. `state.rsVsp` must be open (openKindsLookup). Notices for the user that
 // do not stop the build (a stage left out) are added to `notices` when given. Errors reach the
-// caller as vb::Error (a refused source file as SourceFileRefused) after the rollback; a stop
-// through `progress` as BuildStopped.
+// caller as vb::Error (a refused source file or table as BuildRefused) after the rollback; a
+// stop through `progress` as BuildStopped.
 void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress,
                   QStringList *notices = nullptr);
 

@@ -40,8 +40,9 @@ int zbirN(const ObolChoices &ch) { return static_cast<int>(vb::Val(ch.nzbir()));
 
 void inform(const QString &text) { ui::prompter().msgBox(text, ui::vbInformation, kOpozorilo); }
 
-// A source file the build could not use: what is wrong with which file, and that nothing changed.
-void refuse(const SourceFileRefused &e)
+// A source file or a table the build could not use: what is wrong with which, and that nothing
+// changed.
+void refuse(const BuildRefused &e)
 {
     ui::prompter().msgBox(e.description() + QStringLiteral("\r\n") + kBuildRefusedMessage, ui::vbOKOnly | ui::vbCritical,
                           QStringLiteral("Napaka"));
@@ -194,7 +195,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             showNotices(notices);
             inform(kBuildStoppedMessage);
             return;
-        } catch (const SourceFileRefused &e) {
+        } catch (const BuildRefused &e) {
             showNotices(notices);
             refuse(e);
             return;
@@ -295,7 +296,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
         showNotices(notices);
         inform(kBuildStoppedMessage);
         return;
-    } catch (const SourceFileRefused &e) {
+    } catch (const BuildRefused &e) {
         showNotices(notices);
         refuse(e);
         return;

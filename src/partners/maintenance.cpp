@@ -1,5 +1,6 @@
 #include "partners/maintenance.h"
 
+#include "core/lockretry.h"
 #include "core/tols.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
@@ -59,7 +60,7 @@ void addSalesCodes(db::Connection &gax, QSet<QString> &codes)
     addColumn(gax, QStringLiteral("SELECT DISTINCT referent FROM racuni"), codes);
 }
 
-int deleteInactive(db::Recordset &rs, const QSet<QString> &active)
+int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title)
 {
     int deleted = 0;
     if (rs.EOF() && rs.BOF())
@@ -70,17 +71,17 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active)
     // instead of one per partner. A failed delete keeps the ones before it, as separate writes
     // did. A connection that already holds a transaction (or has none to give) writes as it is.
     const std::shared_ptr<db::Connection> cn = rs.ActiveConnection();
-    bool asked = false, begun = false;
+    bool none = false, begun = false;
     auto begin = [&] {
-        if (asked || !cn)
+        if (begun || none || !cn)
             return;
-        asked = true;
         try {
             cn->BeginTrans();
             begun = true;
         } catch (const vb::Error &e) {
             if (e.number() != db::adoerr::NotSupported)
                 throw;
+            none = true;
         }
     };
     auto commit = [&] {
@@ -93,8 +94,16 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active)
         while (!rs.EOF()) {
             const QString code = core::NzString(idepa.Value());
             if (!code.isEmpty() && !active.contains(codeKey(code))) {
-                begin();
-                rs.Delete();
+                // Another user's write may hold the database longer than the lock wait (the
+                // transaction's beginning already waits for it): the user may try again, or
+                // cancel, which ends the walk here.
+                if (!core::deleteWhileLocked(
+                        [&] {
+                            begin();
+                            rs.Delete();
+                        },
+                        title))
+                    break;
                 ++deleted;
             }
             rs.MoveNext();

@@ -24,8 +24,9 @@ void addSalesCodes(db::Connection &gax, QSet<QString> &codes);
 
 // Walks `rs` from its first row and deletes every partner whose code is not in `active`.
 // A partner without a code is never deleted. Returns the number deleted; errors pass on
-// (what was deleted before stays deleted).
-int deleteInactive(db::Recordset &rs, const QSet<QString> &active);
+// (what was deleted before stays deleted). While another user holds the database the user is
+// asked to try again (under `title`); cancelling ends the walk, keeping what was deleted.
+int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title = QString());
 
 // The conversion statement in the form of the partner database.
 QString taxConversionStatement(bool sqlServer);

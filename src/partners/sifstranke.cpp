@@ -618,7 +618,7 @@ void sifStranke::mnupartbrisi_Click()
                 core::closeQuietly(own);
         }
         Tabela->setEnabled(false);
-        deleteInactive(*rs, active);
+        deleteInactive(*rs, active, windowTitle());
         Tabela->setEnabled(true);
         if (!rs->BOF() || !rs->EOF())
             rs->MoveFirst();

@@ -397,16 +397,35 @@ bool confirmPlanDelete(const std::shared_ptr<db::Recordset> &rs, grid::BoundFiel
         == ui::vbOK;
 }
 
-void deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember)
+bool deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember,
+                   const QString &title)
 {
     try {
         remember();
-        rs.Delete();
     } catch (const vb::Error &) {
+        return false;
     }
-    try {
-        rs.UpdateBatch();
-    } catch (const vb::Error &) {
+    // The row is deleted and the delete written (a list that keeps its changes writes it with the
+    // batch). Another user's write may hold the database longer than the lock wait: the user may
+    // try again, or cancel, and the plan stays in the list as in the table; a delete the database
+    // refuses is told and the plan stays as well.
+    bool removed = false;
+    const bool done = core::deleteOrTell(
+        [&] {
+            if (!removed) {
+                rs.Delete();
+                removed = true;
+            }
+            rs.UpdateBatch();
+        },
+        title, QStringLiteral("Plana ni bilo mogoče izbrisati."));
+    if (!done) {
+        try {
+            rs.CancelBatch();
+            listGrid->Refresh();
+        } catch (const vb::Error &) {
+        }
+        return false;
     }
     try {
         if (rs.RecordCount() <= 2) {
@@ -415,6 +434,7 @@ void deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::funct
         }
     } catch (const vb::Error &) {
     }
+    return true;
 }
 
 void showListAfterDelete(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &newEntry,

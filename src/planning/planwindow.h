@@ -112,8 +112,10 @@ bool confirmPlanDelete(const std::shared_ptr<db::Recordset> &rs, grid::BoundFiel
                        const std::function<void()> &cancelPending);
 // The plan's row deleted and the delete written; a list left with two rows or fewer is read
 // again. `remember` runs first, for what the window keeps of the list's position (an error there
-// leaves the row as it is).
-void deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember);
+// leaves the row as it is). While another user holds the database the user is asked to try
+// again (under `title`); a cancelled or refused delete keeps the plan in the list (false).
+bool deletePlanRow(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &remember,
+                   const QString &title);
 // The list after a plan's delete: with no plan left it is drawn again and `newEntry` starts a
 // new one; else `backOnRow` puts it back on a row, it is drawn again and `shown` follows.
 void showListAfterDelete(db::Recordset &rs, grid::DataGrid *listGrid, const std::function<void()> &newEntry,

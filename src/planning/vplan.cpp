@@ -442,7 +442,10 @@ void vplan::Brisiplan()
     // The delete runs at once, with no event in between, so the grid need not be disabled for it
     // (disabling it would push the focus on to the project box and check that).
     long position = 0;
-    deletePlanRow(*rs, Tabela, [&] { position = rs->AbsolutePosition(); });
+    if (!deletePlanRow(*rs, Tabela, [&] { position = rs->AbsolutePosition(); }, windowTitle())) {
+        Tabela->setFocus();
+        return;
+    }
     showListAfterDelete(*rs, Tabela, [this] { Novaknjizba(); }, [&] {
         // Back on the same line of the list: the row after the deleted one, or the last.
         rs->setAbsolutePosition(std::min<long>(std::max<long>(position, 1), rs->RecordCount()));

@@ -3,6 +3,7 @@
 #include "codelists/dropdowncombo.h"
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -521,9 +522,14 @@ void vplananalitika::Brisiplan()
         ~Deleting() { flag = false; }
     };
     int visibleRow = -1;
+    bool deleted = false;
     {
         Deleting d(deleting_);
-        deletePlanRow(*rs, Tabela, [&] { visibleRow = Tabela->Row(); });
+        deleted = deletePlanRow(*rs, Tabela, [&] { visibleRow = Tabela->Row(); }, windowTitle());
+    }
+    if (!deleted) {
+        Tabela->setFocus();
+        return;
     }
     showListAfterDelete(
         *rs, Tabela, [this] { Novaknjizba(); },
@@ -596,11 +602,10 @@ void vplananalitika::mnubrisi(int kind)
         visibleRow = g->Row();
     } catch (const vb::Error &) {
     }
-    try {
-        if (lines)
-            lines->Delete();
-    } catch (const vb::Error &) {
-    }
+    // Another user's write may hold the database longer than the lock wait: the user may try
+    // again or cancel, and the line stays; a delete the database refuses is told.
+    if (lines && lines->State() == db::adStateOpen && (lines->EditMode() == db::adEditAdd || (!lines->EOF() && !lines->BOF())))
+        core::deleteOrTell([&] { lines->Delete(); }, windowTitle(), QStringLiteral("Postavke ni bilo mogoče izbrisati."));
     g->setEnabled(true);
     try {
         if (visibleRow >= 0 && lines && lines->RecordCount() > 0)

@@ -15,6 +15,7 @@
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
+#include "support/smalldisk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -135,6 +136,7 @@ struct Window {
             ruk = std::make_unique<obol::RukObol>();
             ruk->setAttribute(Qt::WA_DeleteOnClose, false);
             ruk->setProgressFactory(factory);
+            ruk->setSleep([](int) {}); // the pause before opening the statement bridges nothing here
             ruk->datumod->setMaskedText(QStringLiteral("01.03.2011"));
             ruk->datumdo->setMaskedText(QStringLiteral("31.03.2011"));
             ruk->Form_Activate();
@@ -182,6 +184,29 @@ void prepare(UtilityFirm &f, const Case &c)
         core::closeQuietly(x);
 }
 
+// A firm of its own with the ledger and a window of the case on it, the statement built; the
+// prompts are recorded and left unanswered.
+struct Prepared {
+    UtilityFirm f;
+    ui::TestPrompter p;
+    std::unique_ptr<Window> w;
+    explicit Prepared(const Case &c)
+    {
+        ledger(f);
+        p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+        w = std::make_unique<Window>(c);
+        w->build();
+    }
+};
+
+// A clean run of the case; `after` looks at the firm once the run is done.
+void cleanRun(const Case &c, const std::function<void(UtilityFirm &)> &after)
+{
+    Prepared r(c);
+    c.run(*r.w->host);
+    after(r.f);
+}
+
 QString folderOf(const UtilityFirm &f) { return QFileInfo(f.file("ZEV.MDB")).absolutePath(); }
 
 std::unique_ptr<QProcess> startChild(const UtilityFirm &f, int caseIndex, long hangAt)
@@ -225,35 +250,23 @@ TEST(AllocationWholeOrNothing, AWriteRefusedHalfWayLeavesEveryTableAsItWas)
         SCOPED_TRACE(c.name);
         // How many rows a clean run writes.
         long written = 0;
-        {
-            UtilityFirm f;
-            ledger(f);
-            ui::TestPrompter p;
-            p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
-            Window w(c);
-            w.build();
-            c.run(*w.host);
+        cleanRun(c, [&](UtilityFirm &f) {
             written = f.count(QStringLiteral("SELECT * FROM obol WHERE izvor IS NOT NULL AND Znesek NOT IN (7, 50)"));
-        }
+        });
         ASSERT_GT(written, 1);
         for (long n : {1L, (written + 1) / 2}) {
             SCOPED_TRACE(n);
-            UtilityFirm f;
-            ledger(f);
-            ui::TestPrompter p;
-            p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
-            Window w(c);
-            w.build();
-            f.refuseObolInsert(static_cast<int>(n));
-            const QStringList before = state(f);
-            c.run(*w.host);
-            EXPECT_EQ(state(f), before);
+            Prepared r(c);
+            r.f.refuseObolInsert(static_cast<int>(n));
+            const QStringList before = state(r.f);
+            c.run(*r.w->host);
+            EXPECT_EQ(state(r.f), before);
             bool told = false;
-            for (const auto &call : p.calls()) {
+            for (const auto &call : r.p.calls()) {
                 told = told || call.text.endsWith(QStringLiteral("nič ni bilo spremenjeno."));
                 EXPECT_FALSE(call.text.contains(QStringLiteral("Številka napake"))) << call.text.toStdString();
             }
-            EXPECT_TRUE(told) << p.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(told) << r.p.texts().join(QLatin1Char('\n')).toStdString();
         }
     }
 }
@@ -333,6 +346,68 @@ TEST(AllocationWholeOrNothing, ThreeUsersAtOnceLeaveOneAllocation)
             EXPECT_TRUE(out.contains("allocated") || out.contains("busy")) << out.toStdString();
         }
         EXPECT_EQ(state(f), once);
+    }
+}
+
+// The own database on a disk that fills up during a run of the period window, at every amount of
+// room from none to what a run needs: the run is whole or nothing, and a refused run says why in
+// the user's words (the disk is full), never that another user built the period.
+TEST(AllocationWholeOrNothing, ADiskFillingUpDuringARunIsToldAsSuch)
+{
+    for (const Case &c : cases()) {
+        if (c.win != allocation::Window::Period)
+            continue;
+        SCOPED_TRACE(c.name);
+        QStringList clean;
+        cleanRun(c, [&](UtilityFirm &f) { clean = state(f); });
+        bool wholeRun = false;
+        for (int blocks = 0; !wholeRun && blocks < 64; ++blocks) {
+            SCOPED_TRACE(blocks);
+            testsupport::SmallDisk disk(1024);
+            if (!disk.mounted())
+                GTEST_SKIP() << "a small disk of its own needs a test run as root";
+            UtilityFirm f;
+            ledger(f);
+            // The own database on the small disk; the firm's folder names it through a link.
+            auto &cn = core::connections();
+            core::closeQuietly(cn.cnZev);
+            core::closeQuietly(cn.cnZevShape);
+            const QString own = disk.file(QStringLiteral("ZEV.MDB"));
+            ASSERT_TRUE(QFile::rename(f.file("ZEV.MDB"), own) || QFile::copy(f.file("ZEV.MDB"), own));
+            QFile::remove(f.file("ZEV.MDB"));
+            ASSERT_TRUE(QFile::link(own, f.file("ZEV.MDB")));
+            core::settings().zevConnStr = oboltest::jet(own);
+            core::settings().zevShapeConnStr = oboltest::shape(own);
+            f.openConnections();
+            ui::TestPrompter p;
+            QStringList told;
+            p.setProblemHandler([&](const ui::ScriptedPrompter::Call &call) { told << call.text; });
+            Window w(c);
+            w.build();
+            const QStringList before = state(f);
+            told.clear();
+            // The disk full but for `blocks` blocks of 4 KB.
+            disk.fill();
+            QFile filler(disk.file(QStringLiteral("polno")));
+            ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - qint64(blocks) * 4096)));
+            c.run(*w.host);
+            w.host.reset();
+            w.ruk.reset();
+            core::closeQuietly(cn.cnZev);
+            core::closeQuietly(cn.cnZevShape);
+            disk.free();
+            const QStringList after = state(f);
+            wholeRun = after == clean;
+            EXPECT_TRUE(after == before || wholeRun) << told.join('\n').toStdString();
+            for (const QString &text : told) {
+                EXPECT_FALSE(text.contains(QStringLiteral("another user"))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("drug uporabnik"))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("Številka napake"))) << text.toStdString();
+            }
+            if (!wholeRun)
+                EXPECT_TRUE(told.join('\n').contains(QStringLiteral("ni dovolj prostora"))) << told.join('\n').toStdString();
+        }
+        EXPECT_TRUE(wholeRun) << "no room was enough for a run";
     }
 }
 

@@ -146,8 +146,7 @@ TEST_F(Nal, ARefusalInAnyDatabaseChangesNone)
                                .arg(QString::fromLatin1(table))
                                .toUtf8()
                                .constData());
-        const auto r = codelists::runCascade(codelists::cascadeDatabases(
-            core::settings().gaxConnStr, core::settings().gkConnStr, core::settings().blConnStr, "100", "101"));
+        const auto r = codelists::runCascade(codelists::cascadeDatabases(codelists::renameTargets(), "100", "101"));
         EXPECT_TRUE(r.changed.isEmpty()) << r.changed.join(", ").toStdString();
         EXPECT_EQ(r.failed, QByteArray(refusing) == "GK.MDB" ? "glavna knjiga" : "BL");
         EXPECT_FALSE(r.error.isEmpty());
@@ -181,16 +180,16 @@ TEST_F(Nal, AServerDatabaseRefusingKeepsTheFilesUnchanged)
     // The BL database through ODBC: a database of its own transaction, not attached.
     const QString bl = "Driver=" + driver + ";Database=" + firm.file("BL.MDB");
     firm.sql("BL.MDB", "CREATE TRIGGER refuse BEFORE UPDATE ON BPROMET BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
-    auto r = codelists::runCascade(
-        codelists::cascadeDatabases(core::settings().gaxConnStr, core::settings().gkConnStr, bl, "100", "101"));
+    codelists::RenameTargets targets = codelists::renameTargets();
+    targets.bl = bl;
+    auto r = codelists::runCascade(codelists::cascadeDatabases(targets, "100", "101"));
     EXPECT_TRUE(r.changed.isEmpty());
     EXPECT_EQ(r.failed, "BL");
     EXPECT_EQ(everywhere("100"), kAll1);
     firm.sql("BL.MDB", "DROP TRIGGER refuse;");
-    r = codelists::runCascade(
-        codelists::cascadeDatabases(core::settings().gaxConnStr, core::settings().gkConnStr, bl, "100", "101"));
+    r = codelists::runCascade(codelists::cascadeDatabases(targets, "100", "101"));
     EXPECT_TRUE(r.failed.isEmpty()) << r.error.toStdString();
-    EXPECT_EQ(r.changed, QStringList({"prodaja in zaloge", "glavna knjiga", "BL"}));
+    EXPECT_EQ(r.changed, QStringList({"šifranti", "prodaja in zaloge", "glavna knjiga", "BL"}));
     EXPECT_EQ(everywhere("101"), kAll1);
     db::Connection::setOdbcBackendFactory({});
 }
@@ -215,13 +214,13 @@ TEST_F(Nal, ACodeRenamedOnlyInLetterCaseIsTakenAndCarried)
 
 TEST_F(Nal, StatementsDoubleTheQuotes)
 {
-    const auto dbs = codelists::cascadeDatabases("a", "b", " ", "O'Neil", "X'Y");
-    ASSERT_EQ(dbs.size(), 3);
-    EXPECT_EQ(dbs[0].statements.value(0), "update gladok set nalog='X''Y' where nalog='O''Neil' ");
-    EXPECT_EQ(dbs[0].statements.value(5), "update racpost set strm='X''Y' where strm='O''Neil' ");
-    EXPECT_EQ(dbs[1].statements.value(2), "update PROMET set strm='X''Y' where strm='O''Neil' ");
+    const auto dbs = codelists::cascadeDatabases({QString(), {}, "a", "b", " "}, "O'Neil", "X'Y");
+    ASSERT_EQ(dbs.size(), 4);
+    EXPECT_EQ(dbs[1].statements.value(0), "update gladok set nalog='X''Y' where nalog='O''Neil' ");
+    EXPECT_EQ(dbs[1].statements.value(5), "update racpost set strm='X''Y' where strm='O''Neil' ");
+    EXPECT_EQ(dbs[2].statements.value(2), "update PROMET set strm='X''Y' where strm='O''Neil' ");
     // A blank connection string leaves its database out.
-    EXPECT_TRUE(codelists::runCascade({dbs[2]}).changed.isEmpty());
+    EXPECT_TRUE(codelists::runCascade({dbs[0], dbs[3]}).changed.isEmpty());
 }
 
 // A date typed into "Rok" is completed and stored when the cell is left, so closing the window

@@ -78,4 +78,51 @@ TEST(PartnerListLocked, ARowTypedInTheListIsAskedAgainAndKept)
     }
 }
 
+// "Brisanje neaktivnih" and the bar's "Brisanje" while another program holds the partner database:
+// the same question as a save; "Prekliči" deletes nothing, "Poskusi znova", the other program
+// having let go, deletes.
+TEST(PartnerListLocked, DeletingIsAskedAgainAndKeepsThePartners)
+{
+    for (const bool inactive : {true, false})
+        for (const bool retry : {false, true}) {
+            SCOPED_TRACE(std::string(inactive ? "Brisanje neaktivnih" : "Brisanje") + (retry ? " Poskusi znova" : " Prekliči"));
+            PartnerFirm db;
+            // 10001 has postings: it is active.
+            db.firm.sql("GK.MDB", "INSERT INTO PROMET (dur, konto, strm, sitdebet, sitkredit, temeljnica, idepa)"
+                                  " VALUES ('2026-01-02','1200','1',10,0,'T1','10001');");
+            ActingPrompter acting;
+            acting.cancelAfter = 4;
+            auto list = partnertest::openList();
+            core::connections().cnPart->setCommandTimeout(1);
+            partnertest::goTo(*list, "10002");
+            const QStringList before = db.codes();
+            auto other = std::make_unique<testsupport::OtherWriter>(db.firm.file("PARTNER.MDB"));
+            ASSERT_TRUE(other->holding()) << other->output().toStdString();
+            const size_t asked = inactive ? 1 : 0; // "Ste prepričani, da želite brisati neaktivne partnerje?"
+            if (retry)
+                acting.onMessage = [&] {
+                    if (acting.calls().size() == asked)
+                        other->release();
+                };
+            if (inactive)
+                acting.answerYes();
+            acting.answer(retry ? ui::vbRetry : ui::vbCancel);
+            if (inactive)
+                list->mnupartbrisi_Click();
+            else
+                list->Gumbi->click(*list->Gumbi->buttonByDescription(QStringLiteral("Brisanje")));
+            QApplication::processEvents();
+            ASSERT_EQ(acting.calls().size(), asked + 1) << acting.texts().join("\n").toStdString();
+            EXPECT_EQ(acting.last().style, ui::vbRetryCancel | ui::vbExclamation);
+            EXPECT_TRUE(acting.last().text.contains(QStringLiteral("Poskusim znova izbrisati?"))) << acting.last().text.toStdString();
+            other.reset();
+            QStringList after = before;
+            if (retry && inactive)
+                after = QStringList{"10001"};
+            else if (retry)
+                after.removeAll(QStringLiteral("10002"));
+            EXPECT_EQ(db.codes(), after);
+        }
+}
+
 } // namespace

@@ -194,7 +194,11 @@ void SqliteBackend::forgetCreated(const QString &schema, const QString &table)
     Stmt st(prepare(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(qualified(schema, QStringLiteral("_tables")))));
     const QByteArray n = table.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
-    sqlite3_step(st);
+    // A delete that fails (a full disk) may have rolled the whole transaction back, the drop with
+    // it: the drop failed.
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        raiseSqliteError(db_, rc, kSource);
 }
 
 vb::Variant SqliteBackend::dateCreated(const QString &table)

@@ -1,18 +1,63 @@
 #include "platform/print/pdfdevice.h"
 
+#include "platform/files/replacefile.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <atomic>
+
 namespace print {
 
+// The temporary PDF as the writer writes it: each write goes through a replacement file, whose
+// first failure is kept with its reason; the file is in place only once committed whole.
+class CheckedPdfFile : public QIODevice {
+public:
+    explicit CheckedPdfFile(const QString &path) : file_(path) {}
+    bool open() { return file_.open() && QIODevice::open(QIODevice::WriteOnly); }
+    bool failed() const { return !file_.why().isEmpty(); }
+    QString why() const { return file_.why(); }
+    QString fileName() const { return file_.fileName(); }
+    bool commit()
+    {
+        QIODevice::close();
+        return file_.commit();
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        return file_.write(QByteArray::fromRawData(data, static_cast<qsizetype>(size))) ? size : -1;
+    }
+
+private:
+    files::ReplacementFile file_;
+};
+
 namespace {
+
+// A name of its own in the temporary folder for each document of the process.
+QString temporaryPdfName()
+{
+    static std::atomic<int> documents{0};
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("zev-tisk-%1-%2.pdf").arg(QCoreApplication::applicationPid()).arg(++documents));
+}
+
+QString writeFailed(const QString &path, const QString &why)
+{
+    return QStringLiteral("Dokumenta za tiskanje ni mogoče zapisati v datoteko %1: %2.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
 
 QPageLayout layoutOf(const PageSetup &page)
 {
@@ -44,10 +89,12 @@ PdfDevice::~PdfDevice()
 void PdfDevice::beginDocument(const PageSetup &page)
 {
     close();
-    file_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zev-tisk-XXXXXX.pdf"));
-    if (!file_->open())
-        printerError(QStringLiteral("Začasne datoteke za tiskanje ni mogoče odpreti: %1")
-                         .arg(file_->errorString()));
+    file_ = std::make_unique<CheckedPdfFile>(temporaryPdfName());
+    if (!file_->open()) {
+        const QString why = writeFailed(file_->fileName(), file_->why());
+        close();
+        printerError(why);
+    }
     writer_ = std::make_unique<QPdfWriter>(file_.get());
     writer_->setResolution(1440);
     writer_->setCreator(QStringLiteral("ZEV"));
@@ -75,6 +122,16 @@ void PdfDevice::newPage(const PageSetup &page)
     clearVectorUpperHalves();
     writer_->newPage();
     ++pages_;
+    checkWritten();
+}
+
+void PdfDevice::checkWritten()
+{
+    if (!file_ || !file_->failed())
+        return;
+    const QString why = writeFailed(file_->fileName(), file_->why());
+    close();
+    printerError(why);
 }
 
 void PdfDevice::endDocument()
@@ -84,12 +141,16 @@ void PdfDevice::endDocument()
     clearVectorUpperHalves(); // the last page is compressed now
     painter_.end();
     writer_.reset();
-    file_->close();
-    const QString path = file_->fileName();
+    checkWritten();
+    if (!file_->commit()) {
+        checkWritten();
+        printerError(writeFailed(file_->fileName(), QStringLiteral("neznan vzrok")));
+    }
+    finished_ = file_->fileName();
     const int pages = pages_;
     try {
         if (deliver_)
-            deliver_(path, first_, pages);
+            deliver_(finished_, first_, pages);
     } catch (...) {
         close();
         throw;
@@ -107,7 +168,10 @@ void PdfDevice::close()
     if (painter_.isActive())
         painter_.end();
     writer_.reset();
-    file_.reset(); // removes the temporary file
+    file_.reset(); // a file not committed leaves nothing behind
+    if (!finished_.isEmpty())
+        QFile::remove(finished_);
+    finished_.clear();
     pages_ = 0;
 }
 
@@ -130,16 +194,19 @@ bool PdfFileOutput::deliver(const QString &pdfPath)
             target += QStringLiteral(".pdf");
         lastFolder_ = QFileInfo(target).absolutePath();
     }
-    if (QFileInfo::exists(target) && !QFile::remove(target))
+    // The old file stays until the new one is whole beside it.
+    QFile in(pdfPath);
+    files::ReplacementFile out(target);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open();
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(256 * 1024);
+        ok = !chunk.isEmpty() && out.write(chunk);
+    }
+    if (!ok || !out.commit()) {
+        const QString why = !out.why().isEmpty() ? out.why() : in.errorString();
         throw vb::Error(75, QStringLiteral("Printer"),
-                        QStringLiteral("Datoteke %1 ni mogoče zamenjati (je morda odprta?).")
-                            .arg(QDir::toNativeSeparators(target)));
-    if (!QFile::copy(pdfPath, target))
-        throw vb::Error(75, QStringLiteral("Printer"),
-                        QStringLiteral("Datoteke %1 ni mogoče zapisati.")
-                            .arg(QDir::toNativeSeparators(target)));
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                        QStringLiteral("Datoteke %1 ni mogoče zapisati: %2.").arg(QDir::toNativeSeparators(target), why));
+    }
     written_ = target;
     return true;
 }

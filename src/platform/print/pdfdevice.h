@@ -1,11 +1,12 @@
 #pragma once
 // A printer's document as a PDF: every page is drawn at once into a temporary PDF file; the
 // end of the document hands the finished file on (to a file the user named, or to the print
-// server), and a killed document is deleted without a trace.
+// server), and a killed document is deleted without a trace. Every write of the file is checked:
+// one that fails (a full or read-only temporary folder) stops the print with the disk's reason,
+// and nothing is handed on.
 #include "platform/print/printdevice.h"
 
 #include <QPainter>
-#include <QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 class QPdfWriter;
 
 namespace print {
+
+class CheckedPdfFile;
 
 class PdfDevice : public PainterDevice {
 public:
@@ -38,11 +41,15 @@ protected:
 
 private:
     void close();
+    // Throws the printer error of a write of the temporary file that failed (the document is
+    // dropped then).
+    void checkWritten();
 
     Deliver deliver_;
     double dpi_;
     QString title_;
-    std::unique_ptr<QTemporaryFile> file_;
+    std::unique_ptr<CheckedPdfFile> file_;
+    QString finished_; // the whole temporary file while it is handed on
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     PageSetup first_;
@@ -55,6 +62,8 @@ private:
 
 // The PDF printer's own delivery: the finished file is written to `path`; with no path the
 // user is asked for one (through the prompter), and a cancelled question drops the document.
+// A file of that name is replaced only once the new one is whole: a write that fails leaves it
+// as it was and tells the disk's reason.
 class PdfFileOutput {
 public:
     void setFileName(const QString &path) { path_ = path; }

@@ -5,6 +5,8 @@
 
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/vb/error.h"
+#include "support/smalldisk.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
@@ -127,6 +129,54 @@ TEST(PdfPrinter, KilledDocumentsNeverReachTheFile)
     EXPECT_FALSE(text.contains("zavrzena"));
     EXPECT_TRUE(text.contains("Stran 3 ostane"));
     EXPECT_TRUE(text.contains("Stran 4 ostane"));
+}
+
+// A write that fails, of the temporary file or of the file the user named (a full disk), stops
+// the print with the disk's reason; the file of the last print stays as it was, and no
+// temporary file is left behind.
+TEST(PdfPrinter, AFailedWriteStopsThePrintAndKeepsTheOldFile)
+{
+    for (const bool fullTemporary : {true, false}) {
+        SCOPED_TRACE(fullTemporary ? "temporary folder full" : "folder of the file full");
+        testsupport::SmallDisk disk(1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "a small disk of its own needs a test run as root";
+        testsupport::TempDir dir;
+        const QString file = fullTemporary ? dir.file("izpis.pdf") : disk.file(QStringLiteral("izpis.pdf"));
+        {
+            auto p = pdfPrinter(file);
+            p->Print("Prejsnji izpis");
+            p->EndDoc();
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray old = f.readAll();
+        f.close();
+        ASSERT_TRUE(old.startsWith("%PDF"));
+
+        testsupport::EnvGuard tmp("TMPDIR", fullTemporary ? disk.path() : dir.file("zacasno"));
+        QDir().mkpath(dir.file("zacasno"));
+        disk.fill();
+        auto p = pdfPrinter(file);
+        QString error;
+        try {
+            for (int page = 1; page <= 3; ++page) {
+                p->Print(QStringLiteral("Nova stran %1").arg(page));
+                if (page < 3)
+                    p->NewPage();
+            }
+            p->EndDoc();
+        } catch (const vb::Error &e) {
+            error = e.description();
+        }
+        EXPECT_TRUE(error.contains(QStringLiteral("na disku ni dovolj prostora"))) << error.toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        f.close();
+        const QStringList left = QDir(disk.path()).entryList(QDir::Files) + QDir(dir.file("zacasno")).entryList(QDir::Files);
+        EXPECT_EQ(left, fullTemporary ? QStringList{"polno"} : QStringList({"izpis.pdf", "polno"}));
+        disk.free();
+    }
 }
 
 TEST(PdfPrinter, AsksForTheFileWhenNoneIsSet)
