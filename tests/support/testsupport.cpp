@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -30,6 +31,32 @@ QByteArray TempDir::read(const QString &name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+PrivateHome::PrivateHome() : dir_(QDir::tempPath() + QStringLiteral("/zevhome-XXXXXX"))
+{
+    // A test program started by another keeps the first one's word on the user's documents.
+    if (qEnvironmentVariableIsEmpty("ZEV_TEST_USER_DOCUMENTS"))
+        qputenv("ZEV_TEST_USER_DOCUMENTS",
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toLocal8Bit());
+    const QString home = dir_.path();
+    const struct {
+        const char *name;
+        const char *folder;
+    } folders[] = {{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"},
+                   {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto &f : folders) {
+        const QString path = home + QString::fromLatin1(f.folder);
+        QDir().mkpath(path);
+        qputenv(f.name, path.toLocal8Bit());
+    }
+}
+
+PrivateHome::~PrivateHome() = default;
+
+QString userDocumentsFolder()
+{
+    return qEnvironmentVariable("ZEV_TEST_USER_DOCUMENTS");
 }
 
 EnvGuard::EnvGuard(const char *name, const QString &value)
