@@ -56,7 +56,9 @@ PrivateHome::~PrivateHome() = default;
 
 QString userDocumentsFolder()
 {
-    return qEnvironmentVariable("ZEV_TEST_USER_DOCUMENTS");
+    // Without a home of its own the program's documents are the user's.
+    const QString kept = qEnvironmentVariable("ZEV_TEST_USER_DOCUMENTS");
+    return kept.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : kept;
 }
 
 EnvGuard::EnvGuard(const char *name, const QString &value)
