@@ -1,7 +1,7 @@
 // The libraries of the program's less frequent work, loaded when that work first needs them
 // rather than when the program starts: the print server's client (with its TLS, Kerberos and
 // service-discovery libraries), the workbook writer (with its compression and crypto
-// libraries), the workbook reader, keystrokes into other windows, the ODBC driver manager and
+// libraries), keystrokes into other windows, the ODBC driver manager and
 // the dBASE reader: 30 of the 85 libraries the program used to load at its start, a sixth of its
 // start-up time, for work most sessions never do or do late. The drawing of charts with Qt Charts
 // (and the OpenGL libraries Qt Charts brings) is the program's own module beside it, loaded on
@@ -19,7 +19,6 @@
 #include "platform/serial/serialdevice.h"
 
 #include <cups/cups.h>
-#include <freexl.h>
 #include <shapefil.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -50,7 +49,6 @@ struct Library {
 Library libCups{"libcups.so.2"};
 Library libXdo{"libxdo.so.3"};
 Library libXlsxwriter{"libxlsxwriter.so.4"};
-Library libFreexl{"libfreexl.so.1"};
 Library libOdbc{"libodbc.so.2"};
 Library libShp{"libshp.so.2"};
 Library libChart{"libzevchart.so", true};
@@ -327,41 +325,6 @@ lxw_error worksheet_write_string(lxw_worksheet *a, lxw_row_t b, lxw_col_t c, con
 }
 
 // ---- workbook reader ----
-
-int freexl_close(const void *a)
-{
-    return FORWARD(libFreexl, freexl_close)(a);
-}
-
-int freexl_get_cell_value(const void *a, unsigned int b, unsigned short c, FreeXL_CellValue *d)
-{
-    return FORWARD(libFreexl, freexl_get_cell_value)(a, b, c, d);
-}
-
-int freexl_get_info(const void *a, unsigned short b, unsigned int *c)
-{
-    return FORWARD(libFreexl, freexl_get_info)(a, b, c);
-}
-
-int freexl_get_worksheet_name(const void *a, unsigned short b, const char **c)
-{
-    return FORWARD(libFreexl, freexl_get_worksheet_name)(a, b, c);
-}
-
-int freexl_open(const char *a, const void **b)
-{
-    return FORWARD(libFreexl, freexl_open)(a, b);
-}
-
-int freexl_select_active_worksheet(const void *a, unsigned short b)
-{
-    return FORWARD(libFreexl, freexl_select_active_worksheet)(a, b);
-}
-
-int freexl_worksheet_dimensions(const void *a, unsigned int *b, unsigned short *c)
-{
-    return FORWARD(libFreexl, freexl_worksheet_dimensions)(a, b, c);
-}
 
 // ---- keystrokes into other windows ----
 

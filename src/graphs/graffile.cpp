@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace graphs {
 namespace {
@@ -113,8 +114,20 @@ QStringList textEntries(const TextList &list, int count)
 
 class Writer {
 public:
-    void line(const QString &text) { out_ += withoutLineBreaks(text) + kCrLf; }
-    void single(const char *key, const QString &value) { line(keyLine(QLatin1String(key), value)); }
+    void line(const QString &text)
+    {
+        if (text.startsWith(QLatin1Char('.')))
+            key_ = text.mid(1).section(QRegularExpression(QStringLiteral("[ =]")), 0, 0);
+        for (const QChar c : text)
+            if (text::unicodeToCp1250(c) < 0 && !unwritable_.contains(c)) {
+                unwritable_ += c;
+                if (!unwritableKeys_.contains(key_))
+                    unwritableKeys_ << key_;
+            }
+        out_ += withoutLineBreaks(text) + kCrLf;
+    }
+    void single(const QString &key, const QString &value) { line(keyLine(key, value)); }
+    void single(const char *key, const QString &value) { single(QLatin1String(key), value); }
     void number(const char *key, const vb::Variant &value) { single(key, numberText(value)); }
     // List lines: a line ends after the entry that takes it past 60 characters.
     void list(const QString &key, const QStringList &entries)
@@ -149,9 +162,15 @@ public:
         list(key, textEntries(texts, count));
     }
     const QString &text() const { return out_; }
+    // The letters the file's code page has no byte for, and the keys of the items holding them.
+    const QString &unwritable() const { return unwritable_; }
+    const QStringList &unwritableKeys() const { return unwritableKeys_; }
 
 private:
     QString out_;
+    QString key_ = QStringLiteral("GD");
+    QString unwritable_;
+    QStringList unwritableKeys_;
 };
 
 template <typename F>
@@ -294,19 +313,31 @@ void SaveGraphFile(const QString &path)
         w.single("SFMODERN", g.graphSFMODERN);
     if (!g.graphSFSWISS.isEmpty())
         w.single("SFSWISS", g.graphSFSWISS);
+    // A print title's font is written with its title, and without one when it is not the font a
+    // reset definition starts with, so that it loads back too.
     auto printTitle = [&w](const char *prefix, const QString &face, int16_t style, int16_t size, const QString &title) {
-        if (title.isEmpty())
+        const PrintTitleFont start = startPrintTitleFont();
+        if (title.isEmpty() && face == start.face && style == start.style && size == start.size)
             return;
         const QString p = QLatin1String(prefix);
-        w.line(QLatin1Char('.') + p + QStringLiteral("F ") + textValue(face));
-        w.line(QLatin1Char('.') + p + QStringLiteral("FT ") + FontStyleLetters(style));
-        w.line(QLatin1Char('.') + p + QStringLiteral("FS ") + vb::CStr(vb::Variant::integer(size)));
+        w.single(p + QLatin1Char('F'), textValue(face));
+        w.single(p + QStringLiteral("FT"), FontStyleLetters(style));
+        w.single(p + QStringLiteral("FS"), vb::CStr(vb::Variant::integer(size)));
+        if (title.isEmpty())
+            return;
         w.line(QLatin1Char('.') + p);
         for (const QString &l : title.split(kCrLf))
             w.line(printTitleLine(l));
     };
     printTitle("PTT", g.graphPTTF, g.graphPTTFT, g.graphPTTFS, g.graphPTT);
     printTitle("PBT", g.graphPBTF, g.graphPBTFT, g.graphPBTFS, g.graphPBT);
+
+    // The file is Windows-1250: a letter it has no byte for would come back as "?", so the save
+    // is refused naming the letters and the items that hold them.
+    if (!w.unwritable().isEmpty())
+        throw vb::Error(75, QStringLiteral("GRAF"),
+                        QStringLiteral("Datoteke %1 ni mogoče zapisati: znakov »%2« (%3) ni v kodni tabeli Windows-1250.")
+                            .arg(path, w.unwritable(), w.unwritableKeys().join(QStringLiteral(", "))));
 
     // Replaced whole: a save that fails (a full disk, a read-only folder) leaves the old definition.
     QString why;

@@ -227,6 +227,11 @@ const vb::Variant &GraphDefinition::value(int s, int p) const
     return graphGD.at((s - 1) * std::abs(int(graphNP)) + p);
 }
 
+PrintTitleFont startPrintTitleFont()
+{
+    return {QStringLiteral("Arial CE"), 1, 8};
+}
+
 void ResetGraphDefinition()
 {
     GraphDefinition &g = instance();
@@ -241,9 +246,10 @@ void ResetGraphDefinition()
     g.graphLA2.assign(1, QString());
     g.graphPTT.clear();
     g.graphPBT.clear();
-    g.graphPTTF = g.graphPBTF = QStringLiteral("Arial CE");
-    g.graphPTTFS = g.graphPBTFS = 8;
-    g.graphPTTFT = g.graphPBTFT = 1;
+    const PrintTitleFont font = startPrintTitleFont();
+    g.graphPTTF = g.graphPBTF = font.face;
+    g.graphPTTFS = g.graphPBTFS = font.size;
+    g.graphPTTFT = g.graphPBTFT = font.style;
     g.graphSFROMAN.clear();
     g.graphSFMODERN.clear();
     g.graphSFSWISS.clear();

@@ -94,6 +94,14 @@ enum Item : int {
 // Most tokens a number list stores; its count stops there too.
 constexpr int kMaxNumberListEntries = 31999;
 
+// The font of both print titles in a reset definition.
+struct PrintTitleFont {
+    QString face;
+    int16_t style = 0;
+    int16_t size = 0;
+};
+PrintTitleFont startPrintTitleFont();
+
 void ResetGraphDefinition();
 // Applies one keyword with its value text. A key that is no keyword, and a value that is no
 // word of a word item, change nothing. Overflow (error 6) of an integer item, of the room of

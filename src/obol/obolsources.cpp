@@ -16,11 +16,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <clocale>
+#include <cstdlib>
 
 namespace obol::detail {
 namespace {
@@ -42,7 +45,8 @@ public:
         } catch (const vb::Error &e) {
             throw obol::SourceFileRefused(e.number(), e.description());
         }
-        checkAmounts(path, t);
+        const int amountField = t.fieldIndex(QStringLiteral("znesek"));
+        const std::vector<vb::Variant> amounts = readAmounts(path, t, amountField);
         path_ = path;
         if (!tmp_.isValid())
             throw vb::Error(75, kSource, QStringLiteral("Začasne datoteke ni mogoče ustvariti."));
@@ -53,7 +57,7 @@ public:
             throw vb::Error(75, kSource, QStringLiteral("Začasne datoteke ni mogoče ustvariti."));
         }
         try {
-            fill(db, table, t);
+            fill(db, table, t, amountField, amounts);
         } catch (...) {
             sqlite3_close(db);
             throw;
@@ -67,27 +71,60 @@ public:
     const QString &path() const { return path_; }
 
 private:
-    // Every amount of the table fits an amount of money; the first that does not refuses the
-    // table, naming its record.
-    static void checkAmounts(const QString &path, const dbf::Table &t)
+    // The amounts of the table as the build sums them. A number field's value must fit an amount
+    // of money; a character field is read as it holds a number written with a decimal point
+    // (blanks around it allowed, as the engine's sum took it). The first amount that cannot be
+    // read refuses the table, naming its record and what is wrong; a field of another kind (a
+    // date, a truth value) holds no amount at all.
+    static std::vector<vb::Variant> readAmounts(const QString &path, const dbf::Table &t, int field)
     {
-        const int field = t.fieldIndex(QStringLiteral("znesek"));
+        std::vector<vb::Variant> amounts;
         if (field < 0)
-            return;
+            return amounts;
+        const dbf::FieldDef &def = t.fields()[size_t(field)];
+        const bool character = def.type == 'C';
+        if (!character && def.type != 'N' && def.type != 'F')
+            throw obol::SourceFileRefused(
+                vb::err::TypeMismatch, QStringLiteral("Datoteka %1: polje %2 ni številsko ali znakovno polje (vrsta %3), zato"
+                                                      " ne more biti znesek.")
+                                           .arg(path, def.name, QString(QChar::fromLatin1(def.type))));
+        amounts.reserve(t.rows().size());
         for (size_t r = 0; r < t.rows().size(); ++r) {
-            const vb::Variant &v = t.rows()[r][size_t(field)];
-            if (v.isNull() || v.isEmpty())
+            const vb::Variant &stored = t.rows()[r][size_t(field)];
+            if (stored.isNull() || stored.isEmpty()) {
+                amounts.push_back(stored);
                 continue;
-            try {
-                vb::CCur(v);
-            } catch (const vb::Error &) {
-                throw obol::SourceFileRefused(
-                    vb::err::Overflow, QStringLiteral("Datoteka %1, zapis %2, polje %3: znesek %4 je prevelik.")
-                                           .arg(path)
-                                           .arg(t.recordNumbers()[r])
-                                           .arg(t.fields()[size_t(field)].name, vb::CStr(v)));
             }
+            auto refuse = [&](int number, const QString &what) {
+                throw obol::SourceFileRefused(number, QStringLiteral("Datoteka %1, zapis %2, %3")
+                                                          .arg(path)
+                                                          .arg(t.recordNumbers()[r])
+                                                          .arg(what));
+            };
+            vb::Variant v = stored;
+            bool fits = true;
+            if (character) {
+                static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+                const QString text = stored.stringValue().trimmed();
+                if (!number.match(text).hasMatch())
+                    refuse(vb::err::TypeMismatch, QStringLiteral("znakovno polje %1: vrednost »%2« ni število.").arg(def.name, text));
+                static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+                const double d = strtod_l(text.toLatin1().constData(), nullptr, plain);
+                fits = std::isfinite(d); // not so "1E400"
+                v = vb::Variant(d == 0 ? 0.0 : d);
+            }
+            try {
+                if (fits)
+                    vb::CCur(v);
+            } catch (const vb::Error &) {
+                fits = false;
+            }
+            if (!fits)
+                refuse(vb::err::Overflow, QStringLiteral("polje %1: znesek %2 je prevelik.")
+                                              .arg(def.name, character ? stored.stringValue().trimmed() : vb::CStr(v)));
+            amounts.push_back(std::move(v));
         }
+        return amounts;
     }
 
     static void exec(sqlite3 *db, const QString &sql)
@@ -100,14 +137,16 @@ private:
         }
     }
 
-    static void fill(sqlite3 *db, const QString &table, const dbf::Table &t)
+    // The table into the database, its amount field (when it has one) as `amounts` read it.
+    static void fill(sqlite3 *db, const QString &table, const dbf::Table &t, int amountField,
+                     const std::vector<vb::Variant> &amounts)
     {
         QStringList cols, marks;
         std::vector<int> types;
         for (const dbf::FieldDef &f : t.fields()) {
             QString decl;
             int type = db::adVarWChar;
-            switch (f.type) {
+            switch (int(types.size()) == amountField ? 'N' : f.type) {
             case 'N':
             case 'F':
                 decl = QStringLiteral("DOUBLE");
@@ -134,9 +173,10 @@ private:
         const QByteArray ins = QStringLiteral("INSERT INTO \"%1\" VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toUtf8();
         if (sqlite3_prepare_v2(db, ins.constData(), int(ins.size()), &st, nullptr) != SQLITE_OK)
             throw vb::Error(75, kSource, QStringLiteral("Podatkov DOS ni mogoče prenesti."), QString::fromUtf8(sqlite3_errmsg(db)));
-        for (const auto &row : t.rows()) {
+        for (size_t r = 0; r < t.rows().size(); ++r) {
+            const auto &row = t.rows()[r];
             for (size_t i = 0; i < row.size(); ++i)
-                db::bindSqliteValue(st, int(i) + 1, row[i], types[i]);
+                db::bindSqliteValue(st, int(i) + 1, int(i) == amountField ? amounts[r] : row[i], types[i]);
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE) {

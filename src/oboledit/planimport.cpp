@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace oboledit {
 
@@ -56,6 +59,134 @@ QString cellText(const vb::Variant &cell)
     }
 }
 
+namespace {
+
+// One sheet of the workbook as the import reads it, cell by cell as the reader hands them on:
+// only the row of cost centres, the column of kinds and the cells that may be amounts are kept,
+// and the amounts of a row whose kind is no kind are let go as soon as the row is passed.
+class PlanSheet {
+public:
+    void cell(int row, int col, const vb::Variant &value)
+    {
+        firstRow_ = firstRow_ < 0 ? row : std::min(firstRow_, row);
+        firstCol_ = firstCol_ < 0 ? col : std::min(firstCol_, col);
+        if (row != lastRow_) {
+            if (row < lastRow_)
+                inOrder_ = false; // a row met again: nothing is let go any more
+            else if (inOrder_)
+                dropUnlessKind(lastRow_);
+            lastRow_ = row;
+        }
+        if (row == 0)
+            centres_.insert(col, cellText(value).trimmed());
+        if (col == 0)
+            kinds_.insert(row, cellText(value).trimmed());
+        if (col >= 2) {
+            const QString text = cellText(value).trimmed();
+            if (isNumber(text))
+                amounts_.push_back({row, col, text});
+        }
+    }
+
+    // The plan rows of the sheet, in row and column order; false, with the message in `error`,
+    // when an amount does not fit an amount of money.
+    bool rows(int rowCount, int colCount, const QString &path, const QString &sheetName, std::vector<PlanRow> &out,
+              QString &error)
+    {
+        if (firstRow_ < 0)
+            return true;
+        // The used range, as the spreadsheet counts it: from its first used row and column to
+        // its last; its rows and columns are then visited from the sheet's first row and column.
+        const int rows = rowCount - firstRow_;
+        const int cols = colCount - firstCol_;
+        std::stable_sort(amounts_.begin(), amounts_.end(), [](const Amount &a, const Amount &b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        });
+        for (const Amount &a : amounts_) {
+            if (a.row >= rows || a.col >= cols)
+                continue;
+            const QString vsp = kinds_.value(a.row);
+            if (vsp.size() != 4 || !isNumber(vsp))
+                continue;
+            const QString strm = centres_.value(a.col);
+            if (strm.size() < 4 || !isNumber(strm))
+                continue;
+            const QString &amount = a.text;
+            // Only an amount above 0 is taken; one that is, but does not fit an amount of
+            // money, refuses the whole workbook.
+            double value = 0;
+            try {
+                value = vb::CDbl(vb::Variant(amount));
+            } catch (const vb::Error &) {
+                continue;
+            }
+            if (!(value > 0))
+                continue;
+            vb::Currency z;
+            try {
+                z = vb::CCur(vb::Variant(amount));
+            } catch (const vb::Error &) {
+                error = QStringLiteral("Datoteka %1, list »%2«, vrstica %3, stolpec %4: znesek %5 je prevelik.")
+                            .arg(path, sheetName)
+                            .arg(a.row + 1)
+                            .arg(columnName(a.col), amount);
+                return false;
+            }
+            if (z.raw > 0)
+                out.push_back({strm, vsp, z});
+        }
+        return true;
+    }
+
+private:
+    struct Amount {
+        int row, col;
+        QString text;
+    };
+
+    // The amounts of a passed row are kept only when its kind is a kind.
+    void dropUnlessKind(int row)
+    {
+        const QString vsp = kinds_.value(row);
+        if (vsp.size() == 4 && isNumber(vsp))
+            return;
+        while (!amounts_.empty() && amounts_.back().row == row)
+            amounts_.pop_back();
+    }
+
+    int firstRow_ = -1, firstCol_ = -1;
+    int lastRow_ = -1;
+    bool inOrder_ = true;
+    QHash<int, QString> centres_, kinds_;
+    std::vector<Amount> amounts_;
+};
+
+class PlanSheets : public office::XlsCellSink {
+public:
+    explicit PlanSheets(const QString &path) : path_(path) {}
+    void sheet(const QString &name) override
+    {
+        name_ = name;
+        current_ = PlanSheet();
+    }
+    void cell(int row, int col, const vb::Variant &value) override { current_.cell(row, col, value); }
+    void sheetEnd(int rows, int cols) override
+    {
+        if (error_.isEmpty() && !current_.rows(rows, cols, path_, name_, rows_, error_))
+            rows_.clear();
+        current_ = PlanSheet();
+    }
+    const QString &error() const { return error_; }
+    std::vector<PlanRow> &rows() { return rows_; }
+
+private:
+    QString path_, name_, error_;
+    PlanSheet current_;
+    std::vector<PlanRow> rows_;
+};
+
+} // namespace
+
 PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &waiting)
 {
     PlanWorkbook out;
@@ -63,70 +194,17 @@ PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &
         out.error = QStringLiteral("Datoteka ") + path + QStringLiteral(" ne obstaja.");
         return out;
     }
-    office::XlsReader xls;
+    PlanSheets sheets(path);
     QString why;
-    if (!xls.open(path, &why, waiting)) {
+    if (!office::readXls(path, sheets, &why, waiting)) {
         out.error = why;
         return out;
     }
-    for (int sheet = 0; sheet < xls.sheetCount(); ++sheet) {
-        if (!xls.selectSheet(sheet)) {
-            out.error = QStringLiteral("Lista ") + QString::number(sheet + 1) + QStringLiteral(" datoteke ") + path +
-                        QStringLiteral(" ni mogoče prebrati.");
-            return out;
-        }
-        // The used range, as the spreadsheet counts it: from its first used row and column to its
-        // last; its rows and columns are then visited from the sheet's first row and column.
-        int firstRow = -1, firstCol = -1;
-        for (int r = 0; r < xls.rowCount(); ++r)
-            for (int c = 0; c < xls.columnCount(); ++c)
-                if (!xls.cell(r, c).isEmpty()) {
-                    if (firstRow < 0)
-                        firstRow = r;
-                    if (firstCol < 0 || c < firstCol)
-                        firstCol = c;
-                }
-        if (firstRow < 0)
-            continue;
-        const int rows = xls.rowCount() - firstRow;
-        const int cols = xls.columnCount() - firstCol;
-        for (int r = 0; r < rows; ++r) {
-            const QString vsp = cellText(xls.cell(r, 0)).trimmed();
-            if (vsp.size() != 4 || !isNumber(vsp))
-                continue;
-            for (int k = 2; k < cols; ++k) {
-                const QString strm = cellText(xls.cell(0, k)).trimmed();
-                if (strm.size() < 4 || !isNumber(strm))
-                    continue;
-                const QString amount = cellText(xls.cell(r, k)).trimmed();
-                if (!isNumber(amount))
-                    continue;
-                // Only an amount above 0 is taken; one that is, but does not fit an amount of
-                // money, refuses the whole workbook.
-                double value = 0;
-                try {
-                    value = vb::CDbl(vb::Variant(amount));
-                } catch (const vb::Error &) {
-                    continue;
-                }
-                if (!(value > 0))
-                    continue;
-                vb::Currency z;
-                try {
-                    z = vb::CCur(vb::Variant(amount));
-                } catch (const vb::Error &) {
-                    out.rows.clear();
-                    out.error = QStringLiteral("Datoteka %1, list »%2«, vrstica %3, stolpec %4: znesek %5 je prevelik.")
-                                    .arg(path, xls.sheetName(sheet))
-                                    .arg(r + 1)
-                                    .arg(columnName(k), amount);
-                    return out;
-                }
-                if (z.raw > 0)
-                    out.rows.push_back({strm, vsp, z});
-            }
-        }
+    if (!sheets.error().isEmpty()) {
+        out.error = sheets.error();
+        return out;
     }
+    out.rows = std::move(sheets.rows());
     if (out.rows.empty()) {
         out.error = QStringLiteral("V datoteki ") + path +
                     QStringLiteral(" ni nobene postavke plana (šifre vrst v stolpcu A, stroškovna mesta v prvi vrstici"

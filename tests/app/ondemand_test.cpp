@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
-#include <freexl.h>
 #include <shapefil.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -62,14 +61,6 @@ TEST(OnDemand, WorkbookIsWritten)
     EXPECT_EQ(workbook_close(book), LXW_NO_ERROR);
     EXPECT_TRUE(dir.read(QStringLiteral("zvezek.xlsx")).startsWith("PK"));
     EXPECT_GT(std::strlen(lxw_strerror(LXW_ERROR_CREATING_XLSX_FILE)), 0u);
-}
-
-TEST(OnDemand, MissingWorkbookIsReported)
-{
-    EXPECT_FALSE(loaded("libfreexl.so.1"));
-    const void *handle = nullptr;
-    EXPECT_EQ(freexl_open("/nonexistent/PLAN.XLS", &handle), FREEXL_FILE_NOT_FOUND);
-    EXPECT_TRUE(loaded("libfreexl.so.1"));
 }
 
 TEST(OnDemand, DbaseTableKeepsItsField)

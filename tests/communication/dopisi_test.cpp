@@ -173,6 +173,21 @@ TEST_F(Letters, PrintAllOnThePdfPrinterWritesOneFile)
     EXPECT_FALSE(print::Printer().joining());
 }
 
+// The run's file question cancelled: no file, no word, and the printer no longer joins.
+TEST_F(Letters, PrintAllOnThePdfPrinterWithTheFileQuestionCancelledEndsQuietly)
+{
+    print::setCurrentPrinter(print::pdfPrinterName());
+    partnertest::goTo(*list, "P09");
+    auto *w = open();
+    prompts.cancelFile();
+    w->VSE->click();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls()[0].kind, ui::ScriptedPrompter::Kind::SaveFile);
+    EXPECT_TRUE(print::Printer().device().writtenFileName().isEmpty());
+    EXPECT_FALSE(print::Printer().joining());
+    EXPECT_FALSE(print::Printer().documentOpen());
+}
+
 TEST_F(Letters, PrintAllStopsAtAFailingLetter)
 {
     // A template whose data cannot be read: the first letter fails with one message and the run

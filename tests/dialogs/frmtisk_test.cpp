@@ -393,6 +393,23 @@ TEST_F(GridPrinterTest, OnThePdfPrinter)
     printtest::pdfPageImage(file, 1, 60);
 }
 
+// The save question of the PDF printer cancelled: nothing is written, no word is said, and the
+// window closes as after a print.
+TEST_F(GridPrinterTest, OnThePdfPrinterACancelledSaveEndsThePrintQuietly)
+{
+    auto rs = list(3);
+    dialogs::frmTISK *w = open(rs);
+    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    print::Printer().setOutputFileName(QString());
+    prompter.cancelFile();
+    w->Commandtisk_Click();
+    ASSERT_EQ(prompter.calls().size(), 1u); // the save question only
+    EXPECT_TRUE(print::Printer().device().writtenFileName().isEmpty());
+    EXPECT_FALSE(print::Printer().documentOpen());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(dialogs::frmTISK::isLoaded());
+}
+
 TEST_F(GridPrinterTest, WithoutAPrintServerTheWindowSaysWhy)
 {
     // Only the PDF printer, and the printer list's reason.

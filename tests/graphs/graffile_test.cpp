@@ -4,6 +4,7 @@
 
 #include "platform/chart/propertysink.h"
 #include "platform/text/codepage.h"
+#include "platform/vb/error.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
@@ -258,14 +259,17 @@ TEST_F(GraphFileTest, SavedDefinitionsLoadBackTheSame)
 
 // Every item of the definition comes back from the file as it was saved: the settings, colours,
 // fonts and lists, titles set but empty, the chart type LOG/LIN, labels and titles holding line
-// breaks, and print titles whose lines hold what the file's own rules would otherwise take
-// (a ";", a leading point or ";", blanks at either end, quotes, empty lines).
+// breaks, print titles whose lines hold what the file's own rules would otherwise take (a ";", a
+// leading point or ";", blanks at either end, quotes, empty lines), print-title fonts whose face
+// holds "=" and those of empty print titles. A definition holding letters the file's code page
+// has none for is refused, naming them and their items, and the file already there stays.
 TEST_F(GraphFileTest, EveryItemLoadsBackAsSaved)
 {
     const QString face = QFontDatabase::families().value(0);
     struct Case {
         const char *name;
         std::function<void()> fill;
+        const char *refused = nullptr; // the message of a refused save
     };
     const Case cases[] = {
         {"every keyword",
@@ -317,6 +321,29 @@ TEST_F(GraphFileTest, EveryItemLoadsBackAsSaved)
              graph().graphPBT = "\r\nprazna prva in zadnja\r\n";
          }},
         {"print titles of empty lines", [] { graph().graphPTT = "\r\n"; graph().graphPBT = " "; }},
+        {"print-title faces holding =",
+         [] {
+             graph().graphPTTF = "Arial=CE";
+             graph().graphPTT = "Naslov";
+             graph().graphPBTF = "=Courier = New=";
+             graph().graphPBT = "Noga";
+         }},
+        {"fonts of empty print titles",
+         [] {
+             graph().graphPTTF = "Times New Roman CE";
+             graph().graphPTTFT = 2;
+             graph().graphPTTFS = 14;
+             graph().graphPBTFT = 0;
+         }},
+        {"face of an empty print title holding = and blanks", [] { graph().graphPBTF = " a=b "; }},
+        {"letters outside the code page",
+         [] {
+             SetItemText(graph().graphTitles[itemTT], itemTT, "Čistilni servis Ωmega");
+             graph().graphNP = 2;
+             SetGraphItem("LA", "jan,日");
+             graph().graphPBT = "Šifra №";
+         },
+         "znakov »Ω日№« (TT, LA, PBT) ni v kodni tabeli Windows-1250"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,6 +351,18 @@ TEST_F(GraphFileTest, EveryItemLoadsBackAsSaved)
         ResetGraphDefinition();
         c.fill();
         const QStringList before = snapshot(g);
+        if (c.refused) {
+            dir.write("prvi.def", "; prejsnja\r\n");
+            const QByteArray kept = dir.read("prvi.def");
+            try {
+                SaveGraphFile(dir.file("prvi.def"));
+                ADD_FAILURE() << "saved";
+            } catch (const vb::Error &e) {
+                EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.refused))) << e.description().toStdString();
+            }
+            EXPECT_EQ(dir.read("prvi.def"), kept);
+            continue;
+        }
         SaveGraphFile(dir.file("prvi.def"));
         clearGraphDefinition();
         ResetGraphDefinition();

@@ -216,6 +216,23 @@ TEST_F(ChartPrintTest, PrintsOnePageToThePdfPrinter)
     EXPECT_EQ(page.pixel(int(30 * mm), int(10 * mm)) & 0xffffff, 0xffffffu);
 }
 
+// The PDF printer's save question cancelled: no file, no word, the dialog closes.
+TEST_F(ChartPrintTest, ACancelledSaveOnThePdfPrinterEndsThePrintQuietly)
+{
+    print::Printer().setOutputFileName(QString());
+    prompter.cancelFile();
+    {
+        GrafTISK d(picture, QSize(8775, 6255));
+        d.show();
+        d.Commandtisk->click();
+        EXPECT_FALSE(d.isVisible());
+    }
+    for (const auto &c : prompter.calls())
+        EXPECT_FALSE(c.text.contains("NAPAKE")) << c.text.toStdString();
+    EXPECT_TRUE(print::Printer().device().writtenFileName().isEmpty());
+    EXPECT_FALSE(print::Printer().documentOpen());
+}
+
 TEST_F(ChartPrintTest, AChartWiderThanThePageIsFittedToThePrintableArea)
 {
     // The full-screen chart, 402 mm by 201 mm: its left half blue, its right half red.

@@ -234,15 +234,18 @@ QString dosTable(const Firm &f)
 }
 
 // The old DOS table with one kind and cost centre: its amounts written as the raw text of the
-// numeric field (any text a DOS program may have left there).
-void writeDosAmounts(Firm &f, const std::vector<const char *> &amounts)
+// amount field (any text a DOS program may have left there), a numeric field or one of `type`.
+void writeDosAmounts(Firm &f, const std::vector<const char *> &amounts, char type = 'N')
 {
     QDir(f.dir.path()).mkdir("dos");
     const QString path = f.file("dos/PROMETS.DBF");
     std::vector<std::vector<Variant>> rows;
     for (size_t i = 0; i < amounts.size(); ++i)
-        rows.push_back({Variant("P101"), Variant("1100"), Variant(0.0), Variant(d(5, 3, 2012))});
-    dbf::writeTable(path, {{"VS", 'C', 6, 0}, {"STRM", 'C', 10, 0}, {"ZNESEK", 'N', 25, 2}, {"DATUM", 'D', 8, 0}}, rows);
+        rows.push_back({Variant("P101"), Variant("1100"), Variant::null(), Variant(d(5, 3, 2012))});
+    const int width = type == 'D' ? 8 : type == 'L' ? 1 : 25;
+    dbf::writeTable(path, {{"VS", 'C', 6, 0}, {"STRM", 'C', 10, 0}, {"ZNESEK", type, width, type == 'N' ? 2 : 0},
+                           {"DATUM", 'D', 8, 0}},
+                    rows);
     QFile table(dosTable(f));
     ASSERT_TRUE(table.open(QIODevice::ReadWrite));
     const QByteArray head = table.read(12);
@@ -250,7 +253,7 @@ void writeDosAmounts(Firm &f, const std::vector<const char *> &amounts)
     const int recordLength = quint8(head[10]) | quint8(head[11]) << 8;
     for (size_t i = 0; i < amounts.size(); ++i) {
         table.seek(headerLength + qint64(i) * recordLength + 1 + 6 + 10);
-        table.write(QByteArray(amounts[i]).rightJustified(25, ' '));
+        table.write(QByteArray(amounts[i]).rightJustified(width, ' ').left(width));
     }
     table.close();
     core::settings().obolDir = f.file("dos");
@@ -322,6 +325,46 @@ TEST(ObolSources, DosAmountsPastTheRangeRefuseTheTableWithAMessageNamingTheRecor
             EXPECT_TRUE(driver.prompter.calls().empty());
             EXPECT_EQ(driver.month(), QStringList{QStringLiteral("101|1100|%1").arg(c.sum)});
             EXPECT_TRUE(f.state.obolOdprt);
+        }
+    }
+}
+
+// An amount field of characters holding numbers written with a decimal point is read as numbers;
+// one holding a text that is no number, or a field of another kind, refuses the table saying so.
+TEST(ObolSources, DosAmountsOfACharacterFieldAreReadAsNumbersOrRefusedNamingTheText)
+{
+    const struct {
+        char type;
+        std::vector<const char *> amounts;
+        const char *says; // none: built, with `sum` for kind 101
+        const char *sum;
+    } cases[] = {
+        {'C', {"100.00", "  -5.5", "7", "", "1e3"}, nullptr, "1101,5"},
+        {'C', {"100.00", "abc"}, ", zapis 2, znakovno polje ZNESEK: vrednost »abc« ni število.", nullptr},
+        {'C', {"100,00"}, ", zapis 1, znakovno polje ZNESEK: vrednost »100,00« ni število.", nullptr},
+        {'C', {"12 kg"}, ", zapis 1, znakovno polje ZNESEK: vrednost »12 kg« ni število.", nullptr},
+        {'C', {"1E20"}, ", zapis 1, polje ZNESEK: znesek 1E20 je prevelik.", nullptr},
+        {'C', {"1E400"}, ", zapis 1, polje ZNESEK: znesek 1E400 je prevelik.", nullptr},
+        {'C', {"NaN"}, ", zapis 1, znakovno polje ZNESEK: vrednost »NaN« ni število.", nullptr},
+        {'D', {"20120305"}, ": polje ZNESEK ni številsko ali znakovno polje (vrsta D), zato ne more biti znesek.", nullptr},
+        {'L', {"T"}, ": polje ZNESEK ni številsko ali znakovno polje (vrsta L), zato ne more biti znesek.", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.type) + " " + c.amounts.back());
+        Firm f;
+        DosDriver driver(f);
+        writeDosAmounts(f, c.amounts, c.type);
+        if (c.says)
+            driver.prompter.answer(ui::vbOK);
+        driver.build(Mode::Cumulative);
+        if (c.says) {
+            ASSERT_EQ(driver.prompter.calls().size(), 1u);
+            EXPECT_EQ(driver.prompter.last().text,
+                      "Datoteka " + dosTable(f) + QString::fromUtf8(c.says) + "\r\n" + obol::kBuildRefusedMessage);
+            EXPECT_EQ(driver.month(), QStringList{"201|2001|5"});
+        } else {
+            EXPECT_TRUE(driver.prompter.calls().empty());
+            EXPECT_EQ(driver.month(), QStringList{QStringLiteral("101|1100|%1").arg(c.sum)});
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/office/opener.h"
 #include "platform/office/damagedworkbook.h"
 #include "platform/office/xlsfixture.h"
+#include "platform/office/xlsreader.h"
 #include "platform/vb/datetime.h"
 #include "shell/progress.h"
 
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+
+#include <sys/stat.h>
 
 using edittest::Editors;
 using xlsfixture::Cell;
@@ -276,12 +279,13 @@ TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// A damaged workbook on which the reading runs away: the wait shows the progress window, whose
-// "Prekini" stops it; left alone the reading ends at its memory bound. The plan stays.
-TEST_F(Plan, TheWaitForARunawayWorkbookIsShownAndCanBeStopped)
+// A workbook whose reading does not end (here a pipe nobody writes to): the wait shows the
+// progress window, whose "Prekini" stops it; a reading past the child's memory is refused as a
+// workbook too large. The plan stays.
+TEST_F(Plan, TheWaitForAWorkbookIsShownAndCanBeStopped)
 {
     const QStringList before = plan();
-    QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", home.file("PLAN.XLS"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(home.file("PLAN.XLS")).constData(), 0600), 0);
     bool sawWindow = false;
     QTimer clicker;
     QObject::connect(&clicker, &QTimer::timeout, [&] {
@@ -302,13 +306,37 @@ TEST_F(Plan, TheWaitForARunawayWorkbookIsShownAndCanBeStopped)
     EXPECT_EQ(plan(), before);
     EXPECT_FALSE(shell::Frmstatus::current() && shell::Frmstatus::current()->isVisible());
 
+    const office::XlsLimits kept = office::XlsReader::limits();
+    office::XlsLimits small = kept;
+    small.residentBytes = 1 << 20;
+    office::XlsReader::setLimits(small);
     prompts.clear();
     w->mnuuvoz->trigger();
+    office::XlsReader::setLimits(kept);
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_TRUE(prompts.last().text.contains("256 MB pomnilnika")) << prompts.last().text.toStdString();
+    EXPECT_EQ(prompts.last().text, QString::fromUtf8("Excelov delovni zvezek %1 je prevelik: branje je zahtevalo več kot 1 MB"
+                                                     " pomnilnika.\r\nPlan je ostal nespremenjen.")
+                                       .arg(home.file("PLAN.XLS")));
     EXPECT_EQ(plan(), before);
     EXPECT_FALSE(shell::Frmstatus::current() && shell::Frmstatus::current()->isVisible());
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A plan whose last kind, cost centre and amount stand at the far edges of the format (column IV,
+// row 65536), beside an ordinary one: both are imported, within the reading's bound.
+TEST_F(Plan, APlanReachingTheLastCellOfTheFormatIsImported)
+{
+    home.write("PLAN.XLS", xlsfixture::workbook({{"Plan", {
+                                                              {0, 2, Cell::Integer, 1100, {}},
+                                                              {0, 255, Cell::Integer, 2001, {}},
+                                                              {1, 0, Cell::Integer, 4100, {}},
+                                                              {1, 2, Cell::Integer, 250, {}},
+                                                              {65535, 0, Cell::Integer, 7600, {}},
+                                                              {65535, 255, Cell::Number, 1234.5, {}},
+                                                          }}}));
+    w->mnuuvoz->trigger();
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(plan(), QStringList({"1100|4100|250", "2001|7600|1234,5"}));
 }
 
 TEST_F(Plan, ARefusedRowRollsTheReplacementBack)

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTime>
-
-#include <freexl.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -49,34 +46,6 @@ quint64 cellKey(int row, int col)
     return (quint64(quint32(row)) << 16) | quint16(col);
 }
 
-vb::Variant cellValue(const FreeXL_CellValue &v)
-{
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        return vb::Variant(v.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return vb::Variant(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return vb::Variant(QString::fromUtf8(v.value.text_value));
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME: {
-        const QString t = QString::fromUtf8(v.value.text_value);
-        if (const auto d = vb::fromIsoText(t))
-            return vb::Variant(*d);
-        return vb::Variant(t);
-    }
-    case FREEXL_CELL_TIME: {
-        const QTime t = QTime::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("HH:mm:ss"));
-        if (t.isValid())
-            return vb::Variant(vb::TimeSerial(t.hour(), t.minute(), t.second()));
-        return vb::Variant(QString::fromUtf8(v.value.text_value));
-    }
-    default:
-        return {};
-    }
-}
-
 // The reading child: beside the program, or in the build's folder of programs for the tests.
 QString childProgram()
 {
@@ -96,6 +65,33 @@ QString childProgram()
 }
 
 enum Tag : quint8 { Long = 1, Double = 2, Text = 3, Date = 4 };
+enum Message : quint8 { SheetBegins = 'S', Cell = 'C', SheetEnds = 'E', Finished = 'Z' };
+
+// The sheets kept whole, for reading cells in any order.
+class Keeper : public XlsCellSink {
+public:
+    explicit Keeper(std::vector<XlsSheet> &sheets) : sheets_(sheets) {}
+    void sheet(const QString &name) override
+    {
+        sheets_.emplace_back();
+        sheets_.back().name = name;
+    }
+    void cell(int row, int col, const vb::Variant &value) override
+    {
+        if (!sheets_.empty())
+            sheets_.back().cells.insert(cellKey(row, col), value);
+    }
+    void sheetEnd(int rows, int cols) override
+    {
+        if (!sheets_.empty()) {
+            sheets_.back().rows = rows;
+            sheets_.back().cols = cols;
+        }
+    }
+
+private:
+    std::vector<XlsSheet> &sheets_;
+};
 
 } // namespace
 
@@ -106,14 +102,14 @@ QString invalidWorkbookMessage(const QString &path)
 
 QString workbookTooLargeMessage(const QString &path)
 {
-    return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot %2 MB pomnilnika.")
+    return QStringLiteral("Excelov delovni zvezek %1 je prevelik: branje je zahtevalo več kot %2 MB pomnilnika.")
         .arg(path)
         .arg(g_limits.residentBytes >> 20);
 }
 
 QString workbookTooSlowMessage(const QString &path)
 {
-    return QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path);
+    return QStringLiteral("Branje Excelovega delovnega zvezka %1 je trajalo predolgo.").arg(path);
 }
 
 QString workbookStoppedMessage(const QString &path)
@@ -124,145 +120,142 @@ QString workbookStoppedMessage(const QString &path)
 void XlsReader::setLimits(const XlsLimits &limits) { g_limits = limits; }
 XlsLimits XlsReader::limits() { return g_limits; }
 
-bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets)
+XlsCellWriter::XlsCellWriter(QIODevice *out) : out_(out)
 {
-    sheets.clear();
-    const void *h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        return false;
+    out_ << kMagic;
+}
+
+void XlsCellWriter::sheet(const QString &name)
+{
+    out_ << quint8(SheetBegins) << name;
+}
+
+void XlsCellWriter::cell(int row, int col, const vb::Variant &v)
+{
+    out_ << quint8(Cell) << qint32(row) << qint32(col);
+    switch (v.type()) {
+    case vb::VarType::Long:
+    case vb::VarType::Integer:
+        out_ << quint8(Long) << qint32(v.intValue());
+        break;
+    case vb::VarType::Date:
+        out_ << quint8(Date) << v.dateValue().serial;
+        break;
+    case vb::VarType::String:
+        out_ << quint8(Text) << v.stringValue();
+        break;
+    default:
+        out_ << quint8(Double) << v.doubleValue();
+        break;
     }
-    unsigned int count = 0;
-    bool ok = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK;
-    for (unsigned int s = 0; ok && s < count && s < 0xFFFF; ++s) {
-        XlsSheet sheet;
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(h, static_cast<unsigned short>(s), &name) == FREEXL_OK && name)
-            sheet.name = QString::fromUtf8(name);
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(s)) != FREEXL_OK
-            || freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK || rows > 0x7FFFFFFF) {
-            ok = false;
+}
+
+void XlsCellWriter::sheetEnd(int rows, int cols)
+{
+    out_ << quint8(SheetEnds) << qint32(rows) << qint32(cols);
+}
+
+void XlsCellWriter::finish()
+{
+    out_ << quint8(Finished);
+}
+
+bool XlsCellReader::read(QIODevice &in, XlsCellSink &sink)
+{
+    QDataStream s(&in);
+    for (;;) {
+        if (finished_)
+            return in.bytesAvailable() == 0;
+        s.startTransaction();
+        if (!begun_) {
+            quint32 magic = 0;
+            s >> magic;
+            if (!s.commitTransaction())
+                return s.status() != QDataStream::ReadCorruptData;
+            if (magic != kMagic)
+                return false;
+            begun_ = true;
+            continue;
+        }
+        quint8 message = 0;
+        s >> message;
+        QString name;
+        qint32 row = 0, col = 0;
+        vb::Variant value;
+        switch (message) {
+        case SheetBegins:
+            s >> name;
             break;
-        }
-        sheet.rows = static_cast<int>(rows);
-        sheet.cols = cols;
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                    continue;
-                vb::Variant value = cellValue(v);
-                if (!value.isEmpty())
-                    sheet.cells.insert(cellKey(int(r), c), std::move(value));
-            }
-        sheets.push_back(std::move(sheet));
-    }
-    freexl_close(h);
-    if (!ok)
-        sheets.clear();
-    return ok;
-}
-
-QByteArray encodeXlsSheets(const std::vector<XlsSheet> &sheets)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kMagic << quint32(sheets.size());
-    for (const XlsSheet &s : sheets) {
-        out << s.name << qint32(s.rows) << qint32(s.cols) << quint32(s.cells.size());
-        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
-            out << it.key();
-            const vb::Variant &v = it.value();
-            switch (v.type()) {
-            case vb::VarType::Long:
-            case vb::VarType::Integer:
-                out << quint8(Long) << qint32(v.intValue());
-                break;
-            case vb::VarType::Date:
-                out << quint8(Date) << v.dateValue().serial;
-                break;
-            case vb::VarType::String:
-                out << quint8(Text) << v.stringValue();
-                break;
-            default:
-                out << quint8(Double) << v.doubleValue();
-                break;
-            }
-        }
-    }
-    return bytes;
-}
-
-bool decodeXlsSheets(const QByteArray &bytes, std::vector<XlsSheet> &sheets)
-{
-    sheets.clear();
-    QDataStream in(bytes);
-    quint32 magic = 0, count = 0;
-    in >> magic >> count;
-    if (in.status() != QDataStream::Ok || magic != kMagic)
-        return false;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        XlsSheet s;
-        qint32 rows = 0, cols = 0;
-        quint32 cells = 0;
-        in >> s.name >> rows >> cols >> cells;
-        s.rows = rows;
-        s.cols = cols;
-        for (quint32 c = 0; c < cells && in.status() == QDataStream::Ok; ++c) {
-            quint64 key = 0;
+        case Cell: {
             quint8 tag = 0;
-            in >> key >> tag;
-            vb::Variant v;
+            s >> row >> col >> tag;
             if (tag == Long) {
                 qint32 n = 0;
-                in >> n;
-                v = vb::Variant(int(n));
+                s >> n;
+                value = vb::Variant(int(n));
             } else if (tag == Date) {
                 double d = 0;
-                in >> d;
-                v = vb::Variant(vb::Date{d});
+                s >> d;
+                value = vb::Variant(vb::Date{d});
             } else if (tag == Text) {
                 QString t;
-                in >> t;
-                v = vb::Variant(t);
+                s >> t;
+                value = vb::Variant(t);
             } else if (tag == Double) {
                 double d = 0;
-                in >> d;
-                v = vb::Variant(d);
-            } else {
+                s >> d;
+                value = vb::Variant(d);
+            } else if (s.status() == QDataStream::Ok) {
+                s.abortTransaction();
                 return false;
             }
-            s.cells.insert(key, std::move(v));
+            break;
         }
-        sheets.push_back(std::move(s));
+        case SheetEnds:
+            s >> row >> col;
+            break;
+        case Finished:
+            break;
+        default:
+            if (s.status() == QDataStream::Ok) {
+                s.abortTransaction();
+                return false;
+            }
+        }
+        if (!s.commitTransaction())
+            return s.status() != QDataStream::ReadCorruptData; // the rest is still to come
+        switch (message) {
+        case SheetBegins:
+            sink.sheet(name);
+            break;
+        case Cell:
+            sink.cell(row, col, value);
+            break;
+        case SheetEnds:
+            sink.sheetEnd(row, col);
+            break;
+        default:
+            finished_ = true;
+        }
     }
-    if (in.status() != QDataStream::Ok || !in.atEnd()) {
-        sheets.clear();
-        return false;
-    }
-    return true;
 }
 
 int xlsReaderMain(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
-    std::vector<XlsSheet> sheets;
-    if (!readXlsInProcess(QFile::decodeName(argv[1]), sheets))
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly))
+        return 3;
+    XlsCellWriter writer(&out);
+    if (!readBiffWorkbook(QFile::decodeName(argv[1]), writer))
         return 1;
-    const QByteArray bytes = encodeXlsSheets(sheets);
-    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
-                   && std::fflush(stdout) == 0
-               ? 0
-               : 3;
+    writer.finish();
+    return out.flush() ? 0 : 3;
 }
 
-bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting)
+bool readXls(const QString &path, XlsCellSink &sink, QString *error, const XlsWait &waiting)
 {
-    close();
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -293,38 +286,66 @@ bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting
     child.start();
     if (!child.waitForStarted())
         return fail(QStringLiteral("Programa %1 ni mogoče zagnati.").arg(program));
-    // The wait, in short slices: between two the child's memory and the time are checked and
-    // the caller is told.
-    enum class End { Finished, Memory, Time, Stopped } end = End::Finished;
-    QElapsedTimer clock;
+    // The cells are taken as they come, so that neither side holds the sheets; between two
+    // slices of the wait the child's memory and the time are checked and the caller is told.
+    enum class End { Finished, Memory, Time, Stopped, Foreign } end = End::Finished;
+    QElapsedTimer clock, told;
     clock.start();
+    told.start();
     const qint64 pid = child.processId();
+    XlsCellReader cells;
     if (waiting && !waiting())
         end = End::Stopped;
-    while (end == End::Finished && child.state() != QProcess::NotRunning
-           && !child.waitForFinished(kSliceMilliseconds)) {
+    while (end == End::Finished) {
+        if (!cells.read(child, sink)) {
+            end = End::Foreign;
+            break;
+        }
         if (child.state() == QProcess::NotRunning)
             break;
-        if (residentBytes(pid) > limits.residentBytes || child.bytesAvailable() > limits.residentBytes)
+        if (!child.waitForReadyRead(kSliceMilliseconds) && child.state() == QProcess::NotRunning)
+            continue; // what it wrote last is still to be taken
+        if (residentBytes(pid) > limits.residentBytes)
             end = End::Memory;
         else if (clock.elapsed() > limits.waitMilliseconds)
             end = End::Time;
-        else if (waiting && !waiting())
-            end = End::Stopped;
+        else if (told.elapsed() >= kSliceMilliseconds) {
+            told.restart();
+            if (waiting && !waiting())
+                end = End::Stopped;
+        }
     }
-    if (end != End::Finished) {
+    if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
-        return fail(end == End::Memory ? workbookTooLargeMessage(path)
-                    : end == End::Time ? workbookTooSlowMessage(path)
-                                       : workbookStoppedMessage(path));
+    }
+    switch (end) {
+    case End::Memory:
+        return fail(workbookTooLargeMessage(path));
+    case End::Time:
+        return fail(workbookTooSlowMessage(path));
+    case End::Stopped:
+        return fail(workbookStoppedMessage(path));
+    case End::Foreign:
+        return fail(invalidWorkbookMessage(path));
+    case End::Finished:
+        break;
     }
     // Ended by its processor bound: a reading that took too long, not a damaged file.
     if (child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGXCPU)
         return fail(workbookTooSlowMessage(path));
-    const QByteArray bytes = child.readAllStandardOutput();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !decodeXlsSheets(bytes, sheets_))
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !cells.finished())
         return fail(invalidWorkbookMessage(path));
+    return true;
+}
+bool XlsReader::open(const QString &path, QString *error, const XlsWait &waiting)
+{
+    close();
+    Keeper keeper(sheets_);
+    if (!readXls(path, keeper, error, waiting)) {
+        close();
+        return false;
+    }
     open_ = true;
     selectSheet(0);
     return true;

@@ -6,17 +6,26 @@
 //   xls.selectSheet(0);
 //   for (int r = 0; r < xls.rowCount(); ++r) ... xls.cell(r, 0) ...
 //
-// The workbook is read by a short-lived child process (`zev-xlsread`, beside the program) and
-// handed back whole: the reading library is not safe against damaged files, and a fault while
-// reading one must not take the program down. A workbook the child cannot read, or that makes it
-// fail, is "no valid Excel workbook". The child is held to a bound that fits any workbook the
-// program reads (kilobytes): its resident memory is watched from here (so the bound holds under
-// the sanitizers too, which an address-space limit would break), its processor time is limited,
-// and so is the whole wait. The caller may follow the wait and stop it.
+// or, taking each cell as it is read and keeping only what is needed:
+//
+//   struct Mine : office::XlsCellSink { ... };
+//   office::readXls(path, mine, &error);
+//
+// The workbook is read by a short-lived child process (`zev-xlsread`, beside the program) that
+// hands the cells back one by one as it reads them: the file may be damaged or hostile, and a
+// fault while reading one must not take the program down. A workbook the child cannot read, or
+// that makes it fail, is "no valid Excel workbook". The child holds no sheet whole (see
+// biffreader.h), so any workbook within the format's limits reads within its bound: its resident
+// memory is watched from here (so the bound holds under the sanitizers too, which an
+// address-space limit would break), its processor time is limited, and so is the whole wait. A
+// reading past the memory bound is a workbook too large, one past the time a reading that took
+// too long. The caller may follow the wait and stop it.
+#include "platform/office/biffreader.h"
 #include "platform/vb/variant.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QDataStream>
 #include <QString>
 
 #include <functional>
@@ -81,13 +90,40 @@ QString workbookTooLargeMessage(const QString &path);
 QString workbookTooSlowMessage(const QString &path);
 QString workbookStoppedMessage(const QString &path);
 
-// What the reading child does: reads the workbook in this process. False when it is none.
-bool readXlsInProcess(const QString &path, std::vector<XlsSheet> &sheets);
-// The sheets as the child hands them to the program, and back.
-QByteArray encodeXlsSheets(const std::vector<XlsSheet> &sheets);
-bool decodeXlsSheets(const QByteArray &bytes, std::vector<XlsSheet> &sheets);
-// The main program of the reading child: `zev-xlsread <workbook>` writes the encoded sheets to
-// its standard output and ends with 0, or ends with 1 when the file is no workbook.
+// Reads the workbook through the child, handing each cell to `sink` as it arrives. False with the
+// reason in `error` as for XlsReader::open; what reached the sink before is then to be dropped.
+bool readXls(const QString &path, XlsCellSink &sink, QString *error = nullptr, const XlsWait &waiting = {});
+
+// The cells as the reading child writes them to the program, and as the program takes them in:
+// a message for each sheet's beginning, each cell and each sheet's end, and one that closes the
+// workbook.
+class XlsCellWriter : public XlsCellSink {
+public:
+    explicit XlsCellWriter(QIODevice *out);
+    void sheet(const QString &name) override;
+    void cell(int row, int col, const vb::Variant &value) override;
+    void sheetEnd(int rows, int cols) override;
+    void finish();
+
+private:
+    QDataStream out_;
+};
+
+class XlsCellReader {
+public:
+    // Hands on every whole message `in` holds now, leaving a part one for the next call; false
+    // when what arrives is no such message.
+    bool read(QIODevice &in, XlsCellSink &sink);
+    // The message that closes the workbook has arrived.
+    bool finished() const { return finished_; }
+
+private:
+    bool begun_ = false;
+    bool finished_ = false;
+};
+
+// The main program of the reading child: `zev-xlsread <workbook>` writes the cells to its
+// standard output and ends with 0, or ends with 1 when the file is no workbook.
 int xlsReaderMain(int argc, char **argv);
 
 } // namespace office

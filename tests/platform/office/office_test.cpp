@@ -11,11 +11,15 @@
 #include "support/unwritable.h"
 #include "support/xlsxcontent.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 using office::XlsxWriter;
 
@@ -223,6 +227,12 @@ TEST(XlsReader, TypedCellsOfEachSheet)
                              {1, 1, Cell::Number, 1234.5, {}},
                              {2, 0, Cell::Date, vb::DateSerial(2025, 5, 12).serial, {}},
                              {2, 2, Cell::Boolean, 1, {}},
+                             {3, 0, Cell::InlineText, 0, QString::fromUtf8("Šifra vrste")},
+                             {3, 1, Cell::Formula, 12.25, {}},
+                             {3, 2, Cell::Formula, 0, QString::fromUtf8("izračun")},
+                             {4, 1, Cell::Integers, 0, "7,-8,9"},
+                             {5, 0, Cell::Text, 0, QString(5000, QChar(u'Ž'))},
+                             {5, 1, Cell::Text, 0, QString(3000, QChar(u'a')) + QString::fromUtf8("č")},
                          }},
                         {"Drugi", {{0, 0, Cell::Text, 0, "x"}}},
                     }));
@@ -232,8 +242,8 @@ TEST(XlsReader, TypedCellsOfEachSheet)
     ASSERT_EQ(xls.sheetCount(), 2);
     EXPECT_EQ(xls.sheetName(0), QString::fromUtf8("Plan 2025"));
     EXPECT_EQ(xls.sheetName(1), "Drugi");
-    EXPECT_EQ(xls.rowCount(), 3);
-    EXPECT_EQ(xls.columnCount(), 3);
+    EXPECT_EQ(xls.rowCount(), 6);
+    EXPECT_EQ(xls.columnCount(), 4);
     EXPECT_EQ(xls.cell(0, 0).stringValue(), QString::fromUtf8("Stroškovno mesto"));
     EXPECT_EQ(xls.cell(1, 0).type(), vb::VarType::Long);
     EXPECT_EQ(xls.cell(1, 0).intValue(), 100);
@@ -242,6 +252,16 @@ TEST(XlsReader, TypedCellsOfEachSheet)
     EXPECT_EQ(xls.cell(2, 0).type(), vb::VarType::Date);
     EXPECT_EQ(xls.cell(2, 0).dateValue(), vb::DateSerial(2025, 5, 12));
     EXPECT_TRUE(xls.cell(2, 1).isEmpty());
+    EXPECT_EQ(xls.cell(2, 2).intValue(), 1);
+    EXPECT_EQ(xls.cell(3, 0).stringValue(), QString::fromUtf8("Šifra vrste"));
+    EXPECT_EQ(xls.cell(3, 1).doubleValue(), 12.25);
+    EXPECT_EQ(xls.cell(3, 2).stringValue(), QString::fromUtf8("izračun"));
+    EXPECT_EQ(xls.cell(4, 1).intValue(), 7);
+    EXPECT_EQ(xls.cell(4, 2).intValue(), -8);
+    EXPECT_EQ(xls.cell(4, 3).intValue(), 9);
+    // Shared texts that go on past their record, one of them in the middle of its letters.
+    EXPECT_EQ(xls.cell(5, 0).stringValue(), QString(5000, QChar(u'Ž')));
+    EXPECT_EQ(xls.cell(5, 1).stringValue(), QString(3000, QChar(u'a')) + QString::fromUtf8("č"));
     EXPECT_TRUE(xls.cell(99, 99).isEmpty());
     ASSERT_TRUE(xls.selectSheet(1));
     EXPECT_EQ(xls.cell(0, 0).stringValue(), "x");
@@ -275,108 +295,175 @@ TEST(XlsReader, DamagedWorkbookIsRefusedWithoutHarm)
     EXPECT_EQ(xls.sheetCount(), 0);
 }
 
-// Reads the runaway workbook under the given bounds of the reading child (the usual ones kept
-// aside and put back) and returns the message of the failed open.
-static QString runawayErrorUnder(const office::XlsLimits &limits, QString *path)
+// A workbook within the format's limits reads within the child's bound, however far its cells
+// lie: one cell at the last row and column of the format, on each of several sheets.
+TEST(XlsReader, CellsAtTheFarCornerOfTheFormatReadWithinTheBound)
 {
+    using xlsfixture::Cell;
     testsupport::TempDir dir;
-    *path = dir.file("PLAN.XLS");
-    EXPECT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", *path));
+    std::vector<xlsfixture::Sheet> sheets;
+    for (int i = 0; i < 4; ++i)
+        sheets.push_back({QStringLiteral("List%1").arg(i + 1), {{65535, 255, Cell::Number, 1000.0 + i, {}}}});
+    const QString path = dir.write("PLAN.XLS", xlsfixture::workbook(sheets));
+    office::XlsReader xls;
+    QString error;
+    ASSERT_TRUE(xls.open(path, &error)) << error.toStdString();
+    ASSERT_EQ(xls.sheetCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(xls.selectSheet(i));
+        EXPECT_EQ(xls.rowCount(), 65536);
+        EXPECT_EQ(xls.columnCount(), 256);
+        EXPECT_EQ(xls.cell(65535, 255).doubleValue(), 1000.0 + i);
+        EXPECT_TRUE(xls.cell(0, 0).isEmpty());
+    }
+}
+
+namespace {
+
+// A path the reading child waits on for as long as it is let: a pipe nobody writes to.
+struct Fifo {
+    Fifo() : path(dir.file("PLAN.XLS")) { EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+    testsupport::TempDir dir;
+    QString path;
+};
+
+// The message of a failed open of `path` under the given bounds of the reading child (the usual
+// ones kept aside and put back).
+QString errorUnder(const office::XlsLimits &limits, const QString &path, const office::XlsWait &waiting = {})
+{
     const office::XlsLimits kept = office::XlsReader::limits();
     office::XlsReader::setLimits(limits);
     office::XlsReader xls;
     QString error;
-    EXPECT_FALSE(xls.open(*path, &error));
+    EXPECT_FALSE(xls.open(path, &error, waiting));
     office::XlsReader::setLimits(kept);
     EXPECT_FALSE(xls.isOpen());
     return error;
 }
 
-// A small damaged workbook on which the reading library allocates without end: the child is
-// ended at its memory bound (which the sanitized build keeps too) and the program says so.
-TEST(XlsReader, RunawayWorkbookEndsAtTheMemoryBound)
+// The running reading child of `path`, found by its argument; 0 when none.
+pid_t childReading(const QString &path)
 {
-    // The processor bound widened, so that a slow (sanitized, loaded) host reaches the memory bound
-    // first, which is what this test is about.
-    office::XlsLimits wide = office::XlsReader::limits();
-    wide.cpuSeconds = 60;
-    QString path;
-    const QString error = runawayErrorUnder(wide, &path);
-    EXPECT_EQ(error, QString::fromUtf8("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je zahtevalo več kot 256 MB"
-                                       " pomnilnika.").arg(path));
+    const QByteArray wanted = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (number && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(wanted))
+            return pid;
+    }
+    return 0;
+}
+
+} // namespace
+
+// A reading past the child's memory is a workbook too large, not an invalid one.
+TEST(XlsReader, AReadingPastTheMemoryBoundIsAWorkbookTooLarge)
+{
+    Fifo fifo;
+    office::XlsLimits small = office::XlsReader::limits();
+    small.residentBytes = 1 << 20; // less than any running program holds
+    EXPECT_EQ(errorUnder(small, fifo.path),
+              QString::fromUtf8("Excelov delovni zvezek %1 je prevelik: branje je zahtevalo več kot 1 MB pomnilnika.")
+                  .arg(fifo.path));
 }
 
 // The caller is told at once and then while the child reads, and can stop the reading; a
 // workbook that reads in time is not held back by the watch.
 TEST(XlsReader, TheWaitIsToldAndCanBeStopped)
 {
-    testsupport::TempDir dir;
-    const QString runaway = dir.file("PLAN.XLS");
-    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + "/tests/platform/office/fixtures/runaway-workbook.xls", runaway));
+    Fifo fifo;
     int calls = 0;
+    const QString stopped = QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(fifo.path);
+    EXPECT_EQ(errorUnder(office::XlsReader::limits(), fifo.path, [&] { return ++calls < 3; }), stopped);
+    EXPECT_EQ(calls, 3);
+    calls = 0;
+    EXPECT_EQ(errorUnder(office::XlsReader::limits(), fifo.path, [&] { return ++calls < 1; }), stopped);
+    EXPECT_EQ(calls, 1);
+
+    testsupport::TempDir dir;
+    const QString good = dir.write("dobro.xls", xlsfixture::workbook({{"List", {{0, 0, xlsfixture::Cell::Integer, 4100, {}}}}}));
     office::XlsReader xls;
     QString error;
-    EXPECT_FALSE(xls.open(runaway, &error, [&] { return ++calls < 3; }));
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(error, QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(runaway));
-
-    calls = 0;
-    EXPECT_FALSE(xls.open(runaway, &error, [&] { return ++calls < 1; }));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(error, QStringLiteral("Branje datoteke %1 je prekinjeno.").arg(runaway));
-
-    const QString good = dir.write("dobro.xls", xlsfixture::workbook({{"List", {{0, 0, xlsfixture::Cell::Integer, 4100, {}}}}}));
     calls = 0;
     ASSERT_TRUE(xls.open(good, &error, [&] { return ++calls > 0; })) << error.toStdString();
     EXPECT_GE(calls, 1);
     EXPECT_EQ(xls.cell(0, 0).intValue(), 4100);
 }
 
-// A child that is still reading when the wait runs out is ended.
-TEST(XlsReader, AChildPastTheWaitIsEnded)
+// A child that is still reading when the wait runs out is ended, and one ended by its processor
+// bound is told the same way: a reading that took too long.
+TEST(XlsReader, AChildPastTheWaitOrItsProcessorTimeTookTooLong)
 {
+    Fifo fifo;
+    const QString tooLong = QStringLiteral("Branje Excelovega delovnega zvezka %1 je trajalo predolgo.").arg(fifo.path);
     office::XlsLimits tight = office::XlsReader::limits();
-    tight.waitMilliseconds = 0;
-    QString path;
-    const QString error = runawayErrorUnder(tight, &path);
-    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path));
+    tight.waitMilliseconds = 200;
+    EXPECT_EQ(errorUnder(tight, fifo.path), tooLong);
+
+    // The signal of the processor bound, sent to the waiting child as the kernel would.
+    bool sent = false;
+    EXPECT_EQ(errorUnder(office::XlsReader::limits(), fifo.path,
+                         [&] {
+                             if (!sent)
+                                 if (const pid_t pid = childReading(fifo.path))
+                                     sent = ::kill(pid, SIGXCPU) == 0;
+                             return true;
+                         }),
+              tooLong);
+    EXPECT_TRUE(sent);
 }
 
-// A child ended by its processor bound is told as a reading that took too long.
-TEST(XlsReader, AChildPastItsProcessorTimeIsTooSlow)
+// The cells travel from the child to the program whole, however the pipe cuts them: names,
+// extents and typed cells; a foreign message is refused, and a workbook cut short never ends.
+TEST(XlsReader, CellsTravelWholeInAnyPieces)
 {
-    office::XlsLimits tight = office::XlsReader::limits();
-    tight.cpuSeconds = 1;
-    tight.residentBytes = qint64(1) << 40;
-    QString path;
-    const QString error = runawayErrorUnder(tight, &path);
-    EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek: branje je trajalo predolgo.").arg(path));
-}
-
-// The sheets travel from the child to the program whole: names, extents and typed cells.
-TEST(XlsReader, SheetsEncodeAndDecodeWhole)
-{
-    std::vector<office::XlsSheet> sheets(2);
-    sheets[0].name = QString::fromUtf8("Plan Š");
-    sheets[0].rows = 3;
-    sheets[0].cols = 2;
-    sheets[0].cells.insert(0, vb::Variant(QString::fromUtf8("Žalec")));
-    sheets[0].cells.insert(quint64(2) << 16 | 1, vb::Variant(1234.5));
-    sheets[0].cells.insert(quint64(1) << 16, vb::Variant(vb::DateSerial(2025, 5, 12)));
-    sheets[1].cells.insert(1, vb::Variant(7));
-    const QByteArray bytes = office::encodeXlsSheets(sheets);
-    std::vector<office::XlsSheet> back;
-    ASSERT_TRUE(office::decodeXlsSheets(bytes, back));
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].name, sheets[0].name);
-    EXPECT_EQ(back[0].rows, 3);
-    EXPECT_EQ(back[0].cells.value(0).stringValue(), QString::fromUtf8("Žalec"));
-    EXPECT_EQ(back[0].cells.value(quint64(2) << 16 | 1).doubleValue(), 1234.5);
-    EXPECT_EQ(back[0].cells.value(quint64(1) << 16).type(), vb::VarType::Date);
-    EXPECT_EQ(back[1].cells.value(1).intValue(), 7);
-    // Cut short or foreign bytes are refused.
-    EXPECT_FALSE(office::decodeXlsSheets(bytes.left(bytes.size() - 3), back));
-    EXPECT_FALSE(office::decodeXlsSheets("nesmisel", back));
+    struct Recorder : office::XlsCellSink {
+        QStringList seen;
+        void sheet(const QString &name) override { seen << "sheet " + name; }
+        void cell(int row, int col, const vb::Variant &v) override
+        {
+            seen << QStringLiteral("%1,%2 %3 %4").arg(row).arg(col).arg(int(v.type())).arg(v.toString());
+        }
+        void sheetEnd(int rows, int cols) override { seen << QStringLiteral("end %1x%2").arg(rows).arg(cols); }
+    };
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    Recorder sent;
+    {
+        office::XlsCellWriter w(&out);
+        for (office::XlsCellSink *sink : {static_cast<office::XlsCellSink *>(&w), static_cast<office::XlsCellSink *>(&sent)}) {
+            sink->sheet(QString::fromUtf8("Plan Š"));
+            sink->cell(0, 0, vb::Variant(QString::fromUtf8("Žalec")));
+            sink->cell(2, 1, vb::Variant(1234.5));
+            sink->cell(65535, 255, vb::Variant(vb::DateSerial(2025, 5, 12)));
+            sink->cell(1, 0, vb::Variant(7));
+            sink->sheetEnd(65536, 256);
+        }
+        w.finish();
+    }
+    const QByteArray bytes = out.data();
+    for (int piece : {1, 3, 1000}) {
+        SCOPED_TRACE(piece);
+        QBuffer in;
+        in.open(QIODevice::ReadWrite);
+        Recorder got;
+        office::XlsCellReader reader;
+        for (qsizetype at = 0; at < bytes.size(); at += piece) {
+            const qint64 pos = in.pos();
+            in.seek(in.size());
+            in.write(bytes.mid(at, piece));
+            in.seek(pos);
+            ASSERT_TRUE(reader.read(in, got));
+            EXPECT_EQ(reader.finished(), at + piece >= bytes.size());
+        }
+        EXPECT_EQ(got.seen, sent.seen);
+    }
+    QBuffer foreign;
+    foreign.setData("nesmisel, ki ni zvezek");
+    foreign.open(QIODevice::ReadOnly);
+    Recorder none;
+    EXPECT_FALSE(office::XlsCellReader().read(foreign, none));
 }
 
 TEST(Opener, InstalledOpenerTakesTheCall)

@@ -1,7 +1,8 @@
 #pragma once
 // A small binary (.xls, BIFF8) workbook built in the test: one compound file with a "Workbook"
-// stream holding the globals (code page, date system, cell formats, sheet list, shared texts)
-// and its sheets with number, integer, text, truth-value and date cells.
+// stream holding the globals (code page, date system, cell formats, sheet list, shared texts,
+// going on in CONTINUE records when they pass one record) and its sheets with number, integer,
+// shared and inline text, truth-value, date and formula cells, and rows of compressed numbers.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,9 @@ namespace xlsfixture {
 
 struct Cell {
     int row, col;
-    enum Kind { Number, Integer, Text, Boolean, Date } kind;
+    // InlineText: a text of its own record; Formula: a formula whose last result is `number`
+    // (or `text`, when it has one); Integers: `text` holds integers, one a column from `col`.
+    enum Kind { Number, Integer, Text, Boolean, Date, InlineText, Formula, Integers } kind;
     double number = 0;
     QString text;
 };
@@ -70,7 +73,7 @@ inline QByteArray workbookStream(const std::vector<Sheet> &sheets)
         int rows = 0, cols = 0;
         for (const Cell &c : s.cells) {
             rows = std::max(rows, c.row + 1);
-            cols = std::max(cols, c.col + 1);
+            cols = std::max(cols, c.col + (c.kind == Cell::Integers ? static_cast<int>(c.text.count(',')) + 1 : 1));
         }
         Bytes dim;
         dim.u32(0); dim.u32(static_cast<uint32_t>(rows)); dim.u16(0); dim.u16(cols); dim.u16(0);
@@ -99,6 +102,35 @@ inline QByteArray workbookStream(const std::vector<Sheet> &sheets)
                 r.u16(0); r.u8(c.number != 0 ? 1 : 0); r.u8(0);
                 record(b, 0x0205, r.data);
                 break;
+            case Cell::InlineText:
+                r.u16(0); r.u16(static_cast<int>(c.text.size())); r.u8(1); r.utf16(c.text);
+                record(b, 0x0204, r.data);
+                break;
+            case Cell::Formula: {
+                r.u16(0);
+                if (c.text.isEmpty()) {
+                    r.f64(c.number);
+                } else {
+                    r.u16(0); r.u16(0); r.u16(0); r.u16(0xFFFF);
+                }
+                r.u16(0); r.u32(0); r.u16(3); r.u8(0x1E); r.u16(1); // =1
+                record(b, 0x0006, r.data);
+                if (!c.text.isEmpty()) {
+                    Bytes t;
+                    t.u16(static_cast<int>(c.text.size())); t.u8(1); t.utf16(c.text);
+                    record(b, 0x0207, t.data);
+                }
+                break;
+            }
+            case Cell::Integers: {
+                const QStringList values = c.text.split(',');
+                for (const QString &v : values) {
+                    r.u16(0); r.u32((static_cast<uint32_t>(v.toInt()) << 2) | 0x2);
+                }
+                r.u16(c.col + static_cast<int>(values.size()) - 1);
+                record(b, 0x00BD, r.data);
+                break;
+            }
             }
         }
         record(b, 0x000A, {});
@@ -119,12 +151,29 @@ inline QByteArray workbookStream(const std::vector<Sheet> &sheets)
             bs.u8(static_cast<int>(sheets[i].name.size())); bs.u8(1); bs.utf16(sheets[i].name);
             record(g, 0x0085, bs.data);
         }
+        // The shared texts: a record holds at most 8224 bytes, the rest goes on in CONTINUE
+        // records; characters that go on there are preceded by their flag byte.
         Bytes sst;
         sst.u32(static_cast<uint32_t>(texts.size())); sst.u32(static_cast<uint32_t>(texts.size()));
+        int type = 0x00FC;
         for (const QString &t : texts) {
-            sst.u16(static_cast<int>(t.size())); sst.u8(1); sst.utf16(t);
+            if (sst.data.size() + 3 > 8224) {
+                record(g, type, sst.data);
+                sst.data.clear();
+                type = 0x003C;
+            }
+            sst.u16(static_cast<int>(t.size())); sst.u8(1);
+            for (QChar ch : t) {
+                if (sst.data.size() + 2 > 8224) {
+                    record(g, type, sst.data);
+                    sst.data.clear();
+                    type = 0x003C;
+                    sst.u8(1);
+                }
+                sst.u16(ch.unicode());
+            }
         }
-        record(g, 0x00FC, sst.data);
+        record(g, type, sst.data);
         record(g, 0x000A, {});
         return g.data;
     };
