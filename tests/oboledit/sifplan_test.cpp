@@ -335,7 +335,9 @@ TEST_F(Plan, APlanReachingTheLastCellOfTheFormatIsImported)
                                                               {65535, 255, Cell::Number, 1234.5, {}},
                                                           }}}));
     w->mnuuvoz->trigger();
-    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+    // The one word is the import's confirmation.
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().title, "Uvoz plana");
     EXPECT_EQ(plan(), QStringList({"1100|4100|250", "2001|7600|1234,5"}));
 }
 
