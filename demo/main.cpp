@@ -1,14 +1,17 @@
 // zev-demo: writes the demo installation into a folder, or (--fresh) the fresh databases,
 // upgrade files and report definitions that an installation carries beside the program, or
-// (--update) adds to an installation the report definitions it lacks. A folder that already holds
-// an installation is never overwritten unless --replace says so.
+// (--update) adds to an installation the report definitions it lacks. In every mode a file that
+// is there is never written over unless --replace says so: the demo and the fresh installation
+// refuse a folder that holds any of their files, --update leaves the definitions that are there.
 #include "lib/freshdb.h"
 #include "lib/generator.h"
+#include "lib/nooverwrite.h"
 #include "lib/reportfiles.h"
 
 #include "platform/vb/error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -19,9 +22,10 @@ int main(int argc, char **argv)
     const QString usage = QStringLiteral(
         "Uporaba: zev-demo <mapa> [--postings N] [--partners N] [--seed S] [--year L] [--sales-lines N] [--no-archive] [--upg]\n"
         "                  [--settings IME.ini] [--replace]\n"
-        "         zev-demo --fresh <mapa>\n"
-        "         zev-demo --update <mapa> [--settings IME.ini]   (doda manjkajoče definicije izpisov, obstoječih ne spremeni)\n"
-        "Mape, v kateri je že namestitev (nastavitvena datoteka ali baza), zev-demo ne prepiše, razen z --replace.\n");
+        "         zev-demo --fresh <mapa> [--replace]\n"
+        "         zev-demo --update <mapa> [--settings IME.ini] [--replace]   (doda manjkajoče definicije izpisov)\n"
+        "zev-demo ne piše čez datoteke, ki so že v mapi: mape, v kateri je katera od datotek, ki bi jih zapisal,\n"
+        "ne spremeni, z --update pa doda le manjkajoče definicije. Z --replace jih zamenja.\n");
 
     demo::Options options;
     bool fresh = false;
@@ -76,25 +80,24 @@ int main(int argc, char **argv)
         err << usage;
         return 2;
     }
+    options.settingsFile = settingsFile;
+    options.replace = replace;
     try {
         if (update) {
             for (const QString &reports : demo::reportFolders(options.folder, settingsFile)) {
-                const QStringList added = demo::writeReportFiles(reports, true);
+                const QStringList added = demo::writeReportFiles(reports, !replace);
                 if (!added.isEmpty())
                     out << "V " << reports << " dodano: " << added.join(QStringLiteral(", ")) << "\n";
             }
             return 0;
         }
         if (fresh) {
-            demo::writeFreshInstallation(options.folder, QDateTime::currentDateTime());
+            demo::writeFreshInstallation(options.folder, QDateTime::currentDateTime(), replace);
             return 0;
         }
-        const QStringList there = demo::installationFiles(options.folder, settingsFile);
-        if (!there.isEmpty() && !replace) {
-            err << "V mapi " << options.folder << " je že namestitev (" << there.join(QStringLiteral(", "))
-                << "). zev-demo je ne prepiše; za zamenjavo z demo podjetjem dodajte --replace.\n";
-            return 3;
-        }
+        demo::refuseToOverwrite(options.folder, demo::installationFileNames(options), replace);
+        out << "Ustvarjam demo podjetje v " << QDir(options.folder).absolutePath() << " ...\n";
+        out.flush();
         const demo::Summary s = demo::generateInstallation(options);
         out << "Demo podjetje je v " << options.folder << ": " << s.postings << " knjižb, " << s.partners
             << " partnerjev" << (s.archivePostings ? QStringLiteral(", arhiv %1 knjižb").arg(s.archivePostings) : QString())
@@ -103,7 +106,8 @@ int main(int argc, char **argv)
         err << e.description() << "\n";
         if (!e.detail().isEmpty())
             err << e.detail() << "\n";
-        return 1;
+        // A refusal has a number of its own, so that ./run can tell it from a failure.
+        return e.number() == demo::kFileExists ? 3 : 1;
     }
     return 0;
 }

@@ -311,36 +311,42 @@ struct KindRow {
     const char *variant2;  // the kind of the municipal-utility variant 2
 };
 
-// Base variant: headings "V" whose code is the first two characters of the kinds they head.
+// Base variant: headings "V" whose code is the first two characters of the kinds they head. The
+// stage codes (TIP 1 to 3) group the revenues with the costs they answer for, in code order as
+// the statement walks the kinds: stage 1 holds the revenues and the costs of material, goods,
+// services and labour (wages keep their TIP "P", which counts in the stage before them), so the
+// statement closes it with "REZULTAT I" below those costs; stage 2 depreciation and other costs,
+// closed by "POSLOVNI IZID IZ POSLOVANJA"; stage 3 financial and other expenses, and the
+// allocation and internal kinds after them, closed by "CELOTNI POSLOVNI IZID".
 const KindRow kKinds[] = {
     {"10", "PRIHODKI", "P", "V", "", "", ""},
     {"101", "Prihodki od prodaje proizvodov", "P", "1", "+", "P1", "0110"},
     {"102", "Prihodki od prodaje storitev", "P", "1", "+", "P1", "0110"},
     {"103", "Prihodki od prodaje blaga", "P", "1", "+", "P1", "0120"},
     {"104", "Drugi poslovni prihodki", "P", "1", "+", "P1", "0130"},
-    {"105", "Finančni prihodki", "P", "4", "", "P2", "0140"},
-    {"106", "Drugi prihodki", "P", "4", "", "P2", "0140"},
+    {"105", "Finančni prihodki", "P", "1", "", "P2", "0140"},
+    {"106", "Drugi prihodki", "P", "1", "", "P2", "0140"},
     {"20", "STROŠKI MATERIALA IN BLAGA", "O", "V", "", "", ""},
-    {"201", "Stroški materiala", "O", "2", "-", "O1", "1000"},
-    {"202", "Stroški energije", "O", "2", "-", "O1", "1100"},
-    {"203", "Drobni inventar in pisarniški material", "O", "2", "-", "O1", "3100"},
-    {"204", "Nabavna vrednost prodanega blaga", "O", "2", "-", "O1", "1000"},
+    {"201", "Stroški materiala", "O", "1", "-", "O1", "1000"},
+    {"202", "Stroški energije", "O", "1", "-", "O1", "1100"},
+    {"203", "Drobni inventar in pisarniški material", "O", "1", "-", "O1", "3100"},
+    {"204", "Nabavna vrednost prodanega blaga", "O", "1", "-", "O1", "1000"},
     {"30", "STROŠKI STORITEV", "O", "V", "", "", ""},
-    {"301", "Transportne storitve", "O", "2", "-", "O2", "2000"},
-    {"302", "Storitve vzdrževanja", "O", "2", "-", "O2", "2100"},
-    {"303", "Najemnine", "O", "2", "-", "O2", "2200"},
-    {"304", "Intelektualne in osebne storitve", "O", "2", "-", "O2", "2300"},
-    {"305", "Storitve podizvajalcev", "O", "2", "-", "O2", "2400"},
-    {"306", "Druge storitve", "O", "2", "-", "O2", "2900"},
+    {"301", "Transportne storitve", "O", "1", "-", "O2", "2000"},
+    {"302", "Storitve vzdrževanja", "O", "1", "-", "O2", "2100"},
+    {"303", "Najemnine", "O", "1", "-", "O2", "2200"},
+    {"304", "Intelektualne in osebne storitve", "O", "1", "-", "O2", "2300"},
+    {"305", "Storitve podizvajalcev", "O", "1", "-", "O2", "2400"},
+    {"306", "Druge storitve", "O", "1", "-", "O2", "2900"},
     {"40", "STROŠKI DELA", "O", "V", "", "", ""},
     {"401", "Plače in nadomestila", "O", "P", "", "O3", "4000"},
     {"402", "Prispevki delodajalca", "O", "P", "", "O3", "4100"},
     {"403", "Drugi stroški dela", "O", "P", "", "O3", "4600"},
     {"50", "AMORTIZACIJA IN DRUGI ODHODKI", "O", "V", "", "", ""},
-    {"501", "Amortizacija", "O", "3", "", "O4", "5000"},
-    {"502", "Drugi stroški", "O", "3", "", "O4", "5100"},
-    {"503", "Finančni odhodki", "O", "4", "", "O4", "6000"},
-    {"504", "Drugi odhodki", "O", "4", "", "O4", "6000"},
+    {"501", "Amortizacija", "O", "2", "", "O4", "5000"},
+    {"502", "Drugi stroški", "O", "2", "", "O4", "5100"},
+    {"503", "Finančni odhodki", "O", "3", "", "O4", "6000"},
+    {"504", "Drugi odhodki", "O", "3", "", "O4", "6000"},
     {"60", "DELITEV REŽIJE", "O", "V", "", "", ""},
     {"601", "Režijski prihodki", "P", "R", "", "R1", "0900"},
     {"602", "Režijski odhodki", "O", "R", "", "R2", "9900"},
@@ -353,14 +359,14 @@ const KindRow kKinds[] = {
     {"702", "INTERNI ODHODKI", "O", "", "", "", "8000"},
 };
 
-// Variant 1: a short statement of a few lines.
+// Variant 1: a short statement of a few lines, staged as the base variant.
 const KindRow kKinds1[] = {
     {"P1", "Prihodki iz poslovanja", "P", "1", "+", "", ""},
-    {"P2", "Finančni in drugi prihodki", "P", "4", "", "", ""},
-    {"O1", "Stroški materiala in blaga", "O", "2", "-", "", ""},
-    {"O2", "Stroški storitev", "O", "2", "-", "", ""},
+    {"P2", "Finančni in drugi prihodki", "P", "1", "", "", ""},
+    {"O1", "Stroški materiala in blaga", "O", "1", "-", "", ""},
+    {"O2", "Stroški storitev", "O", "1", "-", "", ""},
     {"O3", "Stroški dela", "O", "P", "", "", ""},
-    {"O4", "Amortizacija in drugi odhodki", "O", "3", "", "", ""},
+    {"O4", "Amortizacija in drugi odhodki", "O", "2", "", "", ""},
     {"R1", "Režijski prihodki", "P", "R", "", "", ""},
     {"R2", "Režijski odhodki", "O", "R", "", "", ""},
 };

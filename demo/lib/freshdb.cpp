@@ -1,5 +1,6 @@
 #include "freshdb.h"
 
+#include "nooverwrite.h"
 #include "reportfiles.h"
 
 #include "platform/vb/error.h"
@@ -72,23 +73,53 @@ void finishDatabase(SqliteFile &file)
     file.exec(QStringLiteral("VACUUM"));
 }
 
-void writeFreshInstallation(const QString &folder, const QDateTime &created)
+namespace {
+
+// The databases of GKMDB/ with their upgrade files in GKUPG/.
+const struct {
+    const char *name;
+    Schema schema;
+} kSuiteDatabases[] = {{"GK", Schema::Ledger}, {"PARTNER", Schema::Partners}, {"TOLSIF", Schema::CodeLists}};
+
+const QString kFreshOwn = QStringLiteral("GKMDB/ZEV.MDB");
+const QString kUpgradeFile = QStringLiteral("ZEV.upg");
+
+QString freshDatabase(const char *name) { return QStringLiteral("GKMDB/%1.MDB").arg(QLatin1String(name)); }
+QString upgradeDatabase(const char *name) { return QStringLiteral("GKUPG/%1.UPG").arg(QLatin1String(name)); }
+
+} // namespace
+
+QStringList freshInstallationFiles(bool upgradeFile)
+{
+    QStringList names;
+    for (const auto &f : kSuiteDatabases)
+        names << freshDatabase(f.name) << upgradeDatabase(f.name);
+    names << kFreshOwn;
+    if (upgradeFile)
+        names << kUpgradeFile;
+    names << reportFileNames();
+    return names;
+}
+
+void writeFreshFiles(const QString &folder, const QDateTime &created, bool upgradeFile)
 {
     QDir dir(folder);
     if (!dir.mkpath(QStringLiteral("GKMDB")) || !dir.mkpath(QStringLiteral("GKUPG")))
         throw vb::Error(1004, QStringLiteral("zev-demo"), QStringLiteral("Mape ni mogoče ustvariti: ") + folder);
-    const struct {
-        const char *name;
-        Schema schema;
-    } files[] = {{"GK", Schema::Ledger}, {"PARTNER", Schema::Partners}, {"TOLSIF", Schema::CodeLists}};
-    for (const auto &f : files) {
-        const QString name = QString::fromLatin1(f.name);
-        finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKMDB/") + name + QStringLiteral(".MDB")), f.schema, created));
-        finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKUPG/") + name + QStringLiteral(".UPG")), f.schema, created));
+    for (const auto &f : kSuiteDatabases) {
+        finishDatabase(*createDatabase(dir.filePath(freshDatabase(f.name)), f.schema, created));
+        finishDatabase(*createDatabase(dir.filePath(upgradeDatabase(f.name)), f.schema, created));
     }
-    finishDatabase(*createDatabase(dir.filePath(QStringLiteral("GKMDB/ZEV.MDB")), Schema::Own, created));
-    finishDatabase(*createDatabase(dir.filePath(QStringLiteral("ZEV.upg")), Schema::Own, created));
+    finishDatabase(*createDatabase(dir.filePath(kFreshOwn), Schema::Own, created));
+    if (upgradeFile)
+        finishDatabase(*createDatabase(dir.filePath(kUpgradeFile), Schema::Own, created));
     writeReportFiles(folder, false);
+}
+
+void writeFreshInstallation(const QString &folder, const QDateTime &created, bool replace)
+{
+    refuseToOverwrite(folder, freshInstallationFiles(), replace);
+    writeFreshFiles(folder, created, true);
 }
 
 } // namespace demo

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace demo {
@@ -23,9 +24,17 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
 // Rebuilds every index with the collation registered on the handle, then compacts the file.
 void finishDatabase(SqliteFile &file);
 
-// The files of a fresh installation beside the program: GKMDB/GK.MDB, PARTNER.MDB, TOLSIF.MDB and
-// ZEV.MDB (empty own database), GKUPG/GK.UPG, PARTNER.UPG, TOLSIF.UPG, ZEV.upg, and the report
-// definitions with FAX.INI (reportfiles.h), replacing those already there.
-void writeFreshInstallation(const QString &folder, const QDateTime &created);
+// The files of a fresh installation beside the program, relative to its folder: GKMDB/GK.MDB,
+// PARTNER.MDB, TOLSIF.MDB and ZEV.MDB (empty own database), GKUPG/GK.UPG, PARTNER.UPG and
+// TOLSIF.UPG, ZEV.upg (only with `upgradeFile`), and the report definitions with FAX.INI
+// (reportfiles.h).
+QStringList freshInstallationFiles(bool upgradeFile = true);
+
+// Writes those files into `folder`. A folder that holds any of them is refused (nooverwrite.h)
+// and nothing is written, unless `replace`.
+void writeFreshInstallation(const QString &folder, const QDateTime &created, bool replace = false);
+
+// The same without the refusal, for a writer that has made sure of the folder itself.
+void writeFreshFiles(const QString &folder, const QDateTime &created, bool upgradeFile);
 
 } // namespace demo

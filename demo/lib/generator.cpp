@@ -3,6 +3,7 @@
 #include "freshdb.h"
 #include "model.h"
 #include "modemfiles.h"
+#include "nooverwrite.h"
 #include "settings.h"
 
 #include "platform/vb/error.h"
@@ -15,7 +16,20 @@ namespace demo {
 
 namespace {
 
+// The databases of the installation.
+const QString kCodeLists = QStringLiteral("TOLSIF.MDB");
+const QString kPartners = QStringLiteral("PARTNER.MDB");
+const QString kLedger = QStringLiteral("GK.MDB");
+const QString kArchiveLedger = QStringLiteral("GKARH.MDB");
 const QString kArchiveOwn = QStringLiteral("ZEVARH.MDB");
+const QString kStock = QStringLiteral("GAX.MDB");
+// The own databases of the OBOL variants 0, 1 and 2 (OBOL.ini names them).
+const QString kOwn[] = {QStringLiteral("ZEV.MDB"), QStringLiteral("ZEV1.MDB"), QStringLiteral("ZEV2.MDB")};
+// The settings files beside the main one; GKprvic.ini is the first-run marker.
+const QString kObolSettings = QStringLiteral("OBOL.ini");
+const QString kSuiteSettings = QStringLiteral("GK.ini");
+const QString kFirstRunMarker = QStringLiteral("GKprvic.ini");
+const QString kLogo = QStringLiteral("logo.png");
 
 int countRows(SqliteFile &file, const char *table)
 {
@@ -57,7 +71,7 @@ void fillFirm(Firm &firm)
 void writeLogo(const QDir &dir)
 {
     QFile source(QStringLiteral(":/demo/logo.png"));
-    QFile target(dir.filePath(QStringLiteral("logo.png")));
+    QFile target(dir.filePath(kLogo));
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
         !target.flush())
         throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
@@ -65,15 +79,29 @@ void writeLogo(const QDir &dir)
 
 } // namespace
 
+QStringList installationFileNames(const Options &options)
+{
+    QStringList names{kCodeLists, kPartners};
+    if (options.archive)
+        names << kArchiveLedger << kArchiveOwn;
+    names << kLedger << companyTextFiles() << kStock;
+    for (const QString &own : kOwn)
+        names << own;
+    names << freshInstallationFiles(options.upgradeFile);
+    names << options.settingsFile << kObolSettings << kSuiteSettings << kFirstRunMarker << kLogo << modemFileNames();
+    return names;
+}
+
 Summary generateInstallation(const Options &options)
 {
     QDir dir(options.folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Mape ni mogoče ustvariti: ") + options.folder);
     const QString folder = dir.absolutePath();
+    refuseToOverwrite(folder, installationFileNames(options), options.replace);
     const QDateTime created = options.created.isValid() ? options.created : QDateTime::currentDateTime();
     const int year = options.year > 0 ? options.year : QDate::currentDate().year();
-    const QString archiveFile = options.archive ? QStringLiteral("GKARH.MDB") : QString();
+    const QString archiveFile = options.archive ? kArchiveLedger : QString();
 
     Firm firm(options.seed);
     firm.year = year;
@@ -86,7 +114,7 @@ Summary generateInstallation(const Options &options)
     buildArticles(firm);
 
     Summary summary;
-    writeDatabase(dir.filePath(QStringLiteral("TOLSIF.MDB")), Schema::CodeLists, created, [&](SqliteFile &tolsif) {
+    writeDatabase(dir.filePath(kCodeLists), Schema::CodeLists, created, [&](SqliteFile &tolsif) {
         writeChart(tolsif, firm);
         writeCostCentres(tolsif, firm);
         writeUsers(tolsif);
@@ -95,7 +123,7 @@ Summary generateInstallation(const Options &options)
         writeWorkPlaces(tolsif);
     });
     {
-        const auto partner = writeDatabase(dir.filePath(QStringLiteral("PARTNER.MDB")), Schema::Partners, created,
+        const auto partner = writeDatabase(dir.filePath(kPartners), Schema::Partners, created,
                                            [&](SqliteFile &f) {
                                                writePostalCodes(f);
                                                writePartners(f, firm);
@@ -123,7 +151,7 @@ Summary generateInstallation(const Options &options)
                       [&](SqliteFile &f) { writeOwnDatabase(f, previous, 0); });
     }
     {
-        const auto gk = writeDatabase(dir.filePath(QStringLiteral("GK.MDB")), Schema::Ledger, created, [&](SqliteFile &f) {
+        const auto gk = writeDatabase(dir.filePath(kLedger), Schema::Ledger, created, [&](SqliteFile &f) {
             writeKinds(f, firm);
             writeLedgerTables(f);
             writeLedger(f, firm, year, options.postings, true);
@@ -131,30 +159,26 @@ Summary generateInstallation(const Options &options)
         summary.postings = countRows(*gk, "PROMET");
     }
     writeCompanyTexts(folder, firm);
-    writeDatabase(dir.filePath(QStringLiteral("GAX.MDB")), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
-    writeDatabase(dir.filePath(QStringLiteral("ZEV.MDB")), Schema::Own, created,
-                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 0); });
-    // The own database of the second OBOL variant (OBOL.ini names it).
-    writeDatabase(dir.filePath(QStringLiteral("ZEV1.MDB")), Schema::Own, created,
-                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 1); });
-    // ... and of the municipal-utility variant.
-    writeDatabase(dir.filePath(QStringLiteral("ZEV2.MDB")), Schema::Own, created,
-                  [&](SqliteFile &f) { writeOwnDatabase(f, firm, 2); });
+    writeDatabase(dir.filePath(kStock), Schema::Stock, created, [&](SqliteFile &f) { writeStock(f, firm); });
+    // The own databases of the OBOL variants, the municipal utility's included.
+    for (int variant = 0; variant < 3; ++variant)
+        writeDatabase(dir.filePath(kOwn[variant]), Schema::Own, created,
+                      [&](SqliteFile &f) { writeOwnDatabase(f, firm, variant); });
 
     // The folder of the partners' pictures and texts ("Slike,..." of the partner editor).
     dir.mkpath(QStringLiteral("MM"));
 
     // Fresh databases and upgrade files, as an installation carries them.
-    writeFreshInstallation(folder, created);
-    if (!options.upgradeFile)
-        QFile::remove(dir.filePath(QStringLiteral("ZEV.upg")));
+    writeFreshFiles(folder, created, options.upgradeFile);
 
-    SettingsInput in{folder, firm.naziv, year, archiveFile, options.archive ? kArchiveOwn : QString()};
-    writeIniFile(dir.filePath(QStringLiteral("ZEV.ini")), zevIni(in));
-    writeIniFile(dir.filePath(QStringLiteral("OBOL.ini")), obolIni());
-    writeIniFile(dir.filePath(QStringLiteral("GK.ini")), gkIni(in));
+    SettingsInput in{firm.naziv, year, archiveFile, options.archive ? kArchiveOwn : QString()};
+    const QString settingsPath = dir.filePath(options.settingsFile);
+    dir.mkpath(QFileInfo(settingsPath).path());
+    writeIniFile(settingsPath, zevIni(in));
+    writeIniFile(dir.filePath(kObolSettings), obolIni());
+    writeIniFile(dir.filePath(kSuiteSettings), gkIni(in));
     // The databases are in place: the first-run setup must not run on the demo.
-    writeIniFile(dir.filePath(QStringLiteral("GKprvic.ini")), gkIni(in));
+    writeIniFile(dir.filePath(kFirstRunMarker), gkIni(in));
     writeLogo(dir);
     writeModemFiles(dir);
     return summary;

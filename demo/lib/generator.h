@@ -3,6 +3,7 @@
 // written into one folder by one call.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace demo {
@@ -18,6 +19,8 @@ struct Options {
     int partners = 0;               // plain partners added to the register (load tests); 0 = none
     int salesLines = 0;             // item lines of sales documents in the stock database (load
                                     // tests); 0 = the ordinary few hundred
+    QString settingsFile = QStringLiteral("ZEV.ini"); // the name of the main settings file
+    bool replace = false;           // write over the files of the installation that are there
 };
 
 struct Summary {
@@ -26,7 +29,13 @@ struct Summary {
     int partners = 0;
 };
 
-// Writes the whole installation. Throws vb::Error when a file cannot be written.
+// The files of the installation, relative to its folder: every file that generateInstallation
+// writes for `options`.
+QStringList installationFileNames(const Options &options);
+
+// Writes the whole installation. A folder that holds any of its files is refused before anything
+// is written (vb::Error kFileExists naming the first, nooverwrite.h), unless `options.replace`.
+// Throws vb::Error when a file cannot be written.
 Summary generateInstallation(const Options &options);
 
 } // namespace demo

@@ -96,7 +96,8 @@ void buildCostCentres(Firm &firm);
 void writeCostCentres(SqliteFile &tolsif, const Firm &firm);       // NALOGI, Delitev
 void writeUsers(SqliteFile &tolsif);                              // UPORABNIKI
 void writeCompany(SqliteFile &tolsif, const Firm &firm);           // maticni
-void writeCompanyTexts(const QString &folder, const Firm &firm);  // Firma.txt, firmac.rtf, reg.rtf
+void writeCompanyTexts(const QString &folder, const Firm &firm);  // Firma.txt, firmac.rtf, reg.rtf, Dopis.rtf
+QStringList companyTextFiles();                                    // their names
 void writeTasks(SqliteFile &tolsif, const Firm &firm);             // opravila
 void writeWorkPlaces(SqliteFile &tolsif);                         // prodm
 

@@ -4,6 +4,7 @@
 #include "platform/vb/error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -51,14 +52,23 @@ QByteArray outgoingMessage()
     return bytes;
 }
 
+const QString kModemTable = QStringLiteral("MODEM.DEF");
+const QString kCallSettings = QStringLiteral("KLIC.INI");
+const QString kMessage = QStringLiteral("SPOROCILA/OUT.GSM");
+
 } // namespace
+
+QStringList modemFileNames()
+{
+    return {kModemTable, kCallSettings, kMessage};
+}
 
 void writeModemFiles(const QDir &dir)
 {
-    writeSettings(dir, QStringLiteral("MODEM.DEF"));
-    writeSettings(dir, QStringLiteral("KLIC.INI"));
-    dir.mkpath(QStringLiteral("SPOROCILA"));
-    writeBytes(dir.filePath(QStringLiteral("SPOROCILA/OUT.GSM")), outgoingMessage());
+    writeSettings(dir, kModemTable);
+    writeSettings(dir, kCallSettings);
+    dir.mkpath(QFileInfo(kMessage).path());
+    writeBytes(dir.filePath(kMessage), outgoingMessage());
 }
 
 } // namespace demo

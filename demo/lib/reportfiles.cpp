@@ -1,5 +1,7 @@
 #include "reportfiles.h"
 
+#include "nooverwrite.h"
+
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
@@ -32,7 +34,7 @@ QStringList writeReportFiles(const QString &folder, bool onlyMissing)
     QStringList written;
     for (const QString &name : reportFileNames()) {
         const QString target = dir.filePath(name);
-        if (onlyMissing && QFileInfo::exists(vb::findFileNoCase(target)))
+        if (onlyMissing && !presentFile(folder, name).isEmpty())
             continue;
         QFile source(kResources + name);
         QSaveFile out(target);
@@ -80,32 +82,19 @@ QStringList reportFolders(const QString &folder, const QString &settingsFile)
         const QString izpisi = keys.value(QStringLiteral("IZPISI"));
         if (izpisi.isEmpty())
             continue;
-        // A folder named relative to nothing is taken from the firm's working folder, which is
-        // current while the program runs.
+        // The program resolves the folder with the firm's working folder current (the program
+        // folder when the firm names none), never with the folder zev-demo was started from.
         QString working = keys.value(QStringLiteral("DELOVNI IMENIK"));
         if (working.isEmpty())
             working = programWorking;
-        working = working.isEmpty() ? home : vb::resolveSettingsFolder(working, home);
-        const QString resolved = vb::resolveSettingsFolder(izpisi, home);
-        const QString reports = QDir::cleanPath(QDir(QDir(home).absoluteFilePath(working)).absoluteFilePath(resolved));
+        working = working.isEmpty() ? home : QDir(home).absoluteFilePath(vb::resolveSettingsFolder(working, home, home));
+        const QString resolved = vb::resolveSettingsFolder(izpisi, home, working);
+        const QString reports = QDir::cleanPath(QDir(working).absoluteFilePath(resolved));
         if (!reports.startsWith(home + QLatin1Char('/')) || out.contains(reports))
             continue;
         out << reports;
     }
     return out;
-}
-
-QStringList installationFiles(const QString &folder, const QString &settingsFile)
-{
-    QStringList found;
-    const QString settingsName = QFileInfo(settingsFile).fileName();
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (name.compare(settingsName, Qt::CaseInsensitive) == 0
-            || name.compare(QLatin1String("ZEV.ini"), Qt::CaseInsensitive) == 0
-            || name.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
-            found << name;
-    }
-    return found;
 }
 
 } // namespace demo

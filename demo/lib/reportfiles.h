@@ -11,20 +11,16 @@ namespace demo {
 QStringList reportFileNames();
 
 // Writes the files into `folder` (created when missing). With `onlyMissing` a file that is
-// already there, under any letter case, stays as it is: the user may have edited it. Returns the
-// names written. Throws vb::Error when a file cannot be written.
+// already there (nooverwrite.h: under any letter case, a link too) stays as it is: the user may
+// have edited it. Returns the names written. Throws vb::Error when a file cannot be written.
 QStringList writeReportFiles(const QString &folder, bool onlyMissing);
 
 // The reports folders of the installation in `folder`: the program folder itself, and every
 // folder inside it that a section of its settings file (`settingsFile`, found without regard to
 // letter case) names with the key "Izpisi", resolved as the program resolves it ("REP\",
-// "..\REP\" and "D:\REP\" are the folder REP of the program folder; "IZPISI/" is a folder of the
-// firm's working folder). Folders elsewhere are left to their owners.
+// "..\REP\", "\REP\" and "D:\REP\" are the folder REP of the program folder; ".\REP\", "RE\"
+// and "IZPISI/" are folders of the firm's working folder). Folders elsewhere are left to their
+// owners.
 QStringList reportFolders(const QString &folder, const QString &settingsFile = QStringLiteral("ZEV.ini"));
-
-// What makes `folder` an installation that the demo writer must not overwrite: the settings file
-// `settingsFile` or "ZEV.ini" found without regard to letter case, or any database (*.MDB in
-// any letter case). Empty when there is none of them.
-QStringList installationFiles(const QString &folder, const QString &settingsFile = QStringLiteral("ZEV.ini"));
 
 } // namespace demo

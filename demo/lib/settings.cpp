@@ -29,16 +29,14 @@ void writeIniFile(const QString &path, const QList<IniSection> &sections)
         throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
 }
 
-QString jetConnection(const QString &folder, const QString &file)
+QString jetConnection(const QString &file)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1;Persist Security Info=False")
-        .arg(QDir(folder).filePath(file));
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\\%1;Persist Security Info=False").arg(file);
 }
 
-QString shapeConnection(const QString &folder, const QString &file)
+QString shapeConnection(const QString &file)
 {
-    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%1")
-        .arg(QDir(folder).filePath(file));
+    return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\\%1").arg(file);
 }
 
 namespace {
@@ -47,20 +45,19 @@ namespace {
 IniSection firmSection(const QString &name, const SettingsInput &in, const QString &caption, const QString &ledger,
                        const QString &own, int year, const QString &archive)
 {
-    const QString &f = in.folder;
     IniSection s{name, {}};
     auto k = [&](const char *key, const QString &value) { s.keys.append({QString::fromLatin1(key), value}); };
     k("firma", caption);
-    k("partner", jetConnection(f, QStringLiteral("PARTNER.MDB")));
-    k("gk", jetConnection(f, ledger));
+    k("partner", jetConnection(QStringLiteral("PARTNER.MDB")));
+    k("gk", jetConnection(ledger));
     k("bl", QString());
-    k("tolsif", jetConnection(f, QStringLiteral("TOLSIF.MDB")));
-    k("gax", jetConnection(f, QStringLiteral("GAX.MDB")));
-    k("gaxshape", shapeConnection(f, QStringLiteral("GAX.MDB")));
-    k("GKshape", shapeConnection(f, ledger));
-    k("ZEV", jetConnection(f, own));
-    k("zevshape", shapeConnection(f, own));
-    k("GKARH", archive.isEmpty() ? QString() : shapeConnection(f, archive));
+    k("tolsif", jetConnection(QStringLiteral("TOLSIF.MDB")));
+    k("gax", jetConnection(QStringLiteral("GAX.MDB")));
+    k("gaxshape", shapeConnection(QStringLiteral("GAX.MDB")));
+    k("GKshape", shapeConnection(ledger));
+    k("ZEV", jetConnection(own));
+    k("zevshape", shapeConnection(own));
+    k("GKARH", archive.isEmpty() ? QString() : shapeConnection(archive));
     k("EURSIT", QStringLiteral("EUR"));
     k("obol", QString());
     k("TGKOD", QString());
@@ -137,7 +134,8 @@ QList<IniSection> gkIni(const SettingsInput &in)
              {{QStringLiteral("firma"), in.firmName},
               {QStringLiteral("leto"), QString::number(in.year)},
               {QStringLiteral("valuta"), QStringLiteral("EUR")},
-              {QStringLiteral("pot"), in.folder}}},
+              // The program folder, given from the root as the databases are.
+              {QStringLiteral("pot"), QStringLiteral("\\")}}},
             {QStringLiteral("BAZE"),
              {{QStringLiteral("gk"), QStringLiteral("GK.MDB")},
               {QStringLiteral("partner"), QStringLiteral("PARTNER.MDB")},

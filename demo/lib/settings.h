@@ -17,17 +17,19 @@ QString iniText(const QList<IniSection> &sections);
 void writeIniFile(const QString &path, const QList<IniSection> &sections);
 
 struct SettingsInput {
-    QString folder;        // installation folder (absolute)
     QString firmName;
     int year = 0;
     QString archiveFile;   // file name of the archive year, empty for none
     QString archiveOwnFile; // the own database of the archive year's firm section
 };
 
-// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>/<file>;Persist Security Info=False"
-QString jetConnection(const QString &folder, const QString &file);
-// "Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<folder>/<file>"
-QString shapeConnection(const QString &folder, const QString &file);
+// The settings name the installation's files relative to the program folder, as "\<file>" (the
+// program maps a path from the root as it maps a drive path of a Windows installation onto the
+// program folder), so that a copied or moved installation opens its own databases.
+// "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\<file>;Persist Security Info=False"
+QString jetConnection(const QString &file);
+// "Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\<file>"
+QString shapeConnection(const QString &file);
 
 QList<IniSection> zevIni(const SettingsInput &in);
 QList<IniSection> obolIni();

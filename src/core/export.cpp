@@ -1,11 +1,11 @@
 #include "core/export.h"
 
 #include "platform/db/recordset.h"
+#include "platform/files/replacefile.h"
 #include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/rtf/rtf.h"
-#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
@@ -24,12 +24,13 @@
 
 #include <exception>
 
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
 namespace core {
 namespace {
 
-// VB's "Path/File access error".
-constexpr long kFileAccessError = 75;
-// VB's "ActiveX component can't create object": the office program cannot be started.
 
 struct ExportState {
     std::shared_ptr<db::Recordset> recordset;
@@ -64,24 +65,27 @@ void keepPrivate(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// A file name that is new in the export folder, from the title.
-QString freshFile(const QString &title, const QString &suffix)
+// Why no new file can be written into `folder`, in words for the user; empty when one can.
+QString folderRefused(const QString &folder)
 {
-    const QString folder = exportFolder();
-    QString base;
-    for (const QChar c : title.left(40)) {
-        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
-            base += c;
-        else if (c == QLatin1Char(' ') && !base.endsWith(QLatin1Char('_')))
-            base += QLatin1Char('_');
-    }
-    if (base.isEmpty())
-        base = QStringLiteral("Izvoz");
-    base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString path = folder + QLatin1Char('/') + base + suffix;
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + suffix;
-    return path;
+    // The nearest part of the path that is there: a file in place of a folder stops it.
+    QString there = folder;
+    while (!QFileInfo::exists(there) && !QFileInfo(there).isSymLink() && QFileInfo(there).absolutePath() != there)
+        there = QFileInfo(there).absolutePath();
+    if (!QFileInfo(there).isDir())
+        return there == folder ? QStringLiteral("na tem mestu je datoteka, ne mapa")
+                               : QStringLiteral("%1 je datoteka, ne mapa").arg(QDir::toNativeSeparators(there));
+    // A file tried there says whether one can be written (a read-only folder or disk, no room).
+    const QString into = there == folder ? folder : there;
+    QByteArray probe = QFile::encodeName(into + QStringLiteral("/.zev-izvoz-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return files::writeRefused(QFile::decodeName(probe), errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (there != folder)
+        return QStringLiteral("mape ni mogoče ustvariti");
+    return {};
 }
 
 QString shownText(db::Recordset &rs, const ExportColumn &c)
@@ -178,7 +182,9 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     });
     state().recordset = copy;
 
-    const QString path = freshFile(sheetName, QStringLiteral(".xlsx"));
+    const QString path = newExportFile(sheetName, QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return;
     office::XlsxWriter sheet(path, vb::Left(sheetName, 31));
     if (copy) {
         quietly([&] { copy->MoveFirst(); });
@@ -186,7 +192,8 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
         bool ended = false;
         while (!ended) {
             quietly([&] { ended = copy->EOF(); });
-            if (ended)
+            // An empty list still gets its captions: a workbook without them says nothing.
+            if (ended && row > 0)
                 break;
             QCoreApplication::processEvents();
             for (size_t i = 0; i < columns.size(); ++i) {
@@ -217,6 +224,8 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
                     sheet.autoFitColumn(col);
                 });
             }
+            if (ended)
+                break;
             if (row > 0) {
                 bool moved = false;
                 quietly([&] {
@@ -231,8 +240,7 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     }
     QString error;
     if (!sheet.close(&error)) {
-        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToExcel"),
-                         error + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        exportFailed(path, error);
         return;
     }
     keepPrivate(path);
@@ -360,16 +368,57 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
             rs->MoveFirst();
     });
 
-    const QString path = freshFile(title, QStringLiteral(".rtf"));
+    const QString path = newExportFile(title, QStringLiteral(".rtf"));
+    if (path.isEmpty())
+        return;
     QString error;
     if (!rtf::writeFile(path, doc, {true, true}, &error)) {
-        ui::showErrorBox(QString(), kFileAccessError, QStringLiteral("ExportToWord"),
-                         error + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        exportFailed(path, error);
         return;
     }
     keepPrivate(path);
     // The document is written: a desktop without a word processor is told where it is.
     openExportedFile(path);
+}
+
+QString usableExportFolder(ui::Prompter *prompter)
+{
+    const QString folder = exportFolder();
+    const QString why = folderRefused(folder);
+    if (why.isEmpty())
+        return folder;
+    (prompter ? *prompter : ui::prompter())
+        .msgBox(QStringLiteral("Izvoza ni mogoče zapisati v mapo %1: %2.").arg(QDir::toNativeSeparators(folder), why),
+                ui::vbExclamation, QStringLiteral("Izvoz"));
+    return {};
+}
+
+QString newExportFile(const QString &title, const QString &suffix, ui::Prompter *prompter)
+{
+    const QString folder = usableExportFolder(prompter);
+    if (folder.isEmpty())
+        return {};
+    QString base;
+    for (const QChar c : title.left(40)) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            base += c;
+        else if (c == QLatin1Char(' ') && !base.endsWith(QLatin1Char('_')))
+            base += QLatin1Char('_');
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Izvoz");
+    base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    QString path = folder + QLatin1Char('/') + base + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n) + suffix;
+    return path;
+}
+
+void exportFailed(const QString &path, const QString &why, ui::Prompter *prompter)
+{
+    (prompter ? *prompter : ui::prompter())
+        .msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2.").arg(QDir::toNativeSeparators(path), why),
+                ui::vbExclamation, QStringLiteral("Izvoz"));
 }
 
 bool openExportedFile(const QString &path, ui::Prompter *prompter)

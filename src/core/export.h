@@ -10,9 +10,11 @@
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
 //
-// A file that cannot be written is reported in the error box and nothing is left under its
-// name; a desktop that cannot open the file is told where the file is (openExportedFile). One export runs at a time: a
-// second one asked for while the first lets window events through does nothing.
+// An empty list gives the spreadsheet its captions. An export folder that cannot be used, or a
+// file that cannot be written, is told in one message ("Izvoz") with the folder or file and the
+// cause, and nothing is left under the file's name; a desktop that cannot open the file is told
+// where the file is (openExportedFile). One export runs at a time: a second one asked for while
+// the first lets window events through does nothing.
 #include <QString>
 
 #include <functional>
@@ -80,6 +82,19 @@ struct ExportTabStop {
     bool operator==(const ExportTabStop &) const = default;
 };
 std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &columns);
+
+// The export folder, made when missing, ready for a new file. When it cannot be used (it cannot
+// be made, a file stands in its place, nothing may be written into it) one message ("Izvoz")
+// names the folder and the cause, and the result is empty. Every export of the program writes
+// its file into the folder it gives.
+QString usableExportFolder(ui::Prompter *prompter = nullptr);
+
+// A new file of the usable export folder for an export titled `title`
+// ("<title>_<date>_<time><suffix>"); empty, after the message, when the folder cannot be used.
+QString newExportFile(const QString &title, const QString &suffix, ui::Prompter *prompter = nullptr);
+
+// The message of an export whose file `path` could not be written, for the cause `why`.
+void exportFailed(const QString &path, const QString &why, ui::Prompter *prompter = nullptr);
 
 // The folder the exported files are written to: unless set, "ZEV-izvoz" in the user's documents
 // folder, created for the user alone (mode 0700) when missing; the files written there are the

@@ -198,7 +198,9 @@ void FRMGRAF::mnuexcel_Click()
     try {
         QString folder = exportFolder();
         if (folder.isEmpty())
-            folder = core::exportFolder();
+            folder = core::usableExportFolder();
+        if (folder.isEmpty())
+            return;
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(
             QStringLiteral("GRAF_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmsszzz"))));

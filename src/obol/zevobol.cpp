@@ -408,11 +408,13 @@ void ZevObol::activity(QCheckBox *box)
 void ZevObol::mnuexcel_Click()
 {
     const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
-    QDir().mkpath(core::exportFolder());
-    QString path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+    const QString folder = core::usableExportFolder();
+    if (folder.isEmpty())
+        return;
+    QString path = folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
         + QStringLiteral(".xlsx");
     for (int i = 2; QFileInfo::exists(path); ++i)
-        path = core::exportFolder() + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
+        path = folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('.'), QLatin1Char('-'))
             + QStringLiteral(" (%1).xlsx").arg(i);
     office::XlsxWriter sheet(path, name);
     prenosxls(*Gridpod, sheet, figures_.get());

@@ -7,6 +7,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -29,6 +30,18 @@ QString columnName(int col)
     return name;
 }
 } // namespace
+
+QString planImportedMessage(const QString &path, int rows)
+{
+    // The noun agrees with the number as Slovenian has it: 1, 2, 3 and 4, then 5 and on (also
+    // after the hundreds: 101 postavka, 102 postavki).
+    const int last = rows % 100;
+    const char *items = last == 1 ? "postavka" : last == 2 ? "postavki" : last == 3 || last == 4 ? "postavke" : "postavk";
+    return QStringLiteral("Letni plan je uvožen iz datoteke %1: %2 %3. Prejšnji plan je zamenjan.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(rows)
+        .arg(QLatin1String(items));
+}
 
 QString planWorkbookPath()
 {

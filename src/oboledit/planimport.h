@@ -45,6 +45,9 @@ QString cellText(const vb::Variant &cell);
 // is told while the workbook is read (see office::XlsReader::open) and may stop the reading.
 PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &waiting = {});
 
+// The word that ends a good import: the plan now holds `rows` items read from the workbook `path`.
+QString planImportedMessage(const QString &path, int rows);
+
 // Replaces every row of the plan by `rows` in one transaction on `cn`; `bracketed` names the
 // table "[plan]" (SQL Server, or index seeks switched off). `step` runs after each row. A
 // failure rolls back (the old plan stays) and reaches the caller.

@@ -1,7 +1,5 @@
 #include "oboledit/sifplan.h"
 
-#include "core/export.h"
-
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
@@ -262,8 +260,10 @@ void sifPLAN::mnuuvoz_Click()
     rebindAfterChange();
     QApplication::restoreOverrideCursor();
     busy_ = false;
-    // The workbook stays open for the user in the spreadsheet application.
-    core::openExportedFile(path);
+    // The workbook stays open for the user in the spreadsheet application, when there is one;
+    // the import is confirmed in any case.
+    office::openWithDesktop(path);
+    ui::prompter().msgBox(planImportedMessage(path, int(wb.rows.size())), ui::vbInformation, QStringLiteral("Uvoz plana"));
 }
 
 } // namespace oboledit

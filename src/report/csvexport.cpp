@@ -3,6 +3,7 @@
 #include "report/definition.h"
 #include "report/exportbody.h"
 
+#include "core/export.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace report {
 
@@ -102,6 +102,8 @@ void CSVtelo(EngineState &st, const ExportCaller &caller, const QString &imedat)
 
 bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imedat, ui::Prompter &prompter)
 {
+    // A new file holds the firm's data: its owner's alone. One that is replaced keeps its own.
+    const bool isNew = !QFileInfo::exists(imedat);
     auto file = std::make_shared<CsvFile>(imedat);
     if (!file->open()) {
         prompter.msgBox(QStringLiteral("Datoteke %1 ni mogoče ustvariti: %2").arg(QDir::toNativeSeparators(imedat), file->errorString()),
@@ -131,6 +133,8 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
                         ui::vbExclamation);
         return false;
     }
+    if (isNew)
+        QFile::setPermissions(imedat, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -138,18 +142,24 @@ QString csvExportButton(EngineState &st, const ExportCaller &caller, const QStri
 {
     ui::FileDialogOptions dialogOptions;
     dialogOptions.fileName = title + QStringLiteral(".CSV");
-    // "C:\moji dokumenti" of the original: the user's documents folder.
-    dialogOptions.initialDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // "C:\moji dokumenti" of the original: the folder of the user's exports, in the documents.
+    dialogOptions.initialDir = core::exportFolder();
     dialogOptions.filter = QStringLiteral("Datoteke CSV|*.CSV;*.csv|Vse datoteke|*.*");
-    dialogOptions.overwritePrompt = false;
+    // As every save dialog: a file that is there is replaced only when the user says so.
+    dialogOptions.overwritePrompt = true;
     const QString name = prompter.saveFileName(dialogOptions);
     if (core::isBlank(name))
         return QString();
-    if (csv_izpis(st, caller, name, prompter) && QFileInfo(name).size() == 0)
+    if (!csv_izpis(st, caller, name, prompter))
+        return name;
+    if (QFileInfo(name).size() == 0)
         prompter.msgBox(QStringLiteral("Izpis nima ničesar, kar bi šlo v datoteko CSV (ne glave ne vrstic s podatki); "
                                        "datoteka %1 je prazna.")
                             .arg(QDir::toNativeSeparators(name)),
                         ui::vbInformation, QStringLiteral("Izvoz"));
+    else
+        // Like every export: opened for the user, or where it is said.
+        core::openExportedFile(name, &prompter);
     return name;
 }
 

@@ -45,12 +45,14 @@ void CSVPolja(EngineState &st);
 // Writes the CSV file `imedat` for the run's definition (csv_izpis). A file that cannot be
 // created is named in a message. With "DEBUG" of "NASTAVITVE" empty, an error of the run ends it
 // with "MED TISKOM JE PRIŠLO DO NAPAKE! " and its cause; with "DEBUG" set the error reaches the
-// caller. A run that fails writes no file. Returns false when the run did not end normally.
+// caller. A run that fails writes no file. A new file is its owner's alone (0600). Returns false
+// when the run did not end normally.
 bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imedat, ui::Prompter &prompter);
 
-// The "--->CSV" button: the save dialog proposes "<title>.CSV" in the documents folder and
-// replaces an existing file without a question; a cancelled dialog writes nothing; a file the run
-// left empty is named in a message. Returns the file written, or an empty text.
+// The "--->CSV" button: the save dialog proposes "<title>.CSV" in the export folder and asks
+// before it replaces a file; a cancelled dialog writes nothing; a file the run left empty is named
+// in a message, one with lines is opened for the user as every export is (or where it is said). A
+// new file is its owner's alone. Returns the file written, or an empty text.
 QString csvExportButton(EngineState &st, const ExportCaller &caller, const QString &title,
                         ui::Prompter &prompter);
 

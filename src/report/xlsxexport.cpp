@@ -15,7 +15,6 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -63,27 +62,6 @@ public:
 private:
     SheetExport &sheet_;
 };
-
-// A file name that is new in the export folder, from the title.
-QString freshWorkbookFile(const QString &title)
-{
-    const QString folder = core::exportFolder();
-    QDir().mkpath(folder);
-    QString base;
-    for (const QChar c : title.left(40)) {
-        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
-            base += c;
-        else if (c == QLatin1Char(' ') && !base.endsWith(QLatin1Char('_')))
-            base += QLatin1Char('_');
-    }
-    if (base.isEmpty())
-        base = QStringLiteral("Izvoz");
-    base += QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".xlsx");
-    for (int k = 2; QFileInfo::exists(path); ++k)
-        path = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(k) + QStringLiteral(".xlsx");
-    return path;
-}
 
 } // namespace
 
@@ -154,11 +132,12 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
         return result;
     }
     sheet->workbook.nameActiveSheet(title.left(31));
-    const QString path = freshWorkbookFile(title);
+    const QString path = core::newExportFile(title, QStringLiteral(".xlsx"), &prompter);
+    if (path.isEmpty())
+        return result;
     QString error;
     if (!sheet->workbook.save(path, &error)) {
-        prompter.msgBox(QStringLiteral("Delovnega zvezka %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(path), error),
-                        ui::vbExclamation);
+        core::exportFailed(path, error, &prompter);
         return result;
     }
     result.file = path;

@@ -7,6 +7,7 @@
 #include "platform/rtf/rtf.h"
 #include "support/testprompter.h"
 #include "platform/vb/error.h"
+#include "support/smalldisk.h"
 #include "support/testsupport.h"
 #include "support/unwritable.h"
 #include "support/xlsxcontent.h"
@@ -100,14 +101,19 @@ TEST_F(Export, ExcelFollowsTheListsFilterAndSortAndTheListStays)
     EXPECT_EQ(exportRecordset()->Filter().toString(), "Znesek > 100");
 }
 
-TEST_F(Export, ExcelOfAnEmptyListHasANamedSheetWithoutCells)
+// An empty list, or one its filter empties: the workbook has the captions, as the word
+// processor's document has them, so it does not pass for a failed export.
+TEST_F(Export, ExcelOfAnEmptyListHasItsCaptions)
 {
     rs->setFilter("Znesek > 1000");
     ExportToExcel(rs, "Prazno", columns());
     ASSERT_EQ(opened.size(), 1);
     const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0]);
     EXPECT_EQ(s.sheetNames, QStringList{"Prazno"});
-    EXPECT_TRUE(s.cells.isEmpty());
+    EXPECT_EQ(s.cells.size(), 4);
+    EXPECT_EQ(s.cells["A1"].value, QString::fromUtf8("Šifra"));
+    EXPECT_EQ(s.cells["D1"].value, "Datum");
+    EXPECT_TRUE(prompts.calls().empty());
 }
 
 TEST_F(Export, ExcelWritesEveryColumnAndNamesTheSheetAsItMay)
@@ -349,24 +355,46 @@ TEST_F(Export, FilesGoToTheUsersOwnFolderReadableByTheUserAlone)
     }
 }
 
-TEST_F(Export, UnwritableFolderIsReportedAndLeavesNoFile)
+// An export folder that cannot be used is told once, in the same words by both exports: the
+// folder and what stands in the way. Nothing is written.
+TEST_F(Export, UnusableExportFolderIsToldOnceWithItsCause)
 {
-    for (const QString &folder : testsupport::unwritableFolders(fx.dir)) {
-        setExportFolder(folder + "/izvoz");
-        prompts.clear();
-        prompts.answer(ui::vbOK);
-        prompts.answer(ui::vbOK);
-        ExportToExcel(rs, "Seznam", columns());
-        ExportToWord(rs, "Seznam", columns());
-        EXPECT_TRUE(opened.isEmpty());
-        ASSERT_EQ(prompts.calls().size(), 2u) << folder.toStdString();
-        EXPECT_TRUE(prompts.calls()[0].text.startsWith(QString::fromUtf8("Številka napake: 75")))
-            << prompts.calls()[0].text.toStdString();
-        EXPECT_EQ(prompts.calls()[0].title, "Napaka");
-        if (QFileInfo(folder).isDir()) {
-            EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    const QString file = fx.dir.write("datoteka-ne-mapa", "x");
+    testsupport::SmallDisk disk;
+    const QString readOnlyDisk = disk.file("izvoz");
+    const bool haveDisk = disk.mounted() && QDir().mkpath(readOnlyDisk) && disk.makeReadOnly();
+    struct Case {
+        QString folder;
+        QString cause;
+    };
+    std::vector<Case> cases{{file, QString::fromUtf8("na tem mestu je datoteka, ne mapa")},
+                            {file + "/izvoz", QDir::toNativeSeparators(file) + QString::fromUtf8(" je datoteka, ne mapa")}};
+    if (haveDisk)
+        cases.push_back({readOnlyDisk, QString::fromUtf8("mapa %1 je samo za branje").arg(readOnlyDisk)});
+    // A read-only folder stops only a user other than root.
+    for (const QString &folder : testsupport::unwritableFolders(fx.dir))
+        if (QFileInfo(folder).isDir())
+            cases.push_back({folder, QString::fromUtf8("mapa %1 je samo za branje").arg(folder)});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        setExportFolder(c.folder);
+        QStringList said;
+        for (const auto &run : std::vector<std::function<void()>>{[&] { ExportToExcel(rs, "Seznam", columns()); },
+                                                                 [&] { ExportToWord(rs, "Seznam", columns()); }}) {
+            prompts.clear();
+            prompts.answer(ui::vbOK);
+            run();
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(prompts.calls().size(), 1u);
+            EXPECT_EQ(prompts.last().title, "Izvoz");
+            EXPECT_EQ(prompts.last().text,
+                      QString::fromUtf8("Izvoza ni mogoče zapisati v mapo %1: %2.").arg(QDir::toNativeSeparators(c.folder), c.cause));
+            said << prompts.last().text;
         }
+        EXPECT_EQ(said[0], said[1]);
     }
+    if (haveDisk)
+        EXPECT_TRUE(QDir(readOnlyDisk).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST(ExportTabStops, FromWidthsAndAlignments)

@@ -6,6 +6,7 @@
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "support/testsupport.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ QString firmKey(const QString &key)
 
 std::shared_ptr<Connection> open(const QString &key)
 {
+    // The settings name the files from the program folder, as the program runs on it.
+    testsupport::EnvGuard home("ZEV_HOME", demotest::installation());
     auto cn = Connection::create();
     cn->Open(firmKey(key));
     return cn;

@@ -57,7 +57,9 @@ TEST(Determinism, RegeneratingOverAnInstallationReplacesIt)
     testsupport::TempDir a;
     demo::generateInstallation(small(a.path(), 7));
     const QByteArray first = dump(a.file(QStringLiteral("GK.MDB")), QStringLiteral("PROMET"));
-    demo::generateInstallation(small(a.path(), 7));
+    demo::Options again = small(a.path(), 7);
+    again.replace = true;
+    demo::generateInstallation(again);
     EXPECT_EQ(dump(a.file(QStringLiteral("GK.MDB")), QStringLiteral("PROMET")), first);
 }
 

@@ -97,12 +97,14 @@ TEST(InstallationGuard, RunKeepsEveryInstallationItFinds)
         const char *what;
         const char *settingsAs; // the name the settings file has, or nullptr when it is removed
         QStringList args;       // the program's command line
+        bool databasesInAFolder = false; // the databases moved into a folder of their own
     };
     const Case cases[] = {
         {"a copied Windows installation, settings file in capitals", "ZEV.INI", {}},
         {"a settings file of its own name given on the command line", "MOJA.ini", {QStringLiteral("MOJA.ini")}},
         {"the same in other letters than on the command line", "moja.INI", {QStringLiteral("MOJA.ini")}},
         {"databases without a settings file", nullptr, {}},
+        {"a settings file of its own name, ./run typed without it, the databases in a folder", "MOJA.ini", {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,6 +115,11 @@ TEST(InstallationGuard, RunKeepsEveryInstallationItFinds)
             ASSERT_TRUE(QFile::rename(QDir(home).filePath("ZEV.ini"), QDir(home).filePath(c.settingsAs)));
         else
             ASSERT_TRUE(QFile::remove(QDir(home).filePath("ZEV.ini")));
+        if (c.databasesInAFolder) {
+            QDir(home).mkpath("BAZE");
+            for (const QString &db : QDir(home).entryList({"*.MDB"}, QDir::Files))
+                ASSERT_TRUE(QFile::rename(QDir(home).filePath(db), QDir(home).filePath("BAZE/" + db)));
+        }
         // A definition the installation lacks, and one the user edited.
         ASSERT_TRUE(QFile::remove(QDir(home).filePath("POR_FK.INI")));
         dir.write("POR_odprte.INI", "[Ime]\r\nimeizpisa=Moj izpis\r\n");
@@ -123,6 +130,26 @@ TEST(InstallationGuard, RunKeepsEveryInstallationItFinds)
         EXPECT_FALSE(o.output.contains(QStringLiteral("Ustvarjam demo podjetje"))) << o.output.toStdString();
         expectKept(before, home, {QStringLiteral("POR_FK.INI")});
     }
+}
+
+// A folder with nothing but the user's own files (an edited definition, a letterhead, a voice
+// message, a logo) is no installation, yet none of them is replaced: only the definitions it
+// lacks are added.
+TEST(InstallationGuard, RunKeepsTheUsersOwnFiles)
+{
+    testsupport::TempDir dir;
+    dir.write("POR_odprte.INI", "[Ime]\r\nimeizpisa=Moj izpis\r\n");
+    dir.write("firmac.rtf", "{\\rtf1 Moja glava}");
+    dir.write("SPOROCILA/OUT.GSM", "moj glas");
+    dir.write("logo.png", "moj logotip");
+    const Snapshot before = snapshot(dir.path());
+    const Outcome o = runDecision(dir.path(), {});
+    EXPECT_EQ(o.exitCode, 0) << o.output.toStdString();
+    EXPECT_FALSE(o.output.contains(QStringLiteral("Ustvarjam demo podjetje"))) << o.output.toStdString();
+    QStringList missing = demo::reportFileNames();
+    missing.removeAll(QStringLiteral("POR_odprte.INI"));
+    missing.sort();
+    expectKept(before, dir.path(), missing);
 }
 
 TEST(InstallationGuard, RunWritesTheDemoFirmIntoAFolderWithoutOne)

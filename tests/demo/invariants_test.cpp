@@ -145,6 +145,31 @@ TEST_F(Ledger, TheMunicipalVariantCarriesTheFixedReportsCodesInSectionOrder)
               0);
 }
 
+// A statement with stage codes closes a stage with its result ("REZULTAT I", "POSLOVNI IZID IZ
+// POSLOVANJA") before the first kind of a later stage. Read in code order, as the statement walks
+// the kinds, every variant's first stage holds costs beside its revenues: a result line never
+// stands right under the revenues with the costs sum of 0 and every cost below it.
+TEST_F(Ledger, AStagedStatementClosesNoStageWithoutItsCosts)
+{
+    for (const QString &table : gk->rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                                         "AND name LIKE 'OBOLVSP%' ORDER BY name"))) {
+        SCOPED_TRACE(table.toStdString());
+        bool costs = false;
+        for (const QString &row : gk->rows(QStringLiteral("SELECT vsp, PO, IFNULL(TIP,'') FROM %1 "
+                                                          "WHERE IFNULL(TIP,'')<>'V' ORDER BY vsp").arg(table))) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            bool digit = false;
+            const int stage = f[2].toInt(&digit);
+            if (digit && stage > 1) {
+                EXPECT_TRUE(costs) << "kind " << f[0].toStdString() << " of stage " << stage
+                                   << " follows revenues alone";
+                break;
+            }
+            costs = costs || f[1] == QLatin1String("O");
+        }
+    }
+}
+
 TEST(CodeLists, CostCentresUsersAndCompany)
 {
     Db tol(file(QStringLiteral("TOLSIF.MDB")));

@@ -88,8 +88,9 @@ TEST(ReportFiles, AnOlderInstallationGetsWhatItLacksAndKeepsWhatItHas)
 }
 
 // Every "Izpisi" that lands inside the installation is filled, in the folder the program reads:
-// the folder of the program, one named from it, a drive path (mapped onto the program folder) and
-// a path relative to the firm's working folder.
+// the folder of the program, one named from it, a drive path and a path from the root (both
+// mapped onto the program folder), and paths relative to the firm's working folder, also when
+// the demo writer is started from another folder.
 TEST(ReportFiles, TheReportsFoldersTheFirmsNameAreTheOnesTheProgramReads)
 {
     testsupport::TempDir home;
@@ -98,10 +99,13 @@ TEST(ReportFiles, TheReportsFoldersTheFirmsNameAreTheOnesTheProgramReads)
                           "[FIRMA2]\r\nIzpisi=..\\PORO\\\r\n[FIRMA3]\r\nIzpisi=D:\\IZPISI\\\r\n"
                           "[FIRMA4]\r\nizpisi=REP\\\r\n[FIRMA5]\r\nIzpisi=RELATIVNO/\r\n"
                           "[FIRMA6]\r\nIzpisi=V_DELU/\r\ndelovni imenik=DELO\\\r\n"
-                          "[FIRMA7]\r\nIzpisi=/drugje/izpisi/\r\n");
+                          "[FIRMA7]\r\nIzpisi=/drugje/izpisi/\r\n[FIRMA8]\r\nIzpisi=.\\TOCKA\\\r\n"
+                          "[FIRMA9]\r\nIzpisi=RE\\\r\n[FIRMA10]\r\nIzpisi=\\KOREN\\\r\n");
     const QString root = QDir(home.path()).absolutePath();
+    ASSERT_NE(QDir::currentPath(), root);
     EXPECT_EQ(demo::reportFolders(home.path()),
-              QStringList({root, root + "/REP", root + "/PORO", root + "/IZPISI", root + "/RELATIVNO", root + "/DELO/V_DELU"}));
+              QStringList({root, root + "/REP", root + "/PORO", root + "/IZPISI", root + "/RELATIVNO", root + "/DELO/V_DELU",
+                           root + "/TOCKA", root + "/RE", root + "/KOREN"}));
     // The program's own reading of the same values, with the installation as its folder.
     testsupport::EnvGuard zevHome("ZEV_HOME", root);
     const QString cwd = QDir::currentPath();
@@ -110,10 +114,13 @@ TEST(ReportFiles, TheReportsFoldersTheFirmsNameAreTheOnesTheProgramReads)
     EXPECT_EQ(QDir::cleanPath(core::resolveFolder("..\\PORO\\")), root + "/PORO");
     EXPECT_EQ(QDir::cleanPath(core::resolveFolder("D:\\IZPISI\\")), root + "/IZPISI");
     EXPECT_EQ(QDir(core::resolveFolder("RELATIVNO/")).absolutePath(), root + "/RELATIVNO");
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder(".\\TOCKA\\")), root + "/TOCKA");
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder("RE\\")), root + "/RE");
+    EXPECT_EQ(QDir::cleanPath(core::resolveFolder("\\KOREN\\")), root + "/KOREN");
     QDir::setCurrent(cwd);
     for (const QString &folder : demo::reportFolders(home.path()))
         EXPECT_FALSE(demo::writeReportFiles(folder, true).isEmpty()) << folder.toStdString();
-    for (const char *folder : {"REP", "PORO", "IZPISI", "RELATIVNO", "DELO/V_DELU"})
+    for (const char *folder : {"REP", "PORO", "IZPISI", "RELATIVNO", "DELO/V_DELU", "TOCKA", "RE", "KOREN"})
         EXPECT_TRUE(QFileInfo::exists(home.file(QString::fromLatin1(folder) + "/POR_FK.INI"))) << folder;
 }
 

@@ -2,11 +2,17 @@
 // reads, connection strings that name the installation's own files.
 #include "demo_fixture.h"
 
+#include "lib/generator.h"
 #include "lib/settings.h"
+#include "platform/db/connection.h"
 #include "platform/text/codepage.h"
+#include "platform/vb/files.h"
+#include "support/testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -48,8 +54,10 @@ TEST(Settings, ZevIniHasEveryKeyAndPointsAtTheInstallation)
         const QString value = firm[QString::fromLatin1(key)];
         const auto m = source.match(value);
         ASSERT_TRUE(m.hasMatch()) << key;
-        EXPECT_TRUE(QFile::exists(m.captured(1))) << key << " " << m.captured(1).toStdString();
-        EXPECT_EQ(QDir(m.captured(1)).isAbsolute(), true);
+        // Named from the program folder, whichever folder that is.
+        const QString file = vb::mapWindowsPath(m.captured(1), demotest::installation());
+        EXPECT_TRUE(QFileInfo(file).isFile()) << key << " " << m.captured(1).toStdString();
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(demotest::installation()).absolutePath()) << key;
         EXPECT_EQ(value.startsWith(QLatin1String("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;")),
                   QString::fromLatin1(key).contains(QLatin1String("shape"), Qt::CaseInsensitive) || QString::fromLatin1(key) == QLatin1String("GKARH"))
             << key;
@@ -94,6 +102,47 @@ TEST(Settings, TheFirstRunSetupIsDoneAndNoUpgradeIsPending)
     EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKMDB/GK.MDB"))));
     EXPECT_TRUE(QFile::exists(demotest::file(QStringLiteral("GKUPG/TOLSIF.UPG"))));
     EXPECT_FALSE(QFile::exists(demotest::file(QStringLiteral("ZEV.upg"))));
+}
+
+// A copied or moved installation is whole in itself: no file of it names the folder it was
+// written in, and every database of its settings opens from the new folder.
+TEST(Settings, AMovedInstallationOpensItsOwnDatabases)
+{
+    testsupport::TempDir written, moved;
+    demo::Options o;
+    o.folder = written.file(QStringLiteral("ZEV"));
+    o.postings = 300;
+    o.year = 2025;
+    demo::generateInstallation(o);
+    const QString from = QDir(o.folder).absolutePath();
+    const QString to = moved.file(QStringLiteral("KOPIJA"));
+    ASSERT_TRUE(QDir().rename(from, to));
+
+    QDirIterator it(to, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(from.toUtf8()) || bytes.contains(text::encodeCp1250(from)))
+            << f.fileName().toStdString() << " names " << from.toStdString();
+    }
+
+    testsupport::EnvGuard home("ZEV_HOME", to);
+    QFile ini(to + QStringLiteral("/ZEV.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QRegularExpression connection(QStringLiteral("^[^=]+=(Provider=.*Data Source=.*)$"));
+    int opened = 0;
+    for (const QString &line : text::decodeCp1250(ini.readAll()).split(QStringLiteral("\r\n"))) {
+        const auto m = connection.match(line);
+        if (!m.hasMatch())
+            continue;
+        SCOPED_TRACE(line.toStdString());
+        auto cn = db::Connection::create();
+        EXPECT_NO_THROW(cn->Open(m.captured(1)));
+        EXPECT_TRUE(cn->databaseFile().startsWith(to + QLatin1Char('/'))) << cn->databaseFile().toStdString();
+        ++opened;
+    }
+    EXPECT_GT(opened, 0);
 }
 
 } // namespace

@@ -202,6 +202,8 @@ TEST(TasksLookup, OpensOnTheDemoFirmAndWritesTheChosenName)
     demo::Options o;
     o.folder = s.dir.path();
     o.postings = 300;
+    // In place of the fixture's own databases.
+    o.replace = true;
     demo::generateInstallation(o);
     shell::setModalRunner([](QDialog &d) {
         auto &login = static_cast<shell::frmLogin &>(d);

@@ -1,6 +1,7 @@
 // A fresh installation as the demo writer makes it, loaded from its ZEV.ini as the program loads
 // it, prints every report the program's print windows hand to the report printer: each report
 // name finds its definition in the installation, and the PDF printer writes at least one page.
+#include "core/export.h"
 #include "core/globals.h"
 #include "lib/generator.h"
 #include "pagecompare.h"
@@ -46,6 +47,7 @@ protected:
     {
         printwalk::loadFirm(installation(), [](const QString &path) {
             opened << path;
+            exported << path;
             return true;
         });
         prompter.allowUnusedAnswers();
@@ -296,10 +298,12 @@ protected:
     ui::PrompterGuard guard{prompter};
     static QStringList printed;
     static QStringList opened;
+    static QStringList exported; // every file the run handed to the desktop
 };
 
 QStringList InstallationPrints::printed;
 QStringList InstallationPrints::opened;
+QStringList InstallationPrints::exported;
 
 TEST_F(InstallationPrints, TheFolderOfTheReportsIsTheInstallation)
 {
@@ -355,6 +359,22 @@ TEST_F(InstallationPrints, EveryReportOfThePrintWindowsWasPrinted)
         GTEST_SKIP() << "only with the whole program";
     for (const QString &f : families)
         EXPECT_TRUE(printed.contains(f)) << f.toStdString();
+}
+
+// Runs last: the workbooks of the run went into the test program's own home, and the export
+// folder of whoever runs the tests got none of them.
+TEST_F(InstallationPrints, TheExportsStayInTheTestsOwnHome)
+{
+    if (::testing::GTEST_FLAG(filter) != "*")
+        GTEST_SKIP() << "only with the whole program";
+    ASSERT_FALSE(exported.isEmpty());
+    const QString documents = testsupport::userDocumentsFolder();
+    ASSERT_FALSE(documents.isEmpty());
+    const QString userExports = QDir(documents).filePath(QFileInfo(core::defaultExportFolder()).fileName());
+    for (const QString &path : exported) {
+        EXPECT_FALSE(QFileInfo(path).absoluteFilePath().startsWith(documents + QLatin1Char('/'))) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(userExports).filePath(QFileInfo(path).fileName()))) << path.toStdString();
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // and after (a good workbook, a damaged, a missing and an empty one).
 #include "editfixture.h"
 
+#include <QDir>
+
 #include "oboledit/planimport.h"
 #include "oboledit/sifplan.h"
 #include "platform/grid/datacontrol.h"
@@ -34,11 +36,12 @@ struct Plan : Editors {
     testsupport::TempDir home;
     testsupport::EnvGuard homeEnv{"ZEV_HOME", home.path()};
     QStringList opened;
+    bool openerWorks = true;
     void SetUp() override
     {
         office::setFileOpener([this](const QString &p) {
             opened << p;
-            return true;
+            return openerWorks;
         });
         // Three cost centres and four kinds.
         firm.sql("TOLSIF.MDB", "DELETE FROM NALOGI WHERE nalog IN ('12345','12346');");
@@ -139,13 +142,37 @@ TEST_F(Plan, ImportReplacesThePlanFromTheWorkbook)
                    {"Drugi", {{0, 0, Cell::Integer, 4100, {}}, {0, 2, Cell::Integer, 1100, {}}}},
                }));
     EXPECT_EQ(w->rs->RecordCount(), 2);
-    w->mnuuvoz->trigger();
-    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
-    // Sheet 2: A1 holds a kind, so row 1 is a data row and the cost centre is its own amount.
-    EXPECT_EQ(plan(), QStringList({"1100|4100|1100", "1100|4100|1234,5", "2001|4100|1234,5", "2001|7600|800"}));
-    EXPECT_EQ(w->rs->RecordCount(), 4);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().endsWith("plan.xls"));
+    // The import is confirmed, whether or not a spreadsheet program shows the workbook (never
+    // with the word of an export, for the file it read).
+    for (const bool desktopOpens : {true, false}) {
+        SCOPED_TRACE(desktopOpens ? "the workbook opened" : "no spreadsheet program");
+        openerWorks = desktopOpens;
+        opened.clear();
+        prompts.clear();
+        w->mnuuvoz->trigger();
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+        EXPECT_EQ(prompts.last().title, "Uvoz plana");
+        EXPECT_EQ(prompts.last().text,
+                  QString::fromUtf8("Letni plan je uvožen iz datoteke %1: 4 postavke. Prejšnji plan je zamenjan.")
+                      .arg(QDir::toNativeSeparators(home.file("plan.xls"))));
+        // Sheet 2: A1 holds a kind, so row 1 is a data row and the cost centre is its own amount.
+        EXPECT_EQ(plan(), QStringList({"1100|4100|1100", "1100|4100|1234,5", "2001|4100|1234,5", "2001|7600|800"}));
+        EXPECT_EQ(w->rs->RecordCount(), 4);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(opened.first().endsWith("plan.xls"));
+    }
+}
+
+TEST(PlanImport, TheConfirmationCountsItemsAsSlovenianDoes)
+{
+    const struct {
+        int rows;
+        const char *items;
+    } cases[] = {{1, "1 postavka"}, {2, "2 postavki"}, {3, "3 postavke"}, {4, "4 postavke"}, {5, "5 postavk"},
+                 {11, "11 postavk"}, {101, "101 postavka"}, {102, "102 postavki"}, {104, "104 postavke"}, {0, "0 postavk"}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(oboledit::planImportedMessage(QStringLiteral("/x/PLAN.XLS"), c.rows).contains(QString::fromUtf8(c.items)))
+            << c.rows;
 }
 
 TEST_F(Plan, ABadWorkbookLeavesThePlan)
@@ -228,7 +255,9 @@ TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
             EXPECT_TRUE(text.endsWith("Plan je ostal nespremenjen."));
             EXPECT_EQ(plan(), before);
         } else {
-            EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+            // The one word is the import's confirmation.
+            ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+            EXPECT_EQ(prompts.last().title, "Uvoz plana");
             QStringList expected{"1100|4100|250"};
             if (c.amount.number == 922337203685477.0)
                 expected << "2001|4100|922337203685477";
@@ -306,7 +335,9 @@ TEST_F(Plan, APlanReachingTheLastCellOfTheFormatIsImported)
                                                               {65535, 255, Cell::Number, 1234.5, {}},
                                                           }}}));
     w->mnuuvoz->trigger();
-    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(" / ").toStdString();
+    // The one word is the import's confirmation.
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().title, "Uvoz plana");
     EXPECT_EQ(plan(), QStringList({"1100|4100|250", "2001|7600|1234,5"}));
 }
 

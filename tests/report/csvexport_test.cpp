@@ -1,10 +1,13 @@
 #include "report/csvexport.h"
 #include "reportfixture.h"
 
+#include "core/export.h"
 #include "core/globals.h"
+#include "platform/office/opener.h"
 #include "platform/ui/scriptedprompter.h"
 #include "support/smalldisk.h"
 #include "support/testprompter.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,19 @@ P3D=%P3D%
 
 class CsvExportTest : public ReportTest {
 protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        office::setFileOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        office::setFileOpener({});
+        ReportTest::TearDown();
+    }
     void defineCsv(const QString &cp, const QString &p3d = QStringLiteral("RS1.znesek,0.00"))
     {
         QString t = QString::fromUtf8(kDefinition);
@@ -78,6 +94,7 @@ protected:
 
     report::ExportCaller caller;
     ui::ScriptedPrompter prompter;
+    QStringList opened;
 };
 
 QByteArray cp1250(const char *utf8)
@@ -236,20 +253,32 @@ TEST_F(CsvExportTest, ADiskThatTakesNothingMoreKeepsTheOldFileWhole)
     }
 }
 
-TEST_F(CsvExportTest, ButtonProposesTheTitleAndCancelWritesNothing)
+// The button's save dialog proposes the title in the export folder and, as every save dialog,
+// asks before a file is replaced; cancelled, it writes nothing. The file written is its owner's
+// alone and is opened for the user, as every export is.
+TEST_F(CsvExportTest, ButtonAsksBeforeReplacingAndOpensAPrivateFile)
 {
+    testsupport::TempDir exports;
+    core::setExportFolder(exports.path());
     defineCsv(QString());
     standardRows();
     prompter.cancelFile();
     EXPECT_TRUE(report::csvExportButton(st, caller, QStringLiteral("Seznam"), prompter).isEmpty());
     EXPECT_EQ(prompter.last().file.fileName, "Seznam.CSV");
-    EXPECT_FALSE(prompter.last().file.overwritePrompt);
+    EXPECT_EQ(prompter.last().file.initialDir, exports.path());
+    EXPECT_TRUE(prompter.last().file.overwritePrompt);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".csv"), Qt::CaseInsensitive).isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 
     const QString out = dir.file(QStringLiteral("Seznam.CSV"));
     prompter.answerFile(out);
     EXPECT_EQ(report::csvExportButton(st, caller, QStringLiteral("Seznam"), prompter), out);
     EXPECT_TRUE(QFile::exists(out));
+    // The owner's, the group's and the others' rights: the owner's alone.
+    const QFileDevice::Permissions rights(0x7077);
+    EXPECT_EQ(QFileInfo(out).permissions() & rights, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(opened, QStringList{out});
+    core::setExportFolder(QString());
 }
 
 } // namespace

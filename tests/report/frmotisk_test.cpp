@@ -331,6 +331,8 @@ TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)
     ASSERT_FALSE(prompter.calls().empty());
     EXPECT_EQ(prompter.calls()[0].file.fileName, QStringLiteral("Prodaja po računih.CSV"));
     EXPECT_EQ(w->lastExport, csv);
+    // Opened for the user as every export is.
+    EXPECT_EQ(opened, QStringList{csv});
     const QByteArray bytes = dir.read("prodaja.csv");
     EXPECT_TRUE(bytes.startsWith(text::encodeCp1250(QStringLiteral("Prodaja po računih\r\n")))) << bytes.left(80).toStdString();
     EXPECT_TRUE(bytes.contains(text::encodeCp1250(QStringLiteral("Račun;Artikel;Količina;Vrednost\r\n"))));
@@ -345,6 +347,7 @@ TEST_F(FrmOtiskTest, SpreadsheetAndCsvButtonsExportTheChosenDefinition)
 
     // The spreadsheet button: a workbook written and opened, the window closed.
     w->Show();
+    opened.clear();
     w->XGumb->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].startsWith(dir.file("izvoz")));

@@ -290,3 +290,21 @@ TEST_F(XlsxExportTest, SummedAmountTooLargeIsRefusedByItsCell)
         }
     }
 }
+
+// An export folder that cannot be used: one message, in the words of every export of the
+// program, names the folder and what stands in the way; no workbook anywhere.
+TEST_F(XlsxExportTest, AnUnusableExportFolderIsToldWithItsCause)
+{
+    defineSheet();
+    const QString file = out.write(QStringLiteral("izvoz"), "x");
+    core::setExportFolder(file);
+    prompter.answer(ui::vbOK);
+    const report::SpreadsheetResult r = report::XGumb_Click(st, caller, QStringLiteral("Seznam"), prompter);
+    EXPECT_TRUE(r.file.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_EQ(prompter.last().title, QStringLiteral("Izvoz"));
+    EXPECT_EQ(prompter.last().text, QStringLiteral("Izvoza ni mogoče zapisati v mapo %1: na tem mestu je datoteka, ne mapa.")
+                                        .arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("izvoz")});
+}

@@ -22,6 +22,8 @@ void makeDemo(Shell &s)
     demo::Options o;
     o.folder = s.dir.path();
     o.postings = 300;
+    // In place of the fixture's own databases.
+    o.replace = true;
     demo::generateInstallation(o);
 }
 

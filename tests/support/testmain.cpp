@@ -1,5 +1,7 @@
-// Test entry point: a QApplication on the offscreen platform with the program's window font,
-// then GoogleTest.
+// Test entry point: a home of its own for the test program, a QApplication on the offscreen
+// platform with the program's window font, then GoogleTest.
+#include "support/testsupport.h"
+
 #include "platform/fonts/facenames.h"
 
 #include <QApplication>
@@ -9,6 +11,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before anything reads the home: exports, form memory and settings land in a temporary
+    // folder, never in the documents of whoever runs the tests.
+    const testsupport::PrivateHome home;
     QApplication app(argc, argv);
     // The windows' font of the program, so that tests measure what a user sees.
     QApplication::setFont(fonts::windowFont());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -32,6 +33,34 @@ QByteArray TempDir::read(const QString &name) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+PrivateHome::PrivateHome() : dir_(QDir::tempPath() + QStringLiteral("/zevhome-XXXXXX"))
+{
+    // A test program started by another keeps the first one's word on the user's documents.
+    if (qEnvironmentVariableIsEmpty("ZEV_TEST_USER_DOCUMENTS"))
+        qputenv("ZEV_TEST_USER_DOCUMENTS",
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toLocal8Bit());
+    const QString home = dir_.path();
+    const struct {
+        const char *name;
+        const char *folder;
+    } folders[] = {{"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_DATA_HOME", "/.local/share"},
+                   {"XDG_CACHE_HOME", "/.cache"}, {"XDG_STATE_HOME", "/.local/state"}};
+    for (const auto &f : folders) {
+        const QString path = home + QString::fromLatin1(f.folder);
+        QDir().mkpath(path);
+        qputenv(f.name, path.toLocal8Bit());
+    }
+}
+
+PrivateHome::~PrivateHome() = default;
+
+QString userDocumentsFolder()
+{
+    // Without a home of its own the program's documents are the user's.
+    const QString kept = qEnvironmentVariable("ZEV_TEST_USER_DOCUMENTS");
+    return kept.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : kept;
 }
 
 EnvGuard::EnvGuard(const char *name, const QString &value)

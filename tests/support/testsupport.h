@@ -41,6 +41,24 @@ private:
     bool had_;
 };
 
+// A home of its own for a whole test program, made by the test entry point before anything reads
+// the home: HOME and the XDG folders point into a temporary folder (removed at the end), so that
+// exports, form memory and settings written under the home never reach the home of whoever runs
+// the tests. The documents folder of that real home is kept in ZEV_TEST_USER_DOCUMENTS.
+class PrivateHome {
+public:
+    PrivateHome();
+    ~PrivateHome();
+    PrivateHome(const PrivateHome &) = delete;
+    PrivateHome &operator=(const PrivateHome &) = delete;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The documents folder of the home the tests were started from (see PrivateHome).
+QString userDocumentsFolder();
+
 // Lays the fields out one below the other in `window`, shows it as the active window and puts
 // the focus in the first field.
 void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields);

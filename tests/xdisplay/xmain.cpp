@@ -1,7 +1,8 @@
-// Entry point of the tests on a real X display: a private Xvfb server with a window manager is
-// started, Qt runs on it through xcb (whatever platform the environment names), and both are
+// Entry point of the tests on a real X display: a home of its own for the run (as every test
+// program has), a private Xvfb server with a window manager is started, Qt runs on it through xcb (whatever platform the environment names), and both are
 // stopped when the tests end.
 #include "platform/fonts/facenames.h"
+#include "support/testsupport.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/xsession.h"
 
@@ -12,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // A home of its own before anything reads the home, the display's window manager included.
+    const testsupport::PrivateHome home;
     ::testing::InitGoogleTest(&argc, argv);
     xdisplay::XSession x;
     if (!x.start()) {

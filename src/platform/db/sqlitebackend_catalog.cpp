@@ -260,7 +260,8 @@ QString SqliteBackend::resolveLinkFile(const QString &stored) const
     QString s = stored.trimmed();
     if (s.isEmpty())
         return {};
-    const bool windowsAbsolute = (s.size() > 2 && s[1] == QLatin1Char(':')) || s.startsWith(QLatin1String("\\\\"));
+    // A drive, network or root path of Windows (C:\ZEV, \\server\share, \ZEV), mapped as every such path.
+    const bool windowsAbsolute = (s.size() > 2 && s[1] == QLatin1Char(':')) || s.startsWith(QLatin1Char('\\'));
     QString path;
     if (windowsAbsolute || s.startsWith(QLatin1Char('/'))) {
         path = windowsAbsolute ? vb::mapWindowsPath(s) : s;

@@ -1,10 +1,10 @@
 #include "platform/office/chartworkbook.h"
+#include "platform/office/placing.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -51,13 +51,9 @@ bool writeChartWorkbook(const QString &path, const ChartData &data, const QImage
             *error = why;
         return false;
     };
-    const QFileInfo info(path);
-    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        return fail(reserve.errorString(), {});
-    const QString temp = reserve.fileName();
-    reserve.close();
+    QString temp, why;
+    if (!reserveBeside(path, &temp, &why))
+        return fail(why, {});
     lxw_workbook *wb = workbook_new(QFile::encodeName(temp).constData());
     if (!wb)
         return fail(QStringLiteral("Delovnega zvezka ni mogoče pripraviti."), temp);
@@ -126,11 +122,12 @@ bool writeChartWorkbook(const QString &path, const ChartData &data, const QImage
         worksheet_insert_image_buffer_opt(ws, next + 1, chartCol, reinterpret_cast<const unsigned char *>(png.constData()),
                                           static_cast<size_t>(png.size()), &io);
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(e)), temp);
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)), temp);
+        return fail(workbookRefused(path, e), temp);
+    if (!putInPlace(temp, path, &why))
+        return fail(why, {});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/office/workbook.h"
 
+#include "platform/office/placing.h"
 #include "platform/office/zipentry.h"
 #include "platform/vb/format.h"
 
@@ -77,16 +78,20 @@ void Workbook::nameActiveSheet(const QString &name)
 
 bool Workbook::save(const QString &path, QString *error) const
 {
-    const QString temp = path + QStringLiteral(".tmp");
+    QString temp;
     auto fail = [&](const QString &why) {
-        QFile::remove(temp);
+        if (!temp.isEmpty())
+            QFile::remove(temp);
         if (error)
             *error = why;
         return false;
     };
+    QString why;
+    if (!reserveBeside(path, &temp, &why))
+        return fail(why);
     lxw_workbook *wb = workbook_new(QFile::encodeName(temp).constData());
     if (!wb)
-        return fail(QStringLiteral("Datoteke ni mogoče ustvariti."));
+        return fail(QStringLiteral("Delovnega zvezka ni mogoče pripraviti."));
     QHash<QString, lxw_format *> formats;
     auto formatOf = [&](const WorkbookCell &c) -> lxw_format * {
         if (c.numberFormat.isEmpty() && !c.bold)
@@ -150,13 +155,13 @@ bool Workbook::save(const QString &path, QString *error) const
         for (auto it = s.widths.cbegin(); it != s.widths.cend(); ++it)
             worksheet_set_column(ws, lxw_col_t(it.key() - 1), lxw_col_t(it.key() - 1), it.value(), nullptr);
     }
+    errno = 0;
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR)
-        return fail(QString::fromUtf8(lxw_strerror(e)));
+        return fail(workbookRefused(path, e));
     for (size_t i = 0; i < exact.size(); ++i) {
         if (exact[i].isEmpty())
             continue;
-        QString why;
         const auto &cells = exact[i];
         if (!rewriteZipEntry(temp, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
                              [&cells](const QByteArray &xml) { return withExactNumbers(xml, cells); }, &why))
@@ -164,8 +169,8 @@ bool Workbook::save(const QString &path, QString *error) const
     }
     // The workbook holds the firm's data: its owner's alone.
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!putInPlace(temp, path, &why))
+        return fail(why);
     return true;
 }
 

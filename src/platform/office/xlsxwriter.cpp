@@ -1,5 +1,6 @@
 #include "platform/office/xlsxwriter.h"
 
+#include "platform/office/placing.h"
 #include "platform/office/zipentry.h"
 #include "platform/vb/datetime.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -28,11 +28,6 @@ bool inSheet(int row, int col)
     return row >= 0 && row <= kMaxRow && col >= 0 && col <= kMaxCol;
 }
 
-QString errorText(lxw_error e)
-{
-    return QString::fromUtf8(lxw_strerror(e));
-}
-
 qint64 cellKey(int row, int col)
 {
     return exactCellKey(row, col);
@@ -42,16 +37,8 @@ qint64 cellKey(int row, int col)
 
 XlsxWriter::XlsxWriter(const QString &path, const QString &sheetName) : path_(path)
 {
-    // A unique name beside the destination, so that the rename at the end stays on one file system.
-    const QFileInfo info(path);
-    QTemporaryFile reserve(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) {
-        openError_ = reserve.errorString();
+    if (!reserveBeside(path, &tempPath_, &openError_))
         return;
-    }
-    tempPath_ = reserve.fileName();
-    reserve.close();
     workbook_ = workbook_new(QFile::encodeName(tempPath_).constData());
     if (!workbook_) {
         openError_ = QStringLiteral("Delovnega zvezka ni mogoče pripraviti.");
@@ -220,10 +207,11 @@ bool XlsxWriter::close(QString *error)
         const double width = std::min(255.0, chars * 1.1 + 1.5);
         worksheet_set_column(sheet_, static_cast<lxw_col_t>(col), static_cast<lxw_col_t>(col), width, nullptr);
     }
+    errno = 0;
     const lxw_error e = workbook_close(workbook_);
     workbook_ = nullptr;
     if (e != LXW_NO_ERROR)
-        return fail(errorText(e));
+        return fail(workbookRefused(path_, e));
     QString why;
     if (!exact_.isEmpty()
         && !rewriteZipEntry(tempPath_, QStringLiteral("xl/worksheets/sheet1.xml"),
@@ -231,9 +219,8 @@ bool XlsxWriter::close(QString *error)
         return fail(why);
     // The workbook holds the firm's data: its owner's alone.
     QFile::setPermissions(tempPath_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // rename() replaces an older file of the same name in one step.
-    if (std::rename(QFile::encodeName(tempPath_).constData(), QFile::encodeName(path_).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!putInPlace(tempPath_, path_, &why))
+        return fail(why);
     return true;
 }
 

@@ -106,9 +106,11 @@ QString mapWindowsPath(const QString &p)
     return mapWindowsPath(p, appPath());
 }
 
-QString mapWindowsPath(const QString &p, const QString &root)
+QString mapWindowsPath(const QString &p, const QString &root, const QString &current)
 {
     QString s = p.trimmed();
+    // "\ZEV\GK.MDB": from the root of the current drive, which is the program folder's here.
+    const bool fromRoot = s.startsWith(QLatin1Char('\\')) && !s.startsWith(QLatin1String("\\\\"));
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (s.isEmpty())
         return s;
@@ -119,9 +121,9 @@ QString mapWindowsPath(const QString &p, const QString &root)
         while (drive < s.size() && s.at(drive) == QLatin1Char('/'))
             ++drive;
     }
-    if (drive > 0 || s.startsWith(QLatin1String("//"))) {
+    if (drive > 0 || fromRoot || s.startsWith(QLatin1String("//"))) {
         QStringList parts;
-        if (drive > 0) {
+        if (drive > 0 || fromRoot) {
             parts = s.mid(drive).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         } else {
             // \\server\share\rest: the rest is looked for under the program folder
@@ -136,11 +138,11 @@ QString mapWindowsPath(const QString &p, const QString &root)
     if (!s.contains(QLatin1Char('/')))
         return s;
     if (!s.startsWith(QLatin1Char('/')))
-        s = QDir::current().absoluteFilePath(s);
+        s = (current.isEmpty() ? QDir::current() : QDir(current)).absoluteFilePath(s);
     return findFileNoCase(QDir::cleanPath(s));
 }
 
-QString resolveSettingsFolder(const QString &value, const QString &app)
+QString resolveSettingsFolder(const QString &value, const QString &app, const QString &current)
 {
     if (value.isEmpty())
         return value;
@@ -162,8 +164,9 @@ QString resolveSettingsFolder(const QString &value, const QString &app)
     }
     if (!v.contains(QLatin1Char('\\')))
         return v; // a bare name, or a path of this system
-    // A drive or network path of the settings file, mapped onto this system.
-    QString mapped = mapWindowsPath(v, app);
+    // A drive, root or network path of the settings file, mapped onto this system; a relative one
+    // taken from the current folder.
+    QString mapped = mapWindowsPath(v, app, current);
     if (v.endsWith(QLatin1Char('\\')) && !mapped.endsWith(QLatin1Char('/')))
         mapped += QLatin1Char('/');
     return mapped;

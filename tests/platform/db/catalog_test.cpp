@@ -8,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/datetime.h"
+#include "support/testsupport.h"
 #include "support/vberror.h"
 
 #include <QDir>
@@ -279,6 +280,18 @@ TEST(LinkedTables, AreReachedByTheFirstStatementThatMayReadThem)
     auto cn = fresh();
     EXPECT_TRUE(tableExists(cn, "partner"));
     EXPECT_TRUE(Catalog(cn).Table("KONTI").Linked);
+}
+
+// A link named from the root of a Windows drive ("\ZEV\TOLSIF.MDB") is found under the program
+// folder, as a link with a drive letter is.
+TEST(LinkedTables, ALinkFromTheRootOfTheDriveIsMappedOntoTheProgramFolder)
+{
+    dbtest::Fixture fx;
+    ledgerWithLinks(fx);
+    testsupport::EnvGuard home("ZEV_HOME", fx.dir.path());
+    dbtest::runSql(fx.path("GK.MDB"), "UPDATE _links SET source_file = '\\ZEV\\TOLSIF.MDB' WHERE name = 'KONTI';");
+    auto cn = fx.open("GK.MDB");
+    EXPECT_EQ(cn->ExecuteRecordset("SELECT NAZIV FROM KONTI WHERE KONTO = '1000'")->RecordCount(), 1);
 }
 
 TEST(LinkedTables, RelinkPointsALinkAtAnotherFile)

@@ -59,6 +59,11 @@ TEST(Files, WindowsPathsMapUnderTheProgramFolder)
     EXPECT_EQ(mapWindowsPath("D:\\DRUGO\\NOVA.TXT"), dir.file("NOVA.TXT"));
     EXPECT_EQ(mapWindowsPath("\\\\streznik\\deljeno\\ZEV\\GK.MDB"), dir.file("zev/gk.mdb"));
     EXPECT_EQ(mapWindowsPath("C:\\"), QDir::cleanPath(dir.path()));
+    // from the root of the drive, as from its letter; a path of this system stays as it is
+    EXPECT_EQ(mapWindowsPath("\\ZEV\\GK.MDB"), dir.file("zev/gk.mdb"));
+    EXPECT_EQ(mapWindowsPath("\\DRUGO\\NOVA.TXT"), dir.file("NOVA.TXT"));
+    EXPECT_EQ(mapWindowsPath("\\"), QDir::cleanPath(dir.path()));
+    EXPECT_EQ(mapWindowsPath(dir.file("zev/gk.mdb")), dir.file("zev/gk.mdb"));
     // bare file names are left to the caller
     EXPECT_EQ(mapWindowsPath("ZEV.ini"), "ZEV.ini");
 }
