@@ -1,5 +1,6 @@
 // Jet SQL rewritten for SQL Server by plain text substitutions on the upper-cased text.
-// Patterns are found as substrings and parentheses are counted; quotes are not parsed.
+// Patterns are found as substrings and parentheses are counted outside the text literals,
+// which the steps never change (they come out upper-cased, between single quotes).
 // Every loop moves on past an occurrence it leaves alone, so any text ends the rewrite.
 #include "core/sqlserver.h"
 
@@ -292,18 +293,148 @@ void removeJoined(QString &s, const QString &word)
         s.replace(word + QString(blanks, u' ') + QStringLiteral("AND"), QString());
 }
 
+// The literals of the text. While the steps run, each literal ('…' with '' inside, or "…" with
+// "" inside) stands as one character of the private use area, so that no step finds its
+// patterns, commas or quotes in a value: a name or code holding "TRUE", "IIF(", a comma or a
+// quote stays the value it was. At the end each literal is written back between single quotes.
+constexpr char16_t kFirstMark = 0xE000;
+constexpr char16_t kLastMark = 0xF8FF;
+
+bool isMark(QChar c)
+{
+    return c.unicode() >= kFirstMark && c.unicode() <= kLastMark;
+}
+
+QChar markOf(qsizetype i)
+{
+    return QChar(char16_t(kFirstMark + i));
+}
+
+// The text with its literals replaced by marks, their values in `values`; the text as it
+// stands when it already holds such characters outside its literals, or more literals than
+// marks. An unterminated literal stays as written.
+QString maskedLiterals(const QString &s, QStringList &values)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        const QChar c = s[i];
+        if (isMark(c) || (values.size() > kLastMark - kFirstMark && (c == u'\'' || c == u'"'))) {
+            values.clear();
+            return s;
+        }
+        if (c != u'\'' && c != u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        QString value;
+        qsizetype j = i + 1;
+        bool closed = false;
+        while (j < s.size()) {
+            if (s[j] == c) {
+                if (j + 1 < s.size() && s[j + 1] == c) {
+                    value += c;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            value += s[j++];
+        }
+        if (!closed) {
+            out += s.mid(i);
+            break;
+        }
+        out += markOf(values.size());
+        values << value;
+        i = j + 1;
+    }
+    return out;
+}
+
+// The literals written back: between single quotes, a quote inside doubled, and a NUL
+// character, which SQL Server does not read inside a literal, joined in as CHAR(0).
+QString unmaskedLiterals(const QString &s, const QStringList &values)
+{
+    if (values.isEmpty())
+        return s;
+    QString out;
+    out.reserve(s.size() + 16 * values.size());
+    for (const QChar c : s) {
+        const qsizetype i = c.unicode() - kFirstMark;
+        if (!isMark(c) || i >= values.size()) {
+            out += c;
+            continue;
+        }
+        QString v = values[i];
+        v.replace(u'\'', QStringLiteral("''"));
+        v.replace(QChar(0), QStringLiteral("'+CHAR(0)+'"));
+        out += u'\'' + v + u'\'';
+    }
+    return out;
+}
+
+// The value of the literal that follows `at` directly, when there is one.
+std::optional<QString> literalAt(const QString &s, qsizetype at, const QStringList &values)
+{
+    if (at >= s.size() || !isMark(s[at]) || s[at].unicode() - kFirstMark >= values.size())
+        return std::nullopt;
+    return values[s[at].unicode() - kFirstMark];
+}
+
+// Step 1 on the masked text: DATEVALUE(<literal>…) becomes the literal '<yyyymmdd>'.
+void maskedQuotedDates(QString &s, QStringList &values)
+{
+    static const QString key = QStringLiteral("DATEVALUE(");
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = s.indexOf(key, from);
+        if (p < 0)
+            return;
+        const std::optional<QString> text = literalAt(s, p + key.size(), values);
+        const qsizetype paren = text ? s.indexOf(u')', p + key.size() + 1) : -1;
+        if (paren < 0) {
+            from = p + 1;
+            continue;
+        }
+        const vb::Date d = vb::CDate(vb::Variant(*text));
+        values << QStringLiteral("%1%2%3")
+                      .arg(vb::Year(d), 4, 10, QLatin1Char('0'))
+                      .arg(vb::Month(d), 2, 10, QLatin1Char('0'))
+                      .arg(vb::Day(d), 2, 10, QLatin1Char('0'));
+        if (values.size() > kLastMark - kFirstMark + 1)
+            vb::raise(vb::err::Overflow, QStringLiteral("TranslateSqlForServer"));
+        s.replace(p, paren - p + 1, markOf(values.size() - 1));
+        from = p;
+    }
+}
+
+// Step 8's DATEDIFF('D' on the masked text.
+void maskedDayDifference(QString &s, const QStringList &values)
+{
+    static const QString key = QStringLiteral("DATEDIFF(");
+    for (qsizetype p = s.indexOf(key); p >= 0; p = s.indexOf(key, p + 1)) {
+        if (literalAt(s, p + key.size(), values) == QStringLiteral("D"))
+            s.replace(p + key.size(), 1, QStringLiteral("D"));
+    }
+}
+
 } // namespace
 
-void TranslateSqlForServer(QString &sql)
-{
-    checkLength(sql);
-    QString &s = sql;
+namespace {
 
-    // 0. Trimmed and upper-cased, string literals included.
-    s = vb::UCase(vb::Trim(s));
+// Steps 1 to 12 on the upper-cased text, whose literals stand masked when `literals` holds any.
+void rewriteSteps(QString &s, QStringList &literals)
+{
+    const bool masked = !literals.isEmpty();
 
     // 1, 2. Dates.
-    quotedDates(s);
+    if (masked)
+        maskedQuotedDates(s, literals);
+    else
+        quotedDates(s);
     otherDates(s);
 
     // 3. IIF becomes CASE (kept inside CALC, in lower case).
@@ -317,7 +448,7 @@ void TranslateSqlForServer(QString &sql)
     // 6. Select-list aliases.
     selectListAliases(s);
 
-    // 7. Double quotes.
+    // 7. Double quotes (of a literal left unterminated; the others are masked).
     s.replace(u'"', u'\'');
 
     // 8. Functions.
@@ -325,6 +456,7 @@ void TranslateSqlForServer(QString &sql)
     s.replace(QStringLiteral(" DATE("), QStringLiteral(" GETDATE("));
     s.replace(QStringLiteral(",DATE("), QStringLiteral(",GETDATE("));
     s.replace(QStringLiteral("DATEDIFF('D'"), QStringLiteral("DATEDIFF(D"));
+    maskedDayDifference(s, literals);
     checkLength(s);
 
     // 9. TRUE.
@@ -350,6 +482,29 @@ void TranslateSqlForServer(QString &sql)
                   QStringLiteral("FROM ") + DatabaseQualifier(settings().gkConnStr) + u'.');
         checkLength(s);
     }
+}
+
+} // namespace
+
+void TranslateSqlForServer(QString &sql)
+{
+    checkLength(sql);
+    QString &s = sql;
+
+    // 0. Trimmed and upper-cased, string literals included.
+    s = vb::UCase(vb::Trim(s));
+
+    // The literals are kept out of the steps; a step that fails leaves them as they were.
+    QStringList literals;
+    s = maskedLiterals(s, literals);
+    try {
+        rewriteSteps(s, literals);
+    } catch (const vb::Error &) {
+        s = unmaskedLiterals(s, literals);
+        throw;
+    }
+    s = unmaskedLiterals(s, literals);
+    checkLength(s);
 }
 
 namespace {

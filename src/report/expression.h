@@ -58,8 +58,10 @@ private:
 };
 
 // Replaces #STRAN#, #DATUM#, #URA#, #KRAJ#, #P<i>#, #VAR(<i>)# and #RS…# in place. With
-// `sqlText` the text is SQL: a quote inside an inserted text is doubled and a fractional
-// number is written with "." as the decimal point.
+// `sqlText` the text is SQL and a value of the data (parameter, variable, field, the company's
+// town) stays a value: inside a literal of the text its quotes are doubled, elsewhere it goes
+// in as a literal of its own (a text in quotes, Null for an empty value, a fractional number
+// with "." as the decimal point); each placeholder is replaced once, from left to right.
 void pretvori(EngineState &st, QString &s, bool sqlText = false);
 
 // The text a value gives when joined to a text (VB "&"): Empty and Null give "".
