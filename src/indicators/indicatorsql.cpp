@@ -1,6 +1,7 @@
 #include "indicators/indicatorsql.h"
 
 #include "codelists/codelistwindow.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
@@ -21,7 +22,7 @@ QString shortDate(vb::Date d)
 
 QString strmPiece(const QString &strm)
 {
-    return aboveBlank(strm) ? QStringLiteral(" and (strm like '") + q(strm) + QStringLiteral("%' )") : QString();
+    return aboveBlank(strm) ? QStringLiteral(" and (strm like '") + db::likeText(strm) + QStringLiteral("%' )") : QString();
 }
 
 QString computePiece(const QString &stran)
@@ -73,7 +74,7 @@ QString gkSumQuery(const QString &konto, const QString &strm, const QString &str
         else
             s += QStringLiteral(" from promet where dur=datevalue('") + q(od) + QStringLiteral("') ");
     }
-    s += QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%') ");
+    s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += strmPiece(strm);
     s += QLatin1String(kJournals);
     s += QStringLiteral(" and status<>'S' ");
@@ -99,7 +100,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
             : QStringLiteral("SHAPE {SELECT konto,strm,valuta, sitdebet, sitkredit,  iif(sitKREDIT>0 and valuta>datevalue('");
         s += d + QStringLiteral("'),0,SITDEBET-SITKREDIT) AS ZAPADLO ");
         s += QStringLiteral(" from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
-        s += QStringLiteral(" konto like '") + q(konto) + QStringLiteral("%' ");
+        s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
         s += strmPiece(strm);
         s += QStringLiteral(" } as rs COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
         return s;
@@ -107,7 +108,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
     const QString e = shortDate(vb::Date{datumdo.serial - n});
     QString s = QStringLiteral("SHAPE{ SELECT sum(sitdebet-sitkredit) as zapadlo ");
     s += QStringLiteral("  from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
-    s += QStringLiteral(" konto like '") + q(konto) + QStringLiteral("%' ");
+    s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
     s += strmPiece(strm);
     s += QStringLiteral("GROUP BY konto,stevdok having max(valuta) < datevalue('") + e + QStringLiteral("') } as rs");
     s += QStringLiteral("  COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
@@ -135,8 +136,8 @@ QString graphMonthQuery(int which, bool resultMode, const QString &konto, const 
         s += which == 1 ? QStringLiteral(" and ( konto like '4%' OR KONTO LIKE '7%' )")
                         : QStringLiteral(" and ( konto like '4%' OR KONTO LIKE '7%' ) ");
     else
-        s += which == 1 ? QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%' )")
-                        : QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%') ");
+        s += which == 1 ? QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )")
+                        : QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += QLatin1String(kJournals);
     s += strmPiece(strm);
     s += computePiece(stran);
@@ -148,7 +149,7 @@ QString graphOpeningQuery(const QString &konto, const QString &strm, const QStri
 {
     QString s = QStringLiteral("SHAPE {select konto, strm, sitdebet-sitkredit as saldo  ");
     s += QStringLiteral(" from promet where dur<datevalue('") + q(before) + QStringLiteral("')  ");
-    s += QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%' )");
+    s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )");
     s += QLatin1String(kJournals);
     s += strmPiece(strm);
     s += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.saldo) as vsota ");

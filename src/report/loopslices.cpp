@@ -464,7 +464,7 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     auto &slot = st.recordsets[size_t(i)];
     const bool held = s.recordset && slot == s.recordset && slot->State() == db::adStateOpen
                       && slot->Source() == s.source && s.allSql == all && s.connection == cn
-                      && !s.served.contains(filter);
+                      && !s.served.contains(filter.toUpper());
     if (!held) {
         s.recordset.reset();
         s.served.clear();
@@ -503,7 +503,7 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     }
     try {
         slot->setFilter(filter);
-        s.served.insert(filter);
+        s.served.insert(filter.toUpper()); // values that differ in case aside take the same rows
     } catch (const vb::Error &) {
         s.sliced = false;
         s.recordset.reset();

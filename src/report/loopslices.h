@@ -70,7 +70,7 @@ private:
         QString connection;
         QString source;           // what the recordset was opened on
         std::shared_ptr<db::Recordset> recordset;
-        QSet<QString> served;     // the documents' filters given out from this reading
+        QSet<QString> served;     // the documents' filters given out from this reading, upper-cased
         std::unique_ptr<db::BackgroundRead> early; // the reading started before recordset 0
         std::shared_ptr<std::shared_ptr<db::Recordset>> earlyResult;
         QString earlySql;

@@ -156,11 +156,12 @@ TEST_F(List, TypeAheadFindsFromTheFirstRowWithinOneSecond)
     now += 0.1;
     list->typeAhead('D');
     EXPECT_EQ(current(), "2");
-    // A quote leaves the cursor where it was and does not restart the time.
+    // A quote is a character of the name like any other: no name begins with "D'", the cursor
+    // stays where it was.
     now += 0.1;
     list->typeAhead('\'');
     EXPECT_EQ(current(), "2");
-    now += 0.95; // 1.05 s after the last search that ran
+    now += 1.05;
     list->typeAhead('M');
     EXPECT_EQ(current(), "10001");
 }
