@@ -4,6 +4,8 @@
 
 #include "communication/dopisi.h"
 #include "communication/letters.h"
+#include "platform/db/sqlliteral.h"
+#include "support/hostilevalues.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -188,6 +190,38 @@ TEST_F(Letters, PrintAllStopsAtAFailingLetter)
     EXPECT_EQ(printers.documents, 0);
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P08");
     EXPECT_LE(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+}
+
+// A partner's code goes into the letter's query as a value, whatever it holds: each letter is
+// addressed to its own partner, and none fails.
+TEST_F(Letters, EveryPartnerWhateverItsCodeGetsItsOwnLetter)
+{
+    const QStringList &codes = testsupport::hostileTexts();
+    // Written as the program writes them (its collation orders the codes' index).
+    for (int k = 0; k < codes.size(); ++k)
+        core::connections().cnPart->Execute(QStringLiteral("INSERT INTO PARTNER (Idepa, naziv) VALUES (%1, 'Tuji partner %2')")
+                                                .arg(db::sqlQuoted(codes[k]))
+                                                .arg(k, 2, 10, QChar('0')));
+    list = partnertest::openList();
+    print::setCurrentPrinter(print::pdfPrinterName());
+    auto *w = open();
+    prompts.allowUnusedAnswers();
+    for (int k = 0; k < codes.size(); ++k) {
+        SCOPED_TRACE(testsupport::shown(codes[k]));
+        for (list->rs->MoveFirst(); !list->rs->EOF(); list->rs->MoveNext())
+            if (list->rs->Fields("Idepa").Value().toString() == codes[k])
+                break;
+        ASSERT_FALSE(list->rs->EOF());
+        const QString file = reports.file(QStringLiteral("dopis%1.pdf").arg(k));
+        prompts.answerFile(file);
+        w->Image2_Click();
+        const QString text = commtest::pdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("Tuji partner %1").arg(k, 2, 10, QChar('0')))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Tuji partner")), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Partner 01"))) << text.toStdString();
+        for (const auto &c : prompts.calls())
+            EXPECT_NE(c.kind, ui::ScriptedPrompter::Kind::MsgBox) << c.text.toStdString();
+    }
 }
 
 TEST_F(Letters, PreviewLeavesThePreviewOpen)

@@ -5,6 +5,8 @@
 #include "reportfixture.h"
 #include "salesfixture.h"
 
+#include "support/hostilevalues.h"
+
 #include "platform/ui/scriptedprompter.h"
 
 #include <functional>
@@ -210,12 +212,11 @@ protected:
     };
     static std::vector<Partner> partners()
     {
-        return {{QStringLiteral("P1")},        {QStringLiteral("P1 ")},     {QStringLiteral("abc")},
-                {QStringLiteral("ABC"), false}, {QString()},                 {QStringLiteral("&IDEPA")},
-                {QStringLiteral("O'Brien")},   {QStringLiteral("50%")},     {QStringLiteral("4_1"), false},
-                {QStringLiteral("[A]")},       {QStringLiteral("A]")},      {QStringLiteral("x;y")},
-                {QStringLiteral("a") + QChar(0) + QStringLiteral("b")},     {QStringLiteral("#P2#")},
-                {QString(300, QLatin1Char('W'))}};
+        std::vector<Partner> list{{QStringLiteral("P1")}, {QStringLiteral("P1 ")}, {QStringLiteral("abc")},
+                                  {QStringLiteral("ABC"), false}, {QString()}};
+        for (const QString &code : testsupport::hostileTexts())
+            list.push_back({code, list.size() % 2 == 0});
+        return list;
     }
     static QString literal(const QString &code)
     {
@@ -230,10 +231,13 @@ protected:
         db::registerDataShaping();
         // Beside each partner's own invoices (k*10+1, k*10+2), rows a loose reading would take:
         // codes the partner's code matches as a pattern or as a column name.
-        QString sql = QStringLiteral("CREATE TABLE partner (idepa VARCHAR(400) COLLATE NOCASE, naziv VARCHAR(20) COLLATE NOCASE, "
+        QString sql = QStringLiteral("CREATE TABLE decoys (k VARCHAR(400));");
+        for (const QString &d : testsupport::hostileDecoys())
+            sql += QStringLiteral("INSERT INTO decoys VALUES (%1);").arg(literal(d));
+        sql += QStringLiteral("CREATE TABLE partner (idepa VARCHAR(400) COLLATE NOCASE, naziv VARCHAR(20) COLLATE NOCASE, "
                                      "aktiven INTEGER);"
                                      "CREATE TABLE promet (st INTEGER, idepa VARCHAR(400) COLLATE NOCASE, znesek DOUBLE);"
-                                     "INSERT INTO promet VALUES (901, 'IDEPA', 1), (902, '50X', 1), (903, '4X1', 1), (904, 'A', 1);");
+                                     "INSERT INTO promet SELECT 900 + rowid, k, 1 FROM decoys;");
         const auto list = partners();
         for (size_t k = 0; k < list.size(); ++k) {
             const QString code = literal(list[k].code);

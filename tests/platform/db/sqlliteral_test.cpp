@@ -2,36 +2,27 @@
 // rows that hold it (or begin with it, for a LIKE prefix), whatever characters it has.
 #include "platform/db/sqlliteral.h"
 #include "fixture.h"
+#include "support/hostilevalues.h"
 
 #include <QSet>
 
 namespace {
 
-// Codes as a partner or cost-centre code may hold them, and codes that a wildcard or a broken
-// quote in one of them would find as well.
 QStringList hostileValues()
 {
-    return {QStringLiteral("&IDEPA"),  QStringLiteral("O'Brien"), QStringLiteral("50%"),
-            QStringLiteral("4_1"),     QStringLiteral("[A]"),     QStringLiteral("A]"),
-            QStringLiteral("x;DROP"),  QStringLiteral("a*b"),     QStringLiteral("a?b"),
-            QStringLiteral("#1"),      QStringLiteral("x\"y"),    QStringLiteral("TRUE"),
-            QStringLiteral("#P1#"),    QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-            QString(300, QLatin1Char('W'))};
+    return testsupport::hostileTexts();
 }
 
 QStringList decoys()
 {
-    return {QStringLiteral("&IDEPAX"), QStringLiteral("IDEPA"), QStringLiteral("O"), QStringLiteral("50"),
-            QStringLiteral("50X"),     QStringLiteral("4X1"),   QStringLiteral("41"), QStringLiteral("A"),
-            QStringLiteral("[A"),      QStringLiteral("AXB"),   QStringLiteral("aXb"), QStringLiteral("71"),
-            QStringLiteral("x"),       QStringLiteral("a"),     QStringLiteral("ab"), QString(299, QLatin1Char('W'))};
+    return testsupport::hostileDecoys();
 }
 
 class SqlLiteralTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QString sql = QStringLiteral("CREATE TABLE t (k VARCHAR(400) COLLATE NOCASE);");
+        QString sql = QStringLiteral("CREATE TABLE t (k VARCHAR(400) COLLATE NOCASE); CREATE INDEX t_k ON t (k);");
         for (const QString &v : hostileValues() + decoys()) {
             QString literal = QStringLiteral("'") + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + '\'';
             literal.replace(QChar(0), QStringLiteral("'||char(0)||'"));
@@ -70,7 +61,7 @@ protected:
 TEST_F(SqlLiteralTest, AValueFindsItsOwnRowsInQueriesFiltersAndSearches)
 {
     for (const QString &v : hostileValues()) {
-        SCOPED_TRACE(QString(v).replace(QChar(0), QStringLiteral("<NUL>")).left(40).toStdString());
+        SCOPED_TRACE(testsupport::shown(v));
         const QString equal = QStringLiteral("k = ") + db::sqlQuoted(v);
         const QString like = QStringLiteral("k LIKE '") + db::likeText(v) + QStringLiteral("%'");
         const QString likeStar = QStringLiteral("k LIKE '") + db::likeText(v) + QStringLiteral("*'");
