@@ -212,7 +212,7 @@ protected:
     };
     static std::vector<Partner> partners()
     {
-        std::vector<Partner> list{{QStringLiteral("P1")}, {QStringLiteral("P1 ")}, {QStringLiteral("abc")},
+        std::vector<Partner> list{{QStringLiteral("P1")}, {QStringLiteral("P1 "), false}, {QStringLiteral("abc")},
                                   {QStringLiteral("ABC"), false}, {QString()}};
         for (const QString &code : testsupport::hostileTexts())
             list.push_back({code, list.size() % 2 == 0});
