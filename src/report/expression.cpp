@@ -599,22 +599,7 @@ QString sqlInserted(const vb::Variant &value, const QString &sql, qsizetype pos)
             t = sqlValueText(value);
         return t.replace(quote, QString(2, quote));
     }
-    switch (value.type()) {
-    case vb::VarType::Empty:
-    case vb::VarType::Null:
-        return QStringLiteral("Null");
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-    case vb::VarType::Double:
-    case vb::VarType::Currency:
-        return sqlValueText(value);
-    case vb::VarType::Date:
-        return QStringLiteral("DATEVALUE('%1')").arg(vb::CStr(value));
-    case vb::VarType::Boolean:
-        return value.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return db::sqlQuoted(valueText(value));
-    }
+    return sqlLiteral(value);
 }
 
 // pretvori on an SQL text: one pass from left to right, each placeholder replaced once (a
@@ -753,6 +738,26 @@ QString sqlValueText(const vb::Variant &v)
     }
     default:
         return valueText(v);
+    }
+}
+
+QString sqlLiteral(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        return QStringLiteral("Null");
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+        return sqlValueText(v);
+    case vb::VarType::Date:
+        return QStringLiteral("DATEVALUE('%1')").arg(vb::CStr(v));
+    case vb::VarType::Boolean:
+        return v.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return db::sqlQuoted(valueText(v));
     }
 }
 

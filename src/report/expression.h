@@ -70,6 +70,10 @@ QString valueText(const vb::Variant &v);
 // doubled (the quotes around them are the caller's).
 QString sqlValueText(const vb::Variant &v);
 
+// A value as a literal of SQL: Null for an empty value, a number as sqlValueText writes it, a
+// date "DATEVALUE('d.m.yyyy')", a Boolean True or False, any other value its text in quotes.
+QString sqlLiteral(const vb::Variant &v);
+
 // True when the value is a number, or a text the expressions read as one (the regional
 // forms and a plain decimal with "." such as "12.5").
 bool isNumericValue(const vb::Variant &v);

@@ -55,6 +55,24 @@ QString filterFor(const QString &column, const vb::Variant &param)
     }
 }
 
+// The text of [begin, end) of `sql` at its own depth of parentheses: what stands within nested
+// parentheses (and they themselves) blanked out, every character at its place.
+QString levelText(const QString &sql, qsizetype begin, qsizetype end)
+{
+    QString out;
+    out.reserve(end - begin);
+    int depth = 0;
+    for (qsizetype k = begin; k < end; ++k) {
+        const QChar c = sql[k];
+        if (c == QLatin1Char('('))
+            ++depth;
+        out += depth == 0 ? c : QLatin1Char(' ');
+        if (c == QLatin1Char(')'))
+            --depth;
+    }
+    return out;
+}
+
 // Whether the comparison at [from, to) of `sql` is one of the conditions that all hold ("WHERE"
 // or "AND" before it, no "OR" or "NOT" beside it at its depth of parentheses, in a WHERE or HAVING
 // clause): only then does leaving it true and keeping the rows of the value give the same rows.
@@ -82,20 +100,7 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
             break;
     }
     // Its words outside nested parentheses: the clause it stands in, and no OR or NOT in that clause.
-    auto flat = [&](qsizetype a, qsizetype b) {
-        QString out;
-        int depth = 0;
-        for (qsizetype k = a; k < b; ++k) {
-            const QChar c = sql[k];
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (depth == 0)
-                out += c;
-        }
-        return out.toUpper();
-    };
+    auto flat = [&](qsizetype a, qsizetype b) { return levelText(sql, a, b).toUpper(); };
     static const QRegularExpression word(QStringLiteral("[A-Z_]+"));
     QStringList before, after;
     for (auto it = word.globalMatch(flat(begin, from)); it.hasNext();)
@@ -110,13 +115,13 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
     if (words.contains(QLatin1String("TOP")))
         return false;
     static const QRegularExpression aggregate(QStringLiteral("\\b(SUM|COUNT|MIN|MAX|AVG|FIRST|LAST|STDEV|VAR)\\b"));
-    const QString levelText = flat(begin, end);
-    if (nested || levelText.contains(aggregate)) {
+    const QString level = flat(begin, end);
+    if (nested || level.contains(aggregate)) {
         static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"));
-        const QRegularExpressionMatch g = groupBy.match(levelText);
+        const QRegularExpressionMatch g = groupBy.match(level);
         if (!g.hasMatch())
             return false;
-        QString groups = levelText.mid(g.capturedEnd());
+        QString groups = level.mid(g.capturedEnd());
         static const QRegularExpression groupEnd(QStringLiteral("\\b(HAVING|ORDER|UNION)\\b"));
         if (const qsizetype e = groups.indexOf(groupEnd); e > 0)
             groups = groups.left(e);
@@ -185,17 +190,7 @@ bool resultQuery(const QString &sql, qsizetype &begin, qsizetype &end, QStringLi
 // empty when it is not one plain SELECT (a UNION, no FROM).
 QStringList selectItems(const QString &sql, qsizetype begin, qsizetype end)
 {
-    QString flat; // the level's own text, nested parentheses blanked out
-    int depth = 0;
-    for (qsizetype k = begin; k < end; ++k) {
-        const QChar c = sql[k];
-        if (c == QLatin1Char('('))
-            ++depth;
-        const bool own = depth == 0;
-        if (c == QLatin1Char(')'))
-            --depth;
-        flat += own ? c : QLatin1Char(' ');
-    }
+    const QString flat = levelText(sql, begin, end);
     static const QRegularExpression union_(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+(DISTINCT\\s+)?"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression from(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -228,16 +223,7 @@ QString referenceKey(QString text)
 // and its alias); empty when the clause joins more than one table.
 QStringList soleTable(const QString &sql, qsizetype begin, qsizetype end)
 {
-    QString flat;
-    int depth = 0;
-    for (qsizetype k = begin; k < end; ++k) {
-        const QChar c = sql[k];
-        if (c == QLatin1Char('('))
-            ++depth;
-        flat += depth == 0 ? c : QLatin1Char(' ');
-        if (c == QLatin1Char(')'))
-            --depth;
-    }
+    const QString flat = levelText(sql, begin, end);
     static const QRegularExpression from(
         QStringLiteral("\\bFROM\\s+(.*?)\\s*(\\bWHERE\\b|\\bGROUP\\b|\\bHAVING\\b|\\bORDER\\b|$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -271,18 +257,12 @@ bool resultColumnIsCompared(const QString &sql, const QString &name, const QStri
         return false;
     if (!byColumns.isEmpty() && !byColumns.contains(name, Qt::CaseInsensitive))
         return false;
+    const QString level = levelText(sql, begin, end);
     bool atLevel = false;
     for (const qsizetype at : comparisons) {
         if (at < begin || at >= end)
             return false;
-        int depth = 0;
-        for (qsizetype k = begin; k < at; ++k) {
-            if (sql[k] == QLatin1Char('('))
-                ++depth;
-            else if (sql[k] == QLatin1Char(')'))
-                --depth;
-        }
-        atLevel = atLevel || depth == 0;
+        atLevel = atLevel || level.at(at - begin) != QLatin1Char(' '); // not within nested parentheses
     }
     if (!atLevel)
         return false;

@@ -42,9 +42,9 @@ std::optional<QString> replacement(const vb::Variant &param, const QString &sql,
     case vb::VarType::Long:
     case vb::VarType::Double:
     case vb::VarType::Currency:
-        return sqlValueText(v);
+        return sqlLiteral(v);
     case vb::VarType::Date:
-        return QStringLiteral("DATEVALUE('%1') ").arg(vb::CStr(v));
+        return sqlLiteral(v) + QLatin1Char(' ');
     default: {
         const QString text = vb::CStr(v);
         if (!query && sql.startsWith(QLatin1Char('#')))

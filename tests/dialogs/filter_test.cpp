@@ -6,7 +6,6 @@
 #include "dialogs/targets.h"
 #include "platform/db/ado.h"
 #include "platform/db/fixture.h"
-#include "platform/db/sqlliteral.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "support/hostilevalues.h"
@@ -438,9 +437,7 @@ namespace {
 TEST_F(Filter, TypedValuesFindTheirOwnRows)
 {
     ui::TestPrompter prompts;
-    int n = 100;
-    for (const QString &v : testsupport::hostileTexts() + testsupport::hostileDecoys())
-        cn->Execute(QStringLiteral("INSERT INTO PARTNER (SIFRA, NAZIV) VALUES ('%1', %2)").arg(n++).arg(db::sqlQuoted(v)));
+    testsupport::insertKeyed(*cn, QStringLiteral("PARTNER (SIFRA, NAZIV)"), testsupport::hostileTexts() + testsupport::hostileDecoys());
     nav->setRecordset(dbtest::openQuery(cn, "SELECT * FROM PARTNER"));
     // The names the list shows.
     const auto names = [&] {

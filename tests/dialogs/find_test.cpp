@@ -5,7 +5,6 @@
 #include "dialogs/targets.h"
 #include "platform/db/ado.h"
 #include "platform/db/fixture.h"
-#include "platform/db/sqlliteral.h"
 #include "platform/grid/datagrid.h"
 #include "support/hostilevalues.h"
 #include "support/testprompter.h"
@@ -226,9 +225,7 @@ namespace {
 TEST_F(Find, ATypedTextLandsOnARowBeginningWithIt)
 {
     ui::TestPrompter prompts;
-    int n = 100;
-    for (const QString &v : testsupport::hostileDecoys() + testsupport::hostileTexts())
-        cn->Execute(QStringLiteral("INSERT INTO PARTNER (SIFRA, NAZIV) VALUES ('%1', %2)").arg(n++).arg(db::sqlQuoted(v)));
+    testsupport::insertKeyed(*cn, QStringLiteral("PARTNER (SIFRA, NAZIV)"), testsupport::hostileDecoys() + testsupport::hostileTexts());
     rs = dbtest::openQuery(cn, "SELECT * FROM PARTNER ORDER BY SIFRA");
     grid->setRecordset(rs);
     auto &f = najdi(1);

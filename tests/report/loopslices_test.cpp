@@ -12,9 +12,25 @@
 #include <functional>
 
 using reporttest::Drawn;
+using reporttest::FakeSurface;
 using reporttest::ReportTest;
 
 namespace {
+
+// The numbers printed, per document (each on a sheet of its own).
+std::vector<QList<int>> printedDocuments(const FakeSurface &surface)
+{
+    std::vector<QList<int>> documents(1);
+    for (const Drawn &d : surface.drawn) {
+        if (d.kind == Drawn::NewPage)
+            documents.emplace_back();
+        bool number = false;
+        const int n = d.text.trimmed().toInt(&number);
+        if (d.kind == Drawn::Text && number)
+            documents.back() << n;
+    }
+    return documents;
+}
 
 class LoopSlicesTest : public ReportTest {
 protected:
@@ -59,16 +75,7 @@ protected:
         report::DocumentRun r(st);
         r.settings = settings;
         EXPECT_EQ(report::runReport(r, prompter), report::RunResult::Done) << prompter.texts().join('\n');
-        std::vector<QList<int>> documents(1);
-        for (const Drawn &d : surface->drawn) {
-            if (d.kind == Drawn::NewPage)
-                documents.emplace_back();
-            bool number = false;
-            const int n = d.text.trimmed().toInt(&number);
-            if (d.kind == Drawn::Text && number)
-                documents.back() << n;
-        }
-        return documents;
+        return printedDocuments(*surface);
     }
 
     // The invoices of the fixture that `of` keeps, in the order of their numbers.
@@ -279,15 +286,7 @@ protected:
         surface->clearLog();
         report::DocumentRun r(st);
         EXPECT_EQ(report::runReport(r, prompter), report::RunResult::Done) << prompter.texts().join('\n').toStdString();
-        std::vector<QList<int>> documents(1);
-        for (const Drawn &d : surface->drawn) {
-            if (d.kind == Drawn::NewPage)
-                documents.emplace_back();
-            bool number = false;
-            const int n = d.text.trimmed().toInt(&number);
-            if (d.kind == Drawn::Text && number)
-                documents.back() << n;
-        }
+        const std::vector<QList<int>> documents = printedDocuments(*surface);
         int reads = 0;
         for (const QString &s : log.statements + shapeLog.statements)
             reads += s.contains(QLatin1String("FROM promet"), Qt::CaseInsensitive) ? 1 : 0;

@@ -3,6 +3,8 @@
 // something else if the text were not kept a value: a leading "&" (the report printer's mark of
 // a piece of SQL), quotes, wildcards, brackets, a semicolon, a placeholder, a NUL, 300
 // characters. And texts that such a reading of them would find as well.
+#include "platform/db/sqlliteral.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,15 @@ inline const QStringList &hostileDecoys()
 inline std::string shown(const QString &text)
 {
     return QString(text).replace(QChar(0), QStringLiteral("<NUL>")).left(24).toStdString();
+}
+
+// Rows of `into` ("TABLE (key, text)") holding the texts, keyed from `firstKey` on, written as
+// the program writes a value.
+template <class Connection>
+void insertKeyed(Connection &cn, const QString &into, const QStringList &texts, int firstKey = 100)
+{
+    for (const QString &t : texts)
+        cn.Execute(QStringLiteral("INSERT INTO %1 VALUES ('%2', %3)").arg(into).arg(firstKey++).arg(db::sqlQuoted(t)));
 }
 
 } // namespace testsupport
