@@ -102,7 +102,7 @@ TEST_F(List, AfterADroppedNewEntryTheHighlightIsTheCurrentPartner)
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(list->Tabela->model()->rowCount(), 4);
-        EXPECT_EQ(current(), QString::fromLatin1(code));
+        EXPECT_EQ(current(), code);
         EXPECT_EQ(list->rs->AbsolutePosition(), c.clicked + 1);
         EXPECT_EQ(list->Tabela->currentIndex().row(), c.clicked);
         const QModelIndexList lit = list->Tabela->selectionModel()->selectedIndexes();
