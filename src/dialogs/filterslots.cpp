@@ -62,8 +62,13 @@ bool isFilterTextType(int t)
 
 QString filterLiteral(int adoType, const QString &value)
 {
-    if (isFilterDateType(adoType))
+    if (isFilterDateType(adoType)) {
+        // A text that is no date (a "#" in it would end the literal) goes in as a text, which
+        // the filter refuses for a date field rather than read the rest as conditions.
+        if (!vb::IsDate(vb::Variant(value)))
+            return db::sqlQuoted(value);
         return QStringLiteral("#") + value + QStringLiteral("#");
+    }
     if (isFilterTextType(adoType))
         return db::sqlQuoted(value);
     try {

@@ -64,8 +64,8 @@ vb::Variant dataParam(const vb::Variant &value)
 {
     if (dataValueOf(value))
         return value;
-    const bool piece = value.isString() && value.stringValue().startsWith(QLatin1Char('&'));
-    if (!piece && !value.isEmpty() && !value.isNull())
+    // A number or a date goes in as a literal whoever gave it.
+    if (!value.isString() && !value.isEmpty() && !value.isNull())
         return value;
     return vb::Variant(std::shared_ptr<vb::Object>(std::make_shared<DataValue>(value)));
 }

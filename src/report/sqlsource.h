@@ -16,10 +16,11 @@ namespace report {
 
 // A report parameter whose value came from data (a field of a record, what a user typed, a
 // line of a file) rather than from the program: it goes into SQL as a literal whatever its
-// text. The hand-over takes a text that begins with "&" for a piece of SQL of the caller's,
-// and an Empty value for one the caller did not give: such a value is handed over marked (a
-// field that holds "&1" is the text &1, a Null field is Null); any other value already goes in
-// as a literal and is handed over as it is.
+// text. The hand-over takes a text that begins with "&" for a piece of SQL of the caller's, any
+// text as it stands in a query that begins with a placeholder, and an Empty value for one the
+// caller did not give: a text or an empty value is handed over marked (a field that holds "&1"
+// is the text &1, a Null field is Null); a number or a date already goes in as a literal and is
+// handed over as it is.
 vb::Variant dataParam(const vb::Variant &value);
 // The value of a report parameter, without the mark of dataParam.
 const vb::Variant &paramValue(const vb::Variant &param);

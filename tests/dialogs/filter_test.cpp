@@ -476,3 +476,31 @@ TEST_F(Filter, TypedValuesFindTheirOwnRows)
 }
 
 } // namespace
+
+namespace {
+
+// A value typed for a date field is a date or nothing: one that would close the date and go on
+// as conditions of its own, or any other text, is refused with a message and the list stays.
+TEST_F(Filter, ATypedDateIsADateOrRefused)
+{
+    ui::TestPrompter prompts;
+    prompts.allowUnusedAnswers();
+    for (const QString &v : QStringList{QStringLiteral("1.1.2030# OR DATUM < #1.1.2030")} + testsupport::hostileTexts()) {
+        SCOPED_TRACE(testsupport::shown(v));
+        const size_t before = prompts.calls().size();
+        auto &f = filtrira(8);
+        f.SQLText->clear();
+        condition(f, "DATUM", ">=", v);
+        prompts.answerNo(); // not to mend it: the condition is taken back
+        f.OK->click();
+        EXPECT_EQ(shown(), (QStringList{"1", "2", "3", "4"}));
+        EXPECT_GT(prompts.calls().size(), before);
+    }
+    auto &f = filtrira(8);
+    f.SQLText->clear();
+    condition(f, "DATUM", ">=", "1.1.2012");
+    f.OK->click();
+    EXPECT_EQ(shown(), (QStringList{"1", "3"}));
+}
+
+} // namespace

@@ -340,6 +340,15 @@ TEST_F(LoopCodesTest, EachPartnerGetsItsOwnInvoicesWhateverItsCodeHolds)
     }
 }
 
+// A query that begins with a placeholder takes the caller's texts as they stand (here its select
+// list), but a partner's code set from the record is still a value.
+TEST_F(LoopCodesTest, AQueryBeginningWithTheCallersTextTakesTheCodeAsAValue)
+{
+    params({QString(), vb::Variant(), vb::Variant(), QStringLiteral("SELECT promet.st")});
+    defineLoop(QStringLiteral("#P3# FROM promet WHERE promet.idepa = #P1# ORDER BY st"), false, false);
+    EXPECT_EQ(run().first, ownInvoices());
+}
+
 // A query is read once for the run only where the column of its rows that keeps a document's rows
 // is the compared column itself; otherwise per document. Either way every document prints what
 // its own query gives.
