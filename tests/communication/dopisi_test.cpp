@@ -5,6 +5,7 @@
 #include "communication/dopisi.h"
 #include "communication/letters.h"
 #include "platform/db/sqlliteral.h"
+#include "report/sqlsource.h"
 #include "support/hostilevalues.h"
 
 #include <QComboBox>
@@ -48,8 +49,9 @@ TEST(LetterHandover, NameParamsAndFax)
     EXPECT_EQ(h.reportName, "POR_DOPIS2");
     ASSERT_EQ(h.params.size(), 3u);
     EXPECT_TRUE(h.params[0].isEmpty());
-    EXPECT_EQ(h.params[1].toString(), "10'1");
-    EXPECT_EQ(h.params[2].toString(), "/tmp/a b/Dopis.rtf");
+    // The partner's code and the file name are values of the data.
+    EXPECT_EQ(report::paramValue(h.params[1]).toString(), "10'1");
+    EXPECT_EQ(report::paramValue(h.params[2]).toString(), "/tmp/a b/Dopis.rtf");
     EXPECT_EQ(h.fax, "");
     EXPECT_EQ(communication::letterHandover("ABCD", vb::Variant(), vb::Variant(QStringLiteral("01 2")), "x").reportName, "ABCD");
     EXPECT_EQ(communication::inFolder("/a/b", "Dopis.rtf"), "/a/b/Dopis.rtf");
