@@ -126,13 +126,13 @@ TEST_F(Letters, HandOverOfTheCurrentPartner)
     EXPECT_EQ(h.ImeIzpisa, "POR_DOPIS1");
     ASSERT_EQ(h.reportParams.size(), 3u);
     EXPECT_TRUE(h.reportParams[0].isEmpty());
-    EXPECT_EQ(h.reportParams[1].toString(), "P02");
-    EXPECT_EQ(h.reportParams[2].toString(), "Dopis.rtf");
+    EXPECT_EQ(report::paramValue(h.reportParams[1]).toString(), "P02");
+    EXPECT_EQ(report::paramValue(h.reportParams[2]).toString(), "Dopis.rtf");
     EXPECT_EQ(h.Mfax, "") << "no fax";
     // The list moves on: the next hand-over takes that partner and its fax.
     partnertest::goTo(*list, "P03");
     w->izpis_Click();
-    EXPECT_EQ(report::handover().reportParams[1].toString(), "P03");
+    EXPECT_EQ(report::paramValue(report::handover().reportParams[1]).toString(), "P03");
     EXPECT_EQ(report::handover().Mfax, "03 111 22 33");
     // A text typed into the template box chooses no template.
     w->Combotip->setEditText("nekaj");
