@@ -4,6 +4,7 @@
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/format.h"
 
 namespace codelists {
@@ -30,7 +31,7 @@ QString stockDeleteStatement(const QString &skl, const QString &ident, bool sqlS
 
 QString stockTypeAheadCriterion(const QString &field, const QString &typed)
 {
-    return field + QStringLiteral(" like '") + sqlQuote(typed) + QStringLiteral("%'");
+    return field + QStringLiteral(" like '") + db::likeText(typed) + QStringLiteral("%'");
 }
 
 bool StockTotals::add(db::Recordset &rs)

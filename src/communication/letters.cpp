@@ -1,5 +1,6 @@
 #include "communication/letters.h"
 
+#include "report/sqlsource.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
@@ -77,8 +78,9 @@ LetterHandover letterHandover(const QString &templateFile, const vb::Variant &pa
     h.reportName = templateFile.size() > 4 ? templateFile.left(templateFile.size() - 4) : templateFile;
     h.params.assign(3, vb::Variant());
     h.fax = fax.isNull() || fax.isEmpty() ? QString() : fax.toString();
-    h.params[1] = vb::Variant(partnerCode.toString());
-    h.params[2] = vb::Variant(bodyFile.trimmed());
+    // The partner's code and the file are values, also one that begins with "&".
+    h.params[1] = report::dataParam(vb::Variant(partnerCode.toString()));
+    h.params[2] = report::dataParam(vb::Variant(bodyFile.trimmed()));
     return h;
 }
 

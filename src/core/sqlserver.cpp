@@ -1,5 +1,6 @@
 // Jet SQL rewritten for SQL Server by plain text substitutions on the upper-cased text.
-// Patterns are found as substrings and parentheses are counted; quotes are not parsed.
+// Patterns are found as substrings and parentheses are counted outside the text literals,
+// which the steps never change (they come out upper-cased, between single quotes).
 // Every loop moves on past an occurrence it leaves alone, so any text ends the rewrite.
 #include "core/sqlserver.h"
 
@@ -34,51 +35,27 @@ bool isFilled(const QString &s)
     return QString::compare(s, QStringLiteral(" "), Qt::CaseSensitive) > 0;
 }
 
-// Step 1: DATEVALUE('<regional date>') becomes '<yyyymmdd>'.
-void quotedDates(QString &s)
+// Each occurrence of `key`, from the start of the text, given to `rewrite`: true when it rewrote
+// the text there (the search goes on at the same place), false to pass the occurrence by.
+template <typename Rewrite>
+void eachOccurrence(QString &s, const QString &key, Rewrite rewrite)
 {
-    static const QString key = QStringLiteral("DATEVALUE('");
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype p = s.indexOf(key, from);
-        if (p < 0)
-            return;
-        const qsizetype quote = s.indexOf(u'\'', p + key.size());
-        const qsizetype paren = quote < 0 ? -1 : s.indexOf(u')', quote);
-        if (paren < 0) {
-            // No closing quote or parenthesis: left for the next step as it stands.
-            from = p + 1;
-            continue;
-        }
-        const QString text = s.mid(p + key.size(), quote - p - key.size());
-        const vb::Date d = vb::CDate(vb::Variant(text));
-        const QString iso = QStringLiteral("'%1%2%3'")
-                                .arg(vb::Year(d), 4, 10, QLatin1Char('0'))
-                                .arg(vb::Month(d), 2, 10, QLatin1Char('0'))
-                                .arg(vb::Day(d), 2, 10, QLatin1Char('0'));
-        s.replace(p, paren - p + 1, iso);
-        from = p;
-    }
+    for (qsizetype from = 0, p = s.indexOf(key); p >= 0; p = s.indexOf(key, from))
+        from = rewrite(p) ? p : p + 1;
 }
 
 // Step 2: DATEVALUE(x) becomes x.
 void otherDates(QString &s)
 {
     static const QString key = QStringLiteral("DATEVALUE(");
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype p = s.indexOf(key, from);
-        if (p < 0)
-            return;
+    eachOccurrence(s, key, [&](qsizetype p) {
         const qsizetype paren = s.indexOf(u')', p + key.size());
-        if (paren < 0) {
-            from = p + 1;
-            continue;
-        }
+        if (paren < 0)
+            return false;
         s.remove(paren, 1);
         s.remove(p, key.size());
-        from = p;
-    }
+        return true;
+    });
 }
 
 // True when the function name at `at` sits directly in the parentheses of the last CALC
@@ -292,18 +269,140 @@ void removeJoined(QString &s, const QString &word)
         s.replace(word + QString(blanks, u' ') + QStringLiteral("AND"), QString());
 }
 
+// The literals of the text. While the steps run, each literal ('…' with '' inside, or "…" with
+// "" inside) stands as a mark, the control characters 1 and 2 around its number, so that no step
+// finds its patterns, commas or quotes in a value: a name or code holding "TRUE", "IIF(", a comma
+// or a quote stays the value it was. At the end each literal is written back between single
+// quotes. An unterminated literal stays as written.
+constexpr QChar kOpenMark(1);
+constexpr QChar kCloseMark(2);
+
+vb::Error controlCharacter()
+{
+    return vb::Error(vb::err::InvalidProcedureCall, QStringLiteral("TranslateSqlForServer"),
+                     QStringLiteral("Stavek SQL ima zunaj besedila nedovoljen znak."));
+}
+
+QString markOf(qsizetype i)
+{
+    return kOpenMark + QString::number(i) + kCloseMark;
+}
+
+QString maskedLiterals(const QString &s, QStringList &values)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        const QChar c = s[i];
+        if (c == kOpenMark || c == kCloseMark)
+            throw controlCharacter();
+        if (c != u'\'' && c != u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        QString value;
+        qsizetype j = i + 1;
+        bool closed = false;
+        while (j < s.size()) {
+            if (s[j] == c) {
+                if (j + 1 < s.size() && s[j + 1] == c) {
+                    value += c;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            value += s[j++];
+        }
+        if (!closed) {
+            out += s.mid(i);
+            break;
+        }
+        out += markOf(values.size());
+        values << value;
+        i = j + 1;
+    }
+    return out;
+}
+
+// The number of the mark at `at` and the length of the mark, when one stands there.
+std::optional<std::pair<qsizetype, qsizetype>> markAt(const QString &s, qsizetype at, const QStringList &values)
+{
+    if (at >= s.size() || s[at] != kOpenMark)
+        return std::nullopt;
+    const qsizetype close = s.indexOf(kCloseMark, at + 1);
+    bool ok = false;
+    const qsizetype i = close < 0 ? -1 : s.mid(at + 1, close - at - 1).toLongLong(&ok);
+    if (!ok || i < 0 || i >= values.size())
+        return std::nullopt;
+    return std::pair{i, close - at + 1};
+}
+
+// The literals written back: between single quotes, a quote inside doubled, and a NUL
+// character, which SQL Server does not read inside a literal, joined in as CHAR(0).
+QString unmaskedLiterals(const QString &s, const QStringList &values)
+{
+    if (values.isEmpty())
+        return s;
+    QString out;
+    out.reserve(s.size() + 16 * values.size());
+    for (qsizetype k = 0; k < s.size();) {
+        const auto mark = markAt(s, k, values);
+        if (!mark) {
+            out += s[k++];
+            continue;
+        }
+        QString v = values[mark->first];
+        v.replace(u'\'', QStringLiteral("''"));
+        v.replace(QChar(0), QStringLiteral("'+CHAR(0)+'"));
+        out += u'\'' + v + u'\'';
+        k += mark->second;
+    }
+    return out;
+}
+
+// Step 1 on the masked text: DATEVALUE(<literal>…) becomes the literal '<yyyymmdd>'. An
+// occurrence without a literal or a closing parenthesis is left for the next step as it stands.
+void quotedDates(QString &s, QStringList &values)
+{
+    static const QString key = QStringLiteral("DATEVALUE(");
+    eachOccurrence(s, key, [&](qsizetype p) {
+        const auto mark = markAt(s, p + key.size(), values);
+        const qsizetype paren = mark ? s.indexOf(u')', p + key.size() + mark->second) : -1;
+        if (paren < 0)
+            return false;
+        const vb::Date d = vb::CDate(vb::Variant(values[mark->first]));
+        values << QStringLiteral("%1%2%3")
+                      .arg(vb::Year(d), 4, 10, QLatin1Char('0'))
+                      .arg(vb::Month(d), 2, 10, QLatin1Char('0'))
+                      .arg(vb::Day(d), 2, 10, QLatin1Char('0'));
+        s.replace(p, paren - p + 1, markOf(values.size() - 1));
+        return true;
+    });
+}
+
+// Step 8's DATEDIFF('D' on the masked text.
+void dayDifference(QString &s, const QStringList &values)
+{
+    static const QString key = QStringLiteral("DATEDIFF(");
+    for (qsizetype p = s.indexOf(key); p >= 0; p = s.indexOf(key, p + 1)) {
+        const auto mark = markAt(s, p + key.size(), values);
+        if (mark && values[mark->first] == QLatin1String("D"))
+            s.replace(p + key.size(), mark->second, QStringLiteral("D"));
+    }
+}
+
 } // namespace
 
-void TranslateSqlForServer(QString &sql)
+namespace {
+
+// Steps 1 to 12 on the upper-cased text, its literals masked.
+void rewriteSteps(QString &s, QStringList &literals)
 {
-    checkLength(sql);
-    QString &s = sql;
-
-    // 0. Trimmed and upper-cased, string literals included.
-    s = vb::UCase(vb::Trim(s));
-
     // 1, 2. Dates.
-    quotedDates(s);
+    quotedDates(s, literals);
     otherDates(s);
 
     // 3. IIF becomes CASE (kept inside CALC, in lower case).
@@ -317,14 +416,14 @@ void TranslateSqlForServer(QString &sql)
     // 6. Select-list aliases.
     selectListAliases(s);
 
-    // 7. Double quotes.
+    // 7. Double quotes (of a literal left unterminated; the others are masked).
     s.replace(u'"', u'\'');
 
     // 8. Functions.
     s.replace(QStringLiteral("UCASE"), QStringLiteral("UPPER"));
     s.replace(QStringLiteral(" DATE("), QStringLiteral(" GETDATE("));
     s.replace(QStringLiteral(",DATE("), QStringLiteral(",GETDATE("));
-    s.replace(QStringLiteral("DATEDIFF('D'"), QStringLiteral("DATEDIFF(D"));
+    dayDifference(s, literals);
     checkLength(s);
 
     // 9. TRUE.
@@ -350,6 +449,29 @@ void TranslateSqlForServer(QString &sql)
                   QStringLiteral("FROM ") + DatabaseQualifier(settings().gkConnStr) + u'.');
         checkLength(s);
     }
+}
+
+} // namespace
+
+void TranslateSqlForServer(QString &sql)
+{
+    checkLength(sql);
+    QString &s = sql;
+
+    // 0. Trimmed and upper-cased, string literals included.
+    s = vb::UCase(vb::Trim(s));
+
+    // The literals are kept out of the steps; a step that fails leaves them as they were.
+    QStringList literals;
+    s = maskedLiterals(s, literals);
+    try {
+        rewriteSteps(s, literals);
+    } catch (const vb::Error &) {
+        s = unmaskedLiterals(s, literals);
+        throw;
+    }
+    s = unmaskedLiterals(s, literals);
+    checkLength(s);
 }
 
 namespace {

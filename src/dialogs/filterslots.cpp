@@ -1,6 +1,7 @@
 #include "dialogs/filterslots.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/str.h"
@@ -61,13 +62,15 @@ bool isFilterTextType(int t)
 
 QString filterLiteral(int adoType, const QString &value)
 {
-    if (isFilterDateType(adoType))
+    if (isFilterDateType(adoType)) {
+        // A text that is no date (a "#" in it would end the literal) goes in as a text, which
+        // the filter refuses for a date field rather than read the rest as conditions.
+        if (!vb::IsDate(vb::Variant(value)))
+            return db::sqlQuoted(value);
         return QStringLiteral("#") + value + QStringLiteral("#");
-    if (isFilterTextType(adoType)) {
-        QString v = value;
-        v.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QStringLiteral("'") + v + QStringLiteral("'");
     }
+    if (isFilterTextType(adoType))
+        return db::sqlQuoted(value);
     try {
         return vb::Str(vb::CDbl(vb::Variant(value)));
     } catch (const vb::Error &) {
@@ -81,20 +84,17 @@ ConditionParts conditionParts(int adoType, const QString &operacija, const QStri
     p.literal = filterLiteral(adoType, value);
     if (operacija == QStringLiteral("=") && isFilterTextType(adoType)) {
         p.op = QStringLiteral("Like");
-        // The closing apostrophe (with the blanks before it) becomes "%' ", unless a "%" is
-        // there already.
-        QString l = p.literal;
-        if (l.endsWith(QLatin1Char('\''))) {
-            QString body = l.left(l.size() - 1);
-            if (!body.endsWith(QLatin1Char('%'))) {
-                int end = body.size();
-                while (end > 1 && body.at(end - 1) == QLatin1Char(' '))
-                    --end;
-                body.truncate(end);
-                l = body + QStringLiteral("%' ");
-            }
+        // The rows that begin with the value: "%' " in place of the closing apostrophe (and the
+        // blanks before it), unless the value ends in "%" already. Any other wildcard or quote
+        // of the value stands for itself.
+        if (value.endsWith(QLatin1Char('%'))) {
+            p.literal = QStringLiteral("'") + db::likeText(value.chopped(1)) + QStringLiteral("%'");
+        } else {
+            qsizetype end = value.size();
+            while (end > 0 && value.at(end - 1) == QLatin1Char(' '))
+                --end;
+            p.literal = QStringLiteral("'") + db::likeText(value.left(end)) + QStringLiteral("%' ");
         }
-        p.literal = l;
     } else if (operacija == QStringLiteral("==")) {
         p.op = QStringLiteral("=");
     } else {

@@ -28,9 +28,10 @@ FilterSlot *filterSlot(int ast);
 void resetFilterSlots();
 
 // The literal of a value for a field of an ADO type (-1: the recordset has no such field):
-// "#v#" for dates (7, 8, 135), 'v' with its quotes doubled for texts (10, 12, 129, 130, 200 to
-// 203), and for anything else the value read as a number under the regional settings and
-// written with a point ("" when it is no number).
+// "#v#" for dates (7, 8, 135; a value that is no date as a text, which such a field refuses),
+// 'v' with its quotes doubled for texts (10, 12, 129, 130, 200 to 203), and for anything else
+// the value read as a number under the regional settings and written with a point ("" when it
+// is no number).
 QString filterLiteral(int adoType, const QString &value);
 bool isFilterTextType(int adoType);
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/str.h"
 
@@ -41,9 +42,8 @@ bool tryFind(db::Recordset &rs, const QString &criterion, long skip, int directi
 QString findCriterion(int adoType, const QString &field, const QString &text)
 {
     if (isTextType(adoType)) {
-        QString t = text;
-        t.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return field + QStringLiteral(" LIKE '") + t + QStringLiteral("*'");
+        // The text typed is the beginning of a value: its wildcards and quotes stand for themselves.
+        return field + QStringLiteral(" LIKE '") + db::likeText(text) + QStringLiteral("*'");
     }
     if (adoType == db::adBoolean) {
         const QString first = text.left(1).toUpper();

@@ -2,15 +2,15 @@
 
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 
 namespace dialogs {
 
 QString TypeAhead::criterion(const QString &field, const QString &prefix)
 {
-    QString p = prefix;
-    p.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return field + QStringLiteral(" LIKE '") + p + QStringLiteral("*' ");
+    // What was typed is the beginning of a value: its wildcards and quotes stand for themselves.
+    return field + QStringLiteral(" LIKE '") + db::likeText(prefix) + QStringLiteral("*' ");
 }
 
 bool TypeAhead::type(QChar ch, double now, db::Recordset &rs, const QString &field)

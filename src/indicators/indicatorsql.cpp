@@ -2,6 +2,7 @@
 
 #include "codelists/codelistwindow.h"
 #include "core/userlevel.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
@@ -24,7 +25,7 @@ QString shortDate(vb::Date d)
 // the user's.
 QString strmPiece(const QString &strm)
 {
-    return (aboveBlank(strm) ? QStringLiteral(" and (strm like '") + q(strm) + QStringLiteral("%' )") : QString())
+    return (aboveBlank(strm) ? QStringLiteral(" and (strm like '") + db::likeText(strm) + QStringLiteral("%' )") : QString())
         + core::costCentreRestriction(QStringLiteral("strm"));
 }
 
@@ -77,7 +78,7 @@ QString gkSumQuery(const QString &konto, const QString &strm, const QString &str
         else
             s += QStringLiteral(" from promet where dur=datevalue('") + q(od) + QStringLiteral("') ");
     }
-    s += QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%') ");
+    s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += strmPiece(strm);
     s += QLatin1String(kJournals);
     s += QStringLiteral(" and status<>'S' ");
@@ -103,7 +104,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
             : QStringLiteral("SHAPE {SELECT konto,strm,valuta, sitdebet, sitkredit,  iif(sitKREDIT>0 and valuta>datevalue('");
         s += d + QStringLiteral("'),0,SITDEBET-SITKREDIT) AS ZAPADLO ");
         s += QStringLiteral(" from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
-        s += QStringLiteral(" konto like '") + q(konto) + QStringLiteral("%' ");
+        s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
         s += strmPiece(strm);
         s += QStringLiteral(" } as rs COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
         return s;
@@ -111,7 +112,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
     const QString e = shortDate(vb::Date{datumdo.serial - n});
     QString s = QStringLiteral("SHAPE{ SELECT sum(sitdebet-sitkredit) as zapadlo ");
     s += QStringLiteral("  from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
-    s += QStringLiteral(" konto like '") + q(konto) + QStringLiteral("%' ");
+    s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
     s += strmPiece(strm);
     s += QStringLiteral("GROUP BY konto,stevdok having max(valuta) < datevalue('") + e + QStringLiteral("') } as rs");
     s += QStringLiteral("  COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
@@ -139,8 +140,8 @@ QString graphMonthQuery(int which, bool resultMode, const QString &konto, const 
         s += which == 1 ? QStringLiteral(" and ( konto like '4%' OR KONTO LIKE '7%' )")
                         : QStringLiteral(" and ( konto like '4%' OR KONTO LIKE '7%' ) ");
     else
-        s += which == 1 ? QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%' )")
-                        : QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%') ");
+        s += which == 1 ? QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )")
+                        : QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += QLatin1String(kJournals);
     s += strmPiece(strm);
     s += computePiece(stran);
@@ -152,7 +153,7 @@ QString graphOpeningQuery(const QString &konto, const QString &strm, const QStri
 {
     QString s = QStringLiteral("SHAPE {select konto, strm, sitdebet-sitkredit as saldo  ");
     s += QStringLiteral(" from promet where dur<datevalue('") + q(before) + QStringLiteral("')  ");
-    s += QStringLiteral(" and ( konto like '") + q(konto) + QStringLiteral("%' )");
+    s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )");
     s += QLatin1String(kJournals);
     s += strmPiece(strm);
     s += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.saldo) as vsota ");

@@ -1,5 +1,7 @@
 #include "ledger_reports/odprte.h"
 
+#include "report/sqlsource.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -64,19 +66,20 @@ Request buildOdprte(const OdprteInput &in)
         e6 += QStringLiteral(" and idepa='") + sqlText(in.idepa) + QStringLiteral("' ");
     }
     if (filled(in.odgovorni))
-        e6 += QStringLiteral(" and email LIKE'") + sqlText(in.odgovorni) + QStringLiteral("%' ");
-    r.params[13] = filled(in.referent) ? vb::Variant(in.referent) : vb::Variant(QStringLiteral(" "));
+        e6 += QStringLiteral(" and email LIKE'") + db::likeText(in.odgovorni) + QStringLiteral("%' ");
+    // The referent typed is a value, also when it begins with "&".
+    r.params[13] = filled(in.referent) ? report::dataParam(vb::Variant(in.referent)) : vb::Variant(QStringLiteral(" "));
     if (filled(in.konto)) {
-        toPostings(QStringLiteral(" and promet.konto like '") + sqlText(in.konto) + QStringLiteral("%' "));
+        toPostings(QStringLiteral(" and promet.konto like '") + db::likeText(in.konto) + QStringLiteral("%' "));
         header += QStringLiteral(" Konto: ") + in.konto + QStringLiteral(" ") + in.kontoLabel;
     }
     if (filled(in.nalog)) {
-        toPostings(QStringLiteral(" and promet.strm like '") + sqlText(in.nalog) + QStringLiteral("%' "));
+        toPostings(QStringLiteral(" and promet.strm like '") + db::likeText(in.nalog) + QStringLiteral("%' "));
         header += QStringLiteral(" Stroškovno mesto: ") + in.nalog;
         e10 += QStringLiteral(" and nalog = '") + sqlText(in.nalog) + QStringLiteral("' ");
     }
     if (filled(in.skl)) {
-        toPostings(QStringLiteral(" and promet.tujavaluta like '") + sqlText(in.skl) + QStringLiteral("%' "));
+        toPostings(QStringLiteral(" and promet.tujavaluta like '") + db::likeText(in.skl) + QStringLiteral("%' "));
         header += QStringLiteral(" Valuta: ") + in.skl;
     }
     if (!isZeroDate(issuedFrom)) {

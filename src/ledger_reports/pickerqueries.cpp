@@ -3,6 +3,7 @@
 #include "ledger_reports/requestcommon.h"
 
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 
 namespace ledger_reports {
@@ -23,7 +24,7 @@ PickerQuery partnerSearch(const QString &fieldText)
     QString search = rest;
     const qsizetype blank = rest.indexOf(QLatin1Char(' '));
     if (blank >= 0) {
-        q.filter = QStringLiteral("Skupina LIKE '*") + sqlText(rest.left(blank)) + QStringLiteral("*' and ");
+        q.filter = QStringLiteral("Skupina LIKE '*") + db::likeText(rest.left(blank)) + QStringLiteral("*' and ");
         search = rest.mid(blank + 1);
     }
     const QString text = search.trimmed();
@@ -32,7 +33,7 @@ PickerQuery partnerSearch(const QString &fieldText)
         q.sort = QStringLiteral("Šifra");
     } else {
         if (text.size() > 3)
-            q.filter += QStringLiteral(" NAZIV LIKE '*") + sqlText(text) + QStringLiteral("*' ");
+            q.filter += QStringLiteral(" NAZIV LIKE '*") + db::likeText(text) + QStringLiteral("*' ");
         else
             q.filter += QStringLiteral(" NAZIV >='") + sqlText(text) + QStringLiteral("' ");
         q.sort = QStringLiteral("naziv");
@@ -49,7 +50,7 @@ PickerQuery costCentreSearch(const QString &fieldText)
     }
     const QString text = fieldText.trimmed();
     if (vb::IsNumeric(vb::Variant(text))) {
-        q.filter = QStringLiteral("Nalog  LIKE '%") + sqlText(text) + QStringLiteral("%' ");
+        q.filter = QStringLiteral("Nalog  LIKE '%") + db::likeText(text) + QStringLiteral("%' ");
         q.sort = QStringLiteral("Nalog");
     } else {
         q.filter = QStringLiteral("Opis >='") + sqlText(text) + QStringLiteral("' ");

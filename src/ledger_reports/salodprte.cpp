@@ -1,5 +1,6 @@
 #include "ledger_reports/salodprte.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -14,7 +15,7 @@ QString dateCond(const QString &lead, vb::Date d, bool trailingBlank = true)
 
 QString like(const QString &column, const QString &code)
 {
-    return QStringLiteral(" and ") + column + QStringLiteral(" like '") + sqlText(code) + QStringLiteral("%' ");
+    return QStringLiteral(" and ") + column + QStringLiteral(" like '") + db::likeText(code) + QStringLiteral("%' ");
 }
 
 QString amountText(const QString &minsaldo)
@@ -57,7 +58,7 @@ Request buildSalodprte(const SalodprteInput &in)
     if (filled(in.idepa))
         e1 += QStringLiteral(" and promet.idepa='") + sqlText(in.idepa) + QStringLiteral("' ");
     if (filled(in.odgovorni))
-        e1 += QStringLiteral(" and partner.email like'") + sqlText(in.odgovorni) + QStringLiteral("%' ");
+        e1 += QStringLiteral(" and partner.email like'") + db::likeText(in.odgovorni) + QStringLiteral("%' ");
     if (filled(in.konto)) {
         e1 += like(QStringLiteral("promet.konto"), in.konto);
         header += QStringLiteral(" Konto: ") + in.konto;
@@ -171,11 +172,11 @@ Request buildSalprometa(const SalprometaInput &in)
     };
     if (!filled(in.idepa)) {
         if (filled(in.oznaka)) {
-            e6 = QStringLiteral("& oznaka LIKE '%") + sqlText(in.oznaka) + QStringLiteral("%' ");
+            e6 = QStringLiteral("& oznaka LIKE '%") + db::likeText(in.oznaka) + QStringLiteral("%' ");
             header += QStringLiteral(" Oznaka: ") + in.oznaka + QStringLiteral(" ");
         }
         if (filled(in.sektor)) {
-            e6 = QStringLiteral("& sektor LIKE '%") + sqlText(in.sektor) + QStringLiteral("%' ");
+            e6 = QStringLiteral("& sektor LIKE '%") + db::likeText(in.sektor) + QStringLiteral("%' ");
             header += QStringLiteral(" Sektor: ") + in.sektor + QStringLiteral(" ");
         }
     } else {

@@ -6,6 +6,9 @@
 #include "obolprint/realization.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
@@ -80,19 +83,24 @@ std::vector<vb::Variant> fixedReportParams(const QString &od, const QString &dd,
 
 QString PARVSQL(const QString &sql, const std::vector<vb::Variant> &params)
 {
-    QString out = sql;
-    for (size_t i = 1; i < params.size(); ++i) {
-        const vb::Variant &v = params[i];
+    // Every element of this report is a value (the header, the codes typed for the range, the
+    // months): each goes in as a literal, also one that begins with "&", and what it holds is
+    // not read again for placeholders.
+    static const QRegularExpression placeholder(QStringLiteral("#P(\\d+)#"));
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype i = m.captured(1).toLongLong();
+        if (i < 1 || i >= qsizetype(params.size()))
+            continue;
+        const vb::Variant &v = params[size_t(i)];
         if (v.isEmpty() || v.isNull() || (v.isString() && v.toString().isEmpty()))
             continue;
-        const QString t = v.toString();
-        const QString value = t.startsWith(QLatin1Char('&'))
-                                  ? t.mid(1)
-                                  : QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                                        QStringLiteral("' ");
-        out.replace(QStringLiteral("#P%1#").arg(i), value, Qt::CaseSensitive);
+        out += sql.mid(copied, m.capturedStart() - copied) + db::sqlQuoted(v.toString()) + QLatin1Char(' ');
+        copied = m.capturedEnd();
     }
-    return out;
+    return out + sql.mid(copied);
 }
 
 QString faopSql(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
@@ -101,14 +109,14 @@ QString faopSql(int line, const QString &tnalog, const std::vector<vb::Variant> 
                              ? QStringLiteral(" SELECT sum(znesek)AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec=#P3#  ")
                              : QStringLiteral(" SELECT sum(znesek) AS ZNESEK fRom  OBOL_KUMULATIVNI where "
                                               "mesec>=#P3# AND MESEC<=#P4# ");
-    // The code is a value of the data: its quotes are doubled.
-    return head + QStringLiteral(" AND STRM like '") + QString(tnalog).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           tail(line);
+    // The code is a value of the data, the beginning of the codes it takes: it joins the text
+    // after the parameters, its quotes doubled and its wildcards standing for themselves.
+    return PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(tnalog) + tail(line);
 }
 
 vb::Currency Faop(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
 {
-    auto rs = openStatic(PARVSQL(faopSql(line, tnalog, params), params), core::connections().cnZev);
+    auto rs = openStatic(faopSql(line, tnalog, params), core::connections().cnZev);
     vb::Currency z;
     if (!rs->EOF())
         z = core::NzCurrency(rs->Fields(QStringLiteral("znesek")).Value());
@@ -153,10 +161,9 @@ std::array<vb::Currency, 10> lineSums(const QString &code, const std::vector<vb:
                                               "mesec=#P3# ")
                              : QStringLiteral("SELECT SKONTO, SPO, sum(znesek) AS ZNESEK FROM OBOL_KUMULATIVNI where "
                                               "mesec>=#P3# AND MESEC<=#P4# ");
-    const QString sql = head + QStringLiteral(" AND STRM like '") +
-                        QString(code).replace(QLatin1Char('\''), QStringLiteral("''")) +
+    const QString sql = PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(code) +
                         QStringLiteral("%' GROUP BY SKONTO, SPO");
-    auto rs = openStatic(PARVSQL(sql, params), core::connections().cnZev);
+    auto rs = openStatic(sql, core::connections().cnZev);
     std::array<vb::Currency, 10> z{};
     for (; !rs->EOF(); rs->MoveNext()) {
         const vb::Variant kind = rs->Fields(0).Value();

@@ -22,9 +22,9 @@ namespace obolprint {
 std::vector<vb::Variant> fixedReportParams(const QString &od, const QString &dd, const QString &from,
                                            const QString &to);
 
-// Puts elements 1 to the last into "#P<i>#": a text beginning with "&" without it and unquoted,
-// any other between single quotes (its own quotes doubled) followed by one blank. Empty
-// elements leave their placeholders.
+// Puts elements 1 to the last into "#P<i>#", once, from left to right: every text (all are values
+// here, also one that begins with "&") between single quotes, its own quotes doubled, followed by
+// one blank. Empty elements leave their placeholders.
 QString PARVSQL(const QString &sql, const std::vector<vb::Variant> &params);
 
 // The sum of a summed line (1, 3 to 9) for the cost centre and every cost centre whose code

@@ -8,6 +8,7 @@
 #include "partners/pickerrules.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/twips.h"
@@ -64,8 +65,8 @@ std::vector<vb::Variant> partnerListParams(const PrintCriteria &c)
         }
     }
     if (isFilled(c.group)) {
-        e1 += QStringLiteral(" and skupina LIKE '%") + quoted(c.group) + QStringLiteral("%' ");
-        e4 += QStringLiteral(" and KUPCENIK.IDEPA LIKE '%S") + quoted(c.group) + QStringLiteral("%' ");
+        e1 += QStringLiteral(" and skupina LIKE '%") + db::likeText(c.group) + QStringLiteral("%' ");
+        e4 += QStringLiteral(" and KUPCENIK.IDEPA LIKE '%S") + db::likeText(c.group) + QStringLiteral("%' ");
         e0 += QStringLiteral(" Skupina: ") + c.group + QStringLiteral(" ") + c.groupName + kCrLf;
     }
     if (isFilled(c.article)) {

@@ -1,6 +1,7 @@
 #include "partners/pickerrules.h"
 
 #include "partners/numbering.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 
 namespace partners {
@@ -29,7 +30,7 @@ PickerQuery partnerPicker(const QString &typed, bool referent)
     QString r = t;
     const int blank = t.indexOf(QLatin1Char(' '));
     if (blank >= 0) {
-        q.filter = QStringLiteral("Skupina LIKE '*") + quoted(t.left(blank)) + QStringLiteral("*' and ");
+        q.filter = QStringLiteral("Skupina LIKE '*") + db::likeText(t.left(blank)) + QStringLiteral("*' and ");
         r = t.mid(blank + 1);
     }
     const QString rt = r.trimmed();
@@ -39,7 +40,7 @@ PickerQuery partnerPicker(const QString &typed, bool referent)
         q.sort = QStringLiteral("Šifra");
     } else {
         if (rt.size() >= 3)
-            q.filter += QStringLiteral(" NAZIV LIKE '*") + quoted(rt) + QStringLiteral("*' ");
+            q.filter += QStringLiteral(" NAZIV LIKE '*") + db::likeText(rt) + QStringLiteral("*' ");
         else
             q.filter += QStringLiteral("NAZIV >='") + quoted(rt) + QStringLiteral("' ");
         q.sort = QStringLiteral("naziv");

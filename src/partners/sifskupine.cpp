@@ -7,6 +7,7 @@
 #include "partners/numbering.h"
 #include "partners/sifstranke.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
@@ -24,7 +25,7 @@ namespace partners {
 
 QString groupPartnersFilter(const QString &skup)
 {
-    return QStringLiteral("Skupina like '*") + quoted(skup) + QStringLiteral("*'");
+    return QStringLiteral("Skupina like '*") + db::likeText(skup) + QStringLiteral("*'");
 }
 
 sifskupine::sifskupine(QWidget *parent) : CodeListWindow(parent)

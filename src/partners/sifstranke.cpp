@@ -9,6 +9,7 @@
 #include "partners/maintenance.h"
 #include "partners/numbering.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
@@ -497,11 +498,9 @@ void sifStranke::typeAhead(int keyAscii)
     try {
         const int col = Tabela->Col();
         const QString field = Tabela->Columns(col < 0 ? 0 : col).DataField();
-        // A quote ends the literal of the criterion: such a search fails, as the find would.
-        if (buffer_.contains(QLatin1Char('\'')))
-            throw vb::Error(3001, QStringLiteral("Find"), QStringLiteral("Neveljaven pogoj iskanja."));
+        // What was typed is the beginning of a value: its quotes and wildcards stand for themselves.
         rs->MoveFirst();
-        rs->Find(field + QStringLiteral(" like '") + buffer_ + QStringLiteral("%'"));
+        rs->Find(field + QStringLiteral(" like '") + db::likeText(buffer_) + QStringLiteral("%'"));
         if (rs->EOF())
             rs->setBookmark(mark);
         typeTime_ = now;

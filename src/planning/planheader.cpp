@@ -5,6 +5,7 @@
 #include "planning/plan.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/boundfield.h"
 #include "platform/ui/prompter.h"
 
@@ -60,7 +61,7 @@ ProjectPickerQuery projectPickerQuery(const QString &boxText)
     const QString base =
         QStringLiteral("SELECT  nalog,opis,status from nalogi where status<>'Z' and status<>'N' ") + core::nalogiCondition();
     if (boxText.trimmed().size() > 1)
-        return {base + QStringLiteral("and nalog like '%") + sqlText(boxText) + QStringLiteral("%' "), QString()};
+        return {base + QStringLiteral("and nalog like '%") + db::likeText(boxText) + QStringLiteral("%' "), QString()};
     return {base, boxText.trimmed()};
 }
 

@@ -619,7 +619,7 @@ bool openRunRecordsets(DocumentRun &run, int from)
             }
             QString sort = key(st, rsSection, QStringLiteral("RSSORT%1").arg(i));
             if (!sort.isEmpty()) {
-                PARAMETRIVSQL(sort);
+                PARAMETRIVSQL(sort, false);
                 try {
                     if (st.recordsets[size_t(i)])
                         st.recordsets[size_t(i)]->setSort(sort);

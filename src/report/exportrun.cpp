@@ -44,7 +44,7 @@ void openExportSlot(EngineState &st, const QString &SQL, QString CNTIP, int i)
     std::shared_ptr<db::Connection> cn;
     switch (choice.kind) {
     case ConnectionChoice::Kind::OwnString:
-        PARAMETRIVSQL(CNTIP);
+        PARAMETRIVSQL(CNTIP, false);
         cn = db::Connection::create();
         cn->Open(CNTIP);
         break;
@@ -89,7 +89,7 @@ bool openExportData(EngineState &st, const ExportCaller &caller, int from)
             }
             QString sort = defValue(st, RS, key("RSSORT", i));
             if (!sort.isEmpty() && st.recordsets[size_t(i)]) {
-                PARAMETRIVSQL(sort);
+                PARAMETRIVSQL(sort, false);
                 try {
                     st.recordsets[size_t(i)]->setSort(sort);
                 } catch (const vb::Error &) {

@@ -1,8 +1,10 @@
 #include "report/expression.h"
 
 #include "report/rounding.h"
+#include "report/sqlsource.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/text/textkey.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -495,7 +497,7 @@ vb::Variant evalVar(EngineState &, const Node &n)
 vb::Variant evalPar(EngineState &, const Node &n)
 {
     try {
-        return element(handover().reportParams, n.index);
+        return paramValue(element(handover().reportParams, n.index));
     } catch (const vb::Error &) {
         return {};
     }
@@ -569,9 +571,110 @@ void chooseEvaluators(Node &n)
             chooseEvaluators(const_cast<Node &>(**child)); // made here as Node, kept as const
 }
 
-QString replaced(const vb::Variant &v, bool sqlText)
+// The quote of the literal of an SQL text that `pos` stands in ("'" or '"'), or a null
+// character outside literals.
+QChar literalAround(const QString &sql, qsizetype pos)
 {
-    return sqlText ? sqlValueText(v) : vb::CStr(v);
+    QChar open;
+    for (qsizetype k = 0; k < pos; ++k) {
+        const QChar c = sql[k];
+        if (open.isNull()) {
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+                open = c;
+        } else if (c == open) {
+            open = QChar(); // a doubled quote closes and opens again
+        }
+    }
+    return open;
+}
+
+// A value of the data put into an SQL text at `pos`: inside a literal of the text its quotes
+// doubled, elsewhere a literal of its own, so that it never becomes a piece of the statement.
+QString sqlInserted(const vb::Variant &value, const QString &sql, qsizetype pos)
+{
+    const QChar quote = literalAround(sql, pos);
+    if (!quote.isNull()) {
+        QString t = valueText(value);
+        if (value.type() == vb::VarType::Double || value.type() == vb::VarType::Currency)
+            t = sqlValueText(value);
+        return t.replace(quote, QString(2, quote));
+    }
+    return sqlLiteral(value);
+}
+
+// pretvori on an SQL text: one pass from left to right, each placeholder replaced once (a
+// value that holds a "#" is not read again); the page number, date and time as in any text,
+// every other value (parameters, variables, fields, the company's town) by sqlInserted.
+void pretvoriSql(EngineState &st, QString &s)
+{
+    const Handover &h = handover();
+    QString out;
+    qsizetype copied = 0;
+    const auto put = [&](qsizetype at, qsizetype end, const QString &with) {
+        out += s.mid(copied, at - copied);
+        out += with;
+        copied = end;
+    };
+    // The text as written up to `at`, with the values put in so far: where the literals are.
+    const auto sqlSoFar = [&](qsizetype at) { return out + s.mid(copied, at - copied); };
+    const auto fixed = [&](const QString &name, qsizetype at) { return s.mid(at, name.size()) == name; };
+    qsizetype at = s.indexOf(QLatin1Char('#'));
+    while (at >= 0) {
+        qsizetype next = at + 1;
+        try {
+            if (fixed(QStringLiteral("#STRAN#"), at)) {
+                put(at, at + 7, QString::number(st.pageNumber));
+                next = at + 7;
+            } else if (fixed(QStringLiteral("#DATUM#"), at) || fixed(QStringLiteral("#URA#"), at)) {
+                const bool date = fixed(QStringLiteral("#DATUM#"), at);
+                const qsizetype end = at + (date ? 7 : 5);
+                put(at, end, vb::Format(vb::Variant(vb::Now()), date ? QStringLiteral("dd.mm.yyyy") : QStringLiteral("hh:mm:ss")));
+                next = end;
+            } else if (fixed(QStringLiteral("#KRAJ#"), at)) {
+                if (st.companyRecordset && !st.companyRecordset->EOF()) {
+                    const vb::Variant town(vb::Trim(core::NzString(st.companyRecordset->Fields(QStringLiteral("Kraj")))));
+                    const QString so = sqlSoFar(at);
+                    put(at, at + 6, sqlInserted(town, so, so.size()));
+                }
+                next = at + 6;
+            } else if (fixed(QStringLiteral("#P"), at) || fixed(QStringLiteral("#VAR("), at)) {
+                const bool var = fixed(QStringLiteral("#VAR("), at);
+                const qsizetype from = at + (var ? 5 : 2);
+                qsizetype end = from;
+                while (end < s.size() && s[end].isDigit() && s[end].unicode() < 128)
+                    ++end;
+                const QString close = var ? QStringLiteral(")#") : QStringLiteral("#");
+                if (end > from && s.mid(end, close.size()) == close) {
+                    const int i = s.mid(from, end - from).toInt();
+                    const std::vector<vb::Variant> &list = var ? h.ReportVars : h.reportParams;
+                    if (i < int(list.size())) {
+                        const QString so = sqlSoFar(at);
+                        put(at, end + close.size(), sqlInserted(paramValue(list[size_t(i)]), so, so.size()));
+                    }
+                    next = end + close.size();
+                }
+            } else if (fixed(QStringLiteral("#RS"), at)) {
+                // From "#RS" to the next "#" (searched from two characters on), or to the end.
+                const qsizetype end = s.indexOf(QLatin1Char('#'), at + 2);
+                const qsizetype stop = end < 0 ? s.size() : end + 1;
+                const QString inner = end < 0 ? s.mid(at + 1) : s.mid(at + 1, end - at - 1);
+                vb::Variant v;
+                try {
+                    v = rspolje(st, inner);
+                } catch (const vb::Error &) {
+                }
+                const QString so = sqlSoFar(at);
+                put(at, stop, sqlInserted(v, so, so.size()));
+                next = stop;
+            }
+        } catch (const vb::Error &) {
+        }
+        at = next < s.size() ? s.indexOf(QLatin1Char('#'), next) : -1;
+    }
+    if (copied == 0)
+        return;
+    out += s.mid(copied);
+    s = out;
 }
 
 } // namespace
@@ -635,6 +738,26 @@ QString sqlValueText(const vb::Variant &v)
     }
     default:
         return valueText(v);
+    }
+}
+
+QString sqlLiteral(const vb::Variant &v)
+{
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        return QStringLiteral("Null");
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+        return sqlValueText(v);
+    case vb::VarType::Date:
+        return QStringLiteral("DATEVALUE('%1')").arg(vb::CStr(v));
+    case vb::VarType::Boolean:
+        return v.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return db::sqlQuoted(valueText(v));
     }
 }
 
@@ -711,6 +834,10 @@ void pretvori(EngineState &st, QString &s, bool sqlText)
 {
     if (!s.contains(QLatin1Char('#')))
         return;
+    if (sqlText) {
+        pretvoriSql(st, s);
+        return;
+    }
     const Handover &h = handover();
     try {
         s.replace(QLatin1String("#STRAN#"), QString::number(st.pageNumber));
@@ -738,7 +865,7 @@ void pretvori(EngineState &st, QString &s, bool sqlText)
             if (!s.contains(ph))
                 continue;
             try {
-                s.replace(ph, replaced(h.reportParams[i], sqlText));
+                s.replace(ph, vb::CStr(paramValue(h.reportParams[i])));
             } catch (const vb::Error &) {
             }
         }
@@ -749,7 +876,7 @@ void pretvori(EngineState &st, QString &s, bool sqlText)
             if (!s.contains(ph))
                 continue;
             try {
-                s.replace(ph, replaced(h.ReportVars[i], sqlText));
+                s.replace(ph, vb::CStr(h.ReportVars[i]));
             } catch (const vb::Error &) {
             }
         }
@@ -763,8 +890,7 @@ void pretvori(EngineState &st, QString &s, bool sqlText)
         const QString inner = end < 0 ? s.mid(pos + 1) : s.mid(pos + 1, end - pos - 1);
         QString value;
         try {
-            const vb::Variant v = rspolje(st, inner);
-            value = sqlText ? sqlValueText(v) : valueText(v);
+            value = valueText(rspolje(st, inner));
         } catch (const vb::Error &) {
         }
         s.replace(pos, stop - pos, value);

@@ -58,8 +58,10 @@ private:
 };
 
 // Replaces #STRAN#, #DATUM#, #URA#, #KRAJ#, #P<i>#, #VAR(<i>)# and #RS…# in place. With
-// `sqlText` the text is SQL: a quote inside an inserted text is doubled and a fractional
-// number is written with "." as the decimal point.
+// `sqlText` the text is SQL and a value of the data (parameter, variable, field, the company's
+// town) stays a value: inside a literal of the text its quotes are doubled, elsewhere it goes
+// in as a literal of its own (a text in quotes, Null for an empty value, a fractional number
+// with "." as the decimal point); each placeholder is replaced once, from left to right.
 void pretvori(EngineState &st, QString &s, bool sqlText = false);
 
 // The text a value gives when joined to a text (VB "&"): Empty and Null give "".
@@ -67,6 +69,10 @@ QString valueText(const vb::Variant &v);
 // A value as it goes into SQL text: a fractional number with ".", texts with their quotes
 // doubled (the quotes around them are the caller's).
 QString sqlValueText(const vb::Variant &v);
+
+// A value as a literal of SQL: Null for an empty value, a number as sqlValueText writes it, a
+// date "DATEVALUE('d.m.yyyy')", a Boolean True or False, any other value its text in quotes.
+QString sqlLiteral(const vb::Variant &v);
 
 // True when the value is a number, or a text the expressions read as one (the regional
 // forms and a plain decimal with "." such as "12.5").

@@ -7,6 +7,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/error.h"
 
 #include <QRegularExpression>
@@ -34,8 +35,9 @@ QRegularExpression comparisonsWith(int k)
 
 // The filter that keeps the rows of a document: the column equal to the parameter's value, a text
 // in quotes (its quotes doubled) or a number; "" for any other value.
-QString filterFor(const QString &column, const vb::Variant &v)
+QString filterFor(const QString &column, const vb::Variant &param)
 {
+    const vb::Variant &v = paramValue(param);
     switch (v.type()) {
     case vb::VarType::Integer:
     case vb::VarType::Long:
@@ -44,13 +46,31 @@ QString filterFor(const QString &column, const vb::Variant &v)
         return QStringLiteral("[%1] = %2").arg(column, sqlValueText(v));
     case vb::VarType::String: {
         const QString text = v.toString();
-        if (text.startsWith(QLatin1Char('&'))) // a piece of SQL, not a value
+        if (!isDataParam(param) && text.startsWith(QLatin1Char('&'))) // a piece of SQL, not a value
             return {};
-        return QStringLiteral("[%1] = '%2'").arg(column, QString(text).replace(QLatin1Char('\''), QLatin1String("''")));
+        return QStringLiteral("[%1] = %2").arg(column, db::sqlQuoted(text));
     }
     default:
         return {};
     }
+}
+
+// The text of [begin, end) of `sql` at its own depth of parentheses: what stands within nested
+// parentheses (and they themselves) blanked out, every character at its place.
+QString levelText(const QString &sql, qsizetype begin, qsizetype end)
+{
+    QString out;
+    out.reserve(end - begin);
+    int depth = 0;
+    for (qsizetype k = begin; k < end; ++k) {
+        const QChar c = sql[k];
+        if (c == QLatin1Char('('))
+            ++depth;
+        out += depth == 0 ? c : QLatin1Char(' ');
+        if (c == QLatin1Char(')'))
+            --depth;
+    }
+    return out;
 }
 
 // Whether the comparison at [from, to) of `sql` is one of the conditions that all hold ("WHERE"
@@ -80,20 +100,7 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
             break;
     }
     // Its words outside nested parentheses: the clause it stands in, and no OR or NOT in that clause.
-    auto flat = [&](qsizetype a, qsizetype b) {
-        QString out;
-        int depth = 0;
-        for (qsizetype k = a; k < b; ++k) {
-            const QChar c = sql[k];
-            if (c == QLatin1Char('('))
-                ++depth;
-            else if (c == QLatin1Char(')'))
-                --depth;
-            else if (depth == 0)
-                out += c;
-        }
-        return out.toUpper();
-    };
+    auto flat = [&](qsizetype a, qsizetype b) { return levelText(sql, a, b).toUpper(); };
     static const QRegularExpression word(QStringLiteral("[A-Z_]+"));
     QStringList before, after;
     for (auto it = word.globalMatch(flat(begin, from)); it.hasNext();)
@@ -108,13 +115,13 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
     if (words.contains(QLatin1String("TOP")))
         return false;
     static const QRegularExpression aggregate(QStringLiteral("\\b(SUM|COUNT|MIN|MAX|AVG|FIRST|LAST|STDEV|VAR)\\b"));
-    const QString levelText = flat(begin, end);
-    if (nested || levelText.contains(aggregate)) {
+    const QString level = flat(begin, end);
+    if (nested || level.contains(aggregate)) {
         static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"));
-        const QRegularExpressionMatch g = groupBy.match(levelText);
+        const QRegularExpressionMatch g = groupBy.match(level);
         if (!g.hasMatch())
             return false;
-        QString groups = levelText.mid(g.capturedEnd());
+        QString groups = level.mid(g.capturedEnd());
         static const QRegularExpression groupEnd(QStringLiteral("\\b(HAVING|ORDER|UNION)\\b"));
         if (const qsizetype e = groups.indexOf(groupEnd); e > 0)
             groups = groups.left(e);
@@ -148,6 +155,149 @@ bool isConjunct(const QString &sql, qsizetype from, qsizetype to)
     return true;
 }
 
+// The stretch [begin, end) of the query that gives the rows of the recordset: the whole text,
+// or for a data-shaping command the query in its first braces (the parent of APPEND, the rows
+// that COMPUTE groups). For COMPUTE `byColumns` gets the names after BY, the parent's only
+// columns besides its sums. False when the text has no such stretch.
+bool resultQuery(const QString &sql, qsizetype &begin, qsizetype &end, QStringList &byColumns)
+{
+    begin = 0;
+    end = sql.size();
+    byColumns.clear();
+    static const QRegularExpression shape(QStringLiteral("^\\s*SHAPE\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!shape.match(sql).hasMatch())
+        return true;
+    const qsizetype open = sql.indexOf(QLatin1Char('{'));
+    const qsizetype close = open < 0 ? -1 : sql.indexOf(QLatin1Char('}'), open);
+    if (close < 0)
+        return false;
+    begin = open + 1;
+    end = close;
+    const QString rest = sql.mid(close + 1);
+    static const QRegularExpression compute(QStringLiteral("\\bCOMPUTE\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!compute.match(rest).hasMatch())
+        return true;
+    static const QRegularExpression by(QStringLiteral("\\bBY\\b([^{}()]*)$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = by.match(rest);
+    if (!m.hasMatch())
+        return false;
+    for (const QString &c : m.captured(1).split(QLatin1Char(',')))
+        byColumns << c.trimmed();
+    return true;
+}
+
+// The items of the select list of the query at [begin, end), at its own depth of parentheses;
+// empty when it is not one plain SELECT (a UNION, no FROM).
+QStringList selectItems(const QString &sql, qsizetype begin, qsizetype end)
+{
+    const QString flat = levelText(sql, begin, end);
+    static const QRegularExpression union_(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s+(DISTINCT\\s+)?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch sm = select.match(flat);
+    if (!sm.hasMatch() || flat.contains(union_))
+        return {};
+    const qsizetype listStart = sm.capturedEnd();
+    const qsizetype listEnd = flat.indexOf(from, listStart);
+    if (listEnd < 0)
+        return {};
+    QStringList items;
+    qsizetype itemStart = listStart;
+    for (qsizetype k = listStart; k <= listEnd; ++k) {
+        if (k == listEnd || flat[k] == QLatin1Char(',')) {
+            items << sql.mid(begin + itemStart, k - itemStart).trimmed();
+            itemStart = k + 1;
+        }
+    }
+    return items;
+}
+
+// A column reference as compared: no blanks or brackets, upper case.
+QString referenceKey(QString text)
+{
+    static const QRegularExpression noise(QStringLiteral("[\\s\\[\\]]"));
+    return text.remove(noise).toUpper();
+}
+
+// The names the one table of the FROM clause of the query at [begin, end) goes by (its name
+// and its alias); empty when the clause joins more than one table.
+QStringList soleTable(const QString &sql, qsizetype begin, qsizetype end)
+{
+    const QString flat = levelText(sql, begin, end);
+    static const QRegularExpression from(
+        QStringLiteral("\\bFROM\\s+(.*?)\\s*(\\bWHERE\\b|\\bGROUP\\b|\\bHAVING\\b|\\bORDER\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression one(
+        QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_.]*)\\]?(?:\\s+(?:AS\\s+)?\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch f = from.match(flat);
+    if (!f.hasMatch())
+        return {};
+    const QRegularExpressionMatch t = one.match(f.captured(1).trimmed());
+    if (!t.hasMatch() || t.captured(2).compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0)
+        return {};
+    QStringList names{t.captured(1).section(QLatin1Char('.'), -1)};
+    if (!t.captured(2).isEmpty())
+        names << t.captured(2);
+    return names;
+}
+
+// Whether the column `name` of the query's rows is the compared column itself (`compared`,
+// "table.column" as the comparison writes it): an item of the select list of the query that
+// gives the rows, where the comparison stands, that is that reference and nothing else (not an
+// expression of it, not another table's column of that name); for COMPUTE also one of the
+// columns it groups by. Every comparison must lie within that query, one of them at its own
+// level. Only then does a filter on the column keep the rows the comparison keeps.
+bool resultColumnIsCompared(const QString &sql, const QString &name, const QString &compared,
+                            const QList<qsizetype> &comparisons)
+{
+    qsizetype begin = 0, end = 0;
+    QStringList byColumns;
+    if (!resultQuery(sql, begin, end, byColumns))
+        return false;
+    if (!byColumns.isEmpty() && !byColumns.contains(name, Qt::CaseInsensitive))
+        return false;
+    const QString level = levelText(sql, begin, end);
+    bool atLevel = false;
+    for (const qsizetype at : comparisons) {
+        if (at < begin || at >= end)
+            return false;
+        atLevel = atLevel || level.at(at - begin) != QLatin1Char(' '); // not within nested parentheses
+    }
+    if (!atLevel)
+        return false;
+    static const QRegularExpression alias(QStringLiteral("^(.*\\S)\\s+AS\\s+\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?$"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    int found = 0;
+    bool same = false;
+    for (const QString &item : selectItems(sql, begin, end)) {
+        const QRegularExpressionMatch m = alias.match(item);
+        const QString expression = m.hasMatch() ? m.captured(1) : item;
+        const QString itemName = m.hasMatch() ? m.captured(2) : referenceKey(item).section(QLatin1Char('.'), -1);
+        if (itemName.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        ++found;
+        same = referenceKey(expression) == referenceKey(compared);
+        // The column without its table, in a query of that one table.
+        if (!same && referenceKey(expression) == referenceKey(compared).section(QLatin1Char('.'), -1))
+            same = soleTable(sql, begin, end).contains(compared.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive);
+    }
+    return found == 1 && same;
+}
+
+// Whether the connection a keyword names compares texts as the recordset's filter does: an
+// SQLite database (its text columns compare by the program's collation, case aside, every
+// character counted), not SQL Server.
+bool comparesAsFilter(const QString &cn)
+{
+    const ConnectionChoice choice = connectionForKeyword(cn);
+    if (choice.kind != ConnectionChoice::Kind::Shared)
+        return false;
+    auto &c = core::connections();
+    const std::shared_ptr<db::Connection> &conn = c.*choice.connection;
+    return conn && conn->isOpen() && !(choice.serverFlag && c.*choice.serverFlag) && conn->sqliteHandle();
+}
+
 } // namespace
 
 bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) const
@@ -175,8 +325,9 @@ bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) 
     // Every occurrence of the parameter compares the same column with it.
     const QString ph = QStringLiteral("#P%1#").arg(param);
     QString column;
-    int compared = 0;
-    for (auto it = comparisonsWith(param).globalMatch(rawSql); it.hasNext(); ++compared) {
+    QString reference; // the first comparison's "table.column"
+    QList<qsizetype> at;
+    for (auto it = comparisonsWith(param).globalMatch(rawSql); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString c = m.captured(2);
         if (!column.isEmpty() && column.compare(c, Qt::CaseInsensitive) != 0)
@@ -184,8 +335,14 @@ bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) 
         if (!isConjunct(rawSql, m.capturedStart(), m.capturedEnd()))
             return false;
         column = c;
+        if (reference.isEmpty())
+            reference = m.captured(1) + QLatin1Char('.') + c;
+        at << m.capturedStart();
     }
-    if (compared == 0 || compared != rawSql.count(ph))
+    if (at.isEmpty() || at.size() != rawSql.count(ph))
+        return false;
+    // The rows are kept by the result's column of that name: it must be the compared column.
+    if (!resultColumnIsCompared(rawSql, column, reference, at))
         return false;
     // The other parameters put in as SQL pieces join their conditions with AND only.
     static const QRegularExpression orWord(QStringLiteral("\\b(OR|NOT)\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -197,6 +354,7 @@ bool LoopSlices::decide(EngineState &st, int i, const QString &rawSql, Slot &s) 
         if (text.startsWith(QLatin1Char('&')) && text.contains(orWord))
             return false;
     }
+    s.reference = reference;
     s.param = param;
     s.column = column;
     return true;
@@ -224,16 +382,15 @@ QString LoopSlices::allDocumentsSql(Slot &s, const QString &rawSql) const
     const std::vector<vb::Variant> &params = handover().reportParams;
     bool same = !s.lastAll.isNull() && s.lastParams.size() == params.size();
     for (size_t k = 1; same && k < params.size(); ++k)
-        same = int(k) == s.param || params[k].sameAs(s.lastParams[k]);
+        same = int(k) == s.param
+               || (isDataParam(params[k]) == isDataParam(s.lastParams[k])
+                   && paramValue(params[k]).sameAs(paramValue(s.lastParams[k])));
     if (same)
         return s.lastAll;
     QString all = s.comparedTrue;
     PARAMETRIVSQL(all);
     // A parameter whose text brings in placeholders of its own is put in anew every time.
-    const bool placeholders = std::any_of(params.begin(), params.end(), [](const vb::Variant &v) {
-        return v.type() == vb::VarType::String && v.toString().contains(QLatin1String("#P"));
-    });
-    s.lastAll = placeholders ? QString() : all;
+    s.lastAll = all;
     s.lastParams = params;
     return all;
 }
@@ -279,11 +436,15 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     if (filter.isEmpty())
         return false;
 
+    if (!comparesAsFilter(cn)) {
+        s.sliced = false;
+        return false;
+    }
     const QString all = allDocumentsSql(s, rawSql);
     auto &slot = st.recordsets[size_t(i)];
     const bool held = s.recordset && slot == s.recordset && slot->State() == db::adStateOpen
                       && slot->Source() == s.source && s.allSql == all && s.connection == cn
-                      && !s.served.contains(filter);
+                      && !s.served.contains(filter.toUpper());
     if (!held) {
         s.recordset.reset();
         s.served.clear();
@@ -306,8 +467,13 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
                 return false;
             }
         }
-        if (slot->fieldIndex(s.column) < 0) {
+        const int field = slot->fieldIndex(s.column);
+        // Where the database tells the column a result comes from, it must be the compared one.
+        if (field < 0
+            || (!slot->fieldDef(field).baseColumn.isEmpty()
+                && slot->fieldDef(field).baseColumn.compare(s.column, Qt::CaseInsensitive) != 0)) {
             s.sliced = false;
+            slot.reset();
             return false;
         }
         s.recordset = slot;
@@ -317,7 +483,7 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
     }
     try {
         slot->setFilter(filter);
-        s.served.insert(filter);
+        s.served.insert(filter.toUpper()); // values that differ in case aside take the same rows
     } catch (const vb::Error &) {
         s.sliced = false;
         s.recordset.reset();

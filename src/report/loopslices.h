@@ -9,6 +9,11 @@
 // run with the comparisons left true ("promet.idepa=promet.idepa"), and each document reads its
 // rows through a filter on the column of the result of that name: the rows, their order and
 // their values are those the document's own query gives, without a statement per document.
+// That holds only when the result's column is the compared column itself: an item of the select
+// list of the query that gives the rows, written as the comparison writes the column, not an
+// expression of it (TRIM(promet.idepa) AS idepa) nor another table's column of that name; and
+// only on an SQLite database, whose comparison of texts the filter's is (SQL Server's ignores
+// trailing blanks). Anywhere else the query is read per document.
 // Each comparison must be one of the conditions that all hold in its WHERE or HAVING clause, and
 // a level that sums its rows, or a query within the query, must group by the compared column.
 // Anything else (the parameter in another form or beside OR or NOT, a level taking its first
@@ -56,6 +61,7 @@ private:
         bool sliced = false;
         int param = 0;            // the parameter the documents differ in
         QString column;           // the compared column, as the result names it
+        QString reference;        // the comparison's "table.column"
         QString allSql;           // the query for all documents, parameters in
         QString rawSql;           // the query as written, and with its comparisons left true
         QString comparedTrue;
@@ -64,7 +70,7 @@ private:
         QString connection;
         QString source;           // what the recordset was opened on
         std::shared_ptr<db::Recordset> recordset;
-        QSet<QString> served;     // the documents' filters given out from this reading
+        QSet<QString> served;     // the documents' filters given out from this reading, upper-cased
         std::unique_ptr<db::BackgroundRead> early; // the reading started before recordset 0
         std::shared_ptr<std::shared_ptr<db::Recordset>> earlyResult;
         QString earlySql;

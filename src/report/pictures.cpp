@@ -49,7 +49,7 @@ void slika(EngineState &st, const QString &lt)
 {
     QString list = lt;
     QString name = core::NextToken(list).toUpper();
-    PARAMETRIVSQL(name);
+    PARAMETRIVSQL(name, false);
     // A name that already names a file (a path holds "/" and "-", which the expressions would
     // split) is used as it stands.
     if (!exists(name))

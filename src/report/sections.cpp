@@ -525,7 +525,7 @@ void SQLvSEKCIJI(EngineState &st, const QString &se, int i)
     QString sort = defValue(st, se, QStringLiteral("RSSORT%1").arg(i));
     if (!sort.isEmpty()) {
         try {
-            PARAMETRIVSQL(sort);
+            PARAMETRIVSQL(sort, false);
             rs->setSort(sort);
         } catch (const vb::Error &) {
         }
@@ -547,7 +547,7 @@ void PARSET(EngineState &st, const QString &se)
                                 QStringLiteral("Parameter PAR(%1) je zunaj meja parametrov izpisa (0 do %2).")
                                     .arg(j)
                                     .arg(int(params.size()) - 1));
-            params[size_t(j)] = rspolje(st, e);
+            params[size_t(j)] = dataParam(rspolje(st, e)); // a value of the data, never a piece of SQL
         }
         for (int j = 0; j <= n; ++j) {
             const QString e = defValue(st, se, QStringLiteral("FILTER(%1)").arg(j));

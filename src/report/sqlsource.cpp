@@ -5,49 +5,112 @@
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
+#include <optional>
+
 namespace report {
 
-void PARAMETRIVSQL(QString &sql)
+namespace {
+
+// The mark of a parameter from data: the value it holds.
+class DataValue : public vb::Object {
+public:
+    explicit DataValue(vb::Variant v) : value(std::move(v)) {}
+    vb::Variant value;
+};
+
+const DataValue *dataValueOf(const vb::Variant &param)
+{
+    return param.isObject() ? dynamic_cast<const DataValue *>(param.objectValue().get()) : nullptr;
+}
+
+// What "#P<i>#" becomes in `sql`; nullopt leaves the placeholder.
+std::optional<QString> replacement(const vb::Variant &param, const QString &sql, bool query)
+{
+    const DataValue *data = dataValueOf(param);
+    const vb::Variant &v = data ? data->value : param;
+    switch (v.type()) {
+    case vb::VarType::Empty:
+    case vb::VarType::Null:
+        if (data)
+            return QStringLiteral("Null ");
+        return std::nullopt;
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+        return sqlLiteral(v);
+    case vb::VarType::Date:
+        return sqlLiteral(v) + QLatin1Char(' ');
+    default: {
+        const QString text = vb::CStr(v);
+        if (!query && sql.startsWith(QLatin1Char('#')))
+            return text;
+        if (!data && text.startsWith(QLatin1Char('&')))
+            return text.mid(1);
+        if (!data && sql.startsWith(QLatin1Char('#')))
+            return text;
+        return db::sqlQuoted(text) + QLatin1Char(' ');
+    }
+    }
+}
+
+} // namespace
+
+vb::Variant dataParam(const vb::Variant &value)
+{
+    if (dataValueOf(value))
+        return value;
+    // A number or a date goes in as a literal whoever gave it.
+    if (!value.isString() && !value.isEmpty() && !value.isNull())
+        return value;
+    return vb::Variant(std::shared_ptr<vb::Object>(std::make_shared<DataValue>(value)));
+}
+
+const vb::Variant &paramValue(const vb::Variant &param)
+{
+    const DataValue *data = dataValueOf(param);
+    return data ? data->value : param;
+}
+
+bool isDataParam(const vb::Variant &param)
+{
+    return dataValueOf(param) != nullptr;
+}
+
+void PARAMETRIVSQL(QString &sql, bool query)
 {
     if (!sql.contains(QLatin1String("#P")))
         return;
     const std::vector<vb::Variant> &params = handover().reportParams;
-    for (size_t i = 1; i < params.size(); ++i) {
-        const QString ph = QStringLiteral("#P%1#").arg(i);
-        if (!sql.contains(ph))
+    const QString text = sql;
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("#P")); at >= 0; at = text.indexOf(QLatin1String("#P"), at + 1)) {
+        qsizetype end = at + 2;
+        while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+            ++end;
+        if (end == at + 2 || end >= text.size() || text[end] != QLatin1Char('#'))
             continue;
-        const vb::Variant &v = params[i];
-        QString with;
-        switch (v.type()) {
-        case vb::VarType::Empty:
-        case vb::VarType::Null:
+        bool ok = false;
+        const qsizetype i = text.mid(at + 2, end - at - 2).toLongLong(&ok);
+        if (!ok || i < 1 || i >= qsizetype(params.size()))
             continue;
-        case vb::VarType::Integer:
-        case vb::VarType::Long:
-        case vb::VarType::Double:
-        case vb::VarType::Currency:
-            with = sqlValueText(v);
-            break;
-        case vb::VarType::Date:
-            with = QStringLiteral("DATEVALUE('%1') ").arg(vb::CStr(v));
-            break;
-        default: {
-            const QString text = vb::CStr(v);
-            if (text.startsWith(QLatin1Char('&')))
-                with = text.mid(1);
-            else if (sql.startsWith(QLatin1Char('#')))
-                with = text;
-            else
-                with = QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
-                       + QLatin1String("' ");
-            break;
-        }
-        }
-        sql.replace(ph, with);
+        const std::optional<QString> with = replacement(params[size_t(i)], text, query);
+        if (!with)
+            continue;
+        out += text.mid(copied, at - copied);
+        out += *with;
+        copied = end + 1;
+        at = end;
     }
+    if (copied == 0)
+        return;
+    out += text.mid(copied);
+    sql = out;
 }
 
 ConnectionChoice connectionForKeyword(const QString &CNTIP)
@@ -102,7 +165,7 @@ void ODPRI_SQL(EngineState &st, QString &SQL, QString &CNTIP, int i)
     std::shared_ptr<db::Connection> cn;
     switch (choice.kind) {
     case ConnectionChoice::Kind::OwnString:
-        PARAMETRIVSQL(CNTIP);
+        PARAMETRIVSQL(CNTIP, false);
         cn = db::Connection::create();
         cn->Open(CNTIP);
         break;

@@ -14,11 +14,28 @@ class Connection;
 
 namespace report {
 
-// Replaces every "#P<i>#" (i from 1; element 0 is never put in here) by the parameter's value:
-// Empty or Null leaves the placeholder; a number its text ("." before decimals); a date
-// "DATEVALUE('d.m.yyyy') "; a text beginning with "&" the rest of it as it stands; any other
-// text "'text' " with its quotes doubled, or the text alone when `sql` itself begins with "#".
-void PARAMETRIVSQL(QString &sql);
+// A report parameter whose value came from data (a field of a record, what a user typed, a
+// line of a file) rather than from the program: it goes into SQL as a literal whatever its
+// text. The hand-over takes a text that begins with "&" for a piece of SQL of the caller's, any
+// text as it stands in a query that begins with a placeholder, and an Empty value for one the
+// caller did not give: a text or an empty value is handed over marked (a field that holds "&1"
+// is the text &1, a Null field is Null); a number or a date already goes in as a literal and is
+// handed over as it is.
+vb::Variant dataParam(const vb::Variant &value);
+// The value of a report parameter, without the mark of dataParam.
+const vb::Variant &paramValue(const vb::Variant &param);
+bool isDataParam(const vb::Variant &param);
+
+// Replaces every "#P<i>#" (i from 1; element 0 is never put in here) by the parameter's value,
+// once, from left to right (a value that holds "#P2#" is not read again):
+// - a value from data: a text between quotes ("'text' ", quotes doubled), Null for an empty
+//   value, a number or a date as below;
+// - the program's values: Empty or Null leaves the placeholder; a number its text ("." before
+//   decimals); a date "DATEVALUE('d.m.yyyy') "; a text beginning with "&" the rest of it as it
+//   stands; any other text "'text' " with its quotes doubled.
+// A text that is not a query (`query` false: a sort, a file name, a connection string) and
+// begins with "#" takes every text as it stands.
+void PARAMETRIVSQL(QString &sql, bool query = true);
 
 // What a connection keyword of a definition stands for. Keywords are compared exactly.
 struct ConnectionChoice {

@@ -1,5 +1,6 @@
 #include "sales_reports/fkn.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
 namespace sales_reports {
@@ -86,7 +87,7 @@ ledger_reports::Request buildFkn(const FknInput &in)
         p0 += QStringLiteral("Kupec ") + in.idepa + QLatin1Char(' ') + in.nazivP + QStringLiteral("\r\n");
     }
     if (filled(in.nalog)) {
-        p1 += QStringLiteral(" and racuni.nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
+        p1 += QStringLiteral(" and racuni.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p0 += QStringLiteral("Stroškovno mesto ") + in.nalog;
     }
     lineBreak(p0);

@@ -1,5 +1,6 @@
 #include "sales_reports/invliste.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
 namespace sales_reports {
@@ -51,7 +52,7 @@ ledger_reports::Request buildInvliste(const InvlisteInput &in)
     codeRange(p0, p7, in.skl, QStringLiteral("Skladišče"), QStringLiteral(" and  skl='"), QStringLiteral(" and  skl>='"),
               QStringLiteral("' and skl<='"));
     if (filled(in.nalog)) {
-        const QString cc = QStringLiteral(" and promet.nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
+        const QString cc = QStringLiteral(" and promet.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p5 += cc;
         p3 += cc;
         p4 += cc;

@@ -1,5 +1,6 @@
 #include "sales_reports/izdaje.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
 namespace sales_reports {
@@ -62,8 +63,8 @@ ledger_reports::Request buildIzdaje(const IzdajeInput &in)
         }
     }
     if (filled(in.nalog)) {
-        p4 = QStringLiteral("& and GLADOK.nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
-        p5 = QStringLiteral("& and nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
+        p4 = QStringLiteral("& and GLADOK.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
+        p5 = QStringLiteral("& and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p6 += QStringLiteral("Stroškovno mesto: ") + in.nalog + QLatin1Char(' ') + in.nalopis;
     }
     if (filled(in.artikli[0])) {

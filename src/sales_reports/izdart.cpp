@@ -2,6 +2,7 @@
 
 #include "sales_reports/rekapizd.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
 namespace sales_reports {
@@ -93,8 +94,8 @@ ledger_reports::Request buildIzdart(IzdartInput &in)
               QStringLiteral("' and  skl<='"), QStringLiteral("' "));
     }
     if (filled(in.nalog)) {
-        p4 = QStringLiteral("& and GLADOK.nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
-        p5 = QStringLiteral("& and nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
+        p4 = QStringLiteral("& and GLADOK.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
+        p5 = QStringLiteral("& and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p6 += QStringLiteral("Stroškovno mesto: ") + in.nalog + QLatin1Char(' ') + in.nalopis;
     }
     range(p0, p1, in.artikli, QStringLiteral("Artikli"), QStringLiteral(" and  promet.ident='"),

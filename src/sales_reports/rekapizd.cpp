@@ -1,5 +1,6 @@
 #include "sales_reports/rekapizd.h"
 
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
 namespace sales_reports {
@@ -118,7 +119,7 @@ ledger_reports::Request buildRekap(const RekapInput &in)
         }
     }
     if (filled(in.nalog)) {
-        p1 += QStringLiteral(" and nalog like '") + sqlText(in.nalog) + QStringLiteral("%' ");
+        p1 += QStringLiteral(" and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p0 += QStringLiteral("Stroškovno mesto: ") + in.nalog;
     }
     ledger_reports::headerBreak(p0);

@@ -4,6 +4,7 @@
 #include "core/keys.h"
 #include "core/lockretry.h"
 #include "platform/db/ado.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
@@ -452,12 +453,9 @@ CellLookupRequest TasksGrid::openLookup(int column)
         rs->setFilter(QString());
         rs->setSort(QStringLiteral("za"));
         rs->MoveFirst();
-        // A text with an apostrophe cannot be searched: the first row stays current.
-        if (!cellText.contains(QLatin1Char('\''))) {
-            const vb::Variant first = rs->Bookmark();
-            rs->Find(QStringLiteral("za >='") + cellText.trimmed() + QStringLiteral("' "));
-            if (rs->EOF()) rs->setBookmark(first);
-        }
+        const vb::Variant first = rs->Bookmark();
+        rs->Find(QStringLiteral("za >=") + db::sqlQuoted(cellText.trimmed()));
+        if (rs->EOF()) rs->setBookmark(first);
     } catch (const vb::Error &) {
         return req;
     }

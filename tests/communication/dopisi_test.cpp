@@ -4,6 +4,9 @@
 
 #include "communication/dopisi.h"
 #include "communication/letters.h"
+#include "platform/db/sqlliteral.h"
+#include "report/sqlsource.h"
+#include "support/hostilevalues.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -46,8 +49,9 @@ TEST(LetterHandover, NameParamsAndFax)
     EXPECT_EQ(h.reportName, "POR_DOPIS2");
     ASSERT_EQ(h.params.size(), 3u);
     EXPECT_TRUE(h.params[0].isEmpty());
-    EXPECT_EQ(h.params[1].toString(), "10'1");
-    EXPECT_EQ(h.params[2].toString(), "/tmp/a b/Dopis.rtf");
+    // The partner's code and the file name are values of the data.
+    EXPECT_EQ(report::paramValue(h.params[1]).toString(), "10'1");
+    EXPECT_EQ(report::paramValue(h.params[2]).toString(), "/tmp/a b/Dopis.rtf");
     EXPECT_EQ(h.fax, "");
     EXPECT_EQ(communication::letterHandover("ABCD", vb::Variant(), vb::Variant(QStringLiteral("01 2")), "x").reportName, "ABCD");
     EXPECT_EQ(communication::inFolder("/a/b", "Dopis.rtf"), "/a/b/Dopis.rtf");
@@ -122,15 +126,15 @@ TEST_F(Letters, HandOverOfTheCurrentPartner)
     EXPECT_EQ(h.ImeIzpisa, "POR_DOPIS1");
     ASSERT_EQ(h.reportParams.size(), 3u);
     EXPECT_TRUE(h.reportParams[0].isEmpty());
-    EXPECT_EQ(h.reportParams[1].toString(), "P02");
-    EXPECT_EQ(h.reportParams[2].toString(), "Dopis.rtf");
+    EXPECT_EQ(report::paramValue(h.reportParams[1]).toString(), "P02");
+    EXPECT_EQ(report::paramValue(h.reportParams[2]).toString(), "Dopis.rtf");
     EXPECT_EQ(h.Mfax, "") << "no fax";
     // The list moves on: the next hand-over, once the first letter is closed, takes that partner
     // and its fax.
     report::frmOTISK::instance()->close();
     partnertest::goTo(*list, "P03");
     w->izpis_Click();
-    EXPECT_EQ(report::handover().reportParams[1].toString(), "P03");
+    EXPECT_EQ(report::paramValue(report::handover().reportParams[1]).toString(), "P03");
     EXPECT_EQ(report::handover().Mfax, "03 111 22 33");
     // A text typed into the template box chooses no template.
     w->Combotip->setEditText("nekaj");
@@ -205,6 +209,38 @@ TEST_F(Letters, PrintAllStopsAtAFailingLetter)
     EXPECT_EQ(printers.documents, 0);
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P08");
     EXPECT_LE(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+}
+
+// A partner's code goes into the letter's query as a value, whatever it holds: each letter is
+// addressed to its own partner, and none fails.
+TEST_F(Letters, EveryPartnerWhateverItsCodeGetsItsOwnLetter)
+{
+    const QStringList &codes = testsupport::hostileTexts();
+    // Written as the program writes them (its collation orders the codes' index).
+    for (int k = 0; k < codes.size(); ++k)
+        core::connections().cnPart->Execute(QStringLiteral("INSERT INTO PARTNER (Idepa, naziv) VALUES (%1, 'Tuji partner %2')")
+                                                .arg(db::sqlQuoted(codes[k]))
+                                                .arg(k, 2, 10, QChar('0')));
+    list = partnertest::openList();
+    print::setCurrentPrinter(print::pdfPrinterName());
+    auto *w = open();
+    prompts.allowUnusedAnswers();
+    for (int k = 0; k < codes.size(); ++k) {
+        SCOPED_TRACE(testsupport::shown(codes[k]));
+        for (list->rs->MoveFirst(); !list->rs->EOF(); list->rs->MoveNext())
+            if (list->rs->Fields("Idepa").Value().toString() == codes[k])
+                break;
+        ASSERT_FALSE(list->rs->EOF());
+        const QString file = reports.file(QStringLiteral("dopis%1.pdf").arg(k));
+        prompts.answerFile(file);
+        w->Image2_Click();
+        const QString text = commtest::pdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("Tuji partner %1").arg(k, 2, 10, QChar('0')))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("Tuji partner")), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Partner 01"))) << text.toStdString();
+        for (const auto &c : prompts.calls())
+            EXPECT_NE(c.kind, ui::ScriptedPrompter::Kind::MsgBox) << c.text.toStdString();
+    }
 }
 
 TEST_F(Letters, PreviewLeavesThePreviewOpen)

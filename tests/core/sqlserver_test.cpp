@@ -89,14 +89,22 @@ TEST_F(SqlServer, PatternsArePlainSubstringsOfTheUpperCasedText)
         {"  select naziv from partner where naziv='abc'  ",
          "SELECT NAZIV FROM PARTNER WHERE NAZIV='ABC'"},
         {"select šifra from čebele", "SELECT ŠIFRA FROM ČEBELE"},
-        // A column or literal that holds a pattern is rewritten like it.
+        // A column that holds a pattern is rewritten like it.
         {"select truex from t", "SELECT   1=1  X FROM T"},
-        {"select * from t where opis='FALSE'", "SELECT * FROM T WHERE OPIS='  1<>1  '"},
         {"select isnullx(a) from t", "SELECT A IS NULL  FROM T"},
         {"select amid(x,2) from t", "SELECT ASUBSTRING(X,2,LEN(X)-2+1) FROM T"},
-        // A comma inside a quoted literal separates arguments all the same.
-        {"select iif(a=',',1,2) as x from t", "SELECT  CASE WHEN A=' THEN ' ELSE 1,2 END  AS X FROM T"},
+        // A literal is a value (a name, a code someone typed): no step looks into it, only the
+        // upper case reaches it.
+        {"select * from t where opis='FALSE'", "SELECT * FROM T WHERE OPIS='FALSE'"},
+        {"select iif(a=',',1,2) as x from t", "SELECT  CASE WHEN A=',' THEN 1 ELSE 2 END  AS X FROM T"},
         {"select mid(naziv,1,',') from t", "SELECT SUBSTRING(NAZIV,1,',') FROM T"},
+        {"select * from partner where naziv='iif(x,y,z) true, mid(a,1)' and idepa=\"O'B\"",
+         "SELECT * FROM PARTNER WHERE NAZIV='IIF(X,Y,Z) TRUE, MID(A,1)' AND IDEPA='O''B'"},
+        {"select * from t where a='x\" or \"1\"=\"1' and b=\"it''s\"",
+         "SELECT * FROM T WHERE A='X\" OR \"1\"=\"1' AND B='IT''''S'"},
+        {"select * from t where a='datevalue(''1.1.2010'')' and d>=datevalue('2.1.2010')",
+         "SELECT * FROM T WHERE A='DATEVALUE(''1.1.2010'')' AND D>='20100102'"},
+        {"select datediff('d',a,b) as x, 'd' as y from t", "SELECT DATEDIFF(D,A,B) AS X, 'D' AS Y FROM T"},
         // Further commas stay in the else-part.
         {"select iif(a,b,c,d) from t", "SELECT  CASE WHEN A THEN B ELSE C,D END  FROM T"},
         // Double quotes become single quotes.
@@ -158,6 +166,14 @@ TEST_F(SqlServer, ABadDateRaisesAndLeavesTheTextAsFarAsRewritten)
     QString s = QStringLiteral(" select iif(a,1,2) from t where d>=datevalue('abc') ");
     EXPECT_EQ(errorOf(s), vb::err::TypeMismatch);
     EXPECT_EQ(s, QStringLiteral("SELECT IIF(A,1,2) FROM T WHERE D>=DATEVALUE('ABC')"));
+}
+
+// SQL Server does not read a NUL inside a literal: it is joined to the pieces as CHAR(0).
+TEST_F(SqlServer, ANulInALiteralIsJoinedAsItsCode)
+{
+    QString s = QStringLiteral("select * from t where idepa='a") + QChar(0) + QStringLiteral("b'");
+    core::TranslateSqlForServer(s);
+    EXPECT_EQ(s, QStringLiteral("SELECT * FROM T WHERE IDEPA='A'+CHAR(0)+'B'"));
 }
 
 TEST_F(SqlServer, TextsOverTheLimitOverflow)

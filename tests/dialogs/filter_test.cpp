@@ -8,6 +8,7 @@
 #include "platform/db/fixture.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "support/hostilevalues.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -422,6 +425,82 @@ TEST_F(Filter, KeysTheFocusHoldAndABadSlot)
     EXPECT_TRUE(prompts.calls()[0].text.startsWith("Številka napake: 9"));
     condition(g, "POSTA", ">", "1");
     EXPECT_EQ(g.SQLText->toPlainText(), "");
+}
+
+} // namespace
+
+namespace {
+
+// Names a user may type (or that the rows hold): "==" finds exactly the row of the name, "="
+// the rows whose name begins with it; a wildcard, a quote or a bracket of the name stands for
+// itself (only a "%" at the end of a "=" value is the prefix's own).
+TEST_F(Filter, TypedValuesFindTheirOwnRows)
+{
+    ui::TestPrompter prompts;
+    testsupport::insertKeyed(*cn, QStringLiteral("PARTNER (SIFRA, NAZIV)"), testsupport::hostileTexts() + testsupport::hostileDecoys());
+    nav->setRecordset(dbtest::openQuery(cn, "SELECT * FROM PARTNER"));
+    // The names the list shows.
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, 1).data().toString();
+        out.sort();
+        return out;
+    };
+    const auto rowsWhere = [&](const std::function<bool(const QString &)> &keep) {
+        QStringList out;
+        auto all = dbtest::openQuery(cn, "SELECT NAZIV FROM PARTNER");
+        for (; !all->EOF(); all->MoveNext())
+            if (keep(all->Fields("NAZIV").Value().toString()))
+                out << all->Fields("NAZIV").Value().toString();
+        out.sort();
+        return out;
+    };
+    for (const QString &v : testsupport::hostileTexts()) {
+        SCOPED_TRACE(testsupport::shown(v));
+        for (const char *op : {"==", "="}) {
+            auto &f = filtrira(8);
+            f.SQLText->clear(); // a new filter, not joined to the one before
+            condition(f, "NAZIV", op, v);
+            f.OK->click();
+            ASSERT_FALSE(f.isVisible()) << f.SQLText->toPlainText().toStdString();
+            const QStringList shownNames = names();
+            const QString prefix = v.endsWith('%') ? v.chopped(1) : v;
+            EXPECT_EQ(shownNames, rowsWhere([&](const QString &name) {
+                          return QString(op) == "==" ? name.compare(v, Qt::CaseInsensitive) == 0
+                                                     : name.startsWith(prefix, Qt::CaseInsensitive);
+                      })) << op;
+        }
+    }
+    EXPECT_TRUE(prompts.calls().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A value typed for a date field is a date or nothing: one that would close the date and go on
+// as conditions of its own, or any other text, is refused with a message and the list stays.
+TEST_F(Filter, ATypedDateIsADateOrRefused)
+{
+    ui::TestPrompter prompts;
+    prompts.allowUnusedAnswers();
+    for (const QString &v : QStringList{QStringLiteral("1.1.2030# OR DATUM < #1.1.2030")} + testsupport::hostileTexts()) {
+        SCOPED_TRACE(testsupport::shown(v));
+        const size_t before = prompts.calls().size();
+        auto &f = filtrira(8);
+        f.SQLText->clear();
+        condition(f, "DATUM", ">=", v);
+        prompts.answerNo(); // not to mend it: the condition is taken back
+        f.OK->click();
+        EXPECT_EQ(shown(), (QStringList{"1", "2", "3", "4"}));
+        EXPECT_GT(prompts.calls().size(), before);
+    }
+    auto &f = filtrira(8);
+    f.SQLText->clear();
+    condition(f, "DATUM", ">=", "1.1.2012");
+    f.OK->click();
+    EXPECT_EQ(shown(), (QStringList{"1", "3"}));
 }
 
 } // namespace

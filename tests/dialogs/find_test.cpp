@@ -6,6 +6,7 @@
 #include "platform/db/ado.h"
 #include "platform/db/fixture.h"
 #include "platform/grid/datagrid.h"
+#include "support/hostilevalues.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
@@ -213,6 +214,28 @@ TEST_F(Find, KeysTextsAndClosing)
     QApplication::processEvents();
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(dialogs::ADOFind::isLoaded());
+}
+
+} // namespace
+
+namespace {
+
+// A text typed is the beginning of a name: the search lands on a row that begins with it, not
+// on one its wildcards or brackets would take, which stand before it in the list.
+TEST_F(Find, ATypedTextLandsOnARowBeginningWithIt)
+{
+    ui::TestPrompter prompts;
+    testsupport::insertKeyed(*cn, QStringLiteral("PARTNER (SIFRA, NAZIV)"), testsupport::hostileDecoys() + testsupport::hostileTexts());
+    rs = dbtest::openQuery(cn, "SELECT * FROM PARTNER ORDER BY SIFRA");
+    grid->setRecordset(rs);
+    auto &f = najdi(1);
+    for (const QString &v : testsupport::hostileTexts()) {
+        SCOPED_TRACE(testsupport::shown(v));
+        search(f, v, "Z vrha navzdol");
+        EXPECT_TRUE(rs->Fields("NAZIV").Value().toString().startsWith(v, Qt::CaseInsensitive))
+            << testsupport::shown(rs->Fields("NAZIV").Value().toString());
+    }
+    EXPECT_TRUE(prompts.calls().empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "report/sqlsource.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@ using namespace ledger_reports;
 
 namespace {
 
-QString text(const Request &r, int i)
+QString paramText(const Request &r, int i)
 {
-    return r.params[size_t(i)].toString();
+    return report::paramValue(r.params[size_t(i)]).toString(); // a typed value is handed over as one
 }
 
 OdprteInput base()
@@ -42,24 +43,24 @@ TEST_F(OdprteTest, AsOfAccountAndOrderByDate)
     const Request r = buildOdprte(base());
     EXPECT_EQ(r.name, "POR_odprte");
     ASSERT_EQ(r.params.size(), 17u);
-    EXPECT_EQ(text(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012   \r\n Konto: 1200 Kupci v državi\r\n Ureditev po: datumu\r\n"));
-    EXPECT_EQ(text(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
-    EXPECT_EQ(text(r, 9), "& promet.status<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
-    EXPECT_EQ(text(r, 14), "& promet.STATUS<>'S' and promet.konto like '1200%' ");
-    EXPECT_EQ(text(r, 2), "& sdur");
+    EXPECT_EQ(paramText(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012   \r\n Konto: 1200 Kupci v državi\r\n Ureditev po: datumu\r\n"));
+    EXPECT_EQ(paramText(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
+    EXPECT_EQ(paramText(r, 9), "& promet.status<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%' ");
+    EXPECT_EQ(paramText(r, 14), "& promet.STATUS<>'S' and promet.konto like '1200%' ");
+    EXPECT_EQ(paramText(r, 2), "& sdur");
     EXPECT_EQ(r.params[3].type(), vb::VarType::Integer);
     EXPECT_EQ(r.params[3].toString(), "0");
-    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='' ");
-    EXPECT_EQ(text(r, 5), "& ");
-    EXPECT_EQ(text(r, 6), "& TRUE ");
+    EXPECT_EQ(paramText(r, 4), "& PARTNER.idepa='' ");
+    EXPECT_EQ(paramText(r, 5), "& ");
+    EXPECT_EQ(paramText(r, 6), "& TRUE ");
     EXPECT_TRUE(r.params[7].isEmpty());
-    EXPECT_EQ(text(r, 8), "& idepa");
-    EXPECT_EQ(text(r, 10), "& TRUE ");
-    EXPECT_EQ(text(r, 11), "& nalog");
-    EXPECT_EQ(text(r, 12), "& TRUE ");
-    EXPECT_EQ(text(r, 13), " ");
-    EXPECT_EQ(text(r, 15), "& datevalue('31.3.2012')");
-    EXPECT_EQ(text(r, 16), "& FALSE ");
+    EXPECT_EQ(paramText(r, 8), "& idepa");
+    EXPECT_EQ(paramText(r, 10), "& TRUE ");
+    EXPECT_EQ(paramText(r, 11), "& nalog");
+    EXPECT_EQ(paramText(r, 12), "& TRUE ");
+    EXPECT_EQ(paramText(r, 13), " ");
+    EXPECT_EQ(paramText(r, 15), "& datevalue('31.3.2012')");
+    EXPECT_EQ(paramText(r, 16), "& FALSE ");
     EXPECT_FALSE(r.withoutItems);
     ASSERT_TRUE(r.dateTo.has_value());
     EXPECT_EQ(vb::toQDate(*r.dateTo), QDate(2012, 3, 31));
@@ -72,17 +73,17 @@ TEST_F(OdprteTest, OverdueCutoffCountsBackFromAsOfOrToday)
     in.dni = "30";
     Request r = buildOdprte(in);
     EXPECT_EQ(r.name, "POR_zapadle");
-    EXPECT_EQ(text(r, 7), "& datevalue('1.3.2012')");
-    EXPECT_TRUE(text(r, 0).contains(" Zapadlost nad: 30 dni  Ureditev po: datumu\r\n"));
+    EXPECT_EQ(paramText(r, 7), "& datevalue('1.3.2012')");
+    EXPECT_TRUE(paramText(r, 0).contains(" Zapadlost nad: 30 dni  Ureditev po: datumu\r\n"));
 
     // No as-of date: from today; no days: the date itself.
     in.datumdo = "  .  .    ";
     in.dni.clear();
     r = buildOdprte(in);
-    EXPECT_EQ(text(r, 7), "& datevalue('12.5.2025')");
-    EXPECT_FALSE(text(r, 0).contains("Zapadlost"));
-    EXPECT_FALSE(text(r, 1).contains("dur"));
-    EXPECT_TRUE(text(r, 0).startsWith(" Konto: 1200"));
+    EXPECT_EQ(paramText(r, 7), "& datevalue('12.5.2025')");
+    EXPECT_FALSE(paramText(r, 0).contains("Zapadlost"));
+    EXPECT_FALSE(paramText(r, 1).contains("dur"));
+    EXPECT_TRUE(paramText(r, 0).startsWith(" Konto: 1200"));
 
     // Days are ignored while "Samo zapadle" is clear.
     in.samoZapadle = false;
@@ -99,10 +100,10 @@ TEST_F(OdprteTest, MinimumBalanceKeepsItsFraction)
     Request r = buildOdprte(in);
     EXPECT_EQ(r.params[3].type(), vb::VarType::Double);
     EXPECT_DOUBLE_EQ(vb::CDbl(r.params[3]), 1234.56);
-    EXPECT_TRUE(text(r, 0).contains(" Konto: 1200 Kupci v državi Saldo nad: 1.234,56\r\n"));
+    EXPECT_TRUE(paramText(r, 0).contains(" Konto: 1200 Kupci v državi Saldo nad: 1.234,56\r\n"));
     in.minsaldo = "0";
     r = buildOdprte(in);
-    EXPECT_TRUE(text(r, 0).contains(" Saldo nad: 0,00"));
+    EXPECT_TRUE(paramText(r, 0).contains(" Saldo nad: 0,00"));
     EXPECT_DOUBLE_EQ(vb::CDbl(r.params[3]), 0.0);
 }
 
@@ -125,24 +126,24 @@ TEST_F(OdprteTest, EveryCriterionInItsElements)
     in.withoutItems = true;
     in.pageEachPartner = true;
     const Request r = buildOdprte(in);
-    EXPECT_EQ(text(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012    Primerjalno stanje na dan: 31.12.2011   \r\n"
+    EXPECT_EQ(paramText(r, 0), QString::fromUtf8(" Stanje na dan: 31.03.2012    Primerjalno stanje na dan: 31.12.2011   \r\n"
                                             " Konto: 1200 Kupci v državi Stroškovno mesto: 10 Valuta: USD Računi od: "
                                             "01.01.2012   Računi do: 15.02.2012   Zapadli po: 01.02.2012  \r\n"
                                             " Ureditev po: saldu\r\n"));
-    EXPECT_EQ(text(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%'  "
+    EXPECT_EQ(paramText(r, 1), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.3.2012')  and promet.konto like '1200%'  "
                           "and promet.strm like '10%'  and promet.tujavaluta like 'USD%' ");
-    EXPECT_EQ(text(r, 14), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.12.2011')  and promet.konto like "
+    EXPECT_EQ(paramText(r, 14), "& promet.STATUS<>'S' and  promet.dur<=datevalue('31.12.2011')  and promet.konto like "
                            "'1200%'  and promet.strm like '10%'  and promet.tujavaluta like 'USD%' ");
-    EXPECT_EQ(text(r, 2), "& ssaldo DESC");
-    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='P1' ");
-    EXPECT_EQ(text(r, 5), "&  and promet.idepa='P1' ");
-    EXPECT_EQ(text(r, 6), "& TRUE  and idepa='P1'  and email LIKE'ana%' ");
-    EXPECT_EQ(text(r, 8), "& naziv DESC");
-    EXPECT_EQ(text(r, 10), "& TRUE  and nalog = '10' ");
-    EXPECT_EQ(text(r, 11), "& opis");
-    EXPECT_EQ(text(r, 12), "& TRUE  and  min(dur)>= datevalue('1.1.2012')  and  min(dur)<= datevalue('15.2.2012')  "
+    EXPECT_EQ(paramText(r, 2), "& ssaldo DESC");
+    EXPECT_EQ(paramText(r, 4), "& PARTNER.idepa='P1' ");
+    EXPECT_EQ(paramText(r, 5), "&  and promet.idepa='P1' ");
+    EXPECT_EQ(paramText(r, 6), "& TRUE  and idepa='P1'  and email LIKE'ana%' ");
+    EXPECT_EQ(paramText(r, 8), "& naziv DESC");
+    EXPECT_EQ(paramText(r, 10), "& TRUE  and nalog = '10' ");
+    EXPECT_EQ(paramText(r, 11), "& opis");
+    EXPECT_EQ(paramText(r, 12), "& TRUE  and  min(dur)>= datevalue('1.1.2012')  and  min(dur)<= datevalue('15.2.2012')  "
                            "and  max(valuta)>= datevalue('1.2.2012') ");
-    EXPECT_EQ(text(r, 13), "R7");
+    EXPECT_EQ(paramText(r, 13), "R7");
     EXPECT_TRUE(r.withoutItems);
     EXPECT_TRUE(r.pageEachGroup.value_or(false));
 }
@@ -154,10 +155,10 @@ TEST_F(OdprteTest, TypedQuotesAreDoubled)
     in.odgovorni = "o'neil";
     in.konto = "12'";
     const Request r = buildOdprte(in);
-    EXPECT_EQ(text(r, 4), "& PARTNER.idepa='O''B' ");
-    EXPECT_EQ(text(r, 5), "&  and promet.idepa='O''B' ");
-    EXPECT_EQ(text(r, 6), "& TRUE  and idepa='O''B'  and email LIKE'o''neil%' ");
-    EXPECT_TRUE(text(r, 1).endsWith("like '12''%' "));
+    EXPECT_EQ(paramText(r, 4), "& PARTNER.idepa='O''B' ");
+    EXPECT_EQ(paramText(r, 5), "&  and promet.idepa='O''B' ");
+    EXPECT_EQ(paramText(r, 6), "& TRUE  and idepa='O''B'  and email LIKE'o''neil%' ");
+    EXPECT_TRUE(paramText(r, 1).endsWith("like '12''%' "));
 }
 
 TEST_F(OdprteTest, AccountMustNotSortBeforeZero)

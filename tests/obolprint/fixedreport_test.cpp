@@ -46,7 +46,10 @@ TEST(FixedReport, PlaceholdersTakeQuotedTextsWithATrailingBlank)
                                      vb::Variant(QString()), vb::Variant(), vb::Variant(QString("O'1"))};
     EXPECT_EQ(obolprint::PARVSQL("select x from t where  strm>= #P1# AND strm<=#P2# ", p),
               "select x from t where  strm>= '12'  AND strm<='12010'  ");
-    EXPECT_EQ(obolprint::PARVSQL("#P0# #P3# #P4# #P5# #P6# #p1#", p), "#P0# X = 1 #P4# #P5# 'O''1'  #p1#");
+    // A code typed for the range is a value, also when it begins with "&" or holds a placeholder.
+    EXPECT_EQ(obolprint::PARVSQL("#P0# #P3# #P4# #P5# #P6# #p1#", p), "#P0# '&X = 1'  #P4# #P5# 'O''1'  #p1#");
+    const std::vector<vb::Variant> inner{vb::Variant(), vb::Variant(QString("#P2#")), vb::Variant(QString("b"))};
+    EXPECT_EQ(obolprint::PARVSQL("#P1# #P2#", inner), "'#P2#'  'b' ");
     const std::vector<vb::Variant> many(12, vb::Variant(QString("a")));
     EXPECT_EQ(obolprint::PARVSQL("#P1#|#P10#|#P11#", many), "'a' |'a' |'a' ");
 }
@@ -60,12 +63,16 @@ TEST(FixedReport, ParametersAndTheTwoHeads)
     EXPECT_EQ(p[4].toString(), "201203");
     EXPECT_TRUE(p[5].isEmpty() && p[6].isEmpty());
     EXPECT_EQ(obolprint::faopSql(1, "12", p),
-              " SELECT sum(znesek) AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec>=#P3# AND MESEC<=#P4#  AND STRM "
+              " SELECT sum(znesek) AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec>='201201'  AND MESEC<='201203'   AND STRM "
               "like '12%' AND (spo='P')");
     p = obolprint::fixedReportParams("01.03.2012", "31.03.2012", "12", "");
-    EXPECT_EQ(obolprint::PARVSQL(obolprint::faopSql(5, "1201", p), p),
+    EXPECT_EQ(obolprint::faopSql(5, "1201", p),
               " SELECT sum(znesek)AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec='201203'    AND STRM like '1201%' "
               "AND (SKONTO>='2000' and SKONTO<='3000' )");
+    // The code begins the codes taken: its wildcards and quotes stand for themselves.
+    EXPECT_EQ(obolprint::faopSql(5, "1_'#P3#", p),
+              " SELECT sum(znesek)AS ZNESEK fRom  OBOL_KUMULATIVNI where mesec='201203'    AND STRM like "
+              "'1[_]''[#]P3[#]%' AND (SKONTO>='2000' and SKONTO<='3000' )");
 }
 
 TEST(FixedReport, LinesOfEveryCostCentreOfTheRange)

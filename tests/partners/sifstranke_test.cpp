@@ -156,13 +156,37 @@ TEST_F(List, TypeAheadFindsFromTheFirstRowWithinOneSecond)
     now += 0.1;
     list->typeAhead('D');
     EXPECT_EQ(current(), "2");
-    // A quote leaves the cursor where it was and does not restart the time.
+    // A quote is a character of the name like any other: no name begins with "D'", the cursor
+    // stays where it was.
     now += 0.1;
     list->typeAhead('\'');
     EXPECT_EQ(current(), "2");
-    now += 0.95; // 1.05 s after the last search that ran
+    now += 1.05;
     list->typeAhead('M');
     EXPECT_EQ(current(), "10001");
+}
+
+// What is typed is the beginning of a name: a quote, a wildcard or a bracket in it stands for
+// itself, and the cursor goes to the name that begins so, past names a pattern would take.
+TEST_F(List, TypeAheadTakesQuotesAndWildcardsAsTyped)
+{
+    auto &cn = core::connections().cnPart;
+    cn->Execute(QStringLiteral("INSERT INTO PARTNER (Idepa, naziv) VALUES ('T1', 'OXNeil'), ('T2', 'O''Neil'), "
+                               "('T3', 'AX bar'), ('T4', 'A_ bar'), ('T5', 'B bar'), ('T6', '[B] bar')"));
+    list = partnertest::openList();
+    double now = 1000.0;
+    list->clock = [&] { return now; };
+    list->Tabela->setCol(1);
+    for (const auto &[typed, code] : {std::pair{QStringLiteral("O'"), "T2"}, {QStringLiteral("A_"), "T4"},
+                                      {QStringLiteral("[B"), "T6"}}) {
+        SCOPED_TRACE(typed.toStdString());
+        now += 5;
+        for (const QChar c : typed) {
+            list->typeAhead(c.unicode());
+            now += 0.1;
+        }
+        EXPECT_EQ(current(), QString::fromLatin1(code));
+    }
 }
 
 TEST_F(List, CellChecksRefuseSilentlyIncludingCodesSavedAfterOpening)

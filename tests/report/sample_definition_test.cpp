@@ -5,6 +5,7 @@
 #include "report/draw.h"
 #include "report/replay.h"
 #include "report/sections.h"
+#include "report/sqlsource.h"
 #include "reportfixture.h"
 
 #include "platform/db/fixture.h"
@@ -71,10 +72,11 @@ TEST_F(SampleDefinitionTest, QueryOfTheRecordsetSection)
 TEST_F(SampleDefinitionTest, ParameterSection)
 {
     report::PARSET(st, "PARSET");
-    const auto &p = report::handover().reportParams;
-    EXPECT_EQ(p[2].toString(), "Kupci od Testni izpis");
-    EXPECT_EQ(p[0].toString(), "Testni izpis");
-    EXPECT_EQ(p[1].toString(), "1.1.2024");
+    // The values set from the record are handed over as values of the data.
+    const auto p = [](size_t i) { return report::paramValue(report::handover().reportParams[i]).toString(); };
+    EXPECT_EQ(p(2), "Kupci od Testni izpis");
+    EXPECT_EQ(p(0), "Testni izpis");
+    EXPECT_EQ(p(1), "1.1.2024");
 }
 
 TEST_F(SampleDefinitionTest, PageHeader)

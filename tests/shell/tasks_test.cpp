@@ -154,10 +154,10 @@ TEST(Tasks, ZaLookupStartsAtTheTypedTextAndEnterMovesOn)
     EXPECT_EQ(opened[0].rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Mateja"));
     EXPECT_EQ(grid->currentIndex().row(), newRow); // the Down key was swallowed
 
-    // An apostrophe leaves the first value current.
+    // An apostrophe is a character of the text like any other: the first value at or after it.
     ASSERT_TRUE(m->setData(m->index(newRow, 0), QStringLiteral("O'N"), Qt::EditRole));
     grid->openLookup(0);
-    EXPECT_EQ(opened.back().rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(opened.back().rs->Fields(QStringLiteral("za")).Value().toString(), QStringLiteral("Zala"));
 
     // Enter moves to the next cell.
     grid->setCurrentIndex(m->index(0, 1));

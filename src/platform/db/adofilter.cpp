@@ -390,16 +390,21 @@ std::optional<int> compareWithLiteral(const vb::Variant &v, const vb::Variant &l
 }
 
 // LIKE on upper-cased texts: * and % stand for any run of characters, anywhere in the
-// pattern; every other character stands for itself.
+// pattern; one character in brackets ("[%]", "[[]") stands for that character, so that a value
+// put into a pattern matches only itself; every other character stands for itself.
 bool likeMatch(const QString &s, const QString &p)
 {
     qsizetype si = 0, pi = 0, star = -1, mark = 0;
     const qsizetype sn = s.size(), pn = p.size();
+    const auto bracketed = [&](qsizetype at) { return at + 2 < pn && p[at] == u'[' && p[at + 2] == u']'; };
     while (si < sn) {
         if (pi < pn && (p[pi] == u'*' || p[pi] == u'%')) {
             star = pi++;
             mark = si;
-        } else if (pi < pn && p[pi] == s[si]) {
+        } else if (bracketed(pi) && p[pi + 1] == s[si]) {
+            pi += 3;
+            ++si;
+        } else if (pi < pn && !bracketed(pi) && p[pi] == s[si]) {
             ++pi;
             ++si;
         } else if (star >= 0) {

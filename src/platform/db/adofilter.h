@@ -7,7 +7,8 @@
 // (point or comma as decimal separator), #date# (d.m.yyyy, m/d/yyyy, yyyy-mm-dd, with an
 // optional time; #true# and #false# as Booleans), TRUE, FALSE or NULL. Field names are
 // bare or [bracketed]. Texts compare without regard to case in Slovenian order; LIKE takes
-// * and % as "any characters", anywhere in the pattern; every other character is literal.
+// * and % as "any characters", anywhere in the pattern; one character in brackets ("[%]") is
+// that character; every other character is literal.
 // A literal is converted to the type of the field it is compared with.
 //
 // Errors are vb::Error: 3001 for bad syntax or a literal of the wrong kind, 3265 for a

@@ -650,16 +650,54 @@ using jetsql::Translator;
 using jetsql::unbracket;
 
 
+namespace {
+
+// SQLite reads a statement only up to a NUL character: a text literal that holds one is
+// written as its pieces joined with char(0), which gives the same value.
+void spellNuls(QString &sql)
+{
+    if (!sql.contains(QChar(0)))
+        return;
+    QString out;
+    out.reserve(sql.size() + 32);
+    QChar open; // the quote or bracket of the literal or name we are in; null outside
+    for (const QChar c : sql) {
+        if (open.isNull()) {
+            if (c == u'\'' || c == u'"')
+                open = c;
+            else if (c == u'[')
+                open = u']';
+        } else if (c == open) {
+            open = QChar(); // a doubled quote closes and opens again: the same outcome
+        } else if (c.isNull() && open == u'\'') {
+            out += QLatin1String("'||char(0)||'");
+            continue;
+        }
+        out += c;
+    }
+    sql = out;
+}
+
+TranslatedSql withNulsSpelled(TranslatedSql t)
+{
+    spellNuls(t.sql);
+    spellNuls(t.rowidSql);
+    spellNuls(t.probeSql);
+    return t;
+}
+
+} // namespace
+
 TranslatedSql translateJetSql(const QString &jetSql)
 {
     Translator translator(jetSql);
-    return translator.run();
+    return withNulsSpelled(translator.run());
 }
 
 TranslatedSql translateJetSql(const QString &jetSql, const RowIdentityTest &isRowIdentity)
 {
     Translator translator(jetSql, isRowIdentity);
-    return translator.run();
+    return withNulsSpelled(translator.run());
 }
 
 QString sqliteIndexName(const QString &table, const QString &jetIndexName)
