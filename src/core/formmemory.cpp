@@ -6,6 +6,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
@@ -259,15 +260,14 @@ std::unique_ptr<GridLayoutAccess> layoutOf(QWidget &grid)
     return nullptr;
 }
 
-// Reads a number as the runtime wrote it (regional decimal comma); nullopt when it is none.
+// Reads a number of twips as the runtime wrote it (regional decimal comma); nullopt when it is
+// none, or one a grid cannot take (past a whole number of 32 bits, "1E400", "NaN").
 std::optional<double> number(const QString &text)
 {
-    try {
-        const vb::Variant v(text);
-        return vb::CDbl(v);
-    } catch (const vb::Error &) {
+    const vb::NumberRead n = vb::readNumber(text, vb::NumberType::Double);
+    if (!n.ok() || !vb::checkNumber(n.number(), vb::NumberType::Long).ok())
         return std::nullopt;
-    }
+    return n.number();
 }
 
 class DoubleClickRestore : public QObject {

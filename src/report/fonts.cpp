@@ -68,11 +68,11 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr)
             const double current = o.FontSize();
             double s = 0;
             if (size.startsWith(QLatin1Char('+')) || size.startsWith(QLatin1Char('-')))
-                s = current + (size.startsWith(QLatin1Char('-')) ? -1 : 1) * vb::Val(size.mid(1));
+                s = current + (size.startsWith(QLatin1Char('-')) ? -1 : 1) * defNumber(size.mid(1));
             else if (size.startsWith(QLatin1Char('*')))
-                s = current * vb::Val(size.mid(1));
+                s = current * defNumber(size.mid(1));
             else
-                s = vb::Val(size);
+                s = defNumber(size);
             if (s > 0)
                 draw::setFontSize(st, float(s * fr), QStringLiteral("Fontsize"));
         });
