@@ -84,7 +84,7 @@ void DOKPostaviSirine(EngineState &st, const QString &se)
     requireDefinition(st, se);
     try {
         const QString px = defValue(st, se, QStringLiteral("PX"));
-        st.tableOffsetX = px.isEmpty() ? 0 : defNumber(px) * 56.7;
+        st.tableOffsetX = px.isEmpty() ? 0 : defTwips(px);
         const int np = columnsOf(st, se);
         createTable(st, np);
         if (np == 0)
@@ -166,7 +166,7 @@ void dokPolja(EngineState &st, const QString &se)
         dokfont(st, se);
         const QString py = defValue(st, se, QStringLiteral("PY"));
         if (!py.isEmpty())
-            draw::setY(st, defNumber(py) * 56.7);
+            draw::setY(st, defTwips(py));
         draw::setX(st, st.tableOffsetX);
         headerRule(st, HCRTA, false);
         draw::setY(st, o.CurrentY() + 10);
@@ -236,7 +236,7 @@ void GENPOLJA(EngineState &st, const QString &se)
         NOVIFONT(st, pf, 1.0); // raw output counts characters: no scale
     const QString py = defValue(st, se, QStringLiteral("PY"));
     if (!py.isEmpty())
-        draw::setY(st, defNumber(py) * 56.7);
+        draw::setY(st, defTwips(py));
     draw::setX(st, 0);
     headerRule(st, HCRTA, true);
     draw::setX(st, std::nearbyint(st.tableOffsetX));

@@ -244,6 +244,14 @@ int defWhole(const QString &text, bool truncate)
     return int(n.value.intValue());
 }
 
+double defTwips(const QString &text)
+{
+    const double twips = defNumber(text) * 56.7;
+    if (!vb::checkNumber(twips, vb::NumberType::Long).ok())
+        throw vb::Error(vb::err::Overflow, QStringLiteral("ZEV"), vb::outOfRangeText(text));
+    return twips;
+}
+
 void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e)
 {
     if (dynamic_cast<const DefinitionError *>(&e))

@@ -58,6 +58,10 @@ double defNumber(const QString &text);
 // naming the value when it is past a whole number of 32 bits.
 int defWhole(const QString &text, bool truncate = false);
 
+// Millimetres of the definition in twips (56.7 to the millimetre); error 6 naming the value when
+// the twips are past a whole number of 32 bits.
+double defTwips(const QString &text);
+
 // Rethrows a vb::Error that arose while section `section` ran as a DefinitionError naming the
 // file and the section (an error that already names them is passed on unchanged).
 [[noreturn]] void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e);

@@ -953,11 +953,11 @@ void tiskobr(DocumentRun &run)
     const QString nast = QStringLiteral("NASTAVITVE");
     // Every run converts its texts by the code page of its own definition (print, preview, fax).
     st.codePage = key(st, nast, QStringLiteral("CP"));
-    run.topMargin = std::lround(defNumber(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
-    run.leftMargin = std::lround(defNumber(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
+    run.topMargin = std::lround(defTwips(key(st, nast, QStringLiteral("ZG_ROB"))));
+    run.leftMargin = std::lround(defTwips(key(st, nast, QStringLiteral("LEVI_ROB"))));
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {
         const QString fr = key(st, nast, QStringLiteral("FAXROB"));
-        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(defNumber(fr) * 56.7);
+        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(defTwips(fr));
         run.topMargin += fax;
         run.leftMargin += fax;
     } else {

@@ -1,6 +1,7 @@
 #include "report/fonts.h"
 
 #include "report/definition.h"
+#include "platform/vb/numberread.h"
 #include "report/draw.h"
 #include "report/expression.h"
 #include "core/tols.h"
@@ -73,7 +74,8 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr)
                 s = current * defNumber(size.mid(1));
             else
                 s = defNumber(size);
-            if (s > 0)
+            // A size no font takes (past the 16-bit sizes) is passed over like any failing set.
+            if (s > 0 && vb::checkNumber(s * fr, vb::NumberType::Integer).ok())
                 draw::setFontSize(st, float(s * fr), QStringLiteral("Fontsize"));
         });
     }

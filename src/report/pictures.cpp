@@ -112,8 +112,8 @@ void slika(EngineState &st, const QString &lt)
         draw::setY(st, y);
         return;
     }
-    const double w = defNumber(core::NextToken(list)) * 56.7;
-    const double h = defNumber(core::NextToken(list)) * 56.7;
+    const double w = defTwips(core::NextToken(list));
+    const double h = defTwips(core::NextToken(list));
     if (core::isBlank(name))
         return;
     o.PaintPicture(path, x, y, w, h);

@@ -342,7 +342,7 @@ void drawText(EngineState &st, const ValueListResult &v, const Expression &expre
     }
     if (mode == QLatin1String("+")) {
         QString rest = v.rest;
-        const double pitch = defNumber(core::NextToken(rest)) * 56.7;
+        const double pitch = defTwips(core::NextToken(rest));
         setYX(st, y, x, VRPOR, v.text, pitch);
         const double x0 = o.CurrentX();
         for (qsizetype k = 1; k <= v.text.size(); ++k) {
@@ -361,8 +361,8 @@ void drawText(EngineState &st, const ValueListResult &v, const Expression &expre
                                 QStringLiteral("Izpis obogatenega besedila (RTF) ni na voljo."));
             st.richText->RTFtisk(st, content, 2);
         } else {
-            const double bottom = defNumber(core::NextToken(rest)) * 56.7;
-            const double right = defNumber(rest) * 56.7;
+            const double bottom = defTwips(core::NextToken(rest));
+            const double right = defTwips(rest);
             RTFtiskokvir(st, content, bottom, right);
         }
     }

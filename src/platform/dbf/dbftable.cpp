@@ -68,7 +68,7 @@ vb::Variant parseField(const FieldDef &f, const char *raw, int ldid)
         }
         if (f.decimals == 0 && f.width < 10 && std::fabs(d) < 2147483647.0)
             return vb::Variant(static_cast<int>(d));
-        return vb::Variant(d);
+        return vb::Variant(d == 0 ? 0.0 : d); // "-0" is zero
     }
     case 'D': {
         const QByteArray t = bytes.trimmed();
