@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace grid {
 
@@ -413,11 +414,34 @@ bool BoundFields::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void BoundFields::WillMove(int reason, int &, db::Recordset &rs)
+void BoundFields::holdMovesWhileChanged(std::function<void()> refused)
 {
-    // A requery drops the edit anyway; any other move keeps what the user typed: the marked
-    // controls go into the row, and the row is written as the cursor leaves it.
-    if (reason == db::adRsnRequery || !anyChanged())
+    hold_ = true;
+    moveRefused_ = std::move(refused);
+}
+
+void BoundFields::WillMove(int reason, int &status, db::Recordset &rs)
+{
+    // A requery drops the edit anyway.
+    if (reason == db::adRsnRequery)
+        return;
+    if (hold_) {
+        if (!pendingChange())
+            return;
+        status = db::adStatusCancel;
+        if (told_)
+            return;
+        told_ = true;
+        if (moveRefused_)
+            moveRefused_();
+        // The moves the same command tries after this one are refused without a word; the next
+        // command's are told again.
+        QTimer::singleShot(0, this, [this] { told_ = false; });
+        return;
+    }
+    // Any other move keeps what the user typed: the marked controls go into the row, and the row
+    // is written as the cursor leaves it.
+    if (!anyChanged())
         return;
     try {
         commitAll();

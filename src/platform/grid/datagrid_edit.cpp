@@ -469,7 +469,9 @@ void DataGrid::dataError(const vb::Error &e)
 void DataGrid::dataError(int number, const QString &description)
 {
     errorText_ = description;
-    int response = 1;
+    // A move a listener of the recordset refused was explained by that listener: no box unless
+    // the window's handler asks for one.
+    int response = number == db::adoerr::OperationCancelled ? 0 : 1;
     Q_EMIT Error(number, response);
     if (response != 0)
         ui::prompter().msgBox(errorText_, ui::vbExclamation, QString());
