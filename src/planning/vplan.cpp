@@ -427,7 +427,8 @@ void vplan::zapri_Click()
 
 void vplan::closeEvent(QCloseEvent *e)
 {
-    // Closing other than by "Zapri" drops an unsaved change without asking.
+    // A change pending kept the window open with the warning before it got here (the bound
+    // boxes see every close); what is left of an edit is dropped.
     dropUnsavedEdit(*fields, rs);
     QWidget::closeEvent(e);
 }

@@ -53,8 +53,13 @@ protected:
     void SetUp() override { firm = std::make_unique<plantest::AnalyticFirm>(); }
     void TearDown() override
     {
-        if (w)
+        // What a test leaves typed is dropped first: a close with it would ask.
+        if (w) {
+            w->opusti_Click();
+            for (auto *g : w->findChildren<grid::DataGrid *>())
+                g->setDataChanged(false);
             w->close();
+        }
         settle();
         if (dialogs::Gridt::instance().isVisible())
             dialogs::Gridt::instance().Unload();

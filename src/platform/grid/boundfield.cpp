@@ -1,7 +1,9 @@
 #include "platform/grid/boundfield.h"
 
+#include "platform/grid/closeguard.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
@@ -83,6 +85,10 @@ void BoundFields::add(QWidget *control, Kind kind, const QString &field, const Q
     }
     bindings_.push_back({control, kind, field, format, false, caption});
     control->installEventFilter(this);
+    if (!closeGuarded_) {
+        closeGuarded_ = true;
+        guardWindowClose(control, [this] { return settleBeforeClose(); });
+    }
     if (kind == Kind::Check) {
         connect(static_cast<QCheckBox *>(control), &QCheckBox::stateChanged, this,
                 [this, control] { markChanged(control); });
@@ -418,6 +424,38 @@ void BoundFields::holdMovesWhileChanged(std::function<void()> refused)
 {
     hold_ = true;
     moveRefused_ = std::move(refused);
+}
+
+bool BoundFields::settleBeforeClose()
+{
+    if (!pendingChange())
+        return true;
+    if (hold_) {
+        if (moveRefused_)
+            moveRefused_();
+        return false;
+    }
+    try {
+        if (Update())
+            return true;
+    } catch (const vb::Error &) {
+    }
+    QWidget *anyControl = nullptr;
+    for (const Binding &b : bindings_)
+        if (b.control)
+            anyControl = b.control;
+    const QString title = anyControl ? anyControl->window()->windowTitle() : QString();
+    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
+                              ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
+        != ui::vbYes)
+        return false;
+    clearChanged();
+    try {
+        if (rs_ && rs_->EditMode() != db::adEditNone)
+            rs_->CancelUpdate();
+    } catch (const vb::Error &) {
+    }
+    return true;
 }
 
 void BoundFields::WillMove(int reason, int &status, db::Recordset &rs)

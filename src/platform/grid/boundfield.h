@@ -111,6 +111,13 @@ public:
     // user, once for all the moves one command tries.
     void holdMovesWhileChanged(std::function<void()> refused);
 
+    // Before the controls' window closes (whatever way it is closed): with nothing pending, true.
+    // With moves held, the change stays for "Shrani" or "Opusti": `refused` of
+    // holdMovesWhileChanged tells the user and the window stays open (false). Otherwise the
+    // marked controls and the row are written; when that is refused, the user chooses between
+    // staying and closing without the change. Runs by itself on every close once a control is bound.
+    bool settleBeforeClose();
+
     // The focus left a bound control, after its value was written into the row.
     std::function<void(QWidget *control)> onLeft;
     // A control's value could not be written (the text did not convert, or the row refused it).
@@ -151,6 +158,7 @@ private:
     bool refused_ = false;  // the last write refused what was typed
     bool quiet_ = false;    // the focus goes to a control that checks nothing: refuse without a word
     bool hold_ = false;     // moves are refused while a change is pending
+    bool closeGuarded_ = false;
     bool told_ = false;     // the user has been told of a refused move in this command
     std::function<void()> moveRefused_;
 };
