@@ -176,6 +176,14 @@ void restore(const Control &c, const QString &value)
     }
 }
 
+// A date box with something typed that is no day of the calendar.
+bool refusedDate(const grid::MaskedDateBox &box)
+{
+    if (box.Mask() != QLatin1String("##.##.####") || box.ClipText().trimmed().isEmpty())
+        return false;
+    return !QDate::fromString(box.Text(), QStringLiteral("dd.MM.yyyy")).isValid();
+}
+
 QString todayText()
 {
     return vb::CStr(vb::Variant(vb::Today()));
@@ -298,8 +306,13 @@ void SaveFormEntries(QWidget &form)
     const QString section = form.objectName();
     const QString file = formMemoryFile();
     WriteIniString(section, QStringLiteral("FRMDatum"), file, todayText());
-    for (const Control &c : controlsOf(form))
+    for (const Control &c : controlsOf(form)) {
+        // A date box holding a date it refused (31.02.2026, 12.  .2026) is not remembered: the
+        // window opens next time with the last date it took.
+        if (c.kind == Kind::Masked && refusedDate(*static_cast<grid::MaskedDateBox *>(c.widget)))
+            continue;
         WriteIniString(section, c.widget->objectName(), file, valueOf(c));
+    }
 }
 
 void RestoreFormEntries(QWidget &form, bool always)
