@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace core {
 
 namespace {
@@ -82,7 +80,7 @@ bool reindex(const QString &connStr)
         db::compactDatabase(file, temporary);
         // One rename puts the compacted copy in place of the database: at every moment either
         // the old or the new file is there.
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(file).constData()) != 0) {
+        if (!db::putInPlace(temporary, file)) {
             QFile::remove(temporary);
             throw vb::Error(75, kSource, QStringLiteral("Stisnjene podatkovne baze ni mogoče shraniti kot %1.")
                                              .arg(QDir::toNativeSeparators(file)));
@@ -145,8 +143,15 @@ bool offerOwnDatabaseRestore(const QString &connStr)
     const QString target = QFileInfo(backup).absoluteDir().filePath(QFileInfo(mapped).fileName());
     const QString partial = target + QStringLiteral(".tmp");
     QFile::remove(partial);
-    if (!QFile::copy(backup, partial)
-        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+    // The copy is read through SQLite, and the database put back takes the backup's permissions
+    // and group (those of the database it was).
+    bool restored = false;
+    try {
+        db::compactDatabase(backup, partial);
+        restored = db::putInPlace(partial, target, backup);
+    } catch (const vb::Error &) {
+    }
+    if (!restored) {
         QFile::remove(partial);
         ui::prompter().msgBox(QStringLiteral("Varnostne kopije %1 ni mogoče obnoviti.").arg(QDir::toNativeSeparators(backup)),
                               ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));

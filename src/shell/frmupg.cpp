@@ -36,9 +36,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace shell {
 
 namespace {
@@ -136,35 +133,30 @@ void removeIfPresent(const QString &path)
         raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče izbrisati.").arg(QDir::toNativeSeparators(path)));
 }
 
-// Copies a file through a temporary one beside the target that is renamed into place, so that
-// the target is either missing or complete.
-void copyFile(const QString &from, const QString &to)
+// Copies a database through SQLite into a temporary file beside the target that is renamed into
+// place, so that the target is either missing or complete; the copy has the permissions and group
+// of the file copied.
+void copyDatabase(const QString &from, const QString &to)
 {
     if (!QFileInfo::exists(from))
         raiseFileError(vb::err::FileNotFound, QStringLiteral("Datoteke %1 ni mogoče najti.").arg(QDir::toNativeSeparators(from)));
     const QString partial = to + QStringLiteral(".tmp");
     QFile::remove(partial);
-    QFile in(from), out(partial);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
-    while (ok && !in.atEnd()) {
-        const QByteArray block = in.read(1 << 20);
-        ok = !block.isEmpty() && out.write(block) == block.size();
-    }
-    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (!ok || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) != 0) {
+    db::compactDatabase(from, partial);
+    if (!db::putInPlace(partial, to, from)) {
         QFile::remove(partial);
         raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče kopirati v %2.")
                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
     }
 }
 
-// Puts `from` in place of `to` in one step (the old `to` is replaced, never missing).
+// Puts `from` in place of `to` in one step (the old `to` is replaced, never missing); `from`
+// takes the permissions and group of `to`.
 void replaceFile(const QString &from, const QString &to)
 {
     if (!QFileInfo::exists(from))
         raiseFileError(vb::err::FileNotFound, QStringLiteral("Datoteke %1 ni mogoče najti.").arg(QDir::toNativeSeparators(from)));
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (!db::putInPlace(from, to))
         raiseFileError(75, QStringLiteral("Datoteke %1 ni mogoče preimenovati v %2.")
                                .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
@@ -345,7 +337,7 @@ void FRMupg::run()
         // 4, 5. The working copy is made from the upgrade file, which stays until the upgrade
         // is complete: an upgrade broken off at any point is offered again at the next start.
         removeIfPresent(workingPath);
-        copyFile(QDir::current().absoluteFilePath(imedat), workingPath);
+        copyDatabase(QDir::current().absoluteFilePath(imedat), workingPath);
         stage(QStringLiteral("kopija"));
 
         // 6. The rows of every own table go into the working copy.
@@ -403,7 +395,7 @@ void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QStr
         // in place of the own database, so that at every moment the one or the other is there.
         QCoreApplication::processEvents();
         pause();
-        copyFile(ownFile, backup);
+        copyDatabase(ownFile, backup);
         stage(QStringLiteral("varnostna kopija"));
         pause();
         replaceFile(workingCopy, ownFile);

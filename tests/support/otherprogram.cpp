@@ -38,7 +38,8 @@ std::unique_ptr<QProcess> startChildTestAs(uid_t uid, const QString &filter, con
     p->setProcessEnvironment(e);
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->setChildProcessModifier([uid] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(uid) != 0)
+        const gid_t shared[] = {kSharedGroup};
+        if (::setgroups(1, shared) != 0 || ::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(uid) != 0)
             ::_exit(97);
         ::umask(022);
     });

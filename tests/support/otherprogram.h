@@ -20,10 +20,12 @@ namespace testsupport {
 // under another account: accountsAvailable() is false otherwise (the test then skips).
 constexpr uid_t kFirstAccount = 65534;  // nobody
 constexpr uid_t kSecondAccount = 65533; // an account without a name: only its number matters
+// A group both accounts belong to, as the users of a firm share one for its folder.
+constexpr gid_t kSharedGroup = 65532;
 bool accountsAvailable();
 
 // Starts the running test executable on the test `filter` under the account `uid` (its own
-// group of the same number, umask 022), with the variables `env`.
+// group of the same number, member of kSharedGroup, umask 022), with the variables `env`.
 std::unique_ptr<QProcess> startChildTestAs(uid_t uid, const QString &filter, const std::map<QString, QString> &env);
 
 // Starts the running test executable on the test `filter` as if on another computer sharing the

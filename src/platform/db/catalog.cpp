@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqlitebackend.h"
 #include "platform/db/sqliteext.h"
+#include "platform/vb/recordlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,6 +237,7 @@ void compactDatabase(const QString &source, const QString &destination)
         }
     }
     sqlite3_close_v2(db);
+    vb::giveModeOf(dst, src);
 }
 
 void compactInPlace(const QString &file)
@@ -245,11 +247,16 @@ void compactInPlace(const QString &file)
     const ExclusiveFileUse use(src); // held until the compacted copy is in place
     QFile::remove(tmp);
     compactDatabase(src, tmp);
-    // rename() replaces the old file in one step: either the old or the new file is there.
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(src).constData()) != 0) {
+    if (!putInPlace(tmp, src)) {
         QFile::remove(tmp);
         raiseError(75, kSource, QStringLiteral("Stisnjene podatkovne baze ni mogoče shraniti: %1").arg(QDir::toNativeSeparators(file)));
     }
+}
+
+bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf)
+{
+    vb::giveModeOf(replacement, QFileInfo::exists(file) ? file : modeOf);
+    return std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0;
 }
 
 } // namespace db

@@ -94,10 +94,17 @@ private:
 bool tableExists(const std::shared_ptr<Connection> &connection, const QString &table);
 
 // DAO CompactDatabase: writes a compacted copy of `source` to `destination` (which must not
-// exist). Refuses a file that an open connection of this program holds (error 3356).
+// exist), read through SQLite, with the permissions and group of `source`. Refuses a file that
+// an open connection of this program holds (error 3356).
 void compactDatabase(const QString &source, const QString &destination);
 // Compacts a database file in place: a compacted copy beside it, then an atomic rename.
 // When anything fails the original file is left as it was.
 void compactInPlace(const QString &file);
+// Puts the file `replacement` in place of the database file `file` in one rename, so that at
+// every moment the one or the other is there. It first takes the permissions and group of the
+// file it replaces (of `modeOf` when there is none), so that every account that could write the
+// database still can, whoever made the new file. False when the rename failed (errno says why);
+// the replacement is then where it was.
+bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf = {});
 
 } // namespace db

@@ -1,12 +1,12 @@
 #include "platform/db/connection.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/readaheadvfs.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -184,10 +184,7 @@ void Connection::Open(const QString &connectionString, const QString &, const QS
             raiseError(dberr::FileNotFound, kSource,
                        QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(parts_.dataSource),
                        vb::mapWindowsPath(parts_.dataSource.trimmed()));
-        QFile f(file);
-        QByteArray head;
-        if (f.open(QIODevice::ReadOnly))
-            head = f.read(32);
+        const QByteArray head = readFileStart(file, 32);
         if (isJetFileHeader(head))
             raiseError(dberr::NotDatabase, kSource,
                        QStringLiteral("Datoteka %1 je podatkovna baza starega formata (Jet), ki je ta program ne bere. "
@@ -349,8 +346,7 @@ QString Connection::attachableFile(const QString &file) const
     if (!QFileInfo(path).isFile())
         raiseError(dberr::FileNotFound, kSource,
                    QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(file));
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly) && isJetFileHeader(f.read(32)))
+    if (isJetFileHeader(readFileStart(path, 32)))
         raiseError(dberr::NotDatabase, kSource,
                    QStringLiteral("Datoteka %1 je podatkovna baza starega formata (Jet), ki je ta program ne bere.")
                        .arg(QDir::toNativeSeparators(path)));

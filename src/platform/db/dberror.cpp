@@ -1,8 +1,49 @@
 #include "platform/db/dberror.h"
 
+#include <QDir>
+
 #include <sqlite3.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace db {
+
+namespace {
+
+// A database of the handle cannot be opened because of the journal beside it: a program of
+// another account ended in the middle of a write and left it, in a folder that does not keep its
+// files in the users' group, so this account may not write it and cannot play it back. The
+// words for that, naming the journal and its account; empty when no such journal is there.
+QString journalOfAnotherAccount(sqlite3 *handle)
+{
+    if (!handle)
+        return {};
+    for (int i = 0; const char *schema = sqlite3_db_name(handle, i); ++i) {
+        const char *file = sqlite3_db_filename(handle, schema);
+        if (!file || !*file)
+            continue;
+        const QByteArray journal = QByteArray(file) + "-journal";
+        struct stat st {};
+        if (::stat(journal.constData(), &st) != 0 || ::access(journal.constData(), W_OK) == 0)
+            continue;
+        QString owner = QString::number(st.st_uid);
+        struct passwd pw {}, *found = nullptr;
+        char buffer[1024];
+        if (::getpwuid_r(st.st_uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+            owner = QString::fromLocal8Bit(found->pw_name);
+        return QStringLiteral("Datoteke podatkovne baze ni mogoče odpreti: ob bazi %1 je ostal dnevnik %2 uporabnika %3, "
+                              "katerega program se je končal sredi pisanja, ta uporabnik pa vanj ne sme pisati. "
+                              "Bazo naj odpre uporabnik %3 (program jo pri tem uredi), skrbnik pa naj mapi podatkovnih baz "
+                              "nastavi skupino uporabnikov in bit setgid, kot opisujejo navodila. "
+                              "Dnevnika ne brišite: v njem so podatki za popravilo baze.")
+            .arg(QDir::toNativeSeparators(QString::fromUtf8(file)), QDir::toNativeSeparators(QString::fromUtf8(journal)), owner);
+    }
+    return {};
+}
+
+} // namespace
 
 void raiseError(long number, const QString &source, const QString &description, const QString &detail)
 {
@@ -42,7 +83,9 @@ void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QStr
         break;
     case SQLITE_CANTOPEN:
         number = dberr::FileNotFound;
-        text = QStringLiteral("Datoteke podatkovne baze ni mogoče odpreti.");
+        text = journalOfAnotherAccount(handle);
+        if (text.isEmpty())
+            text = QStringLiteral("Datoteke podatkovne baze ni mogoče odpreti.");
         break;
     case SQLITE_INTERRUPT:
         number = dberr::Timeout;

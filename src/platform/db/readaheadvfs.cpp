@@ -222,12 +222,32 @@ const sqlite3_io_methods kMethods = {
     shmMap,      shmLock,      shmBarrier,          shmUnmap,     fetch,      unfetch,
 };
 
+// Whether a file just opened is a journal that SQLite opened to begin a write and got for reading
+// only: one left by a program of another account that ended before its write reached the
+// database, in a folder that does not keep files in the users' group. SQLite holds the
+// database's write lock at that moment and overwrites whatever journal is there (one that had to
+// be played back was played back, or refused, before); read-only, every write would fail.
+bool staleJournalReadOnly(int flags, int opened)
+{
+    const int beginsWrite = SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    return (flags & beginsWrite) == beginsWrite && (opened & SQLITE_OPEN_READONLY) != 0;
+}
+
 int openFile(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
 {
     File *p = new (f) File{};
     p->base.pMethods = nullptr;
     p->below = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(f) + ourSize());
-    const int rc = g_below->xOpen(g_below, name, p->below, flags, outFlags);
+    int opened = 0;
+    int rc = g_below->xOpen(g_below, name, p->below, flags, &opened);
+    if (rc == SQLITE_OK && p->below->pMethods && staleJournalReadOnly(flags, opened)) {
+        // Replaced by a journal of this account, as SQLite replaces its own.
+        p->below->pMethods->xClose(p->below);
+        g_below->xDelete(g_below, name, 0);
+        rc = g_below->xOpen(g_below, name, p->below, flags, &opened);
+    }
+    if (outFlags)
+        *outFlags = opened;
     // The methods of the file system below must all be there to be passed on.
     if (rc != SQLITE_OK || !p->below->pMethods || p->below->pMethods->iVersion < 3) {
         if (p->below->pMethods)
@@ -289,6 +309,35 @@ const char *readAheadVfsName()
 {
     static const char *const name = registerVfs();
     return name;
+}
+
+QByteArray readFileStart(const QString &file, int length)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(readAheadVfsName());
+    if (!vfs || length <= 0)
+        return {};
+    // A database file's name as SQLite hands it to its file system (with room for parameters).
+    const QByteArray path = file.toUtf8();
+    const char *name = sqlite3_create_filename(path.constData(), "", "", 0, nullptr);
+    auto *f = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    QByteArray out;
+    if (name && f) {
+        std::memset(f, 0, size_t(vfs->szOsFile));
+        int flags = 0;
+        if (vfs->xOpen(vfs, name, f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) == SQLITE_OK) {
+            sqlite3_int64 size = 0;
+            if (f->pMethods->xFileSize(f, &size) == SQLITE_OK && size > 0) {
+                out.resize(qsizetype(std::min<sqlite3_int64>(size, length)));
+                if (f->pMethods->xRead(f, out.data(), int(out.size()), 0) != SQLITE_OK)
+                    out.clear();
+            }
+        }
+        if (f->pMethods)
+            f->pMethods->xClose(f);
+    }
+    sqlite3_free(f);
+    sqlite3_free_filename(name);
+    return out;
 }
 
 } // namespace db

@@ -14,12 +14,21 @@
 // let go when the connection's lock on the file begins or ends (another connection writes only
 // while no one holds a lock to read it), when this connection writes, truncates or asks the file
 // anything, and for good once the file is in write-ahead-log mode (there the lock for reading is
-// held across transactions). The journals and temporary files are read as they are.
-struct sqlite3_vfs;
+// held across transactions). The journals and temporary files are read as they are; a journal
+// that a write finds left behind and may not write (another account's) is replaced.
+#include <QByteArray>
+#include <QString>
 
 namespace db {
 
 // The name to open connections with (registered on first use, not as SQLite's default).
 const char *readAheadVfsName();
+
+// The first `length` bytes of a database file (fewer when it is shorter; empty when it cannot be
+// read), read through the file system of the connections. Closing a descriptor of a file gives
+// up every lock the process holds on that file, those of its other connections too; SQLite keeps
+// a descriptor closed here open until the process holds no lock on the file any more. So this is
+// the one way the program reads a database file outside a connection.
+QByteArray readFileStart(const QString &file, int length);
 
 } // namespace db

@@ -121,16 +121,41 @@ bool lockFirstByte(int fd, short type)
     return ::fcntl(fd, F_SETLK, &fl) == 0;
 }
 
+namespace {
+
+// What a file takes of `modeOf`: its group and its read and write bits. False when there is no
+// such file.
+bool modelOf(const QString &modeOf, struct stat &model)
+{
+    return !modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &model) == 0;
+}
+
+} // namespace
+
 void giveModeOf(int fd, const QString &modeOf)
 {
     struct stat model {};
-    if (modeOf.isEmpty() || ::stat(QFile::encodeName(modeOf).constData(), &model) != 0)
+    if (!modelOf(modeOf, model))
         return;
     struct stat own {};
     if (::fstat(fd, &own) == 0 && own.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0) {
         // Not a member of that group: the permissions below still let its owner and others in.
     }
     ::fchmod(fd, model.st_mode & 0666);
+}
+
+void giveModeOf(const QString &file, const QString &modeOf)
+{
+    struct stat model {};
+    if (!modelOf(modeOf, model))
+        return;
+    const QByteArray path = QFile::encodeName(file);
+    struct stat own {};
+    if (::stat(path.constData(), &own) == 0 && own.st_gid != model.st_gid
+        && ::chown(path.constData(), static_cast<uid_t>(-1), model.st_gid) != 0) {
+        // As above: the permissions still let the owner and others in.
+    }
+    ::chmod(path.constData(), model.st_mode & 0666);
 }
 
 } // namespace vb

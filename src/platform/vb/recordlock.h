@@ -46,5 +46,9 @@ private:
 // so that whoever may write that file may lock this one, whatever the maker's umask.
 bool lockFirstByte(int fd, short type);
 void giveModeOf(int fd, const QString &modeOf);
+// The same for a file named by its path: a database file made to take another's place (a
+// compacted or upgraded copy, a backup) gets the permissions and group of the file it replaces,
+// so that every account that could write the old file can write the new one.
+void giveModeOf(const QString &file, const QString &modeOf);
 
 } // namespace vb

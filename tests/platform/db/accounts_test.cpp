@@ -8,10 +8,13 @@
 #include "platform/vb/error.h"
 #include "support/otherprogram.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +24,45 @@ const QString kChild = QStringLiteral("OtherAccount.DISABLED_Acts");
 
 // A child of another account: "hold" opens the database, says "ready", and after a line on
 // its input writes a row and says how that went; "exclusive" tries to hold the file for
-// replacing it and says what it got.
+// replacing it and says what it got; "crash" writes a row inside a transaction, says
+// "written" and waits to be killed; "read" counts the rows and says what it got.
 TEST(OtherAccount, DISABLED_Acts)
 {
     const QString path = qEnvironmentVariable("ZEV_TEST_DB");
     const QString act = qEnvironmentVariable("ZEV_TEST_ACT");
     ASSERT_FALSE(path.isEmpty());
-    if (act == QLatin1String("hold")) {
+    if (act.startsWith(QLatin1String("crash"))) {
+        auto cn = dbtest::openJet(path);
+        cn->BeginTrans();
+        cn->Execute(QStringLiteral("INSERT INTO t VALUES (3)"));
+        if (act == QLatin1String("crash-spilled")) {
+            // More than the page cache holds: changed pages go to the file before the commit.
+            ASSERT_EQ(sqlite3_exec(cn->sqliteHandle(), "PRAGMA cache_size = 2; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                                   "SELECT i + 1 FROM n WHERE i < 5000) INSERT INTO t SELECT i FROM n;", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        std::printf("written\n");
+        std::fflush(stdout);
+        char line[16];
+        (void)std::fgets(line, sizeof line, stdin);
+        std::abort();
+    } else if (act == QLatin1String("write")) {
+        try {
+            auto cn = dbtest::openJet(path);
+            cn->Execute(QStringLiteral("INSERT INTO t VALUES (4)"));
+            std::printf("wrote:0\n");
+        } catch (const vb::Error &e) {
+            std::printf("wrote:%ld:%s\n", e.number(), e.description().toUtf8().constData());
+        }
+    } else if (act == QLatin1String("read")) {
+        try {
+            auto cn = dbtest::openJet(path);
+            std::printf("read:%s\n", dbtest::openQuery(cn, QStringLiteral("SELECT count(*) AS n FROM t"))
+                                         ->Fields(0).Value().toString().toUtf8().constData());
+        } catch (const vb::Error &e) {
+            std::printf("read:%ld:%s\n", e.number(), e.description().toUtf8().constData());
+        }
+    } else if (act == QLatin1String("hold")) {
         auto cn = dbtest::openJet(path);
         std::printf("ready\n");
         std::fflush(stdout);
@@ -177,6 +212,67 @@ TEST(SeveralAccounts, AReadOnlyFolderIsSaidToBeReadOnly)
     ::chmod(QFile::encodeName(f.dir.path()).constData(), 0755);
     EXPECT_TRUE(got.startsWith(QStringLiteral("3027:"))) << got.toStdString();
     EXPECT_TRUE(got.contains(QStringLiteral("samo za branje"))) << got.toStdString();
+}
+
+// One account's program ended in the middle of a write (killed, a power cut): the journal it
+// left must be played back by whoever opens the database next. In a folder whose group is kept
+// by the setgid bit, the journal is in the group and another account puts the database right;
+// without it another account cannot, and it is told which file stands in the way.
+TEST(SeveralAccounts, AJournalLeftByAnotherAccountIsPlayedBackOrNamed)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    struct Case {
+        bool setgid;
+        const char *crash; // "crash": killed before anything reached the file; "crash-spilled": after
+        const char *read;  // what the second account then gets, reading and writing
+        const char *write;
+    };
+    const Case cases[] = {
+        {true, "crash", "1", "0"},
+        {true, "crash-spilled", "1", "0"},
+        // Nothing to play back: the journal is replaced by the second account's own.
+        {false, "crash", "1", "0"},
+        {false, "crash-spilled", "3024:Datoteke podatkovne baze ni mogoče odpreti: ob bazi ",
+         "3024:Datoteke podatkovne baze ni mogoče odpreti: ob bazi "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setgid ? "folder with the setgid bit, " : "folder without it, ") + c.crash);
+        dbtest::Fixture f;
+        const QString path = f.create(QStringLiteral("ZEV.MDB"), QStringLiteral("CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (1);"));
+        const QByteArray folder = QFile::encodeName(f.dir.path());
+        ASSERT_EQ(::chown(folder.constData(), 0, testsupport::kSharedGroup), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.setgid ? 02775 : 0775), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), testsupport::kFirstAccount, testsupport::kSharedGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0664), 0);
+        auto act = [&](uid_t account, const char *what) {
+            auto p = testsupport::startChildTestAs(account, kChild,
+                                                   {{QStringLiteral("ZEV_TEST_DB"), path}, {QStringLiteral("ZEV_TEST_ACT"), QString::fromLatin1(what)}});
+            QByteArray out;
+            if (QByteArray(what).startsWith("crash")) {
+                testsupport::waitForWord(*p, "written", out);
+                p->kill();
+            }
+            p->waitForFinished(30000);
+            return out + p->readAll();
+        };
+        ASSERT_TRUE(act(testsupport::kFirstAccount, c.crash).contains("written"));
+        const QString journal = QDir::toNativeSeparators(path + QStringLiteral("-journal"));
+        for (const auto &[what, expected] : {std::pair{"read", c.read}, std::pair{"write", c.write}}) {
+            const QString got = said(act(testsupport::kSecondAccount, what), what[0] == 'r' ? "read" : "wrote");
+            EXPECT_TRUE(got.startsWith(QString::fromUtf8(expected))) << what << ": " << got.toStdString();
+            if (got.contains(QLatin1Char(':'))) {
+                // The journal and the account that left it are named.
+                EXPECT_TRUE(got.contains(journal + QStringLiteral(" uporabnika ")) && got.contains(QStringLiteral("ne sme pisati")))
+                    << got.toStdString();
+            }
+        }
+        if (!c.setgid && QByteArray(c.crash) == "crash-spilled") {
+            // The account that left the journal puts the database right; then the others write.
+            EXPECT_EQ(said(act(testsupport::kFirstAccount, "read"), "read"), QStringLiteral("1"));
+            EXPECT_EQ(said(act(testsupport::kFirstAccount, "write"), "wrote"), QStringLiteral("0"));
+            EXPECT_EQ(said(act(testsupport::kSecondAccount, "write"), "wrote"), QStringLiteral("0"));
+        }
+    }
 }
 
 // Another program holds the database while it commits (nobody may read meanwhile): a table

@@ -5,12 +5,13 @@
 #include "platform/db/dberror.h"
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/error.h"
+#include "support/childprocess.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -129,19 +130,21 @@ TEST(SharedDatabaseOtherUser, DISABLED_Opens)
     std::printf("opened:%ld\n", number);
 }
 
-// Runs SharedDatabaseOtherUser.Opens on the file and gives the number it printed.
+// Runs the child test `test` on the file `path` (in the variable `variable`) and gives the number
+// it printed after `word`; -1 when it printed none.
+long childAnswer(const char *test, const char *variable, const QString &path, const QByteArray &word)
+{
+    auto p = testsupport::startChildTest(QString::fromLatin1(test), {{QString::fromLatin1(variable), path}});
+    if (!p->waitForFinished(60000))
+        return -1;
+    const QByteArray out = p->readAll();
+    const int at = out.indexOf(word);
+    return at < 0 ? -1 : out.mid(at + word.size(), out.indexOf('\n', at) - at - word.size()).toLong();
+}
+
 long openInAnotherProcess(const QString &path)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEV_TEST_OPEN_DB"), path);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SharedDatabaseOtherUser.DISABLED_Opens"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    if (!p.waitForFinished(60000))
-        return -1;
-    const QByteArray out = p.readAllStandardOutput();
-    const int at = out.indexOf("opened:");
-    return at < 0 ? -1 : out.mid(at + 7, out.indexOf('\n', at) - at - 7).toLong();
+    return childAnswer("SharedDatabaseOtherUser.DISABLED_Opens", "ZEV_TEST_OPEN_DB", path, "opened:");
 }
 
 TEST(SharedDatabase, AFileHeldForReplacingIsOpenedByNoOtherUserAndRefusedWhileOthersHaveItOpen)
@@ -171,6 +174,72 @@ TEST(SharedDatabase, AFileHeldForReplacingIsOpenedByNoOtherUserAndRefusedWhileOt
         }
     }
     EXPECT_NO_THROW(db::ExclusiveFileUse{path});
+}
+
+// Another program: tries once to take the database named in its task for itself (as a program
+// that commits takes it) and says what SQLite answered ("took:0" when it got it).
+TEST(SharedDatabaseOtherProgram, DISABLED_TakesTheFile)
+{
+    const QByteArray path = qgetenv("ZEV_TEST_TAKE_DB");
+    ASSERT_FALSE(path.isEmpty());
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    std::printf("took:%d\n", rc);
+    std::fflush(stdout);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+long takenByAnotherProcess(const QString &path)
+{
+    return childAnswer("SharedDatabaseOtherProgram.DISABLED_TakesTheFile", "ZEV_TEST_TAKE_DB", path, "took:");
+}
+
+// The locks SQLite holds for a connection belong to the process: whatever else of the process
+// opens and closes the same file (a report's own connection, an attachment) must leave them,
+// or another program writes inside the transaction.
+TEST(SharedDatabase, ATransactionKeepsOtherProgramsOutWhateverElseTheProcessOpens)
+{
+    struct Case {
+        const char *what;
+        const char *holderFile; // the holder's own database; it writes into GK.MDB
+        std::function<void(dbtest::Fixture &)> meanwhile;
+    };
+    const std::vector<Case> cases{
+        {"a second connection to the file", "GK.MDB", [](dbtest::Fixture &f) { f.open("GK.MDB")->Close(); }},
+        {"the file attached to another connection", "GK.MDB",
+         [](dbtest::Fixture &f) {
+             auto other = f.open("ZEV.MDB");
+             other->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+             other->Close();
+         }},
+        {"the file to be attached when another connection is used", "GK.MDB",
+         [](dbtest::Fixture &f) {
+             auto other = f.open("ZEV.MDB");
+             other->AttachDatabaseWhenUsed(QStringLiteral("GK"), f.path("GK.MDB"));
+             other->Close();
+         }},
+        {"a connection to the file that the writer has attached", "ZEV.MDB", [](dbtest::Fixture &f) { f.open("GK.MDB")->Close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dbtest::Fixture f;
+        f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+        const QString ledger = f.create("GK.MDB", "CREATE TABLE g (k INTEGER);");
+        auto writer = f.open(QString::fromLatin1(c.holderFile));
+        const bool attached = QString::fromLatin1(c.holderFile) != QLatin1String("GK.MDB");
+        if (attached)
+            writer->AttachDatabase(QStringLiteral("GK"), ledger);
+        writer->BeginTrans();
+        writer->Execute(attached ? QStringLiteral("INSERT INTO GK.g VALUES (1)") : QStringLiteral("INSERT INTO g VALUES (1)"));
+        ASSERT_EQ(takenByAnotherProcess(ledger), SQLITE_BUSY);
+        c.meanwhile(f);
+        EXPECT_EQ(takenByAnotherProcess(ledger), SQLITE_BUSY);
+        writer->CommitTrans();
+        EXPECT_EQ(dbtest::queryText(ledger, "SELECT count(*) FROM g"), "1");
+        writer->Close();
+    }
 }
 
 TEST(SharedDatabase, AConnectionWhoseFileWasReplacedSaysSo)
