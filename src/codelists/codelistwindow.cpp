@@ -476,17 +476,8 @@ void CodeListWindow::resizeEvent(QResizeEvent *e)
 
 void CodeListWindow::closeEvent(QCloseEvent *e)
 {
-    // The cell being typed and its row are written as leaving them would write them; when a
-    // check or the write refuses, the user chooses between staying and dropping the change.
-    if (Tabela && Tabela->AllowUpdate() && Tabela->DataChanged() && !Tabela->commitEdit()) {
-        if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
-                                  ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, windowTitle())
-            != ui::vbYes) {
-            e->ignore();
-            return;
-        }
-        Tabela->setDataChanged(false);
-    }
+    // The cell being typed and its row were written (or dropped at the user's word) by the grid
+    // itself before the window got here.
     if (gridMemory)
         core::SaveGridLayout(*this, *Tabela);
     QApplication::restoreOverrideCursor();

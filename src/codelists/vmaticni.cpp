@@ -112,8 +112,26 @@ Vmaticni::Vmaticni(QWidget *parent)
     Naziv->setFocus();
     // 8. The home currency.
     loadHomeCurrency();
+    rememberShown();
 
     qApp->installEventFilter(this);
+}
+
+void Vmaticni::rememberShown()
+{
+    shownAtLoad_.clear();
+    for (auto it = loaded_.cbegin(); it != loaded_.cend(); ++it)
+        shownAtLoad_.insert(it.key(), shownText(it.key()));
+    logoAtLoad_ = logo->toPlainText();
+    currencyAtLoad_ = EURSIT->currentIndex();
+}
+
+bool Vmaticni::changedSinceLoad() const
+{
+    for (auto it = shownAtLoad_.cbegin(); it != shownAtLoad_.cend(); ++it)
+        if (shownText(it.key()) != it.value())
+            return true;
+    return logo->toPlainText() != logoAtLoad_ || EURSIT->currentIndex() != currencyAtLoad_;
 }
 
 Vmaticni::~Vmaticni()
@@ -578,8 +596,10 @@ void Vmaticni::POSODOBI_ZAPIS()
     }
     if (rs->EditMode() != db::adEditNone)
         rs->Update();
-    for (auto it = loaded_.begin(); it != loaded_.end(); ++it)
+    for (auto it = loaded_.begin(); it != loaded_.end(); ++it) {
         it.value() = shownText(it.key());
+        shownAtLoad_[it.key()] = it.value();
+    }
 
     QString error;
     if (!writeFirmaTxt(companyFile(core::settings().delovniImenik, QStringLiteral("Firma.txt")), logo->toPlainText(),
@@ -588,6 +608,15 @@ void Vmaticni::POSODOBI_ZAPIS()
 }
 
 bool Vmaticni::save()
+{
+    if (!store())
+        return false;
+    closing_ = true;
+    close();
+    return true;
+}
+
+bool Vmaticni::store()
 {
     // The number boxes by the rule of every editor: a value the column cannot hold is refused
     // by the field's name before anything is written.
@@ -634,8 +663,7 @@ bool Vmaticni::save()
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, kErrorTitle);
         return false;
     }
-    closing_ = true;
-    close();
+    rememberShown();
     return true;
 }
 
@@ -647,6 +675,16 @@ void Vmaticni::cancel()
 
 void Vmaticni::closeEvent(QCloseEvent *e)
 {
+    // Closed other than by "Shrani in zapri" or "Opusti" (its close button, Alt+F4, Esc) with a
+    // change: the user chooses to save it, to close without it, or to stay.
+    if (!closing_ && changedSinceLoad()) {
+        const int answer = ui::prompter().msgBox(QStringLiteral("Podatki podjetja so spremenjeni. Jih shranim?"),
+                                                 ui::vbYesNoCancel | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbCancel || (answer == ui::vbYes && !store())) {
+            e->ignore();
+            return;
+        }
+    }
     closing_ = true;
     auto &p = dialogs::GridR::instance();
     if (p.isVisible() && (p.xcombo == Postnestevilke || p.xcombo == imekraja))
@@ -784,7 +822,8 @@ bool Vmaticni::eventFilter(QObject *watched, QEvent *event)
     const bool inPlace = w == imekraja || imekraja->isAncestorOf(w);
     switch (k->key()) {
     case Qt::Key_Escape:
-        cancel();
+        // As "Opusti", but a change is not thrown away without a word.
+        close();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

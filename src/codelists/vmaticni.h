@@ -66,6 +66,9 @@ public:
     bool save();
     // "Opusti": nothing is saved.
     void cancel();
+    // The record, Firma.txt, the currency and the firm's name written; false when a failure was
+    // shown (the form stays as it is).
+    bool store();
     void Gumb_RTFcitaj();
     void Gumb_RTFshrani();
     void Polnifonte();
@@ -98,6 +101,12 @@ private:
 
     std::unique_ptr<grid::ImageList> slike_;
     QHash<QString, QString> loaded_; // what the text controls showed at load, by field
+    // What the form showed when it was loaded, for the question when it is closed with a change.
+    void rememberShown();
+    bool changedSinceLoad() const;
+    QHash<QString, QString> shownAtLoad_;
+    QString logoAtLoad_;
+    int currencyAtLoad_ = -1;
     bool closing_ = false;
 };
 

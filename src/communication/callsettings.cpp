@@ -5,6 +5,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/vb/numberread.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,16 +47,17 @@ QString trim(const QString &s)
     return ltrim(rtrim(s));
 }
 
-// The leading number of a value as a 16-bit integer (half to even; error 6 when too large).
+// The leading number of a value as a 16-bit integer (half to even); error 6 naming the value
+// when no such integer holds it ("40000", "1E400", "NaN").
 int16_t intValue(const QString &v)
 {
-    return vb::CInt(vb::Variant(vb::Val(v)));
+    return static_cast<int16_t>(vb::numberOrRaise(v, vb::NumberType::Integer).intValue());
 }
 
-// The leading number of a value, as text.
+// The leading number of a value, as text; error 6 naming the value when no number holds it.
 QString numberText(const QString &v)
 {
-    return QString::number(vb::Val(v), 'g', 15);
+    return QString::number(vb::numberOrRaise(v, vb::NumberType::Double).doubleValue(), 'g', 15);
 }
 
 // The path of a settings file: in the fixed folder when it is there, else in the program
@@ -146,9 +148,17 @@ QString NextDefToken(QString &text)
 
 namespace {
 
+// What stopped the reading of a file: the value of the failing setting, and why when a number
+// could not be held (shown on a line of its own after what the message names).
+struct Failure {
+    QString value;
+    QString reason;
+    QString after(const QString &what) const { return reason.isEmpty() ? what : what + QLatin1Char('\n') + reason; }
+};
+
 // Hands each "KEY = value" line to set, comments and empty values skipped. Stops at the first
 // setting that fails and gives its value; nothing when every line was taken.
-std::optional<QString> applyKeyLines(const QStringList &lines,
+std::optional<Failure> applyKeyLines(const QStringList &lines,
                                      const std::function<void(const QString &, const QString &)> &set)
 {
     for (const QString &raw : lines) {
@@ -160,8 +170,8 @@ std::optional<QString> applyKeyLines(const QStringList &lines,
             continue;
         try {
             set(key, line);
-        } catch (const vb::Error &) {
-            return line;
+        } catch (const vb::Error &e) {
+            return Failure{line, e.number() == vb::err::Overflow ? e.description() : QString()};
         }
     }
     return std::nullopt;
@@ -231,7 +241,7 @@ void DialerSettings::ReadCallSettings()
     if (const auto failed = applyKeyLines(lines, [this](const QString &key, const QString &value) {
             SetCallSetting(key, value);
         }))
-        readErrorBox(*failed);
+        readErrorBox(failed->after(failed->value));
 }
 
 void DialerSettings::SetCallSetting(const QString &key, const QString &value)
@@ -304,8 +314,10 @@ void DialerSettings::ParseModemDefinitions(QIODevice &file, const QString &pathF
     for (TUKAZ &t : table_)
         t = TUKAZ();
     const QStringList lines = linesOf(file.readAll());
-    if (applyKeyLines(lines, [this](const QString &key, const QString &value) { SetModemDefEntry(key, value); }))
-        readErrorBox(pathForMessage);
+    if (const auto failed = applyKeyLines(lines, [this](const QString &key, const QString &value) {
+            SetModemDefEntry(key, value);
+        }))
+        readErrorBox(failed->after(pathForMessage));
 }
 
 void DialerSettings::SetModemDefEntry(const QString &key, const QString &value)

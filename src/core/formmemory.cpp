@@ -6,6 +6,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
@@ -175,6 +176,14 @@ void restore(const Control &c, const QString &value)
     }
 }
 
+// A date box with something typed that is no day of the calendar.
+bool refusedDate(const grid::MaskedDateBox &box)
+{
+    if (box.Mask() != QLatin1String("##.##.####") || box.ClipText().trimmed().isEmpty())
+        return false;
+    return !QDate::fromString(box.Text(), QStringLiteral("dd.MM.yyyy")).isValid();
+}
+
 QString todayText()
 {
     return vb::CStr(vb::Variant(vb::Today()));
@@ -259,15 +268,14 @@ std::unique_ptr<GridLayoutAccess> layoutOf(QWidget &grid)
     return nullptr;
 }
 
-// Reads a number as the runtime wrote it (regional decimal comma); nullopt when it is none.
+// Reads a number of twips as the runtime wrote it (regional decimal comma); nullopt when it is
+// none, or one a grid cannot take (past a whole number of 32 bits, "1E400", "NaN").
 std::optional<double> number(const QString &text)
 {
-    try {
-        const vb::Variant v(text);
-        return vb::CDbl(v);
-    } catch (const vb::Error &) {
+    const vb::NumberRead n = vb::readNumber(text, vb::NumberType::Double);
+    if (!n.ok() || !vb::checkNumber(n.number(), vb::NumberType::Long).ok())
         return std::nullopt;
-    }
+    return n.number();
 }
 
 class DoubleClickRestore : public QObject {
@@ -298,8 +306,13 @@ void SaveFormEntries(QWidget &form)
     const QString section = form.objectName();
     const QString file = formMemoryFile();
     WriteIniString(section, QStringLiteral("FRMDatum"), file, todayText());
-    for (const Control &c : controlsOf(form))
+    for (const Control &c : controlsOf(form)) {
+        // A date box holding a date it refused (31.02.2026, 12.  .2026) is not remembered: the
+        // window opens next time with the last date it took.
+        if (c.kind == Kind::Masked && refusedDate(*static_cast<grid::MaskedDateBox *>(c.widget)))
+            continue;
         WriteIniString(section, c.widget->objectName(), file, valueOf(c));
+    }
 }
 
 void RestoreFormEntries(QWidget &form, bool always)

@@ -9,6 +9,7 @@
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
@@ -159,16 +160,11 @@ QString firmSectionFor(const QString &izbrano)
 
 int firmMenuIndexFor(const QString &izbrano) { return vb::CInt(vb::Variant(vb::Val(izbrano))); }
 
-namespace {
-
-// The number at the start of a settings value when it lies in [lo, hi]. A value outside (one
-// that does not fit a whole number too) is refused in a box naming the file, the section, the
-// key and the value, and the caller goes on as for a missing key.
-std::optional<double> settingInRange(const QString &file, const QString &section, const QString &key,
-                                     const QString &value, double lo, double hi)
+std::optional<double> settingNumber(const QString &file, const QString &section, const QString &key,
+                                    const QString &value, double lo, double hi)
 {
-    const double n = vb::Val(value);
-    if (n >= lo && n <= hi) return n;
+    const vb::NumberRead n = vb::readNumber(value, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    if (n.ok() && n.number() >= lo && n.number() <= hi) return n.number();
     ui::prompter().msgBox(QStringLiteral("Nastavitev %1 v razdelku [%2] datoteke %3 ima neveljavno vrednost "
                                          "\"%4\" (veljavno je število od %5 do %6), zato je izpuščena.")
                               .arg(key, section, QDir::toNativeSeparators(file), value,
@@ -176,8 +172,6 @@ std::optional<double> settingInRange(const QString &file, const QString &section
                           ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
     return std::nullopt;
 }
-
-} // namespace
 
 QString resolveFolder(const QString &value)
 {
@@ -236,7 +230,7 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
         QString izbrano = ini.read(kProgram, QStringLiteral("IZBRANO"));
         // A firm number that is negative or too large for the firm menu's index is refused:
         // the load goes on with the firm of a missing key.
-        if (!settingInRange(s.iniFile, kProgram, QStringLiteral("IZBRANO"), izbrano, 0, 32767))
+        if (!settingNumber(s.iniFile, kProgram, QStringLiteral("IZBRANO"), izbrano, 0, 32767))
             izbrano.clear();
         s.tisk = ini.read(kProgram, QStringLiteral("TISK")).toUpper();
         s.osXpsp2 = ini.read(kProgram, QStringLiteral("OS")).toUpper() == QLatin1String("XPSP2");
@@ -275,7 +269,7 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
         const QString leto = firm("leto");
         // A year the program cannot form dates in is refused; the year of today stands for it.
         std::optional<double> year;
-        if (!isBlank(leto)) year = settingInRange(s.iniFile, s.firmSection, QStringLiteral("leto"), leto, 100, 9999);
+        if (!isBlank(leto)) year = settingNumber(s.iniFile, s.firmSection, QStringLiteral("leto"), leto, 100, 9999);
         s.workingYear = year ? vb::CLng(vb::Variant(*year)) : QDate::currentDate().year();
         s.firma = firm("firma");
         s.delovniImenik = firm("delovni imenik");

@@ -8,6 +8,8 @@
 // Errors of steps 1 to 8 end the load and are thrown to the caller as vb::Error.
 #include <QString>
 
+#include <optional>
+
 #include <memory>
 
 namespace db {
@@ -53,6 +55,13 @@ bool isBlank(const QString &s);
 // else "POTI"), and the firm-menu entry that gets the check mark.
 QString firmSectionFor(const QString &izbrano);
 int firmMenuIndexFor(const QString &izbrano);
+
+// The leading number of a settings value (as Val reads it) when it lies in [lo, hi]. A value
+// outside, or one no number can hold ("1E400", "NaN"), is refused in a box naming the file,
+// the section, the key and the value ("Nastavitev IZBRANO … ima neveljavno vrednost …"), and
+// the caller goes on as for a missing key.
+std::optional<double> settingNumber(const QString &file, const QString &section, const QString &key,
+                                    const QString &value, double lo, double hi);
 
 // The folder rules for the working folder and the report folder: a value whose first "\"
 // stands at position 4 or later is relative to the program folder, a leading ".." is the

@@ -1,5 +1,7 @@
 #include "dialogs/adorfilt.h"
 
+#include "platform/db/ado.h"
+
 #include "dialogs/filterslots.h"
 #include "dialogs/formactivation.h"
 #include "dialogs/targets.h"
@@ -231,6 +233,7 @@ bool ADORfilt::PreveriSQL()
     if (!rs)
         return false;
     QString oldSort;
+    moveRefused_ = false;
     try {
         oldSort = rs->Sort();
         rs->setFilter(SQLText->toPlainText().trimmed());
@@ -241,7 +244,13 @@ bool ADORfilt::PreveriSQL()
             g->ReBind();
         }
         return true;
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
+        // A list that may not leave its row (a change pending) refused the filter and said why:
+        // the filter is not put in force and nothing else is asked.
+        if (e.number() == db::adoerr::OperationCancelled) {
+            moveRefused_ = true;
+            return false;
+        }
         try {
             rs->setFilter(QString());
         } catch (const vb::Error &) {
@@ -313,6 +322,10 @@ void ADORfilt::confirm()
         hide();
         return;
     }
+    if (moveRefused_) {
+        Unload();
+        return;
+    }
     if (ui::prompter().askYesNo(QStringLiteral("Ali želiš popraviti filter?"), kTitleError))
         neše = true;
     else
@@ -340,7 +353,7 @@ void ADORfilt::Unload()
 void ADORfilt::saveFilter()
 {
     bool add = PreveriSQL();
-    if (!add)
+    if (!add && !moveRefused_)
         add = ui::prompter().askYesNo(QStringLiteral("Ali ga vseeno želiš shraniti?"), kTitleError);
     if (!add)
         return;

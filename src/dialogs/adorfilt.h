@@ -72,6 +72,7 @@ private:
 
     FormActivation *activation_;
     bool builtThisShowing_ = false;
+    bool moveRefused_ = false; // the last check's filter was refused by the list (it said why)
 };
 
 } // namespace dialogs

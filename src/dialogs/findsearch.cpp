@@ -26,12 +26,17 @@ bool isDateType(int t)
     return t == db::adDate || t == db::adDBDate || t == db::adDBTimeStamp;
 }
 
+// A move the recordset's listener refused: the search ends where it is, without a word of its own.
+struct MoveRefused {};
+
 // Runs a Find; a refused criterion is no match. True when a row was found.
 bool tryFind(db::Recordset &rs, const QString &criterion, long skip, int direction, const vb::Variant &start)
 {
     try {
         rs.Find(criterion, skip, direction, start);
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
+        if (e.number() == db::adoerr::OperationCancelled)
+            throw MoveRefused{};
         return false;
     }
     return !rs.EOF() && !rs.BOF();
@@ -61,7 +66,11 @@ QString findCriterion(int adoType, const QString &field, const QString &text)
     return field + QStringLiteral(" = ") + text;
 }
 
-bool findFromCurrent(db::Recordset &rs, const QString &field, const QString &text, int kam)
+namespace {
+
+// One search from the row after or before the current one; MoveRefused when the recordset may
+// not leave its row.
+bool findNext(db::Recordset &rs, const QString &field, const QString &text, int kam)
 {
     int type = -1;
     try {
@@ -71,6 +80,17 @@ bool findFromCurrent(db::Recordset &rs, const QString &field, const QString &tex
     }
     return tryFind(rs, findCriterion(type, field, text), 1, kam < 0 ? db::adSearchBackward : db::adSearchForward,
                    vb::Variant());
+}
+
+} // namespace
+
+bool findFromCurrent(db::Recordset &rs, const QString &field, const QString &text, int kam)
+{
+    try {
+        return findNext(rs, field, text, kam);
+    } catch (const MoveRefused &) {
+        return false;
+    }
 }
 
 FindOutcome findInRecordset(db::Recordset &rs, const QString &field, const QString &text, const QString &direction)
@@ -97,16 +117,18 @@ FindOutcome findInRecordset(db::Recordset &rs, const QString &field, const QStri
     } catch (const vb::Error &) {
         type = -2;
     }
-    if (type != -2) {
+    if (type != -2) try {
         const QString criterion = findCriterion(type, field, text);
         if (direction == QLatin1String(kFindFromTop))
             found = tryFind(rs, criterion, 0, db::adSearchForward, vb::Variant::lng(db::adBookmarkFirst));
         else if (direction == QLatin1String(kFindFromBottom))
             found = tryFind(rs, criterion, 0, db::adSearchBackward, vb::Variant::lng(db::adBookmarkLast));
         else if (direction == QLatin1String(kFindDown))
-            found = findFromCurrent(rs, field, text, 1);
+            found = findNext(rs, field, text, 1);
         else
-            found = findFromCurrent(rs, field, text, -1);
+            found = findNext(rs, field, text, -1);
+    } catch (const MoveRefused &) {
+        return FindOutcome::Refused;
     }
     if (found)
         return FindOutcome::Found;

@@ -20,6 +20,7 @@ enum class FindOutcome {
     NothingToSearch, // no rows, or a direction the dialog does not know
     Found,
     NotFound,        // the row searched from is current again
+    Refused,         // the recordset may not leave its row (a listener refused, and said why)
 };
 
 // The directions, as the dialog's list names them.

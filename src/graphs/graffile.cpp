@@ -11,6 +11,7 @@
 #include "platform/vb/str.h"
 #include "platform/vb/strings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -242,8 +243,12 @@ void LoadGraphFile(const QString &path)
             vb::raise(75, path);
         const QString text = text::decodeCp1250(f.readAll());
         ReadGraphItems(splitLines(text));
-    } catch (const vb::Error &) {
-        ui::prompter().msgBox(QStringLiteral("NAPAKA MED ČITANJEM DATOTEKE"), ui::vbExclamation, kTitle);
+    } catch (const vb::Error &e) {
+        // A number the definition cannot hold is named with the file.
+        QString text = QStringLiteral("NAPAKA MED ČITANJEM DATOTEKE");
+        if (e.number() == vb::err::Overflow && e.description() != vb::errorDescription(vb::err::Overflow))
+            text += QLatin1Char('\n') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + e.description();
+        ui::prompter().msgBox(text, ui::vbExclamation, kTitle);
     }
 }
 

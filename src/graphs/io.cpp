@@ -3,6 +3,7 @@
 #include "platform/text/codepage.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
 
@@ -116,14 +117,10 @@ GraphDefinition &instance()
 
 constexpr int kNoItem = 0;
 
-int16_t toInteger(double d)
-{
-    return vb::CInt(vb::Variant(d));
-}
-
+// The leading number of a text as an integer item; error 6 naming the text when none holds it.
 int16_t integerOfText(const QString &text)
 {
-    return toInteger(vb::Val(text));
+    return static_cast<int16_t>(vb::numberOrRaise(text, vb::NumberType::Integer).intValue());
 }
 
 // A word list: entry i is the word(s) whose digit form is i, and the code it stores.
@@ -272,7 +269,7 @@ void SetItemValue(int16_t &slot, int item, const vb::Variant &value)
 
 void SetItemNumber(vb::Variant &slot, int item, const QString &text)
 {
-    SetItemValue(slot, item, vb::Variant(vb::Val(text)));
+    SetItemValue(slot, item, vb::numberOrRaise(text, vb::NumberType::Double));
 }
 
 void SetItemNumber(int16_t &slot, int item, const QString &text)
@@ -389,7 +386,9 @@ void AppendNumberList(ValueArray &list, int room, int item, const QString &text)
             if (count > list.lastPosition())
                 list.extendList(count + 10);
         });
-        skipOnError([&] { list.at(count) = vb::Variant(vb::Val(token)); });
+        // A number no Double holds ("1E400", "NaN") stops the list with its text named.
+        const vb::Variant value = vb::numberOrRaise(token, vb::NumberType::Double);
+        skipOnError([&] { list.at(count) = value; });
     }
 }
 

@@ -81,7 +81,8 @@ Izpis_odprtih::Izpis_odprtih()
         setTabOrder(order[i - 1], order[i]);
 
     // The minimum balance becomes an amount, or "0"; days typed mean "Samo zapadle".
-    attachAmountCheck(minsaldo);
+    addAmountCheck(minsaldo, QStringLiteral("Saldo nad"));
+    addNumberCheck(dni, QStringLiteral("dni"), vb::NumberType::Long, kMostDays, vb::NumberSyntax::Leading);
     connect(dni, &QLineEdit::editingFinished, this, [this] {
         if (filled(dni->text()))
             Check2->setChecked(true);

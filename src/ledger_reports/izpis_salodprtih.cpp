@@ -71,7 +71,8 @@ Izpis_salodprtih::Izpis_salodprtih()
     auto *fSaldo = addFrame(QStringLiteral("Saldo nad:"), 120, 3720, 2175, 660);
     minsaldo = addText(fSaldo, QStringLiteral("minsaldo"), 240, 270, 1695, true);
     selectOnFocus(minsaldo, 20);
-    attachAmountCheck(minsaldo);
+    addAmountCheck(minsaldo, QStringLiteral("Saldo nad"));
+    addNumberCheck(dni, QStringLiteral("dni"), vb::NumberType::Long, kMostDays, vb::NumberSyntax::Leading);
     auto *fOdgovorni = addFrame(QStringLiteral("Odgovorni"), 120, 4440, 4335, 660);
     Odgovorni = addText(fOdgovorni, QStringLiteral("Odgovorni"), 120, 270, 4095);
     addButtons(4080, 5160, 5280);
@@ -178,7 +179,7 @@ Izpis_salprometa::Izpis_salprometa()
     auto *fPromet = addFrame(QStringLiteral("Promet nad:"), 120, 4680, 2175, 660);
     minsaldo = addText(fPromet, QStringLiteral("minsaldo"), 240, 270, 1695, true);
     selectOnFocus(minsaldo, 20);
-    attachAmountCheck(minsaldo);
+    addAmountCheck(minsaldo, QStringLiteral("Promet nad"));
     addButtons(4080, 5160, 5220);
     // The period's from-date does not select its text on focus.
     datumod->setProperty("selectOnFocus", QVariant());

@@ -7,6 +7,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numberread.h"
 
 #include <QApplication>
 
@@ -59,9 +60,10 @@ void headerBreak(QString &header)
 
 double minimumAmount(const QString &text)
 {
-    if (!vb::IsNumeric(vb::Variant(text)))
-        return 0;
-    return vb::CDbl(vb::Variant(vb::CCur(vb::Variant(text))));
+    // A text that is no amount, or one too large for the money type (which its box refuses
+    // before any request), stands for 0.
+    const vb::NumberRead n = vb::readNumber(text, vb::NumberType::Currency);
+    return n.ok() ? n.number() : 0;
 }
 
 void setBeepHandler(std::function<void()> handler)

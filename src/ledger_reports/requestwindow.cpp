@@ -1,4 +1,7 @@
 #include "ledger_reports/requestwindow.h"
+#include <cmath>
+#include "platform/vb/numberread.h"
+#include "platform/grid/fieldcheck.h"
 
 #include "platform/fonts/facenames.h"
 #include "ledger_reports/pickerqueries.h"
@@ -110,12 +113,15 @@ LookupPair openLookupPair(const std::shared_ptr<db::Connection> &cn, bool sqlSer
 
 namespace {
 
-// A number is shown with two decimals, anything else as 0.
+// A number is shown with two decimals, anything else as 0; an amount past the money type is
+// left as typed for the box's number check.
 void checkAmount(QLineEdit *box)
 {
-    const QString t = box->text();
-    if (vb::IsNumeric(vb::Variant(t)))
-        box->setText(vb::Format(vb::Variant(vb::CDbl(vb::Variant(t))), QStringLiteral("##,##0.00")));
+    const vb::NumberRead n = vb::readNumber(box->text(), vb::NumberType::Currency);
+    if (n.fault == vb::NumberFault::OutOfRange)
+        return;
+    if (n.ok())
+        box->setText(vb::Format(n.value, QStringLiteral("##,##0.00")));
     else
         box->setText(QStringLiteral("0"));
 }
@@ -311,6 +317,9 @@ void RequestWindow::addButtons(int prekliciLeft, int vreduLeft, int top)
             if ((c->combo == fw || c->combo->isAncestorOf(fw)) && !c->combo->validateNow())
                 return;
         }
+        for (const NumberCheck &n : numbers_)
+            if (!numberFits(n))
+                return;
         dodaj_Click();
     });
     connect(Preklici, &QPushButton::clicked, this, [this] {
@@ -322,6 +331,36 @@ void RequestWindow::addButtons(int prekliciLeft, int vreduLeft, int top)
 void RequestWindow::withoutEnterTab(QWidget *w)
 {
     noEnterTab_.append(w);
+}
+
+bool RequestWindow::numberFits(const NumberCheck &n)
+{
+    const vb::NumberRead r = vb::readNumber(n.box->text(), n.type, n.syntax);
+    if (r.fault != vb::NumberFault::OutOfRange && (n.limit <= 0 || std::fabs(r.number()) <= n.limit))
+        return true;
+    grid::refuseTyped(n.box, grid::tooLargeMessage(n.caption), QStringLiteral("NAPAKA PRI VNOSU"));
+    return false;
+}
+
+void RequestWindow::addNumberCheck(QLineEdit *box, const QString &caption, vb::NumberType type, double limit,
+                                   vb::NumberSyntax syntax)
+{
+    numbers_.push_back({box, caption, type, limit, syntax});
+    const size_t index = numbers_.size() - 1;
+    // Checked as the box is left for a control that checks what it leaves (not "Prekliči").
+    connect(box, &QLineEdit::editingFinished, this, [this, index] {
+        const QWidget *to = QApplication::focusWidget();
+        if (to && to->property("CausesValidation").isValid() && !to->property("CausesValidation").toBool())
+            return;
+        if (!busy && isVisible())
+            numberFits(numbers_[index]);
+    });
+}
+
+void RequestWindow::addAmountCheck(QLineEdit *box, const QString &caption)
+{
+    attachAmountCheck(box);
+    addNumberCheck(box, caption, vb::NumberType::Currency);
 }
 
 void RequestWindow::finishLoad()

@@ -7,6 +7,7 @@
 // pairs, then calls finishLoad() (key preview, form memory). "V redu" calls dodaj_Click(), in
 // which the window reads its controls, builds its request and hands it over with handOver().
 #include "ledger_reports/requestcommon.h"
+#include "platform/vb/numberread.h"
 
 #include <QComboBox>
 #include <QList>
@@ -123,6 +124,14 @@ protected:
     void addButtons(int prekliciLeft, int vreduLeft, int top);
     // Fields that Enter does not move on from (no handlers).
     void withoutEnterTab(QWidget *w);
+    // A box whose number must be one the program can hold: the minimum amount (a currency
+    // amount), a count of days (at most `limit`). A number past that is refused by the field's
+    // name ("Število v polju "Saldo nad" je preveliko!") when the box is left and before
+    // "V redu", the focus back in the box; other texts are the field's own rule's.
+    void addNumberCheck(QLineEdit *box, const QString &caption, vb::NumberType type, double limit = 0,
+                        vb::NumberSyntax syntax = vb::NumberSyntax::Regional);
+    // The minimum-amount box (attachAmountCheck) with its number check under `caption`.
+    void addAmountCheck(QLineEdit *box, const QString &caption);
 
     // Key preview and the form memory; call last in the constructor.
     void finishLoad();
@@ -145,13 +154,27 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    struct NumberCheck {
+        QLineEdit *box;
+        QString caption;
+        vb::NumberType type;
+        double limit;
+        vb::NumberSyntax syntax;
+    };
+    // True when the box's number can be held (else it was refused by name).
+    bool numberFits(const NumberCheck &n);
+    std::vector<NumberCheck> numbers_;
     std::vector<std::unique_ptr<CodeField>> codes_;
     QList<QWidget *> noEnterTab_;
     grid::KeyPreview *preview_ = nullptr;
 };
 
+// The most days a "more than n days" field takes: a date that many days back is still a date.
+constexpr double kMostDays = 99999;
+
 // The minimum-amount box: on leaving, a number is rewritten as an amount ("##,##0.00"),
-// anything else (the empty text too) becomes "0".
+// anything else (the empty text too) becomes "0"; an amount too large for the money type stays
+// as typed (its number check refuses it).
 void attachAmountCheck(QLineEdit *box);
 
 // The date check of a date field: completion, an empty text accepted unchanged, a date written

@@ -663,10 +663,22 @@ void StatementWindow::closeEvent(QCloseEvent *event)
             core::runState().stopRequested = true;
         closePending_ = true;
     }
+    // The period remembered is the one of the statement shown, not dates typed (or refused)
+    // since: the window opens next time with the statement it showed.
+    grid::MaskedDateBox *const boxes[] = {datumod, datumdo, datumodP, datumdop};
+    const QString shown[] = {state_.shown.od, state_.shown.dd, state_.shown.odP, state_.shown.ddP};
+    QString typed[4];
+    for (int i = 0; i < 4; ++i) {
+        typed[i] = boxes[i]->Text();
+        if (state_.shown.opened)
+            boxes[i]->setMaskedText(shown[i]);
+    }
     try {
         core::SaveFormEntries(*this);
     } catch (const vb::Error &) {
     }
+    for (int i = 0; i < 4; ++i)
+        boxes[i]->setMaskedText(typed[i]);
     if (refuse) {
         event->ignore();
         return;

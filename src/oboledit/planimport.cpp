@@ -6,6 +6,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/vb/numberread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,26 +113,20 @@ public:
             if (strm.size() < 4 || !isNumber(strm))
                 continue;
             const QString &amount = a.text;
-            // Only an amount above 0 is taken; one that is, but does not fit an amount of
-            // money, refuses the whole workbook.
-            double value = 0;
-            try {
-                value = vb::CDbl(vb::Variant(amount));
-            } catch (const vb::Error &) {
+            // Only an amount above 0 is taken; one that is, or one no number holds ("1E400",
+            // "NaN"), but that does not fit an amount of money refuses the whole workbook.
+            const vb::NumberRead value = vb::readNumber(amount, vb::NumberType::Double);
+            if (value.fault == vb::NumberFault::NotNumber || (value.ok() && !(value.number() > 0)))
                 continue;
-            }
-            if (!(value > 0))
-                continue;
-            vb::Currency z;
-            try {
-                z = vb::CCur(vb::Variant(amount));
-            } catch (const vb::Error &) {
+            const vb::NumberRead money = vb::readNumber(amount, vb::NumberType::Currency);
+            if (!money.ok()) {
                 error = QStringLiteral("Datoteka %1, list »%2«, vrstica %3, stolpec %4: znesek %5 je prevelik.")
                             .arg(path, sheetName)
                             .arg(a.row + 1)
                             .arg(columnName(a.col), amount);
                 return false;
             }
+            const vb::Currency z = money.value.currencyValue();
             if (z.raw > 0)
                 out.push_back({strm, vsp, z});
         }

@@ -340,7 +340,7 @@ vb::Currency lineValue(const vb::Variant &kolicina, const vb::Variant &cena)
     if (twice > 10000 || (twice == 10000 && (q % 2 != 0)))
         q += p < 0 ? -1 : 1;
     if (q > static_cast<__int128>(INT64_MAX) || q < static_cast<__int128>(INT64_MIN))
-        throw vb::Error(6, QStringLiteral("vplananalitika"), QStringLiteral("Overflow"));
+        vb::raise(vb::err::Overflow);
     return vb::Currency::fromRaw(static_cast<int64_t>(q));
 }
 

@@ -8,8 +8,11 @@
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numberread.h"
 
 namespace planning {
 
@@ -35,10 +38,52 @@ LineGrid::LineGrid(const LineKind &kind, grid::DataGrid *grid, QObject *parent)
     connect(grid, &G::ButtonClick, this, [this](int col) { lookup(col); });
 }
 
+bool LineGrid::valueFits(int col)
+{
+    const auto &rs = grid_->Recordset();
+    const QString field = grid_->Columns(col).DataField().toLower();
+    const bool factor = col == kind_.cenaCol || col == kind_.kolicinaCol;
+    if (!rs || (!factor && field != QLatin1String("vrednost")))
+        return true;
+    const QString typed = vb::CStr(grid_->Columns(col).Value());
+    if (typed.trimmed().isEmpty())
+        return true;
+    const vb::NumberRead n = vb::readNumber(typed, vb::NumberType::Currency);
+    if (n.fault == vb::NumberFault::NotNumber)
+        return true; // the column's own check refuses it
+    if (n.fault == vb::NumberFault::OutOfRange)
+        return false;
+    const bool onRow = !rs->EOF() && !rs->BOF();
+    auto stored = [&](const char *name) {
+        return onRow ? rs->Fields(QString::fromLatin1(name)).Value() : vb::Variant::null();
+    };
+    const vb::Currency before = core::NzCurrency(stored("vrednost"));
+    vb::Currency after = n.value.currencyValue();
+    if (factor) {
+        // The value follows the quantity and the price: the other one as stored.
+        const bool isPrice = col == kind_.cenaCol;
+        try {
+            after = lineValue(isPrice ? stored("kolicina") : n.value, isPrice ? n.value : stored("cena"));
+        } catch (const vb::Error &) {
+            return false;
+        }
+    }
+    return !sumsHold || sumsHold(before, after);
+}
+
 void LineGrid::beforeColUpdate(int col, int &cancel)
 {
     if (!grid_ || !lookups || (deleting && deleting()))
         return;
+    // A number whose value, product or sums cannot be held is refused by the column's name
+    // before anything is written.
+    if (!valueFits(col)) {
+        const QString caption = grid_->Columns(col).Caption().trimmed();
+        ui::prompter().msgBox(grid::tooLargeMessage(caption.isEmpty() ? grid_->Columns(col).DataField() : caption),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
+        cancel = 1;
+        return;
+    }
     CellCheck r;
     try {
         r = checkLineCell(kind_, col, grid_->Columns(col).Value(), grid_->Columns(0).Text(), *lookups);

@@ -29,6 +29,9 @@ public:
     std::function<bool()> deleting;                // a plan or a line is being deleted
     std::function<vb::Variant()> currentProject;   // projekt of the plan list's current row, Null without one
     std::function<void()> refreshSum;              // PISIVSOTE<n>
+    // Whether the sums (this kind's and the plan's total) still hold an amount when a line's
+    // value goes from `before` to `after`.
+    std::function<bool(vb::Currency before, vb::Currency after)> sumsHold;
     std::function<void()> newLine;                 // Novi<n>
     // The screen position (twips) the lookups are placed from: the window's left and top plus
     // the tab control's left and top plus the grid's left and top.
@@ -53,6 +56,10 @@ public:
     static void showGridError(int number, const QString &text);
 
 private:
+    // The value a typed quantity, price or value would give the line; false when it, its product
+    // or the sums it goes into cannot be held (the caller refuses the cell by its caption).
+    bool valueFits(int col);
+
     const LineKind &kind_;
     QPointer<grid::DataGrid> grid_;
 };

@@ -1,6 +1,7 @@
 #include "planning/planheader.h"
 
 #include "core/userlevel.h"
+#include "core/tols.h"
 
 #include "planning/plan.h"
 #include "platform/db/ado.h"
@@ -76,6 +77,11 @@ bool findInView(db::Recordset &rs, const QString &projekt)
 {
     if (rs.RecordCount() <= 0)
         return false;
+    // The plan shown is the one asked for: the list need not move (and may not, while its
+    // change is pending).
+    if (!rs.EOF() && !rs.BOF()
+        && core::NzString(rs.Fields(QStringLiteral("projekt")).Value()).compare(projekt, Qt::CaseInsensitive) == 0)
+        return true;
     rs.MoveFirst();
     rs.Find(QStringLiteral("projekt='") + sqlText(projekt) + QStringLiteral("' "));
     return !rs.EOF();

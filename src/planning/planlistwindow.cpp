@@ -4,6 +4,7 @@
 #include "dialogs/frmtisk.h"
 #include "planning/planheader.h"
 #include "planning/planwindow.h"
+#include "platform/db/ado.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
@@ -162,8 +163,35 @@ void PlanListWindow::rebindGrid() { rebindList(Tabela); }
 
 void PlanListWindow::setOption(int index)
 {
+    option_ = index;
     for (int i = 0; i < 3; ++i)
         Option1[i]->setChecked(i == index);
+}
+
+void PlanListWindow::holdPlanWhileChanged()
+{
+    fields->holdMovesWhileChanged([] { warnPendingChange(); });
+}
+
+bool PlanListWindow::moveRefused(const vb::Error &e)
+{
+    return e.number() == db::adoerr::OperationCancelled;
+}
+
+bool PlanListWindow::applyOption(int index, const std::function<void()> &apply)
+{
+    const int before = option_;
+    setOption(index);
+    try {
+        apply();
+    } catch (const vb::Error &e) {
+        if (moveRefused(e)) {
+            setOption(before);
+            return false;
+        }
+        ui::showErrorBox(title_, e);
+    }
+    return true;
 }
 
 QString PlanListWindow::projectText() const { return projekt->currentText(); }

@@ -5,6 +5,7 @@
 // new entry, the guard of the list, the list's options and the code list beside the project.
 #include "planning/planwindow.h"
 #include "platform/db/recordset.h"
+#include "platform/vb/error.h"
 
 #include <QPalette>
 #include <QRect>
@@ -102,6 +103,15 @@ protected:
 
     // Entering the list with an unsaved row: the warning, the focus on "Opusti" (true).
     bool listGuard();
+    // A plan is stored by "Shrani" only: while it has a change pending, every move of the list
+    // that would leave it (its data control, a find, the options, a project typed, code) is
+    // refused with the warning, and nothing is written.
+    void holdPlanWhileChanged();
+    // The error of a move so refused (the user has been told).
+    static bool moveRefused(const vb::Error &e);
+    // The list's option `index` put in force by `apply`; a move the held plan refuses puts the
+    // option back as it was (false), any other error is shown under the window's title.
+    bool applyOption(int index, const std::function<void()> &apply);
     void rebindGrid();
     void setOption(int index);
     QString projectText() const;
@@ -111,6 +121,7 @@ protected:
     const bool skipEmptyText_;
     std::unique_ptr<grid::ImageList> slike_;
     bool projectFlag_ = false; // the project box has the focus
+    int option_ = 0;           // the list's option in force
 };
 
 } // namespace planning

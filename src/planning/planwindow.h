@@ -104,7 +104,8 @@ void cancelPlanEdit(grid::BoundFields &fields, QPushButton *cancelButton, db::Re
 void savePlanHeader(db::Recordset &rs, const std::function<bool()> &check, grid::DataGrid *listGrid, const QString &title);
 // Entering the list with an unsaved row: the warning, the focus on "Opusti" (true).
 bool guardPendingRow(const std::shared_ptr<db::Recordset> &rs, QPushButton *cancelButton);
-// Closing the window: an edit not yet saved is dropped without asking.
+// Closing the window (a change pending has kept it open with the warning): what is left of an
+// edit is dropped.
 void dropUnsavedEdit(grid::BoundFields &fields, const std::shared_ptr<db::Recordset> &rs);
 // Before a plan is deleted: the user's level, a current row, no pending change (a pending one
 // is dropped instead) and the user's yes. True when the delete may go on.

@@ -200,6 +200,7 @@ void vplan::buildLayout()
 
     fields = new grid::BoundFields(this);
     fields->onLeft = [this](QWidget *box) { amountLeft(box); };
+    holdPlanWhileChanged();
 
     preview_ = new grid::KeyPreview(this);
     preview_->KeyDown = [this](int &key, int) {
@@ -327,12 +328,8 @@ bool vplan::kontrola() { return planning::kontrola(projectText(), *fields, proje
 
 void vplan::Option1_Click(int index)
 {
-    setOption(index);
-    try {
-        applyPlanListOption(*rs, index);
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-    }
+    if (!applyOption(index, [&] { applyPlanListOption(*rs, index); }))
+        return;
     rebindGrid();
     Tabela->setFocus();
 }
@@ -380,7 +377,10 @@ bool vplan::projekt_Validate()
         fsestejstroske();
         bindContractValue();
     } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
+        if (!moveRefused(e))
+            ui::showErrorBox(kTitle, e);
+        else if (rs && hasCurrentRow(*rs)) // the plan being changed stays, its project with it
+            projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
     }
     return true;
 }
@@ -430,7 +430,8 @@ void vplan::zapri_Click()
 
 void vplan::closeEvent(QCloseEvent *e)
 {
-    // Closing other than by "Zapri" drops an unsaved change without asking.
+    // A change pending kept the window open with the warning before it got here (the bound
+    // boxes see every close); what is left of an edit is dropped.
     dropUnsavedEdit(*fields, rs);
     QWidget::closeEvent(e);
 }

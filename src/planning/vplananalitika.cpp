@@ -147,6 +147,7 @@ void vplananalitika::buildLayout()
     connectPlanControls();
 
     fields = new grid::BoundFields(this);
+    holdPlanWhileChanged();
 
     preview_ = new grid::KeyPreview(this);
     preview_->KeyDown = [this](int &key, int) {
@@ -383,15 +384,14 @@ bool vplananalitika::kontrola() { return planning::kontrola(projectText(), *fiel
 
 void vplananalitika::Option1_Click(int index)
 {
-    setOption(index);
-    try {
+    const bool applied = applyOption(index, [&] {
         applyPlanListOption(*rs, index);
         if (hasCurrentRow(*rs)) {
             rs->MoveFirst();
         }
-    } catch (const vb::Error &e) {
-        ui::showErrorBox(kTitle, e);
-    }
+    });
+    if (!applied)
+        return;
     rebindGrid();
     allowLines();
     Tabela->setFocus();
@@ -427,12 +427,12 @@ bool vplananalitika::projekt_Validate()
     // A project the user may not see is refused by name.
     if (!core::acceptCostCentre(text))
         return false;
+    const bool flag = projectFlag_;
     try {
         if (!core::SeekEqual(*seekNalogi_, core::SeekKey(text))) {
             ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, QStringLiteral("Napaka"));
             return false;
         }
-        const bool flag = projectFlag_;
         projectFlag_ = true; // the moves of the check load no lines by themselves
         const PlanLocation where = locatePlan(*rs, text);
         bool moved = where != PlanLocation::NotFound;
@@ -463,6 +463,13 @@ bool vplananalitika::projekt_Validate()
             NaloziPorabe();
         bindContractValue();
     } catch (const vb::Error &e) {
+        projectFlag_ = flag;
+        if (moveRefused(e)) {
+            // The plan being changed stays, its project with it; the focus stays off the list.
+            if (rs && hasCurrentRow(*rs))
+                projekt->setEditText(core::NzString(rs->Fields(QStringLiteral("projekt")).Value()));
+            return true;
+        }
         ui::showErrorBox(kTitle, e);
     }
     allowLines();

@@ -1,4 +1,5 @@
 #include "report/cells.h"
+#include "report/definition.h"
 
 #include "report/columns.h"
 #include "report/draw.h"
@@ -263,7 +264,7 @@ void GENCRTA(EngineState &st, const QString &HC)
     QString list = HC;
     core::NextToken(list);
     const QString count = core::NextToken(list);
-    const int n = isNumericText(count) ? int(std::nearbyint(vb::Val(count))) : 79;
+    const int n = isNumericText(count) ? defWhole(count) : 79;
     QString rule;
     if (!c.isEmpty() && n > 0)
         rule = QString(n, c.front());

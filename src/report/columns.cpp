@@ -22,7 +22,7 @@ int columnsOf(EngineState &st, const QString &se)
 {
     QString np = defValue(st, se, QStringLiteral("NP"));
     pretvori(st, np);
-    const double n = std::nearbyint(vb::Val(np));
+    const double n = defWhole(np);
     if (n < 0)
         return 0;
     if (n > 9999)
@@ -71,7 +71,7 @@ void headerRule(EngineState &st, const QString &HCRTA, bool raw)
 
 double number(QString &list)
 {
-    return vb::Val(core::NextToken(list));
+    return defNumber(core::NextToken(list));
 }
 
 } // namespace
@@ -85,7 +85,7 @@ void DOKPostaviSirine(EngineState &st, const QString &se)
     requireDefinition(st, se);
     try {
         const QString px = defValue(st, se, QStringLiteral("PX"));
-        st.tableOffsetX = px.isEmpty() ? 0 : vb::Val(px) * 56.7 * placeScale(st);
+        st.tableOffsetX = px.isEmpty() ? 0 : defTwips(px) * placeScale(st);
         const int np = columnsOf(st, se);
         createTable(st, np);
         if (np == 0)
@@ -151,7 +151,7 @@ void dokPolja(EngineState &st, const QString &se)
 {
     requireDefinition(st, se);
     try {
-        const int p = int(std::nearbyint(vb::Val(defValue(st, se, QStringLiteral("PISIPOLJA")))));
+        const int p = defWhole(defValue(st, se, QStringLiteral("PISIPOLJA")));
         if (p >= 1 && st.headerCount > p)
             return;
         if (st.rawMode) {
@@ -167,7 +167,7 @@ void dokPolja(EngineState &st, const QString &se)
         dokfont(st, se);
         const QString py = defValue(st, se, QStringLiteral("PY"));
         if (!py.isEmpty())
-            draw::setY(st, vb::Val(py) * 56.7);
+            draw::setY(st, defTwips(py));
         draw::setX(st, st.tableOffsetX);
         headerRule(st, HCRTA, false);
         draw::setY(st, o.CurrentY() + 10);
@@ -237,7 +237,7 @@ void GENPOLJA(EngineState &st, const QString &se)
         NOVIFONT(st, pf, 1.0); // raw output counts characters: no scale
     const QString py = defValue(st, se, QStringLiteral("PY"));
     if (!py.isEmpty())
-        draw::setY(st, vb::Val(py) * 56.7);
+        draw::setY(st, defTwips(py));
     draw::setX(st, 0);
     headerRule(st, HCRTA, true);
     draw::setX(st, std::nearbyint(st.tableOffsetX));

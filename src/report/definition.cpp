@@ -7,6 +7,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/textkey.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,11 +220,36 @@ int defCount(const EngineState &st, const QString &section, const QString &key)
     const QString v = defValue(st, section, key);
     if (v.isEmpty())
         return 0;
-    const double d = std::nearbyint(vb::Val(v));
+    // A value no number holds ("1E400", "NaN") is as senseless a count as one past the limit.
+    const vb::NumberRead n = vb::readNumber(v, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    const double d = n.ok() ? std::nearbyint(n.number()) : HUGE_VAL;
     if (std::fabs(d) > kMaxCount)
         fail(deferr::BadCount,
              QStringLiteral("Ključ %1 ima nesmiselno vrednost %2.").arg(key, v), st.definitionFile, section);
     return int(d);
+}
+
+double defNumber(const QString &text)
+{
+    return vb::numberOrRaise(text, vb::NumberType::Double).doubleValue();
+}
+
+int defWhole(const QString &text, bool truncate)
+{
+    const double d = defNumber(text);
+    const double whole = truncate ? std::trunc(d) : d;
+    const vb::NumberRead n = vb::checkNumber(whole, vb::NumberType::Long);
+    if (!n.ok())
+        throw vb::Error(vb::err::Overflow, QStringLiteral("ZEV"), vb::outOfRangeText(text));
+    return int(n.value.intValue());
+}
+
+double defTwips(const QString &text)
+{
+    const double twips = defNumber(text) * 56.7;
+    if (!vb::checkNumber(twips, vb::NumberType::Long).ok())
+        throw vb::Error(vb::err::Overflow, QStringLiteral("ZEV"), vb::outOfRangeText(text));
+    return twips;
 }
 
 void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e)

@@ -50,6 +50,18 @@ bool defKeyExists(const EngineState &st, const QString &section, const QString &
 // not a number. A count beyond what any definition holds raises DefinitionError.
 int defCount(const EngineState &st, const QString &section, const QString &key);
 
+// The leading number of a value of the definition (as Val reads it: "12,5" is 12, "abc" is 0);
+// error 6 naming the value when no Double holds it ("1E400", "NaN"), which the run reports with
+// the file and the section.
+double defNumber(const QString &text);
+// The same as a whole number, rounded half to even, or cut toward zero when `truncate`; error 6
+// naming the value when it is past a whole number of 32 bits.
+int defWhole(const QString &text, bool truncate = false);
+
+// Millimetres of the definition in twips (56.7 to the millimetre); error 6 naming the value when
+// the twips are past a whole number of 32 bits.
+double defTwips(const QString &text);
+
 // Rethrows a vb::Error that arose while section `section` ran as a DefinitionError naming the
 // file and the section (an error that already names them is passed on unchanged).
 [[noreturn]] void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e);

@@ -338,12 +338,12 @@ int reserveFor(EngineState &st, int n, db::Recordset &rs)
     QString v = key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("KONEC_STRANI"));
     if (v.trimmed().isEmpty())
         return 6;
-    const int a = int(std::nearbyint(vb::Val(core::NextToken(v))));
+    const int a = defWhole(core::NextToken(v));
     if (v.trimmed().isEmpty())
         return a;
-    const int b = int(std::nearbyint(vb::Val(core::NextToken(v))));
+    const int b = defWhole(core::NextToken(v));
     const QString lt = core::NextToken(v);
-    const double l = lt.trimmed().isEmpty() ? 10 : vb::Val(lt);
+    const double l = lt.trimmed().isEmpty() ? 10 : defNumber(lt);
     return double(rs.RecordCount() - rs.AbsolutePosition()) <= l ? b : a;
 }
 
@@ -353,7 +353,7 @@ int headLines(EngineState &st, int n)
 {
     const QString z = QStringLiteral("ZACETEK%1").arg(n);
     int lines = 0;
-    const int nt = int(vb::Val(key(st, z, QStringLiteral("NT"))));
+    const int nt = defWhole(key(st, z, QStringLiteral("NT")), true);
     for (int i = 1; i <= nt; ++i) {
         QString pos = key(st, z, QStringLiteral("T%1P").arg(i));
         core::NextToken(pos);
@@ -530,8 +530,8 @@ void DOKtelo(DocumentRun &run, const QString &se)
 {
     EngineState &st = run.st;
     st.inGroup = false;
-    const int last = int(std::nearbyint(vb::Val(key(st, se, QStringLiteral("NRS")))));
-    int first = int(std::nearbyint(vb::Val(key(st, se, QStringLiteral("ZacRS")))));
+    const int last = defWhole(key(st, se, QStringLiteral("NRS")));
+    int first = defWhole(key(st, se, QStringLiteral("ZacRS")));
     if (first == 0)
         first = 1;
     SEKCIJA(st, se);
@@ -544,7 +544,7 @@ void DOKtelo(DocumentRun &run, const QString &se)
         const QString polja = QStringLiteral("POLJA%1").arg(n);
         DOKPostaviSirine(st, polja);
         setColumnEdges(st);
-        const int k = int(std::nearbyint(vb::Val(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")))));
+        const int k = defWhole(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")));
         if (k > 0 && n > first) {
             db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
             if (hasRecords(rs) && !keepHeadWithFirstLine(run, n, rs)) {
@@ -582,7 +582,7 @@ bool openRunRecordsets(DocumentRun &run, int from)
 {
     EngineState &st = run.st;
     const QString rsSection = QStringLiteral("RS");
-    const int last = int(vb::Val(key(st, rsSection, QStringLiteral("RSNUM"))));
+    const int last = defWhole(key(st, rsSection, QStringLiteral("RSNUM")), true);
     // The documents' queries read once for the run start reading now, beside recordset 0.
     if (run.loopMode && from == 0) {
         for (int i = 1; i <= last && i < kRecordsetSlots; ++i) {
@@ -725,7 +725,7 @@ void DOKtisk(DocumentRun &run)
         st.rawMode = nacin.startsWith(QLatin1String("GENERIC"));
         st.rawXp = nacin == QLatin1String("GENERICXP");
         st.rawApi = nacin == QLatin1String("GENERICAPI");
-        const int nvar = int(vb::Val(key(st, nast, QStringLiteral("NVAR"))));
+        const int nvar = defWhole(key(st, nast, QStringLiteral("NVAR")), true);
         h.ReportVars.assign(size_t(std::max(0, nvar)) + 1, vb::Variant());
         readLoop();
 
@@ -744,10 +744,10 @@ void DOKtisk(DocumentRun &run)
 
             bool hasData = false;
             bool dataLevels = false; // levels that print records of a recordset
-            const int levels = int(vb::Val(key(st, QStringLiteral("TELO"), QStringLiteral("NRS"))));
+            const int levels = defWhole(key(st, QStringLiteral("TELO"), QStringLiteral("NRS")), true);
             for (int a = 1; a <= levels && !hasData; ++a) {
                 const QString telo = QStringLiteral("TELO%1").arg(a);
-                const int k = int(vb::Val(key(st, telo, QStringLiteral("RS"))));
+                const int k = defWhole(key(st, telo, QStringLiteral("RS")), true);
                 dataLevels = dataLevels || k > 0;
                 if (k > 0 && k < kRecordsetSlots && st.recordsets[size_t(k)] &&
                     st.recordsets[size_t(k)]->State() == db::adStateOpen && hasRecords(*st.recordsets[size_t(k)]))
@@ -954,11 +954,11 @@ void tiskobr(DocumentRun &run)
     const QString nast = QStringLiteral("NASTAVITVE");
     // Every run converts its texts by the code page of its own definition (print, preview, fax).
     st.codePage = key(st, nast, QStringLiteral("CP"));
-    run.topMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("ZG_ROB"))) * 56.7);
-    run.leftMargin = std::lround(vb::Val(key(st, nast, QStringLiteral("LEVI_ROB"))) * 56.7);
+    run.topMargin = std::lround(defTwips(key(st, nast, QStringLiteral("ZG_ROB"))));
+    run.leftMargin = std::lround(defTwips(key(st, nast, QStringLiteral("LEVI_ROB"))));
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {
         const QString fr = key(st, nast, QStringLiteral("FAXROB"));
-        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(vb::Val(fr) * 56.7);
+        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(defTwips(fr));
         run.topMargin += fax;
         run.leftMargin += fax;
     } else {

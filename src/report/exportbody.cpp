@@ -93,7 +93,7 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
 // The records of level n; false when the user cancelled the run at the label prompt.
 bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
 {
-    const int k = int(vb::Val(defValue(st, key("TELO", n), QStringLiteral("RS"))));
+    const int k = defWhole(defValue(st, key("TELO", n), QStringLiteral("RS")), true);
     if (k <= 0 || k >= kRecordsetSlots)
         return true;
     XSEKCIJA(st, key("ZAC_STANJE", n));

@@ -75,7 +75,7 @@ void openExportSlot(EngineState &st, const QString &SQL, QString CNTIP, int i)
 bool openExportData(EngineState &st, const ExportCaller &caller, int from)
 {
     const QString RS = QStringLiteral("RS");
-    const int last = int(vb::Val(defValue(st, RS, QStringLiteral("RSNUM"))));
+    const int last = defWhole(defValue(st, RS, QStringLiteral("RSNUM")), true);
     for (int i = from; i <= last && i < kRecordsetSlots; ++i) {
         if (defValue(st, RS, key("RS", i)).toUpper() == QLatin1String("RS0")) {
             st.recordsets[size_t(i)] = caller.Rs0;
@@ -132,7 +132,7 @@ void XDOKtisk(EngineState &st, const ExportCaller &caller, const QString &imedat
         bool hasData = false;
         const int levels = defCount(st, QStringLiteral("TELO"), QStringLiteral("NRS"));
         for (int a = 1; a <= levels && !hasData; ++a) {
-            const int k = int(vb::Val(defValue(st, key("TELO", a), QStringLiteral("RS"))));
+            const int k = defWhole(defValue(st, key("TELO", a), QStringLiteral("RS")), true);
             if (k > 0 && k < kRecordsetSlots) {
                 const auto &rs = st.recordsets[size_t(k)];
                 hasData = rs && !(rs->BOF() && rs->EOF());
@@ -188,7 +188,7 @@ QString exportCaption(const QString &value, const QString &joiner)
 
 void exportColumns(EngineState &st, const QString &se, const QString &joiner)
 {
-    const int np = int(vb::Val(defValue(st, se, QStringLiteral("NP"))));
+    const int np = defWhole(defValue(st, se, QStringLiteral("NP")), true);
     const size_t n = size_t(std::max(np, 0)) + 1;
     st.columnWidths.assign(n, 0);
     st.columnHeaders.assign(n, QString());

@@ -1,4 +1,5 @@
 #include "report/expression.h"
+#include "report/definition.h"
 
 #include "report/rounding.h"
 #include "report/sqlsource.h"
@@ -113,12 +114,12 @@ NodePtr parse(const QString &text, int depth);
 NodePtr parseOperand(const QString &s)
 {
     if (isNumericText(s))
-        return constant(vb::Val(s));
+        return constant(defNumber(s));
     const QString upper = s.toUpper();
     if (upper.startsWith(QLatin1String("VAR(")) || upper.startsWith(QLatin1String("PAR("))) {
         auto n = std::make_shared<Node>();
         n->kind = upper.startsWith(QLatin1Char('V')) ? Kind::Var : Kind::Par;
-        n->index = wholeIndex(vb::Val(s.mid(4)));
+        n->index = wholeIndex(defNumber(s.mid(4)));
         return n;
     }
     if (upper == QLatin1String("POZ(X)") || upper == QLatin1String("POZ(Y)")) {
@@ -130,7 +131,7 @@ NodePtr parseOperand(const QString &s)
     if (upper.startsWith(QLatin1String("RS")) && dot >= 3) {
         auto n = std::make_shared<Node>();
         n->kind = Kind::Field;
-        n->slot = wholeIndex(vb::Val(s.mid(2, dot - 2)));
+        n->slot = wholeIndex(defNumber(s.mid(2, dot - 2)));
         n->groupForm = s.startsWith(QLatin1String("RSG"));
         for (const QString &name : s.mid(dot + 1).split(QLatin1Char('.')))
             n->names.append(name.toUpper());
@@ -208,7 +209,7 @@ NodePtr parse(const QString &text, int depth)
             const QString rightText = s.mid(i + 1);
             if (c == QLatin1Char('!')) {
                 n->left = parse(leftText, depth + 1);
-                n->ndec = vb::Val(rightText);
+                n->ndec = defNumber(rightText);
                 return n;
             }
             if (i > 0 || (c != QLatin1Char('+') && c != QLatin1Char('-')))

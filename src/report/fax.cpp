@@ -1,4 +1,5 @@
 #include "report/fax.h"
+#include "report/definition.h"
 
 #include "core/inifile.h"
 #include "core/registry.h"
@@ -204,7 +205,7 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
         desktop.wait(3000);
     } else {
         QString caption = desktop.caption(w);
-        int k = int(std::nearbyint(vb::Val(faxKey(s, QStringLiteral("sek")))));
+        int k = defWhole(faxKey(s, QStringLiteral("sek")));
         if (k <= 0)
             k = 15;
         while (k > 0 && !caption.startsWith(c)) {
@@ -226,7 +227,7 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
         desktop.sendKeys(QStringLiteral("{Enter}"));
         return true;
     }
-    const int lines = int(std::nearbyint(vb::Val(faxKey(s, QStringLiteral("NT")))));
+    const int lines = defWhole(faxKey(s, QStringLiteral("NT")));
     for (int i = 1; i <= lines; ++i) {
         QString line = faxKey(s, QStringLiteral("T%1").arg(i));
         if (line.left(5) == QLatin1String("SLEEP")) {

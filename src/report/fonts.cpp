@@ -3,6 +3,7 @@
 #include "report/pages.h"
 
 #include "report/definition.h"
+#include "platform/vb/numberread.h"
 #include "report/draw.h"
 #include "report/expression.h"
 #include "core/tols.h"
@@ -70,12 +71,13 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr)
             const double current = o.FontSize();
             double s = 0;
             if (size.startsWith(QLatin1Char('+')) || size.startsWith(QLatin1Char('-')))
-                s = current + (size.startsWith(QLatin1Char('-')) ? -1 : 1) * vb::Val(size.mid(1));
+                s = current + (size.startsWith(QLatin1Char('-')) ? -1 : 1) * defNumber(size.mid(1));
             else if (size.startsWith(QLatin1Char('*')))
-                s = current * vb::Val(size.mid(1));
+                s = current * defNumber(size.mid(1));
             else
-                s = vb::Val(size);
-            if (s > 0)
+                s = defNumber(size);
+            // A size no font takes (past the 16-bit sizes) is passed over like any failing set.
+            if (s > 0 && vb::checkNumber(s * fr, vb::NumberType::Integer).ok())
                 draw::setFontSize(st, float(s * fr), QStringLiteral("Fontsize"));
         });
     }

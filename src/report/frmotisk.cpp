@@ -120,7 +120,7 @@ void applyFontKey(FontSpec &font, QString value)
     const QString first = core::NextToken(value);
     if (!first.isEmpty())
         font.name = core::NextToken(value);
-    const double size = vb::Val(core::NextToken(value));
+    const double size = defNumber(core::NextToken(value));
     if (size > 0)
         font.size = size;
     const QString styles = core::NextToken(value);
@@ -520,7 +520,7 @@ void frmOTISK::Commandtisk_Click()
     st_.outputDevice = QStringLiteral("PRINTER");
     DocumentRun run(st_);
     run.settings = runSettings();
-    const double inches = vb::Val(core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), definitionPath));
+    const double inches = defNumber(core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), definitionPath));
     const double savedHeight = surface->Height();
     const double savedWidth = surface->Width();
     if (inches > 0) {

@@ -1,4 +1,5 @@
 #include "report/pictures.h"
+#include "report/definition.h"
 
 #include "report/draw.h"
 #include "report/expression.h"
@@ -111,8 +112,8 @@ void slika(EngineState &st, const QString &lt)
         draw::setY(st, y);
         return;
     }
-    const double w = vb::Val(core::NextToken(list)) * 56.7;
-    const double h = vb::Val(core::NextToken(list)) * 56.7;
+    const double w = defTwips(core::NextToken(list));
+    const double h = defTwips(core::NextToken(list));
     if (core::isBlank(name))
         return;
     o.PaintPicture(path, x, y, w, h);

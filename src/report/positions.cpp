@@ -1,4 +1,5 @@
 #include "report/positions.h"
+#include "report/definition.h"
 
 #include "report/cells.h"
 #include "report/draw.h"
@@ -35,7 +36,7 @@ std::optional<double> coordinate(EngineState &st, bool present, const Expression
 
 double column(const std::vector<double> &edges, const QString &number, const EngineState &st)
 {
-    const int n = int(std::nearbyint(vb::Val(number)));
+    const int n = defWhole(number);
     if (n < 1 || n > st.columnCount() || size_t(n) >= edges.size())
         throw vb::Error(vb::err::SubscriptOutOfRange, QStringLiteral("ZEV"),
                         QStringLiteral("Stolpec %1 ni v tabeli stolpcev (stolpcev je %2).")
@@ -49,9 +50,9 @@ bool pageAllowed(const EngineState &st, const QString &cond)
 {
     const QString c = vb::Trim(cond);
     if (c.startsWith(QLatin1Char('>')))
-        return st.pageNumber > vb::Val(c.mid(1));
+        return st.pageNumber > defNumber(c.mid(1));
     if (c.startsWith(QLatin1Char('<')))
-        return st.pageNumber < vb::Val(c.mid(1));
+        return st.pageNumber < defNumber(c.mid(1));
     return true;
 }
 
@@ -154,7 +155,7 @@ bool GETPOZ(EngineState &st, const Position &p, double &vry, double &vrx, QStrin
         return true;
     case Form::FormFeed: {
         const QString &cond = p.condition_;
-        if (cond.startsWith(QLatin1Char('>')) && !(st.pageNumber > vb::Val(cond.mid(1)))) {
+        if (cond.startsWith(QLatin1Char('>')) && !(st.pageNumber > defNumber(cond.mid(1)))) {
             ++st.pageNumber;
         } else {
             double d = 0;

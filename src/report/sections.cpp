@@ -346,7 +346,7 @@ void drawText(EngineState &st, const ValueListResult &v, const Expression &expre
     }
     if (mode == QLatin1String("+")) {
         QString rest = v.rest;
-        const double pitch = vb::Val(core::NextToken(rest)) * 56.7;
+        const double pitch = defTwips(core::NextToken(rest));
         setYX(st, y, x, VRPOR, v.text, pitch);
         const double x0 = o.CurrentX();
         for (qsizetype k = 1; k <= v.text.size(); ++k) {
@@ -365,8 +365,8 @@ void drawText(EngineState &st, const ValueListResult &v, const Expression &expre
                                 QStringLiteral("Izpis obogatenega besedila (RTF) ni na voljo."));
             st.richText->RTFtisk(st, content, 2);
         } else {
-            const double bottom = vb::Val(core::NextToken(rest)) * 56.7;
-            const double right = vb::Val(rest) * 56.7;
+            const double bottom = defTwips(core::NextToken(rest));
+            const double right = defTwips(rest);
             RTFtiskokvir(st, content, bottom, right);
         }
     }
@@ -569,7 +569,7 @@ void poslji_ESC(EngineState &st, QString lt)
     while (!core::isBlank(lt)) {
         const QString item = core::NextToken(lt);
         if (isNumericText(item))
-            codes += vb::Chr(int(std::nearbyint(vb::Val(item))));
+            codes += vb::Chr(defWhole(item));
         else
             codes += item;
     }

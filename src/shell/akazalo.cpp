@@ -431,7 +431,10 @@ bool AKazalo::Form_Load(const QString &commandLine)
         if (!QFileInfo(obolIni).isFile()) return;
         const core::IniSnapshot obol(obolIni);
         const QString izbrani = obol.read(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"));
-        if (izbrani > QLatin1String("0")) s.obolIzbrani = izbrani.trimmed();
+        // A variant number past 0 to 3 is refused by name; the base variant stands for it.
+        if (izbrani > QLatin1String("0")
+            && core::settingNumber(obolIni, QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), izbrani, 0, 3))
+            s.obolIzbrani = izbrani.trimmed();
         mnuomenu->menuAction()->setVisible(true);
         for (int i = 0; i <= 3; ++i) {
             const QString caption = obol.read(QStringLiteral("OBOL"), QStringLiteral("OBOL%1").arg(i));

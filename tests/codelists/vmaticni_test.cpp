@@ -78,8 +78,9 @@ struct Maticni : ::testing::Test {
     }
     void TearDown() override
     {
+        // "Opusti": a change a test leaves is dropped without the question of a close.
         if (w)
-            w->close();
+            w->cancel();
         w.reset();
     }
     void row(const char *values = "'KOVINA LIPA d.o.o.','Industrijska 12','3000','Celje',-1,1,0,239.64")
@@ -409,7 +410,11 @@ TEST_F(Maticni, KeysOfTheForm)
     QTest::keyClicks(w->Faktorddv, "0.5");
     EXPECT_EQ(w->Faktorddv->text(), "0,5");
     w->Naziv->setText("Ne shrani");
+    // Esc with a change asks first; "Ne" closes without saving.
+    prompts.answer(ui::vbNo);
     QTest::keyClick(w->Faktorddv, Qt::Key_Escape);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().text, "Podatki podjetja so spremenjeni. Jih shranim?");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(tol("SELECT Naziv FROM maticni"), "KOVINA LIPA d.o.o.");
 }

@@ -120,7 +120,7 @@ TEST(DialerSettings, ReadErrorStopsTheFileWithItsValue)
     DialerSettings s;
     s.ReadCallSettings();
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE40000");
+    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE40000\nŠtevilo »40000« je zunaj obsega.");
     EXPECT_EQ(prompts.last().title, "MODEM");
     EXPECT_EQ(prompts.last().style, ui::vbExclamation);
     EXPECT_EQ(s.Klic_ponovitev, 3);
@@ -130,7 +130,8 @@ TEST(DialerSettings, ReadErrorStopsTheFileWithItsValue)
     home.write("MODEM.DEF", "RESET=ATZ\nHANGUP=ATH,,99999\nINIT=AT\n");
     prompts.answer(ui::vbOK);
     s.ReadModemDefinitions("MODEM.DEF");
-    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE" + home.path("MODEM.DEF"));
+    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE" + home.path("MODEM.DEF")
+                                       + "\nŠtevilo »99999« je zunaj obsega.");
     EXPECT_EQ(s.count(), 1);
     EXPECT_EQ(s.find("HANGUP"), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFontDatabase>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,9 @@ TEST_F(GraphFileTest, MissingFileAndReadErrors)
     prompter.answer(ui::vbOK);
     LoadGraphFile(write("napaka.def", ".BT Prebrano\r\n.FS 40000\r\n.LT Ne\r\n"));
     ASSERT_EQ(prompter.calls().size(), 1u);
-    EXPECT_EQ(prompter.last().text, "NAPAKA MED ČITANJEM DATOTEKE");
+    // The number no item holds is named on a line of its own.
+    EXPECT_EQ(prompter.last().text, "NAPAKA MED ČITANJEM DATOTEKE\n" + QDir::toNativeSeparators(dir.file("napaka.def"))
+                                        + ": Število »40000« je zunaj obsega.");
     EXPECT_EQ(prompter.last().title, "GRAF");
     EXPECT_EQ(prompter.last().style, ui::vbExclamation);
     EXPECT_EQ(g.graphTitles[itemBT], "Prebrano");

@@ -538,6 +538,41 @@ TEST(RukObolWindow, DoubleClickRestoresEveryEntryAndRunsTheChangedOptions)
     EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1100"); // the analytic level was opened and shown
 }
 
+// A date typed after the statement was shown, or one the window refused, is not what the window
+// opens with next time: it opens with the period of the statement it showed, or without one
+// shown, with its own proposal.
+TEST(RukObolWindow, TheFormMemoryKeepsThePeriodOfTheStatementShown)
+{
+    const struct {
+        bool shown;
+        const char *typedOd, *typedDo;
+        const char *nextOd, *nextDo;
+    } cases[] = {
+        {true, "31.02.2026", "31.03.2024", "01.01.2024", "29.02.2024"},
+        {true, "01.02.2024", "31.03.2024", "01.01.2024", "29.02.2024"},
+        {false, "31.02.2026", "31.03.2024", "01.01.2024", "31.03.2024"},
+        {false, "12.  .2024", "  .  .    ", "01.01.2024", "31.03.2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typedOd) + (c.shown ? " shown" : ""));
+        RukFirm f;
+        f.periodTable("Obol_01012024_29022024", "(5,'P','101','1100')");
+        {
+            auto w = f.open();
+            if (c.shown) {
+                setPeriod(*w, "01.01.2024", "29.02.2024");
+                f.prompter.answerNo();
+                w->Command1_Click();
+            }
+            setPeriod(*w, c.typedOd, c.typedDo);
+            w->close();
+        }
+        auto w = f.open();
+        EXPECT_EQ(w->datumod->Text(), c.nextOd);
+        EXPECT_EQ(w->datumdo->Text(), c.nextDo);
+    }
+}
+
 // ---- other users during a rebuild ---------------------------------------------------------------
 
 namespace {

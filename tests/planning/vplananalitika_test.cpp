@@ -53,8 +53,13 @@ protected:
     void SetUp() override { firm = std::make_unique<plantest::AnalyticFirm>(); }
     void TearDown() override
     {
-        if (w)
+        // What a test leaves typed is dropped first: a close with it would ask.
+        if (w) {
+            w->opusti_Click();
+            for (auto *g : w->findChildren<grid::DataGrid *>())
+                g->setDataChanged(false);
             w->close();
+        }
         settle();
         if (dialogs::Gridt::instance().isVisible())
             dialogs::Gridt::instance().Unload();
@@ -350,7 +355,8 @@ TEST_F(AnalyticWindow, ValueFollowsPriceAndQuantityAndAnOverflowLeavesIt)
     prompter.answer(ui::vbOK);
     w->lineGrid(1)->afterColUpdate(6);
     EXPECT_EQ(prompter.last().title, QStringLiteral("Tabela"));
-    EXPECT_EQ(prompter.last().text, QStringLiteral("Napaka pri vnosu!  6\r\nOverflow"));
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("Napaka pri vnosu!  6\r\n")));
+    EXPECT_FALSE(prompter.last().text.contains(QStringLiteral("Overflow")));
     EXPECT_EQ(rs->Fields(QStringLiteral("vrednost")).Value().toCurrency(), kept.toCurrency());
     rs->CancelUpdate();
 }
@@ -738,6 +744,37 @@ TEST_F(AnalyticWindow, EnterOnTheLastColumnOfAnExistingLineWritesItAndItsSum)
     EXPECT_EQ(count(QStringLiteral("select count(*) from porabamateriala where nalog='80001' and kolicina=1")), 1);
     EXPECT_EQ(child<QLabel>("vsota1")->text(), plainSum(QStringLiteral("porabamateriala"), QStringLiteral("80001")));
     EXPECT_FALSE(first.isEmpty());
+}
+
+// A quantity whose value at the line's price the money type cannot hold is refused by the
+// column's name as it is typed; nothing of it is stored and the sums keep the line.
+TEST_F(AnalyticWindow, AQuantityWhoseValueCannotBeHeldIsRefusedByName)
+{
+    for (const char *price : {"1.15", "68.5"}) {
+        SCOPED_TRACE(price);
+        firm->execute(QStringLiteral("update porabamateriala set cena=%1, vrednost=kolicina*%1 where nalog='80001'")
+                          .arg(QString::fromLatin1(price)));
+        open();
+        const QString sums = child<QLineEdit>("stroskiskupaj")->text();
+        const double stored =
+            vb::CDbl(firm->scalar(QStringLiteral("select sum(kolicina) from porabamateriala where nalog='80001'")));
+        auto *g = w->grid(1);
+        g->setFocus();
+        g->setCol(6);
+        settle();
+        prompter.answer(ui::vbOK);
+        type(QStringLiteral("12345678901234567890"));
+        key(Qt::Key_Return);
+        ASSERT_FALSE(prompter.calls().empty());
+        EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("je preveliko"))) << prompter.last().text.toStdString();
+        EXPECT_FALSE(prompter.last().text.contains(QStringLiteral("Overflow")));
+        if (g->Recordset()->EditMode() != 0)
+            g->Recordset()->CancelUpdate();
+        EXPECT_EQ(vb::CDbl(firm->scalar(QStringLiteral("select sum(kolicina) from porabamateriala where nalog='80001'"))),
+                  stored);
+        EXPECT_EQ(child<QLineEdit>("stroskiskupaj")->text(), sums);
+        TearDown();
+    }
 }
 
 } // namespace

@@ -96,3 +96,44 @@ TEST(DatesOnRealDisplay, AWrongPeriodDateOfTheIndicatorsKeepsTheFocus)
     }
     vb::setClockForTesting(QDateTime());
 }
+
+// A click into the blank part of a date box, where a user clicks, and the date typed after it:
+// the caret goes to the first place not typed yet, never past the mask's last place.
+TEST(DatesOnRealDisplay, AClickIntoTheBlankPartOfADateBoxTypesFromTheFirstEmptyPlace)
+{
+    vb::setClockForTesting(QDateTime(QDate(2012, 5, 15), QTime(10, 0)));
+    indtest::Firm firm;
+    firm.ledger(indtest::posting("4000", "12", "2012-05-03", "P", "", "NULL", "1", 300, 0));
+    firm.own(indtest::indicator("010", "GK", "MAT", "40", "B", "+", "-1"));
+    {
+        indicators::RUKKazalniki w;
+        indtest::CountingLedger q;
+        w.ledger = &q;
+        w.show();
+        ASSERT_TRUE(xdisplay::activate(&w));
+        grid::MaskedDateBox *box = w.datumod;
+        struct Case {
+            const char *before; // the box's text before the click
+            double at;          // where across the box it is clicked (a share of its width)
+            const char *typed;
+            const char *after;
+        };
+        const Case cases[] = {
+            {"", 0.5, "30112026", "30.11.2026"},
+            {"", 0.9, "30112026", "30.11.2026"},
+            {"12.  .    ", 0.8, "112026", "12.11.2026"},
+            {"12.11.    ", 0.6, "2026", "12.11.2026"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.before) + " @" + std::to_string(c.at));
+            ASSERT_TRUE(box->setMaskedText(QString::fromLatin1(c.before)));
+            xdisplay::click(box, QPoint(int(box->width() * c.at), box->height() / 2));
+            ASSERT_TRUE(xdisplay::waitUntil([&] { return box->hasFocus(); }));
+            xdisplay::type(QString::fromLatin1(c.typed));
+            xdisplay::settle(100);
+            EXPECT_EQ(box->Text(), QString::fromLatin1(c.after));
+        }
+        box->setMaskedText(QStringLiteral("01.05.2012"));
+    }
+    vb::setClockForTesting(QDateTime());
+}

@@ -10,6 +10,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <exception>
+
+namespace {
+
+// An error that escapes a window's event handler would end the program: here it fails the running
+// test with its text instead, and the run goes on.
+class CatchingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "an error escaped an event handler (the program would end): " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "an error escaped an event handler (the program would end)";
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,7 +48,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     int rc = 0;
     {
-        QApplication app(argc, argv);
+        CatchingApplication app(argc, argv);
         // The windows' font of the program, so that tests see what a user sees.
         QApplication::setFont(fonts::windowFont());
         xdisplay::ModalWatchdog watchdog;

@@ -634,11 +634,22 @@ void Recordset::finishEditBeforeMove()
         Update();
 }
 
-void Recordset::moveTo(long viewPos, int reason)
+void Recordset::leaveRow(int reason)
 {
-    finishEditBeforeMove();
+    // As ADO: WillMove comes first, so a listener that refuses the move keeps the edit unwritten.
     if (!fireWillMove(reason))
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical premik."));
+    finishEditBeforeMove();
+}
+
+void Recordset::moveTo(long viewPos, int reason)
+{
+    leaveRow(reason);
+    arriveAt(viewPos, reason);
+}
+
+void Recordset::arriveAt(long viewPos, int reason)
+{
     const long n = static_cast<long>(view_.size());
     pos_ = std::clamp(viewPos, -1L, n);
     onDeleted_ = false;

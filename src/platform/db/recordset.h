@@ -308,7 +308,12 @@ private:
     // Moves a row just written to its place in a view kept in index order.
     void placeRow(size_t row);
     void sortView();
+    // A move: the listeners may refuse it (error 3712) before anything is written, then a
+    // pending edit is written as the cursor leaves the row (leaveRow); the cursor is put on its
+    // new row and the listeners told (arriveAt). moveTo is both.
     void moveTo(long viewPos, int reason);
+    void leaveRow(int reason);
+    void arriveAt(long viewPos, int reason);
     bool fireWillMove(int reason);
     void fireMoveComplete(int reason);
     bool fireWillChangeRecord(int reason, long records);

@@ -27,9 +27,7 @@ void Recordset::AddNew()
     requireOpen();
     if (lockType_ == adLockReadOnly)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nabor zapisov je samo za branje; zapisa ni mogoče dodati."));
-    finishEditBeforeMove();
-    if (!fireWillMove(adRsnMove))
-        raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical premik."));
+    leaveRow(adRsnMove);
     if (!fireWillChangeRecord(adRsnAddNew, 1))
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical dodajanje zapisa."));
     addedFrom_ = hasCurrentRow() ? static_cast<long>(view_[pos_]) : -1;

@@ -126,7 +126,7 @@ vb::Variant Recordset::Filter() const
 void Recordset::setFilter(const QString &filter)
 {
     requireOpen();
-    finishEditBeforeMove();
+    leaveRow(adRsnMove);
     const QString text = filter.trimmed();
     if (!text.isEmpty()) {
         // Refuse a bad filter before anything changes.
@@ -136,20 +136,20 @@ void Recordset::setFilter(const QString &filter)
     filterText_ = text;
     filterGroup_ = adFilterNone;
     rebuildView();
-    moveTo(0, adRsnMove);
+    arriveAt(0, adRsnMove);
 }
 
 void Recordset::setFilter(int filterGroup)
 {
     requireOpen();
-    finishEditBeforeMove();
+    leaveRow(adRsnMove);
     if (filterGroup != adFilterNone && filterGroup != adFilterPendingRecords && filterGroup != adFilterAffectedRecords
         && filterGroup != adFilterFetchedRecords && filterGroup != adFilterConflictingRecords)
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Neveljavna vrednost filtra: %1").arg(filterGroup));
     filterText_.clear();
     filterGroup_ = filterGroup == adFilterAffectedRecords || filterGroup == adFilterFetchedRecords ? adFilterNone : filterGroup;
     rebuildView();
-    moveTo(0, adRsnMove);
+    arriveAt(0, adRsnMove);
 }
 
 void Recordset::setSort(const QString &sort)
@@ -158,7 +158,7 @@ void Recordset::setSort(const QString &sort)
         sort_ = sort.trimmed();
         return;
     }
-    finishEditBeforeMove();
+    leaveRow(adRsnMove);
     const QString old = sort_;
     const bool had = hasCurrentRow();
     const size_t keep = had ? view_[pos_] : 0;
@@ -175,7 +175,7 @@ void Recordset::setSort(const QString &sort)
         const auto it = std::find(view_.begin(), view_.end(), keep);
         p = it == view_.end() ? 0 : static_cast<long>(it - view_.begin());
     }
-    moveTo(p, adRsnMove);
+    arriveAt(p, adRsnMove);
 }
 
 // ---- Find ----------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ FindCriterion Recordset::findCriterion(const QString &criteria)
 void Recordset::Find(const QString &criteria, long skipRows, int searchDirection, const vb::Variant &start)
 {
     requireOpen();
-    finishEditBeforeMove();
+    leaveRow(adRsnMove);
     const FindCriterion crit = findCriterion(criteria);
     const long step = searchDirection == adSearchBackward ? -1 : 1;
     const long n = static_cast<long>(view_.size());
@@ -237,7 +237,7 @@ void Recordset::Find(const QString &criteria, long skipRows, int searchDirection
             raiseError(adoerr::BadArguments, kSource, QStringLiteral("Zaznamek ne kaže na zapis tega nabora zapisov."));
         from = static_cast<long>(it - view_.begin());
     }
-    moveTo(findFrom(from + skipRows * step, step, crit), adRsnMove);
+    arriveAt(findFrom(from + skipRows * step, step, crit), adRsnMove);
 }
 
 // ---- Index and Seek ------------------------------------------------------------------------
@@ -257,11 +257,11 @@ void Recordset::setIndex(const QString &indexName)
     const auto indexes = connection_->backend().indexes(table_);
     for (const CatalogIndexInfo &ix : indexes) {
         if (ix.name.compare(indexName.trimmed(), Qt::CaseInsensitive) == 0) {
-            finishEditBeforeMove();
+            leaveRow(adRsnMove);
             index_ = ix.name;
             indexColumns_ = ix.columns;
             sortView();
-            moveTo(0, adRsnMove);
+            arriveAt(0, adRsnMove);
             return;
         }
     }
@@ -281,7 +281,7 @@ void Recordset::Seek(const std::vector<vb::Variant> &keyValues, int seekOption)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Iskanje po indeksu (Seek) zahteva nastavljen indeks."));
     if (keyValues.empty() || keyValues.size() > static_cast<size_t>(indexColumns_.size()))
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Ključ ima napačno število delov za indeks %1.").arg(index_));
-    finishEditBeforeMove();
+    leaveRow(adRsnMove);
     std::vector<int> cols;
     std::vector<vb::Variant> keys;
     for (size_t i = 0; i < keyValues.size(); ++i) {
@@ -345,7 +345,7 @@ void Recordset::Seek(const std::vector<vb::Variant> &keyValues, int seekOption)
     default:
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Neveljavna možnost iskanja: %1").arg(seekOption));
     }
-    moveTo(hit >= 0 ? order[hit] : n, adRsnMove);
+    arriveAt(hit >= 0 ? order[hit] : n, adRsnMove);
 }
 
 bool Recordset::Supports(long cursorOptions) const

@@ -5,6 +5,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/numberread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +34,11 @@ QString decodeText(const QByteArray &bytes, int ldid)
     return ldid == kLdidCp1250 ? text::decodeCp1250(bytes) : text::decodeCp852(bytes);
 }
 
+// A number field whose text no number holds; the reader names its record and field.
+struct NumberOutOfRange {
+    QString text;
+};
+
 // The value of one field from its raw bytes.
 vb::Variant parseField(const FieldDef &f, const char *raw, int ldid)
 {
@@ -53,11 +59,16 @@ vb::Variant parseField(const FieldDef &f, const char *raw, int ldid)
             return vb::Variant::null();
         bool ok = false;
         const double d = t.toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(d)) {
+            // A number no Double holds ("1E400", "NaN") is no value to pass over as blank.
+            if (vb::readNumber(QString::fromLatin1(t), vb::NumberType::Double, vb::NumberSyntax::Leading).fault
+                == vb::NumberFault::OutOfRange)
+                throw NumberOutOfRange{QString::fromLatin1(t)};
             return vb::Variant::null();
+        }
         if (f.decimals == 0 && f.width < 10 && std::fabs(d) < 2147483647.0)
             return vb::Variant(static_cast<int>(d));
-        return vb::Variant(d);
+        return vb::Variant(d == 0 ? 0.0 : d); // "-0" is zero
     }
     case 'D': {
         const QByteArray t = bytes.trimmed();
@@ -128,8 +139,17 @@ Table Table::open(const QString &path)
             continue;
         std::vector<vb::Variant> row;
         row.reserve(static_cast<size_t>(nf));
-        for (int i = 0; i < nf; ++i)
-            row.push_back(parseField(t.fields_[size_t(i)], tuple + h->panFieldOffset[i], t.languageDriver_));
+        for (int i = 0; i < nf; ++i) {
+            try {
+                row.push_back(parseField(t.fields_[size_t(i)], tuple + h->panFieldOffset[i], t.languageDriver_));
+            } catch (const NumberOutOfRange &e) {
+                throw vb::Error(vb::err::Overflow, kSource,
+                                QStringLiteral("Datoteka %1, zapis %2, polje %3: %4")
+                                    .arg(path)
+                                    .arg(r + 1)
+                                    .arg(t.fields_[size_t(i)].name, vb::outOfRangeText(e.text)));
+            }
+        }
         t.rows_.push_back(std::move(row));
         t.recordNumbers_.push_back(r + 1);
     }

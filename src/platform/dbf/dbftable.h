@@ -5,7 +5,8 @@
 // Reading follows what the old DOS programs' data need:
 //  - records marked deleted are skipped;
 //  - C (text): trailing blanks dropped; a blank field reads as Null;
-//  - N and F (numbers): Double (Long for a whole-number field narrower than 10); blank is Null;
+//  - N and F (numbers): Double (Long for a whole-number field narrower than 10); blank, or a text
+//    that is no number, is Null; one past a Double refuses the table;
 //  - D (date yyyymmdd): Date; blank or zero is Null;
 //  - L (logical): True for T/t/Y/y, False for F/f/N/n, else Null;
 //  - other kinds (memo and the like): Null.
@@ -32,7 +33,9 @@ struct FieldDef {
 class Table {
 public:
     // Reads the whole table. Throws vb::Error 53 when the file is missing, 3343-like engine error
-    // (EngineError of the database layer, -2147467259) when it is not a dBASE table.
+    // (EngineError of the database layer, -2147467259) when it is not a dBASE table, 6 (overflow)
+    // naming the file, the record and the field when a number field holds a number no Double
+    // holds ("1E400", "NaN").
     static Table open(const QString &path);
 
     const std::vector<FieldDef> &fields() const { return fields_; }

@@ -1,7 +1,9 @@
 #include "platform/grid/boundfield.h"
 
+#include "platform/grid/closeguard.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
@@ -9,6 +11,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace grid {
 
@@ -82,6 +85,10 @@ void BoundFields::add(QWidget *control, Kind kind, const QString &field, const Q
     }
     bindings_.push_back({control, kind, field, format, false, caption});
     control->installEventFilter(this);
+    if (!closeGuarded_) {
+        closeGuarded_ = true;
+        guardWindowClose(control, [this] { return settleBeforeClose(); });
+    }
     if (kind == Kind::Check) {
         connect(static_cast<QCheckBox *>(control), &QCheckBox::stateChanged, this,
                 [this, control] { markChanged(control); });
@@ -413,11 +420,66 @@ bool BoundFields::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void BoundFields::WillMove(int reason, int &, db::Recordset &rs)
+void BoundFields::holdMovesWhileChanged(std::function<void()> refused)
 {
-    // A requery drops the edit anyway; any other move keeps what the user typed: the marked
-    // controls go into the row, and the row is written as the cursor leaves it.
-    if (reason == db::adRsnRequery || !anyChanged())
+    hold_ = true;
+    moveRefused_ = std::move(refused);
+}
+
+bool BoundFields::settleBeforeClose()
+{
+    if (!pendingChange())
+        return true;
+    if (hold_) {
+        if (moveRefused_)
+            moveRefused_();
+        return false;
+    }
+    try {
+        if (Update())
+            return true;
+    } catch (const vb::Error &) {
+    }
+    QWidget *anyControl = nullptr;
+    for (const Binding &b : bindings_)
+        if (b.control)
+            anyControl = b.control;
+    const QString title = anyControl ? anyControl->window()->windowTitle() : QString();
+    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
+                              ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
+        != ui::vbYes)
+        return false;
+    clearChanged();
+    try {
+        if (rs_ && rs_->EditMode() != db::adEditNone)
+            rs_->CancelUpdate();
+    } catch (const vb::Error &) {
+    }
+    return true;
+}
+
+void BoundFields::WillMove(int reason, int &status, db::Recordset &rs)
+{
+    // A requery drops the edit anyway.
+    if (reason == db::adRsnRequery)
+        return;
+    if (hold_) {
+        if (!pendingChange())
+            return;
+        status = db::adStatusCancel;
+        if (told_)
+            return;
+        told_ = true;
+        if (moveRefused_)
+            moveRefused_();
+        // The moves the same command tries after this one are refused without a word; the next
+        // command's are told again.
+        QTimer::singleShot(0, this, [this] { told_ = false; });
+        return;
+    }
+    // Any other move keeps what the user typed: the marked controls go into the row, and the row
+    // is written as the cursor leaves it.
+    if (!anyChanged())
         return;
     try {
         commitAll();

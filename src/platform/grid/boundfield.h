@@ -29,6 +29,9 @@
 // destructor (or creates it before the controls, so that it goes before them), so that no
 // control losing the focus while it is destroyed reaches it or the window's handlers.
 //
+// Moving. Unless moves are held (holdMovesWhileChanged), a move writes the marked controls into
+// the row and the row into the database as the cursor leaves it.
+//
 // Writing converts the text to the field's type under the regional settings: numbers and
 // amounts from "1.234,50", dates from "1.2.2026"; an empty text writes Null (a text field that
 // held Null stays Null, else it gets the empty text). A typed text is checked by the one rule of
@@ -101,6 +104,20 @@ public:
     // True when the current row holds an unwritten edit (the controls not counted).
     static bool rowPending(const db::Recordset &rs);
 
+    // Stores only through Update(): while a change is pending (a marked control, or a row holding
+    // an unwritten edit), every move of the recordset but a requery is refused before anything is
+    // written, whatever starts it (a data control, a find, a filter or sort, a grid, code): the
+    // method that moves raises error 3712 and the row keeps its change. `refused` tells the
+    // user, once for all the moves one command tries.
+    void holdMovesWhileChanged(std::function<void()> refused);
+
+    // Before the controls' window closes (whatever way it is closed): with nothing pending, true.
+    // With moves held, the change stays for "Shrani" or "Opusti": `refused` of
+    // holdMovesWhileChanged tells the user and the window stays open (false). Otherwise the
+    // marked controls and the row are written; when that is refused, the user chooses between
+    // staying and closing without the change. Runs by itself on every close once a control is bound.
+    bool settleBeforeClose();
+
     // The focus left a bound control, after its value was written into the row.
     std::function<void(QWidget *control)> onLeft;
     // A control's value could not be written (the text did not convert, or the row refused it).
@@ -140,6 +157,10 @@ private:
     bool writing_ = false;
     bool refused_ = false;  // the last write refused what was typed
     bool quiet_ = false;    // the focus goes to a control that checks nothing: refuse without a word
+    bool hold_ = false;     // moves are refused while a change is pending
+    bool closeGuarded_ = false;
+    bool told_ = false;     // the user has been told of a refused move in this command
+    std::function<void()> moveRefused_;
 };
 
 } // namespace grid

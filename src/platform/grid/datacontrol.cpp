@@ -119,6 +119,9 @@ void DataControl::move(int where)
 
 void DataControl::reportError(const vb::Error &e)
 {
+    // A move a listener of the recordset refused was explained by that listener.
+    if (e.number() == db::adoerr::OperationCancelled)
+        return;
     int cancelDisplay = 0;
     Q_EMIT Error(static_cast<int>(e.number()), e.description(), cancelDisplay);
     if (cancelDisplay == 0)

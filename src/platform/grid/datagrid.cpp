@@ -1,5 +1,7 @@
 #include "platform/grid/datagrid.h"
 
+#include "platform/grid/closeguard.h"
+
 #include "platform/db/ado.h"
 #include "platform/db/dberror.h"
 #include "platform/grid/datacontrol.h"
@@ -167,6 +169,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), model_(new RecordsetMo
             commitCell();
     });
     connect(model_, &RecordsetModel::moved, this, [this](int reason) { followRecordset(reason); });
+    // A row left is written or dropped: its edit is no longer the grid's to write.
+    connect(model_, &RecordsetModel::moved, this, [this](int) { ownRowEdit_ = false; });
+    guardWindowClose(this, [this] { return settleBeforeClose(); });
     connect(model_, &RecordsetModel::recordChanged, this, [this](int) { updateRecordSelector(); });
 }
 
@@ -188,6 +193,7 @@ void DataGrid::setRecordset(std::shared_ptr<db::Recordset> rs)
 {
     closeOpenEditor();
     cellModified_ = false;
+    ownRowEdit_ = false;
     pendingCol_ = -1;
     pendingText_.clear();
     ++guard_;

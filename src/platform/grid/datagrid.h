@@ -214,6 +214,12 @@ public:
     // then the current row (BeforeUpdate, Update). False when a check or the write refused;
     // the refused cell stays open with what was typed.
     bool commitEdit();
+    // Before its window closes: what was typed in the grid (the cell being typed, a row it
+    // changed or added and has not written) is written as leaving it would write it; when a check
+    // or the write refuses, the user chooses between staying (false) and closing without it.
+    // Edits of the recordset made outside the grid are not its to write. Every grid does this on
+    // its own whatever way its window is closed.
+    bool settleBeforeClose();
     // The current cell was changed and not yet written to the field.
     bool CurrentCellModified() const { return cellModified_; }
     void setCurrentCellModified(bool modified);
@@ -345,6 +351,7 @@ private:
     bool allowDelete_ = false;
     // The current cell's change: the text typed (or set) and not yet written to the field.
     bool cellModified_ = false;
+    bool ownRowEdit_ = false; // the recordset's pending edit was begun by typing in this grid
     QString pendingText_;
     int pendingCol_ = -1;
     bool editorOpen_ = false;

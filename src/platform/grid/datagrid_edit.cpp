@@ -81,6 +81,25 @@ void DataGrid::setCurrentCellModified(bool modified)
     }
 }
 
+bool DataGrid::settleBeforeClose()
+{
+    if (!AllowUpdate() && !AllowAddNew())
+        return true;
+    const auto &rs = Recordset();
+    const bool rowEdit = ownRowEdit_ && model_->bound() && rs->EditMode() != db::adEditNone;
+    if (!cellModified_ && !rowEdit)
+        return true;
+    if (commitEdit())
+        return true;
+    const QString title = window() ? window()->windowTitle() : QString();
+    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
+                              ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
+        != ui::vbYes)
+        return false;
+    setDataChanged(false);
+    return true;
+}
+
 bool DataGrid::DataChanged() const
 {
     if (cellModified_)
@@ -94,6 +113,7 @@ void DataGrid::setDataChanged(bool changed)
     if (changed)
         return;
     cancelCell();
+    ownRowEdit_ = false;
     const auto &rs = Recordset();
     if (model_->bound() && rs->EditMode() != db::adEditNone) {
         try {
@@ -152,6 +172,7 @@ bool DataGrid::beginAddNew()
         return false;
     }
     --guard_;
+    ownRowEdit_ = true;
     // The empty row became the new record; a fresh empty row stands below it.
     const int row = model_->currentRow();
     setCurrentGuarded(row, col);
@@ -368,6 +389,7 @@ bool DataGrid::commitCell()
                 }
             }
             rs->Fields(field).setValue(v);
+            ownRowEdit_ = true;
         } catch (const vb::Error &e) {
             dataError(e);
             return keepOpen();
@@ -433,6 +455,7 @@ bool DataGrid::leaveRow()
         return false;
     }
     --guard_;
+    ownRowEdit_ = false;
     Q_EMIT AfterUpdate();
     return true;
 }
@@ -469,7 +492,9 @@ void DataGrid::dataError(const vb::Error &e)
 void DataGrid::dataError(int number, const QString &description)
 {
     errorText_ = description;
-    int response = 1;
+    // A move a listener of the recordset refused was explained by that listener: no box unless
+    // the window's handler asks for one.
+    int response = number == db::adoerr::OperationCancelled ? 0 : 1;
     Q_EMIT Error(number, response);
     if (response != 0)
         ui::prompter().msgBox(errorText_, ui::vbExclamation, QString());

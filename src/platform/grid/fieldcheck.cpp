@@ -3,6 +3,7 @@
 #include "platform/db/ado.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -82,12 +83,13 @@ FieldFault checkTyped(const QString &text, const db::ColumnDef &def)
     if (t.isEmpty())
         return FieldFault::None;
     if (isNumberColumn(def.type)) {
-        const auto v = vb::parseNumber(t);
-        if (!v || !std::isfinite(*v))
-            return FieldFault::NotNumber;
+        const vb::NumberRead n =
+            vb::readNumber(t, def.type == db::adCurrency ? vb::NumberType::Currency : vb::NumberType::Double);
+        if (n.fault != vb::NumberFault::None)
+            return n.fault == vb::NumberFault::OutOfRange ? FieldFault::OutOfRange : FieldFault::NotNumber;
         Range r{};
         // Whole-number columns round as they store (a half to the even neighbour).
-        const double stored = isIntegerColumn(def.type) ? vb::Round(*v) : *v;
+        const double stored = isIntegerColumn(def.type) ? vb::Round(n.number()) : n.number();
         if (rangeOf(def.type, r) && (stored < r.low || stored > r.high))
             return FieldFault::OutOfRange;
         return FieldFault::None;
@@ -112,7 +114,7 @@ QString faultMessage(FieldFault fault, const QString &fieldName, const QString &
         if (isIntegerColumn(def.type))
             return QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!")
                 .arg(fieldName, numberText(r.low), numberText(r.high));
-        return QStringLiteral("Število v polju \"%1\" je preveliko!").arg(fieldName);
+        return tooLargeMessage(fieldName);
     }
     case FieldFault::NotDate:
         return QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".").arg(fieldName, text.trimmed());
@@ -120,6 +122,30 @@ QString faultMessage(FieldFault fault, const QString &fieldName, const QString &
         return QStringLiteral("Polje \"%1\" sprejme največ %2 znakov!").arg(fieldName).arg(textLimitOf(def));
     }
     return {};
+}
+
+QString tooLargeMessage(const QString &fieldName)
+{
+    return QStringLiteral("Število v polju \"%1\" je preveliko!").arg(fieldName);
+}
+
+FieldFault checkTypedNumber(const QString &text, vb::NumberType type)
+{
+    switch (vb::readNumber(text, type).fault) {
+    case vb::NumberFault::None: return FieldFault::None;
+    case vb::NumberFault::OutOfRange: return FieldFault::OutOfRange;
+    case vb::NumberFault::NotNumber: break;
+    }
+    return FieldFault::NotNumber;
+}
+
+bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName, vb::NumberType type,
+                    const QString &title)
+{
+    if (checkTypedNumber(text, type) != FieldFault::OutOfRange)
+        return false;
+    refuseTyped(box, tooLargeMessage(fieldName), title);
+    return true;
 }
 
 void refuseTyped(QWidget *box, const QString &message, const QString &title)

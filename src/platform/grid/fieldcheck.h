@@ -12,6 +12,7 @@
 //   if (auto fault = grid::checkTyped(text, def); fault != grid::FieldFault::None)
 //       grid::refuseTyped(box, grid::faultMessage(fault, "Cassaskonto dni", text, def));
 #include "platform/db/rowdata.h"
+#include "platform/vb/numberread.h"
 
 #include <QString>
 
@@ -30,6 +31,16 @@ FieldFault checkTyped(const QString &text, const db::ColumnDef &def);
 
 // The message that names the field (its caption as the user sees it).
 QString faultMessage(FieldFault fault, const QString &fieldName, const QString &text, const db::ColumnDef &def);
+
+// A number typed into a box that stands for no column, held in `type`: None, NotNumber, or
+// OutOfRange for one the type cannot hold ("99999999999999999999" as an amount, "1E400").
+FieldFault checkTypedNumber(const QString &text, vb::NumberType type);
+// "Število v polju "<field>" je preveliko!"
+QString tooLargeMessage(const QString &fieldName);
+// A typed number `type` cannot hold is refused by the field's name (the focus back in the box):
+// true. Any other text is the caller's to judge: false.
+bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName, vb::NumberType type,
+                    const QString &title = QStringLiteral("NAPAKA!"));
 
 // Shows the message (under the window's error title) and gives the box the focus back with its
 // text selected.

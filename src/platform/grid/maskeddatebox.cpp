@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -113,6 +114,16 @@ bool MaskedDateBox::takes(int index, QChar c) const
     default:
         return !c.isNull();
     }
+}
+
+int MaskedDateBox::firstEmptyPlace() const
+{
+    const QString shown = displayText();
+    for (int i = 0; i < literals_.size(); ++i) {
+        if (isInputPlace(i) && (i >= shown.size() || shown.at(i) == prompt_ || shown.at(i) == QLatin1Char(' ')))
+            return i;
+    }
+    return static_cast<int>(literals_.size());
 }
 
 bool MaskedDateBox::fitsMask(const QString &text) const
@@ -277,6 +288,18 @@ void MaskedDateBox::focusInEvent(QFocusEvent *event)
 {
     watchApplication(true);
     QLineEdit::focusInEvent(event);
+}
+
+void MaskedDateBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // The blank places are narrow: a click into them lands after the mask's last place, where
+    // nothing can be typed.
+    if (!mask_.isEmpty() && event->button() == Qt::LeftButton && !hasSelectedText()) {
+        const int first = firstEmptyPlace();
+        if (cursorPosition() > first)
+            setCursorPosition(first);
+    }
 }
 
 void MaskedDateBox::focusOutEvent(QFocusEvent *event)

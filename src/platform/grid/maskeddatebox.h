@@ -4,6 +4,9 @@
 // control's members the windows use (Text, ClipText, FormattedText, Mask, Format, PromptChar,
 // SelStart, SelLength).
 //
+// A click puts the caret where it was clicked, but never past the first place not typed yet: a
+// click into the blank part of an empty box starts the date at its first place.
+//
 // A "," typed is taken as "." (the decimal key of the numeric pad), and typing the separator
 // moves on to the next part of the date, so "1.2." fills the day and the month.
 //
@@ -63,6 +66,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -70,6 +74,8 @@ private:
     bool fitsMask(const QString &text) const;
     bool isInputPlace(int index) const;
     bool takes(int index, QChar c) const;
+    // The first input place not typed yet; the mask's length when every place is typed.
+    int firstEmptyPlace() const;
     // Whether the focus moving to `target` causes validation.
     bool causesValidation(const QWidget *target) const;
     void watchApplication(bool on);
