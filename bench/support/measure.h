@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -252,11 +253,13 @@ struct CpuMark {
     }
 };
 
-// How a comparison reports itself: the counters' names and whether it measures the peak memory.
+// How a comparison reports itself: the counters' names and whether it measures the peak memory;
+// and what is done before every iteration, untimed (the sources changed, say).
 struct Counters {
     const char *bare = "bare_ms";
     const char *ours = "ours_ms";
     bool peak = true;
+    std::function<void()> beforeIteration = {};
 };
 
 // Times the bare baseline and the program's work in every iteration, the two taking turns at
@@ -318,6 +321,8 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
     };
     // One untimed round of each side, its results compared as well.
     {
+        if (names.beforeIteration)
+            names.beforeIteration();
         Side none;
         auto rb = timed(bare, none, false);
         auto ro = timed(ours, none, false);
@@ -334,6 +339,8 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
     const int sides = bareMapped ? 3 : 2;
     int first = 0;
     for (auto _ : state) {
+        if (names.beforeIteration)
+            names.beforeIteration();
         // The sides in turn, each going first in every sides-th iteration.
         decltype(timed(bare, b, false)) rb{};
         decltype(timed(ours, o, true)) ro{};

@@ -14,8 +14,9 @@
 // Anything else (the parameter in another form or beside OR or NOT, a level taking its first
 // rows, a result without the column, a value that is not a plain text or number, a FILTER of the
 // definition's parameter sections on the slot, a query that fails) is opened per document as
-// before. The spreadsheet and CSV runs open their queries per document. A document whose value came before in the
-// same pass reads the query again, so that it finds its rows and their chapters unread.
+// before. The spreadsheet and CSV runs read the queries the same way (never on a thread of their
+// own). A document whose value came before in the same pass reads the query again, so that it
+// finds its rows and their chapters unread.
 // Such a query may start reading before recordset 0 is opened, on a connection and a thread of
 // its own (an SQLite database only): the two readings then go on side by side. The first document
 // takes that reading when the query it needs is the same text; otherwise it is stopped and the
