@@ -11,8 +11,6 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/format.h"
 
-#include <cmath>
-
 namespace allocation {
 
 namespace {
@@ -60,7 +58,6 @@ void run(Host &host)
     if (!wages->EOF()) {
         // 6. Preparing.
         core::HourglassOn();
-        auto out = openObolAppend();
         const vb::Date datum = endDate(host);
         const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
                                             "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
@@ -69,7 +66,9 @@ void run(Host &host)
                                            : head + table + QStringLiteral("  group by strm "));
         auto nalogi = openNalogi();
         vb::Currency overhead;
-        // 7. Closing the overhead cost centres in deficit.
+        // 7. Closing the overhead cost centres in deficit (written with the shares, once they are
+        // known to add up).
+        std::vector<ObolRow> closing;
         while (!centres->EOF()) {
             const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
             const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
@@ -77,9 +76,8 @@ void run(Host &host)
             if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
                 core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && stroski > prihodki) {
                 overhead += stroski - prihodki;
-                writeRow(*out, datum,
-                         {strm.trimmed(), kinds->prihodek, stroski - prihodki, QStringLiteral("REŽIJSKI PRIHODKI"),
-                          QStringLiteral("R"), {}, {}});
+                closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
+                                   QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
             }
             centres->MoveNext();
         }
@@ -118,22 +116,21 @@ void run(Host &host)
             return place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
         };
         // The factors of the sectors that have wages must add up to 1.
-        {
-            double sum = 0;
-            for (wages->MoveFirst(); !wages->EOF(); wages->MoveNext()) {
-                const QString sector = core::NzString(wages->Fields(QStringLiteral("astrm")));
-                if (!(core::NzCurrency(wages->Fields(QStringLiteral("aznesek"))) > vb::Currency{}) ||
-                    !core::SeekEqual(*nalogi, core::SeekKey(sector)))
-                    continue;
-                const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
-                if (!faktor.isNull() && !core::IsNullOrEmpty(faktor))
-                    sum += faktor.toDouble();
-            }
-            if (overhead != vb::Currency{} && std::abs(sum - 1.0) > 0.0001)
-                problem(QStringLiteral("Faktorji sektorjev s plačami dajo skupaj ") +
-                            vb::Format(vb::Variant(sum), QStringLiteral("0.0000")) + QStringLiteral(" namesto 1"),
-                        (sum - 1.0) * overhead.toDouble());
+        double factorSum = 0;
+        for (wages->MoveFirst(); !wages->EOF(); wages->MoveNext()) {
+            const QString sector = core::NzString(wages->Fields(QStringLiteral("astrm")));
+            if (!(core::NzCurrency(wages->Fields(QStringLiteral("aznesek"))) > vb::Currency{}) ||
+                !core::SeekEqual(*nalogi, core::SeekKey(sector)))
+                continue;
+            const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
+            if (!faktor.isNull() && !core::IsNullOrEmpty(faktor))
+                factorSum += faktor.toDouble();
         }
+        const bool wholeOverhead = factorsMakeOne(factorSum);
+        if (overhead != vb::Currency{} && !wholeOverhead)
+            problem(QStringLiteral("Faktorji sektorjev s plačami dajo skupaj ") +
+                        vb::Format(vb::Variant(factorSum), QStringLiteral("0.0000")) + QStringLiteral(" namesto 1"),
+                    (factorSum - 1.0) * overhead.toDouble());
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -145,10 +142,9 @@ void run(Host &host)
                 // money, else a message.
                 const double lost = wageShare(strm, place);
                 if (roundCents(lost) != vb::Currency{})
-                    problem(QStringLiteral("Nalog ") + strm + QStringLiteral(" ni definiran!"), -lost);
+                    problem(undefinedCentreText(strm), -lost);
                 else
-                    runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral(" ni definiran!"), ui::vbCritical,
-                              QStringLiteral("Opozorilo"));
+                    runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
                 continue;
             }
             if (core::NzBoolean(nalogi->Fields(QStringLiteral("rezija")))) {
@@ -182,10 +178,15 @@ void run(Host &host)
         if (!problems.isEmpty())
             askBeforeWriting(QStringLiteral("Delitev režijskih stroškov se ne izide:\r\n") + problems +
                              QStringLiteral("Želiš kljub temu nadaljevati?"));
+        // Factors within the tolerance hand on the whole overhead: the shares are settled to what
+        // was closed (less what was listed as lost), not to what the factors add up to.
         std::vector<vb::Currency *> amounts;
         for (Share &s : shares)
             amounts.push_back(&s.znesek);
-        settleRounding(amounts, roundCents(unrounded));
+        settleRounding(amounts, roundCents(wholeOverhead ? unrounded / factorSum : unrounded));
+        auto out = openObolAppend();
+        for (const ObolRow &r : closing)
+            writeRow(*out, datum, r);
         for (const Share &s : shares) {
             writeRow(*out, datum,
                      {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});

@@ -53,7 +53,6 @@ void run(Host &host, const FactorChoice &c)
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
     core::HourglassOn();
-    auto out = openObolAppend();
     const vb::Date datum = endDate(host);
     const QString vsp = core::settings().obolVspTable;
     auto centres = openSums(
@@ -65,6 +64,8 @@ void run(Host &host, const FactorChoice &c)
     auto nalogi = openNalogi();
     const vb::Currency zero;
     vb::Currency overhead, revenues, wages, added;
+    // The closing rows, written with the shares once the overhead can be shared.
+    std::vector<ObolRow> closing;
     auto field = [&](const char *name) { return core::NzCurrency(centres->Fields(QString::fromLatin1(name))); };
     // 5. - 6. The totals of the productive centres, the amounts of the overhead centres.
     while (!centres->EOF()) {
@@ -94,9 +95,8 @@ void run(Host &host, const FactorChoice &c)
                     amount = balance;
                 if (amount != zero) {
                     overhead += amount;
-                    writeRow(*out, datum,
-                             {strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
-                              QStringLiteral("R"), {}, {}});
+                    closing.push_back({strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
+                                       QStringLiteral("R"), {}, {}});
                 }
             } else {
                 revenues += field("prihodki");
@@ -122,7 +122,6 @@ void run(Host &host, const FactorChoice &c)
             reasons << QStringLiteral("mesec nima prihodkov");
         if (added == zero)
             reasons << QStringLiteral("dodana vrednost je 0 (nobena vrsta ni označena s \"+\" ali \"-\")");
-        out->Close();
         runNotice(QStringLiteral("Delitev s faktorji ni izvedena: ") + reasons.join(QStringLiteral(", ")) +
                       QStringLiteral(". Režijskih stroškov ") +
                       vb::Format(vb::Variant(overhead), QStringLiteral("###,###,##0.00")) +
@@ -130,29 +129,23 @@ void run(Host &host, const FactorChoice &c)
                   ui::vbExclamation, QStringLiteral("Delitev"));
         return;
     }
-    // Each share is rounded to the cent; what the rounding leaves over goes to the largest.
+    // Each share is rounded to the cent. The three parts divide the whole overhead (each base is
+    // the sum of the same centres' values), so what the rounding leaves over goes to the largest
+    // and the shares add up to what was closed.
     struct Share {
         QString strm;
         vb::Currency znesek;
     };
     std::vector<Share> planned;
-    double unrounded = 0;
-    auto raw = [](vb::Currency value, vb::Currency total, vb::Currency overhead, double weight) {
-        return value.toDouble() / total.toDouble() * overhead.toDouble() * weight;
-    };
     while (!centres->EOF()) {
         const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
-            runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
-                                  QStringLiteral("Opozorilo"));
+            runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
             vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
-            unrounded += raw(field("place"), wages, overhead, 0.3) + raw(field("prihodki"), revenues, overhead, 0.2);
             const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
-            if (va > zero) {
+            if (va > zero)
                 znesek += part(va, added, overhead, 0.5);
-                unrounded += raw(va, added, overhead, 0.5);
-            }
             planned.push_back({strm.trimmed(), znesek});
         }
         centres->MoveNext();
@@ -160,7 +153,10 @@ void run(Host &host, const FactorChoice &c)
     std::vector<vb::Currency *> amounts;
     for (Share &s : planned)
         amounts.push_back(&s.znesek);
-    settleRounding(amounts, roundCents(unrounded));
+    settleRounding(amounts, overhead);
+    auto out = openObolAppend();
+    for (const ObolRow &r : closing)
+        writeRow(*out, datum, r);
     for (const Share &s : planned)
         writeRow(*out, datum, {s.strm, kinds->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE"), QStringLiteral("R"), {}, {}});
     out->Close();

@@ -1,5 +1,6 @@
 #include "allocation/keyseditor.h"
 
+#include "allocation/runsupport.h"
 #include "codelists/dropdowncombo.h"
 #include "core/globals.h"
 #include "core/keys.h"
@@ -17,8 +18,6 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
-
-#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -232,7 +231,7 @@ void sifDELITEV::showFactorSum(const QString &code)
             return;
         const double v = core::NzCurrency(sum.Fields(QStringLiteral("vsota")).Value()).toDouble();
         QString text = QStringLiteral("Vsota faktorjev: ") + vb::Format(vb::Variant(v), QStringLiteral("0.0000"));
-        if (std::abs(v - 1.0) > 0.0001)
+        if (!factorsMakeOne(v))
             text += QStringLiteral(" (ne izide se)");
         vsotaFaktorjev->setText(text);
     } catch (const vb::Error &) {

@@ -18,14 +18,11 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
 }
 
 namespace {
-// Factors that add up to 1 within this are taken as a whole key.
-constexpr double kTolerance = 0.0001;
-
 // What the parts of a key must add up to: the whole amount when the factors add up to 1 (within
 // the tolerance), else the factors' share of it.
 vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
 {
-    if (std::abs(factors - 1.0) <= kTolerance)
+    if (factorsMakeOne(factors))
         return amount;
     return vb::Currency::fromDouble(unrounded);
 }
@@ -116,6 +113,22 @@ std::vector<OverheadCentre> overheadCentres(const KeyTableInput &in)
 
 QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
 
+// What the general keys hand on: nothing unless the three together are above 0 (judged before
+// the period window's "X" rows are taken off); then each key less its "X" rows. A key that is
+// then not above 0 is not spread.
+std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key)
+{
+    if (!(key[0] + key[1] + key[2] > vb::Currency{}))
+        return std::nullopt;
+    if (in.xSum) {
+        for (int n = 0; n < 3; ++n) {
+            if (auto x = in.xSum(QStringLiteral("REŽIJA (") + generalKeyName(n + 1) + QStringLiteral(")")))
+                key[n] -= *x;
+        }
+    }
+    return key;
+}
+
 QString factorText(double f) { return vb::Format(vb::Variant(f), QStringLiteral("0.0000")); }
 
 } // namespace
@@ -162,14 +175,10 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         for (int n = 0; n < 3; ++n)
             key[n] += toKey[n];
     }
-    if (!(key[0] + key[1] + key[2] > vb::Currency{}))
+    const auto spread = keysToSpread(in, key);
+    if (!spread)
         return out;
-    if (in.xSum) {
-        for (int n = 0; n < 3; ++n) {
-            if (auto x = in.xSum(QStringLiteral("REŽIJA (") + generalKeyName(n + 1) + QStringLiteral(")")))
-                key[n] -= *x;
-        }
-    }
+    key = *spread;
     std::array<std::vector<size_t>, 3> rowsOfKey;
     std::array<double, 3> unrounded{}, factors{};
     for (const CentreInfo &c : in.nalogi) {
@@ -237,13 +246,13 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
         else
             handedOn += f;
     }
-    if (std::abs(sum - 1.0) > kTolerance)
+    if (!factorsMakeOne(sum))
         reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
     if (reasons.isEmpty())
         return std::nullopt;
     // A key within the tolerance hands on its whole amount.
     const vb::Currency handed =
-        std::abs(handedOn - 1.0) <= kTolerance ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
+        factorsMakeOne(handedOn) ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
     return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
 }
 
@@ -261,18 +270,34 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
         if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key))
             out.push_back(*problem);
     }
+    // A general key that is not spread keeps what it received: listed with its amount.
+    const auto spread = keysToSpread(in, key);
     for (int n = 0; n < 3; ++n) {
-        if (!(key[n] > vb::Currency{}))
+        const vb::Currency k = spread ? (*spread)[n] : key[n];
+        if (k == vb::Currency{})
             continue;
+        if (!spread) {
+            out.push_back({generalKeyName(n + 1),
+                           QStringLiteral("splošni ključi dajo skupaj ") + amountText(key[0] + key[1] + key[2]) +
+                               QStringLiteral(", zato se ne razdelijo"),
+                           -k});
+            continue;
+        }
+        if (!(k > vb::Currency{})) {
+            out.push_back({generalKeyName(n + 1),
+                           QStringLiteral("ključ da skupaj ") + amountText(k) + QStringLiteral(", zato se ne razdeli"),
+                           -k});
+            continue;
+        }
         double sum = 0;
         for (const CentreInfo &c : in.nalogi)
             if (!c.rezija && c.faktor[n] > 0)
                 sum += c.faktor[n];
-        if (std::abs(sum - 1.0) > kTolerance)
+        if (!factorsMakeOne(sum))
             out.push_back({generalKeyName(n + 1),
                            QStringLiteral("faktorji stroškovnih mest dajo skupaj ") + factorText(sum) +
                                QStringLiteral(" namesto 1"),
-                           vb::Currency::fromDouble(sum * key[n].toDouble()) - key[n]});
+                           vb::Currency::fromDouble(sum * k.toDouble()) - k});
     }
     return out;
 }

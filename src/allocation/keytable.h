@@ -92,7 +92,8 @@ struct KeyProblem {
 // Every key the run would use, checked: factors over the receivers adding up to 1 (within
 // 0,0001), receivers that exist, are productive and not the centre itself, factors that are
 // there and not negative, a receiver named at all; for a general key the factors of the
-// productive centres adding up to 1.
+// productive centres adding up to 1, and a general key that is not spread at all (the three
+// together, or the key itself, not above 0) with what it keeps.
 std::vector<KeyProblem> checkKeys(const KeyTableInput &in);
 
 // The keys of the utility runs' key stage checked as checkKeys checks them: each group (its code

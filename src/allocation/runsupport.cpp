@@ -381,4 +381,11 @@ void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target)
     *largest += target - sum;
 }
 
+bool factorsMakeOne(double sum) { return std::abs(sum - 1.0) <= 0.0001; }
+
+QString undefinedCentreText(const QString &code)
+{
+    return QStringLiteral("Nalog ") + code + QStringLiteral(" ni definiran!");
+}
+
 } // namespace allocation

@@ -130,4 +130,11 @@ vb::Currency roundCents(double x);
 // shares add up to `target` exactly. Nothing happens without shares.
 void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target);
 
+// Factors that add up to 1 within 0,0001 hand on the whole amount (three thirds of 0,33333, a
+// factor typed as 0,60009): keys, sector factors and the keys editor's sum judge them alike.
+bool factorsMakeOne(double sum);
+
+// "Nalog <code> ni definiran!": a cost centre of the statement that the code list lacks.
+QString undefinedCentreText(const QString &code);
+
 } // namespace allocation

@@ -43,6 +43,7 @@ struct SectorPlan {
     vb::Currency closed, distributed;
     bool bearers = false;          // a bearing centre was found
     vb::Currency wagesBase, revenueBase;
+    QStringList unborne;           // centres left in the bases that bear no share
 };
 
 void run(Host &host)
@@ -96,6 +97,7 @@ void run(Host &host)
         plan.digit = d;
         vb::Currency D;
         vb::Currency Wb = W, Vb = V;
+        QStringList closedCodes;
         // The overhead centres in deficit.
         while (!centres->EOF()) {
             const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
@@ -108,6 +110,7 @@ void run(Host &host)
                 D += stroski - prihodki;
                 Wb -= place;
                 Vb -= prihodki;
+                closedCodes << strm.trimmed();
                 plan.closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
                                         QStringLiteral("PRIHODKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
             }
@@ -122,14 +125,21 @@ void run(Host &host)
             const vb::Currency place = core::NzCurrency(centres->Fields(QStringLiteral("place")));
             const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
             centres->MoveNext();
+            // A centre missing from the code list, or marked but not closed, keeps its wages and
+            // revenues in the bases and bears nothing.
+            const bool unborne = place != vb::Currency{} || prihodki != vb::Currency{};
             if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
                 core::HourglassOff();
-                runNotice(QStringLiteral("Nalog ") + strm + QStringLiteral("ni definiran!"), ui::vbCritical,
-                                      QStringLiteral("Opozorilo"));
+                runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
+                if (unborne)
+                    plan.unborne << strm.trimmed();
                 continue;
             }
-            if (core::NzCurrency(nalogi->Fields(QStringLiteral("faktor3"))) != vb::Currency{})
+            if (core::NzCurrency(nalogi->Fields(QStringLiteral("faktor3"))) != vb::Currency{}) {
+                if (unborne && !closedCodes.contains(strm.trimmed()))
+                    plan.unborne << strm.trimmed();
                 continue;
+            }
             plan.bearers = true;
             const double share = half(place, Wb, D) + half(prihodki, Vb, D);
             unrounded += share;
@@ -159,7 +169,8 @@ void run(Host &host)
         else if (s.wagesBase == vb::Currency{} || s.revenueBase == vb::Currency{})
             reason = QStringLiteral("nosilna mesta nimajo plač ali prihodkov");
         else
-            reason = QStringLiteral("režijska mesta brez primanjkljaja ostanejo v osnovi");
+            reason = QStringLiteral("v osnovi ostanejo mesta, ki ne nosijo deleža (") +
+                     s.unborne.join(QStringLiteral(", ")) + QLatin1Char(')');
         const vb::Currency diff = s.distributed - s.closed;
         problems += QStringLiteral("Sektor ") + QString::number(s.digit) + QStringLiteral(": ") + reason +
                     QStringLiteral("; ") +

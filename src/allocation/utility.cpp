@@ -36,18 +36,21 @@ std::vector<Share> proRataShares(vb::Currency amount, const std::vector<Basis> &
     if (total == vb::Currency{})
         return out;
     double unrounded = 0;
+    vb::Currency spread;
     for (const Basis &b : bases) {
+        spread += b.basis;
         if (b.basis == vb::Currency{})
             continue;
         const double x = amount.toDouble() * (b.basis.toDouble() / total.toDouble());
         unrounded += x;
         out.push_back({b.strm.trimmed(), vb::Currency::fromDouble(vb::Round(x, 2))});
     }
-    // What the rounding to cents leaves over goes to the largest share.
+    // What the rounding to cents leaves over goes to the largest share: bases that make up the
+    // whole total take the whole amount.
     std::vector<vb::Currency *> amounts;
     for (Share &s : out)
         amounts.push_back(&s.znesek);
-    settleRounding(amounts, roundCents(unrounded));
+    settleRounding(amounts, spread == total ? amount : roundCents(unrounded));
     return out;
 }
 

@@ -4,7 +4,8 @@
 // and the statements of the runs with their fixed cost-centre and kind codes.
 //
 // A share is Round(amount × (basis ÷ total), 2), the quotient taken first, halves to the even
-// cent; a centre whose basis is 0 gets no row, and what the rounding leaves over goes nowhere.
+// cent; a centre whose basis is 0 gets no row, and what the rounding leaves over goes to the
+// largest share, so that bases making up the whole total take the whole amount.
 #include "platform/vb/variant.h"
 
 #include <QString>

@@ -22,7 +22,8 @@ QStringList rebuildEndMonth(Host &host, const Period &p)
     return rebuildStatement(host, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
 }
 
-// Step 2 and the stages S and R; false when a stage's kinds are missing.
+// Step 2 and the stages S and R; false when a stage's kinds are missing or an amount would be
+// taken back or closed with no basis to spread it over (the run is refused).
 bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last,
              QStringList &notices, bool &built)
 {
@@ -41,8 +42,10 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
         built = true;
     }
 
-    auto out = openObolAppend();
     const vb::Date datum = p.dd;
+    // Each stage plans its rows and writes them only when every amount it takes back or closes
+    // is spread again.
+    std::vector<ObolRow> rows;
 
     // Stage S.
     const std::optional<Kinds> kS = readKinds(KindStage::Sektor);
@@ -52,8 +55,9 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
     for (const Basis &c :
          zevBases(corrections::sectorCancel(first, last, kS->odhodek), QStringLiteral("strm"), QStringLiteral("stroski"))) {
         if (c.basis != vb::Currency{})
-            writeRow(*out, datum, {c.strm.trimmed(), kS->odhodek, -c.basis, QStringLiteral("KUMUL.POP.(S)"), kP, kO, {}});
+            rows.push_back({c.strm.trimmed(), kS->odhodek, -c.basis, QStringLiteral("KUMUL.POP.(S)"), kP, kO, {}});
     }
+    std::vector<Unshared> unshared;
     for (const QString &nn : monthSectors()) {
         const auto heads = zevBases(corrections::sectorHeads(first, last, kS->prihodek, nn), QStringLiteral("mstrm"),
                                     QStringLiteral("prihodki"));
@@ -66,19 +70,22 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
             }
             const vb::Currency d = stroski - prihodki;
             if (d != vb::Currency{})
-                writeRow(*out, datum, {h.strm.trimmed(), kS->prihodek, d, QStringLiteral("KUMUL.POP.(RP)"), kP, kP, {}});
+                rows.push_back({h.strm.trimmed(), kS->prihodek, d, QStringLiteral("KUMUL.POP.(RP)"), kP, kP, {}});
             const vb::Currency amount = h.basis + d;
             if (amount == vb::Currency{})
                 continue;
             const vb::Currency total =
                 zevSumOr0(corrections::sectorBasisTotal(first, last, nn, basis), QStringLiteral("prihodki"));
-            if (total == vb::Currency{})
+            if (total == vb::Currency{}) {
+                unshared.push_back({QStringLiteral("sektor ") + nn + QStringLiteral(" (") + h.strm.trimmed() +
+                                        QLatin1Char(')'),
+                                    amount});
                 continue;
+            }
             const auto bases = zevBases(corrections::sectorBasis(first, last, nn, basis), QStringLiteral("strm"),
                                         QStringLiteral("prihodki"));
             for (const Share &s : proRataShares(amount, bases, total))
-                writeRow(*out, datum,
-                         {s.strm, kS->odhodek, s.znesek, QStringLiteral("KUMUL.POP.(S)"), kP, kO, kontoOf(h.strm)});
+                rows.push_back({s.strm, kS->odhodek, s.znesek, QStringLiteral("KUMUL.POP.(S)"), kP, kO, kontoOf(h.strm)});
         }
     }
 
@@ -96,15 +103,25 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
         zevBases(corrections::internalBasis(first, last, basis), QStringLiteral("strm"), QStringLiteral("prihodki"));
     for (const Basis &c : cancels) {
         if (c.basis != vb::Currency{})
-            writeRow(*out, datum, {c.strm.trimmed(), kR->odhodek, -c.basis, QStringLiteral("KUMUL.POP.(R-PR)"), kP, kO, {}});
+            rows.push_back({c.strm.trimmed(), kR->odhodek, -c.basis, QStringLiteral("KUMUL.POP.(R-PR)"), kP, kO, {}});
     }
     for (const Basis &c : centres) {
-        if (c.basis == vb::Currency{} || total == vb::Currency{})
+        if (c.basis == vb::Currency{})
             continue;
+        if (total == vb::Currency{}) {
+            unshared.push_back({QStringLiteral("interna režija ") + c.strm.trimmed(), c.basis});
+            continue;
+        }
         for (const Share &s : proRataShares(c.basis, bases, total))
-            writeRow(*out, datum,
-                     {s.strm, kR->odhodek, s.znesek, QStringLiteral("KUMUL.POP.(R-PR)"), kP, kO, kontoOf(c.strm)});
+            rows.push_back({s.strm, kR->odhodek, s.znesek, QStringLiteral("KUMUL.POP.(R-PR)"), kP, kO, kontoOf(c.strm)});
     }
+    if (!unshared.empty()) {
+        refuseUnshared(basis, unshared);
+        return false;
+    }
+    auto out = openObolAppend();
+    for (const ObolRow &r : rows)
+        writeRow(*out, datum, r);
     out->Close();
     notices << rebuildEndMonth(host, p);
     return true;
@@ -124,8 +141,8 @@ void runCorrections(Host &host, UtilityBasis basis)
     QStringList notices;
     bool built = false;
     if (!correct(host, basis, p, first, last, notices, built)) {
-        // A stage's kinds missing: everything rolls back; an end month built before was closed,
-        // so the window opens it as stored.
+        // A stage's kinds missing or the run refused: everything rolls back; an end month built
+        // before was closed, so the window opens it as stored.
         tx.rollback();
         if (built)
             showStatement(host);

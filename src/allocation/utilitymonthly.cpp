@@ -38,20 +38,12 @@ void runMonthly(Host &host, UtilityBasis basis)
     const std::optional<Kinds> kR = readKinds(KindStage::InternaRezija);
     if (!kR)
         return;
-    for (const CentreNet &c : centreSums(monthly::internalCentres(mesec), QStringLiteral("MSTRM"))) {
-        const vb::Currency net = c.stroski - c.prihodki;
-        // A centre whose net is 0 gets neither a closing row nor shares.
-        if (net == vb::Currency{})
-            continue;
-        writeRow(*out, datum, {c.strm, kR->prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), kS, QStringLiteral("P"), {}});
-        const vb::Currency total = zevSumOr0(monthly::internalBasisTotal(mesec, basis), QStringLiteral("prihodki"));
-        if (total == vb::Currency{})
-            continue;
-        const auto bases = zevBases(monthly::internalBasis(mesec, basis), QStringLiteral("strm"), QStringLiteral("prihodki"));
-        for (const Share &s : proRataShares(net, bases, total))
-            writeRow(*out, datum, {s.strm, kR->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), kS,
-                                   QStringLiteral("O"), kontoOf(c.strm)});
-    }
+    // The basis is the same for every internal centre.
+    if (!closeInternalCentres(*out, datum, centreSums(monthly::internalCentres(mesec), QStringLiteral("MSTRM")),
+                              zevSumOr0(monthly::internalBasisTotal(mesec, basis), QStringLiteral("prihodki")),
+                              zevBases(monthly::internalBasis(mesec, basis), QStringLiteral("strm"), QStringLiteral("prihodki")),
+                              *kR, basis))
+        return;
 
     // Stage K: groups of six characters that the key table names.
     const std::optional<Kinds> kK = readKinds(KindStage::Kljuc);

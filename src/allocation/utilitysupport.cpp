@@ -1,14 +1,15 @@
 #include "allocation/utilitysupport.h"
 
 #include "allocation/runsupport.h"
-#include <QHash>
-
 #include "core/globals.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/format.h"
 
+#include <QHash>
 
 namespace allocation {
 
@@ -128,6 +129,44 @@ KeyIndex readKeyTable()
         }
     }
     return KeyIndex(std::move(rows));
+}
+
+void refuseUnshared(UtilityBasis basis, const std::vector<Unshared> &amounts)
+{
+    QString text = QStringLiteral("Delitev ni izvedena: osnova za delitev (") +
+                   (basis == UtilityBasis::Revenue ? QStringLiteral("prihodki") : QStringLiteral("stroški")) +
+                   QStringLiteral(" stroškovnih mest) je 0, zato ne bi bilo mogoče razdeliti:\r\n");
+    for (const Unshared &u : amounts)
+        text += u.label + QStringLiteral(": ") + vb::Format(vb::Variant(u.amount), QStringLiteral("###,###,##0.00")) +
+                QStringLiteral("\r\n");
+    runNotice(text + QStringLiteral("Nič ni bilo spremenjeno."), ui::vbExclamation, QStringLiteral("Delitev"));
+}
+
+bool closeInternalCentres(db::Recordset &out, vb::Date datum, const std::vector<CentreNet> &centres,
+                          vb::Currency total, const std::vector<Basis> &bases, const Kinds &kinds, UtilityBasis basis)
+{
+    // A centre whose net is 0 gets neither a closing row nor shares.
+    std::vector<Unshared> unshared;
+    for (const CentreNet &c : centres)
+        if (c.stroski - c.prihodki != vb::Currency{})
+            unshared.push_back({QStringLiteral("interna režija ") + c.strm.trimmed(), c.stroski - c.prihodki});
+    if (total == vb::Currency{} && !unshared.empty()) {
+        refuseUnshared(basis, unshared);
+        return false;
+    }
+    for (const CentreNet &c : centres) {
+        const vb::Currency net = c.stroski - c.prihodki;
+        if (net == vb::Currency{})
+            continue;
+        writeRow(out, datum,
+                 {c.strm, kinds.prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), QStringLiteral("S"),
+                  QStringLiteral("P"), {}});
+        for (const Share &s : proRataShares(net, bases, total))
+            writeRow(out, datum,
+                     {s.strm, kinds.odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), QStringLiteral("S"),
+                      QStringLiteral("O"), kontoOf(c.strm)});
+    }
+    return true;
 }
 
 void askAboutGroupKeys(const std::vector<CentreNet> &groups, const KeyIndex &keys)

@@ -4,6 +4,7 @@
 // table read in the order of its index.
 #include "allocation/keytable.h"
 #include "allocation/utility.h"
+#include "allocation/writers.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -45,6 +46,24 @@ std::function<std::optional<CentreInfo>(const QString &)> centreLookup(const std
 // Delitev on the code-list database, in the order of its index "Rstrm" (or of the query
 // "SELECT * FROM Delitev ORDER BY RSTRM,PSTRM" where the database offers no index seek).
 KeyIndex readKeyTable();
+
+// An amount a utility stage would close (or take back) and spread over a basis that is empty:
+// the stage's label ("interna režija 510", "sektor 30 (3000)") and the amount.
+struct Unshared {
+    QString label;
+    vb::Currency amount;
+};
+// The refusal of a run whose stage has amounts and an empty basis: closing them with no shares
+// would take them out of the statement. The message (shown when the run's transaction has rolled
+// back) names each amount and the basis that is missing.
+void refuseUnshared(UtilityBasis basis, const std::vector<Unshared> &amounts);
+
+// The internal stage of the monthly and year-to-date runs: every internal overhead centre whose
+// net (costs less revenues) is not 0 is closed with it and its net spread over the basis, the
+// shares booked to the centre's Konto. With amounts to close and an empty basis nothing is
+// written: the run is refused (refuseUnshared) and false returned.
+bool closeInternalCentres(db::Recordset &out, vb::Date datum, const std::vector<CentreNet> &centres,
+                          vb::Currency total, const std::vector<Basis> &bases, const Kinds &kinds, UtilityBasis basis);
 
 // The key stage's groups checked as the key-table run checks its keys, before anything is
 // written: the groups with costs, each with its net, against the key table and the centres;

@@ -15,7 +15,7 @@ namespace {
 const QString kS = QStringLiteral("S");
 
 // The stages K, S and R, each re-applied to the statement inside the run's transaction; false
-// when a stage's kinds are missing.
+// when a stage's kinds are missing or the internal stage has no basis (the run is refused).
 bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth, const QString &startMonth,
             const QString &endMonth, QStringList &notices, bool &built)
 {
@@ -86,19 +86,12 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
     if (!kR)
         return false;
     core::HourglassOn();
-    for (const CentreNet &c : centreSums(yearly::internalCentres(m), QStringLiteral("MSTRM"))) {
-        const vb::Currency net = c.stroski - c.prihodki;
-        if (net == vb::Currency{})
-            continue;
-        writeRow(*out, datum, {c.strm, kR->prihodek, net, QStringLiteral("REŽIJSKI PRIH (R)"), kS, QStringLiteral("P"), {}});
-        const vb::Currency total = zevSumOr0(yearly::internalTotal(m), QStringLiteral("prihodki"));
-        if (total == vb::Currency{})
-            continue;
-        const auto bases = zevBases(yearly::internalBasis(m), QStringLiteral("strm"), QStringLiteral("prihodki"));
-        for (const Share &s : proRataShares(net, bases, total))
-            writeRow(*out, datum, {s.strm, kR->odhodek, s.znesek, QStringLiteral("STROŠKI REŽIJE(R-PR)"), kS,
-                                   QStringLiteral("O"), kontoOf(c.strm)});
-    }
+    // Every internal centre over the productive centres' costs (the year's basis).
+    if (!closeInternalCentres(*out, datum, centreSums(yearly::internalCentres(m), QStringLiteral("MSTRM")),
+                              zevSumOr0(yearly::internalTotal(m), QStringLiteral("prihodki")),
+                              zevBases(yearly::internalBasis(m), QStringLiteral("strm"), QStringLiteral("prihodki")), *kR,
+                              UtilityBasis::Cost))
+        return false;
     reapply();
     out->Close();
     return true;
@@ -128,8 +121,8 @@ void runYear(Host &host, bool oneMonth)
     QStringList notices;
     bool built = false;
     if (!stages(host, p, m, oneMonth, startMonth, endMonth, notices, built)) {
-        // A stage's kinds missing: everything rolls back; a statement built between the stages
-        // was closed, so the window opens it as stored.
+        // A stage's kinds missing or the run refused: everything rolls back; a statement built
+        // between the stages was closed, so the window opens it as stored.
         tx.rollback();
         if (built)
             showStatement(host);

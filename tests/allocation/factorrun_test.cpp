@@ -82,7 +82,7 @@ TEST(FactorAllocation, SharesByWagesRevenuesAndPositiveValueAddedTwice)
         ui::TestPrompter p;
         p.answer(ui::vbOK);
         allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), false});
-        EXPECT_EQ(p.texts(), QStringList{"Nalog 7777ni definiran!"});
+        EXPECT_EQ(p.texts(), QStringList{"Nalog 7777 ni definiran!"});
         // A: 225 + 160 + 500; B (value added -50): 75 + 40.
         EXPECT_EQ(f.obol(), (QStringList{
                                 "15.03.2011|1010|201|5.00|ročno|NULL|NULL|NULL",

@@ -13,6 +13,10 @@ inline void PrintTo(const PlannedRow &r, std::ostream *os)
     *os << (r.kind == PlannedRow::Revenue ? "revenue " : "cost ") << r.strm.toStdString() << " "
         << r.znesek.toDouble() << " " << r.rstrm.toStdString();
 }
+inline void PrintTo(const KeyProblem &p, std::ostream *os)
+{
+    *os << p.key.toStdString() << ": " << p.reason.toStdString() << "; " << p.amount.toDouble();
+}
 } // namespace allocation
 
 namespace {
@@ -104,15 +108,21 @@ TEST(KeyTablePlan, RevenuesAboveCostsAndKeySumsBelowZero)
     p.keys["91"] = {{"91", "A", 0.5}, {"91", "*2", 0.5}};
     p.keys["92"] = {{"92", "*1", 1.0}};
     // 91: costs 100, revenues 400 -> -300, -150 to A, -150 into KLJUČ 2; 92: 100 into KLJUČ 1.
-    // The keys together are below 0: no key is spread.
+    // The keys together are below 0: no key is spread, and each is listed with what it keeps
+    // (closed -200, distributed -150).
     auto rows = p.run({{"91", money(400), money(100)}, {"92", money(0), money(100)}});
     std::vector<PlannedRow> want = {rev("91", -300), cost("A", -150, "91"), rev("92", 100)};
     EXPECT_EQ(rows, want);
-    // With 92 at 200 the keys add up to 50: KLJUČ 1 is spread, the negative KLJUČ 2 is not.
+    const QString together = QStringLiteral("splošni ključi dajo skupaj -50,00, zato se ne razdelijo");
+    EXPECT_EQ(checkKeys(p.in), (std::vector<KeyProblem>{{"KLJUČ 1", together, money(-100)}, {"KLJUČ 2", together, money(150)}}));
+    // With 92 at 200 the keys add up to 50: KLJUČ 1 is spread, the negative KLJUČ 2 is not
+    // (closed -100, distributed 50).
     rows = p.run({{"91", money(400), money(100)}, {"92", money(0), money(200)}});
     want = {rev("91", -300), cost("A", -150, "91"), rev("92", 200), cost("A", 100, "KLJUČ 1"),
             cost("B", 100, "KLJUČ 1")};
     EXPECT_EQ(rows, want);
+    EXPECT_EQ(checkKeys(p.in),
+              (std::vector<KeyProblem>{{"KLJUČ 2", "ključ da skupaj -150,00, zato se ne razdeli", money(150)}}));
 }
 
 TEST(KeyTablePlan, FourDecimalsAndEmptyFactors)

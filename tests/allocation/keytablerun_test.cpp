@@ -234,6 +234,52 @@ TEST(KeyTableRun, KeysThatDoNotAddUpAreListedBeforeAnythingIsWritten)
     EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2011-31.03.2011)", "kreirajTAB(0)", "polni_tab"}));
 }
 
+// An overhead centre earning more than it costs puts a negative amount into a general key, which
+// is then not spread: listed in the question with what it keeps, whether the keys together are
+// not above 0 or only this one is not.
+TEST(KeyTableRun, AGeneralKeyThatIsNotSpreadIsAskedAbout)
+{
+    struct Case {
+        const char *name;
+        double costs92;
+        const char *problem, *totals;
+    };
+    const Case cases[] = {
+        // 91: -300 (A -180, KLJUČ 2 -120); 92 without keys: 100 into KLJUČ 1. Together -20.
+        {"keys together below 0", 100,
+         "KLJUČ 1: splošni ključi dajo skupaj -20,00, zato se ne razdelijo; nerazdeljeno bi ostalo 100,00\r\n"
+         "KLJUČ 2: splošni ključi dajo skupaj -20,00, zato se ne razdelijo; nastalo bi 120,00\r\n",
+         "Zaprto na režijskih mestih: -200,00    Razdeljeno: -180,00"},
+        // 92 at 500: KLJUČ 1 is spread, KLJUČ 2 keeps its -120.
+        {"one key below 0", 500, "KLJUČ 2: ključ da skupaj -120,00, zato se ne razdeli; nastalo bi 120,00\r\n",
+         "Zaprto na režijskih mestih: 200,00    Razdeljeno: 320,00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Firm f;
+        keyFirm(f);
+        f.month("91", "201", "S", nullptr, 100);
+        f.month("91", "101", "P", nullptr, 400);
+        f.month("92", "201", "S", nullptr, c.costs92);
+        const QStringList before = f.snapshot();
+        StubHost host;
+        {
+            ui::TestPrompter prompts;
+            prompts.answerNo();
+            allocation::KVTDELITEV(host);
+            EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Ključi delitve se ne izidejo:\r\n") +
+                                                   QString::fromUtf8(c.problem) +
+                                                   QStringLiteral("Želiš kljub temu nadaljevati?")});
+            EXPECT_EQ(f.snapshot(), before);
+        }
+        ui::TestPrompter prompts;
+        prompts.answerYes();
+        prompts.answer(ui::vbOK);
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts().value(1), QString::fromUtf8(c.totals));
+    }
+}
+
 // A run that fails half way leaves every table as it was: the key table missing from the code
 // lists, or a row refused by the database after the first ones were written.
 TEST(KeyTableRun, AFailureHalfWayLeavesEveryTableAsItWas)

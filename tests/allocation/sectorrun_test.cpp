@@ -86,7 +86,7 @@ TEST(SectorAllocation, CumulativeMonthBySectorsTwiceWithAZeroBaseMended)
         p.answerYes();
         p.answer(ui::vbOK);
         allocation::VGPsektorDELITEV(host);
-        EXPECT_EQ(p.texts(), (QStringList{"Nalog 5999ni definiran!", kQuestion, kTotals}));
+        EXPECT_EQ(p.texts(), (QStringList{"Nalog 5999 ni definiran!", kQuestion, kTotals}));
         EXPECT_EQ(p.calls()[0].title, QStringLiteral("Opozorilo"));
         EXPECT_EQ(p.calls()[1].style, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2);
         QStringList expected{"31.03.2011|3100|602|2.00|ročno|R|NULL|NULL"};

@@ -49,6 +49,15 @@ const QStringList kRows = {
     "31.03.2012|3020|602|100.00|KUMUL.POP.(R-PR)|P|O|510",
 };
 
+// The window on the first quarter of 2012.
+StubHost quarterHost()
+{
+    StubHost host;
+    host.od = QStringLiteral("01.01.2012");
+    host.dd = QStringLiteral("31.03.2012");
+    return host;
+}
+
 } // namespace
 
 TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
@@ -56,9 +65,7 @@ TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
     UtilityFirm f;
     quarter(f);
     const QStringList monthly = f.obol();
-    StubHost host;
-    host.od = QStringLiteral("01.01.2012");
-    host.dd = QStringLiteral("31.03.2012");
+    StubHost host = quarterHost();
     {
         ui::TestPrompter prompts;
         allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
@@ -81,27 +88,53 @@ TEST(UtilityCorrections, CostBasis)
 {
     UtilityFirm f;
     quarter(f);
-    // Costs as bases: the members 3010 and 3020 carry none of a kind below 4000 that is not an
-    // allocation kind, so sector 30 has no shares; stage R finds no costs either.
+    // Costs as bases: 1010 30, 1020 10 (its 2108 and 4000's costs are left out), the members
+    // 3010 100 and 3020 300 of sector 30.
     f.month("1010", "201", "S", "", 30, "201201");
     f.month("1020", "2108", "S", "", 90, "201201"); // left out of the cost basis
     f.month("4000", "201", "S", "", 10, "201201");  // left out of the cost basis
     f.month("1020", "201", "S", "", 10, "201203");
+    f.month("3010", "201", "S", "", 100, "201201");
+    f.month("3020", "201", "S", "", 300, "201202");
     const QStringList monthly = f.obol();
-    StubHost host;
-    host.od = QStringLiteral("01.01.2012");
-    host.dd = QStringLiteral("31.03.2012");
+    StubHost host = quarterHost();
     ui::TestPrompter prompts;
     allocation::utilityCorrections(host, allocation::UtilityBasis::Cost);
+    // 3000's 1100 by the members' costs 100 : 300; 510's 800 by 30 : 10 : 100 : 300.
     const QStringList rows = {
-                                      "31.03.2012|3010|604|-300.00|KUMUL.POP.(S)|P|O|NULL",
-                                      "31.03.2012|3020|604|-150.00|KUMUL.POP.(S)|P|O|NULL",
-                                      "31.03.2012|3000|603|200.00|KUMUL.POP.(RP)|P|P|NULL",
-                                      "31.03.2012|1010|602|-600.00|KUMUL.POP.(R-PR)|P|O|NULL",
-                                      "31.03.2012|1010|602|600.00|KUMUL.POP.(R-PR)|P|O|510",
-                                      "31.03.2012|1020|602|200.00|KUMUL.POP.(R-PR)|P|O|510",
+        "31.03.2012|3010|604|-300.00|KUMUL.POP.(S)|P|O|NULL",
+        "31.03.2012|3020|604|-150.00|KUMUL.POP.(S)|P|O|NULL",
+        "31.03.2012|3000|603|200.00|KUMUL.POP.(RP)|P|P|NULL",
+        "31.03.2012|3010|604|275.00|KUMUL.POP.(S)|P|O|3000",
+        "31.03.2012|3020|604|825.00|KUMUL.POP.(S)|P|O|3000",
+        "31.03.2012|1010|602|-600.00|KUMUL.POP.(R-PR)|P|O|NULL",
+        "31.03.2012|1010|602|54.55|KUMUL.POP.(R-PR)|P|O|510",
+        "31.03.2012|1020|602|18.18|KUMUL.POP.(R-PR)|P|O|510",
+        "31.03.2012|3010|602|181.82|KUMUL.POP.(R-PR)|P|O|510",
+        "31.03.2012|3020|602|545.45|KUMUL.POP.(R-PR)|P|O|510",
     };
     EXPECT_EQ(f.obol(), monthly + rows);
+}
+
+// Sector 30's members carry no costs: the head's 1100 (its revenue of kind S and the
+// difference) would be closed, and its earlier shares taken back, with nothing spread anew. The
+// run is refused, naming the sector, and nothing is changed.
+TEST(UtilityCorrections, AnEmptyBasisIsRefusedBeforeWriting)
+{
+    UtilityFirm f;
+    quarter(f);
+    f.month("1010", "201", "S", "", 30, "201201");
+    const QStringList before = f.snapshot();
+    StubHost host = quarterHost();
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    allocation::utilityCorrections(host, allocation::UtilityBasis::Cost);
+    EXPECT_EQ(prompts.texts(), QStringList{"Delitev ni izvedena: osnova za delitev (stroški stroškovnih mest) je 0, "
+                                           "zato ne bi bilo mogoče razdeliti:\r\nsektor 30 (3000): 1.100,00\r\n"
+                                           "Nič ni bilo spremenjeno."});
+    EXPECT_EQ(prompts.last().style, ui::vbExclamation);
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_TRUE(host.calls.isEmpty());
 }
 
 TEST(UtilityCorrections, AStartAfterTheEndDoesNotWaitForEver)
@@ -127,9 +160,7 @@ TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)
     quarter(f);
     f.sql("GK.MDB", "DELETE FROM OBOLVSP WHERE vsp='602'");
     const QStringList before = f.snapshot();
-    StubHost host;
-    host.od = QStringLiteral("01.01.2012");
-    host.dd = QStringLiteral("31.03.2012");
+    StubHost host = quarterHost();
     ui::TestPrompter prompts;
     prompts.answer(ui::vbOK);
     allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);

@@ -3,6 +3,8 @@
 #include "allocation/utilityruns.h"
 #include "utilityfixture.h"
 
+#include <functional>
+
 using alloctest::StubHost;
 using alloctest::UtilityFirm;
 
@@ -139,4 +141,39 @@ TEST(UtilityMonthly, ARowRefusedHalfWayLeavesEveryTableAsItWas)
     EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno.")));
     EXPECT_EQ(f.snapshot(), before);
     EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
+}
+
+// A month without revenues and with a direct cost of 1.000,00 on the internal centre: closing it
+// with nothing to spread over would take the amount out of the statement. The monthly run (on
+// revenues) and the year-to-date runs (on the costs of centres that bear overhead) refuse,
+// naming the centre, the basis and the amount, and change nothing.
+TEST(UtilityMonthly, AnInternalCentreWithoutABasisIsRefused)
+{
+    const struct {
+        const char *name, *basis;
+        std::function<void(allocation::Host &)> run;
+    } runs[] = {
+        {"monthly", "prihodki",
+         [](allocation::Host &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }},
+        {"year to date", "stroški", [](allocation::Host &h) { allocation::utilityYearToDate(h, false); }},
+        {"one month of the year", "stroški", [](allocation::Host &h) { allocation::utilityYearToDate(h, true); }},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.name);
+        UtilityFirm f;
+        f.month("510", "201", "S", nullptr, 1000);
+        f.month("9100", "201", "S", nullptr, 400); // an overhead centre: in no year-to-date basis
+        f.obolRow("2011-03-31", "1010", "602", 77, "S");
+        const QStringList before = f.snapshot();
+        StubHost host;
+        ui::TestPrompter prompts;
+        prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+        r.run(host);
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Delitev ni izvedena: osnova za delitev (") +
+                                               QString::fromUtf8(r.basis) +
+                                               QStringLiteral(" stroškovnih mest) je 0, zato ne bi bilo mogoče "
+                                                              "razdeliti:\r\ninterna režija 510: 1.000,00\r\n"
+                                                              "Nič ni bilo spremenjeno.")});
+        EXPECT_EQ(f.snapshot(), before);
+    }
 }

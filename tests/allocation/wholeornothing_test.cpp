@@ -6,6 +6,7 @@
 #include "allocation/defaultrun.h"
 #include "allocation/factorrun.h"
 #include "allocation/keytablerun.h"
+#include "allocation/runsupport.h"
 #include "allocation/sectorrun.h"
 #include "allocation/utilityruns.h"
 #include "allocation/windowhost.h"
@@ -361,10 +362,18 @@ TEST(AllocationWholeOrNothing, DISABLED_ChildRunsOneCase)
     }
     core::attachOwnDatabases();
     ui::TestPrompter p;
-    static bool busy = false;
+    // The run either allocates (showing at most the amounts it closed and distributed, and the
+    // statement build's notice that this firm has no stock database) or is told that the database
+    // is being changed; any other message fails the child.
+    static bool busy = false, other = false;
     p.setProblemHandler([](const ui::ScriptedPrompter::Call &call) {
-        if (call.text.startsWith(QStringLiteral("Delitev stroškov ravnokar izvaja drug uporabnik")))
+        if (call.text == allocation::busyMessage()) {
             busy = true;
+        } else if (!call.text.startsWith(QStringLiteral("Zaprto na režijskih mestih")) &&
+                   !call.text.startsWith(QStringLiteral("Baza zalog (nastavitev gaxshape) ni določena"))) {
+            other = true;
+            ADD_FAILURE() << call.text.toStdString();
+        }
     });
     Window w(c, [hangAt](long step) {
         if (hangAt > 0 && step == hangAt) {
@@ -377,6 +386,6 @@ TEST(AllocationWholeOrNothing, DISABLED_ChildRunsOneCase)
     std::printf("start\n");
     std::fflush(stdout);
     c.run(*w.host);
-    std::printf(busy ? "busy\n" : "allocated\n");
+    std::printf(other ? "other message\n" : busy ? "busy\n" : "allocated\n");
     std::fflush(stdout);
 }
