@@ -7,7 +7,9 @@
 //   (d) the open-items reports "POR_odprte", "POR_zapadle" (by invoice, as of 31.03., with and
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
-//       the same documents.
+//       the same documents;
+//   (e) "POR_odprte" and "POR_salodprte" written to a CSV file by the report printer's export run,
+//       against the same bare queries (the file's fields compared with the documents selected).
 // Every case but (c) runs the bare side twice, with SQLite's defaults and reading the file through
 // SQLite's memory map, and the sides compare what they produced in every iteration, row by row in
 // their order: the partners' sums, the forms' rows, the documents printed with their balances.
@@ -30,9 +32,11 @@
 #include "platform/print/printdevice.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
+#include "report/csvexport.h"
 #include "report/document.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -302,6 +306,25 @@ benchsupport::Rows forms()
 struct Printed {
     QStringList texts;
     mutable QString fault;
+    QString file; // a CSV file written, its fields the texts
+    bool csv = false;
+    // The fields of the CSV file, as the texts printed.
+    void readFile()
+    {
+        if (file.isEmpty())
+            return;
+        csv = true;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QString &line : text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n")))
+            for (QString field : line.split(QLatin1Char(';'))) {
+                if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+                    field = field.mid(1, field.size() - 2);
+                texts.append(field);
+            }
+        file.clear();
+    }
     friend std::ostream &operator<<(std::ostream &o, const Printed &p)
     {
         return o << p.texts.size() << " texts printed: " << p.fault.toStdString();
@@ -326,10 +349,9 @@ private:
     Printed &out_;
 };
 
-// The report of a request run by the report printer's engine, as the print button runs it.
-Printed printReport(const ledger_reports::Request &r)
+// The request handed to the report printer, and the engine's state for a run of its definition.
+report::EngineState handedOver(const ledger_reports::Request &r)
 {
-    Printed printed;
     report::Handover &h = report::handover();
     h.ImeIzpisa = r.name;
     h.reportParams = r.params;
@@ -338,17 +360,42 @@ Printed printReport(const ledger_reports::Request &r)
     report::EngineState st;
     st.choices = std::make_shared<report::FixedChoices>();
     st.yield = [] {};
+    st.definitionFile = core::settings().reportsFolder + r.name + QStringLiteral(".INI");
+    return st;
+}
+
+// The report of a request run by the report printer's engine, as the print button runs it.
+Printed printReport(const ledger_reports::Request &r)
+{
+    Printed printed;
+    report::EngineState st = handedOver(r);
     auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
         std::make_unique<TextsOnly>(printed), QStringLiteral("Tiskalnik"), print::pdfPrinterInfo().paper));
     st.outputTarget = printer;
     st.printer = printer;
     st.outputDevice = QStringLiteral("PRINTER");
-    st.definitionFile = core::settings().reportsFolder + r.name + QStringLiteral(".INI");
     report::DocumentRun run(st);
     ui::ScriptedPrompter prompter;
     if (report::runReport(run, prompter) != report::RunResult::Done)
         printed.texts.clear();
     return printed;
+}
+
+// The report of a request written to a CSV file by the report printer's export run, as the CSV
+// button writes it; the file's fields are read back when the lines are compared, untimed.
+Printed csvReport(const ledger_reports::Request &r)
+{
+    Printed written;
+    report::EngineState st = handedOver(r);
+    report::ExportCaller caller;
+    caller.DOKBREZPOSTAVK = r.withoutItems;
+    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    written.file = QDir::tempPath() + QStringLiteral("/zev-ledger-bench-") + r.name + QStringLiteral(".csv");
+    QFile::remove(written.file);
+    ui::ScriptedPrompter prompter;
+    if (!report::csv_izpis(st, caller, written.file, prompter))
+        written.file.clear();
+    return written;
 }
 
 // The document lines a report must print, in their order: each document's number and balance,
@@ -483,6 +530,8 @@ QString sameLines(const Lines &want, const Printed &got)
         if (marked != want.overduePartners)
             return QStringLiteral("%1 partners marked overdue, %2 selected").arg(marked).arg(want.overduePartners);
     }
+    if (got.csv)
+        return {}; // a CSV file has its lines without the total
     const QString total = vb::Format(vb::Variant(want.total), QStringLiteral("#,##0.00"));
     for (const QString &t : got.texts)
         if (t.trimmed() == total)
@@ -500,7 +549,8 @@ bool operator==(const Lines &want, const Printed &got)
 // taking turns at going first (the side that reads the ledger first pays for its pages coming into
 // the cache); what each printed or selected compared in every iteration. The processor time is the
 // whole process's: the report printer may read on a thread of its own.
-void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql)
+void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql,
+                   Printed (*run)(const ledger_reports::Request &) = printReport)
 {
     openFirm();
     using clock = std::chrono::steady_clock;
@@ -521,15 +571,19 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
             state.SetIterationTime(w);
         return r;
     };
-    const auto same = [](const Lines &want, const Printed &got) {
+    const auto same = [](const Lines &want, Printed &got) {
+        got.readFile();
         if (!(want == got)) {
             std::fprintf(stderr, "the two sides differ: %s\n", got.fault.toUtf8().constData());
             std::exit(EXIT_FAILURE);
         }
     };
     // One untimed round of each, compared.
-    same(bareLines(sql, false), printReport(request));
-    same(benchsupport::noteBareMappings([&] { return bareLines(sql, true); }), printReport(request));
+    {
+        Printed first = run(request), second = run(request);
+        same(bareLines(sql, false), first);
+        same(benchsupport::noteBareMappings([&] { return bareLines(sql, true); }), second);
+    }
     size_t documents = 0;
     int first = 0;
     for (auto _ : state) {
@@ -539,7 +593,7 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
             switch ((first + k) % 3) {
             case 0: plain = timed(0, [&] { return bareLines(sql, false); }); break;
             case 1: mapped = benchsupport::noteBareMappings([&] { return timed(1, [&] { return bareLines(sql, true); }); }); break;
-            default: ours = timed(2, [&] { return printReport(request); }); break;
+            default: ours = timed(2, [&] { return run(request); }); break;
             }
         }
         first = (first + 1) % 3;
@@ -582,6 +636,17 @@ void BM_OverdueItemsReportInvoiceDates(benchmark::State &state)
 void BM_BalanceListReport(benchmark::State &state)
 {
     compareReport(state, balanceListRequest(), balanceListSql());
+}
+
+// The same reports written to CSV files.
+void BM_OpenItemsCsv(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), csvReport);
+}
+
+void BM_BalanceListCsv(benchmark::State &state)
+{
+    compareReport(state, balanceListRequest(), balanceListSql(), csvReport);
 }
 
 void BM_OpenItemsSummary(benchmark::State &state)
@@ -642,6 +707,8 @@ BENCHMARK(BM_OpenItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_OverdueItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_OverdueItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OpenItemsCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_BalanceListCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char **argv)
 {

@@ -41,10 +41,11 @@ inline double peakMegabytes()
     return 0;
 }
 
-// The start addresses of the process's mappings of files (from /proc/self/maps).
-inline std::set<std::string> fileMappings()
+// Calls `each(start, path)` for every mapping of the process (from /proc/self/maps): its start
+// address and the file it maps (empty for none).
+template <typename Each>
+void forEachMapping(Each each)
 {
-    std::set<std::string> out;
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
@@ -52,9 +53,18 @@ inline std::set<std::string> fileMappings()
         std::istringstream fields(line);
         std::string range, perms, offset, dev, inode, path;
         fields >> range >> perms >> offset >> dev >> inode >> path;
-        if (!path.empty() && path[0] == '/')
-            out.insert(range.substr(0, range.find('-')));
+        each(range.substr(0, range.find('-')), path);
     }
+}
+
+// The start addresses of the process's mappings of files.
+inline std::set<std::string> fileMappings()
+{
+    std::set<std::string> out;
+    forEachMapping([&](const std::string &start, const std::string &path) {
+        if (!path.empty() && path[0] == '/')
+            out.insert(start);
+    });
     return out;
 }
 
@@ -103,19 +113,13 @@ auto noteBareMappings(Work &&work)
 inline double databaseMappedMegabytes()
 {
     std::set<std::string> ours;
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        std::istringstream fields(line);
-        std::string range, perms, offset, dev, inode, path;
-        fields >> range >> perms >> offset >> dev >> inode >> path;
+    forEachMapping([&](const std::string &start, const std::string &path) {
         std::string upper = path;
         for (char &c : upper)
             c = char(std::toupper(static_cast<unsigned char>(c)));
-        const std::string start = range.substr(0, range.find('-'));
         if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".MDB") == 0 && !bareMappings().count(start))
             ours.insert(start);
-    }
+    });
     return residentMegabytesOf(ours);
 }
 
@@ -138,11 +142,37 @@ void run(Work &work)
         benchmark::DoNotOptimize(work());
 }
 
+// A difference planted on purpose, to see that a comparison stops the run: with ZEV_BENCH_PLANT=N
+// in the environment, the N-th comparison of the run (the untimed round's first) finds the
+// program's side changed (a row of rows more, a number one more, anything else unequal).
+inline bool plantedNow()
+{
+    static const long at = [] {
+        const char *v = std::getenv("ZEV_BENCH_PLANT");
+        return v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    static long calls = 0;
+    return at > 0 && ++calls == at;
+}
+
 // Stops the whole run when the two sides of a comparison produced different results: a ratio of
 // two different pieces of work says nothing.
 template <typename A, typename B>
 void requireSame(const A &bare, const B &ours, const char *what = "results")
 {
+    if (plantedNow()) {
+        if constexpr (requires(B b) { b.endRow(); }) {
+            B changed = ours;
+            changed.endRow();
+            requireSame(bare, changed, what);
+        } else if constexpr (std::is_arithmetic_v<B>) {
+            requireSame(bare, ours + 1, what);
+        } else {
+            std::fprintf(stderr, "the two sides' %s differ (a difference planted)\n", what);
+            std::exit(EXIT_FAILURE);
+        }
+        return;
+    }
     if (bare == ours)
         return;
     std::ostringstream text;
