@@ -60,6 +60,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -278,6 +279,7 @@ void BM_InactiveRun(benchmark::State &state)
     double layer = 0, layerDeleting = 0;
     double bare[2] = {}, bareDeleting[2] = {};
     double layerCpu = 0, bareCpu[2] = {};
+    double peak = 0;
     int deleted = 0;
     int turn = 0;
     for (auto _ : state) {
@@ -285,6 +287,8 @@ void BM_InactiveRun(benchmark::State &state)
         benchsupport::Rows layerLeft;
         const auto layerRun = [&] {
             const QString partner = freshPartnerCopy();
+            // The peak is the layer's own: the bare side's mapped pages are no part of it.
+            benchsupport::resetPeakMemory();
             openConnections(partner);
             auto rs = partnerList();
             state.ResumeTiming();
@@ -305,6 +309,7 @@ void BM_InactiveRun(benchmark::State &state)
             layer += seconds(t0);
             layerCpu += benchsupport::CpuMark::now().cpu - c0.cpu;
             state.PauseTiming();
+            peak = std::max(peak, benchsupport::peakMegabytes());
             rs->Close();
             closeConnections();
             layerLeft = partnersLeft(partner);
@@ -346,7 +351,7 @@ void BM_InactiveRun(benchmark::State &state)
     state.counters["layer_delete_s"] = layerDeleting / it;
     state.counters["bare_delete_s"] = bareDeleting[0] / it;
     state.counters["deleted"] = deleted;
-    benchsupport::reportPeak(state);
+    state.counters["peak_MB"] = peak;
 }
 
 void BM_ListOpen(benchmark::State &state)
