@@ -573,6 +573,7 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
     };
     const auto same = [](const Lines &want, Printed &got) {
         got.readFile();
+        benchsupport::stopIfPlanted("lines");
         if (!(want == got)) {
             std::fprintf(stderr, "the two sides differ: %s\n", got.fault.toUtf8().constData());
             std::exit(EXIT_FAILURE);

@@ -155,6 +155,15 @@ inline bool plantedNow()
     return at > 0 && ++calls == at;
 }
 
+// For a comparison of its own making: stops the run as a difference would when one is planted here.
+inline void stopIfPlanted(const char *what)
+{
+    if (!plantedNow())
+        return;
+    std::fprintf(stderr, "the two sides' %s differ (a difference planted)\n", what);
+    std::exit(EXIT_FAILURE);
+}
+
 // Stops the whole run when the two sides of a comparison produced different results: a ratio of
 // two different pieces of work says nothing.
 template <typename A, typename B>
