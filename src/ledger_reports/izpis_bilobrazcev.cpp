@@ -43,6 +43,7 @@ Request buildBilobrazci(const BilobrazciInput &in)
     const vb::Date to = fieldDate(in.datumdo);
     r.dateFrom = from;
     r.dateTo = to;
+    r.ledgerDates = {from, to};
     r.name = in.thousands ? QStringLiteral("POR_biltisoc") : QStringLiteral("POR_bilobrazci");
     r.params.assign(5, vb::Variant());
     QString e1 = QStringLiteral("& STATUS<>'S'");
@@ -192,6 +193,9 @@ void Izpis_bilobrazcev::dodaj_Click()
         return;
     }
     Request r = buildBilobrazci(in);
+    // Nothing is computed for dates the ledger does not hold.
+    if (!ledgerDatesReadable(r))
+        return;
     busy = true;
     core::HourglassOn();
     try {

@@ -1,8 +1,11 @@
 #include "ledger_reports/requestcommon.h"
 
+#include "core/globals.h"
+
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 
 #include <QApplication>
@@ -79,6 +82,23 @@ void beep()
         beepHandler()();
     else
         QApplication::beep();
+}
+
+QString archivedDatesError(const Request &request)
+{
+    const auto &c = core::connections();
+    // Without an archive of its own the firm's ledger holds every year it has.
+    if (!c.cnGKArh || c.cnGKArh == c.cnGKShape)
+        return {};
+    const int year = core::settings().workingYear;
+    for (const vb::Date d : request.ledgerDates)
+        if (!isZeroDate(d) && vb::Year(d) < year)
+            return QStringLiteral("Datum %1 je pred delovnim letom %2. Ta izpis bere glavno knjigo delovnega leta, "
+                                  "knjižbe prejšnjih let pa so v arhivu glavne knjige. Vnesite datum v letu %2 ali "
+                                  "kasnejšega.")
+                .arg(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")))
+                .arg(year);
+    return {};
 }
 
 void handOver(const Request &request)

@@ -27,7 +27,14 @@ struct Request {
     // The report dates this request sets (reportDateFrom, reportDateTo).
     std::optional<vb::Date> dateFrom;
     std::optional<vb::Date> dateTo;
+    // The dates from or up to which the report reads ledger figures (the zero date: none).
+    std::vector<vb::Date> ledgerDates;
 };
+
+// The words for a request whose ledger figures lie in the years the firm keeps in a ledger
+// archive of its own: a ledger date before the working year, which the ledger printouts, reading
+// the working year's ledger, would show as nothing; empty when every date can be read there.
+QString archivedDatesError(const Request &request);
 
 // The dates the last "V redu" read from its from- and to-date fields.
 struct ReportDates {

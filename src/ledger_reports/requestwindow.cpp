@@ -523,8 +523,19 @@ void RequestWindow::closeEvent(QCloseEvent *e)
     QWidget::closeEvent(e);
 }
 
+bool RequestWindow::ledgerDatesReadable(const Request &r)
+{
+    const QString error = archivedDatesError(r);
+    if (error.isEmpty())
+        return true;
+    inputError(error);
+    return false;
+}
+
 void RequestWindow::handOverAndClose(const Request &r)
 {
+    if (!ledgerDatesReadable(r))
+        return;
     handOver(r);
     core::SaveFormEntries(*this);
     close();
@@ -532,6 +543,8 @@ void RequestWindow::handOverAndClose(const Request &r)
 
 void RequestWindow::handOverAndStay(const Request &r)
 {
+    if (!ledgerDatesReadable(r))
+        return;
     handOver(r);
     core::SaveFormEntries(*this);
 }

@@ -127,9 +127,12 @@ protected:
     // Key preview and the form memory; call last in the constructor.
     void finishLoad();
     // Hands the request over and saves the entries; the window closes (or stays open for the
-    // next request).
+    // next request). A request of ledger dates the working year's ledger does not hold is
+    // refused with a word instead, and the window stays.
     void handOverAndClose(const Request &r);
     void handOverAndStay(const Request &r);
+    // False, with the word, when the ledger printouts cannot read the request's ledger dates.
+    static bool ledgerDatesReadable(const Request &r);
     // A text box that selects its first `count` characters when it takes the focus.
     static void selectOnFocus(QLineEdit *e, int count);
     // A message box of a failed check ("NAPAKA PRI VNOSU", OK).

@@ -37,6 +37,8 @@ Request buildSalodprte(const SalodprteInput &in)
     const vb::Date to = fieldDate(in.datumdo);
     r.dateFrom = from;
     r.dateTo = to;
+    // The oldest posting date only chooses partners; the balances are read up to the as-of date.
+    r.ledgerDates = {to};
     if (in.samoZapadle)
         r.name = in.skl.isEmpty() ? QStringLiteral("POR_salzapadle") : QStringLiteral("POR_saldevzapadle");
     else
@@ -126,6 +128,7 @@ Request buildSalprometa(const SalprometaInput &in)
     const vb::Date cto = fieldDate(in.datumdoP);
     r.dateFrom = from;
     r.dateTo = to;
+    r.ledgerDates = {from, to, cfrom, cto};
     r.name = in.onlyWithBalance ? QStringLiteral("POR_salprometa1") : QStringLiteral("POR_salprometa");
 
     r.params.assign(14, vb::Variant());

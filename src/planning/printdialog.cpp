@@ -1,5 +1,6 @@
 #include "planning/printdialog.h"
 
+
 #include "codelists/codelistwindow.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -7,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -153,9 +155,17 @@ void PlanPrintDialog::dodaj_Click()
         return;
     }
     const vb::Date to = vb::DateValue(vb::Variant(text));
+    QString error;
+    const QString ledger = planLedger(to, error);
+    if (ledger.isEmpty()) {
+        ui::prompter().msgBox(error, ui::vbExclamation, planReportInfo(kind_).caption);
+        datumdo->setFocus();
+        return;
+    }
     ledger_reports::Request r;
     r.name = planReportInfo(kind_).reportName;
-    r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText());
+    r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),
+                                ledger);
     ledger_reports::handOver(r);
     close();
 }

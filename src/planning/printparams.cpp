@@ -1,7 +1,10 @@
 #include "planning/printparams.h"
 
+#include "core/globals.h"
 #include "ledger_reports/requestcommon.h"
+#include "platform/db/connection.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 namespace planning {
@@ -35,8 +38,44 @@ vb::Date defaultToDate(vb::Date today)
     return vb::DateAdd(QStringLiteral("d"), -1, previous);
 }
 
+QString planLedger(vb::Date to, QString &error)
+{
+    error.clear();
+    const auto &c = core::connections();
+    const bool archived = !ledger_reports::isZeroDate(to) && vb::Year(to) < core::settings().workingYear;
+    // Without an archive of its own the firm's ledger holds every year it has.
+    if (!archived || !c.cnGKArh || c.cnGKArh == c.cnGKShape)
+        return QStringLiteral("GK.promet");
+    const auto fileOf = [](const std::shared_ptr<db::Connection> &cn) {
+        return cn && cn->isOpen() && !cn->isSqlServer() ? cn->databaseFile() : QString();
+    };
+    const QString archive = fileOf(c.cnGKArh);
+    std::vector<std::shared_ptr<db::Connection>> owns{c.cnZev};
+    if (c.cnZevShape != c.cnZev)
+        owns.push_back(c.cnZevShape);
+    bool attached = !archive.isEmpty();
+    for (const auto &own : owns) {
+        if (!attached || fileOf(own).isEmpty()) {
+            attached = false;
+            break;
+        }
+        try {
+            own->AttachDatabaseWhenUsed(QStringLiteral("GKARH"), archive);
+        } catch (const vb::Error &) {
+            attached = false;
+        }
+    }
+    if (attached)
+        return QStringLiteral("GKARH.promet");
+    error = QStringLiteral("Datum %1 je pred delovnim letom %2, knjižbe tistega leta pa so v arhivu glavne knjige, ki ga "
+                           "izpis plana tu ne more brati. Vnesite datum v letu %2 ali kasnejšega.")
+                .arg(vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy")))
+                .arg(core::settings().workingYear);
+    return {};
+}
+
 std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,
-                                          const QString &until)
+                                          const QString &until, const QString &ledger)
 {
     const bool analytic = kind == PlanReport::Analytic;
     QString p[15];
@@ -83,6 +122,9 @@ std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QS
     const int last = analytic ? 14 : 13;
     for (int i = 0; i <= last; ++i)
         params.push_back(i == 13 ? vb::Variant(to) : vb::Variant(p[i]));
+    if (!analytic)
+        params.push_back(vb::Variant(QStringLiteral(" ")));
+    params.push_back(vb::Variant(QStringLiteral("& ") + ledger));
     return params;
 }
 

@@ -18,11 +18,19 @@ struct PlanReportInfo {
 };
 const PlanReportInfo &planReportInfo(PlanReport kind);
 
-// The parameter array (0..13, or 0..14 for the analytic plan). `to` is the to-date, or the zero
-// date when none; `toText` the date field's text as shown; `from`/`until` the project range as
-// typed (single quotes are doubled here, the printer puts these elements in raw).
+// The parameter array (0..13, or 0..14 for the analytic plan, and 15: the ledger postings the
+// actual figures are read from, `ledger`). `to` is the to-date, or the zero date when none;
+// `toText` the date field's text as shown; `from`/`until` the project range as typed (single
+// quotes are doubled here, the printer puts these elements in raw).
 std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,
-                                          const QString &until);
+                                          const QString &until, const QString &ledger = QStringLiteral("GK.promet"));
+
+// The ledger postings a plan printout reads its actual figures from for the to-date `to`: the
+// working year's ledger ("GK.promet"), or, for a date before the working year, the firm's ledger
+// archive when it keeps one ("GKARH.promet", the archive attached to the own database for it),
+// as the indicators read it. Empty, with the words for the user in `error`, when the archive
+// cannot be read so (an archive or own database on a database server).
+QString planLedger(vb::Date to, QString &error);
 
 // The to-date a dialog opens with: the last day of the month before the previous one.
 vb::Date defaultToDate(vb::Date today);

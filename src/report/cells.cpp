@@ -12,6 +12,8 @@
 #include "platform/vb/strings.h"
 
 #include <QPointF>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
@@ -29,6 +31,23 @@ void requireRaw(const EngineState &st)
         throw vb::Error(438, QStringLiteral("ZEV"), QStringLiteral("Surovi izpis na tiskalnik ni na voljo."));
 }
 
+// The length of the first piece of `r` no wider than `s`, ended at its last blank when it has one
+// after its first character; the whole of `r` when it fits. A word wider than `s` is cut inside,
+// never leaving a single character for a line of its own. Never less than one character.
+qsizetype pieceAtBlanks(Surface &o, const QString &r, double s)
+{
+    const qsizetype len = r.size();
+    qsizetype fit = 1;
+    while (fit < len && o.TextWidth(r.left(fit + 1)) <= s)
+        ++fit;
+    if (fit == len)
+        return len;
+    const qsizetype blank = r.lastIndexOf(QLatin1Char(' '), fit - 1);
+    if (blank >= 1)
+        return blank + 1;
+    return fit == len - 1 ? len : fit;
+}
+
 // Prints the line in pieces of at most about `limit` wide, on successive lines (LFC, LFCB).
 void printPieces(EngineState &st, QString r, int X, int s, bool atBlanks)
 {
@@ -38,18 +57,8 @@ void printPieces(EngineState &st, QString r, int X, int s, bool atBlanks)
         qsizetype k = 1;
         const qsizetype len = r.size();
         if (atBlanks) {
-            qsizetype b = 0;
-            while (k < len && o.TextWidth(r.left(k)) < s) {
-                if (r[k - 1] == QLatin1Char(' '))
-                    b = k;
-                ++k;
-            }
-            if (k < len) {
-                if (b > 1)
-                    k = b;
-                if (k == len - 1)
-                    k = len;
-            }
+            // Every piece narrower than the cell: none runs into the next column.
+            k = pieceAtBlanks(o, r, s);
         } else {
             while (k < len && o.TextWidth(r.left(k)) < s - wX)
                 ++k;
@@ -64,7 +73,35 @@ void printPieces(EngineState &st, QString r, int X, int s, bool atBlanks)
     }
 }
 
+// A number, an amount or a date: printed whole, never cut nor broken over lines. A cell too
+// narrow for it shows in the layout record as a text wider than its cell.
+bool wholeValue(const QString &line)
+{
+    static const QRegularExpression value(QStringLiteral("^\\s*[-+]?\\d[\\d.,]*[-%]?\\s*$"));
+    return value.match(line).hasMatch();
+}
+
 } // namespace
+
+QString brokenAtEdge(EngineState &st, const QString &txt)
+{
+    if (st.rawMode || st.rawApi)
+        return txt;
+    Surface &o = st.out();
+    const double room = printableRight(st) - o.CurrentX();
+    if (room <= 0 || o.TextWidth(txt) <= room)
+        return txt;
+    QStringList out;
+    for (QString line : txt.split(st.lineBreak)) {
+        while (!line.isEmpty() && o.TextWidth(line) > room) {
+            const qsizetype k = pieceAtBlanks(o, line, room);
+            out << line.left(k);
+            line = line.mid(k);
+        }
+        out << line;
+    }
+    return out.join(st.lineBreak);
+}
 
 int pt(EngineState &st, QString tTXT, int X, int s, int sep)
 {
@@ -92,6 +129,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
         // Measured only in the modes that use them.
         const auto wX = [&o] { return o.TextWidth(QStringLiteral("X")); };
         const auto wXX = [&o] { return o.TextWidth(QStringLiteral("XX")); };
+        const auto whole = [&line] { return wholeValue(line); };
 
         if (mode == Overflow::Font && o.TextWidth(line) > s + wXX()) {
             const double size0 = o.FontSize();
@@ -118,22 +156,22 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
             draw::setX(st, X + s - o.TextWidth(line));
         } else {
             draw::setX(st, X);
-            if (mode == Overflow::Cut && !broken) {
+            if (mode == Overflow::Cut && !broken && o.TextWidth(line) > s + wX() && !whole()) {
                 const double limit = s + wX();
-                const qsizetype whole = line.size();
+                const qsizetype length = line.size();
                 while (line.size() > 1 && o.TextWidth(line) > limit)
                     line.chop(1);
-                if (line.size() < whole)
+                if (line.size() < length)
                     o.setTextCell(X - sep / 2.0, X + s + sep / 2.0, true);
             }
         }
 
-        if (mode == Overflow::Lines && o.TextWidth(line) > s + wXX()) {
+        if (mode == Overflow::Lines && o.TextWidth(line) > s + wXX() && !whole()) {
             printPieces(st, line, X, s, false);
             restore = true;
             continue;
         }
-        if (mode == Overflow::LinesAtBlanks && o.TextWidth(line) > s) {
+        if (mode == Overflow::LinesAtBlanks && o.TextWidth(line) > s && !whole()) {
             printPieces(st, line, X, s, true);
             restore = true;
             continue;

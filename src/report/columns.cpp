@@ -5,6 +5,7 @@
 #include "report/draw.h"
 #include "report/expression.h"
 #include "report/fonts.h"
+#include "report/pages.h"
 #include "report/sections.h"
 #include "core/tols.h"
 #include "platform/vb/convert.h"
@@ -84,7 +85,7 @@ void DOKPostaviSirine(EngineState &st, const QString &se)
     requireDefinition(st, se);
     try {
         const QString px = defValue(st, se, QStringLiteral("PX"));
-        st.tableOffsetX = px.isEmpty() ? 0 : vb::Val(px) * 56.7;
+        st.tableOffsetX = px.isEmpty() ? 0 : vb::Val(px) * 56.7 * placeScale(st);
         const int np = columnsOf(st, se);
         createTable(st, np);
         if (np == 0)

@@ -9,6 +9,7 @@
 #include "report/fonts.h"
 #include "report/pages.h"
 #include "report/printersurface.h"
+#include "report/rounding.h"
 #include "report/outputservices.h"
 #include "report/sections.h"
 #include "report/sqlsource.h"
@@ -183,7 +184,7 @@ Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bo
     const CellList &list = cellList(defValue(st, polja, key));
     if (list.blank)
         return c;
-    const vb::Variant value = list.compiled.evaluate(st);
+    const vb::Variant value = exactAmount(list.compiled.evaluate(st));
     if (!list.hasFormat) {
         if (print)
             c.text = valueText(value);
@@ -967,6 +968,7 @@ void tiskobr(DocumentRun &run)
         run.leftMargin += std::lround(run.settings.leftMarginMm * 56.7);
         st.userMarginMm = run.settings.leftMarginMm;
     }
+    st.pageTurned = turnedPageScale(st) != 1.0;
     if (run.topMargin != 0) {
         o.setScaleTop(-double(run.topMargin));
         if (st.toScreen())
@@ -1007,11 +1009,30 @@ void preparePreviewSurface(EngineState &st)
     st.outputDevice = QStringLiteral("ZASLON");
 }
 
-QString marginRefusedMessage(const QString &marginMm)
+QString refusedMessage(const LayoutRefused &refused, const QString &marginMm, bool lying)
 {
-    return QStringLiteral("Levi rob %1 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
-                          "Zmanjšajte levi rob.")
-        .arg(marginMm.trimmed());
+    using Edge = LayoutRefused::Edge;
+    const QString edge = refused.edge == Edge::Left    ? QStringLiteral("levi")
+                         : refused.edge == Edge::Top   ? QStringLiteral("zgornji")
+                         : refused.edge == Edge::Right ? QStringLiteral("desni")
+                                                       : QStringLiteral("spodnji");
+    if (!refused.byMargin)
+        return QStringLiteral("Izpis je oblikovan za %1 list papirja: na %2 bi besedilo seglo čez %3 rob papirja. "
+                              "Izberite »%4«.")
+            .arg(lying ? QStringLiteral("pokončni") : QStringLiteral("ležeči"),
+                 lying ? QStringLiteral("ležečem") : QStringLiteral("pokončnem"), edge,
+                 lying ? QStringLiteral("Pokončno") : QStringLiteral("Ležeče"));
+    const QString margin = marginMm.trimmed();
+    if (refused.edge == Edge::Right)
+        return QStringLiteral("Levi rob %1 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                              "Zmanjšajte levi rob.")
+            .arg(margin);
+    if (refused.edge == Edge::Left)
+        return QStringLiteral("Levi rob %1 mm je za ta izpis premajhen: besedilo bi seglo čez levi rob papirja. "
+                              "Povečajte levi rob.")
+            .arg(margin);
+    return QStringLiteral("Z levim robom %1 mm bi besedilo seglo čez %2 rob papirja. Popravite levi rob.")
+        .arg(margin, edge);
 }
 
 QString pastTheEndMessage(int pages)
@@ -1030,15 +1051,18 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
             st.out().KillDoc();
     };
     st.userMarginMm = 0;
+    st.pageTurned = false;
     try {
         tiskobr(run);
-    } catch (const MarginRefused &) {
+    } catch (const LayoutRefused &refused) {
         st.userMarginMm = 0;
+        st.pageTurned = false;
+        run.refused = refused;
         discard();
         stopFlag() = false;
         if (run.hideProgress)
             run.hideProgress();
-        return RunResult::MarginRefused;
+        return refused.byMargin ? RunResult::MarginRefused : RunResult::OrientationRefused;
     } catch (const vb::Error &e) {
         discard();
         stopFlag() = false;
@@ -1052,6 +1076,7 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         return RunResult::Failed;
     }
     st.userMarginMm = 0;
+    st.pageTurned = false;
     if (run.hideProgress)
         run.hideProgress();
     if (run.emptyLoop)

@@ -36,11 +36,14 @@ enum class RunResult {
     PastTheEnd,     // the report has fewer pages than the first page asked for: nothing was printed
                     // (the caller says so with pastTheEndMessage)
     MarginRefused,  // the left margin typed in the window would push a text off the paper: nothing
-                    // was printed (the caller says so with marginRefusedMessage)
+                    // was printed (the caller says so with refusedMessage)
+    OrientationRefused, // on the orientation chosen in the window, other than the definition's, a
+                        // text would stand off the paper: nothing was printed (refusedMessage)
 };
 
-// The words for a left margin typed in the print window that the report's layout cannot take.
-QString marginRefusedMessage(const QString &marginMm);
+// The words for a left margin typed in the print window, or an orientation chosen there, that
+// the report's layout cannot take: `lying` is the orientation chosen.
+QString refusedMessage(const LayoutRefused &refused, const QString &marginMm, bool lying);
 
 // The words for a page range that begins after the last page of a report of `pages` pages.
 QString pastTheEndMessage(int pages);
@@ -60,6 +63,8 @@ struct DocumentRun {
     bool emptyLoop = false;
     // The pages of one copy of the document, known at the end of the run.
     int pages = 0;
+    // What refused the margin or the orientation (MarginRefused, OrientationRefused).
+    LayoutRefused refused;
     // The progress window of the run: shown with a caption and its first label, hidden again.
     std::function<void(const QString &caption, const QString &label)> showProgress;
     std::function<void()> hideProgress;

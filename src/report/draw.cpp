@@ -6,6 +6,9 @@ namespace report {
 
 void MojGDIfun(EngineState &st, const QString &procname, int calltype, const QVariant &args)
 {
+    // An output held back keeps nothing: no entry of the preview's page list either.
+    if (st.heldPrinter)
+        return;
     st.pageCommands.push_back(PreviewEntry{procname, calltype, args});
 }
 
@@ -42,12 +45,8 @@ void setPen(EngineState &st, double x, double y)
 
 void print(EngineState &st, const QString &text, bool stay)
 {
-    if (st.userMarginMm > 0 && !text.trimmed().isEmpty()) {
-        // Half a millimetre of rounding is allowed before the margin counts as too wide.
-        const double right = st.out().CurrentX() + st.out().TextWidth(text);
-        if (right > printableRight(st) + 28)
-            throw MarginRefused{st.userMarginMm};
-    }
+    if ((st.userMarginMm != 0 || st.pageTurned) && !text.trimmed().isEmpty())
+        keepOnPaper(st, text);
     st.out().Print(text, stay);
     record(st, stay ? QStringLiteral("Print;") : QStringLiteral("Print"), 1, text);
 }

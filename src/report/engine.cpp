@@ -27,6 +27,7 @@ void EngineState::resetForRun()
     softRtf = false;
     inItemBody = false;
     rangeEnded = false;
+    pageTurned = false;
     widthFactor = 1.0;
     heightFactor = 1.0;
     pageEndReserve = 12;

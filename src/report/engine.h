@@ -103,10 +103,13 @@ struct FontSpec {
 
 constexpr int kRecordsetSlots = 51;
 
-// Thrown by the run when the left margin typed in the print window pushes a text past the
-// printable area's right edge: the run ends with nothing printed.
-struct MarginRefused {
-    double marginMm = 0;
+// Thrown by the run when a text would stand off the paper because of a choice made in the print
+// window (the left margin typed, or an orientation other than the definition's): the run ends
+// with nothing printed.
+struct LayoutRefused {
+    enum class Edge { Left, Top, Right, Bottom };
+    Edge edge = Edge::Right;
+    bool byMargin = true; // the margin typed put it there; else the orientation chosen
 };
 
 struct EngineState {
@@ -181,8 +184,11 @@ struct EngineState {
     int tableWidth = 0;
     double tableOffsetX = 0;
     // The left margin typed in the print window, in mm (0: none). It moves the page's origin to
-    // the right; a text it would push past the printable area's right edge refuses the margin.
+    // the right (to the left when below 0).
     double userMarginMm = 0;
+    // The print window's orientation is not the definition's: the layout follows the sheet
+    // printed.
+    bool pageTurned = false;
     QString overflowMode = QStringLiteral("NE");
     // The same, as the cells test it with every text.
     enum class Overflow { None, Font, Cut, Lines, LinesAtBlanks, Wrap } overflow = Overflow::None;

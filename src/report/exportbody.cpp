@@ -1,5 +1,7 @@
 #include "report/exportbody.h"
 
+#include "report/rounding.h"
+
 #include "report/definition.h"
 #include "report/expression.h"
 #include "report/sections.h"
@@ -31,10 +33,10 @@ ExportCell valueCell(EngineState &st, int n, int i, const ExportCaller &caller, 
             core::NextToken(rest);
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
-        cell.value = rspolje(st, expression);
+        cell.value = exactAmount(rspolje(st, expression));
         return cell;
     }
-    cell.value = rspolje(st, expression);
+    cell.value = exactAmount(rspolje(st, expression));
     if (rest.isEmpty()) {
         cell.kind = ExportCell::Kind::Plain;
         return cell;

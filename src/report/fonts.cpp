@@ -1,5 +1,7 @@
 #include "report/fonts.h"
 
+#include "report/pages.h"
+
 #include "report/definition.h"
 #include "report/draw.h"
 #include "report/expression.h"
@@ -100,17 +102,18 @@ void SETFONT(EngineState &st)
 {
     Surface &o = st.out();
     const FontSpec &f = st.documentFont;
+    const double size = f.size * textFontScale(st);
     if (!st.toScreen()) {
         passOver([&] {
             o.setFontName(f.name);
-            o.setFontSize(f.size);
+            o.setFontSize(size);
             o.setFontBold(f.bold);
             o.setFontItalic(f.italic);
             o.setFontUnderline(f.underline);
         });
     } else {
         passOver([&] { draw::setFontName(st, f.name); });
-        passOver([&] { draw::setFontSize(st, f.size); });
+        passOver([&] { draw::setFontSize(st, size); });
         passOver([&] { draw::setFontBold(st, f.bold); });
         passOver([&] { draw::setFontUnderline(st, f.underline); });
     }
@@ -118,7 +121,7 @@ void SETFONT(EngineState &st)
     passOver([&] { draw::setPrinterBackgroundOpaque(st, false); });
 }
 
-double columnFontScale(EngineState &st)
+double turnedPageScale(EngineState &st)
 {
     // The same on the preview as on paper: "150%" only zooms the preview's picture.
     double s = 1.0;
@@ -134,7 +137,7 @@ double columnFontScale(EngineState &st)
 
 void dokfont(EngineState &st, const QString &se)
 {
-    double f = columnFontScale(st);
+    double f = turnedPageScale(st);
     QString fontText;
     if (st.dialog().Lezece()) {
         fontText = defValue(st, se, QStringLiteral("PFL"));

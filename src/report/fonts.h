@@ -14,8 +14,10 @@ void NOVIFONT(EngineState &st, const QString &lt, double fr = 1.0);
 void SETFONT(EngineState &st);
 // The column font of column section `se` (never bold, underlined or italic).
 void dokfont(EngineState &st, const QString &se);
-// The font scale of a column section: 1.5 for the enlarged preview; the printer's aspect ratio
-// when the dialog's orientation differs from the definition's FORMAT.
-double columnFontScale(EngineState &st);
+// The scale of a page turned from the definition's FORMAT in the dialog: the printer's aspect
+// ratio (upright paper for a lying layout narrows it, lying paper for an upright one widens it),
+// else 1. The column fonts, and with them the columns, follow it; the places of the texts follow
+// the sheet's room likewise (placeScale).
+double turnedPageScale(EngineState &st);
 
 } // namespace report

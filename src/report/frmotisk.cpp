@@ -522,11 +522,8 @@ void frmOTISK::Commandtisk_Click()
         Stranod->setFocus();
         return; // the window stays for another page range
     }
-    if (lastResult == RunResult::MarginRefused) {
-        ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
-        TLrob->setFocus();
-        return; // the window stays for a narrower margin
-    }
+    if (sayRefused(run))
+        return; // the window stays for another margin or orientation
     if (lastResult == RunResult::Done && toPdf && !joined) {
         if (pdf.isEmpty())
             return; // the user changed their mind about the file: the window stays
@@ -534,6 +531,18 @@ void frmOTISK::Commandtisk_Click()
         office::openWithDesktop(pdf);
     }
     close();
+}
+
+bool frmOTISK::sayRefused(const DocumentRun &run)
+{
+    if (lastResult != RunResult::MarginRefused && lastResult != RunResult::OrientationRefused)
+        return false;
+    ui::prompter().msgBox(refusedMessage(run.refused, TLrob->text(), Lezece->isChecked()), ui::vbExclamation);
+    if (lastResult == RunResult::MarginRefused)
+        TLrob->setFocus();
+    else
+        (Lezece->isChecked() ? Pokoncno : Lezece)->setFocus();
+    return true;
 }
 
 bool frmOTISK::pageRangeAccepted()
@@ -587,19 +596,15 @@ void frmOTISK::Command2_Click()
         lastResult = runReport(run, ui::prompter());
     }
     if (lastResult == RunResult::NothingToPrint || lastResult == RunResult::PastTheEnd
-        || lastResult == RunResult::MarginRefused) {
+        || lastResult == RunResult::MarginRefused || lastResult == RunResult::OrientationRefused) {
         if (Zaslon::current() == z)
             z->close();
         setEnabled(true);
         Command2->setEnabled(true);
         running_ = false;
-        if (lastResult == RunResult::MarginRefused) {
-            ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
-            TLrob->setFocus();
-        } else {
+        if (!sayRefused(run))
             ui::prompter().msgBox(lastResult == RunResult::PastTheEnd ? pastTheEndMessage(run.pages) : kNothingToPrint,
                                   ui::vbInformation);
-        }
         return;
     }
     storePreviewPage(st_);
@@ -778,8 +783,8 @@ void frmOTISK::Command3_Click()
     lastResult = runReport(run, ui::prompter());
     if (lastResult == RunResult::PastTheEnd)
         ui::prompter().msgBox(pastTheEndMessage(run.pages), ui::vbInformation);
-    else if (lastResult == RunResult::MarginRefused)
-        ui::prompter().msgBox(marginRefusedMessage(TLrob->text()), ui::vbExclamation);
+    else
+        sayRefused(run);
 
     // The fax program takes the document once it has been printed; its window is waited for,
     // though not for ever, and not at all when nothing was printed.

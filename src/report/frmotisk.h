@@ -59,6 +59,9 @@ public:
     void checkFields();
     // False, with a word to the user, when the first page asked for comes after the last.
     bool pageRangeAccepted();
+    // The word on a margin or an orientation the run refused, with the focus on what to change;
+    // false when the run refused neither.
+    bool sayRefused(const DocumentRun &run);
 
     // Hand-over state the window keeps.
     QStringList definitionFiles;

@@ -6,6 +6,7 @@
 #include "report/fonts.h"
 #include "report/printersurface.h"
 #include "report/sections.h"
+#include "core/globals.h"
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
 
@@ -41,7 +42,7 @@ void nextPreviewPage(EngineState &st, bool wanted)
     draw::setY(st, 0);
 }
 
-// A printer that draws nowhere: sheets before the page range of a later copy.
+// A printer that draws nowhere: the sheets of a held output.
 class NoDevice : public print::PrintDevice {
 public:
     explicit NoDevice(double twipsPerPixel) : twipsPerPixel_(twipsPerPixel) {}
@@ -60,6 +61,16 @@ bool documentOpen(Surface &o)
 {
     auto *p = dynamic_cast<PrinterSurface *>(&o);
     return !p || p->surface().documentOpen();
+}
+
+// The font, colours and line width of one surface given to another.
+void carryPen(const print::PrintSurface &from, print::PrintSurface &to)
+{
+    to.setFont(from.Font());
+    to.setFontTransparent(from.FontTransparent());
+    to.setDrawWidth(from.DrawWidth());
+    to.setForeColor(from.ForeColor());
+    to.setBackColor(from.BackColor());
 }
 
 } // namespace
@@ -82,11 +93,7 @@ void holdPrinter(EngineState &st)
         blank->setScaleWidth(p.ScaleWidth());
         blank->setScaleHeight(p.ScaleHeight());
     }
-    blank->setFont(p.Font());
-    blank->setFontTransparent(p.FontTransparent());
-    blank->setDrawWidth(p.DrawWidth());
-    blank->setForeColor(p.ForeColor());
-    blank->setBackColor(p.BackColor());
+    carryPen(p, *blank);
     blank->setCurrentX(p.CurrentX());
     blank->setCurrentY(p.CurrentY());
     st.heldPrinter = st.outputTarget;
@@ -108,10 +115,24 @@ void resumePrinter(EngineState &st, bool newSheet)
     st.outputTarget = std::move(st.heldPrinter);
     st.heldPrinter.reset();
     Surface &o = st.out();
-    if (newSheet && documentOpen(o))
-        o.NewPage();
+    // What the run set while the output was held counts on the output from here on.
+    auto *from = dynamic_cast<PrinterSurface *>(blank.get());
+    auto *to = dynamic_cast<PrinterSurface *>(&o);
+    if (from && to)
+        carryPen(from->surface(), to->surface());
+    if (newSheet && documentOpen(o)) {
+        o.NewPage(); // the pen at the new page's origin, as on every new sheet
+        return;
+    }
     o.setCurrentX(blank->CurrentX());
     o.setCurrentY(blank->CurrentY());
+}
+
+void endOfRange(EngineState &st)
+{
+    st.rangeEnded = true;
+    core::runState().stopRequested = true;
+    holdPrinter(st);
 }
 
 void nextSheet(EngineState &st)
@@ -139,7 +160,41 @@ std::optional<QPointF> printableCorner(EngineState &st, bool bottomRight)
     return out->fromPaper(bottomRight ? a.bottomRight() : a.topLeft());
 }
 
+// The printable area's right and bottom edges of the sheet printed and of the sheet the layout
+// was made for (the same paper turned), in twips right of and below the layout's origin; none
+// when the printer is not one of paper.
+struct Rooms {
+    QPointF printed, designed;
+};
+std::optional<Rooms> rooms(EngineState &st)
+{
+    auto *printer = dynamic_cast<PrinterSurface *>(&st.printerSurface());
+    if (!printer || !printer->surface().device().hasPages())
+        return std::nullopt;
+    const print::PageSetup &laid = printer->surface().pageSetup();
+    print::PageSetup designed = laid;
+    designed.orientation = laid.orientation == print::vbPRORLandscape ? print::vbPRORPortrait : print::vbPRORLandscape;
+    const QPointF origin(-st.out().ScaleLeft(), -st.out().ScaleTop());
+    return Rooms{laid.printable().bottomRight() - origin, designed.printable().bottomRight() - origin};
+}
+
 } // namespace
+
+double placeScale(EngineState &st)
+{
+    const double f = turnedPageScale(st);
+    if (f == 1.0)
+        return 1.0;
+    const auto r = rooms(st);
+    if (!r || r->printed.x() <= 0 || r->designed.x() <= 0)
+        return f;
+    return r->printed.x() / r->designed.x();
+}
+
+double textFontScale(EngineState &st)
+{
+    return st.pageTurned ? std::min(1.0, placeScale(st)) : 1.0;
+}
 
 double printableRight(EngineState &st)
 {
@@ -153,6 +208,60 @@ double printableBottom(EngineState &st)
     if (const auto c = printableCorner(st, true))
         return c->y() * st.heightFactor;
     return st.printerSurface().ScaleHeight() * st.heightFactor;
+}
+
+void keepOnPaper(EngineState &st, const QString &text)
+{
+    Surface &o = st.out();
+    // The ink of the text: its blanks may reach over the edge.
+    qsizetype lead = 0, trail = 0;
+    while (lead < text.size() && text[lead] == QLatin1Char(' '))
+        ++lead;
+    while (trail < text.size() - lead && text[text.size() - 1 - trail] == QLatin1Char(' '))
+        ++trail;
+    const double x0 = o.CurrentX() + (lead > 0 ? o.TextWidth(text.left(lead)) : 0);
+    const double x1 = o.CurrentX() + o.TextWidth(text.chopped(trail));
+    // The box of a line runs from the font's ascent to its descent; its ink lies within.
+    const double slack = 0.15 * o.TextHeight(QStringLiteral("X"));
+    const double y0 = o.CurrentY() + slack, y1 = o.CurrentY() + o.TextHeight(text) - slack;
+    double left = o.ScaleLeft(), top = o.ScaleTop();
+    if (const auto c = printableCorner(st, false)) {
+        left = c->x();
+        top = c->y();
+    }
+    const double right = printableRight(st), bottom = printableBottom(st);
+    // Half a millimetre of rounding is allowed before a text counts as off the paper.
+    constexpr double kRounding = 28;
+    using Edge = LayoutRefused::Edge;
+    // The edge the text crosses when it stands `shift` further left.
+    const auto across = [&](double shift) -> std::optional<Edge> {
+        if (x0 - shift < left - kRounding)
+            return Edge::Left;
+        if (x1 - shift > right + kRounding)
+            return Edge::Right;
+        if (y0 < top - kRounding)
+            return Edge::Top;
+        if (y1 > bottom + kRounding)
+            return Edge::Bottom;
+        return std::nullopt;
+    };
+    const std::optional<Edge> edge = across(0);
+    if (!edge)
+        return;
+    // Only what the choice put off the paper refuses it; a text the definition itself puts
+    // there is printed as before.
+    const bool horizontal = *edge == Edge::Left || *edge == Edge::Right;
+    if (st.userMarginMm != 0 && horizontal && !across(st.userMarginMm * 56.7))
+        throw LayoutRefused{*edge, true};
+    if (st.pageTurned && (*edge == Edge::Right || *edge == Edge::Bottom)) {
+        // On the sheet the layout was made for, where its places are not scaled.
+        const auto r = rooms(st);
+        const double scale = placeScale(st);
+        const bool fits = r && (*edge == Edge::Right ? x0 / scale + (x1 - x0) <= r->designed.x() + kRounding
+                                                     : y1 <= r->designed.y() + kRounding);
+        if (fits)
+            throw LayoutRefused{*edge, false};
+    }
 }
 
 void yieldEvents(EngineState &st)
@@ -216,6 +325,8 @@ bool Nova_stran(EngineState &st, int Vr, double &dy, int IP)
         }
         dy = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
+    } else {
+        endOfRange(st);
     }
     st.headerCount = 0;
     ++st.sheetNumber;
@@ -239,6 +350,8 @@ void NAREDI_NOVOSTRAN(EngineState &st)
         }
         st.textTopY = st.out().CurrentY();
         SEKCIJA(st, QStringLiteral("GLAVA0"));
+    } else {
+        endOfRange(st);
     }
     st.headerCount = 0;
     ++st.sheetNumber;

@@ -176,7 +176,7 @@ bool GETPOZ(EngineState &st, const Position &p, double &vry, double &vrx, QStrin
         vry = o.CurrentY();
     }
     if (const auto x = coordinate(st, p.hasX_, p.x_))
-        vrx = vbRound(*x * kTextTwipsPerMm);
+        vrx = vbRound(*x * kTextTwipsPerMm * placeScale(st));
     else
         vrx = relative ? 0 : o.CurrentX(); // a missing x of a relative alignment is no offset
     if (!pageAllowed(st, p.condition_)) {
@@ -194,7 +194,8 @@ void setYXtxt(EngineState &st, double vry, double vrx, const QString &VRPOR, con
     const double x = alignedX(st, vrx, VRPOR, needsWidth ? st.out().TextWidth(txt) : 0, set);
     if (set)
         draw::setX(st, x);
-    PTC(st, txt);
+    // A text placed by its left end goes on on the next lines rather than off the paper.
+    PTC(st, needsWidth ? txt : brokenAtEdge(st, txt));
 }
 
 void setYX(EngineState &st, double vry, double vrx, const QString &VRPOR, const QString &txt, double tdx)

@@ -2,7 +2,9 @@
 
 #include "platform/vb/error.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace report {
 namespace {
@@ -44,6 +46,21 @@ vb::Currency Ozaokrozi(vb::Currency Z, double ndec)
     for (int i = 0; i < 4 - int(n); ++i)
         step *= 10;
     return vb::Currency::fromRaw(floorDiv(Z.raw + step / 2, step) * step);
+}
+
+vb::Variant exactAmount(const vb::Variant &v)
+{
+    if (v.type() != vb::VarType::Double)
+        return v;
+    const double scaled = v.doubleValue() * 10000.0;
+    if (!(std::fabs(scaled) < 9.0e18))
+        return v;
+    const double rounded = std::nearbyint(scaled);
+    // The rounding of the double itself; a value off a ten-thousandth by more is no amount.
+    const double tolerance = std::max(1e-6, std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon());
+    if (std::fabs(scaled - rounded) > tolerance)
+        return v;
+    return vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(rounded)));
 }
 
 } // namespace report

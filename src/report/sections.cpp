@@ -1,13 +1,17 @@
 #include "report/sections.h"
 
+#include "report/pages.h"
+
 #include "report/cells.h"
 #include "report/conditions.h"
 #include "report/definition.h"
 #include "report/draw.h"
 #include "report/expression.h"
 #include "report/fonts.h"
+#include "report/pages.h"
 #include "report/pictures.h"
 #include "report/positions.h"
+#include "report/rounding.h"
 #include "report/sqlsource.h"
 #include "core/cini.h"
 #include "core/registry.h"
@@ -127,7 +131,7 @@ ValueListResult evaluateValueList(EngineState &st, const ValueListPlan &p)
         r.rest = p.rest;
         break;
     case Form::Formatted:
-        r.text = vb::Format(p.compiled.evaluate(st), p.m);
+        r.text = vb::Format(exactAmount(p.compiled.evaluate(st)), p.m);
         r.mode = p.mode;
         r.rest = p.rest;
         break;
@@ -387,7 +391,7 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
     plan->ni.get();
     for (const auto &[font, picture] : plan->pictures) {
         if (!font.isEmpty())
-            NOVIFONT(st, font, 1.0);
+            NOVIFONT(st, font, textFontScale(st));
         if (!picture.isEmpty())
             slika(st, picture);
     }
@@ -407,7 +411,7 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
         if (!GETPOZ(st, t.position, y, x, VRPOR))
             continue;
         if (!t.font.isEmpty())
-            NOVIFONT(st, t.font, 1.0);
+            NOVIFONT(st, t.font, textFontScale(st));
         const QString text = t.text.fill(st);
         ValueListResult v = evaluateValueList(st, t.values);
         v.text.prepend(text);

@@ -1,9 +1,10 @@
 // Every report definition of an installation printed on a bigger firm (a year of about 100,000
-// ledger postings), as the print windows hand the reports over: the texts the print surface
-// drew on every page checked for texts over each other or run together, outside the printable
-// area, wider than or cut to their cells; the PDF read back on the first, a middle and the last
-// page confirms it.
+// ledger postings, every name as long as its column lets it be), as the print windows hand the
+// reports over, on upright and on lying paper: the texts the print surface drew on every page
+// checked for texts over each other or run together, outside the printable area, wider than or
+// cut to their cells; the PDF read back on the first, a middle and the last page confirms it.
 #include "lib/generator.h"
+#include "longnames.h"
 #include "platform/print/printers.h"
 #include "printwalk.h"
 #include "report/frmotisk.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -30,15 +32,10 @@ const QString &biggerFirm()
 {
     static testsupport::TempDir dir;
     static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 100000;
-        o.salesLines = 6000; // a few hundred sales documents
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
+        // A few hundred sales documents.
+        const QString path = printwalk::writeFirm(dir.path(), 100000, false, [](demo::Options &o) { o.salesLines = 6000; });
+        longnames::lengthenNames(path);
+        return path;
     }();
     return folder;
 }
@@ -58,7 +55,7 @@ protected:
     }
 
     // Prints every definition the report printer offers for what was handed over under
-    // `family` to a PDF and checks its layout.
+    // `family` to a PDF, upright and lying, and checks its layout.
     void checkHanded(const QString &family)
     {
         SCOPED_TRACE(family.toStdString());
@@ -70,7 +67,9 @@ protected:
         const bool withoutItems = h.DOKBREZPOSTAVK, noStatus = h.Nedovolistatus;
         const QString fax = h.Mfax;
         const int definitions = w->Combotip->count();
-        for (int d = 0; d < definitions; ++d) {
+        for (int run = 0; run < 2 * definitions; ++run) {
+            const int d = run / 2;
+            const bool lying = run % 2 == 1;
             if (!w->isLoaded()) {
                 // Printing closes the report printer and drops what the caller handed over.
                 auto &again = report::handover();
@@ -86,16 +85,24 @@ protected:
             SCOPED_TRACE(name.toStdString());
             w->Comboprt->setCurrentIndex(testsupport::pdfPrinterIndex());
             w->Comboprt_Click();
+            (lying ? w->Lezece : w->Pokoncno)->click();
+            SCOPED_TRACE(lying ? "Ležeče" : "Pokončno");
             const QString keep = testsupport::buildDir() + QStringLiteral("/layout-pdf-bigger");
             QDir().mkpath(keep);
-            const QString pdf = keep + QLatin1Char('/') + name + QStringLiteral(".pdf");
+            const QString pdf = keep + QLatin1Char('/') + name + (lying ? QStringLiteral("-L") : QStringLiteral("-P"))
+                                + QStringLiteral(".pdf");
             QFile::remove(pdf);
             prompter.answerFile(pdf);
             w->Commandtisk->click();
             ASSERT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
             const QStringList f = testsupport::sampledPdfLayoutFaults(pdf, name);
+            // Every fault kept beside the PDF, for looking at.
+            QFile list(pdf.chopped(4) + QStringLiteral(".txt"));
+            if (list.open(QIODevice::WriteOnly))
+                list.write((f.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
             EXPECT_TRUE(f.isEmpty()) << testsupport::pdfPageCount(pdf) << " pages, " << f.size()
-                                     << " faults, the first ones:\n"
+                                     << " faults (all of them in " << list.fileName().toStdString()
+                                     << "), the first ones:\n"
                                      << f.mid(0, 12).join(QLatin1Char('\n')).toStdString();
             print::clearLaidDocuments();
             checked << QFileInfo(w->definitionPath).fileName().toUpper();

@@ -3,20 +3,25 @@
 // name finds its definition in the installation, and the PDF printer writes at least one page.
 #include "core/globals.h"
 #include "lib/generator.h"
+#include "pagecompare.h"
 #include "platform/text/codepage.h"
 #include "printwalk.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/zaslon.h"
 #include "support/layoutcheck.h"
 #include "support/pdfprinter.h"
+#include "support/previewpages.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 #include "support/xlsxcontent.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,16 +36,7 @@ namespace {
 const QString &installation()
 {
     static testsupport::TempDir dir;
-    static const QString folder = [] {
-        demo::Options o;
-        o.folder = dir.path();
-        o.postings = 600;
-        o.year = 2025;
-        o.archive = false;
-        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
-        demo::generateInstallation(o);
-        return QDir(dir.path()).absolutePath();
-    }();
+    static const QString folder = printwalk::writeFirm(dir.path(), 600, false);
     return folder;
 }
 
@@ -123,6 +119,7 @@ protected:
                                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                            QStringLiteral("1"), pdf, shots + QLatin1Char('/') + name});
             exportsMatch(again, d, pdfText);
+            rangesMatch(again, d, pdf);
         }
         printed << family;
     }
@@ -187,6 +184,106 @@ protected:
         EXPECT_EQ(fields.isEmpty(), cells.isEmpty()) << "the CSV file and the workbook differ in what they hold";
         const QStringList csvNotInPdf = missing(fields);
         EXPECT_TRUE(csvNotInPdf.isEmpty()) << "CSV texts not in the PDF: " << csvNotInPdf.join(QStringLiteral(" | ")).toStdString();
+    }
+
+    // The window reopened with the definition, a page range and copies chosen.
+    static report::frmOTISK *choose(const Handed &again, int definition, int from, int to, int copies = 1,
+                                    bool collated = false)
+    {
+        reopen(again, definition);
+        auto *w = report::frmOTISK::instance();
+        w->Stranod->setText(QString::number(from));
+        w->Strando->setText(QString::number(to));
+        w->Kopij->setCurrentText(QString::number(copies));
+        w->Chkcop->setChecked(collated);
+        return w;
+    }
+
+    // The pages laid out on the PDF printer for a page range and copies.
+    std::vector<print::LaidPage> laidOut(const Handed &again, int definition, int from, int to, int copies = 1,
+                                         bool collated = false)
+    {
+        auto *w = choose(again, definition, from, to, copies, collated);
+        const QString pdf = out.file(QStringLiteral("%1-%2-%3-%4%5.pdf")
+                                         .arg(QFileInfo(w->definitionPath).completeBaseName())
+                                         .arg(from)
+                                         .arg(to)
+                                         .arg(copies)
+                                         .arg(collated ? "z" : ""));
+        prompter.answerFile(pdf);
+        w->Commandtisk->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+        const print::LaidDocument *d = print::laidDocument(pdf);
+        return d ? d->pages : std::vector<print::LaidPage>{};
+    }
+
+    // The pages a preview of a page range recorded.
+    std::vector<report::PreviewPage> previewed(const Handed &again, int definition, int from, int to)
+    {
+        auto *w = choose(again, definition, from, to);
+        report::Zaslon *z = testsupport::openPreview(w, prompter);
+        std::vector<report::PreviewPage> pages;
+        if (!z)
+            return pages;
+        for (int p = 1; p <= z->canvas()->pageCount; ++p)
+            pages.push_back(report::handover().previewPages.at(size_t(p)));
+        testsupport::closePreview(z);
+        return pages;
+    }
+
+    // The first page, two pages from the second and the last page, on the printer and in the
+    // preview, and two copies of the last two pages, collated and not: each is exactly the
+    // pages of the full print at those numbers.
+    void rangesMatch(const Handed &again, int definition, const QString &fullPdf)
+    {
+        const print::LaidDocument *fullDoc = print::laidDocument(fullPdf);
+        ASSERT_TRUE(fullDoc) << "no pages were recorded";
+        const std::vector<print::LaidPage> full = fullDoc->pages;
+        const int n = int(full.size());
+        ASSERT_GE(n, 1);
+        std::vector<std::pair<int, int>> ranges{{1, 1}};
+        if (n >= 2)
+            ranges.push_back({2, std::min(3, n)});
+        if (n >= 3)
+            ranges.push_back({n, n});
+        const auto same = [&](const std::vector<print::LaidPage> &got, int from, int to, const QString &what) {
+            const int count = to - from + 1;
+            ASSERT_FALSE(got.empty()) << what.toStdString() << ": nothing printed";
+            // Copies the printer makes itself are one document of the pages.
+            const int copies = int(got.size()) / count;
+            ASSERT_EQ(int(got.size()), copies * count)
+                << what.toStdString() << ": " << got.size() << " pages for the " << count << " of the full print";
+            for (int k = 0; k < int(got.size()); ++k) {
+                const QString diff = pagecompare::laidDifference(got[size_t(k)], full[size_t(from - 1 + k % count)]);
+                EXPECT_TRUE(diff.isEmpty()) << what.toStdString() << ", page " << from + k % count << " of copy "
+                                            << k / count + 1 << ": " << diff.toStdString();
+            }
+        };
+        for (const auto &[from, to] : ranges)
+            same(laidOut(again, definition, from, to), from, to, QStringLiteral("strani %1-%2 od %3").arg(from).arg(to).arg(n));
+        for (const bool collated : {true, false}) {
+            const int from = std::max(1, n - 1);
+            const std::vector<print::LaidPage> got = laidOut(again, definition, from, n, 2, collated);
+            const QString what = QStringLiteral("2 kopiji strani %1-%2 od %3%4").arg(from).arg(n).arg(n).arg(collated ? ", zbrano" : "");
+            same(got, from, n, what);
+            if (int(got.size()) == n - from + 1) {
+                EXPECT_EQ(got.front().setup.copies, 2) << what.toStdString() << ": one copy";
+            }
+        }
+
+        const std::vector<report::PreviewPage> shown = previewed(again, definition, 1, 99999);
+        ASSERT_EQ(int(shown.size()), n) << "the preview has other pages than the print";
+        for (const auto &[from, to] : ranges) {
+            const std::vector<report::PreviewPage> got = previewed(again, definition, from, to);
+            ASSERT_EQ(int(got.size()), to - from + 1) << "preview of pages " << from << "-" << to;
+            for (int p = from; p <= to; ++p) {
+                const QString diff = pagecompare::previewDifference(got[size_t(p - from)], shown[size_t(p - 1)]);
+                EXPECT_TRUE(diff.isEmpty()) << "preview of pages " << from << "-" << to << ", page " << p << ": "
+                                            << diff.toStdString();
+            }
+        }
+        // The next definition begins with the window's own range and copies.
+        report::frmOTISK::instance()->close();
     }
 
     void onHanded(const QString &family) override { printHanded(family); }

@@ -60,6 +60,20 @@ void PrintChecks::shown(const QString &family)
     onHanded(family);
 }
 
+QString writeFirm(const QString &folder, int postings, bool archive, const std::function<void(demo::Options &)> &adjust)
+{
+    demo::Options o;
+    o.folder = folder;
+    o.postings = postings;
+    o.year = 2025;
+    o.archive = archive;
+    o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
+    if (adjust)
+        adjust(o);
+    demo::generateInstallation(o);
+    return QDir(folder).absolutePath();
+}
+
 void loadFirm(const QString &home, std::function<bool(const QString &)> opener)
 {
     db::registerDataShaping();

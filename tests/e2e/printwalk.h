@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ledger_reports/requestcommon.h"
+#include "lib/generator.h"
 
 #include <QString>
 
@@ -35,6 +36,12 @@ struct SalesPeriods {
     QString inventoryDay;
     Period recap;
 };
+
+// Writes a demo installation into `folder` as the demo writer makes it, working year 2025, with
+// `postings` ledger postings and, when `archive`, the year before in a ledger archive of its own;
+// `adjust` may change further options first. Returns the folder's absolute path.
+QString writeFirm(const QString &folder, int postings, bool archive,
+                  const std::function<void(demo::Options &)> &adjust = {});
 
 // The firm in `home` loaded from its settings file as the main window loads it; `opener` stands
 // in for the program that opens a written file.

@@ -102,7 +102,7 @@ TEST_F(PrintDialogTest, HandsTheReportOverAndCloses)
     EXPECT_EQ(beeps, 0);
     const auto &h = report::handover();
     EXPECT_EQ(h.ImeIzpisa, "POR_aplan");
-    ASSERT_EQ(h.reportParams.size(), 15u);
+    ASSERT_EQ(h.reportParams.size(), 16u);
     EXPECT_EQ(vb::CStr(h.reportParams[4]), "& true  and  projekt>='80001' and  projekt<='80001' ");
     EXPECT_EQ(vb::CStr(h.reportParams[14]), "& true and  month(datum) ='1' and year(datum)='2027'");
     EXPECT_TRUE(report::frmOTISK::instance()->isLoaded());

@@ -26,7 +26,9 @@ TEST(PlanReportParams, SummaryForEndOfOctoberWithOneProject)
 {
     const auto p = planning::planReportParams(PlanReport::Summary, date(2026, 10, 31), QStringLiteral("31.10.2026"),
                                               QStringLiteral("3100"), QStringLiteral("3100"));
-    ASSERT_EQ(p.size(), 14u);
+    // Elements 0 to 13, 14 unused, and 15 the ledger postings of the actual figures.
+    ASSERT_EQ(p.size(), 16u);
+    EXPECT_EQ(element(p, 15), "& GK.promet");
     const char *expected[] = {
         "  Do dne: 31.10.2026   \r\n",
         "& true  and  datumo <= datevalue('31.10.2026') ",
@@ -62,7 +64,7 @@ TEST(PlanReportParams, AnalyticMonthAfterTheToDate)
     };
     for (const auto &c : cases) {
         const auto p = planning::planReportParams(PlanReport::Analytic, c.to, QString::fromLatin1(c.toText), {}, {});
-        ASSERT_EQ(p.size(), 15u);
+        ASSERT_EQ(p.size(), 16u);
         EXPECT_EQ(element(p, 14), QString::fromLatin1(c.element14)) << c.toText;
         EXPECT_EQ(element(p, 1), QStringLiteral("& true  and  datumo <= datevalue('%1') ").arg(QString::fromLatin1(c.short1)));
         EXPECT_EQ(element(p, 4), QStringLiteral("& true ")) << "no project: all projects";

@@ -62,8 +62,15 @@ TEST_F(CellTest, OverflowModes)
          1000,
          1600},
         {"LFC", "ABCDE", 250, {"T AB @1000,1000", "T CDE @1000,1200"}, 1000, 1200}, // no single letter left
-        {"LFCB", "aaa bbb ccc ddd", 800, {"T aaa  @1000,1000", "T bbb  @1000,1200", "T ccc ddd @1000,1400"}, 1000, 1400},
+        {"LFCB", "aaa bbb ccc ddd", 800, {"T aaa bbb  @1000,1000", "T ccc ddd @1000,1200"}, 1000, 1200},
         {"LFCB", "abcdefghijkl", 500, {"T abcde @1000,1000", "T fghij @1000,1200", "T kl @1000,1400"}, 1000, 1400},
+        // Every piece within the cell, also when only the last letter of the text is over it.
+        {"LFCB", "aaa bbb ccc d", 1250, {"T aaa bbb ccc  @1000,1000", "T d @1000,1200"}, 1000, 1200},
+        {"LFCB", "abcdefg", 600, {"T abcdefg @1000,1000"}, 1000, 1000}, // no single letter left
+        // A number, an amount or a date is never cut nor broken over lines: it stands whole.
+        {"LFCB", " 12.345.678.901.234,56", 500, {"T 12.345.678.901.234,56 @-600,1000"}, 1000, 1000},
+        {"LFC", "31.12.2025", 500, {"T 31.12.2025 @1000,1000"}, 1000, 1000},
+        {"DA", "-1234567,50", 500, {"T -1234567,50 @1000,1000"}, 1000, 1000},
         {"LFCB", "kratko", 800, {"T kratko @1000,1000"}, 1000, 1000},
         {"DA", "", 500, {}, 1000, 1000},
     };

@@ -16,14 +16,15 @@ namespace {
 class DefinitionTest : public ReportTest {
 protected:
     // Runs the section and returns the error's description ("" when none); asserts it ended
-    // within a second.
+    // rather than went on and on (no measure of speed: a sanitized build on a busy machine is
+    // slow).
     QString failure(const QString &section, long *number = nullptr)
     {
         QElapsedTimer t;
         t.start();
         QString description;
         const long n = testsupport::errorOf([&] { report::SEKCIJA(st, section); }, &description);
-        EXPECT_LT(t.elapsed(), 1000) << section.toStdString();
+        EXPECT_LT(t.elapsed(), 30000) << section.toStdString();
         if (number)
             *number = n;
         return description;

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QTimer>
 
+#include <cmath>
+
 using reporttest::ReportTest;
 
 namespace {
@@ -621,9 +623,10 @@ TEST_F(FrmOtiskTest, APagePrintedFromTheEnlargedPreviewIsThePagePrintedDirectly)
     closePreview(z);
 }
 
-// "Levi rob": a margin the layout can take moves every text by itself; one that would push a
-// text past the printable area's right edge is refused with a word, printing nothing (on the
-// printer and in the preview), and the window stays for a narrower one.
+// "Levi rob", of either sign: a margin the layout can take moves every text by itself; one that
+// would push a text off the printable area, past its right edge or its left one, is refused with
+// a word that says which edge, printing nothing (on the printer and in the preview), and the
+// window stays for another margin.
 TEST_F(FrmOtiskTest, ALeftMarginMovesTheTextsOrIsRefusedWhenTheyWouldLeaveThePaper)
 {
     report::handover().ImeIzpisa = "POR_PRODAJA";
@@ -643,39 +646,126 @@ TEST_F(FrmOtiskTest, ALeftMarginMovesTheTextsOrIsRefusedWhenTheyWouldLeaveThePap
         w->Commandtisk->click();
         return w->lastResult;
     };
-    const auto pageNumberBox = [&](const QString &pdf) {
+    const auto box = [&](const QString &pdf, const QString &word) {
         const auto pages = reporttest::pdfWords(pdf);
         for (const auto &w : pages.at(0).words)
-            if (w.text == "Stran")
+            if (w.text == word)
                 return w.box;
         return QRectF();
     };
     ASSERT_EQ(print("0", "rob0.pdf"), report::RunResult::Done);
-    const QRectF at0 = pageNumberBox(dir.file("rob0.pdf"));
+    const QRectF at0 = box(dir.file("rob0.pdf"), "Stran");
+    const QRectF title0 = box(dir.file("rob0.pdf"), "Prodaja");
     ASSERT_FALSE(at0.isNull());
-    ASSERT_EQ(print("5", "rob5.pdf"), report::RunResult::Done);
-    const QRectF at5 = pageNumberBox(dir.file("rob5.pdf"));
-    EXPECT_NEAR(at5.left() - at0.left(), 5 * reporttest::kPointsPerMm, 0.5 * reporttest::kPointsPerMm);
+    ASSERT_FALSE(title0.isNull());
+
+    const QString wider = "Levi rob 30 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
+                          "Zmanjšajte levi rob.";
+    const QString narrower = "Levi rob -15 mm je za ta izpis premajhen: besedilo bi seglo čez levi rob papirja. "
+                             "Povečajte levi rob.";
+    const struct {
+        const char *margin;
+        double moved; // mm; NAN: refused
+        QString word;
+    } cases[] = {{"5", 5, {}}, {"-5", -5, {}}, {"30", NAN, wider}, {"-15", NAN, narrower}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.margin);
+        auto *w = report::frmOTISK::instance();
+        if (!std::isnan(c.moved)) {
+            const QString name = QStringLiteral("rob%1.pdf").arg(c.margin);
+            ASSERT_EQ(print(c.margin, name), report::RunResult::Done) << prompter.texts().join('\n');
+            EXPECT_NEAR(box(dir.file(name), "Stran").left() - at0.left(), c.moved * reporttest::kPointsPerMm,
+                        0.5 * reporttest::kPointsPerMm);
+            EXPECT_NEAR(box(dir.file(name), "Prodaja").left() - title0.left(), c.moved * reporttest::kPointsPerMm,
+                        0.5 * reporttest::kPointsPerMm);
+            continue;
+        }
+        opened.clear();
+        EXPECT_EQ(print(c.margin, QString()), report::RunResult::MarginRefused);
+        EXPECT_EQ(prompter.calls().size(), 1u) << prompter.texts().join('\n');
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(prompter.last().text, c.word);
+        EXPECT_TRUE(w->isVisible());
+
+        prompter.clear();
+        prompter.answer(ui::vbOK);
+        w->Command2->click();
+        EXPECT_EQ(w->lastResult, report::RunResult::MarginRefused);
+        EXPECT_EQ(prompter.last().text, c.word);
+        auto *z = report::Zaslon::current();
+        EXPECT_TRUE(!z || !z->isVisible());
+        if (z)
+            closePreview(z);
+    }
+}
+
+// A definition printed on the other orientation than its own: the places of its texts follow the
+// sheet printed, so that a head made for the right edge of a lying sheet stands at the right edge
+// of an upright one; a text the turned sheet has no room for (below the foot of a lying sheet) is
+// refused with a word naming the orientation to choose, printing nothing.
+TEST_F(FrmOtiskTest, ATurnedPageKeepsTheHeadOnTheSheetOrIsRefused)
+{
+    const QString body = "[RS]\r\nRS(0)=\r\nRSNUM=1\r\nSQL11=SELECT st, znesek FROM racuni WHERE st <= 20\r\nCN1=CNZEV\r\n"
+                         "[TELO]\r\nNRS=1\r\n[POLJA1]\r\nNP=2\r\nP1='Račun     '\r\nP2='          Znesek'\r\n"
+                         "P1D=RS1.st\r\nP2D=RS1.znesek,' #,##0.00'\r\nPF=Arial,9\r\nPX=10\r\nPY=25\r\n[TELO1]\r\nRS=1\r\n";
+    // Laid out for lying paper: the page number and the date at its right edge.
+    reports.write("POR_LEGA1.INI", text::encodeCp1250("[Ime]\r\nimeizpisa=Ležeči\r\n[NASTAVITVE]\r\nFORMAT=L\r\n"
+                                                      "LEVI_ROB=10\r\nZG_ROB=5\r\n[GLAVA]\r\nNT=3\r\n"
+                                                      "T1=Pregled računov\r\nT1P=AL,5,1\r\nT2=Stran #STRAN#\r\n"
+                                                      "T2P=AD,5,275\r\nT3=Datum izpisa: 31.12.2025\r\nT3P=AD,10,275\r\n"
+                                                      + body));
+    // Laid out for upright paper: a signature line far below the height of a lying sheet.
+    reports.write("POR_LEGA2.INI", text::encodeCp1250("[Ime]\r\nimeizpisa=Pokončni\r\n[NASTAVITVE]\r\nFORMAT=P\r\n"
+                                                      "LEVI_ROB=10\r\nZG_ROB=5\r\n[GLAVA]\r\nNT=2\r\n"
+                                                      "T1=Pregled računov\r\nT1P=AL,5,1\r\nT2=Stran #STRAN#\r\n"
+                                                      "T2P=AD,5,180\r\n[KONEC1]\r\nNT=1\r\nT1=Podpis: ________\r\n"
+                                                      "T1P=AL,260,10\r\n" + body));
+    report::handover().ImeIzpisa = "POR_LEGA";
+    ASSERT_GE(pdfIndex, 0);
+    const auto print = [&](const QString &file, bool lying, const QString &pdf) {
+        auto *w = report::frmOTISK::instance();
+        if (!w->isLoaded())
+            w->Show();
+        w->Combotip->setCurrentIndex(int(w->definitionFiles.indexOf(file)));
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        (lying ? w->Lezece : w->Pokoncno)->click();
+        prompter.clear();
+        if (pdf.isEmpty())
+            prompter.answer(ui::vbOK);
+        else
+            prompter.answerFile(dir.file(pdf));
+        w->Commandtisk->click();
+        return w->lastResult;
+    };
+
+    for (const bool lying : {true, false}) {
+        SCOPED_TRACE(lying ? "ležeče" : "pokončno");
+        const QString pdf = lying ? "lega1-L.pdf" : "lega1-P.pdf";
+        ASSERT_EQ(print("POR_LEGA1.INI", lying, pdf), report::RunResult::Done) << prompter.texts().join('\n');
+        const auto pages = reporttest::pdfWords(dir.file(pdf));
+        ASSERT_EQ(pages.size(), 1u);
+        const double printable = pages[0].size.width() - 6.35 * reporttest::kPointsPerMm;
+        QStringList head;
+        for (const auto &w : pages[0].words)
+            if (w.box.top() < 20 * reporttest::kPointsPerMm && (w.text == "Stran" || w.text == "1" || w.text.startsWith("31.12."))) {
+                head << w.text;
+                EXPECT_LE(w.box.right(), printable) << w.text;
+                // At the right edge of the sheet printed, as on the sheet it was made for.
+                EXPECT_GE(w.box.right(), pages[0].size.width() - 25 * reporttest::kPointsPerMm) << w.text;
+            }
+        EXPECT_EQ(head.size(), 3) << head.join(' ');
+    }
 
     opened.clear();
-    EXPECT_EQ(print("30", QString()), report::RunResult::MarginRefused);
-    EXPECT_EQ(prompter.calls().size(), 1u) << prompter.texts().join('\n');
+    EXPECT_EQ(print("POR_LEGA2.INI", true, QString()), report::RunResult::OrientationRefused);
+    EXPECT_EQ(prompter.texts(), QStringList({"Izpis je oblikovan za pokončni list papirja: na ležečem bi besedilo "
+                                             "seglo čez spodnji rob papirja. Izberite »Pokončno«."}));
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(prompter.last().text, "Levi rob 30 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
-                                    "Zmanjšajte levi rob.");
     auto *w = report::frmOTISK::instance();
     EXPECT_TRUE(w->isVisible());
-
-    prompter.clear();
-    prompter.answer(ui::vbOK);
-    w->Command2->click();
-    EXPECT_EQ(w->lastResult, report::RunResult::MarginRefused);
-    EXPECT_EQ(prompter.last().text, "Levi rob 30 mm je za ta izpis prevelik: besedilo bi seglo čez desni rob papirja. "
-                                    "Zmanjšajte levi rob.");
-    auto *z = report::Zaslon::current();
-    EXPECT_TRUE(!z || !z->isVisible());
-    if (z)
-        closePreview(z);
+    EXPECT_EQ(print("POR_LEGA2.INI", false, "lega2-P.pdf"), report::RunResult::Done) << prompter.texts().join('\n');
 }
 
 TEST(FontKey, TokensGiveNameSizeAndStylesThatStayOn)

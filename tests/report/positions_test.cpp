@@ -160,6 +160,31 @@ TEST_F(PositionTest, TextsArePlacedByTheirAlignment)
     EXPECT_EQ(surface->x, 1000 - 300 - 150);
 }
 
+// A text placed by its left end that would run past the page's right edge goes on on the next
+// lines, broken at blanks, within the room left to the edge; one placed by its right end stays.
+TEST_F(PositionTest, ALongTextGoesOnBelowRatherThanOffThePage)
+{
+    surface->fontSize = 10; // characters 100 wide, lines 200 high
+    surface->scaleWidth = 11906;
+    struct Case {
+        const char *align;
+        double vrx;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"AL", 10906, "aaaa bbbb cccc", "T aaaa bbbb  @10906,300|T cccc @10906,500"},
+        {"AL", 9906, "aaaa bbbb cccc dddd eeee", "T aaaa bbbb cccc dddd  @9906,300|T eeee @9906,500"},
+        {"AL", 10906, "aaaa bbbb", "T aaaa bbbb @10906,300"},
+        {"AD", 11906, "aaaa bbbb cccc", "T aaaa bbbb cccc @10506,300"},
+    };
+    for (const Case &c : cases) {
+        surface->x = 100;
+        surface->clearLog();
+        report::setYXtxt(st, 300, c.vrx, QString::fromUtf8(c.align), QString::fromUtf8(c.text));
+        EXPECT_EQ(surface->log().join("|"), QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
 TEST_F(PositionTest, FontDescriptionsChangeSizeAndStyles)
 {
     struct Case {

@@ -58,6 +58,12 @@ void text(Open &o, LaidText t)
         o.document.pages.back().texts.push_back(std::move(t));
 }
 
+void line(Open &o, const LaidLine &l)
+{
+    if (o.active && !o.document.pages.empty())
+        o.document.pages.back().lines.push_back(l);
+}
+
 void end(Open &o, const QString &file)
 {
     if (!o.active)

@@ -1,11 +1,12 @@
 #pragma once
-// A record of the texts that print surfaces with pages draw on paper: each text with its
-// rectangle on the page, its font and, when it was drawn in a cell of a table, the cell's edges
-// and whether it was shortened to fit. Checks of a printed layout read it. Nothing is kept
-// unless recording is switched on.
+// A record of what print surfaces with pages draw on paper: each text with its rectangle on the
+// page, its font and, when it was drawn in a cell of a table, the cell's edges and whether it was
+// shortened to fit; and each line. Checks of a printed layout read it. Nothing is kept unless
+// recording is switched on.
 #include "platform/print/pagesetup.h"
 #include "platform/print/printfont.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -22,9 +23,17 @@ struct LaidText {
     bool cut = false;           // the text was shortened to fit its cell
 };
 
+// A line or a box drawn on the page (twips from the paper's top left corner).
+struct LaidLine {
+    QPointF from, to;
+    bool box = false;
+    bool operator==(const LaidLine &o) const = default;
+};
+
 struct LaidPage {
     PageSetup setup;
     std::vector<LaidText> texts;
+    std::vector<LaidLine> lines;
 };
 
 struct LaidDocument {
@@ -51,6 +60,7 @@ struct Open {
 void begin(Open &o, const PageSetup &page);
 void page(Open &o, const PageSetup &page);
 void text(Open &o, LaidText t);
+void line(Open &o, const LaidLine &l);
 void end(Open &o, const QString &file);
 void abort(Open &o);
 } // namespace layoutrecord

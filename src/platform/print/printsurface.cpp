@@ -589,6 +589,8 @@ void PrintSurface::Line(double x1, double y1, double x2, double y2, LineShape sh
         device_->drawLine(a, b, pen, c);
     else
         device_->drawRect(QRectF(a, b), pen, c, shape == FilledBox);
+    if (laid_.active)
+        layoutrecord::line(laid_, LaidLine{a, b, shape != Segment});
     setPenX(x2);
     y_ = y2;
 }

@@ -1,0 +1,133 @@
+// Ledger figures of a date before the working year, asked for where the firm keeps the years
+// before it in a ledger archive: the plan printouts read them from the archive, as the indicators
+// do; the open-items, balance-list and balance-sheet windows, which read the working year's
+// ledger, say that the date lies outside it and hand nothing over.
+#include "archivefirm.h"
+#include "core/globals.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
+#include "ledger_reports/izpis_odprtih.h"
+#include "ledger_reports/izpis_salodprtih.h"
+#include "planning/printdialog.h"
+#include "printwalk.h"
+#include "report/frmotisk.h"
+#include "support/reportpdf.h"
+#include "support/testprompter.h"
+
+#include "platform/grid/maskeddatebox.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ArchivedYear : public archivefirm::FirmTest {
+protected:
+    void SetUp() override
+    {
+        FirmTest::SetUp();
+        ASSERT_EQ(core::settings().workingYear, 2025);
+        ASSERT_NE(core::connections().cnGKArh, core::connections().cnGKShape) << "no archive of its own";
+    }
+};
+
+// The project's actual costs and revenues up to a date, as the plans count them, summed from
+// the ledger file `file`.
+struct Actual {
+    QString costs, revenues;
+};
+Actual actualOf(const QString &file, const QString &project, const QString &isoTo)
+{
+    const auto r = archivefirm::rows(
+        file, QStringLiteral("SELECT printf('%.2f', TOTAL(sitdebet)), printf('%.2f', TOTAL(sitkredit)) FROM PROMET "
+                             "WHERE strm = '%1' AND dur <= '%2' AND temeljnica NOT LIKE 'Z4_%' AND temeljnica NOT LIKE "
+                             "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND konto NOT LIKE '49%' AND konto NOT "
+                             "LIKE '700%' AND konto NOT LIKE '720%' AND konto NOT LIKE '730%'")
+                  .arg(project, isoTo));
+    return {testsupport::money(r.at(0).at(0).toDouble()), testsupport::money(r.at(0).at(1).toDouble())};
+}
+
+QString printedAfter(const QString &text, const QString &label)
+{
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?[\\d.]+,\\d\\d)"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+TEST_F(ArchivedYear, PlansReadTheFiguresOfAnArchivedYearFromTheArchive)
+{
+    // A project of the plans with costs in the archived year.
+    const auto plans = archivefirm::rows("ZEV.MDB", "SELECT projekt FROM stroskovniplan ORDER BY projekt");
+    QString project;
+    for (const QStringList &p : plans)
+        if (actualOf("GKARH.MDB", p[0], "2024-12-31").costs != "0,00") {
+            project = p[0];
+            break;
+        }
+    ASSERT_FALSE(project.isEmpty()) << "no planned project has costs in the archive";
+    const Actual archived = actualOf("GKARH.MDB", project, "2024-12-31");
+    const Actual working = actualOf("GK.MDB", project, "2025-12-31");
+
+    const struct {
+        planning::PlanReport kind;
+        const char *date;
+        Actual want;
+    } cases[] = {{planning::PlanReport::Summary, "31.12.2024", archived},
+                 {planning::PlanReport::Summary, "31.12.2025", working},
+                 {planning::PlanReport::Analytic, "31.12.2024", archived}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date);
+        auto *d = planning::PlanPrintDialog::open(c.kind, project);
+        d->datumdo->setMaskedText(QString::fromLatin1(c.date));
+        d->dodaj_Click();
+        QApplication::processEvents();
+        const QString name = planning::planReportInfo(c.kind).reportName;
+        const QString pdf = out.file(name + QString::fromLatin1(c.date) + QStringLiteral(".pdf"));
+        testsupport::printShownReportToPdf(prompter, name + QStringLiteral(".INI"), pdf, name + QString::fromLatin1(c.date),
+                                           QStringLiteral("archive"));
+        const QString text = testsupport::pdfText(pdf).simplified();
+        EXPECT_EQ(printedAfter(text, QStringLiteral("Dejanski stroški do dne:")), c.want.costs) << text.left(600).toStdString();
+        if (c.kind == planning::PlanReport::Summary) {
+            EXPECT_EQ(printedAfter(text, QStringLiteral("Dejanski prihodki do dne:")), c.want.revenues);
+        }
+    }
+}
+
+TEST_F(ArchivedYear, LedgerReportWindowsSayTheDateLiesOutsideTheirLedger)
+{
+    const QString word = QStringLiteral("Datum 31.12.2024 je pred delovnim letom 2025. Ta izpis bere glavno knjigo "
+                                        "delovnega leta, knjižbe prejšnjih let pa so v arhivu glavne knjige. Vnesite "
+                                        "datum v letu 2025 ali kasnejšega.");
+    auto *odprte = new ledger_reports::Izpis_odprtih;
+    odprte->show();
+    odprte->Datumdo->setMaskedText(QStringLiteral("31.12.2024"));
+    odprte->konto->combo->setEditText(QStringLiteral("1200"));
+    prompter.answer(ui::vbOK);
+    odprte->dodaj_Click();
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    // A window that handed the request over has closed and is gone.
+    ASSERT_EQ(prompter.texts(), QStringList{word});
+    EXPECT_TRUE(odprte->isVisible());
+    odprte->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+    odprte->dodaj_Click();
+    EXPECT_TRUE(report::frmOTISK::instance()->isLoaded());
+    report::frmOTISK::instance()->close();
+    odprte->close();
+
+    prompter.clear();
+    auto *forms = new ledger_reports::Izpis_bilobrazcev;
+    forms->show();
+    forms->datumdo->setMaskedText(QStringLiteral("31.12.2024"));
+    forms->obrazec->combo->setEditText(QStringLiteral("IPI"));
+    ASSERT_TRUE(forms->obrazec->combo->validateNow());
+    prompter.answer(ui::vbOK);
+    forms->Dodaj->click();
+    QApplication::processEvents();
+    EXPECT_EQ(prompter.texts(), QStringList{word});
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    forms->close();
+}
+
+} // namespace
