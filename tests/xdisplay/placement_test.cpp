@@ -2,6 +2,7 @@
 // raised them, not in a corner of the screen.
 #include "xdisplay/realinput.h"
 
+#include "report/zaslon.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/prompter.h"
 
@@ -76,5 +77,30 @@ TEST(PlacementOnRealDisplay, BoxesAndWindowsOpenCentredOnTheWindowTheyAreOpenedF
             EXPECT_LE(std::abs(opened.center().x() - owner.center().x()), 20) << opened.x() << "," << opened.y();
             EXPECT_LE(std::abs(opened.center().y() - owner.center().y()), 30) << opened.x() << "," << opened.y();
         }
+    }
+}
+
+TEST(PlacementOnRealDisplay, ThePreviewOpensShowingAWholePageWidthAsTallAsTheScreen)
+{
+    ui::keepWindowsOnScreen(*qApp);
+    QWidget caller; // the print dialog it is opened from
+    caller.resize(420, 300);
+    caller.move(300, 200);
+    ASSERT_TRUE(xdisplay::activate(&caller));
+    for (const bool lying : {false, true}) {
+        SCOPED_TRACE(lying ? "lying" : "upright");
+        auto *z = report::Zaslon::load();
+        z->Lezece = lying;
+        z->startRun();
+        z->show();
+        ASSERT_TRUE(xdisplay::waitUntil([z] { return z->isVisible() && z->frameGeometry().height() > z->height(); }));
+        xdisplay::settle(200);
+        const QRect avail = z->screen()->availableGeometry(), frame = z->frameGeometry();
+        const int pageWidth = (lying ? 16838 : 11906) / 15;
+        EXPECT_GE(z->width(), std::min(pageWidth, avail.width() - 20));
+        EXPECT_GE(frame.height(), avail.height() - 10);
+        EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        z->close();
+        xdisplay::settle(100);
     }
 }
