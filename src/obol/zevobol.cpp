@@ -156,7 +156,7 @@ void ZevObol::buildMenu()
     mnukumdelitevstr = addEntry("mnukumdelitevstr", QStringLiteral("Kumulativni popravek delitve (po stroških)"));
     mnukumdelitev = addEntry("mnukumdelitev", QStringLiteral("Kumulativni popravek delitve (po prihodkih)"));
     mnurealizacija = addEntry("mnurealizacija", QStringLiteral("Izpis realizacije"));
-    mnuportisk = addEntry("mnuportisk", QStringLiteral("Izpis &poročila"));
+    mnuportisk = addEntry("mnuportisk", QStringLiteral("Izpis po&ročila"));
     mnuexcel = addEntry("mnuexcel", QStringLiteral("Prenos v Excel"));
     menuzapri = addEntry("menuzapri", QStringLiteral("&Zapri"));
 
