@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "shell/windowregistry.h"
 
 #include "platform/db/recordset.h"
@@ -206,9 +207,18 @@ void ZevObol::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb:
     obol::Kreiraj_obolDirektne(state_, *choices_, *progress, imetab, tdatumod, Mdatumdo, tabmesecod, tabmesecdo);
 }
 
+void ZevObol::firstStatementShown()
+{
+    // A user who may not build the cumulative statement is told why the window is empty.
+    if (!cumulativeBuilt_ && !core::levelAllows(QStringLiteral("01")))
+        ui::prompter().msgBox(QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\n") + kBuiltByLevel01, ui::vbInformation,
+                              QStringLiteral("Opozorilo"));
+}
+
 void ZevObol::Form_Load()
 {
     prviPrikaz = true;
+    cumulativeBuilt_ = false;
     state_.obolOdprt = false;
     const auto &s = core::settings();
     kreiraj->setEnabled(core::user().userLevel <= QLatin1String("01"));
@@ -242,6 +252,7 @@ void ZevObol::Form_Load()
                 db::adOpenStatic, db::adLockOptimistic);
         if (!rs.EOF()) {
             const QString m = core::NzString(rs.Fields(QStringLiteral("mesec")));
+            cumulativeBuilt_ = !m.isEmpty();
             if (m.size() >= 6) {
                 year = int(vb::Val(m.left(4)));
                 month = int(vb::Val(m.right(2)));
