@@ -333,8 +333,8 @@ void Vmaticni::buildEditor()
     const struct {
         const char *description, *tip;
         bool toggle;
-    } buttons[] = {{"Krepko", "Krepko", true},  {"Podčrtano", "Podčrtano", true}, {"Copy", "Kopiraj", false},
-                   {"Paste", "Prilepi", false}, {"Čitaj", "Čitaj", false},         {"Shrani", "Shrani", false}};
+    } buttons[] = {{"Krepko", "Krepko", true},  {"Podčrtano", "Podčrtano", true}, {"Kopiraj", "Kopiraj", false},
+                   {"Prilepi", "Prilepi", false}, {"Čitaj", "Čitaj", false},         {"Shrani", "Shrani", false}};
     int image = 1;
     for (const auto &b : buttons) {
         auto &button = KLavtlb->addButton(QString::fromUtf8(b.description), QString::fromUtf8(b.tip), image++);
@@ -348,8 +348,8 @@ void Vmaticni::buildEditor()
     KLavtlb->onDescription(QStringLiteral("Podčrtano"), [this] {
         setSelectionUnderline(KLavtlb->buttonByDescription(QStringLiteral("Podčrtano"))->action()->isChecked());
     });
-    KLavtlb->onDescription(QStringLiteral("Copy"), [this] { EditCopy(); });
-    KLavtlb->onDescription(QStringLiteral("Paste"), [this] { EditPaste(); });
+    KLavtlb->onDescription(QStringLiteral("Kopiraj"), [this] { EditCopy(); });
+    KLavtlb->onDescription(QStringLiteral("Prilepi"), [this] { EditPaste(); });
     KLavtlb->onDescription(QStringLiteral("Čitaj"), [this] { Gumb_RTFcitaj(); });
     KLavtlb->onDescription(QStringLiteral("Shrani"), [this] { Gumb_RTFshrani(); });
 

@@ -65,7 +65,7 @@ void DIALER::setPortFactory(std::function<serial::CommControl *()> factory)
 DIALER::DIALER(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DIALER"));
-    setWindowTitle(QStringLiteral("ZUZOZEZIZA VEZEZO"));
+    setWindowTitle(QStringLiteral("KLICI"));
     setWindowIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     Comm1 = portFactory() ? portFactory()() : new serial::QtCommControl;
     Comm1->setParent(this);

@@ -1,5 +1,5 @@
 #pragma once
-// "ZUZOZEZIZA VEZEZO": the partner desk's telephone. The partner list fills it with the
+// "KLICI": the partner desk's telephone. The partner list fills it with the
 // partner's numbers, name and contact persons; the user calls a number through the voice
 // modem, plays a message into the call or records the other side, and follows the modem
 // dialogue in the log. Its long operations are polling loops on this thread (Modem); the

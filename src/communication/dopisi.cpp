@@ -105,14 +105,12 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
     Image3->setIcon(QIcon::fromTheme(QStringLiteral("document-print-preview")));
     Image3->setText(QStringLiteral("Pregled"));
     Image3->setToolTip(QStringLiteral("Zaslonski pregled"));
-    Image3->setAutoRaise(true);
     Image3->setGeometry(grid::toPixels(9360, 480, 615, 435, kRounding));
     Image2 = new QToolButton(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     Image2->setText(QStringLiteral("Tisk"));
     Image2->setToolTip(QStringLiteral("Tiskanje"));
-    Image2->setAutoRaise(true);
     Image2->setGeometry(grid::toPixels(10080, 480, 615, 435, kRounding));
     VSE = new QPushButton(QStringLiteral("Izpiši &vse"), this);
     VSE->setObjectName(QStringLiteral("VSE"));
@@ -269,7 +267,6 @@ void DOPISI::izpis_Click()
 
 bool DOPISI::printOne()
 {
-    Image2->setAutoRaise(false);
     Image2->setDown(true);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     bool ok = false;
@@ -279,7 +276,6 @@ bool DOPISI::printOne()
         ok = printer->lastResult == report::RunResult::Done || printer->lastResult == report::RunResult::NothingToPrint;
     }
     Image2->setDown(false);
-    Image2->setAutoRaise(true);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return ok;
 }

@@ -100,10 +100,14 @@ Klavzula::Klavzula(Host host, QWidget *parent) : QFrame(parent), host_(host)
         const QString text = QString::fromUtf8(d);
         auto *b = new QToolButton(this);
         b->setObjectName(QStringLiteral("KLavtlb_") + text);
-        b->setText(text);
+        // Copy and Paste are the buttons' keys; the user reads the Slovenian words.
+        const QString shown = text == QLatin1String("Copy")    ? QStringLiteral("Kopiraj")
+                              : text == QLatin1String("Paste") ? QStringLiteral("Prilepi")
+                                                               : text;
+        b->setText(shown);
         b->setProperty("description", text);
         if (text != QLatin1String("Shrani"))
-            b->setToolTip(text);
+            b->setToolTip(shown);
         const bool twoState = text == QLatin1String("Krepko") || text.startsWith(QLatin1String("Pod"));
         b->setCheckable(twoState);
         if (text == QLatin1String("Krepko")) {

@@ -1,6 +1,7 @@
 #include "dialogs/frmtisk.h"
 
 #include "core/tols.h"
+#include "platform/ui/escape.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
@@ -86,7 +87,7 @@ frmTISK::frmTISK() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
     Commandtisk->setDefault(true);
     Commandtisk->setAutoDefault(true);
     grid::place(Commandtisk, 4380, 960, 1380, 375, kRounding);
-    CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
+    CommandCancel = new QPushButton(QStringLiteral("Prekliči"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
     grid::place(CommandCancel, 4380, 1440, 1380, 375, kRounding);
 
@@ -112,6 +113,7 @@ frmTISK::frmTISK() : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogH
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Commandtisk, &QPushButton::clicked, this, [this] { Commandtisk_Click(); });
     connect(CommandCancel, &QPushButton::clicked, this, [this] { close(); });
+    ui::cancelOnEscape(CommandCancel);
 
     Form_Load();
 }

@@ -140,7 +140,7 @@ void GrafTISK::build()
     Commandtisk->setObjectName(QStringLiteral("Commandtisk"));
     Commandtisk->setDefault(true);
     grid::place(Commandtisk, 120, 3600, 1800, 420, kRounding);
-    CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
+    CommandCancel = new QPushButton(QStringLiteral("Prekliči"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
     grid::place(CommandCancel, 2280, 3600, 1800, 420, kRounding);
 

@@ -10,6 +10,7 @@
 #include "core/tols.h"
 #include "shell/windowregistry.h"
 
+#include "platform/ui/escape.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/errorbox.h"
 #include "platform/vb/error.h"
@@ -89,12 +90,13 @@ RUKizbira::RUKizbira(QWidget *parent) : QWidget(parent)
     Potrditev = new QPushButton(QStringLiteral("Potrditev"), this);
     Potrditev->setObjectName(QStringLiteral("Potrditev"));
     grid::place(Potrditev, 5400, 5520, 1095, 375, kRounding);
-    Preklic = new QPushButton(QStringLiteral("Preklic"), this);
+    Preklic = new QPushButton(QStringLiteral("Prekliči"), this);
     Preklic->setObjectName(QStringLiteral("Preklic"));
     grid::place(Preklic, 120, 5520, 1215, 375, kRounding);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { TreeView1_NodeClick(n); });
     connect(Potrditev, &QPushButton::clicked, this, [this] { Potrditev_Click(); });
     connect(Preklic, &QPushButton::clicked, this, [this] { Preklic_Click(); });
+    ui::cancelOnEscape(Preklic);
 }
 
 RUKizbira::~RUKizbira() = default;

@@ -22,6 +22,7 @@
 
 namespace obol {
 
+const QString kBuiltByLevel01 = QStringLiteral("Kreira ga lahko le uporabnik s stopnjo 01.");
 const QString kBuildStoppedMessage =
     QStringLiteral("Kreiranje OBOL-a je prekinjeno. Podatki obdobja, ki se je kreiralo, so ostali nespremenjeni.");
 
@@ -262,7 +263,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
     try {
         if (!exists) {
             if (!mayBuild) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!"));
+                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                 return;
             }
             if (!core::IsDateInAllowedPeriod(st.obdobjeDo) || !core::IsDateInAllowedPeriod(st.obdobjeOd)) {
@@ -279,7 +280,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
             if (!core::MainTableExists(pTable)) {
                 if (!mayBuild) {
                     showNotices(notices);
-                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!"));
+                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                     return;
                 }
                 if (!core::IsDateInAllowedPeriod(pDo) || !core::IsDateInAllowedPeriod(pOd)) {

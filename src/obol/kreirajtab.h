@@ -28,6 +28,8 @@ void createKumulativni();
 // The statement (or comparison) recordset on cnZevShape: client-side, static, optimistic.
 std::shared_ptr<db::Recordset> openStatement(const QString &sql);
 
+// Who may build a statement, shown under a statement a user finds not built.
+extern const QString kBuiltByLevel01;
 // The text "Kreiranje ... prekinjeno" shown after a stopped build.
 extern const QString kBuildStoppedMessage;
 // The line shown under what is wrong with a source file the build could not use.

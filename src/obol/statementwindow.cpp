@@ -367,6 +367,7 @@ void StatementWindow::Form_Activate()
         return;
     Option3->setChecked(true);
     guarded([this] { Option3_Click(); });
+    firstStatementShown();
 }
 
 void StatementWindow::mouseDoubleClickEvent(QMouseEvent *event)

@@ -177,6 +177,8 @@ protected:
     virtual FillEnd fillComparison() = 0;
     // After a statement fill that ended normally, before a refill asked for meanwhile.
     virtual void statementFilled() {}
+    // Once the window has shown its first statement.
+    virtual void firstStatementShown() {}
     // The statement of the fields opened (built where the window builds it).
     virtual void openStatement() = 0;
     // The statement opened again and filled (leaving datumdo with another period).

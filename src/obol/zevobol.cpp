@@ -157,7 +157,7 @@ void ZevObol::buildMenu()
     mnukumdelitevstr = addEntry("mnukumdelitevstr", QStringLiteral("Kumulativni popravek delitve (po stroških)"));
     mnukumdelitev = addEntry("mnukumdelitev", QStringLiteral("Kumulativni popravek delitve (po prihodkih)"));
     mnurealizacija = addEntry("mnurealizacija", QStringLiteral("Izpis realizacije"));
-    mnuportisk = addEntry("mnuportisk", QStringLiteral("Izpis &poročila"));
+    mnuportisk = addEntry("mnuportisk", QStringLiteral("Izpis po&ročila"));
     mnuexcel = addEntry("mnuexcel", QStringLiteral("Prenos v Excel"));
     menuzapri = addEntry("menuzapri", QStringLiteral("&Zapri"));
 
@@ -207,9 +207,18 @@ void ZevObol::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb:
     obol::Kreiraj_obolDirektne(state_, *choices_, *progress, imetab, tdatumod, Mdatumdo, tabmesecod, tabmesecdo);
 }
 
+void ZevObol::firstStatementShown()
+{
+    // A user who may not build the cumulative statement is told why the window is empty.
+    if (!cumulativeBuilt_ && !core::levelAllows(QStringLiteral("01")))
+        ui::prompter().msgBox(QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\n") + kBuiltByLevel01, ui::vbInformation,
+                              QStringLiteral("Opozorilo"));
+}
+
 void ZevObol::Form_Load()
 {
     prviPrikaz = true;
+    cumulativeBuilt_ = false;
     state_.obolOdprt = false;
     const auto &s = core::settings();
     kreiraj->setEnabled(core::user().userLevel <= QLatin1String("01"));
@@ -243,6 +252,7 @@ void ZevObol::Form_Load()
                 db::adOpenStatic, db::adLockOptimistic);
         if (!rs.EOF()) {
             const QString m = core::NzString(rs.Fields(QStringLiteral("mesec")));
+            cumulativeBuilt_ = !m.isEmpty();
             if (m.size() >= 6) {
                 year = int(vb::Val(m.left(4)));
                 month = int(vb::Val(m.right(2)));

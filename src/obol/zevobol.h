@@ -51,6 +51,7 @@ protected:
     void buildControls() override;
     void buildMenu() override;
     void Form_Load() override;
+    void firstStatementShown() override;
     FillEnd fillStatement() override;
     FillEnd fillComparison() override;
     void openStatement() override;
@@ -60,6 +61,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool cumulativeBuilt_ = false;
     class Choices;
     // A change of the activity boxes: one of them stays checked; the list of the level anew.
     void activity(QCheckBox *box);

@@ -60,7 +60,7 @@ IzpisObol::IzpisObol(bool cumulative, std::shared_ptr<PrintSource> source)
         Combo1->addItem(QString::number(i));
     Combo1->setEditText(QStringLiteral("1"));
     place(Combo1, 3000, 240, 855, 315);
-    Option1 = new QRadioButton(QStringLiteral("Izpis za izbrano stoškovno mesto"), Frame1);
+    Option1 = new QRadioButton(QStringLiteral("Izpis za izbrano stroškovno mesto"), Frame1);
     Option1->setObjectName(QStringLiteral("Option1"));
     place(Option1, 120, 720, 3975, 255);
     Option1->setChecked(true);

@@ -10,7 +10,7 @@ class IzpisObol;
 class IzpisObolMas;
 class IzpisObolPor;
 
-// "&Tiskaj" and "&Masovni izpis" of either statement window, and "Izpis &poročila" of the
+// "&Tiskaj" and "&Masovni izpis" of either statement window, and "Izpis po&ročila" of the
 // cumulative window; each returns the dialog it showed.
 IzpisObol *menutiskaj(obol::StatementWindow &w);
 IzpisObolMas *mnuMASizpis(obol::StatementWindow &w);

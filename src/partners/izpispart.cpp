@@ -119,7 +119,7 @@ Izpis_part::Izpis_part(QWidget *parent) : QWidget(parent, Qt::Window)
     Ident = freeCombo(fs, QStringLiteral("Ident"));
     gs->addWidget(skupina, 0, 0);
     gs->addWidget(imeskup, 0, 1);
-    gs->addWidget(new QLabel(QStringLiteral("Šifra artikla        (cenik po kucih):"), fs), 1, 0);
+    gs->addWidget(new QLabel(QStringLiteral("Šifra artikla        (cenik po kupcih):"), fs), 1, 0);
     gs->addWidget(Ident, 1, 1);
     v->addWidget(fs);
 

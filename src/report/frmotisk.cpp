@@ -16,6 +16,7 @@
 #include "core/inifile.h"
 #include "core/registry.h"
 #include "core/tols.h"
+#include "platform/ui/escape.h"
 #include "platform/db/recordset.h"
 #include "platform/office/opener.h"
 #include "platform/grid/twips.h"
@@ -270,7 +271,7 @@ void frmOTISK::build()
     Commandtisk->setDefault(true);
     Command2 = new QPushButton(QStringLiteral("Zaslonski pregled"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    CommandCancel = new QPushButton(QStringLiteral("Preklic"), this);
+    CommandCancel = new QPushButton(QStringLiteral("Prekliči"), this);
     CommandCancel->setObjectName(QStringLiteral("CommandCancel"));
     Command3 = new QPushButton(QStringLiteral("FAX"), this);
     Command3->setObjectName(QStringLiteral("Command3"));
@@ -287,6 +288,7 @@ void frmOTISK::build()
     connect(Commandtisk, &QPushButton::clicked, this, [this] { Commandtisk_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(CommandCancel, &QPushButton::clicked, this, [this] { CommandCancel_Click(); });
+    ui::cancelOnEscape(CommandCancel);
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(XGumb, &QPushButton::clicked, this, [this] { XGumb_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });

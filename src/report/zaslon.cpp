@@ -6,6 +6,7 @@
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/ui/placement.h"
 #include "platform/vb/convert.h"
 
 #include <QAction>
@@ -14,9 +15,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -232,10 +236,32 @@ Surface &Zaslon::picture() const
 
 void Zaslon::startRun()
 {
+    if (!isVisible() && !sizedToPage_)
+        sizeToPage();
     canvas_->pageCount = 0;
     canvas_->label = QStringLiteral("0");
     canvas_->changed = [this] { canvasChanged(); };
     canvasChanged();
+}
+
+void Zaslon::sizeToPage()
+{
+    // A window opened for the first time shows a whole page width at 100% (A4 upright or lying)
+    // and is as tall as the screen lets it be.
+    sizedToPage_ = true;
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    QMargins frame = ui::frameMargins(*this);
+    if (frame.isNull()) { // no framed window to go by: a title bar and a thin border
+        const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+        frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+    }
+    const int pageWidth = px(Lezece ? 16838 : 11906);
+    const int wanted = pageWidth + VS->sizeHint().width() + 4;
+    resize(std::min(wanted, avail.width() - frame.left() - frame.right()),
+           avail.height() - frame.top() - frame.bottom());
 }
 
 void Zaslon::showFirstPage()

@@ -101,6 +101,7 @@ protected:
 
 private:
     void canvasChanged();
+    void sizeToPage();
     void stranChanged(int value);
     void placePicture();
     void layoutWindow();
@@ -113,6 +114,7 @@ private:
     std::shared_ptr<PrinterSurface> picture_;
     std::unique_ptr<PrinterSurface> op_;
     QSize lastPictureSize_;
+    bool sizedToPage_ = false;
 };
 
 } // namespace report

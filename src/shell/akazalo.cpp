@@ -293,9 +293,9 @@ void AKazalo::buildMenus()
     QAction *obol = addEntry(posl, QStringLiteral("&Obol"), QStringLiteral("mnuobol"));
     obol->setEnabled(reg.has(QStringLiteral("RukObol")) || reg.has(QStringLiteral("ZevObol")));
     connect(obol, &QAction::triggered, this, [this] { openObol(); });
-    addEntry(posl, QStringLiteral("&KUMULATIVNI OBOL"), QStringLiteral("mnukumobol"), QStringLiteral("ZevObol"));
-    addEntry(posl, QStringLiteral("STROŠKOVNI PLAN"), QStringLiteral("stroskovniplan"), QStringLiteral("vplan"));
-    addEntry(posl, QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI"), QStringLiteral("mnuanalplan"), QStringLiteral("vplananalitika"));
+    addEntry(posl, QStringLiteral("K&UMULATIVNI OBOL"), QStringLiteral("mnukumobol"), QStringLiteral("ZevObol"));
+    addEntry(posl, QStringLiteral("S&TROŠKOVNI PLAN"), QStringLiteral("stroskovniplan"), QStringLiteral("vplan"));
+    addEntry(posl, QStringLiteral("STROŠKOVNI PLAN - &ANALITIČNI"), QStringLiteral("mnuanalplan"), QStringLiteral("vplananalitika"));
     QMenu *odprte = posl->addMenu(QStringLiteral("Odprte &postavke"));
     odprte->setObjectName(QStringLiteral("mnuodprte"));
     QAction *kupci = addEntry(odprte, QStringLiteral("&Kupci"), QStringLiteral("mnukupci"));
@@ -303,7 +303,7 @@ void AKazalo::buildMenus()
     connect(kupci, &QAction::triggered, this, [this] { openKupci(); });
     addEntry(odprte, QStringLiteral("&Dobavitelji"), QStringLiteral("mnudobavitelji"), QStringLiteral("sifdobZ"));
     addEntry(posl, QStringLiteral("P&rilivi/odlivi"), QStringLiteral("mnuprilivi"))->setEnabled(false);
-    addEntry(posl, QStringLiteral("Proje&kti"), QStringLiteral("mnuprojekti"), QStringLiteral("RUKpro"));
+    addEntry(posl, QStringLiteral("Pro&jekti"), QStringLiteral("mnuprojekti"), QStringLiteral("RUKpro"));
 
     // Reports
     QMenu *por = bar->addMenu(QStringLiteral("P&oročila"));

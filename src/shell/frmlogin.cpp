@@ -80,7 +80,7 @@ frmLogin::frmLogin(std::function<void(const QString &)> applyUserLevel, QWidget 
     Check1 = new QCheckBox(QStringLiteral("&Shrani geslo"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setChecked(true);
-    cmdOK = new QPushButton(QStringLiteral("&Vredu"), this);
+    cmdOK = new QPushButton(QStringLiteral("&V redu"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);

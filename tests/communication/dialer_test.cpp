@@ -129,7 +129,7 @@ TEST_F(DialerRig, OpensWithTheDeviceOfTheSettingsAndThePartnersNumbers)
         open(c.klic);
         EXPECT_EQ(w->findChild<QComboBox *>("listio")->currentText(), c.device) << c.klic.toStdString();
     }
-    EXPECT_EQ(w->windowTitle(), "ZUZOZEZIZA VEZEZO");
+    EXPECT_EQ(w->windowTitle(), "KLICI");
     EXPECT_EQ(w->findChild<QListWidget *>("List1")->count(), 2);
     EXPECT_EQ(w->findChild<QLineEdit *>("STEVILKA")->text(), "01 234 56 78"); // no own area code set
     EXPECT_EQ(w->findChild<QLabel *>("Lfirma")->text(), "KOVINA d.o.o.");

@@ -171,3 +171,25 @@ TEST(ZevObolWindow, ActivityBoxesKeepOneTickedAndSetTheCondition)
     // At Enomestno the list from the code list ignores the activity.
     EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 1);
 }
+
+TEST(ZevObolWindow, AUserWhoMayNotBuildIsToldTheCumulativeStatementIsNotBuiltAndWhoMay)
+{
+    const struct {
+        const char *level;
+        bool built, told;
+    } cases[] = {{"02", false, true}, {"03", false, true}, {"01", false, false}, {"02", true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.built ? " built" : " not built"));
+        ObolFirm f;
+        QStringList texts;
+        f.prompter.setProblemHandler([&](const ui::ScriptedPrompter::Call &call) { texts << call.text; });
+        core::user().userLevel = QString::fromLatin1(c.level);
+        if (c.built)
+            f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (MESEC, SPO, SKONTO, STRM, ZNESEK) VALUES ('201203','P','101','1100',5)");
+        auto w = f.open();
+        w->Form_Activate();
+        const QString told = QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 01.");
+        EXPECT_EQ(texts.contains(told), c.told) << texts.join(QLatin1Char('|')).toStdString();
+    }
+    core::user().userLevel = QStringLiteral("01");
+}

@@ -126,6 +126,7 @@ ModalAnswer::ModalAnswer(const char *keySequence, const QString &buttonCaption)
             return;
         box_ = m;
         title = m->windowTitle();
+        frame = m->frameGeometry();
         if (auto *box = qobject_cast<QMessageBox *>(m))
             text = box->text();
         sent_ = true;

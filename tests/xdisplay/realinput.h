@@ -3,6 +3,7 @@
 // X server (XTest), so that focus changes, window activation and modal loops run as they do
 // for a user. Every wait is bounded.
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -39,6 +40,8 @@ public:
     bool waitAnswered(int ms = 10000);
     bool answered() const;
     QString title, text;
+    // Where the box stood when it was answered (frame included) and the window it was raised over.
+    QRect frame;
 
 private:
     QTimer timer_;

@@ -1,6 +1,7 @@
 #include "platform/ui/placement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -74,6 +75,34 @@ void placeFrameCentred(QWidget &w, int belowTop)
     placeFrame(w, QPoint(avail.left() + (avail.width() - frameWidth) / 2, avail.top() + belowTop));
 }
 
+namespace {
+
+bool placedByProgram(const QWidget &w)
+{
+    return w.isWindow() && (w.windowType() == Qt::Window || w.windowType() == Qt::Dialog);
+}
+
+} // namespace
+
+void placeOverCaller(QWidget &w)
+{
+    QWidget *over = w.parentWidget() ? w.parentWidget()->window() : QApplication::activeWindow();
+    if (over == &w || (over && !over->isVisible()))
+        over = nullptr;
+    const QMargins m = frameMargins(w);
+    const QSize frame = w.size().grownBy(m);
+    QRect area;
+    if (over)
+        area = over->frameGeometry();
+    else if (QScreen *screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
+        return;
+    placeFrame(w, QPoint(area.left() + (area.width() - frame.width()) / 2,
+                         area.top() + (area.height() - frame.height()) / 2));
+    w.setAttribute(Qt::WA_Moved);
+}
+
 void keepOnScreen(QWidget &w)
 {
     if (!w.isWindow())
@@ -110,8 +139,16 @@ public:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow())
-                keepOnScreen(*w);
+            if (!w->isWindow())
+                return false;
+            // A dialog of a parent without a place of its own is centred over the parent by its
+            // own show, which follows this event (and sizes a message box first) and keeps it on
+            // the screen.
+            if (!w->testAttribute(Qt::WA_Moved) && w->parentWidget() && qobject_cast<QDialog *>(w))
+                return false;
+            if (!w->testAttribute(Qt::WA_Moved) && placedByProgram(*w))
+                placeOverCaller(*w);
+            keepOnScreen(*w);
         }
         return false;
     }

@@ -28,7 +28,13 @@ void placeFrameCentred(QWidget &w, int belowTop);
 // A window larger than the area keeps its top-left corner in it. Nothing for a window that fits.
 void keepOnScreen(QWidget &w);
 
-// keepOnScreen for every top-level window of the program as it is shown.
+// Centres the top-level window `w` over the window it is opened from (its parent's window, else
+// the active window), or on the screen when there is none; kept on the screen.
+void placeOverCaller(QWidget &w);
+
+// For every top-level window of the program as it is shown: a window without a place of its own
+// (never moved, no remembered place) opens over the window it is opened from, as a dialog does;
+// then keepOnScreen.
 void keepWindowsOnScreen(QApplication &app);
 
 } // namespace ui

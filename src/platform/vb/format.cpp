@@ -289,7 +289,9 @@ QString formatNumberSection(const NumPattern &np, Decimal dec, bool minus)
             break;
         case NumTok::Point:
             emitWholeRest();
-            out += r.decimalSeparator;
+            // A whole number under optional decimals only ("###0.###") shows no decimal sign.
+            if (!frac.empty() || np.fracCount == 0)
+                out += r.decimalSeparator;
             break;
         case NumTok::Lit:
             out += t.text;

@@ -50,10 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{1.005, "0.00", "1,01"},
         FormatCase{2.675, "0.00", "2,68"},
         FormatCase{0.125, "0.00", "0,13"},
-        // optional digits; a bare point stays, as in VB
+        // optional digits; a whole number shows no decimal sign (quantities, indices)
         FormatCase{1.5, "0.########", "1,5"},
-        FormatCase{2.0, "0.########", "2,"},
+        FormatCase{2.0, "0.########", "2"},
         FormatCase{1.25, "###0.###", "1,25"},
+        FormatCase{1.0, "###0.###", "1"},
+        FormatCase{3743.0, "###0.###", "3743"},
+        FormatCase{0.0, "###0.###", "0"},
+        FormatCase{-7.0, "#,##0.##", "-7"},
+        FormatCase{2.0, "0.", "2,"},
         FormatCase{12.5, "########0.00#", "12,50"},
         FormatCase{12.125, "########0.00#", "12,125"},
         FormatCase{0.5, "#.00", ",50"},
