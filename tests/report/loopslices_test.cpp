@@ -394,6 +394,7 @@ TEST_F(LoopCodesTest, ReadOnceOnlyWhereTheResultColumnIsTheComparedColumn)
         EXPECT_EQ(readOnce(reads), c.readOnce) << reads;
         EXPECT_FALSE(readOnce(perDocumentReads)) << perDocumentReads;
     }
+}
 
 // A documents' query that is recordset 0's own query with its comparison left true (recordset 0
 // lists the documents with their chapters and sums) is read once for the run, by recordset 0:
