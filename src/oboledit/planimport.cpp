@@ -84,7 +84,8 @@ public:
             kinds_.insert(row, cellText(value).trimmed());
         if (col >= 2) {
             const QString text = cellText(value).trimmed();
-            if (isNumber(text))
+            // A number too large for any amount ("1E400") is kept to be refused by name.
+            if (isNumber(text) || vb::readNumber(text, vb::NumberType::Double).fault == vb::NumberFault::OutOfRange)
                 amounts_.push_back({row, col, text});
         }
     }
