@@ -1,6 +1,7 @@
 // Every window of the menu opened at its design size on the demo firm, as a user sees it (the
 // program's window font): every caption, label, button text, combo-box text and column head
 // fits its control, and the window's frame stays on the screen.
+#include "everywindow.h"
 #include "app/allwindows.h"
 #include "dialogs/frmtisk.h"
 #include "platform/ui/placement.h"
@@ -64,14 +65,7 @@ QString shotPath(const QString &name)
 
 TEST(WindowCaptions, EveryRegisteredWindowShowsItsTextsWhole)
 {
-    const QString firm = testsupport::sharedDemoFirm();
-    testsupport::openDemoFirm(firm, [&](core::Settings &s) {
-        s.partnerConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("PARTNER.MDB")));
-        s.gaxConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("GAX.MDB")));
-    });
-    core::connections().cnPart = testsupport::openDemoFile(firm, "PARTNER.MDB", false);
-    vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
-    app::registerAllWindows();
+    windowstest::openFirmWithEveryWindow();
     ui::TestPrompter prompts;
     prompts.allowUnusedAnswers();
     QStringList prompted;

@@ -1,6 +1,7 @@
 // Every date field and every date column of the editable grids of every window of the menu,
 // on the demo firm: a text that is no date typed in and left with Tab keeps the focus where it
 // was typed, and never shows a bare type error ("Številka napake: 13").
+#include "everywindow.h"
 #include "app/allwindows.h"
 #include "shell/windowregistry.h"
 
@@ -107,14 +108,7 @@ void walkDateColumns(QWidget *window, const QString &name, QStringList &prompted
 
 TEST(WindowDates, AWrongDateKeepsTheFocusInEveryDateFieldAndCell)
 {
-    const QString firm = testsupport::sharedDemoFirm();
-    testsupport::openDemoFirm(firm, [&](core::Settings &s) {
-        s.partnerConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("PARTNER.MDB")));
-        s.gaxConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("GAX.MDB")));
-    });
-    core::connections().cnPart = testsupport::openDemoFile(firm, "PARTNER.MDB", false);
-    vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
-    app::registerAllWindows();
+    windowstest::openFirmWithEveryWindow();
     ui::TestPrompter prompts;
     prompts.allowUnusedAnswers();
     QStringList prompted;

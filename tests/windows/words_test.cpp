@@ -2,6 +2,7 @@
 // window of the registry: one access key per entry of a menu, the same word for the same action
 // everywhere, no English word and no misspelling, and Esc closes every window its "Prekliči"
 // closes.
+#include "everywindow.h"
 #include "app/allwindows.h"
 #include "dialogs/frmtisk.h"
 #include "report/frmotisk.h"
@@ -120,14 +121,7 @@ class Words : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString firm = testsupport::sharedDemoFirm();
-        testsupport::openDemoFirm(firm, [&](core::Settings &s) {
-            s.partnerConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("PARTNER.MDB")));
-            s.gaxConnStr = testsupport::demoJet(QDir(firm).filePath(QStringLiteral("GAX.MDB")));
-        });
-        core::connections().cnPart = testsupport::openDemoFile(firm, "PARTNER.MDB", false);
-        vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
-        app::registerAllWindows();
+        windowstest::openFirmWithEveryWindow();
         prompts.allowUnusedAnswers();
         prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
     }
