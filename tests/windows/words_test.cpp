@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -181,16 +182,19 @@ TEST_F(Words, EscClosesEveryWindowThatPrekliciCloses)
         if (!cancel)
             return;
         checked << name;
+        // A window closed may be deleted with the events that follow.
+        const QPointer<QWidget> window(w);
+        const auto closed = [&window] { return !window || !window->isVisible(); };
         w->activateWindow();
         QWidget *focus = w->focusWidget() ? w->focusWidget() : w;
         QTest::keyClick(focus, Qt::Key_Escape);
         QApplication::processEvents();
-        if (!w->isVisible())
+        if (closed())
             return;
         // A "Prekliči" that undoes a change and leaves the window open is not Esc's.
         cancel->click();
         QApplication::processEvents();
-        if (!w->isVisible())
+        if (closed())
             open << name;
     });
     // The print dialogs every list and report window opens.
@@ -200,11 +204,13 @@ TEST_F(Words, EscClosesEveryWindowThatPrekliciCloses)
         QApplication::processEvents();
         ASSERT_TRUE(cancelButton(w)) << w->objectName().toStdString();
         checked << w->objectName();
+        const QPointer<QWidget> window(w);
+        const QString name = w->objectName();
         QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
         QApplication::processEvents();
-        if (w->isVisible()) {
-            open << w->objectName();
-            w->close();
+        if (window && window->isVisible()) {
+            open << name;
+            window->close();
         }
     }
     EXPECT_FALSE(checked.isEmpty());
