@@ -2,6 +2,7 @@
 // way of moving the list (its data control, a project typed into the project box, the find dialog,
 // the options, the sort) is refused with the warning, on a real display; the list stays on 80001
 // and the database keeps what it had.
+#include "xdisplay/planwindowfixture.h"
 #include "xdisplay/realinput.h"
 
 #include "core/globals.h"
@@ -88,31 +89,7 @@ void PrintTo(const Move &m, std::ostream *os) { *os << m.name; }
 
 using Case = std::tuple<Window, Move>;
 
-class PlanMovesOnRealDisplay : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override { core::user().userLevel = QStringLiteral("01"); }
-    void TearDown() override
-    {
-        if (dialogs::ADOFind::isLoaded())
-            dialogs::ADOFind::instance().Unload();
-        delete w.data();
-        xdisplay::settle(100);
-        core::user().userLevel.clear();
-    }
-    QString stored(const char *column)
-    {
-        return core::NzString(
-            firm.scalar(QStringLiteral("SELECT %1 FROM stroskovniplan WHERE projekt = '80001'").arg(QLatin1String(column))));
-    }
-    QString currentPlan(grid::DataGrid *list)
-    {
-        auto rs = list->Recordset();
-        return rs && !rs->EOF() && !rs->BOF() ? core::NzString(rs->Fields(QStringLiteral("projekt")).Value()) : QString();
-    }
-
-    plantest::AnalyticFirm firm;
-    QPointer<QWidget> w;
-};
+class PlanMovesOnRealDisplay : public xdisplay::PlanWindowOnRealDisplay<Case> {};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The plan windows on a real display: a change left unsaved, then a click on another plan of the
 // list. The warning is a real modal box answered by a real key; afterwards the list is still on
 // the plan being edited and nothing is written until "Shrani".
+#include "xdisplay/planwindowfixture.h"
 #include "xdisplay/realinput.h"
 
 #include "core/globals.h"
@@ -32,29 +33,7 @@ struct PlanCase {
     const char *column;    // its column in stroskovniplan
 };
 
-class PlanOnRealDisplay : public ::testing::TestWithParam<PlanCase> {
-protected:
-    void SetUp() override { core::user().userLevel = QStringLiteral("01"); }
-    void TearDown() override
-    {
-        delete w.data();
-        xdisplay::settle(100);
-        core::user().userLevel.clear();
-    }
-    QString stored(const char *column)
-    {
-        return core::NzString(
-            firm.scalar(QStringLiteral("SELECT %1 FROM stroskovniplan WHERE projekt = '80001'").arg(QLatin1String(column))));
-    }
-    QString currentPlan(grid::DataGrid *list)
-    {
-        auto rs = list->Recordset();
-        return rs && !rs->EOF() && !rs->BOF() ? core::NzString(rs->Fields(QStringLiteral("projekt")).Value()) : QString();
-    }
-
-    plantest::AnalyticFirm firm;
-    QPointer<QWidget> w;
-};
+class PlanOnRealDisplay : public xdisplay::PlanWindowOnRealDisplay<PlanCase> {};
 
 } // namespace
 
