@@ -237,7 +237,14 @@ void StatementWindow::bindListControls()
 void StatementWindow::attachDateFields()
 {
     attachStatementDateField(*datumod, true);
-    attachStatementDateField(*datumdo, true, [this] { guarded([this] { datumdo_LostFocus(); }); });
+    attachStatementDateField(*datumdo, true, [this](Qt::FocusReason reason, QWidget *to) {
+        // A click on the update button leaves the period to the request it makes: applying it
+        // here as well would build the period first and then have the request ask whether to
+        // replace the table just made.
+        if (reason == Qt::MouseFocusReason && to == Command1)
+            return;
+        guarded([this] { datumdo_LostFocus(); });
+    });
     attachStatementDateField(*datumodP, false);
     attachStatementDateField(*datumdop, false);
 }
