@@ -129,14 +129,17 @@ long long bareRows(const char *sql, const std::vector<QByteArray> &params = {})
 }
 
 // The partner sums of the summary window: open and due amounts per partner and account, with the
-// partner's name.
+// partner's name and the number of its open documents there.
 long long bareOpenItems()
 {
-    return bareRows("SELECT g.idepa, g.saldo, g.zapadlo, g.konto, p.naziv FROM (SELECT idepa, konto,"
+    return bareRows("SELECT g.idepa, g.saldo, g.zapadlo, g.konto, p.naziv, c.racunov FROM (SELECT idepa, konto,"
                     " MIN(dur), MAX(valuta), SUM(sitdebet), SUM(sitkredit), SUM(sitdebet-sitkredit) AS saldo,"
                     " SUM(CASE WHEN sitdebet>0 AND valuta>'2025-09-30' THEN 0 ELSE sitdebet-sitkredit END) AS zapadlo"
                     " FROM PROMET WHERE konto LIKE '12%' GROUP BY idepa, konto) g"
                     " LEFT JOIN part.PARTNER p ON p.idepa = g.idepa"
+                    " LEFT JOIN (SELECT idepa, konto, SUM(CASE WHEN s <> 0 THEN 1 ELSE 0 END) AS racunov FROM"
+                    " (SELECT idepa, konto, stevdok, SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE konto LIKE '12%'"
+                    " GROUP BY idepa, konto, stevdok) GROUP BY idepa, konto) c ON c.idepa = g.idepa AND c.konto = g.konto"
                     " WHERE g.saldo > 0 OR g.zapadlo > 0 ORDER BY p.naziv");
 }
 

@@ -70,7 +70,17 @@ QString shot(const QString &name)
     return out + QLatin1Char('/') + name + QStringLiteral(".png");
 }
 
-const QSize kScreens[] = {{1280, 1024}, {1024, 768}};
+// The window enlarged to each screen size, its picture kept under the build folder.
+void expectTotalsInViewAtBothScreens(QWidget &w, grid::FlexGrid &g, const QString &name)
+{
+    for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768)}) {
+        w.resize(screen);
+        QCoreApplication::processEvents();
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        expectTotalsInView(g, name + QLatin1Char(' ') + size);
+        EXPECT_TRUE(w.grab().save(shot(name + QStringLiteral("-SKUPAJ-") + size)));
+    }
+}
 
 } // namespace
 
@@ -80,13 +90,7 @@ TEST(ObolTotalColumn, CumulativeWindowShowsItsTotalsAtBothScreenSizes)
     obol::ZevObol w;
     buildMonth(w, QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
     ASSERT_TRUE(w.state().obolOdprt);
-    for (const QSize &screen : kScreens) {
-        w.resize(screen);
-        QCoreApplication::processEvents();
-        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        expectTotalsInView(*w.Gridpod, QStringLiteral("ZevObol ") + size);
-        EXPECT_TRUE(w.grab().save(shot(QStringLiteral("ZevObol-SKUPAJ-") + size)));
-    }
+    expectTotalsInViewAtBothScreens(w, *w.Gridpod, QStringLiteral("ZevObol"));
     w.close();
 }
 
@@ -104,12 +108,6 @@ TEST(ObolTotalColumn, PeriodWindowShowsItsTotalsAtBothScreenSizes)
     w.Command1_Click();
     w.Option3->setChecked(true);
     w.Option3_Click();
-    for (const QSize &screen : kScreens) {
-        w.resize(screen);
-        QCoreApplication::processEvents();
-        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        expectTotalsInView(*w.Gridpod, QStringLiteral("RukObol ") + size);
-        EXPECT_TRUE(w.grab().save(shot(QStringLiteral("RukObol-SKUPAJ-") + size)));
-    }
+    expectTotalsInViewAtBothScreens(w, *w.Gridpod, QStringLiteral("RukObol"));
     w.close();
 }
