@@ -230,6 +230,18 @@ void StatementWindow::makeList(QWidget *parent, const QRect &opis, const QRect &
 
 void StatementWindow::bindListControls()
 {
+    // The code and the description of each cost centre: a narrow code column leaves the
+    // description in view within the list's width.
+    const struct {
+        const char *field;
+        int width;
+    } columns[] = {{"Nalog", 800}, {"Opis", 2200}};
+    for (int i = 0; i < 2; ++i) {
+        grid::Column &c = tdbgrids2->Columns().Add(i);
+        c.setCaption(QString::fromLatin1(columns[i].field));
+        c.setDataField(QString::fromLatin1(columns[i].field));
+        c.setWidth(columns[i].width);
+    }
     tdbgrids2->setDataSource(DATA2);
     DATA2->bindLabel(Lopis, QStringLiteral("Opis"));
 }
