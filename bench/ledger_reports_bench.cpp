@@ -8,7 +8,8 @@
 // resident memory of the program's side.
 // Recorded (1,000,000 postings, several builds running beside it): (a) 287-299 ms against 240-242 ms
 // bare, ratio 1.20-1.23, peak 37 MB, with the partner sums grouped by the database and each
-// partner's postings read only when its chapter is opened.
+// partner's postings read only when its chapter is opened. With the number of open documents per
+// row counted on both sides: 498 ms against 556 ms bare, ratio 0.90, peak 42 MB.
 //   (d) the open-items reports "POR_odprte", "POR_zapadle" (by invoice, as of 31.03., with and
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
