@@ -136,16 +136,6 @@ protected:
     }
 };
 
-OdprteInput byInvoice()
-{
-    OdprteInput in;
-    in.datumdo = "30.06.2025";
-    in.primerjavado = in.mindur = in.maxdur = in.minval = "  .  .    ";
-    in.konto = "1200";
-    in.kontoLabel = "Kupci";
-    return in;
-}
-
 SalodprteInput balanceList()
 {
     SalodprteInput in;
@@ -167,6 +157,7 @@ TEST_F(OnePassPagesTest, OpenAndOverdueItemsByInvoice)
              in.itemOrder = 3;
              in.itemsDescending = true;
          }},
+        {"partners by code, descending", [](OdprteInput &in) { in.partnersDescending = true; }},
         {"items by number, a comparison day", [](OdprteInput &in) {
              in.itemOrder = 1;
              in.primerjavado = "31.03.2025";
@@ -194,9 +185,13 @@ TEST_F(OnePassPagesTest, OpenAndOverdueItemsByInvoice)
              in.itemOrder = 2;
              in.mindur = "01.03.2025";
          }},
+        {"overdue, partners by name, descending", [](OdprteInput &in) {
+             in.samoZapadle = true;
+             in.partnersByName = in.partnersDescending = true;
+         }},
     };
     for (const auto &[what, change] : cases) {
-        OdprteInput in = byInvoice();
+        OdprteInput in = ledgertest::customersOpenItems();
         change(in);
         same(QString::fromUtf8(what), buildOdprte(in));
     }
@@ -216,6 +211,7 @@ TEST_F(OnePassPagesTest, BalanceListsOfOpenAndOverdueItems)
              in.minsaldo = "500";
              in.datumod = "31.05.2025";
          }},
+        {"by code, descending", [](SalodprteInput &in) { in.descending = true; }},
         {"without items", [](SalodprteInput &in) { in.withoutItems = true; }},
         {"overdue by five days", [](SalodprteInput &in) {
              in.samoZapadle = true;
