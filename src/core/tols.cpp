@@ -255,7 +255,10 @@ void HourglassOn()
 {
     if (!qApp)
         return;
-    QCoreApplication::processEvents();
+    // Painting and timers run; keys, clicks and a close asked for from the title bar wait until
+    // the work is done. Taken here, they could close and destroy the window whose handler is
+    // still working (an Escape right after Tiskaj).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::WaitCursor);
     else
@@ -266,7 +269,7 @@ void HourglassOff()
 {
     if (!qApp)
         return;
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

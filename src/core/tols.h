@@ -67,8 +67,9 @@ bool IsFormLoaded(const QString &formName);
 // True when the recordset has a field of that name, in any letter case.
 bool FieldExists(db::Recordset &rs, const QString &fieldName);
 
-// Lets pending window events run, then shows the hourglass pointer (HourglassOn) or the
-// normal pointer (HourglassOff). No nesting: one HourglassOff ends any number of HourglassOn.
+// Lets pending window events run (the user's input waits for the caller's work to end), then
+// shows the hourglass pointer (HourglassOn) or the normal pointer (HourglassOff). No nesting:
+// one HourglassOff ends any number of HourglassOn.
 void HourglassOn();
 void HourglassOff();
 
