@@ -154,7 +154,7 @@ TEST_F(PlanFiguresOnRealDisplay, AnalyticLineWhoseSumCannotBeHeldIsRefusedAndThe
         xdisplay::keys("ctrl+a");
         xdisplay::type(kNear);
         xdisplay::keys("Tab");
-        ASSERT_TRUE(ok.waitAnswered());
+        EXPECT_TRUE(ok.waitAnswered());
         EXPECT_EQ(ok.text, QStringLiteral("Število v polju \"Količina\" je preveliko!"));
     }
     xdisplay::settle(200);
