@@ -345,8 +345,7 @@ void vplananalitika::NaloziPorabe()
 
 void vplananalitika::showSums()
 {
-    for (int n = 1; n <= kLineKinds; ++n)
-    {
+    for (int n = 1; n <= kLineKinds; ++n) {
         vsota[size_t(n - 1)]->setText(lines_.sumText(n));
         planirano[size_t(n - 1)]->setText(lines_.plannedText(n));
         dejansko[size_t(n - 1)]->setText(lines_.actualText(n));

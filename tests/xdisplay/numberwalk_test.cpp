@@ -312,6 +312,15 @@ QList<std::pair<Trigger, std::function<void()>>> triggersOf(QWidget *w)
     return out;
 }
 
+// The command of a fresh copy of the window found by the same path; empty when it is not there.
+std::function<void()> fireOf(QWidget *w, const Trigger &trigger)
+{
+    for (const auto &[t, f] : triggersOf(w))
+        if (t.kind == trigger.kind && t.path == trigger.path)
+            return f;
+    return {};
+}
+
 // A dialog is told by its class, name and caption.
 QString dialogKey(QWidget *d)
 {
@@ -477,10 +486,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
             w = open(name);
             if (!w)
                 break;
-            std::function<void()> fire;
-            for (const auto &[t, f] : triggersOf(w))
-                if (t.kind == trigger.kind && t.path == trigger.path)
-                    fire = f;
+            const std::function<void()> fire = fireOf(w, trigger);
             if (!fire) {
                 closeAllBut(before);
                 continue;
@@ -523,10 +529,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
             if (f.trigger.path.isEmpty()) {
                 walkDialog(w, where, value);
             } else {
-                std::function<void()> fire;
-                for (const auto &[t, fn] : triggersOf(w))
-                    if (t.kind == f.trigger.kind && t.path == f.trigger.path)
-                        fire = fn;
+                const std::function<void()> fire = fireOf(w, f.trigger);
                 if (!fire)
                     break;
                 const QSet<QWidget *> shown = shownWindows();
