@@ -16,6 +16,7 @@
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/zaslon.h"
 #include "shell/windowregistry.h"
 #include "support/demofirm.h"
 #include "support/testsupport.h"
@@ -406,6 +407,8 @@ protected:
         closeAllBut(before);
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
+        // A preview a run loaded but never showed goes too: the next one is sized afresh.
+        delete report::Zaslon::current();
         report::resetHandover();
         office::setFileOpener({});
         vb::setClockForTesting(QDateTime());
