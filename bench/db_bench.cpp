@@ -31,18 +31,15 @@
 #include "platform/db/jetsql.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
+#include "support/bare.h"
 #include "support/measure.h"
 #include "support/promet.h"
+#include "support/rowwalk.h"
 
 #include <QString>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#include <cmath>
-#include <ostream>
-#include <string>
-
 
 namespace {
 
@@ -53,8 +50,8 @@ const char *kWalkSql = "SELECT * FROM PROMET WHERE ID <= 200000";
 const char *kGroupJet = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM PROMET GROUP BY KONTO";
 const char *kGroupBare = "SELECT KONTO, SUM(ZNESEK) AS SALDO, COUNT(*) AS N FROM PROMET GROUP BY KONTO";
 const char *kFilter = "KONTO LIKE '4*' AND ZNESEK > 100";
-const char *kSort = "STRM ASC, ZNESEK DESC";
-const char *kFilterSortBare = "SELECT * FROM PROMET WHERE KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC";
+const char *kSort = "STRM ASC, ZNESEK DESC, ID ASC";
+const char *kFilterSortBare = "SELECT * FROM PROMET WHERE KONTO LIKE '4%' AND ZNESEK > 100 ORDER BY STRM, ZNESEK DESC, ID";
 
 QString databaseFile()
 {
@@ -68,78 +65,12 @@ std::shared_ptr<db::Connection> connection()
     return cn;
 }
 
-sqlite3 *bareHandle()
+// The bare side's connections to the file: with SQLite's defaults, and reading through its map.
+sqlite3 *bareHandle(bool mapped)
 {
-    static sqlite3 *db = [] {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(databaseFile().toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-        return h;
-    }();
-    return db;
-}
-
-// What a walk read: the rows, and the numbers of its cells summed in hundredths (a whole amount of
-// a CURRENCY column is stored by SQLite as an integer). Texts and dates are read but not summed:
-// SQLite hands out the dates as their texts, the layer as dates.
-struct Walked {
-    long long rows = 0;
-    long long numbers = 0;
-    bool operator==(const Walked &) const = default;
-    friend std::ostream &operator<<(std::ostream &o, const Walked &w)
-    {
-        return o << w.rows << " rows, numbers " << w.numbers;
-    }
-};
-
-// Reads every column of every row, as a consumer of the rows would.
-Walked bareWalk(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    Walked w;
-    long long textBytes = 0;
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++w.rows;
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: w.numbers += sqlite3_column_int64(st, i) * 100; break;
-            case SQLITE_FLOAT: w.numbers += std::llround(sqlite3_column_double(st, i) * 100.0); break;
-            case SQLITE_TEXT: textBytes += sqlite3_column_bytes(st, i); sqlite3_column_text(st, i); break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(textBytes);
-    return w;
-}
-
-Walked layerWalk(db::Recordset &rs)
-{
-    Walked w;
-    long long textChars = 0;
-    const int n = rs.Fields().Count();
-    rs.MoveFirst();
-    while (!rs.EOF()) {
-        ++w.rows;
-        for (int i = 0; i < n; ++i) {
-            const vb::Variant v = rs.fieldValue(i);
-            switch (v.type()) {
-            case vb::VarType::Integer: case vb::VarType::Long: case vb::VarType::Boolean:
-                w.numbers += static_cast<long long>(v.toLong()) * 100;
-                break;
-            case vb::VarType::Double: case vb::VarType::Currency:
-                w.numbers += std::llround(v.toDouble() * 100.0);
-                break;
-            case vb::VarType::String: textChars += v.stringValue().size(); break;
-            default: break;
-            }
-        }
-        rs.MoveNext();
-    }
-    benchmark::DoNotOptimize(textChars);
-    return w;
+    static sqlite3 *plain = benchsupport::openBare(databaseFile(), false, SQLITE_OPEN_READWRITE);
+    static sqlite3 *map = benchsupport::openBare(databaseFile(), true, SQLITE_OPEN_READWRITE);
+    return mapped ? map : plain;
 }
 
 // The 200,000 rows of the walk copied once into an in-memory database, with the table's own
@@ -166,29 +97,26 @@ sqlite3 *bareMemoryHandle()
     return db;
 }
 
-template <typename Bare, typename Layer>
-void compare(benchmark::State &state, Bare bare, Layer layer)
-{
-    benchsupport::compare(state, bare, layer, {"bare_ms", "layer_ms", true});
-    state.counters["variant_bytes"] = sizeof(vb::Variant);
-}
+const benchsupport::Counters kNames{"bare_ms", "layer_ms", true};
 
-// (a) open a client recordset of 200,000 rows and walk it.
+// (a) open a client recordset of 200,000 rows and walk it, every field of every row in order.
 void BM_OpenAndWalk(benchmark::State &state)
 {
     auto cn = connection();
-    compare(
-        state, [] { return bareWalk(bareHandle(), kWalkSql); },
+    benchsupport::compareMapped(
+        state, [] { return benchsupport::bareRows(bareHandle(false), kWalkSql); },
+        [] { return benchsupport::bareRows(bareHandle(true), kWalkSql); },
         [cn] {
             db::Recordset rs;
             rs.setCursorLocation(db::adUseClient);
             rs.Open(QString::fromUtf8(kWalkSql), cn, db::adOpenStatic, db::adLockOptimistic);
-            return layerWalk(rs);
-        });
+            return benchsupport::layerRows(rs);
+        },
+        kNames);
 }
 
-// (b) Filter plus Sort on the open recordset, and a walk of the rows they leave; the bare side
-// runs the same as SQL on the same rows in memory and reads them.
+// (b) Filter plus Sort on the open recordset, and a walk of the rows they leave in their order;
+// the bare side runs the same as SQL on the same rows in memory (no file to map) and reads them.
 void BM_FilterAndSort(benchmark::State &state)
 {
     auto cn = connection();
@@ -196,37 +124,40 @@ void BM_FilterAndSort(benchmark::State &state)
     rs->setCursorLocation(db::adUseClient);
     rs->Open(QString::fromUtf8(kWalkSql), cn, db::adOpenStatic, db::adLockOptimistic);
     bareMemoryHandle();
-    compare(
-        state, [] { return bareWalk(bareMemoryHandle(), kFilterSortBare); },
+    benchsupport::compare(
+        state, [] { return benchsupport::bareRows(bareMemoryHandle(), kFilterSortBare); },
         [rs] {
             // Back to all rows in the read order (the sort first, so that nothing is sorted).
             rs->setSort(QString());
             rs->setFilter(QString());
             rs->setFilter(QString::fromUtf8(kFilter));
             rs->setSort(QString::fromUtf8(kSort));
-            return layerWalk(*rs);
-        });
-    state.counters["rows"] = double(bareWalk(bareMemoryHandle(), kFilterSortBare).rows);
+            return benchsupport::layerRows(*rs);
+        },
+        kNames);
+    state.counters["rows"] = double(benchsupport::bareRows(bareMemoryHandle(), kFilterSortBare).rows);
 }
 
 // (c) a grouped sum over all rows through the Jet dialect.
 void BM_GroupedSum(benchmark::State &state)
 {
     auto cn = connection();
-    compare(
-        state, [] { return bareWalk(bareHandle(), kGroupBare); },
+    benchsupport::compareMapped(
+        state, [] { return benchsupport::bareRows(bareHandle(false), kGroupBare); },
+        [] { return benchsupport::bareRows(bareHandle(true), kGroupBare); },
         [cn] {
             db::Recordset rs;
             rs.setCursorLocation(db::adUseClient);
             rs.Open(QString::fromUtf8(kGroupJet), cn, db::adOpenStatic, db::adLockReadOnly);
-            return layerWalk(rs);
-        });
+            return benchsupport::layerRows(rs);
+        },
+        kNames);
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -2,28 +2,20 @@
 //   (a) the customers' open items by partner as their window opens it (the data-shaping query,
 //       its sort and display filter), against bare SQLite grouping the same partner sums;
 //   (b) the balance-sheet forms "BS" and "IPI" computed and stored, against bare SQLite summing
-//       the same account prefixes;
+//       the account prefixes of the forms' lines, computing the rows from them and storing them;
 //   (c) the turnover balance list "POR_salprometa" printed to PDF (time and peak memory).
-// Each comparison reports both times measured in the same run, their ratio and the peak
-// resident memory of the program's side.
-// Recorded (1,000,000 postings, several builds running beside it): (a) 287-299 ms against 240-242 ms
-// bare, ratio 1.20-1.23, peak 37 MB, with the partner sums grouped by the database and each
-// partner's postings read only when its chapter is opened.
 //   (d) the open-items reports "POR_odprte", "POR_zapadle" (by invoice, as of 31.03., with and
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
-//       the same documents; both sides must give the same document lines and grand total.
-// Recorded for (d) (1,000,000 postings): see the README's table (medians of six runs, the build
-// before in the same runs). The reports make two passes over the account's postings (the partners,
-// then their invoices read once for all partners) where the bare side makes one; the second pass
-// runs beside the first on a connection of its own, so the wall-clock time holds the longer pass
-// and the processor time ("cpu_ratio", the whole process) both. The program's connections read the
-// ledger's pages in blocks where they come in the file's order (the bare side a page at a time, as
-// SQLite does by default): a pass makes about 1,300 reads instead of 27,000, and the reports are at
-// or below bare where the machine gives their two threads two processors. Both sides have a faster
-// and a slower speed for a whole run (the bare side about 160-175 or 260-300 ms). The printer keeps
-// the texts as a printer's painter draws them, without measuring a text whose width nothing needs,
-// in a list with room made first.
+//       the same documents;
+//   (e) "POR_odprte" and "POR_salodprte" written to a CSV file by the report printer's export run,
+//       against the same bare queries (the file's fields compared with the documents selected).
+// Every case but (c) runs the bare side twice, with SQLite's defaults and reading the file through
+// SQLite's memory map, and the sides compare what they produced in every iteration, row by row in
+// their order: the partners' sums, the forms' rows, the documents printed with their balances.
+// The reports read the partners and their invoices in one pass, as the bare query does: what is
+// left above the bare side is the program's own work on the rows (the shaping, the printing of
+// 8,239 lines). The README's table holds the figures.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
@@ -40,15 +32,19 @@
 #include "platform/print/printdevice.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/text/codepage.h"
 #include "platform/ui/scriptedprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
+#include "report/csvexport.h"
 #include "report/document.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "report/printersurface.h"
+#include "support/bare.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
+#include "support/rowwalk.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,6 +60,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -100,47 +97,41 @@ void openFirm()
     vb::setClockForTesting(QDateTime(QDate(kYear, 9, 30), QTime(9, 0)));
 }
 
-sqlite3 *bare()
+// The bare side's connection to the ledger, the partners attached: with SQLite's defaults, or
+// reading the files through its memory map. Writable: the forms' rows are stored.
+sqlite3 *bare(bool mapped = false)
 {
-    static sqlite3 *db = [] {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(file("GK.MDB").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    static sqlite3 *handles[2] = {};
+    sqlite3 *&h = handles[mapped ? 1 : 0];
+    if (!h) {
+        h = benchsupport::openBare(file("GK.MDB"), mapped, SQLITE_OPEN_READWRITE);
         const QString sql = QStringLiteral("ATTACH '%1' AS part").arg(file("PARTNER.MDB"));
         sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        return h;
-    }();
-    return db;
-}
-
-long long bareRows(const char *sql, const std::vector<QByteArray> &params = {})
-{
-    long long rows = 0;
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
-    for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        sqlite3_column_text(st, 0);
-        sqlite3_column_double(st, 1);
+        if (mapped)
+            sqlite3_exec(h, ("PRAGMA part.mmap_size=" + std::to_string(db::kMappedBytes)).c_str(), nullptr, nullptr, nullptr);
     }
-    sqlite3_finalize(st);
-    return rows;
+    return h;
 }
 
 // The partner sums of the summary window: open and due amounts per partner and account, with the
-// partner's name.
-long long bareOpenItems()
+// partner's name and the number of its open documents there, in the window's order (by name; a
+// partner's accounts in their order).
+benchsupport::Rows bareOpenItems(bool mapped)
 {
-    return bareRows("SELECT g.idepa, g.saldo, g.zapadlo, g.konto, p.naziv FROM (SELECT idepa, konto,"
-                    " MIN(dur), MAX(valuta), SUM(sitdebet), SUM(sitkredit), SUM(sitdebet-sitkredit) AS saldo,"
-                    " SUM(CASE WHEN sitdebet>0 AND valuta>'2025-09-30' THEN 0 ELSE sitdebet-sitkredit END) AS zapadlo"
-                    " FROM PROMET WHERE konto LIKE '12%' GROUP BY idepa, konto) g"
-                    " LEFT JOIN part.PARTNER p ON p.idepa = g.idepa"
-                    " WHERE g.saldo > 0 OR g.zapadlo > 0 ORDER BY p.naziv");
+    return benchsupport::bareRows(
+        bare(mapped), "SELECT g.idepa, g.saldo, g.zapadlo, g.konto, p.naziv, c.racunov FROM (SELECT idepa, konto,"
+                      " MIN(dur), MAX(valuta), SUM(sitdebet), SUM(sitkredit), SUM(sitdebet-sitkredit) AS saldo,"
+                      " SUM(CASE WHEN sitdebet>0 AND valuta>'2025-09-30' THEN 0 ELSE sitdebet-sitkredit END) AS zapadlo"
+                      " FROM PROMET WHERE konto >= '12' AND konto < '13' GROUP BY idepa, konto) g"
+                      " LEFT JOIN part.PARTNER p ON p.idepa = g.idepa"
+                      " LEFT JOIN (SELECT idepa, konto, SUM(CASE WHEN ROUND(s, 2) <> 0 THEN 1 ELSE 0 END) AS racunov"
+                      " FROM (SELECT idepa, konto, SUM(sitdebet-sitkredit) AS s FROM PROMET WHERE konto >= '12' AND"
+                      " konto < '13' GROUP BY idepa, konto, stevdok) GROUP BY idepa, konto) c"
+                      " ON c.idepa = g.idepa AND c.konto = g.konto"
+                      " WHERE g.saldo > 0 OR g.zapadlo > 0 ORDER BY p.naziv, g.idepa, g.konto");
 }
 
-void openItems()
+benchsupport::Rows openItems()
 {
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
@@ -148,27 +139,155 @@ void openItems()
              db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     rs->setSort(QStringLiteral("NAZIV"));
     rs->setFilter(QStringLiteral("ssaldo > 0 or szapadlo > 0"));
-    benchmark::DoNotOptimize(rs->RecordCount());
+    benchsupport::Rows r;
+    const int fields[] = {rs->fieldIndex(QStringLiteral("idepa")), rs->fieldIndex(QStringLiteral("ssaldo")),
+                          rs->fieldIndex(QStringLiteral("szapadlo")), rs->fieldIndex(QStringLiteral("konto")),
+                          rs->fieldIndex(QStringLiteral("naziv")), rs->fieldIndex(QStringLiteral("RACUNOV"))};
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        for (const int f : fields)
+            benchsupport::addValue(r, rs->fieldValue(f));
+        r.endRow();
+    }
+    return r;
 }
 
-// The sums per account prefix of both forms' lines.
-long long bareForms()
+// The rows of the forms "BS" (up to 31.12.) and "IPI" (the year), as the bare side computes and
+// stores them: each row the signed sum of its lines (an account prefix's debit "B", credit "D"
+// or balance "S"; another row; a constant), in as many passes as rows wait for other rows; then
+// each row's amount written into izppost in one transaction.
+struct FormLine {
+    QString aop, polje, sign, dk;
+    int nivo = 2;
+};
+
+benchsupport::Rows bareForms(bool mapped)
 {
-    long long rows = 0;
-    const char *sql = "SELECT SUM(sitdebet), SUM(sitkredit) FROM PROMET WHERE konto >= ?1 AND"
-                      " substr(konto, 1, length(?1)) = ?1 AND ifnull(status, '') <> 'S' AND dur IS NOT NULL"
-                      " AND dur < '2026-01-01'";
-    for (const char *prefix : {"0", "1", "3", "6", "9", "2"})
-        rows += bareRows(sql, {QByteArray(prefix)});
-    const char *period = "SELECT SUM(sitdebet), SUM(sitkredit) FROM PROMET WHERE konto >= ?1 AND"
-                         " substr(konto, 1, length(?1)) = ?1 AND ifnull(status, '') <> 'S' AND dur IS NOT NULL"
-                         " AND dur < '2026-01-01' AND dur >= '2025-01-01'";
-    for (const char *prefix : {"76", "40", "41", "702", "47", "43", "48"})
-        rows += bareRows(period, {QByteArray(prefix)});
-    return rows;
+    sqlite3 *db = bare(mapped);
+    const auto text = [](sqlite3_stmt *st, int c) {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+        return t ? QString::fromUtf8(t) : QString();
+    };
+    QHash<QString, long long> constants;
+    {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT sifra, vrednost1 FROM konst", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            constants.insert(text(st, 0).trimmed().toUpper(), std::llround(sqlite3_column_double(st, 1) * 10000.0));
+        sqlite3_finalize(st);
+    }
+    benchsupport::Rows out;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *store = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE izppost SET ZNESEK1 = ?1 WHERE obrazec = ?2 AND aop = ?3", -1, &store, nullptr);
+    for (const char *form : {"BS", "IPI"}) {
+        const bool year = qstrcmp(form, "IPI") == 0;
+        std::vector<FormLine> lines;
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT aop, nivo, polje, PLUSMINUS, DK FROM defpost WHERE obrazec = ?1 ORDER BY aop, zap",
+                               -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, form, -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lines.push_back({text(st, 0).toUpper(), text(st, 2).trimmed(), text(st, 3), text(st, 4),
+                                 sqlite3_column_type(st, 1) == SQLITE_NULL ? 2 : sqlite3_column_int(st, 1)});
+            sqlite3_finalize(st);
+        }
+        // The totals of every account in one pass, then the prefixes' sums from them.
+        std::vector<std::tuple<QString, long long, long long>> accounts;
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, year ? "SELECT konto, SUM(sitdebet), SUM(sitkredit) FROM PROMET WHERE ifnull(status, '')"
+                                          " <> 'S' AND dur IS NOT NULL AND dur < '2026-01-01' AND dur >= '2025-01-01'"
+                                          " GROUP BY konto"
+                                        : "SELECT konto, SUM(sitdebet), SUM(sitkredit) FROM PROMET WHERE ifnull(status, '')"
+                                          " <> 'S' AND dur IS NOT NULL AND dur < '2026-01-01' GROUP BY konto",
+                               -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                accounts.emplace_back(text(st, 0), std::llround(sqlite3_column_double(st, 1) * 10000.0),
+                                      std::llround(sqlite3_column_double(st, 2) * 10000.0));
+            sqlite3_finalize(st);
+        }
+        QHash<QString, std::pair<long long, long long>> sums;
+        for (const FormLine &l : lines) {
+            if (l.nivo != 1 || sums.contains(l.polje))
+                continue;
+            std::pair<long long, long long> total{0, 0};
+            for (const auto &[konto, debit, credit] : accounts)
+                if (konto.startsWith(l.polje)) {
+                    total.first += debit;
+                    total.second += credit;
+                }
+            sums.insert(l.polje, total);
+        }
+        // The rows in the order of their codes; a row without lines is 0.
+        QStringList aops;
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT aop FROM izppost WHERE obrazec = ?1 ORDER BY aop", -1, &st, nullptr);
+            sqlite3_bind_text(st, 1, form, -1, SQLITE_STATIC);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                aops << text(st, 0);
+            sqlite3_finalize(st);
+        }
+        QHash<QString, long long> done;
+        for (const QString &aop : aops)
+            if (std::none_of(lines.begin(), lines.end(), [&](const FormLine &l) { return l.aop == aop.toUpper(); }))
+                done.insert(aop.toUpper(), 0);
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (const QString &aop : aops) {
+                const QString key = aop.toUpper();
+                if (done.contains(key))
+                    continue;
+                long long amount = 0;
+                bool complete = true;
+                for (const FormLine &l : lines) {
+                    if (l.aop != key)
+                        continue;
+                    if (l.nivo == 0) {
+                        const auto c = constants.constFind(l.polje.toUpper());
+                        complete = complete && c != constants.constEnd();
+                        amount += c != constants.constEnd() ? *c : 0;
+                    } else if (l.nivo == 1) {
+                        const auto [debit, credit] = sums.value(l.polje);
+                        const long long taken = l.dk == QLatin1String("B") ? debit
+                                                : l.dk == QLatin1String("D") ? credit
+                                                : l.dk == QLatin1String("S") ? debit - credit
+                                                                             : 0;
+                        amount += l.sign == QLatin1String("+") ? taken : -taken;
+                    } else if (const auto r = done.constFind(l.polje.toUpper()); r != done.constEnd()) {
+                        amount += l.sign == QLatin1String("+") ? *r : l.sign == QLatin1String("-") ? -*r : 0;
+                    } else {
+                        complete = false;
+                    }
+                }
+                if (complete) {
+                    done.insert(key, amount);
+                    progress = true;
+                }
+            }
+        }
+        for (const QString &aop : aops) {
+            const long long amount = done.value(aop.toUpper());
+            const QByteArray a = aop.toUtf8();
+            sqlite3_bind_double(store, 1, double(amount) / 10000.0);
+            sqlite3_bind_text(store, 2, form, -1, SQLITE_STATIC);
+            sqlite3_bind_text(store, 3, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+            sqlite3_step(store);
+            sqlite3_reset(store);
+            out.text(QString::fromLatin1(form));
+            out.text(aop);
+            out.number(double(amount) / 10000.0);
+            out.endRow();
+        }
+    }
+    sqlite3_finalize(store);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return out;
 }
 
-void forms()
+// The forms computed and stored by the program; the rows it stored, read back.
+benchsupport::Rows forms()
 {
     ledger_reports::BalanceFormEvaluation e(core::connections().cnGK);
     ledger_reports::BalanceFormInput in;
@@ -179,13 +298,42 @@ void forms()
     in.form = QStringLiteral("IPI");
     in.from = vb::DateSerial(kYear, 1, 1);
     e.pripravi_podatke(in);
+    db::Recordset rs;
+    rs.Open(QStringLiteral("SELECT obrazec, aop, ZNESEK1 FROM izppost WHERE obrazec IN ('BS', 'IPI') ORDER BY obrazec, aop"),
+            core::connections().cnGK, db::adOpenForwardOnly, db::adLockReadOnly, db::adCmdText);
+    return benchsupport::layerRows(rs);
 }
 
 // --- The open-items reports -------------------------------------------------------------------
 
-// What a report prints, as far as the comparison needs it: every text drawn.
+// What a report prints, as far as the comparison needs it: every text drawn. Compared with the
+// bare side's lines (after both are timed), the comparison leaves its finding here.
 struct Printed {
     QStringList texts;
+    mutable QString fault;
+    QString file; // a CSV file written, its fields the texts
+    bool csv = false;
+    // The fields of the CSV file, as the texts printed.
+    void readFile()
+    {
+        if (file.isEmpty())
+            return;
+        csv = true;
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QString &line : text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n")))
+            for (QString field : line.split(QLatin1Char(';'))) {
+                if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+                    field = field.mid(1, field.size() - 2);
+                texts.append(field);
+            }
+        file.clear();
+    }
+    friend std::ostream &operator<<(std::ostream &o, const Printed &p)
+    {
+        return o << p.texts.size() << " texts printed: " << p.fault.toStdString();
+    }
 };
 
 // A printer that keeps only the texts drawn on it.
@@ -206,10 +354,9 @@ private:
     Printed &out_;
 };
 
-// The report of a request run by the report printer's engine, as the print button runs it.
-Printed printReport(const ledger_reports::Request &r)
+// The request handed to the report printer, and the engine's state for a run of its definition.
+report::EngineState handedOver(const ledger_reports::Request &r)
 {
-    Printed printed;
     report::Handover &h = report::handover();
     h.ImeIzpisa = r.name;
     h.reportParams = r.params;
@@ -218,12 +365,20 @@ Printed printReport(const ledger_reports::Request &r)
     report::EngineState st;
     st.choices = std::make_shared<report::FixedChoices>();
     st.yield = [] {};
+    st.definitionFile = core::settings().reportsFolder + r.name + QStringLiteral(".INI");
+    return st;
+}
+
+// The report of a request run by the report printer's engine, as the print button runs it.
+Printed printReport(const ledger_reports::Request &r)
+{
+    Printed printed;
+    report::EngineState st = handedOver(r);
     auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
         std::make_unique<TextsOnly>(printed), QStringLiteral("Tiskalnik"), print::pdfPrinterInfo().paper));
     st.outputTarget = printer;
     st.printer = printer;
     st.outputDevice = QStringLiteral("PRINTER");
-    st.definitionFile = core::settings().reportsFolder + r.name + QStringLiteral(".INI");
     report::DocumentRun run(st);
     ui::ScriptedPrompter prompter;
     if (report::runReport(run, prompter) != report::RunResult::Done)
@@ -231,18 +386,38 @@ Printed printReport(const ledger_reports::Request &r)
     return printed;
 }
 
-// The document lines a report must print: the document numbers and balances, and their total.
+// The report of a request written to a CSV file by the report printer's export run, as the CSV
+// button writes it; the file's fields are read back when the lines are compared, untimed.
+Printed csvReport(const ledger_reports::Request &r)
+{
+    Printed written;
+    report::EngineState st = handedOver(r);
+    report::ExportCaller caller;
+    caller.DOKBREZPOSTAVK = r.withoutItems;
+    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    written.file = QDir::tempPath() + QStringLiteral("/zev-ledger-bench-") + r.name + QStringLiteral(".csv");
+    QFile::remove(written.file);
+    ui::ScriptedPrompter prompter;
+    if (!report::csv_izpis(st, caller, written.file, prompter))
+        written.file.clear();
+    return written;
+}
+
+// The document lines a report must print, in their order: each document's number and balance,
+// and their total.
 struct Lines {
-    QStringList documents; // in the order printed
+    QStringList documents;
+    std::vector<double> balances;
     double total = 0;
     int overduePartners = -1; // the partners marked overdue, when the query marks them
+    friend std::ostream &operator<<(std::ostream &o, const Lines &l) { return o << l.documents.size() << " document lines"; }
 };
 
-Lines bareLines(const QByteArray &sql)
+Lines bareLines(const QByteArray &sql, bool mapped)
 {
     Lines l;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(bare(), sql.constData(), -1, &st, nullptr);
+    sqlite3_prepare_v2(bare(mapped), sql.constData(), -1, &st, nullptr);
     int mark = -1;
     for (int c = 0; c < sqlite3_column_count(st); ++c)
         if (qstrcmp(sqlite3_column_name(st, c), "zapadlo") == 0)
@@ -250,6 +425,7 @@ Lines bareLines(const QByteArray &sql)
     QSet<QString> overdue;
     while (sqlite3_step(st) == SQLITE_ROW) {
         l.documents.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+        l.balances.push_back(sqlite3_column_double(st, 1));
         l.total += sqlite3_column_double(st, 1);
         // The rest of the line as the report prints it.
         for (int c = 2; c < sqlite3_column_count(st); ++c)
@@ -274,12 +450,12 @@ QByteArray openDocumentsSql(const char *having)
                       " SUM(sitdebet) AS sdebet, SUM(sitkredit) AS skredit, ROUND(SUM(sitdebet-sitkredit), 4) AS ssaldo,"
                       " (ROUND(SUM(sitdebet-sitkredit), 4)<>0 AND ")
            + having
-           + ") AS izbran FROM PROMET WHERE status<>'S' AND dur<'2025-04-01' AND konto LIKE '1200%'"
+           + ") AS izbran FROM PROMET WHERE status<>'S' AND dur<'2025-04-01' AND konto >= '1200' AND konto < '1201'"
              " GROUP BY idepa, stevdok),"
              " p AS (SELECT idepa FROM d GROUP BY idepa HAVING ROUND(SUM(ssaldo), 4)<>0 AND MAX(izbran)=1)"
              " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit"
              " FROM d JOIN p ON p.idepa=d.idepa LEFT JOIN part.PARTNER n ON n.idepa=d.idepa"
-             " WHERE d.izbran ORDER BY d.idepa, d.sdur";
+             " WHERE d.izbran ORDER BY d.idepa, d.sdur, d.stevdok";
 }
 
 // The balance list: the partners with a balance on 1200 as of 31.03., each marked overdue when even
@@ -288,12 +464,12 @@ QByteArray balanceListSql()
 {
     return "WITH d AS (SELECT idepa, stevdok, MIN(dur) AS sdur, MAX(valuta) AS svaluta, SUM(sitdebet) AS sdebet,"
            " SUM(sitkredit) AS skredit, ROUND(SUM(sitdebet-sitkredit), 4) AS ssaldo FROM PROMET WHERE status<>'S'"
-           " AND dur<'2025-04-01' AND konto LIKE '1200%' GROUP BY idepa, stevdok),"
+           " AND dur<'2025-04-01' AND konto >= '1200' AND konto < '1201' GROUP BY idepa, stevdok),"
            " p AS (SELECT idepa, MAX(ifnull(svaluta,'1900-01-01'))<'2025-03-31' AS zapadlo FROM d GROUP BY idepa"
            " HAVING ROUND(SUM(ssaldo), 4)<>0)"
            " SELECT d.stevdok, d.ssaldo, d.idepa, n.naziv, d.sdur, d.svaluta, d.sdebet, d.skredit, p.zapadlo"
            " FROM d JOIN p ON p.idepa=d.idepa LEFT JOIN part.PARTNER n ON n.idepa=d.idepa"
-           " WHERE d.ssaldo<>0 ORDER BY d.idepa, d.sdur";
+           " WHERE d.ssaldo<>0 ORDER BY d.idepa, d.sdur, d.stevdok";
 }
 
 // The invoice-date range of the requests with one: issued in February and March.
@@ -325,31 +501,42 @@ ledger_reports::Request balanceListRequest()
     return ledger_reports::buildSalodprte(in);
 }
 
-// The lines of the bare query against the report: every document printed once and the grand
-// total printed.
+// The lines of the bare query against the report: every document printed once, in the bare
+// query's order, each with its balance among the texts of its line; the partners marked overdue;
+// and the grand total printed.
 QString sameLines(const Lines &want, const Printed &got)
 {
     if (got.texts.isEmpty())
         return QStringLiteral("the report printed nothing");
-    QMap<QString, int> wanted;
-    for (const QString &d : want.documents)
-        ++wanted[d];
-    QStringList printed;
-    for (const QString &t : got.texts)
-        if (wanted.contains(t.trimmed()))
-            printed.append(t.trimmed());
-    // Documents of one day may come in either order.
-    QStringList selected = want.documents;
-    printed.sort();
-    selected.sort();
-    if (printed != selected)
-        return QStringLiteral("%1 document lines printed, %2 selected").arg(printed.size()).arg(selected.size());
+    const QSet<QString> numbers(want.documents.cbegin(), want.documents.cend());
+    qsizetype next = 0, printed = 0;
+    for (qsizetype i = 0; i < got.texts.size(); ++i) {
+        const QString t = got.texts[i].trimmed();
+        if (!numbers.contains(t))
+            continue;
+        ++printed;
+        if (next >= want.documents.size() || t != want.documents[next])
+            return QStringLiteral("document %1 printed where %2 should be (line %3)")
+                .arg(t, next < want.documents.size() ? want.documents[next] : QStringLiteral("none"))
+                .arg(next + 1);
+        const QString balance = vb::Format(vb::Variant(want.balances[size_t(next)]), QStringLiteral("#,##0.00"));
+        bool found = false;
+        for (qsizetype k = i + 1; k < std::min(i + 7, got.texts.size()) && !found; ++k)
+            found = got.texts[k].trimmed() == balance;
+        if (!found)
+            return QStringLiteral("document %1 printed without its balance %2").arg(t, balance);
+        ++next;
+    }
+    if (printed != want.documents.size())
+        return QStringLiteral("%1 document lines printed, %2 selected").arg(printed).arg(want.documents.size());
     if (want.overduePartners >= 0) {
         const auto marked = std::count_if(got.texts.begin(), got.texts.end(),
                                           [](const QString &t) { return t.trimmed() == QLatin1String("Zapadlo: DA"); });
         if (marked != want.overduePartners)
             return QStringLiteral("%1 partners marked overdue, %2 selected").arg(marked).arg(want.overduePartners);
     }
+    if (got.csv)
+        return {}; // a CSV file has its lines without the total
     const QString total = vb::Format(vb::Variant(want.total), QStringLiteral("#,##0.00"));
     for (const QString &t : got.texts)
         if (t.trimmed() == total)
@@ -357,61 +544,78 @@ QString sameLines(const Lines &want, const Printed &got)
     return QStringLiteral("grand total %1 not printed").arg(total);
 }
 
-// One report against its bare query: each side goes first in every other iteration (the side
-// that reads the ledger first pays for its pages coming into the cache).
-void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql)
+bool operator==(const Lines &want, const Printed &got)
+{
+    got.fault = sameLines(want, got);
+    return got.fault.isEmpty();
+}
+
+// One report against its bare query, with SQLite's defaults and through its memory map, the three
+// taking turns at going first (the side that reads the ledger first pays for its pages coming into
+// the cache); what each printed or selected compared in every iteration. The processor time is the
+// whole process's: the report printer may read on a thread of its own.
+void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql,
+                   Printed (*run)(const ledger_reports::Request &) = printReport)
 {
     openFirm();
     using clock = std::chrono::steady_clock;
-    const Lines want = bareLines(sql);
-    const Printed got = printReport(request);
-    const QString fault = sameLines(want, got);
-    if (!fault.isEmpty()) {
-        state.SkipWithError(fault.toStdString().c_str());
-        return;
-    }
-    double bareTotal = 0, oursTotal = 0, bareCpu = 0, oursCpu = 0;
-    bool bareFirst = true;
-    // The processor time of the whole process: the report reads on two threads.
     const auto cpuNow = [] {
         timespec ts{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     };
-    for (auto _ : state) {
-        double b = 0, o = 0;
-        const auto timeBare = [&] {
-            const double c0 = cpuNow();
-            const auto t0 = clock::now();
-            benchmark::DoNotOptimize(bareLines(sql).documents.size());
-            b = std::chrono::duration<double>(clock::now() - t0).count();
-            bareCpu += cpuNow() - c0;
-        };
-        const auto timeOurs = [&] {
-            const double c0 = cpuNow();
-            const auto t0 = clock::now();
-            benchmark::DoNotOptimize(printReport(request).texts.size());
-            o = std::chrono::duration<double>(clock::now() - t0).count();
-            oursCpu += cpuNow() - c0;
-        };
-        if (bareFirst) {
-            timeBare();
-            timeOurs();
-        } else {
-            timeOurs();
-            timeBare();
+    double wall[3] = {}, cpu[3] = {};
+    const auto timed = [&](int side, auto work) {
+        const double c0 = cpuNow();
+        const auto t0 = clock::now();
+        auto r = work();
+        const double w = std::chrono::duration<double>(clock::now() - t0).count();
+        wall[side] += w;
+        cpu[side] += cpuNow() - c0;
+        if (side == 2)
+            state.SetIterationTime(w);
+        return r;
+    };
+    const auto same = [](const Lines &want, Printed &got) {
+        got.readFile();
+        benchsupport::stopIfPlanted("lines");
+        if (!(want == got)) {
+            std::fprintf(stderr, "the two sides differ: %s\n", got.fault.toUtf8().constData());
+            std::exit(EXIT_FAILURE);
         }
-        bareFirst = !bareFirst;
-        bareTotal += b;
-        oursTotal += o;
-        state.SetIterationTime(o);
+    };
+    // One untimed round of each, compared.
+    {
+        Printed first = run(request), second = run(request);
+        same(bareLines(sql, false), first);
+        same(benchsupport::noteBareMappings([&] { return bareLines(sql, true); }), second);
+    }
+    size_t documents = 0;
+    int first = 0;
+    for (auto _ : state) {
+        Lines plain, mapped;
+        Printed ours;
+        for (int k = 0; k < 3; ++k) {
+            switch ((first + k) % 3) {
+            case 0: plain = timed(0, [&] { return bareLines(sql, false); }); break;
+            case 1: mapped = benchsupport::noteBareMappings([&] { return timed(1, [&] { return bareLines(sql, true); }); }); break;
+            default: ours = timed(2, [&] { return run(request); }); break;
+            }
+        }
+        first = (first + 1) % 3;
+        same(plain, ours);
+        same(mapped, ours);
+        documents = size_t(plain.documents.size());
     }
     const double it = double(state.iterations());
-    state.counters["bare_ms"] = bareTotal / it * 1000.0;
-    state.counters["ours_ms"] = oursTotal / it * 1000.0;
-    state.counters["ratio"] = bareTotal > 0 ? oursTotal / bareTotal : 0;
-    state.counters["cpu_ratio"] = bareCpu > 0 ? oursCpu / bareCpu : 0;
-    state.counters["documents"] = double(want.documents.size());
+    state.counters["bare_ms"] = wall[0] / it * 1000.0;
+    state.counters["bare_mmap_ms"] = wall[1] / it * 1000.0;
+    state.counters["ours_ms"] = wall[2] / it * 1000.0;
+    state.counters["ratio"] = wall[0] > 0 ? wall[2] / wall[0] : 0;
+    state.counters["ratio_mmap"] = wall[1] > 0 ? wall[2] / wall[1] : 0;
+    state.counters["cpu_ratio"] = cpu[0] > 0 ? cpu[2] / cpu[0] : 0;
+    state.counters["cpu_ratio_mmap"] = cpu[1] > 0 ? cpu[2] / cpu[1] : 0;
+    state.counters["documents"] = double(documents);
 }
 
 void BM_OpenItemsReport(benchmark::State &state)
@@ -440,21 +644,29 @@ void BM_BalanceListReport(benchmark::State &state)
     compareReport(state, balanceListRequest(), balanceListSql());
 }
 
-template <typename Bare, typename Build>
-void compare(benchmark::State &state, Bare bareWork, Build build)
+// The same reports written to CSV files.
+void BM_OpenItemsCsv(benchmark::State &state)
 {
-    openFirm();
-    benchsupport::compare(state, bareWork, build);
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), csvReport);
+}
+
+void BM_BalanceListCsv(benchmark::State &state)
+{
+    compareReport(state, balanceListRequest(), balanceListSql(), csvReport);
 }
 
 void BM_OpenItemsSummary(benchmark::State &state)
 {
-    compare(state, [] { return bareOpenItems(); }, [] { openItems(); });
+    openFirm();
+    benchsupport::compareMapped(state, [] { return bareOpenItems(false); }, [] { return bareOpenItems(true); },
+                                [] { return openItems(); });
 }
 
 void BM_BalanceForms(benchmark::State &state)
 {
-    compare(state, [] { return bareForms(); }, [] { forms(); });
+    openFirm();
+    benchsupport::compareMapped(state, [] { return bareForms(false); }, [] { return bareForms(true); },
+                                [] { return forms(); });
 }
 
 void BM_TurnoverListToPdf(benchmark::State &state)
@@ -496,11 +708,13 @@ void BM_TurnoverListToPdf(benchmark::State &state)
 BENCHMARK(BM_OpenItemsSummary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BalanceForms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TurnoverListToPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_OpenItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_OverdueItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_OverdueItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_OpenItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OpenItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OverdueItemsReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OverdueItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OpenItemsCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_BalanceListCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char **argv)
 {

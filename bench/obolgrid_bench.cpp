@@ -1,7 +1,8 @@
 // The statement grid fill for 150 cost centres by 40 kinds, against writing the same cells
 // (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
 // BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
-// (target: at most 1.5); BM_PolniTab and BM_BareGrid time each alone.
+// (target: at most 1.5), and after every iteration compares the two grids' rows of the kinds, in
+// their order, cell by cell; BM_PolniTab and BM_BareGrid time each alone.
 // Recorded on 14 December 2026 (8 cores, load 1-7, runs taken in turn with the build before):
 // fill 1.28-1.36 ms against 0.91-0.95 ms bare, ratio 1.40 (1.38-1.45), and in a slower hour of
 // the machine 1.9-2.3 ms against 1.3-1.5 ms, ratio 1.46-1.49; the build before 1.70-1.75 in the
@@ -40,6 +41,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -139,14 +142,57 @@ void BM_BareGrid(benchmark::State &state)
     benchsupport::reportPeak(state);
 }
 
-// Both in turn in every iteration, so that their ratio is measured under the same load.
+// A grid as the comparison sees it, once both sides have filled theirs (untimed): every kind's
+// row, in the grid's order, with its code, its amounts and their total.
+struct KindRows {
+    const grid::FlexGrid *grid = nullptr;
+
+    std::vector<QStringList> rows() const
+    {
+        std::vector<QStringList> out;
+        for (int r = 1; r < grid->Rows(); ++r) {
+            bool isKind = false;
+            const int k = (grid->TextMatrix(r, 0).trimmed().toInt(&isKind) - 100) / 3;
+            if (!isKind || k < 0 || k >= kKinds || kindCode(k) != grid->TextMatrix(r, 0).trimmed())
+                continue;
+            QStringList cells{grid->TextMatrix(r, 0)};
+            for (int c = 2; c < kCentres + 3; ++c)
+                cells << grid->TextMatrix(r, c).trimmed();
+            out.push_back(cells);
+        }
+        return out;
+    }
+    // Every kind has its row on both sides, with the same cells.
+    bool operator==(const KindRows &o) const
+    {
+        const auto mine = rows();
+        return mine.size() == size_t(kKinds) && mine == o.rows();
+    }
+    friend std::ostream &operator<<(std::ostream &o, const KindRows &k)
+    {
+        const auto r = k.rows();
+        return o << r.size() << " kinds' rows" << (r.empty() ? "" : ", first ") << (r.empty() ? "" : qPrintable(r.front().join(u' ')));
+    }
+};
+
+// Both in turn in every iteration, so that their ratio is measured under the same load; then
+// their kinds' rows compared cell by cell.
 void BM_FillAgainstBare(benchmark::State &state)
 {
     Data &d = data();
     grid::FlexGrid bareGrid, fillGrid;
     const obol::StatementInput in = input(d);
-    benchsupport::compare(state, [&] { bareFill(bareGrid); }, [&] { return obol::polniTab(fillGrid, in); },
-                          {"bare_ms", "fill_ms", true});
+    benchsupport::compare(
+        state,
+        [&] {
+            bareFill(bareGrid);
+            return KindRows{&bareGrid};
+        },
+        [&] {
+            benchmark::DoNotOptimize(obol::polniTab(fillGrid, in));
+            return KindRows{&fillGrid};
+        },
+        {"bare_ms", "fill_ms", true});
 }
 
 BENCHMARK(BM_PolniTab)->Unit(benchmark::kMillisecond);

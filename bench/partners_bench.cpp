@@ -1,7 +1,8 @@
 // The partner desk on a large firm: 20,000 partners, 1,000,000 ledger postings.
 //   (a) "Brisanje neaktivnih": the codes in use read from the ledger and the sales database,
 //       then the walk of the list that deletes the others; against the same DISTINCT reads and
-//       deletes done with bare sqlite3_* calls.
+//       deletes done with bare sqlite3_* calls (its reads with SQLite's defaults and through its
+//       memory map); after every run the partners left in the file are compared, row by row.
 //   (b) the partner list's opening ("SELECT * FROM PARTNER " into the client recordset) against
 //       a bare read of the same rows.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
@@ -46,7 +47,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqliteext.h"
+#include "support/bare.h"
 #include "support/measure.h"
+#include "support/rowwalk.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -57,7 +60,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -184,6 +189,16 @@ void closeConnections()
     c.cnPart.reset();
 }
 
+// The partner list as its window opens it.
+std::shared_ptr<db::Recordset> partnerList()
+{
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic, db::adLockOptimistic,
+             db::adCmdText);
+    return rs;
+}
+
 // What a side of the inactive run did: its time and the partners it deleted.
 struct Deleted {
     double seconds = 0;
@@ -191,15 +206,24 @@ struct Deleted {
     int partners = 0;
 };
 
+// The partners a run left in the file, in the file's order: every code, with its name.
+benchsupport::Rows partnersLeft(const QString &partner)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(partner.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const benchsupport::Rows r = benchsupport::bareRows(db, "SELECT Idepa, naziv FROM PARTNER ORDER BY rowid");
+    sqlite3_close(db);
+    return r;
+}
+
 // The bare form: the same DISTINCT reads into a set, then one DELETE per inactive code, all in
-// one transaction.
-Deleted bareInactive(const QString &partner)
+// one transaction; its reads with SQLite's defaults or through its memory map.
+Deleted bareInactive(const QString &partner, bool mapped)
 {
     const auto t0 = std::chrono::steady_clock::now();
     QSet<QString> active;
     auto read = [&](const QString &file, const char *sql) {
-        sqlite3 *db = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3 *db = benchsupport::openBare(file, mapped);
         db::registerSqliteExtensions(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -248,57 +272,86 @@ void BM_InactiveRun(benchmark::State &state)
     makeMaster();
     benchsupport::resetPeakMemory();
     // The side that runs first in an iteration reads the ledger's million postings a good deal
-    // slower than the side after it (about a fifth on this machine): the two take turns at going
-    // first, and each side's time is its mean over the iterations.
-    double layer = 0, bare = 0, layerDeleting = 0, bareDeleting = 0;
+    // slower than the sides after it (about a fifth on this machine): the three (the layer, the
+    // bare side with SQLite's defaults and the one reading through its memory map) take turns at
+    // going first, and each side's time is its mean over the iterations. After every run the
+    // partners left are compared with the layer's, row by row in the file's order.
+    double layer = 0, layerDeleting = 0;
+    double bare[2] = {}, bareDeleting[2] = {};
+    double layerCpu = 0, bareCpu[2] = {};
+    double peak = 0;
     int deleted = 0;
-    Deleted bareRun;
     int turn = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool bareFirst = turn++ % 2 == 1;
-        if (bareFirst)
-            bareRun = bareInactive(freshPartnerCopy());
-        const QString partner = freshPartnerCopy();
-        openConnections(partner);
-        auto rs = std::make_shared<db::Recordset>();
-        rs->setCursorLocation(db::adUseClient);
-        rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
-                 db::adLockOptimistic, db::adCmdText);
-        state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        QSet<QString> active;
-        auto gk = db::Connection::create();
-        gk->Open(core::settings().gkConnStr);
-        partners::addLedgerCodes(*gk, active);
-        auto gax = db::Connection::create();
-        gax->Open(core::settings().gaxConnStr);
-        partners::addSalesCodes(*gax, active);
-        const auto t1 = std::chrono::steady_clock::now();
-        deleted = partners::deleteInactive(*rs, active);
-        layerDeleting += seconds(t1);
-        gk->Close();
-        gax->Close();
-        layer += seconds(t0);
-        state.PauseTiming();
-        rs->Close();
-        closeConnections();
-        if (!bareFirst)
-            bareRun = bareInactive(freshPartnerCopy());
-        bare += bareRun.seconds;
-        bareDeleting += bareRun.deleting;
-        benchsupport::requireSame(bareRun.partners, deleted, "partners deleted");
+        benchsupport::Rows layerLeft;
+        const auto layerRun = [&] {
+            const QString partner = freshPartnerCopy();
+            // The peak is the layer's own: the bare side's mapped pages are no part of it.
+            benchsupport::resetPeakMemory();
+            openConnections(partner);
+            auto rs = partnerList();
+            state.ResumeTiming();
+            const benchsupport::CpuMark c0 = benchsupport::CpuMark::now();
+            const auto t0 = std::chrono::steady_clock::now();
+            QSet<QString> active;
+            auto gk = db::Connection::create();
+            gk->Open(core::settings().gkConnStr);
+            partners::addLedgerCodes(*gk, active);
+            auto gax = db::Connection::create();
+            gax->Open(core::settings().gaxConnStr);
+            partners::addSalesCodes(*gax, active);
+            const auto t1 = std::chrono::steady_clock::now();
+            deleted = partners::deleteInactive(*rs, active);
+            layerDeleting += seconds(t1);
+            gk->Close();
+            gax->Close();
+            layer += seconds(t0);
+            layerCpu += benchsupport::CpuMark::now().cpu - c0.cpu;
+            state.PauseTiming();
+            peak = std::max(peak, benchsupport::peakMegabytes());
+            rs->Close();
+            closeConnections();
+            layerLeft = partnersLeft(partner);
+        };
+        std::optional<benchsupport::Rows> bareLeft[2];
+        int bareDeleted[2] = {};
+        const auto bareRun = [&](int mapped) {
+            const QString partner = freshPartnerCopy();
+            const benchsupport::CpuMark c0 = benchsupport::CpuMark::now();
+            const Deleted d = bareInactive(partner, mapped == 1);
+            bareCpu[mapped] += benchsupport::CpuMark::now().cpu - c0.cpu;
+            bare[mapped] += d.seconds;
+            bareDeleting[mapped] += d.deleting;
+            bareDeleted[mapped] = d.partners;
+            bareLeft[mapped] = partnersLeft(partner);
+        };
+        for (int k = 0; k < 3; ++k) {
+            const int side = (turn + k) % 3;
+            if (side == 0)
+                layerRun();
+            else
+                bareRun(side - 1);
+        }
+        turn = (turn + 1) % 3;
+        for (int mapped = 0; mapped < 2; ++mapped) {
+            benchsupport::requireSame(bareDeleted[mapped], deleted, "partners deleted");
+            benchsupport::requireSame(*bareLeft[mapped], layerLeft, "partners left");
+        }
         state.ResumeTiming();
     }
-    layer /= double(state.iterations());
-    bare /= double(state.iterations());
-    state.counters["layer_s"] = layer;
-    state.counters["bare_s"] = bare;
-    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
-    state.counters["layer_delete_s"] = layerDeleting / double(state.iterations());
-    state.counters["bare_delete_s"] = bareDeleting / double(state.iterations());
+    const double it = double(state.iterations());
+    state.counters["layer_s"] = layer / it;
+    state.counters["bare_s"] = bare[0] / it;
+    state.counters["bare_mmap_s"] = bare[1] / it;
+    state.counters["ratio"] = bare[0] > 0 ? layer / bare[0] : 0;
+    state.counters["ratio_mmap"] = bare[1] > 0 ? layer / bare[1] : 0;
+    state.counters["cpu_ratio"] = bareCpu[0] > 0 ? layerCpu / bareCpu[0] : 0;
+    state.counters["cpu_ratio_mmap"] = bareCpu[1] > 0 ? layerCpu / bareCpu[1] : 0;
+    state.counters["layer_delete_s"] = layerDeleting / it;
+    state.counters["bare_delete_s"] = bareDeleting[0] / it;
     state.counters["deleted"] = deleted;
-    benchsupport::reportPeak(state);
+    state.counters["peak_MB"] = peak;
 }
 
 void BM_ListOpen(benchmark::State &state)
@@ -310,10 +363,7 @@ void BM_ListOpen(benchmark::State &state)
     double layer = 0, bare = 0;
     const auto layerSide = [&] {
         const auto t0 = std::chrono::steady_clock::now();
-        auto rs = std::make_shared<db::Recordset>();
-        rs->setCursorLocation(db::adUseClient);
-        rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
-                 db::adLockOptimistic, db::adCmdText);
+        auto rs = partnerList();
         const long rows = rs->RecordCount();
         layer += seconds(t0);
         rs->Close();
@@ -370,10 +420,7 @@ void BM_SaveNewPartner(benchmark::State &state)
     benchsupport::resetPeakMemory();
     const QString partner = freshPartnerCopy();
     openConnections(partner);
-    auto rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    rs->Open(QStringLiteral("SELECT * FROM PARTNER "), core::connections().cnPart, db::adOpenStatic,
-             db::adLockOptimistic, db::adCmdText);
+    auto rs = partnerList();
     for (auto _ : state) {
         rs->AddNew();
         rs->Fields(QStringLiteral("Idepa")).setValue(vb::Variant(partners::kAutoCode));
@@ -390,7 +437,7 @@ void BM_SaveNewPartner(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_InactiveRun)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InactiveRun)->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveNewPartner)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -131,8 +131,10 @@ void requireSameCells(const grid::FlexGrid &filled)
     grid::FlexGrid bare;
     bareFill(bare);
     const Cells b = cellsOf(bare), o = cellsOf(filled);
-    if (b == o)
+    if (b == o) {
+        benchsupport::requireSame(b, o, "grids");
         return;
+    }
     for (const auto &[code, row] : b) {
         const auto it = o.find(code);
         if (it == o.end()) {

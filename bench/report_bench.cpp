@@ -141,6 +141,7 @@ void handWritten(report::EngineState &st, const SampleFields &f, std::vector<vb:
 // Both lists hold the same values, of the same types.
 void requireSameValues(const std::vector<vb::Variant> &engine, const std::vector<vb::Variant> &hand)
 {
+    benchsupport::stopIfPlanted("values");
     for (size_t i = 0; i < engine.size(); ++i) {
         const auto c = vb::compare(engine[i], hand[i]);
         if (engine[i].type() != hand[i].type() || !c || *c != 0) {

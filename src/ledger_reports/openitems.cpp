@@ -60,6 +60,19 @@ QString amountSum(Side side)
 
 const QString kAppend = QStringLiteral(" APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, "
                                        "any(rsap.naziv) as naziv");
+// The column RACUNOV of the summary: the number of the partner's documents on the account that
+// are still open (their postings under one document number do not net to 0), which are the rows
+// the partner's documents window lists. Counted from the same postings as the summary's sums.
+QString invoiceCount(Side side)
+{
+    const bool customers = side == Side::Customers;
+    return QStringLiteral(", ({select idepa, konto, sum(iif(odprto<>0,1,0)) as racunov from (select idepa, konto, "
+                          "stevdok, sum(")
+           + (customers ? QStringLiteral("sitdebet-sitkredit") : QStringLiteral("sitkredit-sitdebet"))
+           + QStringLiteral(") as odprto from promet where konto like '") + (customers ? QStringLiteral("12") : QStringLiteral("22"))
+           + QStringLiteral("%' group by idepa, konto, stevdok) group by idepa, konto} relate idp to idepa, konto to "
+                            "konto) as rsrac, any(rsrac.racunov) as RACUNOV");
+}
 } // namespace
 
 QString openItemsQuery(Side side, vb::Date today)
@@ -71,7 +84,7 @@ QString openItemsQuery(Side side, vb::Date today)
                             "any(rs.strm) as sstrm,")
            + QStringLiteral(" max(rs.stevrac) as sstevrac,") + amountSum(side)
            + QStringLiteral(",SUM(RS.ZAPADLO) AS SZAPADLO,sum(rs.sitkredit) as ssitkredit, sum(rs.saldo) as ssaldo,")
-           + QStringLiteral(" any(rs.idepa) as idepa BY idp,konto) as rscom") + kAppend;
+           + QStringLiteral(" any(rs.idepa) as idepa BY idp,konto) as rscom") + kAppend + invoiceCount(side);
 }
 
 QString partnerItemsQuery(Side side, vb::Date today, const QString &idepa)
@@ -146,7 +159,7 @@ void OpenItemsWindow::build()
                                                   {"ZNESEK", "ZNESEK", " #,##0.00", 1300},
                                                   {"ODPRTO", "ssaldo", " #,##0.00", 1300},
                                                   {"ZAPADLO", "SZAPADLO", "##,##0.00", 1300},
-                                                  {"RAČUNOV", "", "0", 900}};
+                                                  {"RAČUNOV", "RACUNOV", "0", 900}};
     static const ColumnDesign documentColumns[] = {{"KONTO", "KONTO", "", 800},
                                                    {"STM", "STM", "", 800},
                                                    {"ŠT. RAČUNA", "STEVDOK", "", 1300},

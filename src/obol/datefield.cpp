@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -16,7 +17,7 @@ namespace {
 
 class DateFieldFilter : public QObject {
 public:
-    DateFieldFilter(grid::MaskedDateBox &box, std::function<void()> left)
+    DateFieldFilter(grid::MaskedDateBox &box, DateFieldLeft left)
         : QObject(&box), box_(&box), left_(std::move(left))
     {
     }
@@ -44,11 +45,15 @@ protected:
             break;
         }
         case QEvent::FocusOut:
-            if (left_)
-                QTimer::singleShot(0, box_, [b = box_, f = left_] {
+            if (left_) {
+                // The widget taking the focus is known now; by the time the field's check has
+                // run, a click that took it may have moved it on.
+                const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+                QTimer::singleShot(0, box_, [b = box_, f = left_, reason, to = QPointer<QWidget>(QApplication::focusWidget())] {
                     if (b && !b->hasFocus())
-                        f();
+                        f(reason, to.data());
                 });
+            }
             break;
         default:
             break;
@@ -58,7 +63,7 @@ protected:
 
 private:
     QPointer<grid::MaskedDateBox> box_;
-    std::function<void()> left_;
+    DateFieldLeft left_;
 };
 
 } // namespace
@@ -74,7 +79,7 @@ bool checkStatementDateField(grid::MaskedDateBox &box, bool required)
     return true;
 }
 
-void attachStatementDateField(grid::MaskedDateBox &box, bool required, std::function<void()> left)
+void attachStatementDateField(grid::MaskedDateBox &box, bool required, DateFieldLeft left)
 {
     box.setMask(QStringLiteral("##.##.####"));
     box.setValidation([b = &box, required] { return checkStatementDateField(*b, required); });

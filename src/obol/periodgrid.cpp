@@ -3,6 +3,7 @@
 
 #include "obol/comparisongrid.h"
 #include "obol/gridfigures.h"
+#include "obol/statementgrid.h"
 
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -206,7 +207,7 @@ FillEnd StatementFill::run()
     last = col;
     g.setCols(col + 1);
     g.setTextMatrix(0, last, QStringLiteral("SKUPAJ"));
-    g.setColWidth(last, 60 * in.unitTwips);
+    g.setColWidth(last, 10 * in.unitTwips);
     t.reset(size_t(n));
 
     const int iSkonto = fieldIndex(obol, "SKONTO"), iNalog = fieldIndex(obol, "nalog"), iSpo = fieldIndex(obol, "SPO"),
@@ -260,6 +261,7 @@ FillEnd StatementFill::run()
     if (in.nalogi->RecordCount() > 0)
         in.nalogi->MoveFirst();
     obol.MoveFirst();
+    fitTotalColumn(g, last, 10 * in.unitTwips, in.unitTwips);
     g.setRow(1);
     g.setCol(2);
     list->Close();

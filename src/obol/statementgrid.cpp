@@ -7,14 +7,17 @@
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
+#include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace obol {
@@ -404,9 +407,6 @@ FillEnd Fill::run()
         s->assign(size_t(n + 1), vb::Currency{});
     lineAmounts.assign(size_t(n + 1), vb::Currency{});
     lineTexts.assign(size_t(n + 1), QString());
-    g.setColWidth(col, 60 * in.unitTwips);
-    // The wide total column reads from its left edge, so that the totals stay in view.
-    g.setColAlignment(col, grid::flexAlignLeftCenter);
 
     // The walk.
     iSkonto = obol.Fields().indexOf(QStringLiteral("skonto"));
@@ -546,6 +546,7 @@ FillEnd Fill::run()
     if (in.nalogi && in.nalogi->RecordCount() > 0)
         in.nalogi->MoveFirst();
     obol.MoveFirst();
+    fitTotalColumn(g, n + 2, 10 * in.unitTwips, in.unitTwips);
     g.setRow(1);
     g.setCol(2);
     list->Close();
@@ -553,6 +554,23 @@ FillEnd Fill::run()
 }
 
 } // namespace
+
+void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips)
+{
+    if (col < 0 || col >= g.Cols())
+        return;
+    const QFontMetrics plain(g.font());
+    QFont boldFont = g.font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    int widest = 0;
+    for (int r = 0; r < g.Rows(); ++r) {
+        const QString t = g.TextMatrix(r, col);
+        if (!t.isEmpty())
+            widest = std::max(widest, (g.cellFontBold(r, col) ? bold : plain).horizontalAdvance(t));
+    }
+    g.setColWidth(col, std::max(minTwips, widest * grid::kTwipsPerPixel + marginTwips));
+}
 
 QString formatAmount(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
 

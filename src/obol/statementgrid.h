@@ -64,6 +64,11 @@ QString nextVS(db::Recordset &rsVsp, const QString &oldvs, const QString &tvs);
 // Index of p1 against the base p2.
 double Indfun(double p1, double p2);
 
+// Sizes the total column `col` to the widest text it shows (its bold cells in bold) and a margin
+// of `marginTwips`, never narrower than `minTwips`: the company totals stand in view beside the
+// cost centres' columns instead of at the far edge of a wide column.
+void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips);
+
 // "###,###,##0.00" under the regional settings.
 QString formatAmount(vb::Currency c);
 

@@ -230,6 +230,18 @@ void StatementWindow::makeList(QWidget *parent, const QRect &opis, const QRect &
 
 void StatementWindow::bindListControls()
 {
+    // The code and the description of each cost centre: a narrow code column leaves the
+    // description in view within the list's width.
+    const struct {
+        const char *field;
+        int width;
+    } columns[] = {{"Nalog", 800}, {"Opis", 2200}};
+    for (int i = 0; i < 2; ++i) {
+        grid::Column &c = tdbgrids2->Columns().Add(i);
+        c.setCaption(QString::fromLatin1(columns[i].field));
+        c.setDataField(QString::fromLatin1(columns[i].field));
+        c.setWidth(columns[i].width);
+    }
     tdbgrids2->setDataSource(DATA2);
     DATA2->bindLabel(Lopis, QStringLiteral("Opis"));
 }
@@ -237,7 +249,14 @@ void StatementWindow::bindListControls()
 void StatementWindow::attachDateFields()
 {
     attachStatementDateField(*datumod, true);
-    attachStatementDateField(*datumdo, true, [this] { guarded([this] { datumdo_LostFocus(); }); });
+    attachStatementDateField(*datumdo, true, [this](Qt::FocusReason reason, QWidget *to) {
+        // A click on the update button leaves the period to the request it makes: applying it
+        // here as well would build the period first and then have the request ask whether to
+        // replace the table just made.
+        if (reason == Qt::MouseFocusReason && to == Command1)
+            return;
+        guarded([this] { datumdo_LostFocus(); });
+    });
     attachStatementDateField(*datumodP, false);
     attachStatementDateField(*datumdop, false);
 }

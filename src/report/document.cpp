@@ -585,6 +585,9 @@ bool openRunRecordsets(DocumentRun &run, int from)
     const int last = defWhole(key(st, rsSection, QStringLiteral("RSNUM")), true);
     // The documents' queries read once for the run start reading now, beside recordset 0.
     if (run.loopMode && from == 0) {
+        QString driver = recordsetSql(st, rsSection, 0);
+        PARAMETRIVSQL(driver);
+        run.slices.driverQuery(driver, key(st, rsSection, QStringLiteral("CN0")));
         for (int i = 1; i <= last && i < kRecordsetSlots; ++i) {
             const QString sql = recordsetSql(st, rsSection, i);
             if (!sql.isEmpty() && key(st, rsSection, QStringLiteral("RS%1").arg(i)).toUpper() != QLatin1String("RS0"))

@@ -2,6 +2,7 @@
 
 #include "report/definition.h"
 #include "report/handover.h"
+#include "report/loopslices.h"
 #include "report/sections.h"
 #include "report/sqlsource.h"
 
@@ -72,10 +73,21 @@ void openExportSlot(EngineState &st, const QString &SQL, QString CNTIP, int i)
 
 } // namespace
 
-bool openExportData(EngineState &st, const ExportCaller &caller, int from)
+bool openExportData(EngineState &st, const ExportCaller &caller, int from, LoopSlices *slices)
 {
     const QString RS = QStringLiteral("RS");
     const int last = defWhole(defValue(st, RS, QStringLiteral("RSNUM")), true);
+    // The documents' queries that serve every document from one reading, as the print run's.
+    if (slices && from == 0) {
+        QString driver = recordsetSql(st, RS, 0);
+        PARAMETRIVSQL(driver);
+        slices->driverQuery(driver, defValue(st, RS, key("CN", 0)));
+        for (int i = 1; i <= last && i < kRecordsetSlots; ++i) {
+            const QString sql = recordsetSql(st, RS, i);
+            if (!sql.isEmpty() && defValue(st, RS, key("RS", i)).toUpper() != QLatin1String("RS0"))
+                slices->prefetch(st, i, sql, defValue(st, RS, key("CN", i)));
+        }
+    }
     for (int i = from; i <= last && i < kRecordsetSlots; ++i) {
         if (defValue(st, RS, key("RS", i)).toUpper() == QLatin1String("RS0")) {
             st.recordsets[size_t(i)] = caller.Rs0;
@@ -83,7 +95,7 @@ bool openExportData(EngineState &st, const ExportCaller &caller, int from)
                 caller.Rs0->MoveFirst();
         } else {
             QString sql = recordsetSql(st, RS, i);
-            if (!sql.isEmpty()) {
+            if (!sql.isEmpty() && !(slices && i > 0 && slices->open(st, i, sql, defValue(st, RS, key("CN", i))))) {
                 PARAMETRIVSQL(sql);
                 openExportSlot(st, sql, defValue(st, RS, key("CN", i)), i);
             }
@@ -125,8 +137,12 @@ void XDOKtisk(EngineState &st, const ExportCaller &caller, const QString &imedat
     const bool loopMode = defValue(st, QStringLiteral("RS"), QStringLiteral("RS(0)")).toUpper() == QLatin1String("LOOP");
     int from = loopMode ? 0 : 1;
     bool first = true;
+    // A LOOP's documents read their queries once for the run, as the print run reads them.
+    LoopSlices slices;
+    slices.setReadBeside(false);
+    slices.setOpener([](EngineState &state, QString &sql, QString &cn, int i) { openExportSlot(state, sql, cn, i); });
     for (;;) {
-        if (!openExportData(st, caller, from))
+        if (!openExportData(st, caller, from, loopMode ? &slices : nullptr))
             return;
         from = 1;
         bool hasData = false;

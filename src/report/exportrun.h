@@ -36,8 +36,10 @@ void XDOKtisk(EngineState &st, const ExportCaller &caller, const QString &imedat
 
 // Opens recordsets `from`..RSNUM of the definition as an export opens them: the statements the
 // print run would give (translated for SQL Server where it translates them), client-side and
-// static. Returns false when recordset 0 was opened empty.
-bool openExportData(EngineState &st, const ExportCaller &caller, int from);
+// static; with `slices`, a LOOP's documents take their rows from the queries read once for the
+// run. Returns false when recordset 0 was opened empty.
+class LoopSlices;
+bool openExportData(EngineState &st, const ExportCaller &caller, int from, LoopSlices *slices = nullptr);
 
 // Caption i of a level: key P<i> split into its lines at "," (";" ends it), quotes dropped,
 // the lines joined with `joiner`.

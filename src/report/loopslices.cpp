@@ -373,8 +373,15 @@ QString LoopSlices::allDocumentsSql(Slot &s, const QString &rawSql) const
 {
     if (s.rawSql != rawSql) {
         s.rawSql = rawSql;
+        // Each "t.c = #P<k>#" becomes "t.c = t.c", written as it stood.
         s.comparedTrue = rawSql;
-        s.comparedTrue.replace(comparisonsWith(s.param), QStringLiteral("\\1.\\2=\\1.\\2"));
+        const QString placeholder = QStringLiteral("#P%1#").arg(s.param);
+        QList<QRegularExpressionMatch> found;
+        for (auto it = comparisonsWith(s.param).globalMatch(rawSql); it.hasNext();)
+            found << it.next();
+        for (auto m = found.crbegin(); m != found.crend(); ++m)
+            s.comparedTrue.replace(m->capturedEnd() - placeholder.size(), placeholder.size(),
+                                   m->captured(1) + QLatin1Char('.') + m->captured(2));
         s.lastAll.clear();
     }
     // The text depends on the other parameters only: while none of them changed from one
@@ -399,7 +406,18 @@ void LoopSlices::prefetch(EngineState &st, int i, const QString &rawSql, const Q
 {
     Slot &s = slots_[i];
     s.early.reset();
+    s.fromDriver = false;
     if (!decided(st, i, rawSql, s))
+        return;
+    if (!driverSql_.isEmpty() && cn == driverCn_) {
+        try {
+            s.fromDriver = allDocumentsSql(s, rawSql) == driverSql_;
+        } catch (const vb::Error &) {
+        }
+        if (s.fromDriver)
+            return; // read once, as recordset 0
+    }
+    if (!readBeside_)
         return;
     const ConnectionChoice choice = connectionForKeyword(cn);
     if (choice.kind != ConnectionChoice::Kind::Shared)
@@ -447,11 +465,17 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
                       && !s.served.contains(filter.toUpper());
     if (!held) {
         s.recordset.reset();
+        // A document served before reads its rows afresh, their chapters unread.
+        const bool again = s.served.contains(filter.toUpper());
         s.served.clear();
         std::shared_ptr<db::Recordset> read;
         if (early && s.earlySql == all && early->finish())
             read = std::move(*s.earlyResult);
         s.earlyResult.reset();
+        const std::shared_ptr<db::Recordset> &driver = st.recordsets[0];
+        if (!read && s.fromDriver && !again && all == driverSql_ && cn == driverCn_ && driver
+            && driver->State() == db::adStateOpen)
+            read = driver->Clone(db::adLockReadOnly);
         if (read) {
             slot = read;
         } else {
@@ -460,7 +484,10 @@ bool LoopSlices::open(EngineState &st, int i, const QString &rawSql, const QStri
             QString sql = all;
             QString keyword = cn;
             try {
-                ODPRI_SQL(st, sql, keyword, i);
+                if (opener_)
+                    opener_(st, sql, keyword, i);
+                else
+                    ODPRI_SQL(st, sql, keyword, i);
             } catch (const vb::Error &) {
                 // The query for all documents is not one this database takes: per document, as written.
                 s.sliced = false;

@@ -19,12 +19,17 @@
 // Anything else (the parameter in another form or beside OR or NOT, a level taking its first
 // rows, a result without the column, a value that is not a plain text or number, a FILTER of the
 // definition's parameter sections on the slot, a query that fails) is opened per document as
-// before. The spreadsheet and CSV runs open their queries per document. A document whose value came before in the
-// same pass reads the query again, so that it finds its rows and their chapters unread.
+// before. The spreadsheet and CSV runs read the queries the same way (never on a thread of their
+// own). A document whose value came before in the same pass reads the query again, so that it
+// finds its rows and their chapters unread.
 // Such a query may start reading before recordset 0 is opened, on a connection and a thread of
 // its own (an SQLite database only): the two readings then go on side by side. The first document
 // takes that reading when the query it needs is the same text; otherwise it is stopped and the
 // query read as before.
+// Where that query for all documents is recordset 0's own query (the same text with the
+// parameters in, on the same connection: a definition whose documents are the rows of recordset
+// 0, each with its chapters and sums), it is not read again: each document reads a copy of
+// recordset 0's rows through its filter.
 #include "report/engine.h"
 
 #include "platform/db/backgroundread.h"
@@ -32,6 +37,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,6 +50,18 @@ namespace report {
 
 class LoopSlices {
 public:
+    // How the query for all documents is opened into slot i (the print run's ODPRI_SQL unless set).
+    using Opener = std::function<void(EngineState &st, QString &sql, QString &cn, int i)>;
+    void setOpener(Opener opener) { opener_ = std::move(opener); }
+    // Whether prefetch may start a reading on a thread of its own (the print run's).
+    void setReadBeside(bool beside) { readBeside_ = beside; }
+    // Recordset 0's query with its parameters in and its connection keyword, told before
+    // prefetch: a slot whose query for all documents is the same is served from recordset 0.
+    void driverQuery(const QString &sql, const QString &cn)
+    {
+        driverSql_ = sql;
+        driverCn_ = cn;
+    }
     // Serves slot i of the current document from the query read once for the run: true when
     // the slot now holds the document's rows; false leaves the slot to the ordinary open.
     // `rawSql` is the slot's query text before its parameters are put in, `cn` its connection.
@@ -53,7 +71,12 @@ public:
     void prefetch(EngineState &st, int i, const QString &rawSql, const QString &cn);
     // A new pass over the documents (a copy): the queries are read again, so that every
     // document's rows and their chapters are read from the first.
-    void reset() { slots_.clear(); }
+    void reset()
+    {
+        slots_.clear();
+        driverSql_.clear();
+        driverCn_.clear();
+    }
 
 private:
     struct Slot {
@@ -74,11 +97,15 @@ private:
         std::unique_ptr<db::BackgroundRead> early; // the reading started before recordset 0
         std::shared_ptr<std::shared_ptr<db::Recordset>> earlyResult;
         QString earlySql;
+        bool fromDriver = false;  // read from recordset 0's rows
     };
     bool decided(EngineState &st, int i, const QString &rawSql, Slot &s) const;
     QString allDocumentsSql(Slot &s, const QString &rawSql) const;
     bool decide(EngineState &st, int i, const QString &rawSql, Slot &s) const;
     std::map<int, Slot> slots_;
+    Opener opener_;
+    bool readBeside_ = true;
+    QString driverSql_, driverCn_;
 };
 
 } // namespace report

@@ -47,11 +47,10 @@ std::optional<QString> replacement(const vb::Variant &param, const QString &sql,
         return sqlLiteral(v) + QLatin1Char(' ');
     default: {
         const QString text = vb::CStr(v);
-        if (!query && sql.startsWith(QLatin1Char('#')))
-            return text;
+        // The program's piece of text loses its "&" wherever it goes, a sort as well as a query.
         if (!data && text.startsWith(QLatin1Char('&')))
             return text.mid(1);
-        if (!data && sql.startsWith(QLatin1Char('#')))
+        if (sql.startsWith(QLatin1Char('#')) && (!data || !query))
             return text;
         return db::sqlQuoted(text) + QLatin1Char(' ');
     }

@@ -34,7 +34,8 @@ bool isDataParam(const vb::Variant &param);
 //   decimals); a date "DATEVALUE('d.m.yyyy') "; a text beginning with "&" the rest of it as it
 //   stands; any other text "'text' " with its quotes doubled.
 // A text that is not a query (`query` false: a sort, a file name, a connection string) and
-// begins with "#" takes every text as it stands.
+// begins with "#" takes a value from data as it stands, and the program's texts as above (a
+// sort "#P8#" given "& naziv DESC" becomes " naziv DESC").
 void PARAMETRIVSQL(QString &sql, bool query = true);
 
 // What a connection keyword of a definition stands for. Keywords are compared exactly.

@@ -26,15 +26,6 @@ protected:
         testsupport::printShownReportToPdf(prompter, {}, pdf, r.name, QStringLiteral("ledger-reports-pdf"));
         return testsupport::pdfText(pdf);
     }
-    static OdprteInput openItems()
-    {
-        OdprteInput in;
-        in.datumdo = "30.06.2025";
-        in.primerjavado = in.mindur = in.maxdur = in.minval = "  .  .    ";
-        in.konto = "1200";
-        in.kontoLabel = "Kupci";
-        return in;
-    }
     // The amounts ("1.234,56") of a printed line.
     static int amountsOn(const QString &line)
     {
@@ -50,7 +41,7 @@ protected:
 
 TEST_F(FiguresTest, OverdueDaysCountToTheAsOfDate)
 {
-    OdprteInput in = openItems();
+    OdprteInput in = ledgertest::customersOpenItems();
     in.samoZapadle = true;
     const QStringList rows = column("SELECT stevdok || '|' || MAX(valuta) FROM PROMET WHERE ifnull(status,'')<>'S' AND "
                                     "dur<='2025-06-30' AND konto LIKE '1200%' GROUP BY idepa, stevdok HAVING "
@@ -83,7 +74,7 @@ TEST_F(FiguresTest, ComparisonColumnsOnlyWithAComparisonDate)
                 return l;
         return QString();
     };
-    OdprteInput in = openItems();
+    OdprteInput in = ledgertest::customersOpenItems();
     const QString plain = toPdf(buildOdprte(in));
     EXPECT_EQ(amountsOn(lineOf(plain)), 3) << lineOf(plain).toStdString();
     EXPECT_FALSE(plain.contains(QRegularExpression("Skupaj( +\\S+){4}\\s*$", QRegularExpression::MultilineOption)))
@@ -107,7 +98,7 @@ TEST_F(FiguresTest, ComparisonColumnsOnlyWithAComparisonDate)
 
 TEST_F(FiguresTest, InvoiceDatesChooseThePartnersToo)
 {
-    OdprteInput in = openItems();
+    OdprteInput in = ledgertest::customersOpenItems();
     in.mindur = "01.06.2025";
     in.maxdur = "30.06.2025";
     const QStringList partners = column(

@@ -5,6 +5,7 @@
 #include "core/registry.h"
 #include "ledger_reports/balanceforms.h"
 #include "ledger_reports/izpis_bilobrazcev.h"
+#include "ledger_reports/odprte.h"
 #include "ledger_reports/requestcommon.h"
 #include "lib/generator.h"
 #include "platform/db/connection.h"
@@ -37,6 +38,17 @@ inline QString jet(const QString &path) { return QStringLiteral("Provider=Micros
 inline QString shape(const QString &path)
 {
     return QStringLiteral("Provider=MSDataShape;Data Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path;
+}
+
+// The open items of the customers' account as of the end of June, no other limit.
+inline ledger_reports::OdprteInput customersOpenItems()
+{
+    ledger_reports::OdprteInput in;
+    in.datumdo = "30.06.2025";
+    in.primerjavado = in.mindur = in.maxdur = in.minval = "  .  .    ";
+    in.konto = "1200";
+    in.kontoLabel = "Kupci";
+    return in;
 }
 
 // The demo installation, made once; each test works on a fresh copy of its databases.

@@ -107,10 +107,15 @@ TEST_F(OpenItemsPrintTest, DocumentsWindowStaysWhileItsGridIsPrinted)
     delete z;
 }
 
-TEST_F(OpenItemsPrintTest, SummaryPrintsItsColumnBoundToNoFieldEmpty)
+// The summary prints every column of its grid, the number of open invoices included.
+TEST_F(OpenItemsPrintTest, SummaryPrintsEveryColumnWithTheInvoiceCount)
 {
     for (const Side side : {Side::Customers, Side::Suppliers}) {
         QPointer<OpenItemsWindow> z = new OpenItemsWindow(side);
+        ASSERT_TRUE(z->rs && !z->rs->EOF());
+        z->rs->MoveFirst();
+        const QString firstName = z->rs->Fields("naziv").Value().toString();
+        const QString firstCount = z->rs->Fields("RACUNOV").Value().toString();
         z->show();
         QApplication::setActiveWindow(z);
         settle();
@@ -121,6 +126,9 @@ TEST_F(OpenItemsPrintTest, SummaryPrintsItsColumnBoundToNoFieldEmpty)
         ASSERT_TRUE(QFileInfo(pdf).isFile());
         const QString text = testsupport::pdfText(pdf, side == Side::Customers ? "openitems-kupci" : QString());
         EXPECT_TRUE(text.contains(QString::fromUtf8("RAČUNOV"))) << text.toStdString();
+        const QStringList lines = text.split('\n').filter(firstName);
+        ASSERT_FALSE(lines.isEmpty()) << firstName.toStdString();
+        EXPECT_TRUE(lines.first().trimmed().endsWith(" " + firstCount)) << lines.first().toStdString();
         delete z;
     }
 }

@@ -95,7 +95,10 @@ TEST_F(OpenItemsTest, QueryTexts)
               " COMPUTE rs, min(rs.dur) as sdur,max(rs.valuta) as svaluta,any(rs.stevdok) as sstevdok, any(rs.strm) as "
               "sstrm, max(rs.stevrac) as sstevrac,sum(rs.sitdebet) as znesek,SUM(RS.ZAPADLO) AS SZAPADLO,"
               "sum(rs.sitkredit) as ssitkredit, sum(rs.saldo) as ssaldo, any(rs.idepa) as idepa BY idp,konto) as rscom"
-              " APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, any(rsap.naziv) as naziv");
+              " APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, any(rsap.naziv) as naziv"
+              ", ({select idepa, konto, sum(iif(odprto<>0,1,0)) as racunov from (select idepa, konto, stevdok, "
+              "sum(sitdebet-sitkredit) as odprto from promet where konto like '12%' group by idepa, konto, stevdok) "
+              "group by idepa, konto} relate idp to idepa, konto to konto) as rsrac, any(rsrac.racunov) as RACUNOV");
     EXPECT_EQ(ledger_reports::partnerItemsQuery(Side::Suppliers, d, "O'B"),
               "SHAPE( SHAPE {SELECT  promet.*, idepa as idp,iif(sitkredit>0 and valuta>datevalue('31.3.2012'),0,"
               "SITkredit-SITdebet) AS ZAPADLO, sitkredit-sitdebet as saldo from promet where IDEPA='O''B' AND konto "
@@ -123,6 +126,50 @@ TEST_F(OpenItemsTest, SummaryEqualsTheLedgerOnBothSides)
                 EXPECT_TRUE(got.value(it.key()) == it.value()) << it.key().toStdString();
             delete w;
         }
+    }
+}
+
+// "RAČUNOV" counts the partner's documents on the account with an open amount (the rows its
+// documents window lists), checked against the ledger counted by plain SQL on both sides. One
+// partner of the fixture has an invoice paid under its own number (not counted), an invoice
+// paid in part, and a payment booked under a number of its own (counted, as it stays open).
+TEST_F(OpenItemsTest, InvoiceCountOfEachRowAgreesWithTheLedger)
+{
+    insertPosting("ZZ9", "1200", 100, 0, "2025-06-01", "R1");
+    insertPosting("ZZ9", "1200", 0, 100, "", "R1");
+    insertPosting("ZZ9", "1200", 80, 0, "2025-06-01", "R2");
+    insertPosting("ZZ9", "1200", 0, 30, "", "R2");
+    insertPosting("ZZ9", "1200", 0, 10, "", "P7");
+    insertPosting("ZZ9", "1200", 55, 0, "2025-06-01", "R3");
+    for (const Side side : {Side::Customers, Side::Suppliers}) {
+        SCOPED_TRACE(side == Side::Customers ? "customers" : "suppliers");
+        const QString balance = side == Side::Customers ? "sitdebet-sitkredit" : "sitkredit-sitdebet";
+        const QString accounts = side == Side::Customers ? "12%" : "22%";
+        QMap<QString, QString> want;
+        for (const QString &row :
+             column(QString("SELECT IFNULL(idepa, '') || '/' || konto || '|' || COUNT(*) FROM (SELECT idepa, konto, "
+                            "stevdok, SUM(%1) AS s FROM PROMET WHERE konto LIKE '%2' GROUP BY idepa, konto, stevdok) "
+                            "WHERE ROUND(s, 2) <> 0 GROUP BY idepa, konto")
+                        .arg(balance, accounts))) {
+            const QStringList p = row.split('|');
+            want[p[0]] = p[1];
+        }
+        QPointer<OpenItemsWindow> w = new OpenItemsWindow(side);
+        ASSERT_TRUE(w->rs);
+        grid::Column &count = w->Tabela->Columns(6);
+        EXPECT_EQ(count.Caption(), QString::fromUtf8("RAČUNOV"));
+        const long rows = w->rs->RecordCount();
+        ASSERT_GT(rows, 5);
+        int withInvoices = 0;
+        for (long pos = 1; pos <= rows; ++pos) {
+            const QString key = w->Tabela->Columns(0).textAt(pos) + "/" + w->Tabela->Columns(1).textAt(pos);
+            EXPECT_EQ(count.textAt(pos), want.value(key, "0")) << key.toStdString();
+            withInvoices += want.contains(key);
+        }
+        EXPECT_GT(withInvoices, 5);
+        if (side == Side::Customers)
+            EXPECT_EQ(want.value("ZZ9/1200"), "3");
+        delete w;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/grid/twips.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +65,13 @@ TEST_F(ScreensTest, OpenItemsWindows)
     vb::setClockForTesting(QDateTime(QDate(2025, 6, 30), QTime(9, 0)));
     auto *z = new OpenItemsWindow(Side::Customers);
     save(z, "sifKUPZ");
+    // Enlarged to the screens directors use: every column, "RAČUNOV" included, in view.
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        z->resize(screen);
+        save(z, QString("sifKUPZ-%1x%2").arg(screen.width()).arg(screen.height()));
+        const grid::Column &last = z->Tabela->Columns(6);
+        EXPECT_LE(last.Left() + last.Width(), grid::toTwips(z->Tabela->viewport()->width()));
+    }
     z->rs->MoveFirst();
     z->postavke();
     ASSERT_TRUE(z->documents());

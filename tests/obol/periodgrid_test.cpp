@@ -155,7 +155,7 @@ TEST(ObolPeriodGrid, StatementLayoutAndClosedInputs)
     EXPECT_EQ(f.g.ColWidth(0), 400);
     EXPECT_EQ(f.g.ColWidth(1), 2400);
     EXPECT_EQ(f.g.ColWidth(2), 1000);
-    EXPECT_EQ(f.g.ColWidth(4), 6000);
+    EXPECT_EQ(f.g.ColWidth(4), 1000); // the totals fit the width of a cost centre's column
     EXPECT_EQ(f.g.Row(), 1);
     EXPECT_EQ(f.g.Col(), 2);
     EXPECT_TRUE(f.g.Redraw());

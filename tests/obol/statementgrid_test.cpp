@@ -195,7 +195,7 @@ TEST(ObolStatementGrid, GroupRevenueProfitAndAddedValueLines)
     EXPECT_EQ(f.g.cellForeColor(22, 4), QColor(0, 0, 150));
     EXPECT_EQ(f.g.FixedCols(), 2);
     EXPECT_EQ(f.g.ColWidth(1), 2400);
-    EXPECT_EQ(f.g.ColWidth(4), 6000);
+    EXPECT_EQ(f.g.ColWidth(4), 1000); // the totals fit the width of a cost centre's column
     EXPECT_EQ(f.g.Row(), 1);
     EXPECT_EQ(f.g.Col(), 2);
 }

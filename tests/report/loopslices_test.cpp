@@ -1,6 +1,7 @@
 // LOOP documents whose recordset query differs only in a field of recordset 0 compared with a
 // column: the print run reads such a query once and gives each document its own rows. Every
 // document must print what its own query gives, whatever form the query has.
+#include "report/csvexport.h"
 #include "report/document.h"
 #include "reportfixture.h"
 #include "salesfixture.h"
@@ -393,4 +394,57 @@ TEST_F(LoopCodesTest, ReadOnceOnlyWhereTheResultColumnIsTheComparedColumn)
         EXPECT_EQ(readOnce(reads), c.readOnce) << reads;
         EXPECT_FALSE(readOnce(perDocumentReads)) << perDocumentReads;
     }
+}
+
+// A documents' query that is recordset 0's own query with its comparison left true (recordset 0
+// lists the documents with their chapters and sums) is read once for the run, by recordset 0:
+// each document takes its row from there. The print run and the CSV run alike.
+TEST_F(LoopSlicesTest, TheDocumentListItselfServesTheDocuments)
+{
+    // Every reading of the query calls counted() once per invoice: a reading on a connection of
+    // its own, which lacks the function, fails and is made again on the run's own connection.
+    static int calls = 0;
+    sqlite3_create_function(
+        core::connections().cnZevShape->sqliteHandle(), "counted", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            ++calls;
+            sqlite3_result_value(ctx, argv[0]);
+        },
+        nullptr, nullptr);
+    const QString query = QStringLiteral(
+        "SHAPE {SELECT racuni.st, racuni.kupec, kupci.naziv FROM racuni INNER JOIN kupci ON racuni.kupec = kupci.id "
+        "WHERE counted(racuni.st) <= #P2# AND racuni.kupec = %1 ORDER BY racuni.st} AS r COMPUTE r, COUNT(r.st) AS n, "
+        "CALC(n * 2) AS dva BY kupec, naziv");
+    define(QStringLiteral("[NASTAVITVE]\nNVAR=1\nVSAKNASVOJOSTRAN=DA\n"
+                          "[RS]\nRS(0)=LOOP\nRSNUM=1\nSQL01=%1\nCN0=CNZEVSHAPE\nRSSORT0=kupec DESC\n"
+                          "SQL11=%2\nCN1=CNZEVSHAPE\n"
+                          "[PARSET]\nNPAR=1\nPAR(1)=RS0.kupec\n"
+                          "[TELO]\nNRS=1\n"
+                          "[POLJA1]\nNP=1\nP1='Račun'\nP1D=RSG.st\nPF=Arial,10\nPX=10\nPY=25\n"
+                          "[TELO1]\nRS=1\nGRUPA1=r\n")
+               .arg(query.arg(QStringLiteral("racuni.kupec")), query.arg(QStringLiteral("#P1#"))));
+    params({QString(), vb::Variant(), vb::Variant(24)});
+    const auto upTo24 = [](int k) { return invoices([k](int i) { return ofCustomer(k)(i) && i <= 24; }); };
+    calls = 0;
+    const auto documents = run();
+    ASSERT_EQ(documents.size(), 3u);
+    for (int k = 3; k >= 1; --k)
+        EXPECT_EQ(documents[size_t(3 - k)], upTo24(k)) << "customer " << k;
+    EXPECT_EQ(calls, 30) << "the query was read " << calls / 30.0 << " times";
+
+    calls = 0;
+    report::ExportCaller caller;
+    const QString out = fixture.dir.file(QStringLiteral("loop.csv"));
+    ASSERT_TRUE(report::csv_izpis(st, caller, out, prompter)) << prompter.texts().join('\n').toStdString();
+    EXPECT_EQ(calls, 30) << "the query was read " << calls / 30.0 << " times";
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList numbers, wanted;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (bool number = false; line.trimmed().replace('"', "").toInt(&number), number)
+            numbers << QString::fromLatin1(line.trimmed()).remove(QLatin1Char('"'));
+    for (int k = 3; k >= 1; --k)
+        for (int i : upTo24(k))
+            wanted << QString::number(i);
+    EXPECT_EQ(numbers, wanted);
 }

@@ -55,6 +55,33 @@ TEST(PARAMETRIVSQL, ReplacesByTypeAndDoublesQuotes)
     report::resetHandover();
 }
 
+TEST(PARAMETRIVSQL, TextsThatAreNoQueryTakeTheProgramsPiecesWithoutTheirMark)
+{
+    // A sort or a file name: the program's "&" piece loses its mark as in a query (else the
+    // sort "& naziv DESC" is refused and the rows keep the order they were read in); a value
+    // from data goes in as it stands where the text begins with the placeholder, quoted elsewhere.
+    struct Case {
+        vb::Variant value;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {QStringLiteral("& naziv DESC"), "#P1#", " naziv DESC"},
+        {QStringLiteral("&klas,sident"), "#P1#", "klas,sident"},
+        {QStringLiteral("projekt"), "#P1#", "projekt"},
+        {report::dataParam(QStringLiteral("&1")), "#P1#", "&1"},
+        {report::dataParam(QStringLiteral("slika.bmp")), "#P1#", "slika.bmp"},
+        {QStringLiteral("& naziv"), "idepa, #P1#", "idepa,  naziv"},
+        {report::dataParam(QStringLiteral("O'B")), "k #P1#", "k 'O''B' "},
+    };
+    for (const Case &c : cases) {
+        report::handover().reportParams = {QStringLiteral("nič"), c.value};
+        QString text = QString::fromUtf8(c.text);
+        report::PARAMETRIVSQL(text, false);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.text;
+    }
+    report::resetHandover();
+}
+
 TEST(ConnectionKeywords, ExactKeywordsChooseTheirConnection)
 {
     using C = core::Connections;

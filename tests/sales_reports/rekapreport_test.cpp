@@ -197,6 +197,41 @@ TEST_F(RekapTest, StockListPerArticleEqualsPlainSql)
     EXPECT_TRUE(prices.contains(name.left(15))) << name.toStdString();
 }
 
+TEST_F(RekapTest, StockListInTheOrderAsked)
+{
+    // The lists take the order the user chose through their sort, whatever order the query reads.
+    struct Case {
+        const char *what;
+        bool byCode, descending;
+        const char *order;
+    } cases[] = {
+        {"by code, descending", true, true, "p.ident DESC"},
+        {"by name", false, false, "k.naziv, p.ident"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        InvlisteInput in;
+        in.dan = "30.06.2025";
+        in.skl[0] = "02";
+        in.byName = !c.byCode;
+        in.byCode = c.byCode;
+        in.descending = c.descending;
+        const QString stock = toPdf(buildInvliste(in), handOverHoldingStock, "POR_invlista2.INI");
+        const QStringList idents = column(gax, QStringLiteral("SELECT p.ident FROM promet p JOIN katalog k ON "
+                                                              "k.ident=p.ident WHERE ifnull(p.status,'')<>'S' AND "
+                                                              "p.datumdok<'2025-07-01' AND p.skl='02' GROUP BY p.ident "
+                                                              "ORDER BY %1 LIMIT 6").arg(QString::fromUtf8(c.order)));
+        ASSERT_GE(idents.size(), 3);
+        qsizetype last = -1;
+        for (const QString &ident : idents) {
+            const QRegularExpressionMatch m = QRegularExpression("(^|\\n) *" + QRegularExpression::escape(ident) + " ").match(stock);
+            ASSERT_TRUE(m.hasMatch()) << ident.toStdString() << "\n" << stock.left(1500).toStdString();
+            EXPECT_GT(m.capturedStart(), last) << ident.toStdString() << "\n" << stock.left(1500).toStdString();
+            last = m.capturedStart();
+        }
+    }
+}
+
 TEST_F(RekapTest, IssuesOfMaterialEqualPlainSql)
 {
     IzdajeInput in;

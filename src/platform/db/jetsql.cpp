@@ -266,6 +266,13 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         ~Restore() { slot = saved; }
     } restore{whereTable_, whereTable_};
     whereTable_.reset();
+    // The clauses of this SELECT are not the FROM of an enclosing one.
+    struct RestoreFrom {
+        bool &slot;
+        bool saved;
+        ~RestoreFrom() { slot = saved; }
+    } restoreFrom{inFrom_, inFrom_};
+    inFrom_ = false;
     std::optional<std::pair<QString, QString>> singleTable; // FROM one table, named bare or schema.table
     int p = a + 1;
     bool distinct = false, distinctRow = false;
@@ -392,7 +399,9 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                 into = attachAlias(t_[nameEnd + 1]) + QLatin1Char('.') + parts.last();
             }
         } else if (t_[i].isWord("FROM")) {
+            inFrom_ = true;
             from = expression(i + 1, clauseEnd).text;
+            inFrom_ = false;
             auto isName = [&](int k) { return t_[k].kind == Token::Word || t_[k].kind == Token::Bracketed; };
             if (clauseEnd == i + 2 && isName(i + 1))
                 singleTable = std::make_pair(QString(), unbracket(t_[i + 1].text));
@@ -462,6 +471,69 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     if (inCompound)
         return QStringLiteral("SELECT * FROM (") + body + QLatin1Char(')');
     return body;
+}
+
+bool Translator::isDerivedTable(int i) const
+{
+    // A table of the FROM clause follows FROM, JOIN, a comma or the "(" of joined tables, and is
+    // named after its ")": a query after ON, IN or "=" is a condition's, and may name the
+    // tables around it.
+    if (!inFrom_ || i == 0)
+        return false;
+    const Token &before = t_[i - 1];
+    if (!before.isWord("FROM") && !before.isWord("JOIN") && !before.isSymbol(",") && !before.isSymbol("("))
+        return false;
+    const int after = match_[i] + 1;
+    if (after >= int(t_.size()))
+        return false;
+    const Token &name = t_[after];
+    return name.isWord("AS") || name.kind == Token::Bracketed || (name.kind == Token::Word && !isBoundaryKeyword(name.upper));
+}
+
+QString Translator::readRepeatedTablesOnce(const QString &sql) const
+{
+    // SQLite reads a query standing as a table once for each place it stands, even where the
+    // places hold the same text (a list of partners found from the same invoices as the lines
+    // beside them): named once as a common table expression it is read once. The longest first,
+    // so that one standing within a repeated one is counted where it still stands; each is
+    // written before those that name it.
+    QStringList candidates = derivedTables_;
+    candidates.removeDuplicates();
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString body = sql;
+    std::vector<std::pair<QString, QString>> named; // name, query
+    for (const QString &text : candidates) {
+        const QString place = kTableOpen + QLatin1Char('(') + text + QLatin1Char(')') + kTableClose;
+        const auto count = [&](const QString &in) { return in.count(place); };
+        qsizetype places = count(body);
+        for (const auto &n : named)
+            places += count(n.second);
+        // Random values are drawn anew at each place.
+        if (places < 2 || text.contains(QLatin1String("random("), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("rnd("), Qt::CaseInsensitive))
+            continue;
+        const QString name = QStringLiteral("zev_once%1").arg(named.size() + 1);
+        body.replace(place, name);
+        for (auto &n : named)
+            n.second.replace(place, name);
+        named.emplace_back(name, text);
+    }
+    if (named.empty())
+        return unmarked(sql);
+    // Each query is written before the queries that name it: shorter ones stood within longer ones.
+    std::reverse(named.begin(), named.end());
+    QStringList ctes;
+    for (const auto &[name, text] : named)
+        ctes << name + QStringLiteral(" AS (") + text + QLatin1Char(')');
+    return unmarked(QStringLiteral("WITH ") + ctes.join(QStringLiteral(", ")) + QLatin1Char(' ') + body);
+}
+
+QString Translator::unmarked(QString text)
+{
+    text.remove(kTableOpen);
+    text.remove(kTableClose);
+    return text;
 }
 
 // ---- data changes --------------------------------------------------------------------------------
@@ -618,6 +690,8 @@ TranslatedSql Translator::run()
     const Token &first = t_[0];
     if (first.isWord("SELECT") || first.isSymbol("(")) {
         out_.sql = statementQuery(0, n);
+        if (out_.kind == TranslatedSql::Select)
+            out_.sql = readRepeatedTablesOnce(out_.sql);
     } else if (first.isWord("INSERT")) {
         out_.kind = TranslatedSql::Modify;
         out_.sql = insertStatement();
@@ -639,6 +713,9 @@ TranslatedSql Translator::run()
     } else {
         fail(QStringLiteral("Neznan stavek SQL: %1.").arg(first.text), 0);
     }
+    out_.sql = unmarked(out_.sql);
+    out_.probeSql = unmarked(out_.probeSql);
+    out_.rowidSql = unmarked(out_.rowidSql);
     return out_;
 }
 

@@ -91,8 +91,18 @@ Operand Translator::parsePrimary(Cursor &c)
     if (t.isSymbol("(")) {
         int close = match_[i];
         c.p = close + 1;
-        if (word(i + 1, "SELECT") || (symbol(i + 1, "(") && word(i + 2, "SELECT")))
-            return {QLatin1Char('(') + query(i + 1, close) + QLatin1Char(')'), Kind::Other};
+        // A query, or a query in parentheses before UNION; "((SELECT …) AS d INNER JOIN …)" are
+        // joined tables, the first of them a query.
+        const bool parenthesized = symbol(i + 1, "(") && word(i + 2, "SELECT")
+                           && (match_[i + 1] + 1 == close || word(match_[i + 1] + 1, "UNION"));
+        if (word(i + 1, "SELECT") || parenthesized) {
+            const bool derived = isDerivedTable(i);
+            const QString text = query(i + 1, close);
+            if (!derived)
+                return {QLatin1Char('(') + text + QLatin1Char(')'), Kind::Other};
+            derivedTables_ << text;
+            return {kTableOpen + QLatin1Char('(') + text + QLatin1Char(')') + kTableClose, Kind::Other};
+        }
         Operand inner = expression(i + 1, close, c.aliases);
         // A parenthesized operand is the same operand to SQLite: a column keeps its collation.
         Operand grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};

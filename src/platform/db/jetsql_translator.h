@@ -95,6 +95,20 @@ private:
     std::optional<std::pair<QString, QString>> whereTable_;
     // The bounds of prefix ranges written with a hint that they are selective (hinted, plain).
     std::vector<std::pair<QString, QString>> selectiveHints_;
+    // The marks around a query standing as a table while the statement is translated, taken
+    // out at its end (characters of private use, which no statement holds outside its texts).
+    static constexpr QChar kTableOpen{0xE000};
+    static constexpr QChar kTableClose{0xE001};
+    // While the FROM clause of a SELECT is translated (not the clauses of a query within it).
+    bool inFrom_ = false;
+    // The queries standing as tables in a FROM clause ("(SELECT …) AS d"), as translated.
+    QStringList derivedTables_;
+    // Whether the "(" at i opens a query standing as a table of the FROM clause at hand.
+    bool isDerivedTable(int i) const;
+    // The statement with every query that stands as a table more than once read once.
+    QString readRepeatedTablesOnce(const QString &sql) const;
+    // The text without the marks around the queries standing as tables.
+    static QString unmarked(QString text);
 
     // A column operand that names the row identity of the one table of the WHERE at hand.
     bool isRowIdentity(const Operand &p) const

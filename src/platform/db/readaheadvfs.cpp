@@ -1,11 +1,17 @@
 #include "platform/db/readaheadvfs.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
+#include <sys/vfs.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 namespace db {
 
@@ -31,6 +37,10 @@ struct File {
     sqlite3_file base; // first: SQLite sees this
     sqlite3_file *below = nullptr;
     bool readsAhead = false; // a main database file not in write-ahead-log mode
+    bool mayMap = false;     // a main database file on a disk of this computer
+    std::vector<std::uint64_t> readBefore; // the pages this connection has read, a bit each
+    int readAgain = 0;       // pages asked for once more, until the map is taken
+    bool mapping = false;    // pages come from the map
     int lock = SQLITE_LOCK_NONE;
     sqlite3_int64 lastEnd = -1; // where the last read as asked ended
     int ahead = 16 * 1024;      // how much the next block reads; 0: none
@@ -188,8 +198,16 @@ int checkReservedLock(sqlite3_file *f, int *out) { return below(f)->pMethods->xC
 
 int fileControl(sqlite3_file *f, int op, void *arg)
 {
-    ours(f)->forget();
-    return below(f)->pMethods->xFileControl(below(f), op, arg);
+    File *p = ours(f);
+    p->forget();
+    if (op == SQLITE_FCNTL_MMAP_SIZE && !p->mayMap && arg) {
+        // No map for a file elsewhere: SQLite then reads its pages as without one.
+        sqlite3_int64 none = 0;
+        const int rc = p->below->pMethods->xFileControl(p->below, op, &none);
+        *static_cast<sqlite3_int64 *>(arg) = none;
+        return rc;
+    }
+    return p->below->pMethods->xFileControl(p->below, op, arg);
 }
 
 int sectorSize(sqlite3_file *f) { return below(f)->pMethods->xSectorSize(below(f)); }
@@ -209,9 +227,37 @@ int shmLock(sqlite3_file *f, int offset, int n, int flags) { return below(f)->pM
 void shmBarrier(sqlite3_file *f) { below(f)->pMethods->xShmBarrier(below(f)); }
 int shmUnmap(sqlite3_file *f, int deleteFlag) { return below(f)->pMethods->xShmUnmap(below(f), deleteFlag); }
 
+// How many pages a connection reads again before it reads through the memory map.
+constexpr int kMapAfterReadingAgain = 2048;
+
 int fetch(sqlite3_file *f, sqlite3_int64 offset, int amount, void **out)
 {
-    return below(f)->pMethods->xFetch(below(f), offset, amount, out);
+    // Once a file is mapped, SQLite copies every page it reads from the map, and on this machine
+    // the first touch of each page of a new map costs several reads of that page: a connection
+    // that reads its pages once (a report's pass on a connection of its own, a list of codes)
+    // would pay that for nothing. So pages are read as any page (ahead of the pages after them)
+    // until the connection has read enough pages again to show that it lives on reading them;
+    // from then on the map serves it.
+    File *p = ours(f);
+    *out = nullptr;
+    if (!p->mayMap)
+        return SQLITE_OK;
+    if (!p->mapping && amount > 0 && offset >= 0) {
+        const auto page = std::uint64_t(offset) / std::uint64_t(amount);
+        const std::size_t word = std::size_t(page / 64);
+        const std::uint64_t bit = std::uint64_t(1) << (page % 64);
+        if (word >= p->readBefore.size())
+            p->readBefore.resize(word + 1);
+        if ((p->readBefore[word] & bit) == 0) {
+            p->readBefore[word] |= bit;
+            return SQLITE_OK;
+        }
+        if (++p->readAgain < kMapAfterReadingAgain)
+            return SQLITE_OK;
+        p->mapping = true;
+        p->readBefore = {};
+    }
+    return p->below->pMethods->xFetch(p->below, offset, amount, out);
 }
 
 int unfetch(sqlite3_file *f, sqlite3_int64 offset, void *page) { return below(f)->pMethods->xUnfetch(below(f), offset, page); }
@@ -257,6 +303,7 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *o
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
     }
     p->readsAhead = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+    p->mayMap = p->readsAhead && name && onLocalDisk(QString::fromUtf8(name));
     p->base.pMethods = &kMethods;
     return SQLITE_OK;
 }
@@ -304,6 +351,31 @@ const char *registerVfs()
 }
 
 } // namespace
+
+bool onLocalDisk(const QString &file)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(file).constData(), &fs) != 0)
+        return false;
+    // The file systems of local disks and of memory; network shares (NFS, SMB), user-space and
+    // cluster file systems and anything unknown are not.
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:     // ext2, ext3, ext4
+    case 0x58465342: // XFS
+    case 0x9123683E: // Btrfs
+    case 0xF2F52010: // F2FS
+    case 0x2FC12FC1: // ZFS
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0x794C7630: // overlayfs
+    case 0x52654973: // ReiserFS
+    case 0x3153464A: // JFS
+    case 0xCA451A4E: // bcachefs
+        return true;
+    default:
+        return false;
+    }
+}
 
 const char *readAheadVfsName()
 {

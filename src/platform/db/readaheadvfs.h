@@ -10,6 +10,15 @@
 // answers the next pages from it; any other read, and every read within a write transaction, goes
 // to the file as asked.
 //
+// A main database file on a disk of this computer is read through SQLite's memory map instead,
+// where a connection asks for one (kMappedBytes) and has shown that it reads its pages again:
+// they are then read where the system keeps them, without a call or a copy. The first touch of
+// each page of a new map costs this machine several reads of that page, so a connection that
+// reads each page once (a report's pass on a connection of its own, a list of codes) keeps
+// reading ahead. SQLite checks at every transaction whether another program changed the file,
+// as it does without the map. A file on a network share (or on a file system not known to be
+// local) is never mapped: another computer's writes need not show in a map there.
+//
 // What was read ahead is given out only while nobody else can have written the file since: it is
 // let go when the connection's lock on the file begins or ends (another connection writes only
 // while no one holds a lock to read it), when this connection writes, truncates or asks the file
@@ -23,6 +32,14 @@ namespace db {
 
 // The name to open connections with (registered on first use, not as SQLite's default).
 const char *readAheadVfsName();
+
+// How much of a database file a connection asks to read through the memory map: SQLite's own
+// largest map on this system.
+constexpr long long kMappedBytes = 2147418112;
+
+// Whether the file lies on a file system of this computer's own disks or memory, whose pages a
+// memory map shows as every program writes them.
+bool onLocalDisk(const QString &file);
 
 // The first `length` bytes of a database file (fewer when it is shorter; empty when it cannot be
 // read), read through the file system of the connections. Closing a descriptor of a file gives

@@ -234,6 +234,9 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_busy_timeout(db_, exclusive ? 0 : busyMilliseconds(timeout_));
         sqlite3_progress_handler(db_, 10000, progressHandler, this);
+        // SQLite's memory map, for the pages the connection reads again of a file on a disk of
+        // this computer; the file layer decides (readaheadvfs.h).
+        sqlite3_exec(db_, ("PRAGMA mmap_size=" + QByteArray::number(kMappedBytes)).constData(), nullptr, nullptr, nullptr);
         if (exclusive) {
             readSchema();
             rc = sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);

@@ -342,6 +342,12 @@ void registerCollation(sqlite3 *handle)
 
 } // namespace sqliteext
 
+void registerTextOrder(sqlite3 *handle)
+{
+    if (handle)
+        sqliteext::registerCollation(handle);
+}
+
 void registerSqliteExtensions(sqlite3 *handle)
 {
     if (!handle)

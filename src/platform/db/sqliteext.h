@@ -32,4 +32,8 @@ namespace db {
 // before any index is built or used, so that every index is ordered by the same collation.
 void registerSqliteExtensions(sqlite3 *handle);
 
+// Registers the collation NOCASE alone: a handle of plain SQLite that reads the files' indexes and
+// orders texts as the program does, with SQLite's own functions otherwise.
+void registerTextOrder(sqlite3 *handle);
+
 } // namespace db

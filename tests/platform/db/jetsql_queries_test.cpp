@@ -173,6 +173,20 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
          "4000|3010|100.1|4100|4100|S;7600|3010|300.3|7600|7600|P;4000|3020|50|4100|4100|S"},
     Case{"select n.nalog, count(p.konto) from (nalogi as n left outer join promet as p on p.strm = n.nalog) "
          "group by n.nalog order by n.nalog", "30|0;3010|5;3020|2;500|0"},
+    // Joined tables in parentheses, the first of them a query; and a query in parentheses before UNION.
+    Case{"select d.strm, d.s, k.naziv from ((select strm, konto, sum(sitdebet) as s from promet where strm > ' ' "
+         "group by strm, konto) as d inner join konti as k on k.konto = d.konto) left join obolvsp on "
+         "obolvsp.vsp = k.obol where obolvsp.po = 'O' order by d.strm, d.konto",
+         "3010|100.3|Material;3020|50|Material;3020|80|Storitve"},
+    Case{"select nalog from nalogi where nalog in ((select strm from promet where konto='4100') union "
+         "(select strm from promet where konto='7600')) order by nalog", "3010;3020"},
+    // The same query standing as a table twice (the partners found from the invoices beside them),
+    // also where it stands as a condition's too.
+    Case{"select d.strm, d.s, p.n from (select strm, sum(sitdebet) as s from promet where strm > ' ' group by strm) as d "
+         "inner join (select count(*) as n from (select strm, sum(sitdebet) as s from promet where strm > ' ' group by strm) "
+         "as x where x.s > 60) as p on p.n > 0 where d.strm in (select strm from (select strm, sum(sitdebet) as s from "
+         "promet where strm > ' ' group by strm) as y) order by d.strm",
+         "3010|107.3|2;3020|130|2"},
     // EXISTS, HAVING, UNION, DISTINCT, DISTINCTROW, First and Last.
     Case{"select nalog from nalogi where exists (select * from promet where promet.strm = nalogi.nalog and konto='4100')", "3020"},
     Case{"select strm, count(*) from promet group by strm having count(*) > 2", "3010|5"},
@@ -187,5 +201,28 @@ INSTANTIATE_TEST_SUITE_P(Forms, JetSqlQueries, ::testing::Values(
     // A name that is an SQLite keyword.
     Case{"select konto as [index], naziv as plan from konti where konto='4000'", "4000|Material"}
 ));
+
+// A query standing as a table in several places of a statement is read once: its rows are the
+// same in each place.
+TEST(JetSqlRepeatedTables, AreReadOnce)
+{
+    MemoryDb db;
+    buildLedger(db);
+    static int calls = 0;
+    sqlite3_create_function(
+        db.handle(), "counted", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *ctx, int, sqlite3_value **argv) {
+            ++calls;
+            sqlite3_result_value(ctx, argv[0]);
+        },
+        nullptr, nullptr);
+    calls = 0;
+    const QString rows = db.jet(QStringLiteral(
+        "select d.strm, d.s, p.t from (select strm, sum(sitdebet) as s from promet where counted(konto) is not null "
+        "group by strm) as d inner join (select sum(x.s) as t from (select strm, sum(sitdebet) as s from promet where "
+        "counted(konto) is not null group by strm) as x) as p on p.t > 0 order by d.strm")).join(QLatin1Char(';'));
+    EXPECT_EQ(rows, QStringLiteral("|9|246.3;3010|107.3|246.3;3020|130|246.3"));
+    EXPECT_EQ(calls, 8) << "the query was read " << calls / 8.0 << " times";
+}
 
 } // namespace

@@ -31,13 +31,23 @@ protected:
     }
 
     // A connection to the file; `vfs` null for SQLite's own file system. Its page cache holds 5
-    // pages, so that every page is read from the file again.
-    sqlite3 *open(const char *vfs)
+    // pages, so that every page is read from the file again; `mapped` asks for the memory map, as
+    // the program's connections do.
+    sqlite3 *open(const char *vfs, bool mapped = false)
     {
         sqlite3 *h = nullptr;
         EXPECT_EQ(sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs), SQLITE_OK);
         exec(h, "PRAGMA cache_size = 5");
+        if (mapped)
+            exec(h, ("PRAGMA mmap_size = " + std::to_string(db::kMappedBytes)).c_str());
         return h;
+    }
+
+    // Whether the process maps the file.
+    bool mapsFile() const
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file);
     }
 
     static void exec(sqlite3 *h, const char *sql)
@@ -93,13 +103,17 @@ TEST_F(ReadAheadVfsTest, ReadsTheRowsSqliteReadsOnItsOwn)
 // Another connection changes pages in the middle of the file, and then makes the file shorter,
 // between two readings: the second reading has its changes. Both in SQLite's usual journal mode
 // (the lock for reading is let go between readings) and in write-ahead-log mode (it is not).
+// The same through the memory map of a file on a local disk.
 TEST_F(ReadAheadVfsTest, AnotherConnectionsWritesAreReadAfterThem)
 {
+    for (const bool mapped : {false, true})
     for (const char *mode : {"DELETE", "WAL"}) {
         SCOPED_TRACE(mode);
+        SCOPED_TRACE(mapped ? "mapped" : "read ahead");
         sqlite3 *writer = open(nullptr);
+        exec(writer, "PRAGMA cache_size = 2000"); // the writer's pages need not be read again
         exec(writer, (std::string("PRAGMA journal_mode = ") + mode).c_str());
-        sqlite3 *ahead = open(db::readAheadVfsName());
+        sqlite3 *ahead = open(db::readAheadVfsName(), mapped);
         sqlite3 *plain = open(nullptr);
         const QByteArray before = everything(ahead);
         EXPECT_EQ(byIndex(ahead), byIndex(plain));
@@ -111,6 +125,9 @@ TEST_F(ReadAheadVfsTest, AnotherConnectionsWritesAreReadAfterThem)
         EXPECT_EQ(everything(ahead), everything(plain));
         EXPECT_EQ(byIndex(ahead), byIndex(plain));
 
+        // By now the mapped connection reads through its map.
+        if (mapped && db::onLocalDisk(QString::fromUtf8(file)))
+            EXPECT_TRUE(mapsFile());
         everything(ahead);
         exec(writer, "DELETE FROM t WHERE k > 12000; VACUUM");
         exec(writer, "PRAGMA wal_checkpoint(TRUNCATE)");
@@ -132,11 +149,35 @@ TEST_F(ReadAheadVfsTest, AnotherConnectionsWritesAreReadAfterThem)
     }
 }
 
+// A connection that asks for the memory map reads a file of a local disk through it once it
+// reads the file's pages again, not while it reads each page once; a file on a file system not
+// known to be local (here: the kernel's own) is never mapped.
+TEST_F(ReadAheadVfsTest, OnlyPagesReadAgainOfLocalFilesAreMapped)
+{
+    EXPECT_FALSE(db::onLocalDisk(QStringLiteral("/proc/self/status")));
+    EXPECT_FALSE(db::onLocalDisk(dir.path() + QStringLiteral("/none.MDB")));
+    if (!db::onLocalDisk(QString::fromUtf8(file)))
+        GTEST_SKIP() << "the temporary folder is on a file system not known to be local";
+    sqlite3 *plain = open(nullptr);
+    sqlite3 *mapped = open(db::readAheadVfsName(), true);
+    const QByteArray all = everything(plain);
+    EXPECT_EQ(everything(mapped), all);
+    EXPECT_FALSE(mapsFile());
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(everything(mapped), all);
+    EXPECT_TRUE(mapsFile());
+    sqlite3_close(mapped);
+    sqlite3_close(plain);
+}
+
 // A connection writes while a reading of its own goes on (its lock for reading stays when the
 // write ends) and reads the pages it wrote.
 TEST_F(ReadAheadVfsTest, ItsOwnWritesAreReadBack)
 {
-    sqlite3 *ahead = open(db::readAheadVfsName());
+    for (const bool mapped : {false, true}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read ahead");
+    SetUp();
+    sqlite3 *ahead = open(db::readAheadVfsName(), mapped);
     sqlite3_stmt *going = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(ahead, "SELECT k, v FROM t ORDER BY k", -1, &going, nullptr), SQLITE_OK);
     for (int i = 0; i < 3000; ++i)
@@ -149,6 +190,7 @@ TEST_F(ReadAheadVfsTest, ItsOwnWritesAreReadBack)
     EXPECT_EQ(everything(ahead), everything(plain));
     sqlite3_close(plain);
     sqlite3_close(ahead);
+    }
 }
 
 } // namespace
