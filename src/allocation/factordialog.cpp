@@ -1,6 +1,7 @@
 #include "allocation/factordialog.h"
 
 #include "core/keys.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printfont.h"
 #include "platform/ui/prompter.h"
@@ -90,7 +91,14 @@ FactorChoice DelitevVGP::choice() const
     return {delitvenifaktor->text(), nacindelitve->text(), Option1->isChecked()};
 }
 
-void DelitevVGP::VGPDELITEV_NOVA_Click() { delitevVGPRun(host_, choice()); }
+void DelitevVGP::VGPDELITEV_NOVA_Click()
+{
+    // A factor no amount can hold is refused by the field's name; the focus stays in it.
+    if (grid::refuseTooLarge(delitvenifaktor, delitvenifaktor->text(), QStringLiteral("Faktor"), vb::NumberType::Currency,
+                             kTitle))
+        return;
+    delitevVGPRun(host_, choice());
+}
 
 void DelitevVGP::delitvenifaktor_Validate()
 {

@@ -8,9 +8,11 @@
 #include "core/tols.h"
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numberread.h"
 
 namespace allocation {
 
@@ -45,7 +47,13 @@ void run(Host &host, const FactorChoice &c)
     const auto kinds = readKinds(KindStage::Rezija);
     if (!kinds)
         return;
-    const vb::Currency faktor = vb::CCur(vb::Variant(c.faktor));
+    // A factor past an amount's range stops the run by the field's name before anything changes.
+    const vb::NumberRead read = vb::readNumber(c.faktor.trimmed(), vb::NumberType::Currency);
+    if (read.fault == vb::NumberFault::OutOfRange) {
+        ui::prompter().msgBox(grid::tooLargeMessage(QStringLiteral("Faktor")), ui::vbOKOnly, QStringLiteral("NAPAKA PRI VNOSU"));
+        return;
+    }
+    const vb::Currency faktor = read.ok() ? read.value.currencyValue() : vb::CCur(vb::Variant(c.faktor));
     const QString metoda = c.nacin;
     // 4. The month's earlier run goes, then the sums.
     const QString mesec = obol::quoted(p.mesec());

@@ -6,11 +6,13 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/rowdata.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace planning {
 
@@ -212,25 +214,71 @@ QString sumSql(const QString &table, const QString &projectCode)
          + quoteSql(projectCode) + QStringLiteral("'} ");
 }
 
+QString splitSumSql(const QString &table, const QString &projectCode)
+{
+    return QStringLiteral("shape {Select dp, sum(vrednost) as vsota from ") + table + QStringLiteral(" where nalog = '")
+         + quoteSql(projectCode) + QStringLiteral("' group by dp} ");
+}
+
 QString formatSum(const vb::Variant &value) { return vb::Format(value, kSumPattern); }
+
+namespace {
+
+using Wide = __int128;
+
+bool fitsAmount(Wide w) { return w >= Wide(INT64_MIN) && w <= Wide(INT64_MAX); }
+
+// The value of a one-row sum recordset's column; Null without a row.
+vb::Variant sumValue(const std::shared_ptr<db::Recordset> &rs, const QString &column)
+{
+    if (!rs || rs->State() != db::adStateOpen || rs->EOF() || rs->BOF())
+        return vb::Variant::null();
+    return rs->Fields(column).Value();
+}
+
+// A sum in ten-thousandths of the amount; nothing when the database gave a sum past an amount's
+// range.
+std::optional<Wide> sumRaw(const vb::Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return Wide(0);
+    try {
+        return Wide(vb::CCur(v).raw);
+    } catch (const vb::Error &) {
+        return std::nullopt;
+    }
+}
+
+// A sum as shown after loading: Null as 0,00; a sum past an amount's range as the number it is,
+// never as nothing.
+QString shownSum(const vb::Variant &v)
+{
+    if (const auto raw = sumRaw(v))
+        return formatSum(vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(*raw))));
+    return formatSum(v);
+}
+
+} // namespace
 
 void AnalyticLines::load(const std::shared_ptr<db::Connection> &cn, const QString &projectCode)
 {
-    std::array<std::shared_ptr<db::Recordset>, kLineKinds> lines, sums;
+    std::array<std::shared_ptr<db::Recordset>, kLineKinds> lines, sums, splits;
     std::array<QString, kLineKinds> texts;
     for (const LineKind &k : lineKinds())
         lines[size_t(k.number - 1)] = openClient(lineSql(k.table, projectCode), cn);
     for (const LineKind &k : lineKinds()) {
         auto rs = openClient(sumSql(k.table, projectCode), cn);
-        vb::Variant v;
-        if (!rs->EOF())
-            v = rs->Fields(QStringLiteral("vsota")).Value();
-        texts[size_t(k.number - 1)] = formatSum(vb::Variant(core::NzCurrency(v)));
+        texts[size_t(k.number - 1)] = shownSum(sumValue(rs, QStringLiteral("vsota")));
         sums[size_t(k.number - 1)] = rs;
     }
+    for (const LineKind &k : lineKinds())
+        splits[size_t(k.number - 1)] = openClient(splitSumSql(k.table, projectCode), cn);
     lines_ = lines;
     sums_ = sums;
+    splits_ = splits;
     sumTexts_ = texts;
+    for (int n = 1; n <= kLineKinds; ++n)
+        readSplit(n);
     code_ = projectCode;
     loaded_ = true;
     updateTotal();
@@ -246,18 +294,64 @@ void AnalyticLines::refreshSum(int kind)
     if (!rs->EOF())
         v = rs->Fields(QStringLiteral("vsota")).Value();
     sumTexts_[size_t(kind - 1)] = formatSum(v);
+    if (auto &split = splits_.at(size_t(kind - 1)))
+        split->Requery();
+    readSplit(kind);
     updateTotal();
+}
+
+void AnalyticLines::readSplit(int kind)
+{
+    vb::Variant planned, actual;
+    if (const auto &rs = splits_.at(size_t(kind - 1)); rs && rs->State() == db::adStateOpen) {
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+            const QString dp = core::NzString(rs->Fields(QStringLiteral("dp")).Value()).trimmed().toUpper();
+            if (dp == QLatin1String("P"))
+                planned = rs->Fields(QStringLiteral("vsota")).Value();
+            else if (dp == QLatin1String("D"))
+                actual = rs->Fields(QStringLiteral("vsota")).Value();
+        }
+    }
+    plannedTexts_[size_t(kind - 1)] = shownSum(planned);
+    actualTexts_[size_t(kind - 1)] = shownSum(actual);
 }
 
 void AnalyticLines::updateTotal()
 {
-    vb::Currency total;
+    // Every sum counts: one past an amount's range makes the total a plain number.
+    Wide total = 0;
+    double approximate = 0;
+    bool exact = true;
     for (const auto &rs : sums_) {
-        if (!rs || rs->State() != db::adStateOpen || rs->EOF() || rs->BOF())
-            continue;
-        total += core::NzCurrency(rs->Fields(QStringLiteral("vsota")).Value());
+        const vb::Variant v = sumValue(rs, QStringLiteral("vsota"));
+        if (const auto raw = sumRaw(v)) {
+            total += *raw;
+            approximate += static_cast<double>(*raw) / 10000.0;
+        } else {
+            exact = false;
+            approximate += vb::CDbl(v);
+        }
     }
-    totalText_ = formatSum(vb::Variant(total));
+    if (exact && fitsAmount(total))
+        totalText_ = formatSum(vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(total))));
+    else
+        totalText_ = formatSum(vb::Variant(approximate));
+}
+
+bool AnalyticLines::sumsHold(int kind, vb::Currency before, vb::Currency after) const
+{
+    const Wide change = Wide(after.raw) - Wide(before.raw);
+    Wide total = 0;
+    std::optional<Wide> own;
+    for (int n = 1; n <= kLineKinds; ++n) {
+        const auto raw = sumRaw(sumValue(sums_.at(size_t(n - 1)), QStringLiteral("vsota")));
+        if (!raw)
+            return true;
+        total += *raw;
+        if (n == kind)
+            own = raw;
+    }
+    return own && fitsAmount(*own + change) && fitsAmount(total + change);
 }
 
 QString GDatum(const QString &Tdatum, const QDate &today)

@@ -80,6 +80,10 @@ QString lineSql(const QString &table, const QString &projectCode);
 // "shape {Select sum(vrednost) as vsota from <table> where nalog = '<code>'} "
 QString sumSql(const QString &table, const QString &projectCode);
 
+// "shape {Select dp, sum(vrednost) as vsota from <table> where nalog = '<code>' group by dp} ":
+// the planned ("P") and the actual ("D") lines apart.
+QString splitSumSql(const QString &table, const QString &projectCode);
+
 // A sum as the labels show it: "###,##0.00".
 QString formatSum(const vb::Variant &value);
 
@@ -96,15 +100,25 @@ public:
     const std::shared_ptr<db::Recordset> &lines(int kind) const { return lines_.at(size_t(kind - 1)); }
     const std::shared_ptr<db::Recordset> &sum(int kind) const { return sums_.at(size_t(kind - 1)); }
     const QString &sumText(int kind) const { return sumTexts_.at(size_t(kind - 1)); }
+    // The sum of the planned lines ("P") and of the actual lines ("D") of a kind, read with it.
+    const QString &plannedText(int kind) const { return plannedTexts_.at(size_t(kind - 1)); }
+    const QString &actualText(int kind) const { return actualTexts_.at(size_t(kind - 1)); }
     const QString &totalText() const { return totalText_; }
+    // Whether sum `kind` and the total, as last read, still hold an amount when a line's value
+    // goes from `before` to `after`. Sums that are no amount already cannot be judged: true.
+    bool sumsHold(int kind, vb::Currency before, vb::Currency after) const;
     bool loaded() const { return loaded_; }
     const QString &projectCode() const { return code_; }
 
 private:
     void updateTotal();
+    void readSplit(int kind);
     std::array<std::shared_ptr<db::Recordset>, kLineKinds> lines_;
     std::array<std::shared_ptr<db::Recordset>, kLineKinds> sums_;
+    std::array<std::shared_ptr<db::Recordset>, kLineKinds> splits_;
     std::array<QString, kLineKinds> sumTexts_;
+    std::array<QString, kLineKinds> plannedTexts_;
+    std::array<QString, kLineKinds> actualTexts_;
     QString totalText_;
     QString code_;
     bool loaded_ = false;

@@ -39,6 +39,58 @@ vb::Currency amountOf(const RowReader &row, const QString &column)
 
 QString shown(vb::Currency c) { return vb::Format(vb::Variant(c), kFigurePattern); }
 
+// Sums of amounts are taken in a wider integer (the amount's ten-thousandths), so that a sum an
+// amount cannot hold is seen as such instead of ending the sum.
+using Wide = __int128;
+
+bool fitsAmount(Wide w) { return w >= Wide(INT64_MIN) && w <= Wide(INT64_MAX); }
+
+QString shownWide(Wide w)
+{
+    if (fitsAmount(w))
+        return shown(vb::Currency::fromRaw(static_cast<int64_t>(w)));
+    return vb::Format(vb::Variant(static_cast<double>(w) / 10000.0), kFigurePattern);
+}
+
+// A figure read back as shown (two decimals); one an amount cannot hold stays as it is.
+Wide shownRaw(const QString &text, Wide w)
+{
+    return fitsAmount(w) ? Wide(shownAmount(text).raw) : w;
+}
+
+struct WideFigures {
+    Wide direct = 0, indirect = 0, total = 0, profit = 0;
+    bool hold() const { return fitsAmount(direct) && fitsAmount(indirect) && fitsAmount(total) && fitsAmount(profit); }
+};
+
+WideFigures wideFiguresOf(const RowReader &row, const QStringList &direct, const QStringList &indirect, Figures *texts)
+{
+    WideFigures w;
+    for (const QString &c : direct)
+        w.direct += amountOf(row, c).raw;
+    for (const QString &c : indirect)
+        w.indirect += amountOf(row, c).raw;
+    Figures f;
+    f.direct = shownWide(w.direct);
+    f.indirect = shownWide(w.indirect);
+    // The total and the profit are taken from the figures as shown, not from the exact sums.
+    w.total = shownRaw(f.direct, w.direct) + shownRaw(f.indirect, w.indirect);
+    f.total = shownWide(w.total);
+    w.profit = Wide(amountOf(row, QStringLiteral("prihodki")).raw) - shownRaw(f.total, w.total);
+    f.profit = shownWide(w.profit);
+    if (texts)
+        *texts = f;
+    return w;
+}
+
+QStringList recomputedColumns(const QStringList &items)
+{
+    QStringList out;
+    for (const QString &c : items)
+        out << recomputedColumn(c);
+    return out;
+}
+
 // Rounds a product to two decimals with halves to the even digit, judged on the product's exact
 // binary value: 1,15 x 10,50 is 12,07499... and gives 12,07.
 double roundProduct2(double x)
@@ -85,17 +137,8 @@ RowReader readerOf(db::Recordset &rs)
 
 Figures figuresOf(const RowReader &row, const QStringList &direct, const QStringList &indirect)
 {
-    vb::Currency d, i;
-    for (const QString &c : direct)
-        d += amountOf(row, c);
-    for (const QString &c : indirect)
-        i += amountOf(row, c);
     Figures f;
-    f.direct = shown(d);
-    f.indirect = shown(i);
-    // The total and the profit are taken from the figures as shown, not from the exact sums.
-    f.total = shown(shownAmount(f.direct) + shownAmount(f.indirect));
-    f.profit = shown(amountOf(row, QStringLiteral("prihodki")) - shownAmount(f.total));
+    wideFiguresOf(row, direct, indirect, &f);
     return f;
 }
 
@@ -103,15 +146,25 @@ Figures plannedFigures(const RowReader &row) { return figuresOf(row, directItems
 
 Figures recomputedFigures(const RowReader &row)
 {
-    QStringList d, i;
-    for (const QString &c : directItems())
-        d << recomputedColumn(c);
-    for (const QString &c : indirectItems())
-        i << recomputedColumn(c);
-    return figuresOf(row, d, i);
+    return figuresOf(row, recomputedColumns(directItems()), recomputedColumns(indirectItems()));
 }
 
 Figures emptyFigures(const RowReader &noRow) { return figuresOf(noRow, {}, {}); }
+
+bool figuresHold(const RowReader &row)
+{
+    return wideFiguresOf(row, directItems(), indirectItems(), nullptr).hold()
+        && wideFiguresOf(row, recomputedColumns(directItems()), recomputedColumns(indirectItems()), nullptr).hold();
+}
+
+RowReader withValue(const RowReader &row, const QString &column, const vb::Variant &value)
+{
+    return [row, column, value](const QString &c) {
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return value;
+        return row ? row(c) : vb::Variant::null();
+    };
+}
 
 vb::Variant recomputeItem(const vb::Variant &factor, const vb::Variant &item)
 {
@@ -122,11 +175,32 @@ vb::Variant recomputeItem(const vb::Variant &factor, const vb::Variant &item)
     return vb::Variant(vb::Currency::fromDouble(roundProduct2(product)));
 }
 
-void recompute(db::Recordset &rs)
+std::optional<std::vector<std::pair<QString, vb::Variant>>> recomputedItems(const RowReader &row, const vb::Variant &factor)
 {
-    const vb::Variant factor = rs.Fields(QStringLiteral("faktor")).Value();
-    for (const QString &c : costItems())
-        rs.Fields(recomputedColumn(c)).setValue(recomputeItem(factor, rs.Fields(c).Value()));
+    std::vector<std::pair<QString, vb::Variant>> out;
+    try {
+        for (const QString &c : costItems())
+            out.emplace_back(recomputedColumn(c), recomputeItem(factor, row(c)));
+    } catch (const vb::Error &) {
+        return std::nullopt;
+    }
+    RowReader after = row;
+    for (const auto &[column, value] : out)
+        after = withValue(after, column, value);
+    if (!figuresHold(after))
+        return std::nullopt;
+    return out;
+}
+
+bool recompute(db::Recordset &rs)
+{
+    const RowReader row = readerOf(rs);
+    const auto items = recomputedItems(row, row(QStringLiteral("faktor")));
+    if (!items)
+        return false;
+    for (const auto &[column, value] : *items)
+        rs.Fields(column).setValue(value);
+    return true;
 }
 
 std::vector<std::pair<QString, vb::Variant>> newPlanValues(const QString &projekt, const vb::Variant &opis,

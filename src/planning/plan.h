@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,21 @@ Figures recomputedFigures(const RowReader &row);
 // The figures of an empty list.
 Figures emptyFigures(const RowReader &noRow = {});
 
+// Whether every figure of both columns (the sums, the total, the profit) can be held as an
+// amount. A row whose figures cannot be held is refused before it is stored.
+bool figuresHold(const RowReader &row);
+// The row as `row` with one column read as `value` (the value a box is about to write).
+RowReader withValue(const RowReader &row, const QString &column, const vb::Variant &value);
+
 // factor x item rounded to two decimals, halves to the even digit; Null when either is empty.
+// Raises error 6 when the product cannot be held as an amount.
 vb::Variant recomputeItem(const vb::Variant &factor, const vb::Variant &item);
-// Sets the nine recomputed columns of the current row (a pending change of the row).
-void recompute(db::Recordset &rs);
+// The nine recomputed columns of a row with `factor`, or nothing when a product or a figure of
+// the recomputed column cannot be held.
+std::optional<std::vector<std::pair<QString, vb::Variant>>> recomputedItems(const RowReader &row, const vb::Variant &factor);
+// Sets the nine recomputed columns of the current row (a pending change of the row), all of
+// them or, when recomputedItems() gives nothing, none: false.
+bool recompute(db::Recordset &rs);
 
 // A new plan for a project: active, named after the project, its contract value as revenue.
 std::vector<std::pair<QString, vb::Variant>> newPlanValues(const QString &projekt, const vb::Variant &opis,

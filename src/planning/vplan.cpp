@@ -15,6 +15,7 @@
 #include "platform/grid/boundfield.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
@@ -200,6 +201,7 @@ void vplan::buildLayout()
 
     fields = new grid::BoundFields(this);
     fields->onLeft = [this](QWidget *box) { amountLeft(box); };
+    fields->holds = [this](QWidget *box, const vb::Variant &value) { return valueHolds(box, value); };
     holdPlanWhileChanged();
 
     preview_ = new grid::KeyPreview(this);
@@ -385,12 +387,34 @@ bool vplan::projekt_Validate()
     return true;
 }
 
+bool vplan::valueHolds(QWidget *box, const vb::Variant &value) const
+{
+    if (!rs || !hasCurrentRow(*rs))
+        return true;
+    const QString field = fields->DataField(box);
+    const RowReader row = readerOf(*rs);
+    const RowReader after = withValue(row, field, value);
+    // A factor is judged by what "Preračunaj" would make of it.
+    if (box == faktor)
+        return recomputedItems(after, value).has_value() || !recomputedItems(row, row(field)).has_value();
+    const bool figure = box == prihodki || items.count(field) > 0;
+    // A plan already holding figures that cannot be shown may still be mended.
+    return !figure || figuresHold(after) || !figuresHold(row);
+}
+
 void vplan::preracunaj_Click()
 {
+    // A factor still being typed is taken first; one whose products cannot be held is refused
+    // by its name and nothing is recomputed.
+    if (fields->DataChanged(faktor) && !fields->commit(faktor))
+        return;
     sestejstroske();
     if (rs && hasCurrentRow(*rs)) {
         try {
-            recompute(*rs);
+            if (!recompute(*rs)) {
+                grid::refuseTyped(faktor, grid::tooLargeMessage(QStringLiteral("Faktor")));
+                return;
+            }
         } catch (const vb::Error &e) {
             ui::showErrorBox(kTitle, e);
         }

@@ -63,6 +63,8 @@ private:
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
     void amountLeft(QWidget *box);
     void showFigures(bool recomputed);
+    // A value a box is about to write keeps every figure of the plan within an amount.
+    bool valueHolds(QWidget *box, const vb::Variant &value) const;
     void cancelPending();
 
     QLineEdit *amountBox(const char *name, int left, int top);

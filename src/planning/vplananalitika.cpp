@@ -221,6 +221,21 @@ void vplananalitika::buildLineTab(const LineKind &k)
     place(sum, 90, 240, 1755, 255);
     vsota[size_t(n - 1)] = sum;
 
+    // The same sum with the planned and the actual lines apart, as the printout shows them.
+    const struct {
+        const char *caption, *name;
+        int left;
+        std::array<QLabel *, kLineKinds> &labels;
+    } parts[] = {{"Planirano (P):", "planirano", 120, planirano}, {"Dejansko (D):", "dejansko", 2820, dejansko}};
+    for (const auto &part : parts) {
+        label(page, QString::fromUtf8(part.caption), part.left, 945 - kTabBarTwips, 1170);
+        auto *value = make<QLabel>(page, QString::fromLatin1(part.name) + QString::number(n));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFont(bold);
+        place(value, part.left + 1170, 930 - kTabBarTwips, 1230, 255);
+        part.labels[size_t(n - 1)] = value;
+    }
+
     auto *g = make<grid::DataGrid>(page, k.grid);
     place(g, 120, 1320 - kTabBarTwips, 7335, 3855);
     const std::vector<int> &widths = widthsOf(n);
@@ -258,6 +273,7 @@ void vplananalitika::buildLineTab(const LineKind &k)
         }
     };
     behaviour->refreshSum = [this, n] { PISIVSOTE(n); };
+    behaviour->sumsHold = [this, n](vb::Currency before, vb::Currency after) { return lines_.sumsHold(n, before, after); };
     behaviour->newLine = [this, n] { Novi(n); };
     behaviour->gridOrigin = [this, n] { return lineGridOrigin(n); };
     behaviour->rightLimit = [this] { return grid::toTwips(frameGeometry().left() + frameGeometry().width()); };
@@ -329,8 +345,11 @@ void vplananalitika::NaloziPorabe()
 
 void vplananalitika::showSums()
 {
-    for (int n = 1; n <= kLineKinds; ++n)
+    for (int n = 1; n <= kLineKinds; ++n) {
         vsota[size_t(n - 1)]->setText(lines_.sumText(n));
+        planirano[size_t(n - 1)]->setText(lines_.plannedText(n));
+        dejansko[size_t(n - 1)]->setText(lines_.actualText(n));
+    }
     stroskiskupaj->setText(lines_.totalText());
 }
 

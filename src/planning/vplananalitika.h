@@ -93,6 +93,8 @@ public:
     std::array<grid::Toolbar *, kLineKinds> toolbars{};
     std::array<grid::DataControl *, kLineKinds> dataControls{};
     std::array<QLabel *, kLineKinds> vsota{};
+    // The planned and the actual part of each sum.
+    std::array<QLabel *, kLineKinds> planirano{}, dejansko{};
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -57,6 +57,61 @@ TEST(PlanFigures, LossShowsWithMinusAndColumnsAreApart)
     expectFigures(planning::recomputedFigures(row), "10,00", "0,00", "10,00", "90,00");
 }
 
+// Amounts near the limit of the money type: figures they make that cannot be held are shown as
+// the numbers they are, never end the sum, and figuresHold() tells them before anything is written.
+TEST(PlanFigures, SumsPastTheAmountRangeAreShownAndToldApart)
+{
+    const vb::Variant near = money("900000000000000");
+    struct Case {
+        const char *what;
+        std::map<QString, vb::Variant> row;
+        bool hold;
+    } cases[] = {
+        {"one item near the limit", {{"material1", near}}, true},
+        {"two direct items", {{"material1", near}, {"delo", near}}, false},
+        {"direct plus indirect", {{"material1", near}, {"stroskiuprave", near}}, false},
+        {"the profit of a negative revenue", {{"material1", near}, {"prihodki", money("-900000000000000")}}, false},
+        {"two recomputed items", {{"fmaterial1", near}, {"fdelo", near}}, false},
+        {"a near item and its negative", {{"material1", near}, {"delo", money("-900000000000000")}}, true},
+    };
+    for (const auto &c : cases) {
+        const auto row = rowOf(c.row);
+        EXPECT_EQ(planning::figuresHold(row), c.hold) << c.what;
+        Figures planned, recomputed;
+        EXPECT_NO_THROW(planned = planning::plannedFigures(row)) << c.what;
+        EXPECT_NO_THROW(recomputed = planning::recomputedFigures(row)) << c.what;
+    }
+    const auto both = rowOf({{"material1", near}, {"delo", near}});
+    EXPECT_EQ(planning::plannedFigures(both).direct, QStringLiteral("1.800.000.000.000.000,00"));
+    EXPECT_TRUE(planning::figuresHold(planning::withValue(both, QStringLiteral("DELO"), money("1"))));
+}
+
+// A factor whose product with one item cannot be held recomputes no item at all: the row keeps
+// the items of the factor before.
+TEST(PlanRecompute, AFactorThatCannotBeHeldRecomputesNothing)
+{
+    plantest::DemoFirm firm;
+    auto rs = planning::openPlanHeader(core::connections().cnZevShape);
+    rs->Find(QStringLiteral("projekt='80001'"));
+    ASSERT_FALSE(rs->EOF());
+    rs->Fields(QStringLiteral("faktor")).setValue(vb::Variant(1.0));
+    rs->Fields(QStringLiteral("material1")).setValue(money("100"));
+    rs->Fields(QStringLiteral("delo")).setValue(money("500000"));
+    ASSERT_TRUE(planning::recompute(*rs));
+    const vb::Variant fmaterial = rs->Fields(QStringLiteral("fmaterial1")).Value();
+    EXPECT_EQ(vb::CCur(fmaterial), vb::CCur(money("100")));
+
+    for (const double factor : {9999999999.0, 1e300}) {
+        rs->Fields(QStringLiteral("faktor")).setValue(vb::Variant(factor));
+        EXPECT_FALSE(planning::recomputedItems(planning::readerOf(*rs), vb::Variant(factor))) << factor;
+        EXPECT_FALSE(planning::recompute(*rs)) << factor;
+        // material1 x factor alone would fit: it is not recomputed either.
+        EXPECT_EQ(vb::CCur(rs->Fields(QStringLiteral("fmaterial1")).Value()), vb::CCur(fmaterial)) << factor;
+        EXPECT_EQ(vb::CCur(rs->Fields(QStringLiteral("fdelo")).Value()), vb::CCur(money("500000"))) << factor;
+    }
+    rs->CancelUpdate();
+}
+
 TEST(PlanRecompute, ProductRoundsHalvesToEvenOnItsExactValue)
 {
     struct Case {

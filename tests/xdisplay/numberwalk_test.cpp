@@ -1,8 +1,9 @@
-// Every number a user can type into a report request, on a real display: each request dialog
-// gets a table of values a money or number type cannot hold, or that are no number at all, in
-// every text box, and then "V redu" is pressed.
+// Every number a user can type into a dialog, on a real display: each report request, and every
+// dialog a toolbar button, menu entry or push button of a registered window shows, gets a table
+// of values a money or number type cannot hold, or that are no number at all, in every text
+// box, and then its buttons are pressed.
 // Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), no
-// box may show a bare "Številka napake" or an English word.
+// box may show a bare "Številka napake", an overflow's own description or an English word.
 #include "xdisplay/realinput.h"
 
 #include "app/allwindows.h"
@@ -15,6 +16,7 @@
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/zaslon.h"
 #include "shell/windowregistry.h"
 #include "support/demofirm.h"
 #include "support/testsupport.h"
@@ -24,6 +26,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMap>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,7 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -180,34 +188,249 @@ const QRegularExpression &englishWords()
     return re;
 }
 
+// The values typed into every box: past every number type, a number no type holds, no number.
+const char *const values[] = {"99999999999999999999", "-99999999999999999999", "1e308", "1,2,3", "abc", ""};
+
+QStringList rawFaults(const QString &where, const QStringList &said)
+{
+    QStringList out;
+    for (const QString &s : said)
+        if (s.contains(QStringLiteral("Številka napake")) || s.contains(QStringLiteral("Prekoračitev")) || s.contains(englishWords()))
+            out << where + s;
+    return out;
+}
+
+// Types `value` into every box of `d`, each left with Tab so that its own check runs.
+void typeIntoBoxes(QWidget *d, const QString &where, const char *value)
+{
+    QPointer<QWidget> guard(d);
+    for (QPointer<QLineEdit> box : boxesOf(d)) {
+        guarded(where + box->objectName(), [&] {
+            if (!box || !box->isVisible() || !box->isEnabled())
+                return;
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, QString::fromLatin1(value));
+            if (box && box->hasFocus())
+                QTest::keyClick(box, Qt::Key_Tab);
+        });
+        if (!guard)
+            return;
+    }
+}
+
+// A button that leaves a dialog without doing anything: pressed last.
+bool leaves(const QPushButton *b)
+{
+    static const QRegularExpression re(QStringLiteral("^(Prekliči|Preklic|Zapri|Izhod|Opusti|Nazaj)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return QString(b->text()).remove(QLatin1Char('&')).trimmed().contains(re);
+}
+
+// Types the value into every box of the dialog, then presses its buttons, the ones that leave last.
+void walkDialog(QWidget *d, const QString &where, const char *value)
+{
+    QPointer<QWidget> guard(d);
+    typeIntoBoxes(d, where, value);
+    settleEvents();
+    QList<QPushButton *> buttons = buttonsOf(d);
+    std::stable_partition(buttons.begin(), buttons.end(), [](QPushButton *b) { return !leaves(b); });
+    QList<QPointer<QPushButton>> pending(buttons.begin(), buttons.end());
+    for (const QPointer<QPushButton> &b : pending) {
+        if (!guard || !guard->isVisible() || !b || !b->isVisible() || !b->isEnabled())
+            continue;
+        const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+        guarded(where + text, [&] { b->click(); });
+        settleEvents(60);
+    }
+}
+
+// What opens a dialog from a window: a toolbar button, a menu entry, a push button. Found again
+// by the same path on a fresh copy of the window.
+struct Trigger {
+    enum Kind { Tool, Menu, Push } kind;
+    QString path;
+};
+
+QList<QAction *> menuActions(QMenu *menu, const QString &prefix, QList<QString> &paths)
+{
+    QList<QAction *> out;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QString path = prefix + QStringLiteral(" › ") + QString(a->text()).remove(QLatin1Char('&'));
+        if (a->menu()) {
+            out << menuActions(a->menu(), path, paths);
+        } else {
+            out << a;
+            paths << path;
+        }
+    }
+    return out;
+}
+
+QList<std::pair<Trigger, std::function<void()>>> triggersOf(QWidget *w)
+{
+    QList<std::pair<Trigger, std::function<void()>>> out;
+    const auto bars = w->findChildren<QToolBar *>();
+    for (int b = 0; b < bars.size(); ++b) {
+        const auto actions = bars[b]->actions();
+        for (int a = 0; a < actions.size(); ++a) {
+            QPointer<QAction> act = actions[a];
+            if (act->isSeparator() || !act->isVisible() || !act->isEnabled())
+                continue;
+            out.push_back({{Trigger::Tool, QStringLiteral("%1/%2 %3").arg(b).arg(a).arg(act->text())}, [act] {
+                               if (act)
+                                   act->trigger();
+                           }});
+        }
+    }
+    for (QMenuBar *bar : w->findChildren<QMenuBar *>()) {
+        for (QAction *top : bar->actions()) {
+            if (!top->menu() || !top->isVisible() || !top->isEnabled())
+                continue;
+            QList<QString> paths;
+            const QList<QAction *> actions = menuActions(top->menu(), QString(top->text()).remove(QLatin1Char('&')), paths);
+            for (int i = 0; i < actions.size(); ++i) {
+                QPointer<QAction> act = actions[i];
+                if (!act->isVisible() || !act->isEnabled())
+                    continue;
+                out.push_back({{Trigger::Menu, paths[i]}, [act] {
+                                   if (act)
+                                       act->trigger();
+                               }});
+            }
+        }
+    }
+    for (QPushButton *b : buttonsOf(w)) {
+        QPointer<QPushButton> button = b;
+        out.push_back({{Trigger::Push, b->objectName() + QLatin1Char(' ') + b->text()}, [button] {
+                           if (button)
+                               button->click();
+                       }});
+    }
+    return out;
+}
+
+// The command of a fresh copy of the window found by the same path; empty when it is not there.
+std::function<void()> fireOf(QWidget *w, const Trigger &trigger)
+{
+    for (const auto &[t, f] : triggersOf(w))
+        if (t.kind == trigger.kind && t.path == trigger.path)
+            return f;
+    return {};
+}
+
+// A dialog is told by its class, name and caption.
+QString dialogKey(QWidget *d)
+{
+    return QString::fromLatin1(d->metaObject()->className()) + QLatin1Char('/') + d->objectName() + QLatin1Char('/')
+         + d->windowTitle();
+}
+
+// The dialogs a command shows: modal ones are handed to `modal` while their loop runs, modeless
+// ones (new top-level windows that are not windows of the menu) are returned after it.
+class DialogCatcher {
+public:
+    std::function<void(QWidget *)> modal;
+
+    DialogCatcher()
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget *m = QApplication::activeModalWidget();
+            if (!m)
+                return;
+            if (busy_ || !modal) {
+                // A box or window the dialog's own buttons open: closed.
+                if (auto *d = qobject_cast<QDialog *>(m))
+                    d->reject();
+                else
+                    m->close();
+                return;
+            }
+            busy_ = true;
+            QPointer<QWidget> guard(m);
+            modal(m);
+            busy_ = false;
+            if (guard && guard->isVisible()) {
+                if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                    d->reject();
+                else
+                    guard->close();
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    bool busy_ = false;
+};
+
+QList<QWidget *> newDialogs(const QSet<QWidget *> &before, QWidget *window)
+{
+    QList<QWidget *> out;
+    const QList<QWidget *> registered = shell::WindowRegistry::instance().openWindows();
+    for (QWidget *w : shownWindows())
+        if (!before.contains(w) && w != window && !registered.contains(w))
+            out << w;
+    return out;
+}
+
 } // namespace
 
-TEST(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
-{
+// The demo firm in a temporary folder with every window registered; questions answered the
+// cautious way, modal windows of the program closed.
+class TypedNumberWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::writeDemoFirm(dir.path(), 300);
+        testsupport::openDemoFirm(dir.path(), [&](core::Settings &s) {
+            s.partnerConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")));
+            s.gaxConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("GAX.MDB")));
+            s.reportsFolder = testsupport::installedReports();
+            s.delovniImenik = dir.path() + QLatin1Char('/');
+        });
+        core::connections().cnPart = testsupport::openDemoFile(dir.path(), "PARTNER.MDB", false);
+        vb::setClockForTesting(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
+        app::registerAllWindows();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+        before = shownWindows();
+        escaped().clear();
+    }
+    void TearDown() override
+    {
+        closeAllBut(before);
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        // A preview a run loaded but never showed goes too: the next one is sized afresh.
+        delete report::Zaslon::current();
+        report::resetHandover();
+        office::setFileOpener({});
+        vb::setClockForTesting(QDateTime());
+        testsupport::closeDemoFirm();
+    }
+
     QTemporaryDir dir;
-    testsupport::writeDemoFirm(dir.path(), 300);
-    testsupport::openDemoFirm(dir.path(), [&](core::Settings &s) {
-        s.partnerConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")));
-        s.gaxConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("GAX.MDB")));
-        s.reportsFolder = testsupport::installedReports();
-        s.delovniImenik = dir.path() + QLatin1Char('/');
-    });
-    core::connections().cnPart = testsupport::openDemoFile(dir.path(), "PARTNER.MDB", false);
-    testsupport::EnvGuard windir("ZEV_WINDIR", dir.path());
-    vb::setClockForTesting(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-    app::registerAllWindows();
-    office::setFileOpener([](const QString &) { return true; });
-    print::refreshPrinters();
+    testsupport::EnvGuard windir{"ZEV_WINDIR", dir.path()};
+    testsupport::EnvGuard home{"HOME", dir.path()};
     WalkPrompter prompts;
-    ui::PrompterGuard guard(prompts);
+    ui::PrompterGuard guard{prompts};
+    QSet<QWidget *> before;
+};
+
+TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
+{
     ModalCloser closer;
     auto &registry = shell::WindowRegistry::instance();
-    const QSet<QWidget *> before = shownWindows();
 
     // Every request dialog among the registered windows (the report requests of the ledger and the
     // sales): each value is typed into every text box at once (each box left with Tab, so that
     // its own check runs), then "V redu" is pressed.
-    const char *values[] = {"99999999999999999999", "-99999999999999999999", "1e308", "1,2,3", "abc", ""};
     QStringList faults, walked;
     for (const QString &name : registry.names()) {
         for (const char *value : values) {
@@ -221,40 +444,122 @@ TEST(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
                 walked << name;
             const QString where = name + QStringLiteral(" = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
             prompts.texts.clear();
-            for (QPointer<QLineEdit> box : boxesOf(d)) {
-                guarded(where + box->objectName(), [&] {
-                    if (!box || !box->isVisible() || !box->isEnabled())
-                        return;
-                    box->setFocus();
-                    box->selectAll();
-                    QTest::keyClick(box, Qt::Key_Delete);
-                    QTest::keyClicks(box, QString::fromLatin1(value));
-                    if (box && box->hasFocus())
-                        QTest::keyClick(box, Qt::Key_Tab);
-                });
-                if (!d)
-                    break;
-            }
+            typeIntoBoxes(d, where, value);
             settleEvents();
             if (d && request->Dodaj->isVisible()) {
                 guarded(where + QStringLiteral("V redu"), [&] { request->Dodaj->click(); });
                 settleEvents(60);
             }
-            for (const QString &said : prompts.texts) {
-                if (said.contains(QStringLiteral("Številka napake")) || said.contains(englishWords()))
-                    faults << where + said;
-            }
+            faults << rawFaults(where, prompts.texts);
             closeAllBut(before);
         }
     }
     EXPECT_TRUE(walked.contains(QStringLiteral("Izpis_salprometa"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    closeAllBut(before);
-    if (report::frmOTISK::instance()->isLoaded())
-        report::frmOTISK::instance()->close();
-    report::resetHandover();
-    office::setFileOpener({});
-    vb::setClockForTesting(QDateTime());
-    testsupport::closeDemoFirm();
+}
+
+// Every dialog the registered windows show: each toolbar button, menu entry and push button of
+// every window is pressed once; a window it shows that is no window of the menu and has text
+// boxes is a dialog (found by its class, name and caption, walked once), as is a registered
+// window that is a dialog itself. Each dialog then gets every value of the table in every box,
+// and its buttons are pressed.
+TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError)
+{
+    auto &registry = shell::WindowRegistry::instance();
+    struct Found {
+        QString window;
+        Trigger trigger; // kind Push with an empty path: the registered window is the dialog
+        bool modal;
+    };
+    QMap<QString, Found> dialogs;
+    QSet<QString> reached; // with or without text boxes
+    DialogCatcher catcher;
+
+    // Which command shows which dialog.
+    for (const QString &name : registry.names()) {
+        QPointer<QWidget> w = open(name);
+        if (!w)
+            continue;
+        if (qobject_cast<QDialog *>(w.data()) && !boxesOf(w).isEmpty())
+            dialogs.insert(dialogKey(w), {name, {Trigger::Push, {}}, false});
+        const auto triggers = triggersOf(w);
+        closeAllBut(before);
+        for (const auto &[trigger, unused] : triggers) {
+            w = open(name);
+            if (!w)
+                break;
+            const std::function<void()> fire = fireOf(w, trigger);
+            if (!fire) {
+                closeAllBut(before);
+                continue;
+            }
+            const QSet<QWidget *> shown = shownWindows();
+            catcher.modal = [&](QWidget *m) {
+                reached.insert(dialogKey(m));
+                if (!boxesOf(m).isEmpty() && !dialogs.contains(dialogKey(m)))
+                    dialogs.insert(dialogKey(m), {name, trigger, true});
+            };
+            guarded(name + QStringLiteral(" › ") + trigger.path, fire);
+            settleEvents(60);
+            catcher.modal = nullptr;
+            for (QWidget *d : newDialogs(shown, w)) {
+                reached.insert(dialogKey(d));
+                if (!boxesOf(d).isEmpty() && !dialogs.contains(dialogKey(d)))
+                    dialogs.insert(dialogKey(d), {name, trigger, false});
+            }
+            prompts.texts.clear();
+            closeAllBut(before);
+        }
+    }
+    QStringList found = dialogs.keys();
+    // The request dialogs of the statement, its allocation, the graphs and the plans are among them.
+    for (const char *expected : {"GrafTISK", "delitevVGP", "frmOTISK"}) {
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString &k) { return k.contains(QLatin1String(expected)); }))
+            << expected << " not reached; found:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QStringList faults;
+    for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it) {
+        const Found &f = it.value();
+        for (const char *value : values) {
+            const QString where = it.key() + QStringLiteral(" (") + f.window + QStringLiteral(" › ") + f.trigger.path
+                                + QStringLiteral(") = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
+            prompts.texts.clear();
+            QPointer<QWidget> w = open(f.window);
+            if (!w)
+                break;
+            if (f.trigger.path.isEmpty()) {
+                walkDialog(w, where, value);
+            } else {
+                const std::function<void()> fire = fireOf(w, f.trigger);
+                if (!fire)
+                    break;
+                const QSet<QWidget *> shown = shownWindows();
+                const QString key = it.key();
+                catcher.modal = [&](QWidget *m) {
+                    if (dialogKey(m) == key)
+                        walkDialog(m, where, value);
+                };
+                guarded(where + f.trigger.path, fire);
+                settleEvents(60);
+                catcher.modal = nullptr;
+                for (QWidget *d : newDialogs(shown, w))
+                    if (dialogKey(d) == key)
+                        walkDialog(d, where, value);
+            }
+            settleEvents(60);
+            faults << rawFaults(where, prompts.texts);
+            if (qEnvironmentVariableIsSet("ZEV_WALK_SAID"))
+                std::cout << where.toStdString() << " said: " << prompts.texts.join(QStringLiteral(" | ")).toStdString() << std::endl;
+            closeAllBut(before);
+        }
+    }
+    EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    if (qEnvironmentVariableIsSet("ZEV_WALK_SAID")) {
+        QStringList all(reached.begin(), reached.end());
+        all.sort();
+        std::cout << "dialogs reached:\n" << all.join(QLatin1Char('\n')).toStdString() << std::endl;
+    }
 }

@@ -331,6 +331,16 @@ bool BoundFields::write(Binding &b)
             value = vb::Variant(text);
         }
     }
+    if (ok && !value.sameAs(stored) && holds && !holds(b.control, value)) {
+        b.changed = true;
+        refused_ = true;
+        QPointer<QWidget> box = b.control;
+        if (!quiet_)
+            refuseTyped(box, tooLargeMessage(b.caption.isEmpty() ? b.field : b.caption));
+        if (box && !quiet_ && onWriteFailed)
+            onWriteFailed(box);
+        return false;
+    }
     if (ok && !value.sameAs(stored)) {
         writing_ = true;
         try {

@@ -122,6 +122,10 @@ public:
     std::function<void(QWidget *control)> onLeft;
     // A control's value could not be written (the text did not convert, or the row refused it).
     std::function<void(QWidget *control)> onWriteFailed;
+    // The window's own rule on a converted value before it is written: false when the value
+    // fits its field but a figure it goes into (a sum, a product) cannot be held. The value is
+    // then refused as too large by the control's caption, like a number its field cannot hold.
+    std::function<bool(QWidget *control, const vb::Variant &value)> holds;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "platform/db/ado.h"
 #include "platform/grid/boundfield.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
 #include "support/testprompter.h"
 
 #include <QCheckBox>
@@ -187,6 +188,34 @@ TEST_F(BoundFieldsTest, ValuesAreConvertedOrRefusedByTheFieldsName)
         dbtest::runSql(path, "UPDATE PARTNER SET ZNESEK = 10, POSTA = 3000, DATUM = '2012-01-05' WHERE SIFRA='100'");
     }
     fields->unbind(posta);
+}
+
+// The window's own rule (a sum the value goes into cannot be held) refuses a value that fits
+// its field as too large, by the caption, the same way: focus back, nothing written, Update()
+// refused too; a value the rule takes is written.
+TEST_F(BoundFieldsTest, AValueTheWindowsRuleRefusesIsNamedAndNotWritten)
+{
+    fields->bindText(znesek, QStringLiteral("znesek"), QStringLiteral("##,##0.00"), QStringLiteral("Znesek"));
+    fields->holds = [this](QWidget *box, const vb::Variant &value) {
+        return box != znesek || vb::CDbl(value) < 1000;
+    };
+    ui::TestPrompter prompts;
+    prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    typeInto(znesek, QStringLiteral("5000"));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Število v polju \"Znesek\" je preveliko!")});
+    EXPECT_EQ(QApplication::focusWidget(), znesek);
+    EXPECT_EQ(znesek->text(), QStringLiteral("5000"));
+    prompts.clear();
+    EXPECT_FALSE(fields->Update());
+    EXPECT_EQ(prompts.texts().size(), 1);
+    EXPECT_EQ(stored("SELECT ZNESEK FROM PARTNER WHERE SIFRA='100'"), "10");
+
+    prompts.clear();
+    typeInto(znesek, QStringLiteral("500"));
+    EXPECT_TRUE(prompts.calls().empty());
+    EXPECT_TRUE(fields->Update());
+    EXPECT_EQ(stored("SELECT ZNESEK FROM PARTNER WHERE SIFRA='100'"), "500");
+    fields->holds = nullptr;
 }
 
 TEST_F(BoundFieldsTest, AClearedMarkWritesNothingAndTheSameValueLeavesNoPendingChange)
