@@ -4,6 +4,7 @@
 #include "platform/text/codepage.h"
 #include "platform/text/dospages.h"
 #include "platform/vb/convert.h"
+#include "platform/ui/settle.h"
 #include "platform/vb/error.h"
 
 #include <QApplication>
@@ -255,10 +256,8 @@ void HourglassOn()
 {
     if (!qApp)
         return;
-    // Painting and timers run; keys, clicks and a close asked for from the title bar wait until
-    // the work is done. Taken here, they could close and destroy the window whose handler is
-    // still working (an Escape right after Tiskaj).
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // An Escape right after Tiskaj waits until the print is done (see ui::settle).
+    ui::settle();
     if (QApplication::overrideCursor())
         QApplication::changeOverrideCursor(Qt::WaitCursor);
     else
@@ -269,7 +268,7 @@ void HourglassOff()
 {
     if (!qApp)
         return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui::settle();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

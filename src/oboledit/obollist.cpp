@@ -16,6 +16,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,7 +264,7 @@ void ObolListWindow::Novi()
             const int row = Tabela->currentIndex().row();
             if (row > 0)
                 Tabela->setCurrentIndex(Tabela->model()->index(row - 1, std::max(0, Tabela->Col())));
-            QApplication::processEvents();
+            ui::settle();
         }
         if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
             if (rs->Sort() > QStringLiteral(" ")) {
@@ -284,13 +285,13 @@ void ObolListWindow::Novi()
             // Down from the last row: the empty row for a new record.
             Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), std::max(0, Tabela->Col())));
             Tabela->setFocus();
-            QApplication::processEvents();
+            ui::settle();
         }
         int first = 0;
         while (first < Tabela->columnCountOf() - 1 && !Tabela->Columns(first).Visible())
             ++first;
         Tabela->setCol(first);
-        QApplication::processEvents();
+        ui::settle();
         Tabela->setEditActive(true);
     } catch (const vb::Error &) {
         if (!novipIgnoresErrors_)
@@ -315,7 +316,7 @@ void ObolListWindow::onGridKeyDown(int &keyCode, int)
     if (keyCode == 40 && rs && rs->EditMode() != db::adEditNone &&
         (Tabela->Col() == strmCol_ || Tabela->Col() == kindCol_)) {
         keyCode = 0;
-        QApplication::processEvents();
+        ui::settle();
         lookupColumn(Tabela->Col());
     }
 }
@@ -440,7 +441,7 @@ bool ObolListWindow::Strm_Validate()
     Tabela->Columns(strmCol_).setVisible(true);
     Tabela->ReBind();
     Tabela->setLeftCol(0);
-    QApplication::processEvents();
+    ui::settle();
     Tabela->setFocus();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "shell/progress.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +158,7 @@ void sifPLAN::rebindAfterChange()
 {
     rs->Requery();
     Tabela->ReBind();
-    QApplication::processEvents();
+    ui::settle();
 }
 
 int sifPLAN::mnupolni_Click()
@@ -187,7 +188,7 @@ int sifPLAN::mnupolni_Click()
                         continue;
                     rs->AddNew(fields, {vb::Variant(nalog), vb::Variant(vsp), vb::Variant(vb::Currency{})});
                     ++added;
-                    QApplication::processEvents();
+                    ui::settle();
                 }
             }
         }
@@ -213,7 +214,7 @@ void sifPLAN::mnuuvoz_Click()
     busy_ = true;
     const QString path = planWorkbookPath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
+    ui::settle();
     // The workbook is read by a child process: the wait is shown with a way to stop it.
     QPointer<shell::Frmstatus> status;
     bool shown = false;
@@ -247,7 +248,7 @@ void sifPLAN::mnuuvoz_Click()
     try {
         // The grid lets go of its rows while they are replaced.
         Tabela->setDataChanged(false);
-        replacePlan(core::connections().cnZev, wb.rows, bracketed(), [] { QApplication::processEvents(); });
+        replacePlan(core::connections().cnZev, wb.rows, bracketed(), [] { ui::settle(); });
     } catch (const vb::Error &e) {
         QApplication::restoreOverrideCursor();
         busy_ = false;

@@ -22,6 +22,7 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "shell/windowregistry.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -448,7 +449,7 @@ void vplan::zapri_Click()
         warnPendingChange();
         return;
     }
-    QApplication::processEvents();
+    ui::settle();
     close();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "shell/windowregistry.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -467,7 +468,7 @@ bool vplananalitika::projekt_Validate()
                     setOption(AllPlans);
                     applyPlanListOption(*rs, AllPlans);
                 }
-                QApplication::processEvents();
+                ui::settle();
                 appendNewPlan(*rs, text, opis, seekNalogi_->Fields(QStringLiteral("pprihodki")).Value());
                 rebindGrid();
                 moved = true;
@@ -517,7 +518,7 @@ void vplananalitika::zapri_Click()
         warnPendingChange();
         return;
     }
-    QApplication::processEvents();
+    ui::settle();
     close();
 }
 
@@ -589,8 +590,8 @@ void vplananalitika::Novi(int kind)
             lines->setFilter(QString());
             dc->setRecordset(lines);
             g->ReBind();
-            QApplication::processEvents();
-            QApplication::processEvents();
+            ui::settle();
+            ui::settle();
             if (!lines->EOF())
                 lines->MoveLast();
         }
@@ -599,7 +600,7 @@ void vplananalitika::Novi(int kind)
             lines->Requery();
             g->ReBind();
             g->setFocus();
-            QApplication::processEvents();
+            ui::settle();
             core::SendKeysSafe(QStringLiteral("{Insert}"), false);
             core::SendKeysSafe(QStringLiteral("{Insert}"), false);
         }
