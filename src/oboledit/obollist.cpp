@@ -15,8 +15,8 @@
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
-#include "platform/vb/error.h"
 #include "platform/ui/settle.h"
+#include "platform/vb/error.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,9 +10,9 @@
 #include "platform/office/opener.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/settle.h"
 #include "platform/vb/error.h"
 #include "shell/progress.h"
-#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>

@@ -21,8 +21,8 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
-#include "shell/windowregistry.h"
 #include "platform/ui/settle.h"
+#include "shell/windowregistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -296,19 +296,8 @@ bool BoundFields::write(Binding &b)
             db::ColumnDef rule = def;
             if (b.kind == Kind::Date)
                 rule.type = db::adDate;
-            if (const auto fault = checkTyped(text, rule); fault != FieldFault::None) {
-                // Refused whole: nothing written, the text stays as typed and marked.
-                b.changed = true;
-                refused_ = true;
-                QPointer<QWidget> box = b.control;
-                if (quiet_)
-                    return false; // left for a control that checks nothing (a cancel)
-                const QString caption = b.caption.isEmpty() ? b.field : b.caption;
-                refuseTyped(box, faultMessage(fault, caption, text, rule));
-                if (box && onWriteFailed)
-                    onWriteFailed(box);
-                return false;
-            }
+            if (const auto fault = checkTyped(text, rule); fault != FieldFault::None)
+                return refuse(b, faultMessage(fault, captionOf(b), text, rule));
         }
         if (empty) {
             if (isNumericType(type) || isDateType(type) || stored.isNull())
@@ -331,16 +320,8 @@ bool BoundFields::write(Binding &b)
             value = vb::Variant(text);
         }
     }
-    if (ok && !value.sameAs(stored) && holds && !holds(b.control, value)) {
-        b.changed = true;
-        refused_ = true;
-        QPointer<QWidget> box = b.control;
-        if (!quiet_)
-            refuseTyped(box, tooLargeMessage(b.caption.isEmpty() ? b.field : b.caption));
-        if (box && !quiet_ && onWriteFailed)
-            onWriteFailed(box);
-        return false;
-    }
+    if (ok && !value.sameAs(stored) && holds && !holds(b.control, value))
+        return refuse(b, tooLargeMessage(captionOf(b)));
     if (ok && !value.sameAs(stored)) {
         writing_ = true;
         try {
@@ -354,6 +335,22 @@ bool BoundFields::write(Binding &b)
     if (!ok && onWriteFailed)
         onWriteFailed(b.control);
     return ok;
+}
+
+QString BoundFields::captionOf(const Binding &b) { return b.caption.isEmpty() ? b.field : b.caption; }
+
+bool BoundFields::refuse(Binding &b, const QString &message)
+{
+    // Refused whole: nothing written, the text stays as typed and marked.
+    b.changed = true;
+    refused_ = true;
+    QPointer<QWidget> box = b.control;
+    if (quiet_)
+        return false; // left for a control that checks nothing (a cancel)
+    refuseTyped(box, message);
+    if (box && onWriteFailed)
+        onWriteFailed(box);
+    return false;
 }
 
 bool BoundFields::commit(QWidget *control)

@@ -152,6 +152,9 @@ private:
     const Binding *find(const QWidget *control) const;
     void show(Binding &b);
     bool write(Binding &b);
+    // A typed value refused by the box's caption (`message`): nothing written, the focus back.
+    bool refuse(Binding &b, const QString &message);
+    static QString captionOf(const Binding &b);
     void markChanged(QWidget *control);
     bool hasRow() const;
 
