@@ -10,6 +10,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "planning/wideamount.h"
 
 #include <algorithm>
 #include <optional>
@@ -224,9 +225,7 @@ QString formatSum(const vb::Variant &value) { return vb::Format(value, kSumPatte
 
 namespace {
 
-using Wide = __int128;
-
-bool fitsAmount(Wide w) { return w >= Wide(INT64_MIN) && w <= Wide(INT64_MAX); }
+using Wide = WideAmount;
 
 // The value of a one-row sum recordset's column; Null without a row.
 vb::Variant sumValue(const std::shared_ptr<db::Recordset> &rs, const QString &column)
@@ -424,16 +423,16 @@ std::shared_ptr<db::Recordset> AnalyticLookups::listFor(CodeList list) const
 
 vb::Currency lineValue(const vb::Variant &kolicina, const vb::Variant &cena)
 {
-    const __int128 a = core::NzCurrency(kolicina).raw;
-    const __int128 b = core::NzCurrency(cena).raw;
-    const __int128 p = a * b; // scaled by 10^8
-    __int128 q = p / 10000;
-    const __int128 r = p % 10000;
+    const WideAmount a = core::NzCurrency(kolicina).raw;
+    const WideAmount b = core::NzCurrency(cena).raw;
+    const WideAmount p = a * b; // scaled by 10^8
+    WideAmount q = p / 10000;
+    const WideAmount r = p % 10000;
     // Kept to four decimals, halves to the even digit.
-    const __int128 twice = (r < 0 ? -r : r) * 2;
+    const WideAmount twice = (r < 0 ? -r : r) * 2;
     if (twice > 10000 || (twice == 10000 && (q % 2 != 0)))
         q += p < 0 ? -1 : 1;
-    if (q > static_cast<__int128>(INT64_MAX) || q < static_cast<__int128>(INT64_MIN))
+    if (!fitsAmount(q))
         vb::raise(vb::err::Overflow);
     return vb::Currency::fromRaw(static_cast<int64_t>(q));
 }

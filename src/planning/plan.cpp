@@ -7,6 +7,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "planning/wideamount.h"
 
 #include <cmath>
 
@@ -39,11 +40,7 @@ vb::Currency amountOf(const RowReader &row, const QString &column)
 
 QString shown(vb::Currency c) { return vb::Format(vb::Variant(c), kFigurePattern); }
 
-// Sums of amounts are taken in a wider integer (the amount's ten-thousandths), so that a sum an
-// amount cannot hold is seen as such instead of ending the sum.
-using Wide = __int128;
-
-bool fitsAmount(Wide w) { return w >= Wide(INT64_MIN) && w <= Wide(INT64_MAX); }
+using Wide = WideAmount;
 
 QString shownWide(Wide w)
 {
