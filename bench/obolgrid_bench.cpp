@@ -1,8 +1,15 @@
-// The statement grid fill for 150 cost centres by 40 kinds, against writing the same cells
-// (the formatted amounts of every kind and cost centre) into a bare flex grid without the walk.
-// BM_FillAgainstBare runs both in turn in every iteration and reports both times and their ratio
-// (target: at most 1.5), and after every iteration compares the two grids' rows of the kinds, in
-// their order, cell by cell; BM_PolniTab and BM_BareGrid time each alone.
+// The statement grid fill for 150 cost centres by 40 kinds, against writing the same cells into a
+// bare flex grid without the walk: the header of codes, every kind's code, description, amounts
+// and total, and the result lines with their sums. BM_FillAgainstBare runs both in turn in every
+// iteration and reports both times and their ratio (target: at most 1.5), and after every
+// iteration compares the two grids' rows, every row in its order, cell by cell; BM_PolniTab and
+// BM_BareGrid time each alone.
+// Recorded on 14 December 2026 in the evening (8 cores, load 0.6-2): fill 2.20-2.27 ms against
+// 1.74-1.76 ms bare, ratio 1.26-1.29. Until then the bare side wrote only the kinds' rows (codes,
+// amounts and totals, without the descriptions, the header and the result lines) and only those
+// rows were compared: the same runs gave 1.52-1.55 against it, and 1.56 before the total column
+// was fitted from its characters' advances instead of shaping every row's text. The figures below
+// were measured against that narrower bare side.
 // Recorded on 14 December 2026 (8 cores, load 1-7, runs taken in turn with the build before):
 // fill 1.28-1.36 ms against 0.91-0.95 ms bare, ratio 1.40 (1.38-1.45), and in a slower hour of
 // the machine 1.9-2.3 ms against 1.3-1.5 ms, ratio 1.46-1.49; the build before 1.70-1.75 in the
@@ -100,25 +107,80 @@ obol::StatementInput input(Data &d)
     return in;
 }
 
-// The same cells written straight into the grid: each kind's code, its amounts and their total.
+// The same cells written straight into the grid, as a plain program would lay the statement out:
+// the header of codes, each kind's code, description, amounts and their total, and the result
+// lines under the revenues and the expenses (their sums per cost centre; a line that repeats the
+// one above takes its texts), the profit and the added value.
+constexpr int kRevenueKinds = kKinds / 4;
+
 void bareFill(grid::FlexGrid &g)
 {
     g.setCols(1);
     g.setRows(1);
     g.Clear();
     g.setRedraw(false);
-    g.setCols(kCentres + 3);
-    g.setRows(kKinds + 1);
-    for (int k = 0; k < kKinds; ++k) {
-        g.setTextMatrix(k + 1, 0, kindCode(k));
+    const int total = kCentres + 2;
+    g.setCols(total + 1);
+    // Rows: the header; the revenues; a gap, two lines, a gap; the expenses; a gap, two lines,
+    // the profit and the added value, each after a gap; a gap at the end.
+    const int expensesFirst = 1 + kRevenueKinds + 5;
+    const int linesAfter = expensesFirst + (kKinds - kRevenueKinds);
+    g.setRows(linesAfter + 10);
+    g.setTextMatrix(0, 0, QStringLiteral("Vs"));
+    g.setTextMatrix(0, 1, QStringLiteral("Opis"));
+    for (int c = 0; c < kCentres; ++c)
+        g.setTextMatrix(0, c + 2, centreCode(c));
+    g.setTextMatrix(0, total, QStringLiteral("SKUPAJ"));
+    std::vector<vb::Currency> revenues(kCentres), expenses(kCentres);
+    const auto kind = [&](int k, int row) {
+        g.setTextMatrix(row, 0, kindCode(k));
+        g.setTextMatrix(row, 1, QStringLiteral("Vrsta ") + kindCode(k));
         vb::Currency sum;
         for (int c = 0; c < kCentres; ++c) {
             const vb::Currency z = vb::Currency::fromDouble(amountOf(k, c));
             sum += z;
-            g.setTextMatrix(k + 1, c + 2, obol::formatAmount(z));
+            (k < kRevenueKinds ? revenues : expenses)[size_t(c)] += z;
+            g.setTextMatrix(row, c + 2, obol::formatAmount(z));
         }
-        g.setTextMatrix(k + 1, kCentres + 2, QLatin1Char(' ') + obol::formatAmount(sum));
+        g.setTextMatrix(row, total, QLatin1Char(' ') + obol::formatAmount(sum));
+    };
+    // A result line of sums per cost centre (only those not zero when asked) and their total
+    // (not shown when it is not positive, when asked).
+    const auto line = [&](const std::vector<int> &rows, const QString &caption, const std::vector<vb::Currency> &sums,
+                          bool onlyNonZero = false, bool totalOnlyPositive = false) {
+        vb::Currency sum;
+        for (int c = 0; c < kCentres; ++c) {
+            sum += sums[size_t(c)];
+            if (onlyNonZero && sums[size_t(c)] == vb::Currency{})
+                continue;
+            const QString text = obol::formatAmount(sums[size_t(c)]);
+            for (int row : rows)
+                g.setTextMatrix(row, c + 2, text);
+        }
+        const QString text = QLatin1Char(' ') + obol::formatAmount(sum);
+        for (int row : rows) {
+            g.setTextMatrix(row, 1, caption);
+            if (!totalOnlyPositive || sum > vb::Currency{})
+                g.setTextMatrix(row, total, text);
+        }
+    };
+    for (int k = 0; k < kRevenueKinds; ++k)
+        kind(k, 1 + k);
+    line({kRevenueKinds + 2}, QStringLiteral("PRIHODKI BREZ INTERNIH PRIHODKOV"), revenues);
+    line({kRevenueKinds + 4}, QStringLiteral("PRIHODKI SKUPAJ"), revenues);
+    // The gap below the revenues' lines holds the total of the row the expenses begin after.
+    g.setTextMatrix(kRevenueKinds + 5, total, QLatin1Char(' ') + obol::formatAmount(vb::Currency{}));
+    for (int k = kRevenueKinds; k < kKinds; ++k)
+        kind(k, expensesFirst + k - kRevenueKinds);
+    line({linesAfter + 1}, QStringLiteral("ODHODKI BREZ INTERNIH ODHODKOV"), expenses);
+    line({linesAfter + 3}, QStringLiteral("ODHODKI SKUPAJ"), expenses);
+    std::vector<vb::Currency> profit(kCentres), added(kCentres);
+    for (int c = 0; c < kCentres; ++c) {
+        profit[size_t(c)] = revenues[size_t(c)] - expenses[size_t(c)];
+        added[size_t(c)] = revenues[size_t(c)] + expenses[size_t(c)];
     }
+    line({linesAfter + 5}, QStringLiteral("DOBIČEK"), profit);
+    line({linesAfter + 7}, QStringLiteral("DODANA VREDNOST"), added, true, true);
     g.setRedraw(true);
 }
 
@@ -142,41 +204,38 @@ void BM_BareGrid(benchmark::State &state)
     benchsupport::reportPeak(state);
 }
 
-// A grid as the comparison sees it, once both sides have filled theirs (untimed): every kind's
-// row, in the grid's order, with its code, its amounts and their total.
-struct KindRows {
+// A grid as the comparison sees it, once both sides have filled theirs (untimed): every row, in
+// the grid's order, every cell's text.
+struct GridRows {
     const grid::FlexGrid *grid = nullptr;
 
     std::vector<QStringList> rows() const
     {
         std::vector<QStringList> out;
-        for (int r = 1; r < grid->Rows(); ++r) {
-            bool isKind = false;
-            const int k = (grid->TextMatrix(r, 0).trimmed().toInt(&isKind) - 100) / 3;
-            if (!isKind || k < 0 || k >= kKinds || kindCode(k) != grid->TextMatrix(r, 0).trimmed())
-                continue;
-            QStringList cells{grid->TextMatrix(r, 0)};
-            for (int c = 2; c < kCentres + 3; ++c)
+        for (int r = 0; r < grid->Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->Cols(); ++c)
                 cells << grid->TextMatrix(r, c).trimmed();
             out.push_back(cells);
         }
         return out;
     }
-    // Every kind has its row on both sides, with the same cells.
-    bool operator==(const KindRows &o) const
+    // The same rows on both sides, every kind among them.
+    bool operator==(const GridRows &o) const
     {
         const auto mine = rows();
-        return mine.size() == size_t(kKinds) && mine == o.rows();
+        return mine.size() > size_t(kKinds) && mine == o.rows();
     }
-    friend std::ostream &operator<<(std::ostream &o, const KindRows &k)
+    friend std::ostream &operator<<(std::ostream &o, const GridRows &k)
     {
         const auto r = k.rows();
-        return o << r.size() << " kinds' rows" << (r.empty() ? "" : ", first ") << (r.empty() ? "" : qPrintable(r.front().join(u' ')));
+        o << r.size() << " rows";
+        for (size_t i = 0; i < r.size(); ++i)
+            o << (i ? "; " : ": ") << qPrintable(r[i].mid(0, 3).join(u' ')) << " … " << qPrintable(r[i].last());
+        return o;
     }
 };
 
-// Both in turn in every iteration, so that their ratio is measured under the same load; then
-// their kinds' rows compared cell by cell.
 void BM_FillAgainstBare(benchmark::State &state)
 {
     Data &d = data();
@@ -186,11 +245,11 @@ void BM_FillAgainstBare(benchmark::State &state)
         state,
         [&] {
             bareFill(bareGrid);
-            return KindRows{&bareGrid};
+            return GridRows{&bareGrid};
         },
         [&] {
             benchmark::DoNotOptimize(obol::polniTab(fillGrid, in));
-            return KindRows{&fillGrid};
+            return GridRows{&fillGrid};
         },
         {"bare_ms", "fill_ms", true});
 }

@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace obol {
@@ -559,15 +560,44 @@ void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips)
 {
     if (col < 0 || col >= g.Cols())
         return;
-    const QFontMetrics plain(g.font());
+    // Amounts are laid out glyph by glyph: a text's width is the sum of its characters' advances,
+    // found once for each character and font. Shaping every row's text (about as long as
+    // formatting it) is kept for the widest, so that a font that kerns its figures is still fitted.
+    struct Measure {
+        QFontMetricsF metrics;
+        QHash<QChar, qreal> advances;
+        qreal of(const QString &t)
+        {
+            qreal w = 0;
+            for (const QChar ch : t) {
+                auto it = advances.constFind(ch);
+                if (it == advances.constEnd())
+                    it = advances.insert(ch, metrics.horizontalAdvance(ch));
+                w += *it;
+            }
+            return w;
+        }
+    };
     QFont boldFont = g.font();
     boldFont.setBold(true);
-    const QFontMetrics bold(boldFont);
-    int widest = 0;
+    Measure plain{QFontMetricsF(g.font()), {}}, bold{QFontMetricsF(boldFont), {}};
+    qreal widestSum = 0;
+    int widestRow = -1;
     for (int r = 0; r < g.Rows(); ++r) {
         const QString t = g.TextMatrix(r, col);
-        if (!t.isEmpty())
-            widest = std::max(widest, (g.cellFontBold(r, col) ? bold : plain).horizontalAdvance(t));
+        if (t.isEmpty())
+            continue;
+        const qreal w = (g.cellFontBold(r, col) ? bold : plain).of(t);
+        if (w > widestSum) {
+            widestSum = w;
+            widestRow = r;
+        }
+    }
+    int widest = int(std::ceil(widestSum));
+    if (widestRow >= 0) {
+        QFont f = g.font();
+        f.setBold(g.cellFontBold(widestRow, col));
+        widest = std::max(widest, QFontMetrics(f).horizontalAdvance(g.TextMatrix(widestRow, col)));
     }
     g.setColWidth(col, std::max(minTwips, widest * grid::kTwipsPerPixel + marginTwips));
 }

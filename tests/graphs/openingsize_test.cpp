@@ -33,12 +33,7 @@ using namespace graphs;
 
 namespace {
 
-QString shot(const QString &name)
-{
-    const QString dir = testsupport::buildDir() + "/screenshots/graphs";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
+QString shot(const QString &name) { return testsupport::shotFile(QStringLiteral("graphs/") + name); }
 
 // The texts the chart shows (axis labels and titles, legend), as drawn.
 QStringList chartTexts(chart::ChartView *c)

@@ -29,12 +29,7 @@ using namespace graphs;
 
 namespace {
 
-QString shot(const QString &name)
-{
-    const QString dir = testsupport::buildDir() + "/screenshots/graphs";
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
+QString shot(const QString &name) { return testsupport::shotFile(QStringLiteral("graphs/") + name); }
 
 bool save(QWidget *w, const QString &name)
 {

@@ -28,12 +28,7 @@
 
 namespace {
 
-QString shot(const QString &name)
-{
-    const QString dir = testsupport::buildDir() + "/screenshots/indicators";
-    QDir().mkpath(dir);
-    return dir + "/" + name;
-}
+QString shot(const QString &name) { return testsupport::shotFile(QStringLiteral("indicators/") + name); }
 
 class PdfOnly : public print::PrinterSystem {
 public:
@@ -77,10 +72,10 @@ TEST(IndicatorScreens, WindowsGraphAndPrintoutOnTheDemoFirm)
     w->datumdop->setMaskedText(QStringLiteral("31.03.2024"));
     ASSERT_TRUE(w->posodobi_kazalnike());
     QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(shot("RUKKazalniki.png")));
+    EXPECT_TRUE(w->grab().save(shot("RUKKazalniki")));
     w->resize(w->width() + 200, w->height() + 150);
     QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(shot("RUKKazalniki-wide.png")));
+    EXPECT_TRUE(w->grab().save(shot("RUKKazalniki-wide")));
 
     // The monthly graph of the first indicator: a line chart of two series.
     w->rs->MoveFirst();
@@ -98,7 +93,7 @@ TEST(IndicatorScreens, WindowsGraphAndPrintoutOnTheDemoFirm)
     if (auto *c = chart->findChild<chart::ChartView *>("GRAPH1"))
         c->refresh();
     QApplication::processEvents();
-    EXPECT_TRUE(chart->grab().save(shot("FRMGRAF-kazalnik.png")));
+    EXPECT_TRUE(chart->grab().save(shot("FRMGRAF-kazalnik")));
     chart->close();
 
     // The definitions.
@@ -106,7 +101,7 @@ TEST(IndicatorScreens, WindowsGraphAndPrintoutOnTheDemoFirm)
     QWidget *e = shell::WindowRegistry::instance().openWindow(QStringLiteral("sifKAZALNIK"));
     ASSERT_TRUE(e);
     QApplication::processEvents();
-    EXPECT_TRUE(e->grab().save(shot("sifKAZALNIK.png")));
+    EXPECT_TRUE(e->grab().save(shot("sifKAZALNIK")));
     e->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -116,7 +111,7 @@ TEST(IndicatorScreens, WindowsGraphAndPrintoutOnTheDemoFirm)
     w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
     w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
     w->TISKAJ();
-    const QString file = shot("kazalniki.pdf");
+    const QString file = shot("kazalniki").chopped(4) + QStringLiteral(".pdf");
     QFile::remove(file);
     prompts.answerFile(file);
     dialogs::frmTISK::instance()->Commandtisk_Click();

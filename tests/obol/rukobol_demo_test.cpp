@@ -76,12 +76,6 @@ struct PeriodDemo {
     ui::TestPrompter prompter;
 };
 
-QString shot(const QString &name)
-{
-    const QString out = testsupport::buildDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(out);
-    return out + QLatin1Char('/') + name + QStringLiteral(".png");
-}
 
 // Amounts of a grid by kind code (or summary label) and column header.
 QHash<QString, QHash<QString, vb::Currency>> figures(const grid::FlexGrid &g)
@@ -226,14 +220,14 @@ TEST(RukObolDemo, WindowAtTwoSizesAndWithTheComparison)
     EXPECT_LE(w->tdbgrids2->geometry().right(), w->width());
     EXPECT_LE(g->geometry().bottom(), w->height());
     EXPECT_LT(g->geometry().right(), w->tdbgrids2->x());
-    EXPECT_TRUE(w->grab().save(shot("RukObol-Analiticno-1200")));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile("RukObol-Analiticno-1200")));
 
     w->Option3->setChecked(true);
     w->Option3_Click();
     w->resize(760, 480);
     QCoreApplication::processEvents();
     EXPECT_LT(g->geometry().right(), w->tdbgrids2->x());
-    EXPECT_TRUE(w->grab().save(shot("RukObol-Enomestno-760")));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile("RukObol-Enomestno-760")));
 
     w->resize(1000, 600);
     w->datumodP->setMaskedText("01.02.2025");
@@ -244,6 +238,6 @@ TEST(RukObolDemo, WindowAtTwoSizesAndWithTheComparison)
     EXPECT_EQ(g->TextMatrix(0, 3), "Primerjava");
     EXPECT_EQ(g->TextMatrix(0, 5), "Plan");
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(shot("RukObol-Primerjava-Plan")));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile("RukObol-Primerjava-Plan")));
     w->close();
 }

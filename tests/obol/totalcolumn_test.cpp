@@ -63,12 +63,6 @@ void expectTotalsInView(grid::FlexGrid &g, const QString &where)
     EXPECT_LE(g.cellRect(0, last).right(), g.viewport()->width()) << "the totals lie beyond the grid's right edge";
 }
 
-QString shot(const QString &name)
-{
-    const QString out = testsupport::buildDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(out);
-    return out + QLatin1Char('/') + name + QStringLiteral(".png");
-}
 
 // The window enlarged to each screen size, its picture kept under the build folder.
 void expectTotalsInViewAtBothScreens(QWidget &w, grid::FlexGrid &g, const QString &name)
@@ -78,7 +72,7 @@ void expectTotalsInViewAtBothScreens(QWidget &w, grid::FlexGrid &g, const QStrin
         QCoreApplication::processEvents();
         const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
         expectTotalsInView(g, name + QLatin1Char(' ') + size);
-        EXPECT_TRUE(w.grab().save(shot(name + QStringLiteral("-SKUPAJ-") + size)));
+        EXPECT_TRUE(w.grab().save(testsupport::shotFile(name + QStringLiteral("-SKUPAJ-") + size)));
     }
 }
 

@@ -29,11 +29,6 @@ struct DemoFirm {
     ui::PrompterGuard guard{prompter};
 };
 
-QString shot(const QString &name)
-{
-    QDir().mkpath(QStringLiteral("screenshots"));
-    return QStringLiteral("screenshots/") + name + QStringLiteral(".png");
-}
 
 } // namespace
 
@@ -48,7 +43,7 @@ TEST(ZevObolDemo, StatementOfABuiltMonthAtEveryLevel)
     EXPECT_GT(g->Cols(), 3);
     EXPECT_GT(g->Rows(), 5);
     EXPECT_EQ(g->TextMatrix(0, g->Cols() - 1), "SKUPAJ");
-    EXPECT_TRUE(w.grab().save(shot("ZevObol-Enomestno")));
+    EXPECT_TRUE(w.grab().save(testsupport::shotFile("ZevObol-Enomestno")));
 
     w.Option2->setChecked(true);
     w.Option2_Click();
@@ -56,14 +51,14 @@ TEST(ZevObolDemo, StatementOfABuiltMonthAtEveryLevel)
     w.Option1->setChecked(true);
     w.Option1_Click();
     EXPECT_GT(g->Cols(), 3);
-    EXPECT_TRUE(w.grab().save(shot("ZevObol-Analiticno")));
+    EXPECT_TRUE(w.grab().save(testsupport::shotFile("ZevObol-Analiticno")));
 
     w.datumodP->setMaskedText("01.02.2025");
     w.datumdop->setMaskedText("28.02.2025");
     w.Check3->click();
     EXPECT_EQ(g->Cols(), 5);
     EXPECT_EQ(g->TextMatrix(0, 3), "Primerjava");
-    EXPECT_TRUE(w.grab().save(shot("ZevObol-Primerjava")));
+    EXPECT_TRUE(w.grab().save(testsupport::shotFile("ZevObol-Primerjava")));
     w.Check3->click();
     w.close();
 }

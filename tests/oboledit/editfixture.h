@@ -40,10 +40,6 @@ struct Editors : ::testing::Test {
     QStringList rows(const char *select) const { return firm.rows(QString::fromUtf8(select)); }
 };
 
-inline QString shot(const QString &name)
-{
-    QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots"));
-    return testsupport::buildDir() + QStringLiteral("/screenshots/") + name + QStringLiteral(".png");
-}
+inline QString shot(const QString &name) { return testsupport::shotFile(name); }
 
 } // namespace edittest

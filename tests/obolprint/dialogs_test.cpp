@@ -135,12 +135,7 @@ struct DialogFirm : Firm {
     ui::PrompterGuard guard{prompter};
 };
 
-QString shot(const char *name)
-{
-    const QString dir = QDir(testsupport::buildDir()).filePath("screenshots");
-    QDir().mkpath(dir);
-    return dir + "/" + name + ".png";
-}
+QString shot(const char *name) { return testsupport::shotFile(QString::fromLatin1(name)); }
 
 template <class T>
 bool gone(const QPointer<T> &p)

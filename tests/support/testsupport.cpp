@@ -105,6 +105,13 @@ QString sourceDir()
     return d.isEmpty() ? QStringLiteral(ZEV_TEST_SOURCE_DIR) : d;
 }
 
+QString shotFile(const QString &name)
+{
+    const QString file = buildDir() + QStringLiteral("/screenshots/") + name + QStringLiteral(".png");
+    QDir().mkpath(QFileInfo(file).path());
+    return file;
+}
+
 QString pdfText(const QString &pdf, const QString &shotName)
 {
     QProcess p;

@@ -65,6 +65,9 @@ void showFields(QWidget &window, std::initializer_list<QLineEdit *> fields);
 
 // The build folder (for screenshots and other artefacts kept for review).
 QString buildDir();
+// The file of a screenshot kept for review: `name` (a subfolder may lead it, "graphs/pie") with
+// ".png", under the build folder's "screenshots", its folder made.
+QString shotFile(const QString &name);
 // The source folder of the repository.
 QString sourceDir();
 
