@@ -7,15 +7,19 @@
 //   (d) the open-items reports "POR_odprte", "POR_zapadle" (by invoice, as of 31.03., with and
 //       without a range of invoice dates) and the balance list "POR_salodprte" printed through
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
-//       the same documents;
+//       the same documents and a plain loop laying their texts out (each partner's code and name,
+//       its documents' numbers, dates and amounts, its sums, the grand total);
 //   (e) "POR_odprte" and "POR_salodprte" written to a CSV file by the report printer's export run,
-//       against the same bare queries (the file's fields compared with the documents selected).
+//       against the same bare queries and the documents' lines laid out (the file's fields
+//       compared with them).
 // Every case but (c) runs the bare side twice, with SQLite's defaults and reading the file through
 // SQLite's memory map, and the sides compare what they produced in every iteration, row by row in
-// their order: the partners' sums, the forms' rows, the documents printed with their balances.
+// their order: the partners' sums, the forms' rows, and every text the bare side laid out found
+// among the report's texts in the same order.
 // The reports read the partners and their invoices in one pass, as the bare query does: what is
-// left above the bare side is the program's own work on the rows (the shaping, the printing of
-// 8,239 lines). The README's table holds the figures.
+// left above the bare side is the report printer's own work on the rows (the shaping, the
+// evaluation of each line's fields by its definition, the page layout). The README's table holds
+// the figures.
 // Run: ninja -C build ledger_reports_bench && ./build/bench/ledger_reports_bench
 // The demo firm is written once to $TMPDIR/zev-ledger-bench and kept for later runs.
 #include "core/globals.h"
@@ -403,17 +407,47 @@ Printed csvReport(const ledger_reports::Request &r)
     return written;
 }
 
+// What a report prints beside its documents' columns: the days a document is overdue as of
+// 31.03. (a last column), and what each partner's end shows (the sums of the amount columns that
+// are not zero, or only its balance). A CSV file has the document lines alone.
+struct Layout {
+    enum class PartnerEnd { ColumnSums, Balance };
+    bool overdueDays = false;
+    PartnerEnd partnerEnd = PartnerEnd::ColumnSums;
+    bool csv = false;
+};
+
 // The document lines a report must print, in their order: each document's number and balance,
-// and their total.
+// and their total; and every text of the report as the bare side lays it out (each partner's
+// code and name, its documents' lines, its sums, the grand total), to be found in the report's
+// texts in the same order.
 struct Lines {
     QStringList documents;
     std::vector<double> balances;
     double total = 0;
     int overduePartners = -1; // the partners marked overdue, when the query marks them
+    QStringList texts;
     friend std::ostream &operator<<(std::ostream &o, const Lines &l) { return o << l.documents.size() << " document lines"; }
 };
 
-Lines bareLines(const QByteArray &sql, bool mapped)
+// A day of the ledger ("2025-01-29", perhaps with a time) as the report prints a date: 29.1.2025.
+QString printedDate(const unsigned char *iso)
+{
+    if (!iso)
+        return {};
+    const QByteArrayView v(reinterpret_cast<const char *>(iso));
+    if (v.size() < 10)
+        return {};
+    const auto number = [&](qsizetype from, qsizetype n) { return QByteArrayView(v.data() + from, n).toInt(); };
+    return QString::number(number(8, 2)) + QLatin1Char('.') + QString::number(number(5, 2)) + QLatin1Char('.')
+           + QString::number(number(0, 4));
+}
+
+QString printedAmount(double a) { return vb::Format(vb::Variant(a), QStringLiteral("#,##0.00")); }
+
+// The bare side: the documents selected, and the texts of the report laid out from them as a
+// plain program prints them.
+Lines bareLines(const QByteArray &sql, bool mapped, const Layout &layout)
 {
     Lines l;
     sqlite3_stmt *st = nullptr;
@@ -423,17 +457,55 @@ Lines bareLines(const QByteArray &sql, bool mapped)
         if (qstrcmp(sqlite3_column_name(st, c), "zapadlo") == 0)
             mark = c;
     QSet<QString> overdue;
+    const QDate asOf(kYear, 3, 31);
+    QString partner;
+    double partnerSums[3] = {}, sums[3] = {};
+    const auto partnerEnd = [&] {
+        if (partner.isNull() || layout.csv)
+            return;
+        if (layout.partnerEnd == Layout::PartnerEnd::Balance) {
+            l.texts << printedAmount(partnerSums[2]);
+        } else {
+            for (double s : partnerSums)
+                if (std::round(s * 100) != 0)
+                    l.texts << printedAmount(s);
+        }
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        l.documents.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
-        l.balances.push_back(sqlite3_column_double(st, 1));
-        l.total += sqlite3_column_double(st, 1);
-        // The rest of the line as the report prints it.
-        for (int c = 2; c < sqlite3_column_count(st); ++c)
-            sqlite3_column_text(st, c);
+        const QString document = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        const double balance = sqlite3_column_double(st, 1);
+        l.documents.append(document);
+        l.balances.push_back(balance);
+        l.total += balance;
+        const QString code = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+        if (code != partner) {
+            partnerEnd();
+            partner = code;
+            std::fill(std::begin(partnerSums), std::end(partnerSums), 0.0);
+            if (!layout.csv)
+                l.texts << code << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        }
+        const double amounts[3] = {sqlite3_column_double(st, 6), sqlite3_column_double(st, 7), balance};
+        const QString due = printedDate(sqlite3_column_text(st, 5));
+        // An empty value prints nothing.
+        for (const QString &t : {document, printedDate(sqlite3_column_text(st, 4)), due})
+            if (!t.isEmpty())
+                l.texts << t;
+        for (int k = 0; k < 3; ++k) {
+            l.texts << printedAmount(amounts[k]);
+            partnerSums[k] += amounts[k];
+            sums[k] += amounts[k];
+        }
+        if (layout.overdueDays && !due.isEmpty())
+            l.texts << QString::number(QDate::fromString(due, QStringLiteral("d.M.yyyy")).daysTo(asOf));
         if (mark >= 0 && sqlite3_column_int(st, mark) == 1)
-            overdue.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))));
+            overdue.insert(code);
     }
     sqlite3_finalize(st);
+    partnerEnd();
+    if (!layout.csv)
+        for (double s : sums)
+            l.texts << printedAmount(s);
     if (mark >= 0)
         l.overduePartners = int(overdue.size());
     return l;
@@ -529,6 +601,22 @@ QString sameLines(const Lines &want, const Printed &got)
     }
     if (printed != want.documents.size())
         return QStringLiteral("%1 document lines printed, %2 selected").arg(printed).arg(want.documents.size());
+    // Every text the bare side laid out, in its order among the report's texts.
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < want.texts.size(); ++k) {
+        const qsizetype from = at;
+        while (at < got.texts.size() && got.texts[at].trimmed() != want.texts[k])
+            ++at;
+        if (at == got.texts.size())
+            return QStringLiteral("\"%1\" (text %2 of the bare side's %3) not printed in its place: the bare side"
+                                  " has %4 before it, the report %5 after them")
+                .arg(want.texts[k])
+                .arg(k + 1)
+                .arg(want.texts.size())
+                .arg(want.texts.mid(std::max<qsizetype>(0, k - 6), std::min<qsizetype>(k, 6)).join(u'|'),
+                     got.texts.mid(std::max<qsizetype>(0, from - 6), 14).join(u'|'));
+        ++at;
+    }
     if (want.overduePartners >= 0) {
         const auto marked = std::count_if(got.texts.begin(), got.texts.end(),
                                           [](const QString &t) { return t.trimmed() == QLatin1String("Zapadlo: DA"); });
@@ -555,8 +643,9 @@ bool operator==(const Lines &want, const Printed &got)
 // the cache); what each printed or selected compared in every iteration. The processor time is the
 // whole process's: the report printer may read on a thread of its own.
 void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql,
-                   Printed (*run)(const ledger_reports::Request &) = printReport)
+                   Layout layout = {}, Printed (*run)(const ledger_reports::Request &) = printReport)
 {
+    layout.csv = run != printReport;
     openFirm();
     using clock = std::chrono::steady_clock;
     const auto cpuNow = [] {
@@ -587,8 +676,8 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
     // One untimed round of each, compared.
     {
         Printed first = run(request), second = run(request);
-        same(bareLines(sql, false), first);
-        same(benchsupport::noteBareMappings([&] { return bareLines(sql, true); }), second);
+        same(bareLines(sql, false, layout), first);
+        same(benchsupport::noteBareMappings([&] { return bareLines(sql, true, layout); }), second);
     }
     size_t documents = 0;
     int first = 0;
@@ -597,8 +686,8 @@ void compareReport(benchmark::State &state, const ledger_reports::Request &reque
         Printed ours;
         for (int k = 0; k < 3; ++k) {
             switch ((first + k) % 3) {
-            case 0: plain = timed(0, [&] { return bareLines(sql, false); }); break;
-            case 1: mapped = benchsupport::noteBareMappings([&] { return timed(1, [&] { return bareLines(sql, true); }); }); break;
+            case 0: plain = timed(0, [&] { return bareLines(sql, false, layout); }); break;
+            case 1: mapped = benchsupport::noteBareMappings([&] { return timed(1, [&] { return bareLines(sql, true, layout); }); }); break;
             default: ours = timed(2, [&] { return run(request); }); break;
             }
         }
@@ -630,29 +719,29 @@ void BM_OpenItemsReportInvoiceDates(benchmark::State &state)
 
 void BM_OverdueItemsReport(benchmark::State &state)
 {
-    compareReport(state, openItemsRequest(true, false), openDocumentsSql(kOverdue));
+    compareReport(state, openItemsRequest(true, false), openDocumentsSql(kOverdue), {.overdueDays = true});
 }
 
 void BM_OverdueItemsReportInvoiceDates(benchmark::State &state)
 {
     compareReport(state, openItemsRequest(true, true),
-                  openDocumentsSql((QByteArray(kOverdue) + " AND " + kIssued).constData()));
+                  openDocumentsSql((QByteArray(kOverdue) + " AND " + kIssued).constData()), {.overdueDays = true});
 }
 
 void BM_BalanceListReport(benchmark::State &state)
 {
-    compareReport(state, balanceListRequest(), balanceListSql());
+    compareReport(state, balanceListRequest(), balanceListSql(), {.partnerEnd = Layout::PartnerEnd::Balance});
 }
 
 // The same reports written to CSV files.
 void BM_OpenItemsCsv(benchmark::State &state)
 {
-    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), csvReport);
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {}, csvReport);
 }
 
 void BM_BalanceListCsv(benchmark::State &state)
 {
-    compareReport(state, balanceListRequest(), balanceListSql(), csvReport);
+    compareReport(state, balanceListRequest(), balanceListSql(), {}, csvReport);
 }
 
 void BM_OpenItemsSummary(benchmark::State &state)
