@@ -41,6 +41,8 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "report/csvexport.h"
+#include "report/exportrun.h"
+#include "report/xlsxexport.h"
 #include "report/document.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -59,6 +61,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -317,9 +320,25 @@ struct Printed {
     mutable QString fault;
     QString file; // a CSV file written, its fields the texts
     bool csv = false;
-    // The fields of the CSV file, as the texts printed.
+    std::shared_ptr<report::SheetExport> sheet; // a workbook written, its cells the texts
+    // The fields of the CSV file, or the workbook's cells row by row, as the texts printed.
     void readFile()
     {
+        if (sheet) {
+            csv = true;
+            for (const office::WorkbookSheet &s : sheet->workbook.sheets())
+                for (const office::WorkbookCell &c : s.cells) {
+                    const vb::Variant &v = c.value;
+                    if (v.type() == vb::VarType::Date)
+                        texts.append(vb::toQDate(v.dateValue()).toString(QStringLiteral("d.M.yyyy")));
+                    else if (v.type() == vb::VarType::String || v.isNull() || v.isEmpty())
+                        texts.append(v.isNull() || v.isEmpty() ? QString() : v.toString());
+                    else
+                        texts.append(vb::Format(v, QStringLiteral("#,##0.00")));
+                }
+            sheet.reset();
+            return;
+        }
         if (file.isEmpty())
             return;
         csv = true;
@@ -409,13 +428,39 @@ Printed csvReport(const ledger_reports::Request &r)
 
 // What a report prints beside its documents' columns: the days a document is overdue as of
 // 31.03. (a last column), and what each partner's end shows (the sums of the amount columns that
-// are not zero, or only its balance). A CSV file has the document lines alone.
+// are not zero, or only its balance); and where it goes. A CSV file or a workbook is compared by
+// its document lines alone; the bare side writes one as well, of the same lines.
 struct Layout {
     enum class PartnerEnd { ColumnSums, Balance };
+    enum class Output { Printer, Csv, Workbook };
     bool overdueDays = false;
     PartnerEnd partnerEnd = PartnerEnd::ColumnSums;
-    bool csv = false;
+    Output output = Output::Printer;
+    bool linesOnly() const { return output != Output::Printer; }
 };
+
+// The report of a request written to a workbook by the report printer's export run, as the
+// spreadsheet button writes it, and the workbook saved as an .xlsx file; its cells are read back
+// when the lines are compared, untimed: a text as it stands, an amount as the report prints it,
+// a date as d.M.yyyy.
+Printed sheetReport(const ledger_reports::Request &r)
+{
+    Printed written;
+    report::EngineState st = handedOver(r);
+    report::ExportCaller caller;
+    caller.DOKBREZPOSTAVK = r.withoutItems;
+    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    auto sheet = std::make_shared<report::SheetExport>();
+    st.excelApp = sheet;
+    report::XDOKtisk(st, caller, QString(), [&sheet](report::EngineState &s, const report::ExportCaller &c) {
+        report::XDOKtelo(s, c, *sheet);
+    });
+    written.file = QDir::tempPath() + QStringLiteral("/zev-ledger-bench-") + r.name + QStringLiteral(".xlsx");
+    if (!sheet->workbook.save(written.file))
+        written.file.clear();
+    written.sheet = sheet;
+    return written;
+}
 
 // The document lines a report must print, in their order: each document's number and balance,
 // and their total; and every text of the report as the bare side lays it out (each partner's
@@ -430,8 +475,8 @@ struct Lines {
     friend std::ostream &operator<<(std::ostream &o, const Lines &l) { return o << l.documents.size() << " document lines"; }
 };
 
-// A day of the ledger ("2025-01-29", perhaps with a time) as the report prints a date: 29.1.2025.
-QString printedDate(const unsigned char *iso)
+// A day of the ledger ("2025-01-29", perhaps with a time); null when there is none.
+QDate ledgerDay(const unsigned char *iso)
 {
     if (!iso)
         return {};
@@ -439,9 +484,77 @@ QString printedDate(const unsigned char *iso)
     if (v.size() < 10)
         return {};
     const auto number = [&](qsizetype from, qsizetype n) { return QByteArrayView(v.data() + from, n).toInt(); };
-    return QString::number(number(8, 2)) + QLatin1Char('.') + QString::number(number(5, 2)) + QLatin1Char('.')
-           + QString::number(number(0, 4));
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
 }
+
+// A day as the report prints a date: 29.1.2025; nothing for none.
+QString printedDate(const QDate &d)
+{
+    if (d.isNull())
+        return {};
+    return QString::number(d.day()) + QLatin1Char('.') + QString::number(d.month()) + QLatin1Char('.')
+           + QString::number(d.year());
+}
+
+// The bare side's file of the document lines: CSV fields, or a workbook's typed cells.
+class BareFile {
+public:
+    explicit BareFile(Layout::Output output) : output_(output)
+    {
+        const QString name = QDir::tempPath() + QStringLiteral("/zev-ledger-bench-bare");
+        if (output_ == Layout::Output::Csv) {
+            file_.setFileName(name + QStringLiteral(".csv"));
+            file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        } else if (output_ == Layout::Output::Workbook) {
+            book_ = workbook_new((name + QStringLiteral(".xlsx")).toUtf8().constData());
+            sheet_ = workbook_add_worksheet(book_, nullptr);
+            money_ = workbook_add_format(book_);
+            format_set_num_format(money_, "#,##0.00");
+            day_ = workbook_add_format(book_);
+            format_set_num_format(day_, "d.m.yyyy");
+        }
+    }
+    ~BareFile()
+    {
+        if (book_)
+            workbook_close(book_);
+    }
+    void partner(const QString &code, const QString &name)
+    {
+        if (!book_)
+            return;
+        worksheet_write_string(sheet_, row_, 0, code.toUtf8().constData(), nullptr);
+        worksheet_write_string(sheet_, row_++, 1, name.toUtf8().constData(), nullptr);
+    }
+    void line(const QString &document, const QDate &issued, const QDate &due, const QStringList &texts,
+              const double (&amounts)[3])
+    {
+        if (output_ == Layout::Output::Csv) {
+            file_.write(text::encodeCp1250(texts.join(QLatin1Char(';')) + QStringLiteral("\r\n")));
+        } else if (book_) {
+            worksheet_write_string(sheet_, row_, 0, document.toUtf8().constData(), nullptr);
+            int col = 1;
+            for (const QDate &d : {issued, due}) {
+                if (!d.isNull()) {
+                    lxw_datetime t{d.year(), d.month(), d.day(), 0, 0, 0};
+                    worksheet_write_datetime(sheet_, row_, lxw_col_t(col), &t, day_);
+                }
+                ++col;
+            }
+            for (double a : amounts)
+                worksheet_write_number(sheet_, row_, lxw_col_t(col++), a, money_);
+            ++row_;
+        }
+    }
+
+private:
+    Layout::Output output_;
+    QFile file_;
+    lxw_workbook *book_ = nullptr;
+    lxw_worksheet *sheet_ = nullptr;
+    lxw_format *money_ = nullptr, *day_ = nullptr;
+    lxw_row_t row_ = 0;
+};
 
 QString printedAmount(double a) { return vb::Format(vb::Variant(a), QStringLiteral("#,##0.00")); }
 
@@ -460,8 +573,9 @@ Lines bareLines(const QByteArray &sql, bool mapped, const Layout &layout)
     const QDate asOf(kYear, 3, 31);
     QString partner;
     double partnerSums[3] = {}, sums[3] = {};
+    BareFile out(layout.output);
     const auto partnerEnd = [&] {
-        if (partner.isNull() || layout.csv)
+        if (partner.isNull() || layout.linesOnly())
             return;
         if (layout.partnerEnd == Layout::PartnerEnd::Balance) {
             l.texts << printedAmount(partnerSums[2]);
@@ -482,13 +596,16 @@ Lines bareLines(const QByteArray &sql, bool mapped, const Layout &layout)
             partnerEnd();
             partner = code;
             std::fill(std::begin(partnerSums), std::end(partnerSums), 0.0);
-            if (!layout.csv)
-                l.texts << code << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+            if (!layout.linesOnly())
+                l.texts << code << name;
+            out.partner(code, name);
         }
         const double amounts[3] = {sqlite3_column_double(st, 6), sqlite3_column_double(st, 7), balance};
-        const QString due = printedDate(sqlite3_column_text(st, 5));
+        const QDate issued = ledgerDay(sqlite3_column_text(st, 4)), due = ledgerDay(sqlite3_column_text(st, 5));
         // An empty value prints nothing.
-        for (const QString &t : {document, printedDate(sqlite3_column_text(st, 4)), due})
+        const qsizetype first = l.texts.size();
+        for (const QString &t : {document, printedDate(issued), printedDate(due)})
             if (!t.isEmpty())
                 l.texts << t;
         for (int k = 0; k < 3; ++k) {
@@ -496,14 +613,15 @@ Lines bareLines(const QByteArray &sql, bool mapped, const Layout &layout)
             partnerSums[k] += amounts[k];
             sums[k] += amounts[k];
         }
-        if (layout.overdueDays && !due.isEmpty())
-            l.texts << QString::number(QDate::fromString(due, QStringLiteral("d.M.yyyy")).daysTo(asOf));
+        if (layout.overdueDays && !due.isNull())
+            l.texts << QString::number(due.daysTo(asOf));
+        out.line(document, issued, due, l.texts.mid(first), amounts);
         if (mark >= 0 && sqlite3_column_int(st, mark) == 1)
             overdue.insert(code);
     }
     sqlite3_finalize(st);
     partnerEnd();
-    if (!layout.csv)
+    if (!layout.linesOnly())
         for (double s : sums)
             l.texts << printedAmount(s);
     if (mark >= 0)
@@ -645,7 +763,7 @@ bool operator==(const Lines &want, const Printed &got)
 void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql,
                    Layout layout = {}, Printed (*run)(const ledger_reports::Request &) = printReport)
 {
-    layout.csv = run != printReport;
+    layout.output = run == csvReport ? Layout::Output::Csv : run == sheetReport ? Layout::Output::Workbook : Layout::Output::Printer;
     openFirm();
     using clock = std::chrono::steady_clock;
     const auto cpuNow = [] {
@@ -744,6 +862,17 @@ void BM_BalanceListCsv(benchmark::State &state)
     compareReport(state, balanceListRequest(), balanceListSql(), {}, csvReport);
 }
 
+// And to workbooks.
+void BM_OpenItemsSheet(benchmark::State &state)
+{
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {}, sheetReport);
+}
+
+void BM_BalanceListSheet(benchmark::State &state)
+{
+    compareReport(state, balanceListRequest(), balanceListSql(), {}, sheetReport);
+}
+
 void BM_OpenItemsSummary(benchmark::State &state)
 {
     openFirm();
@@ -804,6 +933,8 @@ BENCHMARK(BM_OverdueItemsReportInvoiceDates)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_BalanceListReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_OpenItemsCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_BalanceListCsv)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_OpenItemsSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_BalanceListSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char **argv)
 {

@@ -34,21 +34,43 @@ void Workbook::addSheet()
 
 WorkbookCell &Workbook::cell(int row, int col)
 {
-    return sheets_[size_t(active_)].cells[{row, col}];
+    WorkbookSheet &s = sheets_[size_t(active_)];
+    // The cell may be written through the reference: its width is measured again at the next fit.
+    s.fits[col].handedOut.push_back(row);
+    return s.cells[{row, col}];
 }
+
+namespace {
+
+// The width of a cell's shown value in characters: its longest line, a bold one a tenth wider.
+double shownWidth(const WorkbookCell &c)
+{
+    const QString shown = c.value.isNull() || c.value.isEmpty()
+                              ? QString()
+                              : vb::Format(c.value, c.numberFormat == QLatin1String("@") ? QString() : c.numberFormat);
+    double widest = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n')))
+        widest = std::max(widest, line.size() * (c.bold ? 1.1 : 1.0));
+    return widest;
+}
+
+} // namespace
 
 void Workbook::autoFit(int col)
 {
     WorkbookSheet &s = sheets_[size_t(active_)];
-    double widest = 0;
-    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
-        if (it.key().second != col)
-            continue;
-        const WorkbookCell &c = it.value();
-        const QString shown = c.value.isNull() || c.value.isEmpty() ? QString() : vb::Format(c.value, c.numberFormat == QLatin1String("@") ? QString() : c.numberFormat);
-        for (const QString &line : shown.split(QLatin1Char('\n')))
-            widest = std::max(widest, line.size() * (c.bold ? 1.1 : 1.0));
+    ColumnFit &fit = s.fits[col];
+    for (const int row : fit.handedOut) {
+        const double w = shownWidth(s.cells.value({row, col}));
+        const auto [at, added] = fit.widthOfRow.try_emplace(row, w);
+        if (!added) {
+            fit.widths.erase(fit.widths.find(at->second));
+            at->second = w;
+        }
+        fit.widths.insert(w);
     }
+    fit.handedOut.clear();
+    const double widest = fit.widths.empty() ? 0 : *fit.widths.rbegin();
     if (widest > 0)
         s.widths[col] = std::min(255.0, widest * 1.1 + 1.5);
 }

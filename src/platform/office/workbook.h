@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QString>
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace office {
@@ -17,10 +19,20 @@ struct WorkbookCell {
     bool bold = false;
 };
 
+// The shown widths of a column's cells, kept up to date as a fit asks for them: a report fits its
+// columns after every partner, and measuring the whole sheet each time grew with the square of
+// its rows.
+struct ColumnFit {
+    std::map<int, double> widthOfRow;
+    std::multiset<double> widths;
+    std::vector<int> handedOut; // rows of cells handed out for writing since the last fit
+};
+
 struct WorkbookSheet {
     QString name;
     QMap<std::pair<int, int>, WorkbookCell> cells; // by (row, column), both from 1
     QMap<int, double> widths;                      // fitted columns, in characters
+    std::map<int, ColumnFit> fits;                 // by column
 };
 
 class Workbook {

@@ -7,6 +7,7 @@
 #include "platform/office/damagedworkbook.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 #include "support/testsupport.h"
 #include "support/unwritable.h"
 #include "support/xlsxcontent.h"
@@ -158,6 +159,64 @@ TEST(Workbook, AmountsOfEverySheetAsTheirExactDecimals)
     EXPECT_TRUE(all.contains("-123456789123.45")) << all.join(' ').toStdString();
     EXPECT_TRUE(all.contains("0.30000000000000004")) << all.join(' ').toStdString();
     EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+// A fit makes a column as wide as its longest shown value at that moment: values written over
+// (longer or shorter), bold captions, lines of a caption, formatted amounts, and each sheet's
+// columns of their own, also once a sheet is added before the active one. The widths are those of
+// measuring every cell of the column again at each fit.
+TEST(Workbook, AFittedColumnIsAsWideAsItsLongestShownValueAtTheFit)
+{
+    const auto measured = [](const office::Workbook &book, int col) {
+        const office::WorkbookSheet &s = book.sheets()[size_t(book.activeSheet())];
+        double widest = 0;
+        for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
+            if (it.key().second != col || it.value().value.isNull() || it.value().value.isEmpty())
+                continue;
+            const office::WorkbookCell &c = it.value();
+            const QString shown = vb::Format(c.value, c.numberFormat == QLatin1String("@") ? QString() : c.numberFormat);
+            for (const QString &line : shown.split(QLatin1Char('\n')))
+                widest = std::max(widest, line.size() * (c.bold ? 1.1 : 1.0));
+        }
+        return widest > 0 ? std::min(255.0, widest * 1.1 + 1.5) : -1.0;
+    };
+    const auto width = [](const office::Workbook &book, int col) {
+        return book.sheets()[size_t(book.activeSheet())].widths.value(col, -1.0);
+    };
+    office::Workbook book;
+    const auto fitted = [&](int col, const char *when) {
+        book.autoFit(col);
+        EXPECT_DOUBLE_EQ(width(book, col), measured(book, col)) << when << ", column " << col;
+    };
+    book.cell(1, 2).value = vb::Variant(QStringLiteral("Saldo"));
+    book.cell(1, 2).bold = true;
+    fitted(2, "a bold caption");
+    for (int r = 2; r < 40; ++r) {
+        office::WorkbookCell &c = book.cell(r, 2);
+        c.value = vb::Variant(vb::Currency::fromDouble(r * 1234.5));
+        c.numberFormat = QStringLiteral("#,##0.00");
+    }
+    fitted(2, "formatted amounts below it");
+    book.cell(39, 2).value = vb::Variant(vb::Currency::fromDouble(1.5));
+    fitted(2, "the widest amount written over by a short one");
+    book.cell(5, 2).value = vb::Variant(QStringLiteral("Ena vrstica\nin druga, daljša vrstica"));
+    fitted(2, "a text of two lines");
+    book.cell(5, 2).value = vb::Variant();
+    fitted(2, "the text emptied");
+    book.cell(3, 3).value = vb::Variant(QStringLiteral("drugi stolpec"));
+    fitted(3, "another column");
+    EXPECT_DOUBLE_EQ(width(book, 2), measured(book, 2));
+    const double before = width(book, 2);
+    book.cell(40, 2).value = vb::Variant(QStringLiteral("dolgo besedilo, zapisano po prilagoditvi"));
+    EXPECT_DOUBLE_EQ(width(book, 2), before) << "a column keeps its width until it is fitted again";
+    fitted(2, "a long text written after the fit");
+
+    book.addSheet();
+    EXPECT_EQ(width(book, 2), -1.0) << "a new sheet has no fitted columns";
+    book.cell(1, 2).value = vb::Variant(QStringLiteral("kratko"));
+    fitted(2, "the added sheet");
+    book.cell(1, 2).value = vb::Variant(QStringLiteral("x"));
+    fitted(2, "the added sheet's only cell written over");
 }
 
 TEST(XlsxWriter, RefusedSheetNamesKeepTheDefault)
