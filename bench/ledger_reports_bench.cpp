@@ -9,8 +9,9 @@
 //       the report printer onto a printer that keeps only the texts, against bare SQLite selecting
 //       the same documents and a plain loop laying their texts out (each partner's code and name,
 //       its documents' numbers, dates and amounts, its sums, the grand total);
-//   (e) "POR_odprte" and "POR_salodprte" written to a CSV file by the report printer's export run,
-//       against the same bare queries and the documents' lines laid out (the file's fields
+//   (e) "POR_odprte" and "POR_salodprte" written to a CSV file and to a saved workbook by the
+//       report printer's export runs, against the same bare queries with the documents' lines
+//       written to a CSV file and to an .xlsx workbook (the file's fields, the workbook's cells
 //       compared with them).
 // Every case but (c) runs the bare side twice, with SQLite's defaults and reading the file through
 // SQLite's memory map, and the sides compare what they produced in every iteration, row by row in
@@ -409,15 +410,22 @@ Printed printReport(const ledger_reports::Request &r)
     return printed;
 }
 
+// What the report printer window hands to an export run of a request.
+report::ExportCaller exportCaller(const ledger_reports::Request &r)
+{
+    report::ExportCaller caller;
+    caller.DOKBREZPOSTAVK = r.withoutItems;
+    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    return caller;
+}
+
 // The report of a request written to a CSV file by the report printer's export run, as the CSV
 // button writes it; the file's fields are read back when the lines are compared, untimed.
 Printed csvReport(const ledger_reports::Request &r)
 {
     Printed written;
     report::EngineState st = handedOver(r);
-    report::ExportCaller caller;
-    caller.DOKBREZPOSTAVK = r.withoutItems;
-    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    const report::ExportCaller caller = exportCaller(r);
     written.file = QDir::tempPath() + QStringLiteral("/zev-ledger-bench-") + r.name + QStringLiteral(".csv");
     QFile::remove(written.file);
     ui::ScriptedPrompter prompter;
@@ -447,9 +455,7 @@ Printed sheetReport(const ledger_reports::Request &r)
 {
     Printed written;
     report::EngineState st = handedOver(r);
-    report::ExportCaller caller;
-    caller.DOKBREZPOSTAVK = r.withoutItems;
-    caller.Vsaknasvojostran = r.pageEachGroup.value_or(false);
+    const report::ExportCaller caller = exportCaller(r);
     auto sheet = std::make_shared<report::SheetExport>();
     st.excelApp = sheet;
     report::XDOKtisk(st, caller, QString(), [&sheet](report::EngineState &s, const report::ExportCaller &c) {
@@ -761,9 +767,11 @@ bool operator==(const Lines &want, const Printed &got)
 // the cache); what each printed or selected compared in every iteration. The processor time is the
 // whole process's: the report printer may read on a thread of its own.
 void compareReport(benchmark::State &state, const ledger_reports::Request &request, const QByteArray &sql,
-                   Layout layout = {}, Printed (*run)(const ledger_reports::Request &) = printReport)
+                   const Layout &layout = {})
 {
-    layout.output = run == csvReport ? Layout::Output::Csv : run == sheetReport ? Layout::Output::Workbook : Layout::Output::Printer;
+    Printed (*const run)(const ledger_reports::Request &) = layout.output == Layout::Output::Csv        ? csvReport
+                                                            : layout.output == Layout::Output::Workbook ? sheetReport
+                                                                                                          : printReport;
     openFirm();
     using clock = std::chrono::steady_clock;
     const auto cpuNow = [] {
@@ -854,23 +862,23 @@ void BM_BalanceListReport(benchmark::State &state)
 // The same reports written to CSV files.
 void BM_OpenItemsCsv(benchmark::State &state)
 {
-    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {}, csvReport);
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {.output = Layout::Output::Csv});
 }
 
 void BM_BalanceListCsv(benchmark::State &state)
 {
-    compareReport(state, balanceListRequest(), balanceListSql(), {}, csvReport);
+    compareReport(state, balanceListRequest(), balanceListSql(), {.output = Layout::Output::Csv});
 }
 
 // And to workbooks.
 void BM_OpenItemsSheet(benchmark::State &state)
 {
-    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {}, sheetReport);
+    compareReport(state, openItemsRequest(false, false), openDocumentsSql("1"), {.output = Layout::Output::Workbook});
 }
 
 void BM_BalanceListSheet(benchmark::State &state)
 {
-    compareReport(state, balanceListRequest(), balanceListSql(), {}, sheetReport);
+    compareReport(state, balanceListRequest(), balanceListSql(), {.output = Layout::Output::Workbook});
 }
 
 void BM_OpenItemsSummary(benchmark::State &state)

@@ -564,7 +564,8 @@ void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips)
     // found once for each character and font. Shaping every row's text (about as long as
     // formatting it) is kept for the widest, so that a font that kerns its figures is still fitted.
     struct Measure {
-        QFontMetricsF metrics;
+        QFont font;
+        QFontMetricsF metrics{font};
         QHash<QChar, qreal> advances;
         qreal of(const QString &t)
         {
@@ -580,25 +581,25 @@ void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips)
     };
     QFont boldFont = g.font();
     boldFont.setBold(true);
-    Measure plain{QFontMetricsF(g.font()), {}}, bold{QFontMetricsF(boldFont), {}};
+    Measure plain{g.font()}, bold{boldFont};
     qreal widestSum = 0;
-    int widestRow = -1;
+    const Measure *widestBy = nullptr;
+    QString widestText;
     for (int r = 0; r < g.Rows(); ++r) {
         const QString t = g.TextMatrix(r, col);
         if (t.isEmpty())
             continue;
-        const qreal w = (g.cellFontBold(r, col) ? bold : plain).of(t);
+        Measure &m = g.cellFontBold(r, col) ? bold : plain;
+        const qreal w = m.of(t);
         if (w > widestSum) {
             widestSum = w;
-            widestRow = r;
+            widestBy = &m;
+            widestText = t;
         }
     }
     int widest = int(std::ceil(widestSum));
-    if (widestRow >= 0) {
-        QFont f = g.font();
-        f.setBold(g.cellFontBold(widestRow, col));
-        widest = std::max(widest, QFontMetrics(f).horizontalAdvance(g.TextMatrix(widestRow, col)));
-    }
+    if (widestBy)
+        widest = std::max(widest, QFontMetrics(widestBy->font).horizontalAdvance(widestText));
     g.setColWidth(col, std::max(minTwips, widest * grid::kTwipsPerPixel + marginTwips));
 }
 

@@ -109,8 +109,7 @@ TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProduct
     std::printf("overhead %lld cents, shares %lld cents, result before %lld after %lld\n", overhead, -sum(shares),
                 sum(before), sum(after));
     EXPECT_EQ(f.prompter.texts(), QStringList{"Zaprto na režijskih mestih: 72.150,98    Razdeljeno: 72.150,98"});
-    QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots"));
-    EXPECT_TRUE(w.grab().save(testsupport::buildDir() + QStringLiteral("/screenshots/ZevObol-delitev.png")));
+    EXPECT_TRUE(w.grab().save(testsupport::shotFile(QStringLiteral("ZevObol-delitev"))));
     w.close();
 }
 

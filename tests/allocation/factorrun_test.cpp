@@ -150,8 +150,7 @@ TEST(FactorAllocationDialog, FieldsKeysChecksAndTheRunByObjectNames)
     EXPECT_EQ(nacin->text(), QStringLiteral("2"));
     EXPECT_TRUE(dlg.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("DELITEV REŽIJSKIH STROŠKOV"));
-    QDir().mkpath(testsupport::buildDir() + QStringLiteral("/screenshots"));
-    EXPECT_TRUE(dlg.grab().save(testsupport::buildDir() + QStringLiteral("/screenshots/delitevVGP.png")));
+    EXPECT_TRUE(dlg.grab().save(testsupport::shotFile(QStringLiteral("delitevVGP"))));
 
     // Typing: "." becomes ",", letters are dropped.
     faktor->setFocus();

@@ -586,8 +586,7 @@ TEST_F(DialerRig, Screenshot)
     clk.clock.onIdle = nullptr;
     w->show();
     w->setStatus("Izberi številko za klic");
-    QDir().mkpath(testsupport::buildDir() + "/screenshots");
-    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/screenshots/dialer.png"));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("dialer"))));
 
     // During a playback: the progress bar over the status line, the stop button enabled.
     writeMessage("OUT.GSM", QByteArray(8000, 'x'));
@@ -597,7 +596,7 @@ TEST_F(DialerRig, Screenshot)
     clk.clock.onIdle = [&] {
         if (!grabbed && w->modem->playing && w->modem->playbackPos > 2000) {
             grabbed = true;
-            EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/screenshots/dialer_playing.png"));
+            EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("dialer_playing"))));
         }
     };
     w->gumb_play();

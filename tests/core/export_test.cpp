@@ -279,8 +279,7 @@ TEST_F(Export, WordLinesTabStopsAndTheListOnItsFirstRecord)
         p.translate(10, 10);
         doc.drawContents(&p);
         p.end();
-        QDir().mkpath(testsupport::buildDir() + "/screenshots");
-        img.save(testsupport::buildDir() + "/screenshots/word-export.png");
+        img.save(testsupport::shotFile(QStringLiteral("word-export")));
     }
 
     // Page numbers in the footer, none on the first page.

@@ -348,9 +348,7 @@ TEST_F(GridPrinterTest, Screenshot)
 {
     auto rs = list(1);
     dialogs::frmTISK *w = open(rs);
-    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/dialogs");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/frmTISK.png")));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("dialogs/frmTISK"))));
     EXPECT_TRUE(w->Commandtisk->isDefault());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Izpis na tiskalnik"));
 }

@@ -101,10 +101,9 @@ TEST(LegendTable, SwatchesAmountsAndTotals)
     EXPECT_EQ(g.TextMatrix(4, 2), "6,00");
     EXPECT_EQ(g.TextMatrix(4, 3), "-12,00");
     EXPECT_EQ(swatch(g, 4, 3), rgb(chart::seriesColour(2)));
-    QDir().mkpath(testsupport::buildDir() + "/screenshots/graphs");
     fillLegend(14, 1);
     w.FillDataTable();
-    EXPECT_TRUE(w.grab().save(testsupport::buildDir() + "/screenshots/graphs/RukGpod.png"));
+    EXPECT_TRUE(w.grab().save(testsupport::shotFile(QStringLiteral("graphs/RukGpod"))));
 }
 
 // The PDF printer alone, current and default.
@@ -205,8 +204,7 @@ TEST_F(ChartPrintTest, PrintsOnePageToThePdfPrinter)
     info.start("pdfinfo", {pdf});
     info.waitForFinished();
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+1\\n")));
-    const QString png = testsupport::buildDir() + "/screenshots/graphs/GrafTISK-page";
-    QDir().mkpath(testsupport::buildDir() + "/screenshots/graphs");
+    const QString png = testsupport::shotFile(QStringLiteral("graphs/GrafTISK-page")).chopped(4);
     QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, png});
     const QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
@@ -256,8 +254,7 @@ TEST_F(ChartPrintTest, AChartWiderThanThePageIsFittedToThePrintableArea)
         d.TextDY->setText("201");
         d.Commandtisk->click();
     }
-    const QString png = testsupport::buildDir() + "/screenshots/graphs/GrafTISK-wide";
-    QDir().mkpath(testsupport::buildDir() + "/screenshots/graphs");
+    const QString png = testsupport::shotFile(QStringLiteral("graphs/GrafTISK-wide")).chopped(4);
     QProcess::execute("pdftoppm", {"-png", "-r", "40", "-singlefile", pdf, png});
     const QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());

@@ -98,8 +98,7 @@ TEST(DrillDownDemo, PostingsAddUpToTheFigure)
                 if (v->RSMAT->RecordCount() > 0 && withMaterial == 1) {
                     v->SSTab1->setCurrentIndex(1);
                     v->resize(1000, 420);
-                    QDir().mkpath(testsupport::buildDir() + "/screenshots");
-                    EXPECT_TRUE(v->grab().save(testsupport::buildDir() + "/screenshots/sifknjizbe-demo-material.png"));
+                    EXPECT_TRUE(v->grab().save(testsupport::shotFile(QStringLiteral("sifknjizbe-demo-material"))));
                 }
                 ++checked;
             }
@@ -127,7 +126,6 @@ TEST(DrillDownDemo, PostingsAddUpToTheFigure)
 TEST(EditorsDemo, ScreenshotsOfTheDemoFirm)
 {
     DemoFirm f;
-    QDir().mkpath(testsupport::buildDir() + "/screenshots");
     {
         oboledit::sifobol w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -135,7 +133,7 @@ TEST(EditorsDemo, ScreenshotsOfTheDemoFirm)
         w.show();
         QApplication::processEvents();
         EXPECT_GT(w.rs->RecordCount(), 0);
-        EXPECT_TRUE(w.grab().save(testsupport::buildDir() + "/screenshots/sifobol-demo.png"));
+        EXPECT_TRUE(w.grab().save(testsupport::shotFile(QStringLiteral("sifobol-demo"))));
     }
     {
         oboledit::sifPLAN w;
@@ -145,6 +143,6 @@ TEST(EditorsDemo, ScreenshotsOfTheDemoFirm)
         QApplication::processEvents();
         EXPECT_GT(w.rs->RecordCount(), 0);
         ASSERT_TRUE(w.Strm_Validate()); // the first row's cost centre: its rows only
-        EXPECT_TRUE(w.grab().save(testsupport::buildDir() + "/screenshots/sifPLAN-demo.png"));
+        EXPECT_TRUE(w.grab().save(testsupport::shotFile(QStringLiteral("sifPLAN-demo"))));
     }
 }

@@ -124,9 +124,7 @@ using testsupport::pdfText;
 
 inline QString screenshot(const QString &name)
 {
-    const QString out = testsupport::buildDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(out);
-    return out + "/" + name + QStringLiteral(".png");
+    return testsupport::shotFile(name);
 }
 
 } // namespace printtest

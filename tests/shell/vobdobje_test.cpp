@@ -70,8 +70,7 @@ TEST_F(VobdobjeTest, FirstOpeningCreatesTheTableAndThisYearsRow)
     EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT name FROM sqlite_master WHERE name = 'obdobje'"), "obdobje");
 
     // The picture of the window, kept for review.
-    QDir().mkpath(testsupport::buildDir() + "/screenshots");
-    EXPECT_TRUE(w->grab().save(testsupport::buildDir() + "/screenshots/vobdobje.png"));
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("vobdobje"))));
 
     picker(w, "Datumod")->setDate(QDate(2025, 3, 1));
     click(w, "Preklici");

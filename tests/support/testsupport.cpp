@@ -119,10 +119,10 @@ QString pdfText(const QString &pdf, const QString &shotName)
     p.waitForFinished(60000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     if (!shotName.isEmpty()) {
-        const QString out = buildDir() + QStringLiteral("/screenshots");
-        QDir().mkpath(out);
+        // pdftoppm names each page's picture from the prefix: "<shot>-1.png", …
+        const QString prefix = shotFile(shotName).chopped(4);
         QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, out + "/" + shotName});
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf, prefix});
     }
     return text;
 }

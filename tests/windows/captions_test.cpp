@@ -56,9 +56,7 @@ QString frameOffScreen(QWidget *window)
 
 QString shotPath(const QString &name)
 {
-    const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/windows");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return testsupport::shotFile(QStringLiteral("windows/") + name);
 }
 
 } // namespace

@@ -177,8 +177,6 @@ TEST(ChartView, CopyPutsPictureAndDataOnTheClipboard)
 
 TEST(ChartView, ScreenshotsOfTheTypes)
 {
-    const QString dir = testsupport::buildDir() + "/screenshots/chart";
-    QDir().mkpath(dir);
     for (int type : {Bar2D, Line2D, Area2D, Pie2D}) {
         ChartView v;
         v.resize(900, 500);
@@ -191,7 +189,7 @@ TEST(ChartView, ScreenshotsOfTheTypes)
         v.setValueAxisTitle("Zneski v 1000 EUR");
         const QImage img = v.picture();
         EXPECT_FALSE(img.isNull());
-        EXPECT_TRUE(img.save(QStringLiteral("%1/type%2.png").arg(dir).arg(type)));
+        EXPECT_TRUE(img.save(testsupport::shotFile(QStringLiteral("chart/type%1").arg(type))));
     }
 }
 
@@ -236,7 +234,7 @@ TEST(ChartView, AxesOfAnEarlierDrawingGo)
     QApplication::processEvents();
     EXPECT_EQ(v.qchart()->axes().size(), 0);
     const QImage img = v.picture();
-    img.save(testsupport::buildDir() + "/screenshots/chart/line-then-pie.png");
+    img.save(testsupport::shotFile(QStringLiteral("chart/line-then-pie")));
 }
 
 } // namespace
@@ -272,7 +270,7 @@ TEST(ChartView, LongPointLabelsAreNotCut)
         v.setColumnLabel(2, 1, QStringLiteral("Tekoče obdobje"));
         v.setLegendVisible(true);
         const QImage img = v.picture();
-        img.save(testsupport::buildDir() + QStringLiteral("/screenshots/chart/long-labels-%1.png").arg(type));
+        img.save(testsupport::shotFile(QStringLiteral("chart/long-labels-%1").arg(type)));
         const QStringList texts = drawnTexts(v);
         for (int p = 1; p <= 8; ++p)
             EXPECT_TRUE(texts.contains(QStringLiteral("Stroškovno mesto %1").arg(100 + p))) << type << " " << p;

@@ -251,9 +251,7 @@ TEST(QtPrompter, DialogsAreAsWideAsTheirTitle)
         whenModal([&](QWidget *w) {
             QApplication::processEvents();
             width = w->width();
-            const QString dir = testsupport::buildDir() + QStringLiteral("/screenshots/ui");
-            QDir().mkpath(dir);
-            w->grab().save(dir + QLatin1Char('/') + QLatin1String(c.what) + QStringLiteral(".png"));
+            w->grab().save(testsupport::shotFile(QStringLiteral("ui/") + QLatin1String(c.what)));
             static_cast<QDialog *>(w)->reject();
         });
         c.run();
