@@ -771,9 +771,9 @@ TranslatedSql translateJetSql(const QString &jetSql)
     return withNulsSpelled(translator.run());
 }
 
-TranslatedSql translateJetSql(const QString &jetSql, const RowIdentityTest &isRowIdentity)
+TranslatedSql translateJetSql(const QString &jetSql, const ColumnTest &columnKind)
 {
-    Translator translator(jetSql, isRowIdentity);
+    Translator translator(jetSql, columnKind);
     return withNulsSpelled(translator.run());
 }
 

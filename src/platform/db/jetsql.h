@@ -53,16 +53,23 @@ struct TranslatedSql {
 // detail) on text it cannot translate.
 TranslatedSql translateJetSql(const QString &jetSql);
 
-// Tells whether a column of a table (schema as written, empty when none; names without
-// brackets) is the table's row identity, which holds whole numbers only.
-using RowIdentityTest = std::function<bool(const QString &schema, const QString &table, const QString &column)>;
+// What a connection knows of a column of a table (schema as written, empty when none; names
+// without brackets): the table's row identity, which holds whole numbers only; a column that
+// holds texts (its declared type gives it SQLite's text affinity); another column (numbers,
+// anything); or nothing (no such table or column).
+enum class ColumnKind { Unknown, RowIdentity, Text, Other };
+using ColumnTest = std::function<ColumnKind(const QString &schema, const QString &table, const QString &column)>;
 
-// The same, for a connection that knows its tables: in the WHERE of a SELECT from one table,
-// the table's row identity ordered against a number ("ID <= 200000") is left as it stands,
-// so that SQLite reads only that range of rows. Any other column ordered against a number is
-// compared by value as Jet compares it, which no index can serve; for whole numbers the two
-// are the same.
-TranslatedSql translateJetSql(const QString &jetSql, const RowIdentityTest &isRowIdentity);
+// The same, for a connection that knows its tables. In the WHERE of a SELECT from one table:
+// - the table's row identity ordered against a number ("ID <= 200000") is left as it stands,
+//   so that SQLite reads only that range of rows. Any other column ordered against a number is
+//   compared by value as Jet compares it, which no index can serve; for whole numbers the two
+//   are the same;
+// - a text column matched against a prefix of digits ("konto LIKE '1200%'") is the range of
+//   texts that begin with it, which the column's index serves, without the LIKE where the range
+//   holds exactly those texts (the prefix does not end in 9); a column of numbers keeps the
+//   LIKE alone (the number 1234 begins with "12", though it is no text between '12' and '13').
+TranslatedSql translateJetSql(const QString &jetSql, const ColumnTest &columnKind);
 
 // The stored name of a Jet index: "<table>__<index>" as written.
 QString sqliteIndexName(const QString &table, const QString &jetIndexName);

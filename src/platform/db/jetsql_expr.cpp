@@ -564,6 +564,10 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         const QRegularExpressionMatch m = digitPrefix.match(r.text);
         if (l.kind != Kind::Column || r.kind != Kind::StrLit || !m.hasMatch())
             continue;
+        // A column of numbers orders them by value, not as texts: the LIKE alone tells.
+        const ColumnKind column = columnKind(l);
+        if (column == ColumnKind::RowIdentity || column == ColumnKind::Other)
+            continue;
         const QString prefix = m.captured(1);
         // Every text that begins with the prefix sorts below the prefix raised by one in its
         // last digit that is not 9 ("76" -> "77", "79" -> "8"); a prefix of nines has no bound
@@ -586,6 +590,19 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
             selectiveHints_.emplace_back(lower, plainLower);
             if (!above.isEmpty())
                 selectiveHints_.emplace_back(upper, plainUpper);
+        }
+        // The texts from the prefix up to the prefix raised in its last digit are exactly those
+        // that begin with it: a text that does not sorts below the prefix or from the bound above
+        // on, each character weighing as in the collation and a digit weighing as no other
+        // character does. A prefix ending in 9 is raised in an earlier digit, and a text that
+        // differs from it after that digit may sort between the two ("7a" between "79" and "8"):
+        // the LIKE stays the check then, and wherever the column's values may not be texts.
+        if (column == ColumnKind::Text && !above.isEmpty() && above.size() == prefix.size()) {
+            l.text = QStringLiteral("(%1 AND %2)").arg(lower, upper);
+            l.kind = Kind::Other;
+            l.boolean = true;
+            items.erase(items.begin() + long(k), items.begin() + long(k) + 2);
+            continue;
         }
         l.text = above.isEmpty() ? QStringLiteral("(%1 AND %2").arg(lower, l.text)
                                  : QStringLiteral("(%1 AND %2 AND %3").arg(lower, upper, l.text);

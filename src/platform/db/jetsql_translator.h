@@ -63,8 +63,8 @@ const FunctionInfo *functionInfo(const QString &upper);
 
 class Translator {
 public:
-    explicit Translator(const QString &sql, RowIdentityTest isRowIdentity = {})
-        : sql_(sql), t_(jetsql::tokenize(sql)), isRowIdentity_(std::move(isRowIdentity))
+    explicit Translator(const QString &sql, ColumnTest columnKind = {})
+        : sql_(sql), t_(jetsql::tokenize(sql)), columnKind_(std::move(columnKind))
     {
         std::vector<int> open;
         match_.assign(t_.size(), -1);
@@ -90,7 +90,7 @@ private:
     std::vector<Token> t_;
     std::vector<int> match_;
     TranslatedSql out_;
-    RowIdentityTest isRowIdentity_;
+    ColumnTest columnKind_;
     // While the WHERE of a SELECT from one table is translated: that table (schema, name).
     std::optional<std::pair<QString, QString>> whereTable_;
     // The bounds of prefix ranges written with a hint that they are selective (hinted, plain).
@@ -110,19 +110,21 @@ private:
     // The text without the marks around the queries standing as tables.
     static QString unmarked(QString text);
 
-    // A column operand that names the row identity of the one table of the WHERE at hand.
-    bool isRowIdentity(const Operand &p) const
+    // What the connection knows of a column operand of the one table of the WHERE at hand;
+    // Unknown for anything else.
+    ColumnKind columnKind(const Operand &p) const
     {
-        if (!isRowIdentity_ || !whereTable_ || p.kind != Kind::Column)
-            return false;
+        if (!columnKind_ || !whereTable_ || p.kind != Kind::Column)
+            return ColumnKind::Unknown;
         static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
         const QRegularExpressionMatch m = re.match(p.text);
         if (!m.hasMatch())
-            return false;
+            return ColumnKind::Unknown;
         if (m.capturedLength(1) && unbracket(m.captured(1)).compare(whereTable_->second, Qt::CaseInsensitive) != 0)
-            return false;
-        return isRowIdentity_(whereTable_->first, whereTable_->second, unbracket(m.captured(2)));
+            return ColumnKind::Unknown;
+        return columnKind_(whereTable_->first, whereTable_->second, unbracket(m.captured(2)));
     }
+    bool isRowIdentity(const Operand &p) const { return columnKind(p) == ColumnKind::RowIdentity; }
 
     [[noreturn]] void fail(const QString &what, int at) const
     {

@@ -735,11 +735,8 @@ QString SqliteBackend::namedInsert(const InsertSelectTarget &target, const QStri
     return QStringLiteral("INSERT INTO %1 (%2) %3").arg(qualified(schema, target.table), cols.join(QStringLiteral(", ")), selectText) + rest;
 }
 
-bool SqliteBackend::isRowIdentity(const QString &schema, const QString &table, const QString &column)
+ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table, const QString &column)
 {
-    // SQLite's rule: the one column of the primary key, declared exactly INTEGER, of a table
-    // with a rowid, unless declared "PRIMARY KEY DESC" on the column (which leaves the key an
-    // index of its own). Both exceptions show as an index made for the primary key.
     const QByteArray t = table.toUtf8(), s = schema.toUtf8();
     auto bind = [&](sqlite3_stmt *st) {
         sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_STATIC);
@@ -749,29 +746,47 @@ bool SqliteBackend::isRowIdentity(const QString &schema, const QString &table, c
             sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
     };
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1, ?2) WHERE pk > 0", -1, &raw, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        return false;
+        return ColumnKind::Unknown;
     }
     Stmt info(raw);
     bind(info);
     int keys = 0;
     bool integerKey = false;
+    std::optional<QString> declared;
     while (sqlite3_step(info) == SQLITE_ROW) {
-        ++keys;
-        integerKey = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0
-                     && columnText(info, 1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        const bool named = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0;
+        if (named)
+            declared = columnText(info, 1);
+        if (sqlite3_column_int(info, 2) > 0) {
+            ++keys;
+            integerKey = named && columnText(info, 1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
     }
-    if (keys != 1 || !integerKey)
-        return false;
-    raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'", -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return false;
+    if (!declared)
+        return ColumnKind::Unknown;
+    // SQLite's rule of the row identity: the one column of the primary key, declared exactly
+    // INTEGER, of a table with a rowid, unless declared "PRIMARY KEY DESC" on the column (which
+    // leaves the key an index of its own). Both exceptions show as an index made for the key.
+    if (keys == 1 && integerKey) {
+        raw = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_index_list(?1, ?2) WHERE origin = 'pk'", -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return ColumnKind::Other;
+        }
+        Stmt indexes(raw);
+        bind(indexes);
+        if (sqlite3_step(indexes) == SQLITE_DONE)
+            return ColumnKind::RowIdentity;
     }
-    Stmt indexes(raw);
-    bind(indexes);
-    return sqlite3_step(indexes) == SQLITE_DONE;
+    // SQLite's affinity of a declared type: INT first, then CHAR, CLOB or TEXT for texts.
+    const QString type = declared->toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return ColumnKind::Other;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        return ColumnKind::Text;
+    return ColumnKind::Other;
 }
 
 RowData SqliteBackend::query(const QString &jetSql)
@@ -813,7 +828,7 @@ bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
 {
     const TranslatedSql t = translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
-        return isRowIdentity(schema, table, column);
+        return columnKind(schema, table, column);
     });
     if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
         execute(jetSql);
