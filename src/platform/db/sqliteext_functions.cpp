@@ -426,6 +426,27 @@ vb::Variant cbool(const vb::Variant &v) { return vb::Variant(vb::CBool(v)); }
 vb::Variant cstr(const vb::Variant &v) { return vb::Variant(vb::CStr(v)); }
 vb::Variant cdate(const vb::Variant &v) { return vb::Variant(vb::CDate(v)); }
 vb::Variant datevalue(const vb::Variant &v) { return vb::Variant(vb::DateValue(v)); }
+
+// CCur of a whole number within Currency's range is the number itself.
+void jetCcur(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    constexpr sqlite3_int64 kMostWhole = 922337203685477; // Currency holds ten-thousandths in 64 bits
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const sqlite3_int64 i = sqlite3_value_int64(argv[0]);
+        if (i >= -kMostWhole && i <= kMostWhole)
+            return sqlite3_result_int64(ctx, i);
+    }
+    variantFunction<&ccur>(ctx, argc, argv);
+}
+
+// CDate of a stored day ("2025-03-31") is that day as it is stored.
+void jetCdate(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 10
+        && parseIsoDate(sqlite3_value_text(argv[0]), 10))
+        return sqlite3_result_value(ctx, argv[0]);
+    variantFunction<&cdate, true>(ctx, argc, argv);
+}
 vb::Variant timevalue(const vb::Variant &v) { return vb::Variant(vb::TimeValue(v)); }
 vb::Variant intOf(const vb::Variant &v) { return vb::Int(v); }
 vb::Variant fixOf(const vb::Variant &v) { return vb::Fix(v); }
@@ -656,12 +677,12 @@ void registerFunctions(sqlite3 *handle)
         {"jet_val", 1, &jetVal},
         {"jet_cdbl", 1, &variantFunction<&cdbl>},
         {"jet_csng", 1, &variantFunction<&csng>},
-        {"jet_ccur", 1, &variantFunction<&ccur>},
+        {"jet_ccur", 1, &jetCcur},
         {"jet_cint", 1, &variantFunction<&cint>},
         {"jet_clng", 1, &variantFunction<&clng>},
         {"jet_cbool", 1, &variantFunction<&cbool>},
         {"jet_cstr", 1, &variantFunction<&cstr, true>},
-        {"jet_cdate", 1, &variantFunction<&cdate, true>},
+        {"jet_cdate", 1, &jetCdate},
         {"jet_datevalue", 1, &variantFunction<&datevalue, true>},
         {"jet_timevalue", 1, &variantFunction<&timevalue, true>},
         {"jet_int", 1, &variantFunction<&intOf>},

@@ -36,6 +36,10 @@ INSTANTIATE_TEST_SUITE_P(Values, SqliteExtFunctions, ::testing::Values(
     // VB's conversions and rounding.
     ValueCase{"jet_cstr(1.5)", "1,5"}, ValueCase{"jet_cdbl('1.234,5')", "1234.5"},
     ValueCase{"jet_ccur(1.23455)", "1.2346"}, ValueCase{"jet_cint(2.5)", "2"}, ValueCase{"jet_cint(3.5)", "4"},
+    ValueCase{"jet_ccur(-922337203685477)", "-922337203685477"}, ValueCase{"jet_ccur(7)", "7"},
+    ValueCase{"jet_ccur('1,5')", "1.5"}, ValueCase{"jet_cdate('2012-03-01')", "2012-03-01"},
+    ValueCase{"jet_cdate('0100-01-01')", "0100-01-01"}, ValueCase{"jet_cdate('2012-03-01 00:00:00')", "2012-03-01"},
+    ValueCase{"jet_cdate('1.3.2012')", "2012-03-01"}, ValueCase{"typeof(jet_cdate('2012-03-01'))", "text"},
     ValueCase{"jet_clng('12')", "12"}, ValueCase{"jet_int(-1.5)", "-2.0"}, ValueCase{"jet_fix(-1.5)", "-1.0"},
     ValueCase{"jet_round(0.125, 2)", "0.12"}, ValueCase{"jet_abs(-3)", "3"}, ValueCase{"jet_sgn(-0.5)", "-1"},
     ValueCase{"jet_val('  12.5 kg')", "12.5"}, ValueCase{"jet_val('abc')", "0"}, ValueCase{"jet_str(-0.5)", "-.5"},
@@ -85,7 +89,7 @@ TEST_P(SqliteExtFunctionErrors, FailTheStatementWithVbsMessage)
 INSTANTIATE_TEST_SUITE_P(Errors, SqliteExtFunctionErrors, ::testing::Values(
     ErrorCase{"jet_mid('abc', 0)"}, ErrorCase{"jet_left('abc', -1)"}, ErrorCase{"jet_cint('abc')"},
     ErrorCase{"jet_cint(40000)"}, ErrorCase{"jet_dateadd('x', 1, '2012-01-01')"}, ErrorCase{"jet_intdiv(1, 0)"},
-    ErrorCase{"jet_cdate('31.2.2012')"}
+    ErrorCase{"jet_cdate('31.2.2012')"}, ErrorCase{"jet_cdate('2012-02-30')"}, ErrorCase{"jet_ccur(922337203685478)"}
 ));
 
 TEST(SqliteExtAggregates, SumsMoneyToTheCent)
