@@ -98,6 +98,35 @@ int orderOf(const vb::Variant &a, const vb::Variant &b)
     return vb::textCompare(vb::CStr(a), vb::CStr(b));
 }
 
+// The rows of `data` ordered by the columns `cols` (stable: rows of equal keys keep their order),
+// and the runs of equal keys in that order ([begin, end) into it). Each row's key is read once.
+void orderInGroups(const RowData &data, const std::vector<int> &cols, std::vector<size_t> &order,
+                   std::vector<std::pair<size_t, size_t>> &groups)
+{
+    const size_t rows = data.rowCount(), width = cols.size();
+    order.resize(rows);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<vb::Variant> keys(rows * width);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t k = 0; k < width; ++k)
+            keys[r * width + k] = data.at(r, cols[k]);
+    const auto before = [&](size_t a, size_t b) {
+        for (size_t k = 0; k < width; ++k) {
+            const int o = orderOf(keys[a * width + k], keys[b * width + k]);
+            if (o != 0)
+                return o < 0;
+        }
+        return false;
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    size_t start = 0;
+    for (size_t i = 1; i <= order.size(); ++i)
+        if (i == order.size() || before(order[start], order[i])) {
+            groups.push_back({start, i});
+            start = i;
+        }
+}
+
 // ---- grouping done by the database ------------------------------------------------------------
 //
 // A COMPUTE over a query of the connection, grouped by columns of that query (or not grouped at
@@ -127,27 +156,8 @@ struct ChildGroups {
                 unknownColumn(b);
             byCols.push_back(i);
         }
-        order.resize(data.rowCount());
-        std::iota(order.begin(), order.end(), size_t(0));
-        auto cmp = [&](size_t a, size_t b) { return compareKeys(a, b) < 0; };
-        std::stable_sort(order.begin(), order.end(), cmp);
-        size_t start = 0;
-        for (size_t i = 1; i <= order.size(); ++i)
-            if (i == order.size() || cmp(order[start], order[i])) {
-                groups.push_back({start, i});
-                start = i;
-            }
+        orderInGroups(data, byCols, order, groups);
         read = true;
-    }
-
-    int compareKeys(size_t a, size_t b) const
-    {
-        for (int col : byCols) {
-            const int o = orderOf(data.at(a, col), data.at(b, col));
-            if (o != 0)
-                return o;
-        }
-        return 0;
     }
 
     int compareToKey(size_t row, const std::vector<vb::Variant> &key) const
@@ -748,28 +758,14 @@ private:
         }
         // Groups: the child's rows ordered by the BY columns (stable: each group keeps the
         // rows in the order of the child query).
-        std::vector<size_t> order(child.rowCount());
-        std::iota(order.begin(), order.end(), size_t(0));
+        std::vector<size_t> order;
         std::vector<std::pair<size_t, size_t>> groups; // [begin, end) into order
         if (by.empty()) {
+            order.resize(child.rowCount());
+            std::iota(order.begin(), order.end(), size_t(0));
             groups.push_back({0, order.size()});
         } else {
-            auto cmp = [&](size_t a, size_t b) {
-                for (int col : by) {
-                    const int o = orderOf(child.at(a, col), child.at(b, col));
-                    if (o != 0)
-                        return o < 0;
-                }
-                return false;
-            };
-            std::stable_sort(order.begin(), order.end(), cmp);
-            size_t s = 0;
-            for (size_t i = 1; i <= order.size(); ++i) {
-                if (i == order.size() || cmp(order[s], order[i])) {
-                    groups.push_back({s, i});
-                    s = i;
-                }
-            }
+            orderInGroups(child, by, order, groups);
         }
         std::vector<std::vector<size_t>> groupRows(groups.size());
         for (size_t g = 0; g < groups.size(); ++g)
