@@ -142,14 +142,14 @@ struct CellList {
     }
 };
 
-// Valid until the next call.
-const CellList &cellList(const QString &list)
+std::shared_ptr<const CellList> cellList(const QString &list)
 {
-    static QHash<text::TextKey, CellList> cache;
+    static QHash<text::TextKey, std::shared_ptr<const CellList>> cache;
     auto it = cache.constFind(list);
     if (it != cache.constEnd())
         return *it;
-    CellList c;
+    auto made = std::make_shared<CellList>();
+    CellList &c = *made;
     QString rest = list;
     if (!rest.trimmed().isEmpty()) {
         c.blank = false;
@@ -173,15 +173,15 @@ const CellList &cellList(const QString &list)
     c.sumAfterNo = CellList::sumOf(c.restAfterNo);
     if (cache.size() > 10000)
         cache.clear();
-    return *cache.insert(list, std::move(c));
+    cache.insert(list, made);
+    return made;
 }
 
-// Evaluates the value list `key` of section `polja` (column i of POLJA<n>) and applies its
-// sum marker; `print` says whether the cell text is wanted.
-Cell cellOf(EngineState &st, const QString &polja, const QString &key, int i, bool print)
+// Evaluates the value list of column i and applies its sum marker; `print` says whether the
+// cell text is wanted.
+Cell cellOf(EngineState &st, const CellList &list, int i, bool print)
 {
     Cell c;
-    const CellList &list = cellList(defValue(st, polja, key));
     if (list.blank)
         return c;
     const vb::Variant value = exactAmount(list.compiled.evaluate(st));
@@ -279,6 +279,7 @@ bool itemRows(DocumentRun &run, int n)
     static NumberedNames poljaOf("POLJA"), afterRowOf("TELO_ZAPOSTAVKO"), cellKey("P", "D");
     const QString &polja = poljaOf(n);
     const QString &afterRow = afterRowOf(n);
+    std::vector<std::shared_ptr<const CellList>> lists;
     for (;;) {
         if (st.inGroup && (!st.groupRecordset || st.groupRecordset->EOF()))
             break;
@@ -288,8 +289,15 @@ bool itemRows(DocumentRun &run, int n)
         st.rowBottom = st.out().CurrentY();
         dokfont(st, polja);
         const int cols = st.columnCount();
+        // The value lists of the columns (P<i>D of POLJA<n>), taken apart once for the rows of
+        // the group: the definition does not change while it prints.
+        if (lists.size() != size_t(cols) + 1) {
+            lists.assign(size_t(cols) + 1, nullptr);
+            for (int i = 1; i <= cols; ++i)
+                lists[size_t(i)] = cellList(defValue(st, polja, cellKey(i)));
+        }
         for (int i = 1; i <= cols; ++i) {
-            const Cell c = cellOf(st, polja, cellKey(i), i, printed);
+            const Cell c = cellOf(st, *lists[size_t(i)], i, printed);
             if (printed)
                 x = pt(st, c.text, x, st.columnWidths[size_t(i)], st.columnGap);
         }
