@@ -231,6 +231,20 @@ int defCount(const EngineState &st, const QString &section, const QString &key)
 
 double defNumber(const QString &text)
 {
+    // Most numbers of a definition are a few digits ("8", "190"), read for every row.
+    if (!text.isEmpty() && text.size() <= 15) {
+        double whole = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            whole = whole * 10 + (c.unicode() - '0');
+        }
+        if (digits)
+            return whole;
+    }
     return vb::numberOrRaise(text, vb::NumberType::Double).doubleValue();
 }
 

@@ -131,3 +131,17 @@ TEST_F(DefinitionTest, ErrorsInsideASectionNameTheInnermostSection)
 }
 
 } // namespace
+
+// The numbers of a definition as Val reads them, the plain digits too (read without the general
+// reader): leading zeros, the longest plain run, a comma, a blank or a sign before them.
+TEST(DefinitionNumbers, AreReadAsValReadsThem)
+{
+    const struct {
+        const char *text;
+        double value;
+    } cases[] = {{"8", 8},          {"0012", 12}, {"190", 190},  {"999999999999999", 999999999999999.0},
+                 {"12,5", 12},      {" 8", 8},    {"-3", -3},    {"8 ", 8},
+                 {"abc", 0},        {"", 0},      {"1e2", 100}};
+    for (const auto &c : cases)
+        EXPECT_EQ(report::defNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}

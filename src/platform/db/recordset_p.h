@@ -124,17 +124,22 @@ struct SharedRows : RowsCore {
         }
         // Columns of the same name from different tables (SELECT * over a join) are named
         // "table.column", as Jet names them; the bare name still reaches the first of them.
-        QHash<QString, int> seen;
-        for (const ColumnDef &c : data.columns)
-            if (!c.hidden)
-                ++seen[c.name.toUpper()];
-        for (ColumnDef &c : data.columns) {
-            if (c.hidden || seen.value(c.name.toUpper()) < 2 || c.baseTable.isEmpty())
+        // Each name upper-cased once (a chapter of a shaped recordset makes this for its few rows).
+        std::vector<QString> upper(data.columns.size());
+        QHash<text::TextKey, int> seen;
+        for (size_t c = 0; c < data.columns.size(); ++c)
+            if (!data.columns[c].hidden) {
+                upper[c] = data.columns[c].name.toUpper();
+                ++seen[upper[c]];
+            }
+        for (size_t i = 0; i < data.columns.size(); ++i) {
+            ColumnDef &c = data.columns[i];
+            if (c.hidden || seen.value(upper[i]) < 2 || c.baseTable.isEmpty())
                 continue;
-            const QString bare = c.name.toUpper();
-            if (!fieldByName.contains(bare))
-                fieldByName.insert(bare, -1 - static_cast<int>(&c - data.columns.data())); // resolved below
+            if (!fieldByName.contains(upper[i]))
+                fieldByName.insert(upper[i], -1 - static_cast<int>(i)); // resolved below
             c.name = c.baseTable + QLatin1Char('.') + c.name;
+            upper[i] = c.name.toUpper();
         }
         QHash<text::TextKey, int> bareFirst = fieldByName;
         fieldByName.clear();
@@ -143,7 +148,7 @@ struct SharedRows : RowsCore {
                 continue;
             const int f = static_cast<int>(fieldColumns.size());
             fieldColumns.push_back(static_cast<int>(c));
-            const QString key = data.columns[c].name.toUpper();
+            const QString &key = upper[c];
             if (!fieldByName.contains(key))
                 fieldByName.insert(key, f);
             for (auto it = bareFirst.begin(); it != bareFirst.end(); ++it)

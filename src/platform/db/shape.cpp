@@ -112,7 +112,9 @@ void orderInGroups(const RowData &data, const std::vector<int> &cols, std::vecto
             keys[r * width + k] = data.at(r, cols[k]);
     const auto before = [&](size_t a, size_t b) {
         for (size_t k = 0; k < width; ++k) {
-            const int o = orderOf(keys[a * width + k], keys[b * width + k]);
+            const vb::Variant &x = keys[a * width + k], &y = keys[b * width + k];
+            // Two texts compare by the text compare alone, as orderOf compares them.
+            const int o = x.isString() && y.isString() ? vb::textCompare(x.stringValue(), y.stringValue()) : orderOf(x, y);
             if (o != 0)
                 return o < 0;
         }
