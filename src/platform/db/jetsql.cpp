@@ -36,6 +36,23 @@
 
 namespace db::jetsql {
 
+namespace {
+
+// A condition that is a number other than 0, perhaps in parentheses or with a sign: true for
+// every row.
+bool isConstantTrue(QString text)
+{
+    text = text.trimmed();
+    while (text.size() >= 2 && text.startsWith(QLatin1Char('(')) && text.endsWith(QLatin1Char(')')))
+        text = text.mid(1, text.size() - 2).trimmed();
+    static const QRegularExpression number(QStringLiteral("^[-+]?\\s*[0-9]+$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    return text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+}
+
+} // namespace
+
 bool isBoundaryKeyword(const QString &upper)
 {
     static const QSet<QString> words = {
@@ -419,6 +436,11 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             whereTable_ = singleTable;
             where = expression(i + 1, clauseEnd).text;
             whereTable_.reset();
+            // A condition that is a constant true ("WHERE -1", a parameter left empty) takes
+            // every row: without it, SQLite reads "x IN (SELECT c FROM t)" through the index of c
+            // instead of building a table of every value first.
+            if (isConstantTrue(where))
+                where.clear();
         } else if (t_[i].isWord("HAVING")) {
             having = expression(i + 1, clauseEnd).text;
         } else if (t_[i].isWord("GROUP")) {

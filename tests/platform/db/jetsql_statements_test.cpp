@@ -176,3 +176,32 @@ TEST(JetSqlStatements, ColumnsAreNamedAsJetNamesThem)
 }
 
 } // namespace
+
+// A condition that is a constant true takes every row and is left out, so that a value looked for
+// among a table's column ("IN (SELECT c FROM t WHERE -1)") is found through the column's index;
+// any other condition stays.
+TEST(JetSqlStatements, AConstantTrueConditionIsLeftOut)
+{
+    const struct {
+        const char *where;
+        bool kept;
+    } cases[] = {{"-1", false}, {"1", false}, {"(-1)", false}, {"TRUE", false}, {"( 12 )", false},
+                 {"0", true},   {"-0", true}, {"FALSE", true}, {"-1 AND a > 1", true}, {"(1) AND (a > 2)", true},
+                 {"a", true}};
+    for (const auto &c : cases) {
+        const QString sql = translateJetSql(QStringLiteral("SELECT a FROM t WHERE ") + QString::fromLatin1(c.where)).sql;
+        EXPECT_EQ(sql.contains(QStringLiteral("WHERE")), c.kept) << c.where << ": " << sql.toStdString();
+    }
+    MemoryDb db;
+    db.jet(QStringLiteral("CREATE TABLE p (idepa TEXT(10))"));
+    db.jet(QStringLiteral("CREATE INDEX idepa ON p (idepa)"));
+    db.jet(QStringLiteral("CREATE TABLE d (idepa TEXT(10), v LONG)"));
+    for (const char *row : {"INSERT INTO p VALUES ('A1')", "INSERT INTO p VALUES ('b2')", "INSERT INTO d VALUES ('a1', 1)",
+                            "INSERT INTO d VALUES ('B2', 2)", "INSERT INTO d VALUES ('C3', 4)", "INSERT INTO d VALUES (NULL, 8)"})
+        db.jet(QString::fromLatin1(row));
+    const QString in = QStringLiteral("SELECT v FROM d WHERE d.idepa IN (SELECT idepa FROM p WHERE -1) ORDER BY v");
+    EXPECT_EQ(db.rows(translateJetSql(in).sql), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + translateJetSql(in).sql).join('|').contains(QStringLiteral("FOR IN-OPERATOR")), true)
+        << db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + translateJetSql(in).sql).join('|').toStdString();
+    EXPECT_EQ(db.rows(translateJetSql(QStringLiteral("SELECT v FROM d WHERE 0")).sql), QStringList{});
+}
