@@ -383,8 +383,9 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
     // document's key) have no declared length and are shared the same way. Once a column has
-    // too many distinct values (descriptions), and in the long texts, a value equal to the one
-    // of the row before shares that row's string.
+    // too many distinct values (descriptions), or nearly every value of its first rows was a
+    // new one (a document's number), and in the long texts, a value equal to the one of the row
+    // before shares that row's string.
     // The texts are kept by the cells' store; the tables below point into it.
     std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
@@ -405,6 +406,13 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     };
     std::vector<Previous> previous(n);
     constexpr int kMaxShared = 4096;
+    // After this many distinct values, a column that shared fewer than one value in ten stops.
+    constexpr int kTriedShared = 1024;
+    std::vector<int> read(n, 0); // the texts of a sharing column read so far
+    const auto keepsSharing = [&](int i) {
+        const qsizetype distinct = shared[size_t(i)].size() + sharedShort[size_t(i)].size();
+        return distinct < kMaxShared && !(distinct >= kTriedShared && distinct * 10 > qsizetype(read[size_t(i)]) * 9);
+    };
     int rc;
     size_t rows = 0;
     CellStore &cells = data.cells;
@@ -424,6 +432,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                     cells.pushText(prev.value);
                     continue;
                 }
+                ++read[size_t(i)];
                 if (len < 8) {
                     quint64 key = quint64(len) << 56;
                     for (int k = 0; k < len; ++k)
@@ -434,7 +443,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         continue;
                     }
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                    if (keepsSharing(i))
                         sharedShort[i].insert(key, value);
                     else
                         sharing[i] = 0;
@@ -445,7 +454,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (shared[i].size() + sharedShort[i].size() < kMaxShared)
+                    if (keepsSharing(i))
                         shared[i].insert(QByteArray(p, len), value);
                     else
                         sharing[i] = 0;

@@ -541,7 +541,7 @@ TEST_F(RecordsetRead, RepeatedTextsReadAsTheirOwnValues)
                         .arg(texts[i] == "<null>" ? QStringLiteral("NULL") : "'" + texts[i] + "'"));
     dbtest::runPlainSql(fx.path("GK.MDB"), "WITH RECURSIVE s(n) AS (SELECT 100 UNION ALL SELECT n + 1 FROM s WHERE n < 10099)"
                                           " INSERT INTO T SELECT n, NULL FROM s");
-    auto rs = open("SELECT OPIS, OPIS & '' AS IZRAZ, 'k' & (N \\ 2) AS KLJUC FROM T ORDER BY N");
+    auto rs = open("SELECT OPIS, OPIS & '' AS IZRAZ, 'k' & (N \\ 2) AS KLJUC, 'dokument ' & N AS DOK FROM T ORDER BY N");
     QStringList expected = texts;
     expected[3] = "";
     for (int n = 100; n < 10100; ++n)
@@ -557,4 +557,11 @@ TEST_F(RecordsetRead, RepeatedTextsReadAsTheirOwnValues)
     for (int n = 100; n < 10100; ++n)
         keys << QStringLiteral("k%1").arg(n / 2);
     EXPECT_EQ(column(*rs, "KLJUC"), keys);
+    // A column of a new value in every row (a document's number).
+    QStringList documents;
+    for (int i = 0; i < texts.size(); ++i)
+        documents << QStringLiteral("dokument %1").arg(i);
+    for (int n = 100; n < 10100; ++n)
+        documents << QStringLiteral("dokument %1").arg(n);
+    EXPECT_EQ(column(*rs, "DOK"), documents);
 }
