@@ -297,9 +297,9 @@ bool itemRows(DocumentRun &run, int n)
                 lists[size_t(i)] = cellList(defValue(st, polja, cellKey(i)));
         }
         for (int i = 1; i <= cols; ++i) {
-            const Cell c = cellOf(st, *lists[size_t(i)], i, printed);
+            Cell c = cellOf(st, *lists[size_t(i)], i, printed);
             if (printed)
-                x = pt(st, c.text, x, st.columnWidths[size_t(i)], st.columnGap);
+                x = pt(st, std::move(c.text), x, st.columnWidths[size_t(i)], st.columnGap);
         }
         if (cols > 0 && printed) {
             endRow(st);
