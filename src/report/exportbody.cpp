@@ -13,6 +13,9 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
+#include <optional>
+#include <vector>
+
 namespace report {
 
 namespace {
@@ -22,46 +25,99 @@ QString key(const char *prefix, int i, const char *suffix = "")
     return QLatin1String(prefix) + QString::number(i) + QLatin1String(suffix);
 }
 
-// The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
-ExportCell valueCell(EngineState &st, int n, int i, const ExportCaller &caller, QString &rest)
+// The value list of a column (P<i>D of POLJA<n>) taken apart: the expression, and what follows
+// it for each way the value is written, the sum marker last.
+struct ValueList {
+    QString expression;
+    QString restLeftOut;  // level 1 while the caller asks for no items: after one more token
+    bool formatted = false; // something follows the expression
+    QString format;       // its first token, trimmed
+    bool isBool = false;
+    QString restAfterFormat;      // not BOOL: after the format
+    QString yes, restAfterYes;    // BOOL: the text for true, and what follows it
+    QString no, restAfterNo;      // BOOL: the text for false, and what follows it
+};
+
+ValueList valueList(const QString &text)
 {
-    rest = defValue(st, key("POLJA", n), key("P", i, "D"));
-    const QString expression = core::NextToken(rest);
+    ValueList l;
+    QString rest = text;
+    l.expression = core::NextToken(rest);
+    l.restLeftOut = rest;
+    if (!core::isBlank(l.restLeftOut))
+        core::NextToken(l.restLeftOut);
+    l.formatted = !rest.isEmpty();
+    if (!l.formatted)
+        return l;
+    l.format = core::NextToken(rest).trimmed();
+    l.isBool = l.format.toUpper() == QLatin1String("BOOL");
+    l.restAfterFormat = rest;
+    if (l.isBool) {
+        l.yes = core::NextToken(rest);
+        l.restAfterYes = rest;
+        l.no = core::NextToken(rest);
+        l.restAfterNo = rest;
+    }
+    return l;
+}
+
+// The value lists of a level's columns, taken apart once for the level's rows: the definition
+// does not change while it runs.
+class ValueLists {
+public:
+    const ValueList &of(EngineState &st, int n, int i)
+    {
+        if (lists_.size() != size_t(st.columnCount()) + 1)
+            lists_.assign(size_t(st.columnCount()) + 1, std::nullopt);
+        std::optional<ValueList> &l = lists_[size_t(i)];
+        if (!l)
+            l = valueList(defValue(st, key("POLJA", n), key("P", i, "D")));
+        return *l;
+    }
+
+private:
+    std::vector<std::optional<ValueList>> lists_;
+};
+
+// The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
+ExportCell valueCell(EngineState &st, const ValueList &list, int n, const ExportCaller &caller, QString &rest)
+{
     ExportCell cell;
     if (n == 1 && caller.DOKBREZPOSTAVK) {
-        if (!core::isBlank(rest))
-            core::NextToken(rest);
+        rest = list.restLeftOut;
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
-        cell.value = exactAmount(rspolje(st, expression));
+        cell.value = exactAmount(rspolje(st, list.expression));
         return cell;
     }
-    cell.value = exactAmount(rspolje(st, expression));
-    if (rest.isEmpty()) {
+    cell.value = exactAmount(rspolje(st, list.expression));
+    if (!list.formatted) {
+        rest.clear();
         cell.kind = ExportCell::Kind::Plain;
         return cell;
     }
     cell.kind = ExportCell::Kind::Formatted;
-    cell.format = core::NextToken(rest).trimmed();
-    if (cell.format.toUpper() == QLatin1String("BOOL")) {
-        cell.text = core::NextToken(rest);
-        if (!cell.value.isNull() && !cell.value.toBool())
-            cell.text = core::NextToken(rest);
+    if (list.isBool) {
+        const bool no = !cell.value.isNull() && !cell.value.toBool();
+        cell.text = no ? list.no : list.yes;
+        rest = no ? list.restAfterNo : list.restAfterYes;
         cell.format = cell.text;
     } else {
+        cell.format = list.format;
         cell.text = vb::Format(cell.value, cell.format);
+        rest = list.restAfterFormat;
     }
     return cell;
 }
 
 // One value line of level n: its cells, each added to its column's sum where it is marked so.
-void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer, ValueLists &lists)
 {
     writer.beginRow(st);
     const int np = st.columnCount();
     for (int i = 1; i <= np; ++i) {
         QString rest;
-        const ExportCell cell = valueCell(st, n, i, caller, rest);
+        const ExportCell cell = valueCell(st, lists.of(st, n, i), n, caller, rest);
         writer.writeCell(st, i, cell);
         exportSum(st, i, cell.value, rest);
     }
@@ -69,7 +125,8 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWrit
 }
 
 // The value lines of the current record `rs`: one per row of its group, or one.
-void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer)
+void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer,
+                 ValueLists &lists)
 {
     const QString grupa = defValue(st, key("TELO", n), QStringLiteral("GRUPA1"));
     if (!core::isBlank(grupa)) {
@@ -83,10 +140,10 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
     }
     if (st.inGroup) {
         for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-            valueLine(st, n, caller, writer);
+            valueLine(st, n, caller, writer, lists);
         st.inGroup = false;
     } else {
-        valueLine(st, n, caller, writer);
+        valueLine(st, n, caller, writer, lists);
     }
 }
 
@@ -101,6 +158,7 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
     if (!rs || (rs->BOF() && rs->EOF()))
         return true;
     rs->MoveFirst();
+    ValueLists lists;
     if (!st.progressHidden && st.showProgress)
         st.showProgress(writer.progressLabel(st));
     while (!rs->EOF() && !core::runState().stopRequested) {
@@ -112,7 +170,7 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
         for (int c = 0; c < st.bodyCopies; ++c)
             XSEKCIJA(st, key("TELO", n), line);
         if (line) {
-            recordLines(st, n, *rs, caller, writer);
+            recordLines(st, n, *rs, caller, writer, lists);
             XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
         }
         if (writer.closingSections)
