@@ -29,6 +29,8 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 namespace report {
 namespace {
@@ -229,24 +231,6 @@ void ruleAcross(EngineState &st)
     draw::setY(st, st.out().CurrentY() + 10);
 }
 
-// A page break before more lines of level n: when `Vr` lines no longer fit, the page ends and
-// the next one begins with the page header and the column header. False when the break passed
-// the last page asked for (the run then ends).
-bool breakBefore(DocumentRun &run, int n, int Vr)
-{
-    EngineState &st = run.st;
-    if (!Nova_stran(st, Vr, st.separatorTop, n))
-        return true;
-    if (strando(st) < st.sheetNumber)
-        return false;
-    DOKglava(st);
-    dokPolja(st, QStringLiteral("POLJA%1").arg(n));
-    st.separatorTop = st.out().CurrentY();
-    if (!run.faxRun && !st.progressHidden)
-        showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
-    return true;
-}
-
 // "<prefix><n><suffix>", made once for each number: the names of the sections and keys that a
 // run reads with every row.
 class NumberedNames {
@@ -266,9 +250,38 @@ public:
 private:
     const char *prefix_;
     const char *suffix_;
-    std::vector<QString> names_;
+    std::deque<QString> names_; // a name handed out stays where it is
     QString other_;
 };
+
+// "<prefix><n>" for the names of sections and keys read for every record: one table of names
+// for each prefix, kept for the program's life.
+const QString &numbered(const char *prefix, int n)
+{
+    static std::unordered_map<const char *, NumberedNames> tables;
+    auto it = tables.find(prefix);
+    if (it == tables.end())
+        it = tables.emplace(prefix, NumberedNames(prefix)).first;
+    return it->second(n);
+}
+
+// A page break before more lines of level n: when `Vr` lines no longer fit, the page ends and
+// the next one begins with the page header and the column header. False when the break passed
+// the last page asked for (the run then ends).
+bool breakBefore(DocumentRun &run, int n, int Vr)
+{
+    EngineState &st = run.st;
+    if (!Nova_stran(st, Vr, st.separatorTop, n))
+        return true;
+    if (strando(st) < st.sheetNumber)
+        return false;
+    DOKglava(st);
+    dokPolja(st, numbered("POLJA", n));
+    st.separatorTop = st.out().CurrentY();
+    if (!run.faxRun && !st.progressHidden)
+        showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
+    return true;
+}
 
 // The item rows of one record (one, or one per child row of an item-form group). A group's
 // rows go on on the next page when the page is full. False when the page range ended the run.
@@ -315,7 +328,7 @@ bool itemRows(DocumentRun &run, int n)
 bool groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
 {
     EngineState &st = run.st;
-    const QString telo = QStringLiteral("TELO%1").arg(n);
+    const QString telo = numbered("TELO", n);
     const QString field = key(st, telo, QStringLiteral("GRUPA1"));
     if (!field.trimmed().isEmpty()) {
         const vb::Variant v = rs.Fields(field.trimmed()).Value();
@@ -343,7 +356,7 @@ bool groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
 // The page-foot reserve of the current record from KONEC_STRANI of TELO<n>: "a" or "a,b[,l]".
 int reserveFor(EngineState &st, int n, db::Recordset &rs)
 {
-    QString v = key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("KONEC_STRANI"));
+    QString v = key(st, numbered("TELO", n), QStringLiteral("KONEC_STRANI"));
     if (v.trimmed().isEmpty())
         return 6;
     const int a = defWhole(core::NextToken(v));
@@ -359,7 +372,7 @@ int reserveFor(EngineState &st, int n, db::Recordset &rs)
 // begin a line, the column heads' caption lines and their rule.
 int headLines(EngineState &st, int n)
 {
-    const QString z = QStringLiteral("ZACETEK%1").arg(n);
+    const QString z = numbered("ZACETEK", n);
     int lines = 0;
     const int nt = defWhole(key(st, z, QStringLiteral("NT")), true);
     for (int i = 1; i <= nt; ++i) {
@@ -403,17 +416,17 @@ void levelEnd(DocumentRun &run, int n)
 {
     EngineState &st = run.st;
     const bool hasColumns = st.columnCount() > 0;
-    SEKCIJA(st, QStringLiteral("KONEC_POSTAVK%1").arg(n));
+    SEKCIJA(st, numbered("KONEC_POSTAVK", n));
     if (hasColumns)
         ruleAcross(st);
     const double y = st.out().CurrentY();
-    SEKCIJA(st, QStringLiteral("VSOTA%1").arg(n));
+    SEKCIJA(st, numbered("VSOTA", n));
     draw::setY(st, y);
 
     int x = int(std::nearbyint(st.tableOffsetX));
     if (st.rawMode)
         draw::setX(st, x);
-    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    const QString polja = numbered("POLJA", n);
     for (int i = 1; i <= st.columnCount(); ++i) {
         const vb::Variant &sum = st.columnSums[size_t(i)];
         if (!sumIsZero(sum)) {
@@ -437,11 +450,11 @@ void levelEnd(DocumentRun &run, int n)
 
     if (hasColumns) {
         draw::setX(st, st.tableOffsetX);
-        if (key(st, QStringLiteral("VSOTA%1").arg(n), QStringLiteral("crta2")) != QLatin1String("NE")) {
+        if (key(st, numbered("VSOTA", n), QStringLiteral("crta2")) != QLatin1String("NE")) {
             draw::setY(st, st.out().CurrentY() + 10);
             draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
         }
-        if (key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("crte")) != QLatin1String("NE"))
+        if (key(st, numbered("TELO", n), QStringLiteral("crte")) != QLatin1String("NE"))
             SEPcrte(st, st.separatorTop);
     }
 }
@@ -453,7 +466,7 @@ void checkColumnFields(EngineState &st, int n)
     static const QRegularExpression plainField(QStringLiteral("^RS(\\d+)\\.(\\w+)$"),
                                                QRegularExpression::CaseInsensitiveOption |
                                                    QRegularExpression::UseUnicodePropertiesOption);
-    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    const QString polja = numbered("POLJA", n);
     for (int i = 1; i <= st.columnCount(); ++i) {
         QString rest = key(st, polja, QStringLiteral("P%1D").arg(i));
         const QRegularExpressionMatch m = plainField.match(core::NextToken(rest).trimmed());
@@ -492,24 +505,24 @@ void endedByRange(DocumentRun &run, db::Recordset &rs)
 bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
 {
     EngineState &st = run.st;
-    const QString telo = QStringLiteral("TELO%1").arg(n);
-    const QString polja = QStringLiteral("POLJA%1").arg(n);
+    const QString telo = numbered("TELO", n);
+    const QString polja = numbered("POLJA", n);
     rs.MoveFirst();
     checkColumnFields(st, n);
-    SEKCIJA(st, QStringLiteral("RS_INIT%1").arg(n));
+    SEKCIJA(st, numbered("RS_INIT", n));
     if (!st.progressHidden)
         showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
     else
         yieldEvents(st);
     (void)k;
     while (!rs.EOF() && !stopFlag()) {
-        SEKCIJA(st, QStringLiteral("TELO_INIT%1").arg(n));
+        SEKCIJA(st, numbered("TELO_INIT", n));
         st.pageEndReserve = reserveFor(st, n, rs);
         if (!breakBefore(run, n, st.pageEndReserve)) {
             endedByRange(run, rs);
             return false;
         }
-        SEKCIJA(st, QStringLiteral("TELO_VSTOP%1").arg(n));
+        SEKCIJA(st, numbered("TELO_VSTOP", n));
         bool line = true;
         const int copies = st.bodyCopies;
         for (int c = 0; c < copies; ++c)
@@ -518,7 +531,7 @@ bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
             endedByRange(run, rs);
             return false;
         }
-        SEKCIJA(st, QStringLiteral("TELO_KONEC%1").arg(n));
+        SEKCIJA(st, numbered("TELO_KONEC", n));
         if (run.settings.rowLines && line) {
             draw::setX(st, st.tableOffsetX);
             draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
@@ -549,25 +562,25 @@ void DOKtelo(DocumentRun &run, const QString &se)
         // A group of an earlier level does not reach into this one.
         st.inGroup = false;
         st.groupRecordset.reset();
-        const QString polja = QStringLiteral("POLJA%1").arg(n);
+        const QString polja = numbered("POLJA", n);
         DOKPostaviSirine(st, polja);
         setColumnEdges(st);
-        const int k = defWhole(key(st, QStringLiteral("TELO%1").arg(n), QStringLiteral("RS")));
+        const int k = defWhole(key(st, numbered("TELO", n), QStringLiteral("RS")));
         if (k > 0 && n > first) {
-            db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
+            db::Recordset &rs = slot(st, k, numbered("TELO", n));
             if (hasRecords(rs) && !keepHeadWithFirstLine(run, n, rs)) {
                 stopFlag() = true;
                 run.rangeEnded = true;
                 return;
             }
         }
-        SEKCIJA(st, QStringLiteral("ZACETEK%1").arg(n));
+        SEKCIJA(st, numbered("ZACETEK", n));
         dokPolja(st, polja);
         st.inItemBody = true;
         st.separatorTop = st.out().CurrentY();
         if (k > 0) {
-            db::Recordset &rs = slot(st, k, QStringLiteral("TELO%1").arg(n));
-            SEKCIJA(st, QStringLiteral("ZAC_STANJE%1").arg(n));
+            db::Recordset &rs = slot(st, k, numbered("TELO", n));
+            SEKCIJA(st, numbered("ZAC_STANJE", n));
             if (hasRecords(rs)) {
                 if (!recordLoop(run, n, k, rs))
                     return;
@@ -580,8 +593,8 @@ void DOKtelo(DocumentRun &run, const QString &se)
                 levelEnd(run, n);
             }
         }
-        SEKCIJA(st, QStringLiteral("KONEC_INIT%1").arg(n));
-        SEKCIJA(st, QStringLiteral("KONEC%1").arg(n));
+        SEKCIJA(st, numbered("KONEC_INIT", n));
+        SEKCIJA(st, numbered("KONEC", n));
     }
     SEKCIJA(st, QStringLiteral("KONEC_STRANI"));
 }
