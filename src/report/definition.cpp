@@ -176,13 +176,27 @@ QString defValue(const EngineState &st, const QString &section, const QString &k
 
 QString recordsetSql(const EngineState &st, const QString &section, int i)
 {
-    QString sql;
-    for (int j = 1;; ++j) {
-        const QString piece = defValue(st, section, QStringLiteral("SQL%1%2").arg(i).arg(j));
-        if (piece.isEmpty())
-            break;
-        sql += piece + QLatin1Char(' ');
-    }
+    const auto joined = [&] {
+        QString sql;
+        for (int j = 1;; ++j) {
+            const QString piece = defValue(st, section, QStringLiteral("SQL%1%2").arg(i).arg(j));
+            if (piece.isEmpty())
+                break;
+            sql += piece + QLatin1Char(' ');
+        }
+        return sql;
+    };
+    if (!st.definitionHeld || core::iniCachePath() != st.definitionFile)
+        return joined();
+    // While the run holds the definition, its pieces do not change: the statement is joined once
+    // and kept with the values read (under a key no line of a definition has).
+    const QString key = QStringLiteral("SQL%1\n").arg(i);
+    const size_t hash = keyHash(section, key);
+    const auto held = st.definitionValues.constFind(hash);
+    if (held != st.definitionValues.constEnd() && held->section == section && held->key == key)
+        return held->value;
+    QString sql = joined(); // reads the pieces into the same table first
+    st.definitionValues.insert(hash, EngineState::HeldKey{section, key, sql});
     return sql;
 }
 
