@@ -26,21 +26,6 @@ QString converted(const EngineState &st, const QString &text)
     return core::isBlank(st.codePage) ? text : core::WindowsToCodePage(vb::Variant(text), st.codePage);
 }
 
-// Trim of the text's blanks at either end, in the string itself where it holds it alone (a
-// column's value is trimmed of the blank that puts it to the right for every row).
-void trimBlanks(QString &s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && s[to - 1] == QLatin1Char(' '))
-        --to;
-    if (to < s.size())
-        s.truncate(to);
-    if (from > 0)
-        s.remove(0, from);
-}
-
 void requireRaw(const EngineState &st)
 {
     if (!st.raw)
@@ -155,7 +140,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
                 draw::setFontSize(st, f);
             }
             if (line.startsWith(QLatin1Char(' '))) {
-                trimBlanks(line);
+                vb::TrimInPlace(line);
                 draw::setX(st, X + s - o.TextWidth(line));
             } else {
                 draw::setX(st, X);
@@ -168,7 +153,7 @@ int pt(EngineState &st, QString tTXT, int X, int s, int sep)
         }
 
         if (line.startsWith(QLatin1Char(' '))) {
-            trimBlanks(line);
+            vb::TrimInPlace(line);
             draw::setX(st, X + s - o.TextWidth(line));
         } else {
             draw::setX(st, X);

@@ -161,7 +161,25 @@ QString RTrim(const QString &s)
     return s.left(n);
 }
 
-QString Trim(const QString &s) { return LTrim(RTrim(s)); }
+QString Trim(const QString &s)
+{
+    QString t = s;
+    TrimInPlace(t);
+    return t;
+}
+
+void TrimInPlace(QString &s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    if (to < s.size())
+        s.truncate(to);
+    if (from > 0)
+        s.remove(0, from);
+}
 QString UCase(const QString &s) { return s.toUpper(); }
 QString LCase(const QString &s) { return s.toLower(); }
 

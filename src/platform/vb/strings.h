@@ -18,6 +18,8 @@ QString Right(const QString &s, int len); // error 5 on a negative length
 int Len(const QString &s);
 // Blanks only (U+0020), as VB trims; tabs stay.
 QString Trim(const QString &s);
+// Trim on the string itself: without a copy where the string holds its text alone.
+void TrimInPlace(QString &s);
 QString LTrim(const QString &s);
 QString RTrim(const QString &s);
 QString UCase(const QString &s);
