@@ -2,6 +2,7 @@
 
 #include "core/cini.h"
 #include "core/inifile.h"
+#include "core/tols.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/profile.h"
 #include "platform/text/codepage.h"
@@ -241,6 +242,21 @@ int defCount(const EngineState &st, const QString &section, const QString &key)
         fail(deferr::BadCount,
              QStringLiteral("Ključ %1 ima nesmiselno vrednost %2.").arg(key, v), st.definitionFile, section);
     return int(d);
+}
+
+ValueListParts valueListParts(const QString &text)
+{
+    ValueListParts p;
+    QString rest = text;
+    p.expression = core::NextToken(rest);
+    p.afterExpression = rest;
+    p.format = core::NextToken(rest);
+    p.afterFormat = rest;
+    p.yes = core::NextToken(rest);
+    p.afterYes = rest;
+    p.no = core::NextToken(rest);
+    p.afterNo = rest;
+    return p;
 }
 
 double defNumber(const QString &text)

@@ -50,6 +50,20 @@ bool defKeyExists(const EngineState &st, const QString &section, const QString &
 // not a number. A count beyond what any definition holds raises DefinitionError.
 int defCount(const EngineState &st, const QString &section, const QString &key);
 
+// A column's value list (P<i>D of POLJA<n>): "expression[,format[,sum marker]]", or for a BOOL
+// column "expression,BOOL,text for true,text for false[,sum marker]", taken apart token by token
+// as core::NextToken takes them; each part is empty where the text ran out. The print run and the
+// exports decide from the parts what a column writes.
+struct ValueListParts {
+    QString expression;
+    QString afterExpression; // the text after the expression
+    QString format;          // the next token, as written
+    QString afterFormat;
+    QString yes, afterYes;   // the two tokens after it: a BOOL column's texts
+    QString no, afterNo;
+};
+ValueListParts valueListParts(const QString &text);
+
 // The leading number of a value of the definition (as Val reads it: "12,5" is 12, "abc" is 0);
 // error 6 naming the value when no Double holds it ("1E400", "NaN"), which the run reports with
 // the file and the section.

@@ -152,24 +152,27 @@ std::shared_ptr<const CellList> cellList(const QString &list)
         return *it;
     auto made = std::make_shared<CellList>();
     CellList &c = *made;
-    QString rest = list;
-    if (!rest.trimmed().isEmpty()) {
+    const ValueListParts p = valueListParts(list);
+    c.rest = list;
+    if (!list.trimmed().isEmpty()) {
         c.blank = false;
-        c.expression = core::NextToken(rest);
+        c.expression = p.expression;
         c.compiled = Expression(c.expression);
-        if (!rest.trimmed().isEmpty()) {
+        c.rest = p.afterExpression;
+        if (!p.afterExpression.trimmed().isEmpty()) {
             c.hasFormat = true;
-            c.format = core::NextToken(rest);
+            c.format = p.format;
             c.trimmedFormat = c.format.trimmed();
             c.isBool = c.trimmedFormat.toUpper() == QLatin1String("BOOL");
+            c.rest = p.afterFormat;
             if (c.isBool) {
-                c.yes = core::NextToken(rest);
-                c.restAfterNo = rest;
-                c.no = core::NextToken(c.restAfterNo);
+                c.yes = p.yes;
+                c.rest = p.afterYes;
+                c.no = p.no;
+                c.restAfterNo = p.afterNo;
             }
         }
     }
-    c.rest = rest;
     c.leadingBlank = c.format.startsWith(QLatin1Char(' '));
     c.sum = CellList::sumOf(c.rest);
     c.sumAfterNo = CellList::sumOf(c.restAfterNo);
@@ -430,9 +433,7 @@ void levelEnd(DocumentRun &run, int n)
     for (int i = 1; i <= st.columnCount(); ++i) {
         const vb::Variant &sum = st.columnSums[size_t(i)];
         if (!sumIsZero(sum)) {
-            QString rest = key(st, polja, QStringLiteral("P%1D").arg(i));
-            core::NextToken(rest);
-            const QString format = core::NextToken(rest);
+            const QString format = valueListParts(key(st, polja, QStringLiteral("P%1D").arg(i))).format;
             QString text = vb::Format(sum, format.trimmed());
             if (format.startsWith(QLatin1Char(' ')))
                 text.prepend(QLatin1Char(' '));
@@ -468,8 +469,8 @@ void checkColumnFields(EngineState &st, int n)
                                                    QRegularExpression::UseUnicodePropertiesOption);
     const QString polja = numbered("POLJA", n);
     for (int i = 1; i <= st.columnCount(); ++i) {
-        QString rest = key(st, polja, QStringLiteral("P%1D").arg(i));
-        const QRegularExpressionMatch m = plainField.match(core::NextToken(rest).trimmed());
+        const QString expression = valueListParts(key(st, polja, QStringLiteral("P%1D").arg(i))).expression;
+        const QRegularExpressionMatch m = plainField.match(expression.trimmed());
         if (!m.hasMatch())
             continue;
         const int k = m.captured(1).toInt();

@@ -40,23 +40,21 @@ struct ValueList {
 
 ValueList valueList(const QString &text)
 {
+    const ValueListParts p = valueListParts(text);
     ValueList l;
-    QString rest = text;
-    l.expression = core::NextToken(rest);
-    l.restLeftOut = rest;
-    if (!core::isBlank(l.restLeftOut))
-        core::NextToken(l.restLeftOut);
-    l.formatted = !rest.isEmpty();
+    l.expression = p.expression;
+    l.restLeftOut = core::isBlank(p.afterExpression) ? p.afterExpression : p.afterFormat;
+    l.formatted = !p.afterExpression.isEmpty();
     if (!l.formatted)
         return l;
-    l.format = core::NextToken(rest).trimmed();
+    l.format = p.format.trimmed();
     l.isBool = l.format.toUpper() == QLatin1String("BOOL");
-    l.restAfterFormat = rest;
+    l.restAfterFormat = p.afterFormat;
     if (l.isBool) {
-        l.yes = core::NextToken(rest);
-        l.restAfterYes = rest;
-        l.no = core::NextToken(rest);
-        l.restAfterNo = rest;
+        l.yes = p.yes;
+        l.restAfterYes = p.afterYes;
+        l.no = p.no;
+        l.restAfterNo = p.afterNo;
     }
     return l;
 }
