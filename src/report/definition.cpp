@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace report {
 namespace {
@@ -242,6 +244,26 @@ int defCount(const EngineState &st, const QString &section, const QString &key)
         fail(deferr::BadCount,
              QStringLiteral("Ključ %1 ima nesmiselno vrednost %2.").arg(key, v), st.definitionFile, section);
     return int(d);
+}
+
+const QString &NumberedNames::operator()(int n)
+{
+    if (n < 0) {
+        other_ = QLatin1String(prefix_) + QString::number(n) + QLatin1String(suffix_);
+        return other_;
+    }
+    while (names_.size() <= size_t(n))
+        names_.push_back(QLatin1String(prefix_) + QString::number(names_.size()) + QLatin1String(suffix_));
+    return names_[size_t(n)];
+}
+
+const QString &numberedName(const char *prefix, int n)
+{
+    static std::unordered_map<std::string_view, NumberedNames> tables;
+    auto it = tables.find(prefix);
+    if (it == tables.end())
+        it = tables.emplace(prefix, NumberedNames(prefix)).first;
+    return it->second(n);
 }
 
 ValueListParts valueListParts(const QString &text)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <deque>
+
 namespace report {
 
 // Error numbers of the definition checks (VB's own where one fits).
@@ -49,6 +51,22 @@ bool defKeyExists(const EngineState &st, const QString &section, const QString &
 // A count key: the leading number of the value, rounded to a whole number; 0 when missing or
 // not a number. A count beyond what any definition holds raises DefinitionError.
 int defCount(const EngineState &st, const QString &section, const QString &key);
+
+// "<prefix><n><suffix>", made once for each number: the names of the sections and keys that a
+// run reads with every record or row. A name handed out stays where it is.
+class NumberedNames {
+public:
+    explicit NumberedNames(const char *prefix, const char *suffix = "") : prefix_(prefix), suffix_(suffix) {}
+    const QString &operator()(int n);
+
+private:
+    const char *prefix_;
+    const char *suffix_;
+    std::deque<QString> names_;
+    QString other_; // a negative number's, made again every time
+};
+// "<prefix><n>", from one table of names for each prefix kept for the program's life.
+const QString &numberedName(const char *prefix, int n);
 
 // A column's value list (P<i>D of POLJA<n>): "expression[,format[,sum marker]]", or for a BOOL
 // column "expression,BOOL,text for true,text for false[,sum marker]", taken apart token by token

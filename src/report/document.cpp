@@ -29,8 +29,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <deque>
-#include <unordered_map>
 
 namespace report {
 namespace {
@@ -234,40 +232,6 @@ void ruleAcross(EngineState &st)
     draw::setY(st, st.out().CurrentY() + 10);
 }
 
-// "<prefix><n><suffix>", made once for each number: the names of the sections and keys that a
-// run reads with every row.
-class NumberedNames {
-public:
-    NumberedNames(const char *prefix, const char *suffix = "") : prefix_(prefix), suffix_(suffix) {}
-    const QString &operator()(int n)
-    {
-        if (n < 0) {
-            other_ = QLatin1String(prefix_) + QString::number(n) + QLatin1String(suffix_);
-            return other_;
-        }
-        while (names_.size() <= size_t(n))
-            names_.push_back(QLatin1String(prefix_) + QString::number(names_.size()) + QLatin1String(suffix_));
-        return names_[size_t(n)];
-    }
-
-private:
-    const char *prefix_;
-    const char *suffix_;
-    std::deque<QString> names_; // a name handed out stays where it is
-    QString other_;
-};
-
-// "<prefix><n>" for the names of sections and keys read for every record: one table of names
-// for each prefix, kept for the program's life.
-const QString &numbered(const char *prefix, int n)
-{
-    static std::unordered_map<const char *, NumberedNames> tables;
-    auto it = tables.find(prefix);
-    if (it == tables.end())
-        it = tables.emplace(prefix, NumberedNames(prefix)).first;
-    return it->second(n);
-}
-
 // A page break before more lines of level n: when `Vr` lines no longer fit, the page ends and
 // the next one begins with the page header and the column header. False when the break passed
 // the last page asked for (the run then ends).
@@ -279,7 +243,7 @@ bool breakBefore(DocumentRun &run, int n, int Vr)
     if (strando(st) < st.sheetNumber)
         return false;
     DOKglava(st);
-    dokPolja(st, numbered("POLJA", n));
+    dokPolja(st, numberedName("POLJA", n));
     st.separatorTop = st.out().CurrentY();
     if (!run.faxRun && !st.progressHidden)
         showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
@@ -331,7 +295,7 @@ bool itemRows(DocumentRun &run, int n)
 bool groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
 {
     EngineState &st = run.st;
-    const QString telo = numbered("TELO", n);
+    const QString telo = numberedName("TELO", n);
     const QString field = key(st, telo, QStringLiteral("GRUPA1"));
     if (!field.trimmed().isEmpty()) {
         const vb::Variant v = rs.Fields(field.trimmed()).Value();
@@ -359,7 +323,7 @@ bool groupAndRows(DocumentRun &run, int n, db::Recordset &rs)
 // The page-foot reserve of the current record from KONEC_STRANI of TELO<n>: "a" or "a,b[,l]".
 int reserveFor(EngineState &st, int n, db::Recordset &rs)
 {
-    QString v = key(st, numbered("TELO", n), QStringLiteral("KONEC_STRANI"));
+    QString v = key(st, numberedName("TELO", n), QStringLiteral("KONEC_STRANI"));
     if (v.trimmed().isEmpty())
         return 6;
     const int a = defWhole(core::NextToken(v));
@@ -375,7 +339,7 @@ int reserveFor(EngineState &st, int n, db::Recordset &rs)
 // begin a line, the column heads' caption lines and their rule.
 int headLines(EngineState &st, int n)
 {
-    const QString z = numbered("ZACETEK", n);
+    const QString z = numberedName("ZACETEK", n);
     int lines = 0;
     const int nt = defWhole(key(st, z, QStringLiteral("NT")), true);
     for (int i = 1; i <= nt; ++i) {
@@ -419,17 +383,17 @@ void levelEnd(DocumentRun &run, int n)
 {
     EngineState &st = run.st;
     const bool hasColumns = st.columnCount() > 0;
-    SEKCIJA(st, numbered("KONEC_POSTAVK", n));
+    SEKCIJA(st, numberedName("KONEC_POSTAVK", n));
     if (hasColumns)
         ruleAcross(st);
     const double y = st.out().CurrentY();
-    SEKCIJA(st, numbered("VSOTA", n));
+    SEKCIJA(st, numberedName("VSOTA", n));
     draw::setY(st, y);
 
     int x = int(std::nearbyint(st.tableOffsetX));
     if (st.rawMode)
         draw::setX(st, x);
-    const QString polja = numbered("POLJA", n);
+    const QString polja = numberedName("POLJA", n);
     for (int i = 1; i <= st.columnCount(); ++i) {
         const vb::Variant &sum = st.columnSums[size_t(i)];
         if (!sumIsZero(sum)) {
@@ -451,11 +415,11 @@ void levelEnd(DocumentRun &run, int n)
 
     if (hasColumns) {
         draw::setX(st, st.tableOffsetX);
-        if (key(st, numbered("VSOTA", n), QStringLiteral("crta2")) != QLatin1String("NE")) {
+        if (key(st, numberedName("VSOTA", n), QStringLiteral("crta2")) != QLatin1String("NE")) {
             draw::setY(st, st.out().CurrentY() + 10);
             draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
         }
-        if (key(st, numbered("TELO", n), QStringLiteral("crte")) != QLatin1String("NE"))
+        if (key(st, numberedName("TELO", n), QStringLiteral("crte")) != QLatin1String("NE"))
             SEPcrte(st, st.separatorTop);
     }
 }
@@ -467,7 +431,7 @@ void checkColumnFields(EngineState &st, int n)
     static const QRegularExpression plainField(QStringLiteral("^RS(\\d+)\\.(\\w+)$"),
                                                QRegularExpression::CaseInsensitiveOption |
                                                    QRegularExpression::UseUnicodePropertiesOption);
-    const QString polja = numbered("POLJA", n);
+    const QString polja = numberedName("POLJA", n);
     for (int i = 1; i <= st.columnCount(); ++i) {
         const QString expression = valueListParts(key(st, polja, QStringLiteral("P%1D").arg(i))).expression;
         const QRegularExpressionMatch m = plainField.match(expression.trimmed());
@@ -506,24 +470,24 @@ void endedByRange(DocumentRun &run, db::Recordset &rs)
 bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
 {
     EngineState &st = run.st;
-    const QString telo = numbered("TELO", n);
-    const QString polja = numbered("POLJA", n);
+    const QString telo = numberedName("TELO", n);
+    const QString polja = numberedName("POLJA", n);
     rs.MoveFirst();
     checkColumnFields(st, n);
-    SEKCIJA(st, numbered("RS_INIT", n));
+    SEKCIJA(st, numberedName("RS_INIT", n));
     if (!st.progressHidden)
         showStatus(run, QStringLiteral("Stran: %1").arg(st.pageNumber));
     else
         yieldEvents(st);
     (void)k;
     while (!rs.EOF() && !stopFlag()) {
-        SEKCIJA(st, numbered("TELO_INIT", n));
+        SEKCIJA(st, numberedName("TELO_INIT", n));
         st.pageEndReserve = reserveFor(st, n, rs);
         if (!breakBefore(run, n, st.pageEndReserve)) {
             endedByRange(run, rs);
             return false;
         }
-        SEKCIJA(st, numbered("TELO_VSTOP", n));
+        SEKCIJA(st, numberedName("TELO_VSTOP", n));
         bool line = true;
         const int copies = st.bodyCopies;
         for (int c = 0; c < copies; ++c)
@@ -532,7 +496,7 @@ bool recordLoop(DocumentRun &run, int n, int k, db::Recordset &rs)
             endedByRange(run, rs);
             return false;
         }
-        SEKCIJA(st, numbered("TELO_KONEC", n));
+        SEKCIJA(st, numberedName("TELO_KONEC", n));
         if (run.settings.rowLines && line) {
             draw::setX(st, st.tableOffsetX);
             draw::line(st, std::nullopt, QPointF(st.tableWidth, st.out().CurrentY()));
@@ -563,25 +527,25 @@ void DOKtelo(DocumentRun &run, const QString &se)
         // A group of an earlier level does not reach into this one.
         st.inGroup = false;
         st.groupRecordset.reset();
-        const QString polja = numbered("POLJA", n);
+        const QString polja = numberedName("POLJA", n);
         DOKPostaviSirine(st, polja);
         setColumnEdges(st);
-        const int k = defWhole(key(st, numbered("TELO", n), QStringLiteral("RS")));
+        const int k = defWhole(key(st, numberedName("TELO", n), QStringLiteral("RS")));
         if (k > 0 && n > first) {
-            db::Recordset &rs = slot(st, k, numbered("TELO", n));
+            db::Recordset &rs = slot(st, k, numberedName("TELO", n));
             if (hasRecords(rs) && !keepHeadWithFirstLine(run, n, rs)) {
                 stopFlag() = true;
                 run.rangeEnded = true;
                 return;
             }
         }
-        SEKCIJA(st, numbered("ZACETEK", n));
+        SEKCIJA(st, numberedName("ZACETEK", n));
         dokPolja(st, polja);
         st.inItemBody = true;
         st.separatorTop = st.out().CurrentY();
         if (k > 0) {
-            db::Recordset &rs = slot(st, k, numbered("TELO", n));
-            SEKCIJA(st, numbered("ZAC_STANJE", n));
+            db::Recordset &rs = slot(st, k, numberedName("TELO", n));
+            SEKCIJA(st, numberedName("ZAC_STANJE", n));
             if (hasRecords(rs)) {
                 if (!recordLoop(run, n, k, rs))
                     return;
@@ -594,8 +558,8 @@ void DOKtelo(DocumentRun &run, const QString &se)
                 levelEnd(run, n);
             }
         }
-        SEKCIJA(st, numbered("KONEC_INIT", n));
-        SEKCIJA(st, numbered("KONEC", n));
+        SEKCIJA(st, numberedName("KONEC_INIT", n));
+        SEKCIJA(st, numberedName("KONEC", n));
     }
     SEKCIJA(st, QStringLiteral("KONEC_STRANI"));
 }

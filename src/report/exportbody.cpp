@@ -20,11 +20,6 @@ namespace report {
 
 namespace {
 
-QString key(const char *prefix, int i, const char *suffix = "")
-{
-    return QLatin1String(prefix) + QString::number(i) + QLatin1String(suffix);
-}
-
 // The value list of a column (P<i>D of POLJA<n>) taken apart: the expression, and what follows
 // it for each way the value is written, the sum marker last.
 struct ValueList {
@@ -69,7 +64,7 @@ public:
             lists_.assign(size_t(st.columnCount()) + 1, std::nullopt);
         std::optional<ValueList> &l = lists_[size_t(i)];
         if (!l)
-            l = valueList(defValue(st, key("POLJA", n), key("P", i, "D")));
+            l = valueList(defValue(st, numberedName("POLJA", n), QStringLiteral("P%1D").arg(i)));
         return *l;
     }
 
@@ -126,7 +121,7 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWrit
 void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer,
                  ValueLists &lists)
 {
-    const QString grupa = defValue(st, key("TELO", n), QStringLiteral("GRUPA1"));
+    const QString grupa = defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"));
     if (!core::isBlank(grupa)) {
         st.groupRecordset = std::dynamic_pointer_cast<db::Recordset>(rs.Fields(grupa).Value().objectValue());
         st.inGroup = true;
@@ -148,10 +143,10 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
 // The records of level n; false when the user cancelled the run at the label prompt.
 bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
 {
-    const int k = defWhole(defValue(st, key("TELO", n), QStringLiteral("RS")), true);
+    const int k = defWhole(defValue(st, numberedName("TELO", n), QStringLiteral("RS")), true);
     if (k <= 0 || k >= kRecordsetSlots)
         return true;
-    XSEKCIJA(st, key("ZAC_STANJE", n));
+    XSEKCIJA(st, numberedName("ZAC_STANJE", n));
     auto rs = st.recordsets[size_t(k)];
     if (!rs || (rs->BOF() && rs->EOF()))
         return true;
@@ -160,25 +155,25 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
     if (!st.progressHidden && st.showProgress)
         st.showProgress(writer.progressLabel(st));
     while (!rs->EOF() && !core::runState().stopRequested) {
-        XSEKCIJA(st, key("TELO_INIT", n));
+        XSEKCIJA(st, numberedName("TELO_INIT", n));
         if (exportLabelPrompt(st, caller))
             return false;
-        XSEKCIJA(st, key("TELO_VSTOP", n));
+        XSEKCIJA(st, numberedName("TELO_VSTOP", n));
         bool line = true;
         for (int c = 0; c < st.bodyCopies; ++c)
-            XSEKCIJA(st, key("TELO", n), line);
+            XSEKCIJA(st, numberedName("TELO", n), line);
         if (line) {
             recordLines(st, n, *rs, caller, writer, lists);
             XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
         }
         if (writer.closingSections)
-            XSEKCIJA(st, key("TELO_KONEC", n));
+            XSEKCIJA(st, numberedName("TELO_KONEC", n));
         rs->MoveNext();
         if (st.yield)
             st.yield();
     }
     if (writer.closingSections)
-        XSEKCIJA(st, key("VSOTA", n));
+        XSEKCIJA(st, numberedName("VSOTA", n));
     return true;
 }
 
@@ -192,14 +187,14 @@ void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &wr
     st.bodyCopies = 1;
     for (int n = 1; n <= last; ++n) {
         st.bodyLevel = n;
-        writer.setColumns(st, key("POLJA", n));
-        XSEKCIJA(st, key("ZACETEK", n));
+        writer.setColumns(st, numberedName("POLJA", n));
+        XSEKCIJA(st, numberedName("ZACETEK", n));
         writer.writeCaptions(st);
         if (!levelRecords(st, n, caller, writer))
             return;
         if (writer.closingSections) {
-            XSEKCIJA(st, key("KONEC_INIT", n));
-            XSEKCIJA(st, key("KONEC", n));
+            XSEKCIJA(st, numberedName("KONEC_INIT", n));
+            XSEKCIJA(st, numberedName("KONEC", n));
             writer.endLevel(st);
         }
     }
