@@ -62,7 +62,7 @@ TEST_F(LabelPromptTest, ButtonsSetTheControlWord)
         EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("Naziv"))->text(), "");
         EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("Ident"))->text(), "A-7");
         w.findChild<QLineEdit *>(QStringLiteral("kolicina"))->setText(QStringLiteral("9"));
-        const QString shot = QDir::current().absoluteFilePath(QStringLiteral("frmPARnal.png"));
+        const QString shot = testsupport::shotFile(QStringLiteral("frmPARnal"));
         w.grab().save(shot);
         w.findChild<QPushButton *>(QStringLiteral("Preskoci"))->click();
         EXPECT_EQ(vars()[4].toDouble(), 0.0); // the edit is not taken over
