@@ -20,37 +20,23 @@ namespace report {
 
 namespace {
 
-// The value list of a column (P<i>D of POLJA<n>) taken apart: the expression, and what follows
-// it for each way the value is written, the sum marker last.
+// The value list of a column (P<i>D of POLJA<n>) taken apart, and how the exports read it.
 struct ValueList {
-    QString expression;
-    QString restLeftOut;  // level 1 while the caller asks for no items: after one more token
+    ValueListParts parts;
+    QString restLeftOut;    // level 1 while the caller asks for no items: after one more token
     bool formatted = false; // something follows the expression
-    QString format;       // its first token, trimmed
+    QString format;         // its first token, trimmed
     bool isBool = false;
-    QString restAfterFormat;      // not BOOL: after the format
-    QString yes, restAfterYes;    // BOOL: the text for true, and what follows it
-    QString no, restAfterNo;      // BOOL: the text for false, and what follows it
 };
 
 ValueList valueList(const QString &text)
 {
-    const ValueListParts p = valueListParts(text);
     ValueList l;
-    l.expression = p.expression;
-    l.restLeftOut = core::isBlank(p.afterExpression) ? p.afterExpression : p.afterFormat;
-    l.formatted = !p.afterExpression.isEmpty();
-    if (!l.formatted)
-        return l;
-    l.format = p.format.trimmed();
-    l.isBool = l.format.toUpper() == QLatin1String("BOOL");
-    l.restAfterFormat = p.afterFormat;
-    if (l.isBool) {
-        l.yes = p.yes;
-        l.restAfterYes = p.afterYes;
-        l.no = p.no;
-        l.restAfterNo = p.afterNo;
-    }
+    l.parts = valueListParts(text);
+    l.restLeftOut = core::isBlank(l.parts.afterExpression) ? l.parts.afterExpression : l.parts.afterFormat;
+    l.formatted = !l.parts.afterExpression.isEmpty();
+    l.format = l.parts.format.trimmed();
+    l.isBool = l.formatted && l.format.toUpper() == QLatin1String("BOOL");
     return l;
 }
 
@@ -80,10 +66,10 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
         rest = list.restLeftOut;
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
-        cell.value = exactAmount(rspolje(st, list.expression));
+        cell.value = exactAmount(rspolje(st, list.parts.expression));
         return cell;
     }
-    cell.value = exactAmount(rspolje(st, list.expression));
+    cell.value = exactAmount(rspolje(st, list.parts.expression));
     if (!list.formatted) {
         rest.clear();
         cell.kind = ExportCell::Kind::Plain;
@@ -92,13 +78,13 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
     cell.kind = ExportCell::Kind::Formatted;
     if (list.isBool) {
         const bool no = !cell.value.isNull() && !cell.value.toBool();
-        cell.text = no ? list.no : list.yes;
-        rest = no ? list.restAfterNo : list.restAfterYes;
+        cell.text = no ? list.parts.no : list.parts.yes;
+        rest = no ? list.parts.afterNo : list.parts.afterYes;
         cell.format = cell.text;
     } else {
         cell.format = list.format;
         cell.text = vb::Format(cell.value, cell.format);
-        rest = list.restAfterFormat;
+        rest = list.parts.afterFormat;
     }
     return cell;
 }
