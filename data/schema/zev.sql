@@ -27,7 +27,9 @@ CREATE TABLE OBOL_KUMULATIVNI (
 );
 CREATE INDEX "OBOL_KUMULATIVNI__kljuc" ON OBOL_KUMULATIVNI (MESEC, SKONTO, STRM);
 
--- Direct postings and the rows written by the overhead allocation runs (izvor).
+-- Direct postings and the rows written by the overhead allocation runs (izvor); an allocation
+-- run's rows carry the days whose statement it recomputed (DelitevOd..DelitevDo), by which the
+-- next run replaces them (Null on users' rows and on rows of older versions).
 CREATE TABLE obol (
     Datum  DATETIME,
     Strm   VARCHAR(15) COLLATE NOCASE,
@@ -36,7 +38,9 @@ CREATE TABLE obol (
     Opis   VARCHAR(50) COLLATE NOCASE,
     PO     VARCHAR(1) COLLATE NOCASE,
     izvor  VARCHAR(1) COLLATE NOCASE,
-    Konto  VARCHAR(15) COLLATE NOCASE
+    Konto  VARCHAR(15) COLLATE NOCASE,
+    DelitevOd DATETIME,
+    DelitevDo DATETIME
 );
 
 -- Annual plan: the whole-year amount of a kind for a cost centre.

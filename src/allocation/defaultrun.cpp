@@ -46,7 +46,7 @@ void run(Host &host)
     const QString table = p.periodTable();
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
                        : deletePeriodKindSql(table, QStringLiteral("R")));
-    execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")}));
     // 5. Wages by sector.
     auto wages = openSums(
         cumulative ? QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from OBOL_KUMULATIVNI "
@@ -55,32 +55,43 @@ void run(Host &host)
                    : QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from ") + table +
                          QStringLiteral(" where tip='P' group by left(strm,1) "));
     vb::Currency closed, distributed;
-    if (!wages->EOF()) {
-        // 6. Preparing.
-        core::HourglassOn();
-        const vb::Date datum = endDate(host);
-        const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
-                                            "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
-        auto centres = openSums(cumulative ? head + QStringLiteral("OBOL_KUMULATIVNI where  mesec='") + mesec +
-                                                 QStringLiteral("'  group by strm ")
-                                           : head + table + QStringLiteral("  group by strm "));
-        auto nalogi = openNalogi();
-        vb::Currency overhead;
-        // 7. Closing the overhead cost centres in deficit (written with the shares, once they are
-        // known to add up).
-        std::vector<ObolRow> closing;
-        while (!centres->EOF()) {
-            const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
-            const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
-            const vb::Currency stroski = core::NzCurrency(centres->Fields(QStringLiteral("stroski")));
-            if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
-                core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && stroski > prihodki) {
-                overhead += stroski - prihodki;
-                closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
-                                   QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
-            }
-            centres->MoveNext();
+    // 6. Preparing.
+    core::HourglassOn();
+    const vb::Date datum = endDate(host);
+    const QString head = QStringLiteral("Select strm, sum(iif(tip='P',znesek,0)) as place,sum(iif(spo='P',znesek,0)) "
+                                        "as prihodki, sum(iif(spo='S',znesek,0)) as stroski from ");
+    auto centres = openSums(cumulative ? head + QStringLiteral("OBOL_KUMULATIVNI where  mesec='") + mesec +
+                                             QStringLiteral("'  group by strm ")
+                                       : head + table + QStringLiteral("  group by strm "));
+    auto nalogi = openNalogi();
+    vb::Currency overhead;
+    // 7. Closing the overhead cost centres in deficit (written with the shares, once they are
+    // known to add up).
+    std::vector<ObolRow> closing;
+    while (!centres->EOF()) {
+        const QString strm = core::NzString(centres->Fields(QStringLiteral("strm")));
+        const vb::Currency prihodki = core::NzCurrency(centres->Fields(QStringLiteral("prihodki")));
+        const vb::Currency stroski = core::NzCurrency(centres->Fields(QStringLiteral("stroski")));
+        if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
+            core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && stroski > prihodki) {
+            overhead += stroski - prihodki;
+            closing.push_back({strm.trimmed(), kinds->prihodek, stroski - prihodki,
+                               QStringLiteral("REŽIJSKI PRIHODKI"), QStringLiteral("R"), {}, {}});
         }
+        centres->MoveNext();
+    }
+    // Overhead to close and no wages to share it by: closing it would take it out of the
+    // statement and deleting the earlier allocation would leave it unallocated; refused, the
+    // deletes roll back.
+    if (wages->EOF() && overhead != vb::Currency{}) {
+        runNotice(QStringLiteral("Delitev režijskih stroškov ni izvedena: ") +
+                      (cumulative ? QStringLiteral("mesec") : QStringLiteral("obdobje")) +
+                      QStringLiteral(" nima plač. Režijskih stroškov ") + amountText(overhead) +
+                      QStringLiteral(" ne bi bilo mogoče razdeliti. Nič ni bilo spremenjeno."),
+                  ui::vbExclamation, QStringLiteral("Delitev"));
+        return;
+    }
+    if (!wages->EOF()) {
         // 8. The shares of the productive cost centres, rounded each to the cent; what the
         // rounding leaves over goes to the largest, so that they add up to what was closed.
         struct Share {

@@ -59,7 +59,7 @@ void run(Host &host, const FactorChoice &c)
     const QString mesec = obol::quoted(p.mesec());
     RunTransaction tx;
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
-    execZev(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+    replaceAllocation(monthsOf(p, {QStringLiteral("R")}));
     core::HourglassOn();
     const vb::Date datum = endDate(host);
     const QString vsp = core::settings().obolVspTable;

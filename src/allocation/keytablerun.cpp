@@ -54,7 +54,7 @@ void run(Host &host)
         zevExecute(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
                               : deletePeriodKindSql(table, QStringLiteral("R")));
     }
-    zevExecute(deleteObolSql(QStringLiteral("R"), p.odText, p.doText));
+    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")}));
 
     core::HourglassOn();
     auto out = openObolAppend();

@@ -2,38 +2,70 @@
 
 #include "allocation/defaultrun.h"
 #include "allocation/factorrun.h"
+#include "allocation/keytablerun.h"
 #include "allocation/sectorrun.h"
+#include "allocation/utilityruns.h"
 #include "allocation/windowhost.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 
-#include <map>
-
-// The key-table and utility runs come from their own table (see findRun).
-#include "allocation/utilityruns.h"
-
 namespace allocation {
 
 namespace {
 
-const std::map<QString, Run> &runs()
+struct Entry {
+    RegisteredRun registered;
+    Run run;
+};
+
+// Every run by its name. The period window offers the default, key-table and sector runs; the
+// factor dialog and the utility runs, which rebuild months of the cumulative statement, are the
+// cumulative window's.
+const std::vector<Entry> &entries()
 {
-    static const std::map<QString, Run> table = {
-        {QStringLiteral("VGPDELITEV"), [](Host &h) { VGPDELITEV(h); }},
-        {QStringLiteral("VGPsektorDELITEV"), [](Host &h) { VGPsektorDELITEV(h); }},
-        {QStringLiteral("delitevVGP"), [](Host &h) { delitevVGPsfaktorji(h); }},
-    };
+    static const std::vector<Entry> table = [] {
+        const std::vector<Window> both{Window::Cumulative, Window::Period};
+        const std::vector<Window> cumulative{Window::Cumulative};
+        return std::vector<Entry>{
+            {{QStringLiteral("VGPDELITEV"), both}, [](Host &h) { VGPDELITEV(h); }},
+            {{QStringLiteral("VGPsektorDELITEV"), both}, [](Host &h) { VGPsektorDELITEV(h); }},
+            {{QStringLiteral("delitevVGP"), cumulative}, [](Host &h) { delitevVGPsfaktorji(h); }},
+            {{QStringLiteral("KVTDELITEV"), both}, [](Host &h) { KVTDELITEV(h); }},
+            {{QStringLiteral("komunalaDELITEVsEKTORJA"), cumulative},
+             [](Host &h) { utilityMonthly(h, UtilityBasis::Revenue); }},
+            {{QStringLiteral("komunalaDELITEVsEKTORJASTR"), cumulative},
+             [](Host &h) { utilityMonthly(h, UtilityBasis::Cost); }},
+            {{QStringLiteral("komunalakumpopravek"), cumulative},
+             [](Host &h) { utilityCorrections(h, UtilityBasis::Revenue); }},
+            {{QStringLiteral("komunalakumpopravekSTR"), cumulative},
+             [](Host &h) { utilityCorrections(h, UtilityBasis::Cost); }},
+            {{QStringLiteral("komunalaDELITEV2012"), cumulative}, [](Host &h) { utilityYearToDate(h, false); }},
+            {{QStringLiteral("komunalaDELITEV2"), cumulative}, [](Host &h) { utilityYearToDate(h, true); }},
+        };
+    }();
     return table;
 }
 
 } // namespace
 
+const std::vector<RegisteredRun> &registeredRuns()
+{
+    static const std::vector<RegisteredRun> all = [] {
+        std::vector<RegisteredRun> out;
+        for (const Entry &e : entries())
+            out.push_back(e.registered);
+        return out;
+    }();
+    return all;
+}
+
 Run findRun(const QString &name)
 {
-    const auto &t = runs();
-    const auto it = t.find(name);
-    return it == t.end() ? keyAndUtilityRun(name) : it->second;
+    for (const Entry &e : entries())
+        if (e.registered.name == name)
+            return e.run;
+    return {};
 }
 
 void registerWindows()

@@ -17,8 +17,12 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 
 #include <QFileInfo>
+
+#include <map>
+#include <optional>
 
 #include <cstdlib>
 
@@ -146,6 +150,143 @@ bool periodMayBeRebuilt(const Host &host, const Period &period)
     }
     return levelAllowsRun();
 }
+
+namespace {
+std::optional<Allocation> &written()
+{
+    static std::optional<Allocation> a;
+    return a;
+}
+
+vb::Date monthStart(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
+vb::Date monthEnd(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
+QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+
+QString originsList(const QStringList &origins)
+{
+    QStringList quoted;
+    for (const QString &o : origins)
+        quoted << QLatin1Char('\'') + obol::quoted(o) + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+// The days of an allocation's rows: kept on the rows since they are, before that the month of
+// the row's date up to it.
+const QString kOd = QStringLiteral("DelitevOd");
+const QString kDo = QStringLiteral("DelitevDo");
+
+// The own database's `obol` of an older version has no columns for the days: they are added.
+void addDayColumns()
+{
+    auto rs = openSums(QStringLiteral("Select * from obol where 1=0"));
+    const bool od = core::FieldExists(*rs, kOd), dd = core::FieldExists(*rs, kDo);
+    rs->Close();
+    if (!od)
+        zevExecute(QStringLiteral("ALTER TABLE obol ADD COLUMN ") + kOd + QStringLiteral(" DATETIME"));
+    if (!dd)
+        zevExecute(QStringLiteral("ALTER TABLE obol ADD COLUMN ") + kDo + QStringLiteral(" DATETIME"));
+}
+
+// The revenue kinds of the ledger's kinds table: the amount an allocation closed is the sum of
+// its rows of these kinds.
+QStringList revenueKinds()
+{
+    QStringList out;
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("Select vsp, PO from ") + core::settings().obolVspTable, core::connections().cnGK,
+             db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    for (; !rs->EOF(); rs->MoveNext())
+        if (core::NzString(rs->Fields(QStringLiteral("PO")).Value()) == QLatin1String("P"))
+            out << core::NzString(rs->Fields(QStringLiteral("vsp")).Value()).toUpper();
+    rs->Close();
+    return out;
+}
+
+struct Earlier {
+    bool stamped = false;
+    vb::Date from, to, datum;
+    vb::Currency closed;
+};
+} // namespace
+
+Allocation monthsOf(const Period &period, const QStringList &origins)
+{
+    return {origins, monthStart(period.od), monthEnd(period.dd)};
+}
+
+Allocation periodOf(const Period &period, const QStringList &origins) { return {origins, period.od, period.dd}; }
+
+Allocation yearToDateOf(const Period &period, const QStringList &origins)
+{
+    return {origins, vb::DateSerial(vb::Year(period.dd), 1, 1), monthEnd(period.dd)};
+}
+
+bool periodWithinOneYear(const Period &period)
+{
+    if (vb::Year(period.od) == vb::Year(period.dd))
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Obdobje delitve od začetka leta mora biti v enem letu: od ") +
+                              dateText(period.od) + QStringLiteral(" do ") + dateText(period.dd) +
+                              QStringLiteral(" sega v dve leti. Delitev ni izvedena."),
+                          ui::vbCritical, QStringLiteral("Delitev"));
+    return false;
+}
+
+bool replaceAllocation(const Allocation &a)
+{
+    addDayColumns();
+    const QString origins = originsList(a.origins);
+    // The earlier allocations of the origins by their days.
+    const QStringList revenue = revenueKinds();
+    std::map<std::pair<double, double>, Earlier> earlier;
+    for (auto rs = openSums(QStringLiteral("Select Datum, VS, Znesek, ") + kOd + QStringLiteral(", ") + kDo +
+                            QStringLiteral(" from obol where izvor in (") + origins + QStringLiteral(")"));
+         !rs->EOF(); rs->MoveNext()) {
+        const vb::Variant datum = rs->Fields(QStringLiteral("Datum")).Value();
+        const vb::Variant od = rs->Fields(kOd).Value(), dd = rs->Fields(kDo).Value();
+        if (datum.isNull() && (od.isNull() || dd.isNull()))
+            continue;
+        Earlier e;
+        e.stamped = !od.isNull() && !dd.isNull();
+        e.datum = datum.isNull() ? vb::Date{} : vb::CDate(datum);
+        e.from = e.stamped ? vb::CDate(od) : monthStart(e.datum);
+        e.to = e.stamped ? vb::CDate(dd) : e.datum;
+        // Rows without days are told apart by their date, rows with days by the days alone.
+        const std::pair<double, double> key = e.stamped ? std::pair{e.from.serial, e.to.serial}
+                                                        : std::pair{-1.0, e.datum.serial};
+        Earlier &g = earlier.try_emplace(key, e).first->second;
+        if (revenue.contains(core::NzString(rs->Fields(QStringLiteral("VS")).Value()).toUpper()))
+            g.closed += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
+    }
+    QString beyond;
+    std::vector<const Earlier *> replaced;
+    for (const auto &[key, e] : earlier) {
+        if (e.to < a.from || e.from > a.to)
+            continue;
+        replaced.push_back(&e);
+        if (e.from < a.from || e.to > a.to)
+            beyond += QStringLiteral("obdobje ") + dateText(e.from) + QStringLiteral(" - ") + dateText(e.to) +
+                      QStringLiteral(", zaprto ") +
+                      vb::Format(vb::Variant(e.closed), QStringLiteral("###,###,##0.00")) + QStringLiteral("\r\n");
+    }
+    if (!beyond.isEmpty())
+        askBeforeWriting(QStringLiteral("Delitev za obdobje ") + dateText(a.from) + QStringLiteral(" - ") +
+                         dateText(a.to) +
+                         QStringLiteral(" se prekriva s prejšnjo delitvijo, ki sega izven tega obdobja:\r\n") + beyond +
+                         QStringLiteral("Prejšnja delitev bo izbrisana v celoti, tudi za dneve izven obdobja. "
+                                        "Želiš kljub temu nadaljevati?"));
+    for (const Earlier *e : replaced)
+        zevExecute(QStringLiteral("delete * from obol where izvor in (") + origins + QStringLiteral(") and ") +
+                   (e->stamped ? kOd + QStringLiteral("=datevalue('") + dateText(e->from) + QStringLiteral("') and ") +
+                                     kDo + QStringLiteral("=datevalue('") + dateText(e->to) + QStringLiteral("')")
+                               : kOd + QStringLiteral(" is null and datum=datevalue('") + dateText(e->datum) +
+                                     QStringLiteral("')")));
+    written() = a;
+    return !replaced.empty();
+}
+
+const Allocation *allocationWritten() { return written() ? &*written() : nullptr; }
 
 std::shared_ptr<db::Recordset> openSums(const QString &sql)
 {
@@ -311,12 +452,14 @@ void runAsking(const std::function<void()> &run)
         ~Clear()
         {
             insideRun() = false;
+            written().reset();
             accepted().clear();
             shownInRun().clear();
             pending().clear();
         }
     } clear;
     for (;;) {
+        written().reset();
         try {
             run();
             return;

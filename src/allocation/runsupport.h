@@ -53,6 +53,32 @@ bool askOnce(const QString &text, int style, const QString &title = {});
 // not build statements) would be lost, so the run is refused first with a message.
 bool periodMayBeRebuilt(const Host &host, const Period &period);
 
+// The allocation a run writes: the origins (`izvor`) of its rows in `obol` and the days whose
+// statement it recomputes. Its rows carry these days (DelitevOd, DelitevDo) besides their date;
+// a row written before the days were kept counts as the month of its date up to that date.
+struct Allocation {
+    QStringList origins;
+    vb::Date from, to;
+};
+// The whole months of the period: the cumulative window recomputes its statement by months.
+Allocation monthsOf(const Period &period, const QStringList &origins);
+// The period itself: the period window recomputes the table of its period.
+Allocation periodOf(const Period &period, const QStringList &origins);
+// From January 1 of the end date's year to the end of its month (the year-to-date statement).
+Allocation yearToDateOf(const Period &period, const QStringList &origins);
+// Both dates of the period in one year; otherwise the run is refused with a message.
+bool periodWithinOneYear(const Period &period);
+
+// Inside the run's transaction, before its first row: a run replaces exactly the allocation it
+// recomputes. Every earlier allocation of the origins whose days lie within the new one's is
+// deleted. One whose days reach outside them would be partly lost and partly allocated twice:
+// it is asked about before anything is written (askBeforeWriting), naming its days and the
+// amount it closed, and deleted whole on Yes. The rows the run writes from here on carry the
+// new allocation's days. True when rows were deleted.
+bool replaceAllocation(const Allocation &allocation);
+// The allocation whose rows the running run writes (none outside replaceAllocation's run).
+const Allocation *allocationWritten();
+
 // A read-only snapshot of a query on the own database, the statement passed as it is.
 std::shared_ptr<db::Recordset> openSums(const QString &sql);
 

@@ -49,10 +49,17 @@ struct SectorPlan {
 void run(Host &host)
 {
     const bool cumulative = host.window() == Window::Cumulative;
-    // 1. A period of several months is asked about in both windows.
+    // 1. A period of several months is asked about in the period window; the cumulative window
+    // recomputes one month's statement, so it refuses several, as its other runs do.
     const Period p = readPeriod(host);
-    if (!p.oneMonth() && !askSeveralMonths())
-        return;
+    if (!p.oneMonth()) {
+        if (cumulative) {
+            refuseSeveralMonths();
+            return;
+        }
+        if (!askSeveralMonths())
+            return;
+    }
     // 2. The kinds.
     const auto kinds = readKinds(KindStage::Sektor);
     if (!kinds)
@@ -67,7 +74,7 @@ void run(Host &host)
     const QString table = p.periodTable();
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("S"))
                        : deletePeriodKindSql(table, QStringLiteral("S")));
-    execZev(deleteObolSql(QStringLiteral("S"), p.odText, p.doText));
+    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("S")}) : periodOf(p, {QStringLiteral("S")}));
     const vb::Date datum = endDate(host);
     // 5. Sector by sector. The digit goes in as a number (" 3"): Jet compares the code's first
     // character with it.
@@ -149,7 +156,10 @@ void run(Host &host)
         std::vector<vb::Currency *> amounts;
         for (ObolRow &r : plan.shares)
             amounts.push_back(&r.znesek);
-        settleRounding(amounts, roundCents(unrounded));
+        // Bearers that hold the whole of both bases take the whole deficit, to the part of a cent
+        // the statement's amounts may carry; otherwise what their shares reach.
+        const bool whole = plan.bearers && plan.unborne.isEmpty() && Wb != vb::Currency{} && Vb != vb::Currency{};
+        settleRounding(amounts, whole ? D : roundCents(unrounded));
         plan.closed = D;
         for (const ObolRow &r : plan.shares)
             plan.distributed += r.znesek;

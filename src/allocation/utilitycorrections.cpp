@@ -6,6 +6,7 @@
 #include "obol/obolsql.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 
 namespace allocation {
 
@@ -13,8 +14,7 @@ namespace {
 
 const QString kP = QStringLiteral("P");
 const QString kO = QStringLiteral("O");
-// How long the run waits for the deleted corrections to be gone (50 times 100 ms).
-constexpr int kWaitPolls = 50;
+QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
 // The month of the end date built anew from its first day, inside the run's transaction.
 QStringList rebuildEndMonth(Host &host, const Period &p)
@@ -27,17 +27,10 @@ QStringList rebuildEndMonth(Host &host, const Period &p)
 bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last,
              QStringList &notices, bool &built)
 {
-    // An earlier correction on the same end date: all corrections of the period go, and the
-    // end month is built again without them.
-    const QString endRows = corrections::endDateRows(p.doText);
-    if (!zevQuery(endRows)->EOF()) {
-        zevExecute(deleteObolSql(kP, p.odText, p.doText));
-        // The wait is bounded: with the start after the end the delete removes nothing.
-        for (int i = 0; i < kWaitPolls && !zevQuery(endRows)->EOF(); ++i) {
-            host.yield();
-            host.sleep(100);
-            host.yield();
-        }
+    // The corrections of the months the run corrects are replaced; when there were any, the end
+    // month is built again without them.
+    const Allocation months = monthsOf(p, {kP});
+    if (replaceAllocation(months)) {
         notices << rebuildEndMonth(host, p);
         built = true;
     }
@@ -94,8 +87,9 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
     if (!kR)
         return false;
     core::HourglassOn();
-    const auto cancels = zevBases(corrections::internalCancel(kR->odhodek, p.odText, p.doText), QStringLiteral("strm"),
-                                  QStringLiteral("STROSKI"));
+    // Taken back from the same whole months as it is spread again.
+    const auto cancels = zevBases(corrections::internalCancel(kR->odhodek, dateText(months.from), dateText(months.to)),
+                                  QStringLiteral("strm"), QStringLiteral("STROSKI"));
     const auto centres = zevBases(corrections::internalCentres(first, last, kR->prihodek), QStringLiteral("MSTRM"),
                                   QStringLiteral("prihodki"));
     const vb::Currency total = zevSumOr0(corrections::internalBasisTotal(first, last, basis), QStringLiteral("prihodki"));

@@ -1,5 +1,4 @@
 #include "allocation/keytable.h"
-#include "allocation/keytablerun.h"
 #include "allocation/runsupport.h"
 #include "allocation/utilityruns.h"
 #include "allocation/utilitysupport.h"
@@ -29,8 +28,7 @@ void runMonthly(Host &host, UtilityBasis basis)
     RunTransaction tx;
     for (const char *tip : {"S", "K", "R"})
         zevExecute(monthly::clearMonth(mesec, QString::fromLatin1(tip)));
-    zevExecute(deleteObolSql(kS, p.odText, p.doText));
-    zevExecute(deleteObolSql(QStringLiteral("P"), p.odText, p.doText));
+    replaceAllocation(monthsOf(p, {kS, QStringLiteral("P")}));
     auto out = openObolAppend();
     const vb::Date datum = p.dd;
 
@@ -51,18 +49,7 @@ void runMonthly(Host &host, UtilityBasis basis)
         return;
     const KeyIndex keys = readKeyTable();
     const std::vector<CentreNet> groups = centreSums(monthly::keyGroups(mesec), QStringLiteral("strm6"));
-    askAboutGroupKeys(groups, keys);
-    for (const CentreNet &g : groups) {
-        const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
-        if (rows.empty() || !(g.stroski > vb::Currency{}))
-            continue;
-        const vb::Currency amount = g.stroski - g.prihodki;
-        writeRow(*out, datum,
-                 {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
-        const std::vector<vb::Currency> shares = keyShares(rows, amount);
-        for (size_t i = 0; i < rows.size(); ++i)
-            pisiKstrosek(*out, host, rows[i].pstrm, kK->odhodek, shares[i], rows[i].rstrm);
-    }
+    spreadGroupsByKeys(*out, host, datum, groups, keys, *kK);
 
     // Stage S: the heads of the sectors 30..37 over their members.
     const std::optional<Kinds> kSec = readKinds(KindStage::Sektor);
@@ -99,25 +86,6 @@ void utilityMonthly(Host &host, UtilityBasis basis)
 {
     guarded(host, [&] { runMonthly(host, basis); });
     core::HourglassOff();
-}
-
-Run keyAndUtilityRun(const QString &name)
-{
-    if (name == QLatin1String("KVTDELITEV"))
-        return [](Host &h) { KVTDELITEV(h); };
-    if (name == QLatin1String("komunalaDELITEVsEKTORJA"))
-        return [](Host &h) { utilityMonthly(h, UtilityBasis::Revenue); };
-    if (name == QLatin1String("komunalaDELITEVsEKTORJASTR"))
-        return [](Host &h) { utilityMonthly(h, UtilityBasis::Cost); };
-    if (name == QLatin1String("komunalakumpopravek"))
-        return [](Host &h) { utilityCorrections(h, UtilityBasis::Revenue); };
-    if (name == QLatin1String("komunalakumpopravekSTR"))
-        return [](Host &h) { utilityCorrections(h, UtilityBasis::Cost); };
-    if (name == QLatin1String("komunalaDELITEV2012"))
-        return [](Host &h) { utilityYearToDate(h, false); };
-    if (name == QLatin1String("komunalaDELITEV2"))
-        return [](Host &h) { utilityYearToDate(h, true); };
-    return {};
 }
 
 } // namespace allocation

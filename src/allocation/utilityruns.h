@@ -1,7 +1,6 @@
 #pragma once
 // The municipal-utility ("KOMUNALA") runs of the cumulative window.
 #include "allocation/host.h"
-#include "allocation/register.h"
 #include "allocation/utility.h"
 
 namespace allocation {
@@ -15,8 +14,5 @@ void utilityCorrections(Host &host, UtilityBasis basis);
 // The year to date in the stages key, sectors, internal overhead (komunalaDELITEV2012), or one
 // month with the month rebuilt between the stages (komunalaDELITEV2).
 void utilityYearToDate(Host &host, bool oneMonth);
-
-// The key-table and utility runs by the names the windows ask for (empty when none).
-Run keyAndUtilityRun(const QString &name);
 
 } // namespace allocation

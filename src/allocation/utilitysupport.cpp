@@ -169,6 +169,34 @@ bool closeInternalCentres(db::Recordset &out, vb::Date datum, const std::vector<
     return true;
 }
 
+void spreadGroupsByKeys(db::Recordset &out, const Host &host, vb::Date datum, const std::vector<CentreNet> &groups,
+                        const KeyIndex &keys, const Kinds &kinds)
+{
+    askAboutGroupKeys(groups, keys);
+    const auto centre = centreLookup(readCentres());
+    for (const CentreNet &g : groups) {
+        const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
+        if (rows.empty() || !(g.stroski > vb::Currency{}))
+            continue;
+        const std::vector<vb::Currency> shares = keyShares(rows, g.stroski - g.prihodki);
+        std::vector<size_t> booked;
+        vb::Currency closed;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].pstrm.trimmed().isEmpty() || !centre(rows[i].pstrm.trimmed()))
+                continue;
+            booked.push_back(i);
+            closed += shares[i];
+        }
+        if (booked.empty())
+            continue;
+        writeRow(out, datum,
+                 {g.strm.trimmed(), kinds.prihodek, closed, QStringLiteral("REŽIJSKI PRIH (K)"), QStringLiteral("S"),
+                  QStringLiteral("P"), {}});
+        for (size_t i : booked)
+            pisiKstrosek(out, host, rows[i].pstrm, kinds.odhodek, shares[i], rows[i].rstrm);
+    }
+}
+
 void askAboutGroupKeys(const std::vector<CentreNet> &groups, const KeyIndex &keys)
 {
     std::vector<std::pair<QString, vb::Currency>> closed;

@@ -70,4 +70,12 @@ bool closeInternalCentres(db::Recordset &out, vb::Date datum, const std::vector<
 // the problems asked about (askAboutKeys).
 void askAboutGroupKeys(const std::vector<CentreNet> &groups, const KeyIndex &keys);
 
+// The key stage of the monthly and year-to-date runs, asked about first (askAboutGroupKeys):
+// every group with costs and key rows is closed with what its key rows hand on to cost centres,
+// each share booked by pisiKstrosek. A share whose receiver is no cost centre (a general key
+// "*1".."*3", which these runs do not know, an empty or unknown code) is not booked: it is what
+// the question called unallocated, and it stays on the group.
+void spreadGroupsByKeys(db::Recordset &out, const Host &host, vb::Date datum, const std::vector<CentreNet> &groups,
+                        const KeyIndex &keys, const Kinds &kinds);
+
 } // namespace allocation

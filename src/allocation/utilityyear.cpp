@@ -21,8 +21,9 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
 {
     for (const QString &sql : yearly::clearStatements(m))
         zevExecute(sql);
-    zevExecute(deleteObolSql(kS, p.odText, p.doText));
-    zevExecute(deleteObolSql(QStringLiteral("P"), p.odText, p.doText));
+    // The allocation of the months whose statement the run recomputes, corrections included.
+    const QStringList origins{kS, QStringLiteral("P")};
+    replaceAllocation(oneMonth ? monthsOf(p, origins) : yearToDateOf(p, origins));
     auto out = openObolAppend();
     const vb::Date datum = p.dd;
     // The rows written so far reach the statement before the next stage reads it; the
@@ -44,18 +45,7 @@ bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth,
         return false;
     const KeyIndex keys = readKeyTable();
     const std::vector<CentreNet> groups = centreSums(yearly::keyGroups(m), QStringLiteral("strm6"));
-    askAboutGroupKeys(groups, keys);
-    for (const CentreNet &g : groups) {
-        const std::vector<KeyRow> rows = keys.rowsOf(g.strm);
-        if (rows.empty() || !(g.stroski > vb::Currency{}))
-            continue;
-        const vb::Currency amount = g.stroski - g.prihodki;
-        writeRow(*out, datum,
-                 {g.strm.trimmed(), kK->prihodek, amount, QStringLiteral("REŽIJSKI PRIH (K)"), kS, QStringLiteral("P"), {}});
-        const std::vector<vb::Currency> shares = keyShares(rows, amount);
-        for (size_t i = 0; i < rows.size(); ++i)
-            pisiKstrosek(*out, host, rows[i].pstrm, kK->odhodek, shares[i], rows[i].rstrm);
-    }
+    spreadGroupsByKeys(*out, host, datum, groups, keys, *kK);
     reapply();
 
     // Sector stage.
@@ -104,6 +94,10 @@ void runYear(Host &host, bool oneMonth)
         refuseSeveralMonths();
         return;
     }
+    // The year to date is the end date's: a period reaching into the year before would lose
+    // the allocation of its months there.
+    if (!oneMonth && !periodWithinOneYear(p))
+        return;
     // The one-month form builds the month anew between its stages.
     if (oneMonth && !periodMayBeRebuilt(host, p))
         return;

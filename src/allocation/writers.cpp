@@ -95,6 +95,11 @@ void writeRow(db::Recordset &rs, vb::Date datum, const ObolRow &row)
     rs.Fields(QStringLiteral("izvor")).setValue(vb::Variant(row.izvor));
     rs.Fields(QStringLiteral("PO")).setValue(nullIfEmpty(row.po));
     rs.Fields(QStringLiteral("Konto")).setValue(nullIfEmpty(row.konto));
+    // The days of the allocation the row belongs to, by which the next run replaces it.
+    if (const Allocation *a = allocationWritten()) {
+        rs.Fields(QStringLiteral("DelitevOd")).setValue(vb::Variant(a->from));
+        rs.Fields(QStringLiteral("DelitevDo")).setValue(vb::Variant(a->to));
+    }
     rs.Update();
 }
 

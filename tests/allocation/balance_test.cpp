@@ -149,8 +149,10 @@ void correctionsCost(allocation::Host &h, Situation) { allocation::utilityCorrec
 using W = allocation::Window;
 // Columns: bad keys, bad factors, 0,33333, 1,00009, nothing to share over.
 const RunKind kRuns[] = {
-    {"default/month", W::Cumulative, defaultRun, {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, nullptr}},
-    {"default/period", W::Period, defaultRun, {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, nullptr}},
+    {"default/month", W::Cumulative, defaultRun,
+     {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, "Delitev režijskih stroškov ni izvedena"}},
+    {"default/period", W::Period, defaultRun,
+     {nullptr, "Delitev režijskih stroškov se ne izide", nullptr, nullptr, "Delitev režijskih stroškov ni izvedena"}},
     {"sector/month", W::Cumulative, sectorRun, {nullptr, kSectorBase, nullptr, nullptr, nullptr}},
     {"sector/period", W::Period, sectorRun, {nullptr, kSectorBase, nullptr, nullptr, nullptr}},
     {"keys/month", W::Cumulative, keyRun, {kKeys, nullptr, nullptr, nullptr, nullptr}},

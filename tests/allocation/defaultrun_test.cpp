@@ -4,6 +4,7 @@
 
 using alloctest::Firm;
 using alloctest::StubHost;
+using allocation::Window;
 
 namespace {
 
@@ -243,7 +244,9 @@ TEST(DefaultAllocation, MessagesOfCentresWithoutDataAndTheirSharesLeftOut)
                         }));
 }
 
-TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthKeepsOtherRows)
+// A part of the month in the cumulative window recomputes the month's statement: the month's
+// earlier allocation is replaced.
+TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthReplacesTheMonth)
 {
     Firm f;
     f.centre(QStringLiteral("1"), "0", "1");
@@ -261,7 +264,6 @@ TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthKeepsOtherRows
     p.answer(ui::vbOK); // the totals after the run
     allocation::VGPDELITEV(host);
     EXPECT_EQ(f.obol(), (QStringList{
-                            "31.03.2011|1010|602|1.00|ročno|R|NULL|NULL",
                             "20.03.2011|9100|601|0.25|REŽIJSKI PRIHODKI|R|NULL|NULL",
                             // 0.125 each goes to 0.12; the cent left over goes to the first.
                             "20.03.2011|1010|602|0.13|STROŠKI REŽIJE|R|NULL|NULL",
@@ -269,11 +271,37 @@ TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthKeepsOtherRows
                         }));
 }
 
-TEST(DefaultAllocation, NoWagesClearsTheEarlierRunAndRefreshes)
+// Overhead to close and no wages to share it by: refused as the factor run refuses, the
+// earlier allocation kept, no totals of nothing; without overhead the month's allocation is
+// cleared.
+TEST(DefaultAllocation, NoWagesWithOverheadIsRefusedAndKeepsTheEarlierRun)
 {
+    for (const Window win : {Window::Cumulative, Window::Period}) {
+        SCOPED_TRACE(win == Window::Cumulative ? "cumulative" : "period");
+        Firm f;
+        f.centre(QStringLiteral("9100"), "1");
+        if (win == Window::Period)
+            f.periodTable(kPeriod);
+        f.stmt(win == Window::Period ? kPeriod : kKum, win == Window::Period ? QString() : QStringLiteral("201103"),
+               QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 94043.01);
+        f.obolRow("2011-03-31", QStringLiteral("1010"), QStringLiteral("602"), 1, "R");
+        const QStringList before = f.snapshot();
+        StubHost host;
+        host.win = win;
+        host.odprt = false;
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        allocation::VGPDELITEV(host);
+        EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Delitev režijskih stroškov ni izvedena: ") +
+                                         (win == Window::Cumulative ? "mesec" : "obdobje") +
+                                         " nima plač. Režijskih stroškov 94.043,01 ne bi bilo mogoče razdeliti. "
+                                         "Nič ni bilo spremenjeno."});
+        EXPECT_EQ(f.snapshot(), before);
+    }
     Firm f;
     f.centre(QStringLiteral("9100"), "1");
     f.month(QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 100);
+    f.month(QStringLiteral("9100"), QStringLiteral("101"), "P", "1", 100);
     f.obolRow("2011-03-31", QStringLiteral("1010"), QStringLiteral("602"), 1, "R");
     StubHost host;
     host.odprt = false;

@@ -68,7 +68,8 @@ TEST(KeyCheck, UtilityRunsAskAboutBadKeysBeforeWriting)
             ui::TestPrompter p;
             p.answerYes();
             r.run(host);
-            EXPECT_EQ(f.count("SELECT * FROM obol WHERE Opis='PO KLJUČU(7100)'"), 3);
+            // What the question called unallocated stays on 7100: no share on "*2" or 99999.
+            EXPECT_EQ(f.rows("SELECT Strm FROM obol WHERE Opis='PO KLJUČU(7100)'"), QStringList{"1010"});
         }
     }
 }

@@ -230,3 +230,44 @@ TEST(SectorAllocation, ARowRefusedHalfWayLeavesEveryTableAsItWas)
     EXPECT_EQ(f.snapshot(), before);
     EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }
+
+// The cumulative window recomputes one month's statement: several months are refused as its
+// other runs refuse them, and nothing of the months is deleted.
+TEST(SectorAllocation, CumulativeWindowRefusesSeveralMonths)
+{
+    Firm f;
+    sectors(f, QStringLiteral("OBOL_KUMULATIVNI"), QStringLiteral("201103"));
+    f.obolRow("2011-04-30", QStringLiteral("3100"), QStringLiteral("604"), 1, "S");
+    const QStringList before = f.snapshot();
+    StubHost host;
+    host.dd = QStringLiteral("30.04.2011");
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts(), QStringList{"Izbrano je obdobje večih mesecev. Delitev je možna samo za 1 mesec!"});
+    EXPECT_EQ(f.snapshot(), before);
+    EXPECT_TRUE(host.calls.isEmpty());
+}
+
+// A deficit with parts of a cent, borne whole by the bearing centres: the shares take all of it,
+// and no difference below a cent is asked about with an empty reason.
+TEST(SectorAllocation, ADeficitWithPartsOfACentIsSharedWhole)
+{
+    Firm f;
+    f.centre(QStringLiteral("3000"), "0", "NULL", "1");
+    f.centre(QStringLiteral("3100"), "0", "NULL", "0");
+    f.centre(QStringLiteral("3200"), "0", "NULL", "0");
+    f.month(QStringLiteral("3000"), QStringLiteral("201"), "S", "2", 100.0051);
+    f.month(QStringLiteral("3100"), QStringLiteral("401"), "S", "P", 100);
+    f.month(QStringLiteral("3100"), QStringLiteral("101"), "P", "1", 100);
+    f.month(QStringLiteral("3200"), QStringLiteral("401"), "S", "P", 200);
+    f.month(QStringLiteral("3200"), QStringLiteral("101"), "P", "1", 200);
+    StubHost host;
+    ui::TestPrompter p;
+    p.answer(ui::vbOK);
+    allocation::VGPsektorDELITEV(host);
+    EXPECT_EQ(p.texts(), QStringList{"Zaprto na režijskih mestih: 100,01    Razdeljeno: 100,01"});
+    EXPECT_EQ(f.obol(), (QStringList{"31.03.2011|3000|603|100.0051|PRIHODKI REŽIJE SEK.|S|NULL|NULL",
+                                     "31.03.2011|3100|604|33.34|STROŠKI REŽIJE SEK.|S|NULL|NULL",
+                                     "31.03.2011|3200|604|66.6651|STROŠKI REŽIJE SEK.|S|NULL|NULL"}));
+}

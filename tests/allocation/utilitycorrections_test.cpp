@@ -169,3 +169,21 @@ TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)
     EXPECT_EQ(f.snapshot(), before);
     EXPECT_TRUE(host.calls.isEmpty());
 }
+
+// The corrections spread stage R over whole months, so they take back the monthly shares of
+// the same whole months: a share dated at the end of the last month, after the period's end,
+// is taken back too (else it would stay beside the one spread again).
+TEST(UtilityCorrections, StageRTakesBackFromTheMonthsItSpreads)
+{
+    UtilityFirm f;
+    quarter(f);
+    f.obolRow("2012-03-31", "1020", "602", 100, "S", QString::fromUtf8("STROŠKI REŽIJE(R-PR)"));
+    StubHost host;
+    host.od = QStringLiteral("01.01.2012");
+    host.dd = QStringLiteral("30.03.2012");
+    ui::TestPrompter prompts;
+    allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
+    EXPECT_EQ(f.obol(QStringLiteral("izvor='P' AND Opis='KUMUL.POP.(R-PR)' AND Konto IS NULL")),
+              (QStringList{"30.03.2012|1010|602|-600.00|KUMUL.POP.(R-PR)|P|O|NULL",
+                           "30.03.2012|1020|602|-100.00|KUMUL.POP.(R-PR)|P|O|NULL"}));
+}

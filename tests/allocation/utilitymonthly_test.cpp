@@ -177,3 +177,36 @@ TEST(UtilityMonthly, AnInternalCentreWithoutABasisIsRefused)
         EXPECT_EQ(f.snapshot(), before);
     }
 }
+
+// A key row to a general key, which the utility runs do not know, is asked about as amount left
+// unallocated; after Yes that amount stays on the group: it is neither closed nor booked on the
+// code "*2", which is no cost centre. The same holds for an unknown receiver.
+TEST(UtilityMonthly, AKeyShareForNoCostCentreStaysOnTheGroup)
+{
+    const struct {
+        const char *name;
+        std::function<void(allocation::Host &)> run;
+    } runs[] = {
+        {"monthly", [](allocation::Host &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }},
+        {"year to date", [](allocation::Host &h) { allocation::utilityYearToDate(h, false); }},
+        {"one month of the year", [](allocation::Host &h) { allocation::utilityYearToDate(h, true); }},
+    };
+    for (const char *receiver : {"*2", "9999"}) {
+        for (const auto &r : runs) {
+            SCOPED_TRACE(std::string(r.name) + " " + receiver);
+            UtilityFirm f;
+            march(f);
+            f.sql("TOLSIF.MDB", QStringLiteral("UPDATE Delitev SET PSTRM='%1' WHERE PSTRM='1020'").arg(receiver));
+            StubHost host;
+            ui::TestPrompter prompts;
+            prompts.answerYes();
+            r.run(host);
+            ASSERT_EQ(prompts.calls().size(), 1u);
+            EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("nerazdeljeno bi ostalo 200,00")))
+                << prompts.last().text.toStdString();
+            EXPECT_EQ(f.obol(QStringLiteral("Opis LIKE '%(K)' OR Opis LIKE 'PO KLJU%'")),
+                      (QStringList{"31.03.2011|7100|605|300.00|REŽIJSKI PRIH (K)|S|P|NULL",
+                                   "31.03.2011|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL"}));
+        }
+    }
+}

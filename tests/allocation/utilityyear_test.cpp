@@ -41,13 +41,12 @@ TEST(UtilityYear, YearToDateTwice)
     UtilityFirm f;
     yearToMarch(f);
     f.obolRow("2012-03-31", "1010", "606", 5, "S");
-    f.obolRow("2012-02-29", "1010", "606", 6, "S"); // before the period's start: stays
+    f.obolRow("2012-02-29", "1010", "606", 6, "S"); // of a month the year to date recomputes: replaced
     // Key: 7100's 500 by 0.6 / 0.4. Sectors: 3000 closes 200 over the costs of 3010 (400) and
     // 3020 (100, its 2108 left out); 4000 closes 200 onto 4010. Internal: 510's 800 over the
     // costs of 1010 100, 1020 50, 3010 400, 3020 100, 4010 100, 7100 500 (1250); 9100 is
     // marked as overhead and 4000 is a head.
     const QStringList rows = {
-        "29.02.2012|1010|606|6.00|ročno|S|NULL|NULL",
         "31.03.2012|7100|605|500.00|REŽIJSKI PRIH (K)|S|P|NULL",
         "31.03.2012|1010|606|300.00|PO KLJUČU(7100)|S|NULL|NULL",
         "31.03.2012|1020|606|200.00|PO KLJUČU(7100)|S|NULL|NULL",
