@@ -10,6 +10,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/format.h"
 
 #include <QHash>
 
@@ -54,7 +55,9 @@ void run(Host &host)
         zevExecute(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
                               : deletePeriodKindSql(table, QStringLiteral("R")));
     }
-    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")}));
+    const Allocation allocation =
+        cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")});
+    replaceAllocation(allocation);
 
     core::HourglassOn();
     auto out = openObolAppend();
@@ -76,19 +79,30 @@ void run(Host &host)
     in.centre = centreLookup(in.nalogi);
     const KeyIndex keys = readKeyTable();
     in.keysOf = [&keys](const QString &code) { return keys.rowsOf(code); };
-    if (!cumulative) {
-        in.xSum = [&p](const QString &opis) {
-            return zevSum(QStringLiteral("Select sum(znesek) as stroski from obol  where izvor='X' and datum>=datevalue('") +
-                              q(p.odText) + QStringLiteral("') and datum <= datevalue('") + q(p.doText) +
-                              QStringLiteral("') and opis='") + q(opis) + QStringLiteral("'"),
-                          QStringLiteral("stroski"));
-        };
-    }
+    // Rows of origin "X" (charged already, as migrated data may hold them) in the days the run
+    // recomputes, in either window: what they charged is not charged again, and it counts as
+    // distributed in the totals.
+    const QString xFrom = vb::Format(vb::Variant(allocation.from), QStringLiteral("dd.mm.yyyy"));
+    const QString xTo = vb::Format(vb::Variant(allocation.to), QStringLiteral("dd.mm.yyyy"));
+    vb::Currency xTaken;
+    bool countX = false;
+    in.xSum = [&](const QString &opis) {
+        const std::optional<vb::Currency> x =
+            zevSum(QStringLiteral("Select sum(znesek) as stroski from obol  where izvor='X' and datum>=datevalue('") +
+                       q(xFrom) + QStringLiteral("') and datum <= datevalue('") + q(xTo) +
+                       QStringLiteral("') and opis='") + q(opis) + QStringLiteral("'"),
+                   QStringLiteral("stroski"));
+        if (x && countX)
+            xTaken += *x;
+        return x;
+    };
 
     // Keys that would create money or leave it unallocated are asked about before anything is
     // written, with no lock held; going on is the user's choice, No the default.
     askAboutKeys(checkKeys(in));
+    countX = true;
     const std::vector<PlannedRow> plan = planKeyTable(in);
+    countX = false;
     const vb::Date datum = p.dd;
     for (const PlannedRow &r : plan) {
         if (r.kind == PlannedRow::Revenue)
@@ -102,7 +116,8 @@ void run(Host &host)
     tx.commit();
     showStatement(host, notices);
     const PlanTotals totals = planTotals(plan);
-    ui::prompter().msgBox(totalsText(totals.closed, totals.distributed), ui::vbInformation, QStringLiteral("Delitev"));
+    ui::prompter().msgBox(totalsText(totals.closed, totals.distributed + xTaken), ui::vbInformation,
+                          QStringLiteral("Delitev"));
 }
 
 } // namespace

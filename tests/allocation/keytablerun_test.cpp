@@ -308,3 +308,31 @@ TEST(KeyTableRun, AFailureHalfWayLeavesEveryTableAsItWas)
         EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
     }
 }
+
+// Rows of origin "X" of the month are not charged again by the cumulative window either (they
+// were spread twice), and both windows count them as distributed in the totals.
+TEST(KeyTableRun, RowsOfOriginXAreChargedOnceAndCountedInBothWindows)
+{
+    for (const allocation::Window win : {allocation::Window::Cumulative, allocation::Window::Period}) {
+        SCOPED_TRACE(win == allocation::Window::Cumulative ? "cumulative" : "period");
+        Firm f;
+        keyFirm(f);
+        const QString table = QStringLiteral("Obol_01032011_31032011");
+        if (win == allocation::Window::Period)
+            f.periodTable(table);
+        f.stmt(win == allocation::Window::Period ? table : QStringLiteral("OBOL_KUMULATIVNI"),
+               win == allocation::Window::Period ? QString() : QStringLiteral("201103"), "91", "201", "S", nullptr, 1000);
+        f.obolRow("2011-03-10", "A", "602", 200, "X", QStringLiteral("REŽIJA (91)"));
+        f.obolRow("2011-03-11", "B", "602", 80, "X", QStringLiteral("REŽIJA (KLJUČ 2)"));
+        StubHost host;
+        host.win = win;
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        allocation::KVTDELITEV(host);
+        EXPECT_EQ(prompts.texts(), QStringList{"Zaprto na režijskih mestih: 1.000,00    Razdeljeno: 1.000,00"});
+        EXPECT_EQ(f.obol("izvor='R'"), (QStringList{"31.03.2011|91|601|1000.00|REŽIJSKI PRIHODKI|R|NULL|NULL",
+                                                    "31.03.2011|A|602|480.00|REŽIJA (91)|R|NULL|NULL",
+                                                    "31.03.2011|A|602|60.00|REŽIJA (KLJUČ 2)|R|NULL|NULL",
+                                                    "31.03.2011|B|602|180.00|REŽIJA (KLJUČ 2)|R|NULL|NULL"}));
+    }
+}
