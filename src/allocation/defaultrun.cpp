@@ -25,14 +25,8 @@ void run(Host &host)
         return;
     // 2. One month.
     const Period p = readPeriod(host);
-    if (!p.oneMonth()) {
-        if (cumulative) {
-            refuseSeveralMonths();
-            return;
-        }
-        if (!askSeveralMonths())
-            return;
-    }
+    if (!monthsAllowed(host, p))
+        return;
     // 3. The kinds.
     const auto kinds = readKinds(KindStage::Rezija);
     if (!kinds)

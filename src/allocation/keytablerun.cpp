@@ -29,14 +29,8 @@ void run(Host &host)
 {
     const Period p = readPeriod(host);
     const bool cumulative = host.window() == Window::Cumulative;
-    if (!p.oneMonth()) {
-        if (cumulative) {
-            refuseSeveralMonths();
-            return;
-        }
-        if (!askSeveralMonths())
-            return;
-    }
+    if (!monthsAllowed(host, p))
+        return;
     // The period window drops its table afterwards: refuse before anything changes when it
     // could not be built again.
     if (!periodMayBeRebuilt(host, p))

@@ -140,6 +140,17 @@ bool askSeveralMonths()
     return askOnce(kSeveralMonths + QStringLiteral("Si prepričan, da želiš nadaljevati?"), ui::vbYesNo);
 }
 
+bool monthsAllowed(const Host &host, const Period &period)
+{
+    if (period.oneMonth())
+        return true;
+    if (host.window() == Window::Cumulative) {
+        refuseSeveralMonths();
+        return false;
+    }
+    return askSeveralMonths();
+}
+
 bool periodMayBeRebuilt(const Host &host, const Period &period)
 {
     (void)host;

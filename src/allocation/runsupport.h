@@ -44,6 +44,9 @@ bool levelAllowsRun();
 // true for Yes).
 void refuseSeveralMonths();
 bool askSeveralMonths();
+// A period of several months: the cumulative window, which recomputes one month's statement,
+// refuses it; the period window asks. False when the run does not go on.
+bool monthsAllowed(const Host &host, const Period &period);
 // A question asked before a run's transaction; a question answered Yes in an earlier pass of the
 // same run (see QuestionFirst) is not asked again.
 bool askOnce(const QString &text, int style, const QString &title = {});

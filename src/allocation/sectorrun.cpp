@@ -52,14 +52,8 @@ void run(Host &host)
     // 1. A period of several months is asked about in the period window; the cumulative window
     // recomputes one month's statement, so it refuses several, as its other runs do.
     const Period p = readPeriod(host);
-    if (!p.oneMonth()) {
-        if (cumulative) {
-            refuseSeveralMonths();
-            return;
-        }
-        if (!askSeveralMonths())
-            return;
-    }
+    if (!monthsAllowed(host, p))
+        return;
     // 2. The kinds.
     const auto kinds = readKinds(KindStage::Sektor);
     if (!kinds)
