@@ -1,5 +1,6 @@
 #include "sqlitefile.h"
 
+#include "platform/db/catalog.h"
 #include "platform/db/sqliteext.h"
 #include "platform/vb/error.h"
 
@@ -21,6 +22,9 @@ SqliteFile::SqliteFile(const QString &path, Mode mode) : path_(path)
     const int flags = SQLITE_OPEN_READWRITE | (mode == Create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Datoteke ni mogoče odpreti"));
+    // SQLite makes a file readable only for others; a firm's databases are shared by its users.
+    if (mode == Create)
+        db::giveFolderDatabaseMode(path);
     db::registerSqliteExtensions(db_);
     // A generated file is written in one go: no journal on disk is needed while it is made.
     exec(QStringLiteral("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF"));

@@ -528,6 +528,7 @@ bool kuverta::izpis_Click()
         }
     }
     bool ok = true, kept = true;
+    QString reason; // why the print failed
     try {
         // A blank at the top left in the printer's own font opens the page.
         p.setCurrentX(0);
@@ -539,8 +540,9 @@ bool kuverta::izpis_Click()
         // A part of a joined run is kept until the run's end decides.
         kept = p.joining() || p.device().documentKept();
         p.setScaleMode(print::vbMillimeters);
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         ok = false;
+        reason = e.description();
         // Nothing of the broken envelope is left to come out with the next one.
         try {
             if (p.documentOpen())
@@ -564,7 +566,7 @@ bool kuverta::izpis_Click()
         }
     }
     if (!ok) {
-        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
+        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + reason, ui::vbOKOnly);
         return false;
     }
     // The user chose not to keep the envelope (a PDF file not named): nothing printed, the

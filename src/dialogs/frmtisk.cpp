@@ -249,12 +249,12 @@ void frmTISK::Commandtisk_Click()
         core::HourglassOn();
         gp.printRows();
         core::HourglassOff();
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         core::HourglassOff();
         // Whatever of the document was drawn goes nowhere: a later printout must not carry it.
         if (started && p.documentOpen())
             p.KillDoc();
-        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
+        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
     }
     close();
 }

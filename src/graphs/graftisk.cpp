@@ -297,9 +297,9 @@ void GrafTISK::Commandtisk_Click()
         p.PaintPicture(picture_, 0, top, width, height, QStringLiteral("GRAF"));
         p.setScaleMode(print::vbTwips);
         p.EndDoc();
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
         ignoreErrors([&p] { p.KillDoc(); });
-        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"), ui::vbOKOnly);
+        ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
     }
     close();
 }

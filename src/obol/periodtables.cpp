@@ -70,7 +70,10 @@ PeriodBuildLock::PeriodBuildLock(const QString &table)
     const QString file = cn ? cn->databaseFile() : QString();
     if (file.isEmpty())
         return;
-    const QFileInfo fi(file);
+    // Beside the database's real path: the settings of two users may reach one database by two
+    // paths (a folder reached through a symbolic link), and one period must be held once.
+    const QString real = QFileInfo(file).canonicalFilePath();
+    const QFileInfo fi(real.isEmpty() ? file : real);
     // A record lock on a file beside the database: it goes with the process that holds it, on
     // whichever computer that runs, so a build that was killed or whose computer went down never
     // keeps the period from others.

@@ -30,6 +30,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace planning {
 
 namespace {
@@ -282,19 +284,21 @@ void RUKpro::Option_Click(int option)
 
 bool RUKpro::saveRow()
 {
-    bool cancelled = false;
+    std::optional<vb::Error> failed;
     try {
         if (core::retryWhileLocked([this] { rs->Update(); }, windowTitle()))
             return true;
-        cancelled = true;
-    } catch (const vb::Error &) {
-        // A save that fails otherwise leaves the cost centre as it was.
+    } catch (const vb::Error &e) {
+        failed = e;
     }
+    // Cancelled or failed: the cost centre stays as it was, the typing stays in its box.
     try {
         rs->CancelUpdate();
     } catch (const vb::Error &) {
     }
-    return !cancelled;
+    if (failed)
+        ui::showErrorBox(windowTitle(), *failed);
+    return false;
 }
 
 void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString &caption)

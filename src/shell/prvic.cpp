@@ -36,6 +36,9 @@ bool copyWhole(const QString &source, const QString &destination, bool replace)
         QFile::remove(temporary);
         return false;
     }
+    // A copy keeps the template's permissions; what is installed takes those of the folder's
+    // databases, so that every account of the firm may write it.
+    db::giveFolderDatabaseMode(temporary);
     if (!replace && QFileInfo::exists(destination)) {
         QFile::remove(temporary);
         return false;

@@ -506,7 +506,8 @@ TEST_F(Envelopes, APrintErrorEndsTheRunWithOneMessage)
     prompts.answer(ui::vbOK);
     w->VSE_Click();
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, "MED TISKOM JE PRIŠLO DO NAPAKE!");
+    // The printer's own reason goes with the message.
+    EXPECT_EQ(prompts.last().text, "MED TISKOM JE PRIŠLO DO NAPAKE! Tiskalnik ne odgovarja.");
     EXPECT_EQ(prompts.last().style, ui::vbOKOnly);
     EXPECT_EQ(code(), "P08") << "the partner that failed";
     EXPECT_EQ(failing.documents, 3);

@@ -5,11 +5,13 @@
 #include "platform/db/fixture.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
+#include "support/childprocess.h"
 #include "support/testprompter.h"
 #include "support/ownconnections.h"
 #include "support/testsupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QFile>
@@ -42,14 +44,18 @@ long long count(const QString &path, const char *table)
 }
 
 // An own database that holds many deleted rows, so that compaction makes it smaller.
-QString bloatedDatabase(const testsupport::TempDir &dir)
+QString bloatedDatabase(const QString &path)
 {
-    const QString path = dir.file(QStringLiteral("ZEV.MDB"));
     runPlainSql(path, "CREATE TABLE obol (STRM VARCHAR(15) COLLATE NOCASE, OPIS LONGTEXT);"
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
                       " INSERT INTO obol SELECT 'S' || i, printf('%.400c', 'x') FROM n;"
                       "DELETE FROM obol WHERE rowid > 10;");
     return path;
+}
+
+QString bloatedDatabase(const testsupport::TempDir &dir)
+{
+    return bloatedDatabase(dir.file(QStringLiteral("ZEV.MDB")));
 }
 
 struct OwnConnections {
@@ -259,44 +265,140 @@ TEST(CompactionOtherUser, DISABLED_HoldsTheDatabaseOpen)
 
 } // namespace
 
+// Starts another user holding the database `path` open (CompactionOtherUser above) and waits
+// until it has it; null (with a failure) when it did not get there.
+std::unique_ptr<QProcess> holdInAnotherProcess(const QString &path, QByteArray &out)
+{
+    auto other = testsupport::startChildTest(QStringLiteral("CompactionOtherUser.DISABLED_HoldsTheDatabaseOpen"),
+                                             {{QStringLiteral("ZEV_TEST_HOLD_DB"), path}});
+    while (!out.contains("ready") && other->state() != QProcess::NotRunning && other->waitForReadyRead(30000))
+        out += other->readAll();
+    if (!out.contains("ready")) {
+        ADD_FAILURE() << out.toStdString();
+        return nullptr;
+    }
+    return other;
+}
+
+// Lets the other user write and read, and waits until it is done.
+void letTheOtherUserWrite(QProcess &other)
+{
+    other.write("go\n");
+    other.closeWriteChannel();
+    EXPECT_TRUE(testsupport::childPassed(other));
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST(Compaction, AnotherUsersOpenDatabaseIsNeverReplaced)
 {
     ui::TestPrompter prompts;
     testsupport::TempDir dir;
     const QString path = bloatedDatabase(dir);
-    QProcess other;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZEV_TEST_HOLD_DB"), path);
-    other.setProcessEnvironment(env);
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CompactionOtherUser.DISABLED_HoldsTheDatabaseOpen"), QStringLiteral("--gtest_also_run_disabled_tests")});
     QByteArray out;
-    while (!out.contains("ready") && other.state() != QProcess::NotRunning && other.waitForReadyRead(30000))
-        out += other.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("ready")) << out.toStdString();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
+    auto other = holdInAnotherProcess(path, out);
+    ASSERT_TRUE(other);
+    const QByteArray before = contentOf(path);
 
     prompts.answer(ui::vbOK);
     EXPECT_FALSE(core::reindex(shortJetConnectionString(path)));
     ASSERT_EQ(prompts.calls().size(), 1u);
     EXPECT_EQ(prompts.last().text, QStringLiteral("Izbrana baza je v uporabi!"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), before);
-    f.close();
+    EXPECT_EQ(contentOf(path), before);
 
     // The other user goes on writing and reading the same database.
-    other.write("go\n");
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(60000));
-    out += other.readAll();
-    EXPECT_EQ(other.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    letTheOtherUserWrite(*other);
     EXPECT_EQ(count(path, "obol"), 11);
 
     // Once the other user has left, the compaction goes through.
     EXPECT_TRUE(core::reindex(shortJetConnectionString(path)));
     EXPECT_EQ(prompts.calls().size(), 1u);
     EXPECT_EQ(count(path, "obol"), 11);
+}
+
+// One database reached by two paths (a linked folder, a linked file) is one database to its
+// users: whichever path the other user took and whichever the compaction takes, it is in use.
+TEST(Compaction, ADatabaseReachedThroughALinkIsInUseWhicheverPathEachUserTook)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a3")));
+    const QString real = dir.file(QStringLiteral("a3/ZEV1.MDB"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("a3")), dir.file(QStringLiteral("a3l"))));
+    ASSERT_TRUE(QFile::link(real, dir.file(QStringLiteral("ZEVL.MDB"))));
+    const QString throughFolder = dir.file(QStringLiteral("a3l/ZEV1.MDB"));
+    const QString throughFile = dir.file(QStringLiteral("ZEVL.MDB"));
+    struct Case {
+        const char *what;
+        QString held, compacted;
+    };
+    const Case cases[] = {
+        {"held through the linked folder, compacted through the real one", throughFolder, real},
+        {"held through the real folder, compacted through the linked one", real, throughFolder},
+        {"held through a linked file, compacted through the real one", throughFile, real},
+        {"held through the real file, compacted through a linked one", real, throughFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(real);
+        bloatedDatabase(real);
+        QByteArray out;
+        auto other = holdInAnotherProcess(c.held, out);
+        ASSERT_TRUE(other);
+        const QByteArray before = contentOf(real);
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        EXPECT_FALSE(core::reindex(shortJetConnectionString(c.compacted)));
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Izbrana baza je v uporabi!"));
+        EXPECT_EQ(contentOf(real), before);
+        // The other user's row goes into the database that stays.
+        letTheOtherUserWrite(*other);
+        EXPECT_EQ(count(real, "obol"), 11);
+    }
+    // Nobody left a lock file behind, under either name.
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("a3/ZEV1.LDB"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("ZEVL.LDB"))));
+}
+
+// A database that a connection uses only as an attached one (attached by name, or the source of
+// a linked table) is in use as an opened one is: another user's compaction is refused while a
+// transaction writes into it, and the transaction's rows are in the file afterwards.
+TEST(Compaction, ADatabaseAttachedInsideATransactionIsNotReplacedUnderIt)
+{
+    struct Case {
+        const char *what;
+        bool throughLink;
+    };
+    for (const Case &c : {Case{"attached by name", false}, Case{"the source of a linked table", true}}) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const QString variant = bloatedDatabase(dir.file(QStringLiteral("ZEV1.MDB")));
+        const QString own = dir.file(QStringLiteral("ZEV.MDB"));
+        runPlainSql(own, "CREATE TABLE t (k INTEGER);"
+                         "CREATE TABLE _links(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, source_file LONGTEXT NOT NULL,"
+                         " source_table VARCHAR(64) NOT NULL);"
+                         "INSERT INTO _links VALUES ('obol1', 'ZEV1.MDB', 'obol');");
+        auto cn = db::Connection::create();
+        cn->Open(shortJetConnectionString(own));
+        if (!c.throughLink)
+            cn->AttachDatabase(QStringLiteral("ZEV1"), variant);
+        cn->BeginTrans();
+        cn->Execute(c.throughLink ? QStringLiteral("INSERT INTO obol1 (STRM) VALUES ('prvi')")
+                                  : QStringLiteral("INSERT INTO ZEV1.obol (STRM) VALUES ('prvi')"));
+
+        // Another user's compaction (the child of compaction_readonly_test.cpp).
+        auto other = testsupport::startChildTest(QStringLiteral("CompactionOtherAccount.DISABLED_Compacts"),
+                                                 {{QStringLiteral("ZEV_TEST_DB"), variant}});
+        ASSERT_TRUE(other->waitForFinished(60000));
+        const QByteArray out = other->readAll();
+        EXPECT_TRUE(out.contains("told:0:Izbrana baza je v uporabi!\n")) << out.toStdString();
+
+        cn->CommitTrans();
+        cn->Close();
+        EXPECT_EQ(count(variant, "obol"), 11);
+    }
 }

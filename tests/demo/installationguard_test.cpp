@@ -200,3 +200,27 @@ TEST(InstallationGuard, TheDemoWriterRefusesAnInstallationUnlessToldToReplaceIt)
 }
 
 } // namespace
+
+// The demo writer, run by a user whose umask lets the group write (a firm's folder shared by its
+// users' accounts): every database it makes is as writable as the folder's files are meant to be.
+TEST(InstallationGuard, TheDemoWritersDatabasesTakeTheFoldersSharedMode)
+{
+    ASSERT_TRUE(QFileInfo(demoProgram()).isExecutable()) << demoProgram().toStdString();
+    testsupport::TempDir dir;
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("umask 002; exec \"$0\" \"$1\" --postings 100 --no-archive"),
+                                     demoProgram(), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Every database in the folder and below it, as the folder lists them.
+    QDirIterator it(dir.path(), {QStringLiteral("*.mdb"), QStringLiteral("*.upg")}, QDir::Files, QDirIterator::Subdirectories);
+    int databases = 0;
+    while (it.hasNext()) {
+        const QFileInfo db(it.next());
+        ++databases;
+        EXPECT_EQ(int(db.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::WriteOther)),
+                  int(QFile::ReadGroup | QFile::WriteGroup))
+            << db.filePath().toStdString();
+    }
+    EXPECT_GE(databases, 5);
+}

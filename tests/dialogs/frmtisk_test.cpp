@@ -305,7 +305,9 @@ TEST_F(GridPrinterTest, AnErrorIsReportedAndNothingHalfPrintedRemains)
     prompter.answer(ui::vbOK);
     w->Commandtisk_Click();
     ASSERT_EQ(prompter.calls().size(), 1u);
-    EXPECT_EQ(prompter.last().text, QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE!"));
+    // The reason goes with the message.
+    EXPECT_TRUE(prompter.last().text.startsWith(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ")));
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("NiTakegaStolpca"))) << prompter.last().text.toStdString();
     EXPECT_EQ(prompter.last().style, ui::vbOKOnly);
     EXPECT_TRUE(printers.delivered.empty());
     EXPECT_FALSE(print::Printer().documentOpen());

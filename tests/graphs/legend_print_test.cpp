@@ -188,6 +188,23 @@ TEST_F(ChartPrintTest, PreviewPlacesThePictureOnThePage)
     EXPECT_EQ(d.Picture1->width(), 3190 / 15);
 }
 
+// A print that fails (here the printer's file cannot be written) is told with the reason.
+TEST_F(ChartPrintTest, AFailedPrintIsToldWithItsReason)
+{
+    testsupport::TempDir dir;
+    print::Printer().setOutputFileName(dir.write(QStringLiteral("datoteka-ne-mapa"), "x") + QStringLiteral("/graf.pdf"));
+    prompter.answer(ui::vbOK);
+    {
+        GrafTISK d(picture, QSize(8775, 6255));
+        d.Commandtisk->click();
+    }
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    const QString text = prompter.last().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! "))) << text.toStdString();
+    EXPECT_GT(text.size(), QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ").size()) << text.toStdString();
+    print::Printer().setOutputFileName(QString());
+}
+
 TEST_F(ChartPrintTest, PrintsOnePageToThePdfPrinter)
 {
     testsupport::TempDir dir;

@@ -7,6 +7,7 @@
 #include "platform/vb/error.h"
 #include "support/otherprogram.h"
 #include "support/smalldisk.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QThread>
@@ -34,6 +35,32 @@ TEST(PeriodBuildLockHolder, DISABLED_HoldsUntilKilled)
     std::fflush(stdout);
     for (int i = 0; i < 120; ++i)
         QThread::sleep(1);
+}
+
+// One period of one database is held once, whichever path each user's settings reach the
+// database by (a folder reached through a symbolic link).
+TEST(PeriodBuildLock, APeriodIsHeldOnceWhicheverPathReachesTheDatabase)
+{
+    Firm f;
+    testsupport::TempDir links;
+    const QString linked = links.file(QStringLiteral("firma"));
+    ASSERT_TRUE(QFile::link(f.dir.path(), linked));
+    auto &c = core::connections();
+    const auto own = c.cnZev;
+    auto throughLink = db::Connection::create();
+    throughLink->Open(jet(linked + QStringLiteral("/ZEV.MDB")));
+    c.cnZev = throughLink;
+    {
+        obol::PeriodBuildLock first(kTable);
+        EXPECT_TRUE(first.acquired());
+        c.cnZev = own;
+        obol::PeriodBuildLock second(kTable);
+        EXPECT_FALSE(second.acquired());
+    }
+    c.cnZev = own;
+    throughLink->Close();
+    obol::PeriodBuildLock again(kTable);
+    EXPECT_TRUE(again.acquired());
 }
 
 TEST(PeriodBuildLock, ABuildKilledOnAnotherComputerKeepsThePeriodFromNobody)

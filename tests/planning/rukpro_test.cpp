@@ -7,6 +7,7 @@
 #include "demofirm.h"
 #include "planning/gauges.h"
 #include "platform/db/connection.h"
+#include "platform/db/fixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/gauge.h"
@@ -254,6 +255,42 @@ TEST_F(RukproTest, APlanAmountLeftWhileTheDatabaseIsLockedIsAskedAgainAndKept)
             EXPECT_EQ(w->Fpstroski->text(), QStringLiteral("4321"));
         }
     }
+}
+
+// A plan amount or end date left over a database that refuses the write for another reason
+// than a lock: the reason is told, nothing is stored, and what was typed stays in its box.
+TEST_F(RukproTest, APlanEditTheDatabaseRefusesIsToldAndKept)
+{
+    go("80001");
+    const QString amountBefore = nalogi(QStringLiteral("pstroski"), "80001");
+    const QString dateBefore = nalogi(QStringLiteral("format(plandatum, 'dd.mm.yyyy')"), "80001");
+    dbtest::runSql(firm.file(QStringLiteral("TOLSIF.MDB")),
+                   "CREATE TRIGGER zavrni BEFORE UPDATE ON nalogi BEGIN SELECT RAISE(ABORT, 'disk je poln'); END;");
+    prompts.answer(ui::vbOK);
+    typeInto(w->Fpstroski, QStringLiteral("4321"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("ni bil shranjen"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(w->Fpstroski->text(), QStringLiteral("4321"));
+    EXPECT_EQ(nalogi(QStringLiteral("pstroski"), "80001"), amountBefore);
+
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    w->fplandatum->setFocus();
+    QApplication::processEvents();
+    w->fplandatum->setMaskedText("15.09.2026");
+    w->Tabela->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("ni bil shranjen"))) << prompts.last().text.toStdString();
+    EXPECT_EQ(w->fplandatum->Text(), QStringLiteral("15.09.2026"));
+    EXPECT_EQ(nalogi(QStringLiteral("format(plandatum, 'dd.mm.yyyy')"), "80001"), dateBefore);
+
+    // Once the database takes writes again, leaving the box stores what it holds.
+    dbtest::runSql(firm.file(QStringLiteral("TOLSIF.MDB")), "DROP TRIGGER zavrni;");
+    prompts.clear();
+    typeInto(w->Fpstroski, QStringLiteral("4322"));
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join("\n").toStdString();
+    EXPECT_EQ(nalogi(QStringLiteral("pstroski"), "80001"), QStringLiteral("4322"));
 }
 
 TEST_F(RukproTest, Screenshot)

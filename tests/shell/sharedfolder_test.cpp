@@ -8,6 +8,7 @@
 #include "platform/vb/error.h"
 #include "shell/frmupg.h"
 #include "shell/modal.h"
+#include "shell/prvic.h"
 #include "support/otherprogram.h"
 #include "support/ownconnections.h"
 #include "support/testprompter.h"
@@ -59,6 +60,24 @@ TEST(SharedFolderAccount, DISABLED_Acts)
         });
         shell::showFRMupg(QStringLiteral("ZEV.upg"));
         core::closeOwnConnections();
+    } else if (act == QLatin1String("install")) {
+        // The first start of the program in the folder, by a user whose umask lets the group
+        // write, as the folder of a firm shared by its users' accounts is set up.
+        ::umask(002);
+        qputenv("ZEV_HOME", QFile::encodeName(folder));
+        shell::Prvic();
+    } else if (act == QLatin1String("write-each")) {
+        // Writes into every database of the folder.
+        for (const QFileInfo &db : QDir(folder).entryInfoList({QStringLiteral("*.MDB")}, QDir::Files)) {
+            try {
+                auto cn = db::Connection::create();
+                cn->Open(shortJetConnectionString(db.absoluteFilePath()));
+                cn->Execute(QStringLiteral("CREATE TABLE drugi (k INTEGER)"));
+                cn->Close();
+            } catch (const vb::Error &e) {
+                told += db.fileName() + QStringLiteral(": ") + e.description() + QLatin1Char(' ');
+            }
+        }
     } else if (act == QLatin1String("restore")) {
         prompts.answerYes();
         prompts.answer(ui::vbOK);
@@ -145,4 +164,37 @@ TEST(SharedFolder, WhatAnAccountPutsInPlaceOfTheDatabaseStaysWritableForTheOther
         EXPECT_EQ(actAs(testsupport::kFirstAccount, dir.path(), "write").toStdString(), "");
         EXPECT_EQ(dbtest::queryText(own, "SELECT group_concat(STRM, ',') FROM obol"), "100,prvi");
     }
+}
+
+// The first start installs the firm's databases from the installation's templates (read-only for
+// all but their owner, as an installation unpacks them): every database it puts in the shared
+// folder is writable by the group, so that another account may use the firm.
+TEST(SharedFolder, TheDatabasesTheFirstStartInstallsAreWritableForTheOtherAccounts)
+{
+    if (!testsupport::accountsAvailable())
+        GTEST_SKIP() << "a second system account needs a test run as root (setuid in the child)";
+    const std::string sharedReadWrite = std::to_string(testsupport::kSharedGroup) + ":664";
+    testsupport::TempDir dir;
+    share(dir.path(), 0, 02775);
+    dir.write(QStringLiteral("GK.ini"), "[GK]\r\n");
+    dir.write(QStringLiteral("OBOL.ini"), "[OBOL]\r\nOBOL1=Druga razdelitev\r\nIZBRANI=0\r\n");
+    const QString templates = dir.file(QStringLiteral("GKMDB"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    share(templates, 0, 02755);
+    for (const char *name : {"GK.MDB", "PARTNER.MDB", "TOLSIF.MDB", "ZEV.MDB"}) {
+        const QString t = QDir(templates).filePath(QString::fromLatin1(name));
+        runPlainSql(t, "CREATE TABLE origin (what VARCHAR(20));");
+        ASSERT_EQ(::chmod(QFile::encodeName(t).constData(), 0644), 0);
+    }
+
+    EXPECT_EQ(actAs(testsupport::kFirstAccount, dir.path(), "install").toStdString(), "");
+    // Every database now in the folder, as the folder lists them.
+    const QFileInfoList installed = QDir(dir.path()).entryInfoList({QStringLiteral("*.MDB")}, QDir::Files, QDir::Name);
+    QStringList names;
+    for (const QFileInfo &db : installed) {
+        names << db.fileName();
+        EXPECT_EQ(groupAndMode(db.absoluteFilePath()), sharedReadWrite) << db.fileName().toStdString();
+    }
+    EXPECT_EQ(names.join(QLatin1Char(' ')).toStdString(), "GK.MDB PARTNER.MDB TOLSIF.MDB ZEV.MDB ZEV1.MDB");
+    EXPECT_EQ(actAs(testsupport::kSecondAccount, dir.path(), "write-each").toStdString(), "");
 }

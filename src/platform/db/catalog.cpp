@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -257,6 +259,28 @@ bool putInPlace(const QString &replacement, const QString &file, const QString &
 {
     vb::giveModeOf(replacement, QFileInfo::exists(file) ? file : modeOf);
     return std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0;
+}
+
+void giveFolderDatabaseMode(const QString &file)
+{
+    const QFileInfo made(file);
+    const QDir folder = made.absoluteDir();
+    const QFileInfoList databases =
+        folder.entryInfoList({QStringLiteral("*.mdb")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &other : databases) {
+        if (other.fileName() == made.fileName() || other.isSymLink())
+            continue;
+        vb::giveModeOf(made.absoluteFilePath(), other.absoluteFilePath());
+        return;
+    }
+    static QMutex umaskMutex;
+    mode_t mask;
+    {
+        QMutexLocker lock(&umaskMutex);
+        mask = ::umask(0);
+        ::umask(mask);
+    }
+    ::chmod(QFile::encodeName(made.absoluteFilePath()).constData(), 0666 & ~mask);
 }
 
 } // namespace db

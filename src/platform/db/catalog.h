@@ -106,5 +106,11 @@ void compactInPlace(const QString &file);
 // database still can, whoever made the new file. False when the rename failed (errno says why);
 // the replacement is then where it was.
 bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf = {});
+// Gives a database file just made in a folder (a template's copy, a generated database) the
+// permissions and group of the folder's other databases (*.MDB), so that every account that may
+// write those may write this one. In a folder without another database it gets what a file made
+// there gets by the maker's umask (read and write wherever the umask allows; the group is the
+// folder's when it has the setgid bit), never the permissions of the file it was copied from.
+void giveFolderDatabaseMode(const QString &file);
 
 } // namespace db

@@ -186,41 +186,8 @@ int progressHandler(void *p)
 SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTimeout)
     : file_(QFileInfo(file).absoluteFilePath()), exclusive_(exclusive), timeout_(commandTimeout)
 {
-    const QString key = registryKey(file_);
-    {
-        QMutexLocker lock(&registryMutex());
-        const FileState st = registry().value(key);
-        if (st.exclusive)
-            raiseError(dberr::InUseExclusive, kSource,
-                       QStringLiteral("Podatkovna baza %1 je odprta izključno v drugi povezavi.").arg(QDir::toNativeSeparators(file_)));
-        if (exclusive && st.count > 0)
-            raiseError(dberr::InUseExclusive, kSource,
-                       QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker je že odprta.").arg(QDir::toNativeSeparators(file_)));
-        // The first connection of this process joins the users of the file (an exclusive one
-        // alone); while this process holds the file for an ExclusiveFileUse it is one already.
-        if (st.count == 0 && !st.useHeld) {
-            int fd = -1, error = 0;
-            // Without a lock file (a folder this account cannot write) the database is used
-            // as it is; an exclusive opening still holds the database itself exclusively.
-            const UserLock taken = takeUserLock(userLockFile(file_), file_, exclusive, fd, error);
-            if (taken == UserLock::Busy)
-                raiseError(dberr::InUseExclusive, kSource,
-                           exclusive ? QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.")
-                                           .arg(QDir::toNativeSeparators(file_))
-                                     : QStringLiteral("Podatkovno bazo %1 ima drug uporabnik odprto izključno (stiskanje ali posodobitev).")
-                                           .arg(QDir::toNativeSeparators(file_)));
-            registry()[key].lockFd = fd;
-        }
-    }
-    // Gives the lock up again when the open fails below.
-    auto dropUserLock = [&] {
-        QMutexLocker lock(&registryMutex());
-        auto it = registry().find(key);
-        if (it != registry().end() && it->count == 0 && !it->useHeld) {
-            releaseUserLock(userLockFile(file_), it->lockFd);
-            registry().erase(it);
-        }
-    };
+    key_ = registryKey(file_);
+    joinUsers(key_, file_, exclusive);
     const QByteArray path = file_.toUtf8();
     int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, readAheadVfsName());
     try {
@@ -249,16 +216,10 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
             }
             sqlite3_busy_timeout(db_, busyMilliseconds(timeout_));
         }
-        {
-            QMutexLocker lock(&registryMutex());
-            FileState &st = registry()[key];
-            ++st.count;
-            st.exclusive = exclusive;
-        }
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        dropUserLock();
+        leaveUsers(key_, exclusive);
         throw;
     }
     if (!exclusive) {
@@ -404,21 +365,11 @@ void SqliteBackend::close()
     transactionDepth_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    QMutexLocker lock(&registryMutex());
-    const QString key = registryKey(file_);
-    auto it = registry().find(key);
-    if (it != registry().end()) {
-        if (--it->count <= 0) {
-            it->count = 0;
-            it->exclusive = false;
-            if (!it->useHeld) {
-                releaseUserLock(userLockFile(file_), it->lockFd);
-                registry().erase(it);
-            }
-        } else if (exclusive_) {
-            it->exclusive = false;
-        }
-    }
+    // The attached files go with the connection.
+    for (auto it = attachedUsers_.cbegin(); it != attachedUsers_.cend(); ++it)
+        leaveUsers(it.value(), false);
+    attachedUsers_.clear();
+    leaveUsers(key_, exclusive_);
 }
 
 void SqliteBackend::setCommandTimeout(int seconds)
@@ -540,7 +491,7 @@ long SqliteBackend::execute(const QString &jetSql)
     }
     auto detachAll = [&] {
         for (const QString &a : attachedHere)
-            sqlite3_exec(db_, ("DETACH DATABASE " + quoteIdent(a)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            detachAlias(a);
     };
     long affected = 0;
     try {

@@ -147,8 +147,15 @@ private:
     long runTranslated(const QString &sql, bool selectInto, const QString &intoTable,
                        const TranslatedSql *translated = nullptr);
 
+    // Detaches an attached database; the file stays among this process's used files until it
+    // is detached (a DETACH inside a transaction that used it is refused). Returns whether it was.
+    bool detachAlias(const QString &alias);
+
     sqlite3 *db_ = nullptr;
     QString file_;
+    QString key_; // the file in the registry of used files
+    // The attached databases' files, as this connection's uses of them: by upper-cased alias.
+    QHash<QString, QString> attachedUsers_;
     bool exclusive_ = false;
     int timeout_ = 30;
     std::chrono::steady_clock::time_point deadline_;

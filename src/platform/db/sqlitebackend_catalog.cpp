@@ -221,18 +221,26 @@ void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
     Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
     const QByteArray a = alias.toUtf8();
     sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW)
-        exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)));
+    if (sqlite3_step(st) == SQLITE_ROW && !detachAlias(alias))
+        raiseSqliteError(db_, sqlite3_extended_errcode(db_), kSource);
     if (file.isEmpty() || !QFileInfo(file).isFile())
         raiseError(dberr::FileNotFound, kSource,
                    QStringLiteral("Datoteke podatkovne baze ni mogoče najti: %1").arg(QDir::toNativeSeparators(file)));
+    // An attached file is used by this process as an opened one is: no other user may replace it
+    // while it is attached.
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    const QString key = registryKey(absolute);
+    joinUsers(key, absolute, false);
     // ATTACH would create a missing file; the check above keeps it from doing so.
     Stmt at(prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdent(alias))));
-    const QByteArray f = QFileInfo(file).absoluteFilePath().toUtf8();
+    const QByteArray f = absolute.toUtf8();
     sqlite3_bind_text(at, 1, f.constData(), f.size(), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(at);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        leaveUsers(key, false);
         raiseSqliteError(db_, rc, kSource);
+    }
+    attachedUsers_.insert(alias.toUpper(), key);
     // A file that is no database is found only when it is read.
     const QByteArray check = QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdent(alias)).toUtf8();
     sqlite3_stmt *c = nullptr;
@@ -242,17 +250,33 @@ void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
     sqlite3_finalize(c);
     if (crc != SQLITE_ROW && crc != SQLITE_DONE) {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(db_));
-        sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        detachAlias(alias);
         raiseError(dberr::NotDatabase, kSource,
                    QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file)),
                    detail);
     }
 }
 
+bool SqliteBackend::detachAlias(const QString &alias)
+{
+    const int rc = sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)).toUtf8().constData(),
+                                nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return false;
+    const auto it = attachedUsers_.constFind(alias.toUpper());
+    if (it != attachedUsers_.constEnd()) {
+        const QString key = it.value();
+        attachedUsers_.erase(it);
+        leaveUsers(key, false);
+    }
+    return true;
+}
+
 void SqliteBackend::detachDatabase(const QString &alias)
 {
     clearStatementCache();
-    exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(alias)));
+    if (!detachAlias(alias))
+        raiseSqliteError(db_, sqlite3_extended_errcode(db_), kSource);
 }
 
 QString SqliteBackend::resolveLinkFile(const QString &stored) const
@@ -315,8 +339,7 @@ std::vector<SqliteBackend::LinkInfo> SqliteBackend::readLinks()
         dropLinkObjects(link.name);
     links_.clear();
     for (auto it = linkAliases_.cbegin(); it != linkAliases_.cend(); ++it)
-        sqlite3_exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(it.value())).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
+        detachAlias(it.value());
     linkAliases_.clear();
     std::vector<LinkInfo> found;
     if (!hasTable(QStringLiteral("main"), QStringLiteral("_links")))

@@ -43,6 +43,7 @@ struct FileState {
     int count = 0;
     bool exclusive = false;
     int lockFd = -1;      // the lock file of the users of the database (one per process)
+    QString lockFile;     // its path, as it was taken
     bool useHeld = false; // this process holds the file for an ExclusiveFileUse
 };
 
@@ -51,7 +52,9 @@ QMutex &registryMutex();
 QHash<QString, FileState> &registry();
 QString registryKey(const QString &file);
 
-// The users of a database file across processes (sqlitebackend_users.cpp).
+// The users of a database file across processes (sqlitebackend_users.cpp). The lock file is
+// named after the file's canonical path: every path that reaches one file (a linked folder, a
+// linked file) gives the same lock file.
 QString userLockFile(const QString &databaseFile);
 enum class UserLock {
     Taken,
@@ -63,6 +66,15 @@ enum class UserLock {
 UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error);
 // Gives the lock up; removes the file when no other process holds it.
 void releaseUserLock(const QString &lockFile, int fd);
+
+// A connection that opens a database file, or attaches one, joins the users of the file in this
+// process (the registry, by `key` = registryKey(file)): the first use of the process takes the
+// file's user lock, shared, or exclusive for an exclusive opening. Refused (vb::Error 3356)
+// while another connection of this process has the file open exclusively, while an exclusive
+// opening finds it in use, and while another process holds the file for replacing it (or for
+// itself alone). leaveUsers undoes one joinUsers; the last use gives the lock up.
+void joinUsers(const QString &key, const QString &file, bool exclusive);
+void leaveUsers(const QString &key, bool exclusive);
 
 // Values (sqlitebackend_values.cpp).
 long definedSizeOf(int type);

@@ -58,7 +58,7 @@ QString registryKey(const QString &file)
 
 QString userLockFile(const QString &databaseFile)
 {
-    const QFileInfo fi(databaseFile);
+    const QFileInfo fi(registryKey(databaseFile));
     const QString suffix = fi.suffix();
     if (suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0)
         return fi.absoluteDir().filePath(fi.completeBaseName()
@@ -145,6 +145,56 @@ void releaseUserLock(const QString &lockFile, int fd)
     ::close(fd);
 }
 
+void joinUsers(const QString &key, const QString &file, bool exclusive)
+{
+    QMutexLocker lock(&registryMutex());
+    const QString shown = QDir::toNativeSeparators(file);
+    const FileState st = registry().value(key);
+    if (st.exclusive)
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Podatkovna baza %1 je odprta izključno v drugi povezavi.").arg(shown));
+    if (exclusive && st.count > 0)
+        raiseError(dberr::InUseExclusive, kSource,
+                   QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker je že odprta.").arg(shown));
+    // The first use of this process joins the users of the file (an exclusive one alone); while
+    // this process holds the file for an ExclusiveFileUse it is one already.
+    if (st.count == 0 && !st.useHeld) {
+        int fd = -1, error = 0;
+        // Without a lock file (a folder this account cannot write) the database is used as it
+        // is; an exclusive opening still holds the database itself exclusively.
+        const QString lockFile = userLockFile(file);
+        const UserLock taken = takeUserLock(lockFile, file, exclusive, fd, error);
+        if (taken == UserLock::Busy)
+            raiseError(dberr::InUseExclusive, kSource,
+                       exclusive ? QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.").arg(shown)
+                                 : QStringLiteral("Podatkovno bazo %1 ima drug uporabnik odprto izključno (stiskanje ali posodobitev).").arg(shown));
+        FileState &joined = registry()[key];
+        joined.lockFd = fd;
+        joined.lockFile = lockFile;
+    }
+    FileState &joined = registry()[key];
+    ++joined.count;
+    if (exclusive)
+        joined.exclusive = true;
+}
+
+void leaveUsers(const QString &key, bool exclusive)
+{
+    QMutexLocker lock(&registryMutex());
+    auto it = registry().find(key);
+    if (it == registry().end())
+        return;
+    if (--it->count <= 0) {
+        it->count = 0;
+        it->exclusive = false;
+        if (!it->useHeld) {
+            releaseUserLock(it->lockFile, it->lockFd);
+            registry().erase(it);
+        }
+    } else if (exclusive) {
+        it->exclusive = false;
+    }
+}
+
 } // namespace sqliteimpl
 
 using namespace sqliteimpl;
@@ -195,6 +245,7 @@ ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).
     }
     FileState &held = registry()[key];
     held.lockFd = fd;
+    held.lockFile = lockFile;
     held.useHeld = true;
 }
 
@@ -212,7 +263,7 @@ ExclusiveFileUse::~ExclusiveFileUse()
             vb::lockFirstByte(it->lockFd, F_RDLCK);
         return;
     }
-    releaseUserLock(userLockFile(file_), it->lockFd);
+    releaseUserLock(it->lockFile, it->lockFd);
     registry().erase(it);
 }
 

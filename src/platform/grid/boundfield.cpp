@@ -442,17 +442,21 @@ bool BoundFields::settleBeforeClose()
             moveRefused_();
         return false;
     }
+    QString reason; // why the database refused the row; a refused value was told already
     try {
         if (Update())
             return true;
-    } catch (const vb::Error &) {
+    } catch (const vb::Error &e) {
+        reason = e.description();
     }
     QWidget *anyControl = nullptr;
     for (const Binding &b : bindings_)
         if (b.control)
             anyControl = b.control;
     const QString title = anyControl ? anyControl->window()->windowTitle() : QString();
-    if (ui::prompter().msgBox(QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?"),
+    if (ui::prompter().msgBox(reason.isEmpty() ? QStringLiteral("Sprememba ni shranjena. Zaprem okno brez nje?")
+                                               : QStringLiteral("Sprememba ni shranjena: ") + reason
+                                                     + QStringLiteral("\r\nZaprem okno brez nje?"),
                               ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, title)
         != ui::vbYes)
         return false;
@@ -493,6 +497,8 @@ void BoundFields::WillMove(int reason, int &status, db::Recordset &rs)
         if (rs.EditMode() != db::adEditNone)
             rs.Update();
     } catch (...) {
+        // The row stays in its edit: the move writes it once more and raises the error to the
+        // command that moved, which tells it.
     }
 }
 

@@ -259,4 +259,105 @@ TEST(SharedDatabase, AConnectionWhoseFileWasReplacedSaysSo)
     }
 }
 
+// The database files this process has open, as the system lists its open descriptors: every
+// descriptor on a file of `folder` that begins as a SQLite database.
+QStringList databasesOpenInProcess(const QString &folder)
+{
+    QStringList files;
+    const QString root = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fd : fds) {
+        const QString target = fd.symLinkTarget();
+        if (!target.startsWith(root) || files.contains(target))
+            continue;
+        QFile file(target);
+        if (file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16))
+            files << target;
+    }
+    return files;
+}
+
+// The files SQLite has open for a connection: its main database and every attached one.
+QStringList databasesOfConnection(const std::shared_ptr<db::Connection> &cn)
+{
+    QStringList files;
+    sqlite3 *h = cn->sqliteHandle();
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT name FROM pragma_database_list", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const char *file = sqlite3_db_filename(h, reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (file && *file)
+            files << QString::fromUtf8(file);
+    }
+    sqlite3_finalize(st);
+    return files;
+}
+
+// Every file SQLite has open for the program counts as used by the process (the registry that
+// compaction and upgrades ask), whichever way it came to be open: opened, attached, attached on
+// first use, the source of a linked table, named by a statement inside a transaction. The
+// family is taken from the process's own open files, not from a list the program keeps.
+TEST(SharedDatabase, EveryFileSqliteHasOpenIsUsedByTheProcess)
+{
+    dbtest::Fixture f;
+    f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER); INSERT INTO t VALUES (7);"
+                        "CREATE TABLE _links(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, source_file LONGTEXT NOT NULL,"
+                        " source_table VARCHAR(64) NOT NULL);"
+                        "INSERT INTO _links VALUES ('PARTNER', 'PARTNER.MDB', 'PARTNER');");
+    for (const char *name : {"GK.MDB", "TOLSIF.MDB", "ARH.MDB", "ZEV1.MDB"})
+        f.create(QString::fromLatin1(name), "CREATE TABLE g (k INTEGER); INSERT INTO g VALUES (1);");
+    f.create("PARTNER.MDB", "CREATE TABLE PARTNER (SIFRA INTEGER); INSERT INTO PARTNER VALUES (10001);");
+    auto own = f.open("ZEV.MDB");
+    own->AttachDatabase(QStringLiteral("GK"), f.path("GK.MDB"));
+    own->AttachDatabaseWhenUsed(QStringLiteral("tolsif"), f.path("TOLSIF.MDB"));
+    EXPECT_EQ(dbtest::openQuery(own, QStringLiteral("SELECT count(*) AS n FROM PARTNER"))->Fields(0).Value().toLong(), 1);
+    EXPECT_EQ(dbtest::openQuery(own, QStringLiteral("SELECT count(*) AS n FROM tolsif.g"))->Fields(0).Value().toLong(), 1);
+    own->BeginTrans();
+    own->Execute(QStringLiteral("INSERT INTO g IN '%1' SELECT k FROM t").arg(f.path("ARH.MDB")));
+    own->Execute(QStringLiteral("INSERT INTO g IN '%1' SELECT k FROM t").arg(f.path("ZEV1.MDB")));
+    auto other = f.open("GK.MDB");
+    other->AttachDatabase(QStringLiteral("drugi"), f.path("PARTNER.MDB"));
+
+    const QStringList open = databasesOpenInProcess(f.dir.path()) + databasesOfConnection(own) + databasesOfConnection(other);
+    // Everything the test made is open: the scan sees the files the program opened.
+    for (const char *name : {"ZEV.MDB", "GK.MDB", "TOLSIF.MDB", "PARTNER.MDB"})
+        EXPECT_TRUE(open.contains(QFileInfo(f.path(QString::fromLatin1(name))).canonicalFilePath())) << name;
+    for (const QString &file : open)
+        EXPECT_TRUE(db::isDatabaseFileInUse(file)) << file.toStdString();
+
+    own->RollbackTrans();
+    own->Close();
+    other->Close();
+    // Closed, they are used by nobody, and their lock files are gone.
+    for (const char *name : {"ZEV.MDB", "GK.MDB", "TOLSIF.MDB", "PARTNER.MDB", "ARH.MDB", "ZEV1.MDB"}) {
+        EXPECT_FALSE(db::isDatabaseFileInUse(f.path(QString::fromLatin1(name)))) << name;
+        const QString lock = f.path(QString::fromLatin1(name).replace(QLatin1String(".MDB"), QLatin1String(".LDB")));
+        EXPECT_FALSE(QFileInfo::exists(lock)) << name;
+    }
+}
+
+// A file attached to a connection is used until it is detached, and by nobody afterwards.
+TEST(SharedDatabase, AnAttachedFileIsUsedUntilItIsDetached)
+{
+    dbtest::Fixture f;
+    f.create("ZEV.MDB", "CREATE TABLE t (k INTEGER);");
+    const QString ledger = f.create("GK.MDB", "CREATE TABLE g (k INTEGER);");
+    auto own = f.open("ZEV.MDB");
+    own->AttachDatabase(QStringLiteral("GK"), ledger);
+    EXPECT_TRUE(db::isDatabaseFileInUse(ledger));
+    EXPECT_TRUE(QFileInfo::exists(f.path("GK.LDB")));
+    try {
+        db::ExclusiveFileUse use(ledger);
+        ADD_FAILURE() << "held for replacing while attached";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.description(), "Izbrana baza je v uporabi!");
+    }
+    // Attached again under the same name: still one use.
+    own->AttachDatabase(QStringLiteral("GK"), ledger);
+    own->backend().detachDatabase(QStringLiteral("GK"));
+    EXPECT_FALSE(db::isDatabaseFileInUse(ledger));
+    EXPECT_FALSE(QFileInfo::exists(f.path("GK.LDB")));
+    EXPECT_NO_THROW(db::ExclusiveFileUse{ledger});
+}
+
 } // namespace
