@@ -44,6 +44,8 @@ void CommonDialog::fileDialog(bool save)
     dialogOptions.initialDir = InitDir.isEmpty() ? QString() : vb::mapWindowsPath(InitDir);
     dialogOptions.fileName = FileName;
     dialogOptions.overwritePrompt = (Flags & cdl::OFNOverwritePrompt) != 0;
+    // A save dialog adds the extension before it asks about replacing the file.
+    dialogOptions.defaultSuffix = DefaultExt.startsWith(QLatin1Char('.')) ? DefaultExt.mid(1) : DefaultExt;
     QString chosen = save ? ui::prompter().saveFileName(dialogOptions) : ui::prompter().openFileName(dialogOptions);
     if (chosen.isEmpty()) {
         if (CancelError) cancelled();

@@ -1,5 +1,6 @@
 // The comparison, plan and index grid of the cumulative window.
 #include "obol/comparisongrid.h"
+#include "obol/statementgrid.h"
 
 #include "core/lookups.h"
 #include "core/globals.h"
@@ -363,6 +364,7 @@ FillEnd polniTabp(grid::FlexGrid &g, const ComparisonInput &in)
     in.rsObol->setFilter(QString());
     if (in.primerjava && in.rsObolP)
         in.rsObolP->setFilter(QString());
+    fitFigureColumns(g, in.unitTwips);
     return end;
 }
 

@@ -22,7 +22,7 @@
 
 namespace obol {
 
-const QString kBuiltByLevel01 = QStringLiteral("Kreira ga lahko le uporabnik s stopnjo 01.");
+const QString kBuiltByLevel01 = QStringLiteral("Kreira ga lahko le uporabnik s stopnjo 00 ali 01.");
 const QString kBuildStoppedMessage =
     QStringLiteral("Kreiranje OBOL-a je prekinjeno. Podatki obdobja, ki se je kreiralo, so ostali nespremenjeni.");
 

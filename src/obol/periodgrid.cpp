@@ -533,8 +533,10 @@ FillEnd polniTabpPeriod(grid::FlexGrid &g, const PeriodComparisonInput &in)
         unfilter();
         throw;
     }
-    if (end != FillEnd::Stopped) // a stopped fill leaves them: the window closes
+    if (end != FillEnd::Stopped) { // a stopped fill leaves them: the window closes
         unfilter();
+        fitFigureColumns(g, in.unitTwips);
+    }
     return end;
 }
 

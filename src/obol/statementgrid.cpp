@@ -603,6 +603,12 @@ void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips)
     g.setColWidth(col, std::max(minTwips, widest * grid::kTwipsPerPixel + marginTwips));
 }
 
+void fitFigureColumns(grid::FlexGrid &g, int marginTwips)
+{
+    for (int c = 2; c < g.Cols(); ++c)
+        fitTotalColumn(g, c, g.ColWidth(c), marginTwips);
+}
+
 QString formatAmount(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLiteral("###,###,##0.00")); }
 
 FillEnd polniTab(grid::FlexGrid &g, const StatementInput &in)

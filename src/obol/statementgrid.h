@@ -68,6 +68,9 @@ double Indfun(double p1, double p2);
 // of `marginTwips`, never narrower than `minTwips`: the company totals stand in view beside the
 // cost centres' columns instead of at the far edge of a wide column.
 void fitTotalColumn(grid::FlexGrid &g, int col, int minTwips, int marginTwips);
+// The figure columns of a comparison grid (from the third on) widened to their widest figure, the
+// designed widths the least: a right-aligned figure cut on its left would lose digits or its sign.
+void fitFigureColumns(grid::FlexGrid &g, int marginTwips);
 
 // "###,###,##0.00" under the regional settings.
 QString formatAmount(vb::Currency c);

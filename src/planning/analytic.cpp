@@ -313,16 +313,20 @@ void AnalyticLines::readSplit(int kind)
     }
     plannedTexts_[size_t(kind - 1)] = shownSum(planned);
     actualTexts_[size_t(kind - 1)] = shownSum(actual);
+    plannedSums_[size_t(kind - 1)] = planned;
+    actualSums_[size_t(kind - 1)] = actual;
 }
 
-void AnalyticLines::updateTotal()
+namespace {
+
+// The total of sums as the total boxes show it: exact while it holds an amount, else the plain
+// number it is.
+QString totalOf(const std::array<vb::Variant, kLineKinds> &sums)
 {
-    // Every sum counts: one past an amount's range makes the total a plain number.
     Wide total = 0;
     double approximate = 0;
     bool exact = true;
-    for (const auto &rs : sums_) {
-        const vb::Variant v = sumValue(rs, QStringLiteral("vsota"));
+    for (const vb::Variant &v : sums) {
         if (const auto raw = sumRaw(v)) {
             total += *raw;
             approximate += static_cast<double>(*raw) / 10000.0;
@@ -332,9 +336,18 @@ void AnalyticLines::updateTotal()
         }
     }
     if (exact && fitsAmount(total))
-        totalText_ = formatSum(vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(total))));
-    else
-        totalText_ = formatSum(vb::Variant(approximate));
+        return formatSum(vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(total))));
+    return formatSum(vb::Variant(approximate));
+}
+
+} // namespace
+
+void AnalyticLines::updateTotal()
+{
+    // The planned lines and the actual ones are totalled apart: their sum would be neither the
+    // plan's costs nor the costs spent.
+    totalText_ = totalOf(plannedSums_);
+    actualTotalText_ = totalOf(actualSums_);
 }
 
 bool AnalyticLines::sumsHold(int kind, vb::Currency before, vb::Currency after) const

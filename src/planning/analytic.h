@@ -103,7 +103,9 @@ public:
     // The sum of the planned lines ("P") and of the actual lines ("D") of a kind, read with it.
     const QString &plannedText(int kind) const { return plannedTexts_.at(size_t(kind - 1)); }
     const QString &actualText(int kind) const { return actualTexts_.at(size_t(kind - 1)); }
+    // "Stroški skupaj": the total of the planned lines of the five kinds; and of the actual ones.
     const QString &totalText() const { return totalText_; }
+    const QString &actualTotalText() const { return actualTotalText_; }
     // Whether sum `kind` and the total, as last read, still hold an amount when a line's value
     // goes from `before` to `after`. Sums that are no amount already cannot be judged: true.
     bool sumsHold(int kind, vb::Currency before, vb::Currency after) const;
@@ -119,7 +121,10 @@ private:
     std::array<QString, kLineKinds> sumTexts_;
     std::array<QString, kLineKinds> plannedTexts_;
     std::array<QString, kLineKinds> actualTexts_;
+    std::array<vb::Variant, kLineKinds> plannedSums_;
+    std::array<vb::Variant, kLineKinds> actualSums_;
     QString totalText_;
+    QString actualTotalText_;
     QString code_;
     bool loaded_ = false;
 };

@@ -120,6 +120,13 @@ void vplananalitika::buildLayout()
     stroskiskupaj->setReadOnly(true);
     stroskiskupaj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(stroskiskupaj, 10200, 1320, 1575, 315);
+    // The actual lines apart: added to the planned ones they would total two different things.
+    label(this, QStringLiteral("Dejansko skupaj:"), 9000, 570, 1200);
+    dejanskoskupaj = make<QLineEdit>(this, QStringLiteral("dejanskoskupaj"));
+    dejanskoskupaj->setReadOnly(true);
+    dejanskoskupaj->setFocusPolicy(Qt::NoFocus);
+    dejanskoskupaj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(dejanskoskupaj, 10200, 540, 1575, 315);
     vrednostpogodbe = make<QLineEdit>(this, QStringLiteral("vrednostpogodbe"));
     vrednostpogodbe->setReadOnly(true);
     vrednostpogodbe->setFocusPolicy(Qt::NoFocus);
@@ -352,6 +359,7 @@ void vplananalitika::showSums()
         dejansko[size_t(n - 1)]->setText(lines_.actualText(n));
     }
     stroskiskupaj->setText(lines_.totalText());
+    dejanskoskupaj->setText(lines_.actualTotalText());
 }
 
 void vplananalitika::PISIVSOTE(int kind)

@@ -88,7 +88,8 @@ public:
     // The window's own connection to the stock database (null when the firm has none).
     const std::shared_ptr<db::Connection> &stockConnection() const { return gax_; }
 
-    QLineEdit *stroskiskupaj = nullptr;
+    QLineEdit *stroskiskupaj = nullptr;  // the planned lines' total
+    QLineEdit *dejanskoskupaj = nullptr; // the actual lines' total
     QTabWidget *SSTab1 = nullptr;
     std::array<grid::Toolbar *, kLineKinds> toolbars{};
     std::array<grid::DataControl *, kLineKinds> dataControls{};

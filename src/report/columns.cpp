@@ -76,6 +76,11 @@ double number(QString &list)
 
 } // namespace
 
+int levelColumnCount(EngineState &st, const QString &se)
+{
+    return columnsOf(st, se);
+}
+
 void DOKPostaviSirine(EngineState &st, const QString &se)
 {
     if (st.rawMode) {

@@ -6,6 +6,9 @@
 
 namespace report {
 
+// The number of columns of a level: its key NP with the report's parameters put in (a definition
+// may take the count from the caller, "NP=#P3#"). The print run and the exports read it alike.
+int levelColumnCount(EngineState &st, const QString &se);
 void DOKPostaviSirine(EngineState &st, const QString &se);
 void GENpostavisirine(EngineState &st, const QString &se);
 // Left edge, right edge and centre of every column, from the widths and the gap.

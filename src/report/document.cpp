@@ -520,6 +520,9 @@ void DOKtelo(DocumentRun &run, const QString &se)
     int first = defWhole(key(st, se, QStringLiteral("ZacRS")));
     if (first == 0)
         first = 1;
+    // The body's own texts stand before its levels' records: a page break in a block of them
+    // prints no column headers, also after a copy that a page range ended among the records.
+    st.inItemBody = false;
     SEKCIJA(st, se);
     st.bodyCopies = 1;
     for (int n = first; n <= last; ++n) {

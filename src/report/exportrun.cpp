@@ -1,6 +1,8 @@
 #include "report/exportrun.h"
 
+#include "report/columns.h"
 #include "report/definition.h"
+#include "report/expression.h"
 #include "report/handover.h"
 #include "report/loopslices.h"
 #include "report/sections.h"
@@ -204,7 +206,8 @@ QString exportCaption(const QString &value, const QString &joiner)
 
 void exportColumns(EngineState &st, const QString &se, const QString &joiner)
 {
-    const int np = defWhole(defValue(st, se, QStringLiteral("NP")), true);
+    // The count and the captions with the report's parameters put in, as the printout has them.
+    const int np = levelColumnCount(st, se);
     const size_t n = size_t(std::max(np, 0)) + 1;
     st.columnWidths.assign(n, 0);
     st.columnHeaders.assign(n, QString());
@@ -212,8 +215,11 @@ void exportColumns(EngineState &st, const QString &se, const QString &joiner)
     st.columnLeft.assign(n, 0);
     st.columnRight.assign(n, 0);
     st.columnCenter.assign(n, 0);
-    for (int i = 1; i <= np; ++i)
-        st.columnHeaders[size_t(i)] = exportCaption(defValue(st, se, key("P", i)), joiner);
+    for (int i = 1; i <= np; ++i) {
+        QString caption = exportCaption(defValue(st, se, key("P", i)), joiner);
+        pretvori(st, caption);
+        st.columnHeaders[size_t(i)] = caption;
+    }
 }
 
 bool exportLabelPrompt(EngineState &st, const ExportCaller &caller)

@@ -144,33 +144,39 @@ void RichTextBlocks::RTFtisk(EngineState &st, const QString &rtf, int zkonec)
 
 void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
 {
-    Surface &o = st.out();
+    // The output is asked for anew after every page break: a copy of a page range swaps the
+    // printer in for the surface that took the sheets before the range, and the one it had drops.
     const SavedScale saved = twipsFromCorner(st);
     QTextDocument document;
     loadRichText(document, rtf);
 
-    const double H = o.TextHeight(QStringLiteral("H"));
-    const Surface &printer = st.printerSurface();
-    const QRectF page(QPointF(0, 0), QPointF(o.ScaleWidth() + (st.toScreen() ? 1000 : 0), o.ScaleHeight() - zkonec * H));
-    const double left = o.CurrentX();
-    double top = o.CurrentY();
-    const double right = printer.ScaleWidth();
-    double bottom = printer.ScaleHeight() - zkonec * H;
-    if (bottom - top < H)
-        bottom = top + 2 * H;
-    if (bottom > o.ScaleHeight())
-        bottom = o.ScaleHeight();
-    if (bottom - top < st.heightFactor * 2 * H)
-        top -= 1.5 * H;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    QRectF page;
+    {
+        Surface &o = st.out();
+        const double H = o.TextHeight(QStringLiteral("H"));
+        const Surface &printer = st.printerSurface();
+        page = QRectF(QPointF(0, 0), QPointF(o.ScaleWidth() + (st.toScreen() ? 1000 : 0), o.ScaleHeight() - zkonec * H));
+        left = o.CurrentX();
+        top = o.CurrentY();
+        right = printer.ScaleWidth();
+        bottom = printer.ScaleHeight() - zkonec * H;
+        if (bottom - top < H)
+            bottom = top + 2 * H;
+        if (bottom > o.ScaleHeight())
+            bottom = o.ScaleHeight();
+        if (bottom - top < st.heightFactor * 2 * H)
+            top -= 1.5 * H;
+    }
 
     const int length = print::richTextLength(document);
     int first = 0;
     while (length > 0) {
         const QRectF area(QPointF(left, top), QPointF(right, bottom));
-        const RichTextPart part = formatter_(o, document, area, first);
+        const RichTextPart part = formatter_(st.out(), document, area, first);
         const int n = part.next;
         recordPart(st, rtf, page, area, first, n > 0 && n < length ? n : -1);
-        o.setCurrentY(part.bottom);
+        st.out().setCurrentY(part.bottom);
         // All of it printed, or no progress: a text that cannot be placed ends here.
         if (n >= length || n == 0 || n == first)
             break;
@@ -179,8 +185,8 @@ void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
             break;
         // The rest of the page; a preview's page is cut where the printer's ends, so that the
         // preview breaks the block where paper does.
-        top = o.CurrentY();
-        bottom = std::min(printer.ScaleHeight(), o.ScaleHeight());
+        top = st.out().CurrentY();
+        bottom = std::min(st.printerSurface().ScaleHeight(), st.out().ScaleHeight());
     }
     st.rtfPrinting = false;
     restoreMargins(st, saved);

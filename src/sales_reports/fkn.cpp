@@ -122,7 +122,10 @@ ledger_reports::Request buildFkn(const FknInput &in)
     r.params[1] = p1;
     if (!p2.isEmpty())
         r.params[2] = p2;
-    r.withoutItems = in.withoutItems;
+    // The book's lines are the documents themselves (level 1 of POR_FK): it has no item lines
+    // for "Postavke: NE" to leave out, and leaving out its level would print an empty book
+    // under a total.
+    r.withoutItems = false;
     return r;
 }
 

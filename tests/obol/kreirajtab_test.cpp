@@ -223,7 +223,7 @@ TEST(ObolDriverPeriod, MissingTableIsBuiltOnlyForTheRightLevelAndPeriod)
         f.ch.dd = "31.03.2012";
         f.prompter.answer(ui::vbOK);
         obol::kreirajTABPeriod(f.state, f.ch, f.progress);
-        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 01.");
+        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 00 ali 01.");
         EXPECT_EQ(f.prompter.last().style & 0x70, ui::vbInformation);
         EXPECT_FALSE(f.state.obolOdprt);
         EXPECT_FALSE(f.state.rsObol);
@@ -292,7 +292,7 @@ TEST(ObolDriverPeriod, ComparisonTableBuiltWhenMissing)
     f.ch.ddP = "30.11.2011";
     f.prompter.answer(ui::vbOK);
     obol::kreirajTABPeriod(f.state, f.ch, f.progress);
-    EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 01.");
+    EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 00 ali 01.");
     EXPECT_FALSE(f.state.obolOdprt);
 }
 

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,25 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace oboltest {
+
+// The figures of a grid from column `first` on that are wider than their column ("r,c text"):
+// a right-aligned figure is cut on its left, losing digits or its sign.
+template <class Grid>
+QStringList cutFigures(const Grid &g, int first)
+{
+    QStringList out;
+    QFont bold = g.font();
+    bold.setBold(true);
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = first; c < g.Cols(); ++c) {
+            const QString t = g.TextMatrix(r, c);
+            const QFontMetrics m(g.cellFontBold(r, c) ? bold : g.font());
+            // The cell's text stands 2 pixels in from either edge.
+            if (!t.isEmpty() && (m.horizontalAdvance(t) + 4) * 15 > g.ColWidth(c))
+                out << QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(t);
+        }
+    return out;
+}
 
 inline QString jet(const QString &path) { return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path; }
 inline QString shape(const QString &path)

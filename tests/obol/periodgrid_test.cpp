@@ -264,6 +264,8 @@ TEST(ObolPeriodGrid, ComparisonPlanAndIndexCellByCell)
         ComparisonFirm f;
         obol::polniTabpPeriod(f.g, f.input(c.nalog, c.primerjava, c.plan));
         EXPECT_EQ(rowsOf(f.g), c.expected) << c.name;
+        // The figures stand whole in their columns, the indexes too.
+        EXPECT_EQ(cutFigures(f.g, 2), QStringList()) << c.name;
         // The rows are whole again afterwards.
         EXPECT_EQ(f.rsObol->RecordCount(), 5) << c.name;
         EXPECT_EQ(f.rsObolP->RecordCount(), 6) << c.name;
@@ -292,7 +294,9 @@ TEST(ObolPeriodGrid, ComparisonEdgesOfTheWalk)
     EXPECT_EQ(f.g.TextMatrix(1, 3), "");
     EXPECT_EQ(f.g.FixedCols(), 1);
     EXPECT_EQ(f.g.ColWidth(0), 300);
-    EXPECT_EQ(f.g.ColWidth(4), 500);
+    // As designed at the least, wider where the heading or a figure needs it.
+    EXPECT_GE(f.g.ColWidth(4), 500);
+    EXPECT_EQ(cutFigures(f.g, 2), QStringList());
 
     // No statement rows at all: empty columns, no headings.
     in.rsObol = statement({});

@@ -323,6 +323,8 @@ TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)
     };
     EXPECT_EQ(rowsOf(g), expected);
     EXPECT_EQ(in.rsObol->RecordCount(), 3); // the cost-centre filter is gone
+    // The figures stand whole in their columns, the indexes too.
+    EXPECT_EQ(cutFigures(g, 2), QStringList());
 }
 
 TEST(ObolStatementReadBack, SelectionSumsPrintRecordsetsAndSpreadsheet)

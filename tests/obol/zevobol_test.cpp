@@ -188,7 +188,7 @@ TEST(ZevObolWindow, AUserWhoMayNotBuildIsToldTheCumulativeStatementIsNotBuiltAnd
             f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (MESEC, SPO, SKONTO, STRM, ZNESEK) VALUES ('201203','P','101','1100',5)");
         auto w = f.open();
         w->Form_Activate();
-        const QString told = QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 01.");
+        const QString told = QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 00 ali 01.");
         EXPECT_EQ(texts.contains(told), c.told) << texts.join(QLatin1Char('|')).toStdString();
     }
     core::user().userLevel = QStringLiteral("01");

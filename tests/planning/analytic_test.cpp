@@ -83,12 +83,18 @@ TEST_F(AnalyticDemo, SumsOfAProjectEqualPlainSqlPerKindAndInTotal)
                 << code << " " << k.table.toStdString();
             EXPECT_GT(lines.lines(k.number)->RecordCount(), 0) << code << " " << k.table.toStdString();
         }
-        vb::Currency all;
-        for (const LineKind &k : lineKinds())
-            all += core::NzCurrency(firm.scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='%2'")
-                                                    .arg(k.table, QString::fromLatin1(code))));
-        EXPECT_EQ(all, total);
-        EXPECT_EQ(lines.totalText(), vb::Format(vb::Variant(total), QStringLiteral("###,##0.00")));
+        // "Stroški skupaj" totals the planned lines, the actual ones stand apart: the two added
+        // would be neither.
+        vb::Currency planned, actual;
+        for (const LineKind &k : lineKinds()) {
+            planned += core::NzCurrency(firm.scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='%2' and dp='P'")
+                                                        .arg(k.table, QString::fromLatin1(code))));
+            actual += core::NzCurrency(firm.scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='%2' and dp='D'")
+                                                       .arg(k.table, QString::fromLatin1(code))));
+        }
+        EXPECT_NE(planned, total) << code << ": the fixture has actual lines";
+        EXPECT_EQ(lines.totalText(), vb::Format(vb::Variant(planned), QStringLiteral("###,##0.00"))) << code;
+        EXPECT_EQ(lines.actualTotalText(), vb::Format(vb::Variant(actual), QStringLiteral("###,##0.00"))) << code;
     }
 }
 
@@ -123,10 +129,11 @@ TEST_F(AnalyticDemo, AWrittenLineChangesItsSumAndTheTotalAtOnce)
     EXPECT_EQ(plainSum(QStringLiteral("porabadela"), QStringLiteral("80001")), after);
     EXPECT_EQ(lines.sumText(3), vb::Format(vb::Variant(after), QStringLiteral("###,##0.00")));
     EXPECT_EQ(lines.sumText(1), otherBefore);
-    vb::Currency total;
+    vb::Currency actual;
     for (const LineKind &k : lineKinds())
-        total += plainSum(k.table, QStringLiteral("80001"));
-    EXPECT_EQ(lines.totalText(), vb::Format(vb::Variant(total), QStringLiteral("###,##0.00")));
+        actual += core::NzCurrency(firm.scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='80001' and dp='D'")
+                                                   .arg(k.table)));
+    EXPECT_EQ(lines.actualTotalText(), vb::Format(vb::Variant(actual), QStringLiteral("###,##0.00")));
 }
 
 TEST_F(AnalyticDemo, AProjectWithoutLinesShowsZeroThenAnEmptyLabelAfterARefresh)

@@ -185,10 +185,16 @@ TEST_F(AnalyticWindow, AMaterialLineTypedWithEnterFromDateToLastColumnIsWrittenO
     EXPECT_EQ(g->AddNewMode(), grid::dbgAddNewCurrent);
     // The sum of the kind and the total at once.
     EXPECT_EQ(child<QLabel>("vsota1")->text(), plainSum(QStringLiteral("porabamateriala"), QStringLiteral("80001")));
-    vb::Currency total;
-    for (const planning::LineKind &k : planning::lineKinds())
-        total += core::NzCurrency(firm->scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='80001'").arg(k.table)));
-    EXPECT_EQ(child<QLineEdit>("stroskiskupaj")->text(), money(vb::Variant(total)));
+    // The line is planned: the planned total takes it, the actual one stays apart.
+    vb::Currency planned, actual;
+    for (const planning::LineKind &k : planning::lineKinds()) {
+        planned += core::NzCurrency(
+            firm->scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='80001' and dp='P'").arg(k.table)));
+        actual += core::NzCurrency(
+            firm->scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='80001' and dp='D'").arg(k.table)));
+    }
+    EXPECT_EQ(child<QLineEdit>("stroskiskupaj")->text(), money(vb::Variant(planned)));
+    EXPECT_EQ(child<QLineEdit>("dejanskoskupaj")->text(), money(vb::Variant(actual)));
     EXPECT_EQ(prompter.calls().size(), 0u);
 }
 
@@ -413,7 +419,7 @@ TEST_F(AnalyticWindow, DeletingALineAsksNothingAndRefreshesTheSums)
     core::user().userLevel = QStringLiteral("03");
     open();
     const QString sum = child<QLabel>("vsota4")->text();
-    const QString total = child<QLineEdit>("stroskiskupaj")->text();
+    const QString total = child<QLineEdit>("stroskiskupaj")->text() + " / " + child<QLineEdit>("dejanskoskupaj")->text();
     const long before = count(QStringLiteral("select count(*) from porabamehanizacije where nalog='80001'"));
     child<QTabWidget>("SSTab1")->setCurrentIndex(3);
     auto *bar = child<grid::Toolbar>("Toolbar4");
@@ -423,7 +429,7 @@ TEST_F(AnalyticWindow, DeletingALineAsksNothingAndRefreshesTheSums)
     // The sum of the kind and the total follow at once, not only after the next line written.
     EXPECT_EQ(child<QLabel>("vsota4")->text(), plainSum(QStringLiteral("porabamehanizacije"), QStringLiteral("80001")));
     EXPECT_NE(child<QLabel>("vsota4")->text(), sum);
-    EXPECT_NE(child<QLineEdit>("stroskiskupaj")->text(), total);
+    EXPECT_NE(child<QLineEdit>("stroskiskupaj")->text() + " / " + child<QLineEdit>("dejanskoskupaj")->text(), total);
     EXPECT_FALSE(w->deleting());
 }
 

@@ -126,6 +126,23 @@ TEST_F(CsvExportTest, WritesHeaderCaptionsAndValueLinesByCodePage)
     }
 }
 
+// A level whose column count and captions the caller gives ("NP=#P3#", as the statements' sheets
+// have them): the file holds every column under its caption, as the printout does.
+TEST_F(CsvExportTest, ColumnCountAndCaptionsFromTheReportsParameters)
+{
+    QString t = QString::fromUtf8(kDefinition);
+    t.replace(QLatin1String("%CP%"), QString())
+        .replace(QLatin1String("%DEBUG%"), QString())
+        .replace(QLatin1String("%P3D%"), QStringLiteral("RS1.znesek,0.00"))
+        .replace(QLatin1String("NP=3"), QLatin1String("NP=#P3#"))
+        .replace(QLatin1String("P3=Znesek"), QLatin1String("P3=#P4#"));
+    define(t);
+    params({QString(), QString(), QString(), 3, QStringLiteral("Znesek")});
+    standardRows();
+    EXPECT_EQ(shown(run()), shown(cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                                        "\"Čaj\";\"x;y\";12,50\r\n\"Miza\";\"\";3,00\r\n")));
+}
+
 TEST_F(CsvExportTest, BoolFormatWritesTheChosenTextUnquoted)
 {
     defineCsv(QString(), QStringLiteral("RS1.znesek>5,BOOL,da,ne"));

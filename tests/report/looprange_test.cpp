@@ -12,6 +12,7 @@
 #include "core/inifile.h"
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
+#include "platform/rtf/rtf.h"
 #include "platform/text/codepage.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/scriptedprompter.h"
@@ -20,11 +21,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 using reporttest::ReportTest;
@@ -64,6 +68,49 @@ QString cardDefinition(bool ownPage, const QString &invoices)
              ownPage ? "PY=25\n" : "");
 }
 
+// A rich text of numbered paragraphs, long enough to run over three pages.
+QString longRichText()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat f;
+    f.setFontFamilies({QStringLiteral("Arial")});
+    f.setFontPointSize(10);
+    for (int i = 1; i <= 150; ++i) {
+        if (i > 1)
+            c.insertBlock();
+        c.insertText(QStringLiteral("Odstavek %1: besedilo pisma, ki teče čez več strani.").arg(i, 3, 10, QLatin1Char('0')), f);
+    }
+    return QString::fromLatin1(rtf::write(doc));
+}
+
+// A letter whose body is the rich text PAR(3), alone or once for each of two customers ahead
+// of their invoices.
+QString letterDefinition(bool perCustomer)
+{
+    if (!perCustomer)
+        return QStringLiteral("[Ime]\nimeizpisa=Pismo\n"
+                              "[NASTAVITVE]\nFORMAT=P\nZG_ROB=10\nLEVI_ROB=10\nNVAR=1\n"
+                              "[RS]\nRSNUM=0\n"
+                              "[GLAVA]\nNT=2\nT1=Stran #STRAN#\nT1P=AD,5,180\nT2=Zadeva: ponudba\nT2P=AL,25,1\n"
+                              "[TELO]\nNRS=0\nNT=1\nT1V=PAR(3),RTF\n"
+                              "[KONEC_STRANI]\nNT=1\nT1=Konec pisma\n");
+    return QStringLiteral("[Ime]\nimeizpisa=Pisma kupcem\n"
+                          "[NASTAVITVE]\nFORMAT=P\nNVAR=2\nVSAKNASVOJOSTRAN=DA\nDEBUG=\n"
+                          "[RS]\nRS(0)=LOOP\nRSNUM=1\n"
+                          "SQL01=SELECT id, naziv FROM kupci WHERE id < 3 ORDER BY id\nCN0=CNZEV\n"
+                          "SQL11=SELECT st, znesek FROM racuni WHERE kupec = #P1# ORDER BY st\nCN1=CNZEV\n"
+                          "[PARSET]\nNPAR=2\nPAR(1)=RS0.id\nPAR(2)=RS0.naziv\n"
+                          "[GLAVA0]\nNT=1\nT1=Stran #STRAN#\nT1P=AD,5,180\n"
+                          "[GLAVA]\nNT=1\nT1=\"Kupec: \"\nT1P=AL,LF,10\nT1V=PAR(2)\n"
+                          "[TELO]\nNRS=1\nNT=1\nT1V=PAR(3),RTF\n"
+                          "[POLJA1]\nNP=2\nP1='Račun     '\nP2='         Znesek'\nP1D=RS1.st\n"
+                          "P2D=RS1.znesek,' #,##0.00',S\nPF=Arial,10\nPX=10\n"
+                          "[TELO1]\nRS=1\n"
+                          "[KONEC0]\nNT=1\nT1=Konec pisem\nT1P=AL,LF,10\n"
+                          "[KTELO]\nNRS=0\n");
+}
+
 class LoopRangeTest : public ReportTest {
 protected:
     void SetUp() override
@@ -80,9 +127,11 @@ protected:
         write("POR_KARTICE2.INI", cardDefinition(false, sliced));
         write("POR_KARTICE3.INI", cardDefinition(true, plain));
         write("POR_KARTICE4.INI", cardDefinition(false, plain));
+        write("POR_KARTICE5.INI", letterDefinition(false));
+        write("POR_KARTICE6.INI", letterDefinition(true));
         core::settings().reportsFolder = reports.path() + "/";
         report::handover().ImeIzpisa = "POR_KARTICE";
-        params({QStringLiteral("Kartice"), vb::Variant(), vb::Variant()});
+        params({QStringLiteral("Kartice"), vb::Variant(), vb::Variant(), longRichText()});
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
         for (int i = 0; i < int(print::Printers().size()); ++i)
@@ -217,6 +266,44 @@ TEST_F(LoopRangeTest, EveryCopyOfARangeHoldsItsPages)
                     for (int p = from; p <= to; ++p)
                         EXPECT_EQ(got[copy * count + p - from], all[p - 1]) << "copy " << copy + 1 << " page " << p;
             }
+    }
+}
+
+// Copies of a range from every page on, of every definition whose print runs over a page (found
+// in the folder of definitions): each copy, collated or not, holds exactly the pages of the full
+// print. The letters' rich-text blocks run over three pages, so a copy's range begins inside one.
+TEST_F(LoopRangeTest, CopiesOfARangeFromEveryPageHoldThePagesOfTheFullPrint)
+{
+    ASSERT_GE(pdfIndex, 0);
+    const QStringList files = QDir(reports.path()).entryList({QStringLiteral("POR_KARTICE*.INI")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 6);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QStringList all = print(file, 1, 999);
+        const int n = int(all.size());
+        ASSERT_GE(n, 3) << "every definition of the folder runs over three pages";
+        for (int from = 1; from <= n; ++from) {
+            std::vector<int> ends{from};
+            if (from < n)
+                ends.push_back(n);
+            // Two copies collated, three not.
+            for (const int to : ends)
+                for (const auto &[copies, collated] : {std::pair{2, true}, std::pair{3, false}}) {
+                    SCOPED_TRACE(QStringLiteral("strani %1-%2 od %3, %4 kopije, zbrano %5")
+                                     .arg(from)
+                                     .arg(to)
+                                     .arg(n)
+                                     .arg(copies)
+                                     .arg(collated)
+                                     .toStdString());
+                    const QStringList got = print(file, from, to, copies, collated);
+                    const int count = to - from + 1;
+                    ASSERT_EQ(got.size(), copies * count);
+                    for (int copy = 0; copy < copies; ++copy)
+                        for (int p = from; p <= to; ++p)
+                            EXPECT_EQ(got[copy * count + p - from], all[p - 1]) << "copy " << copy + 1 << " page " << p;
+                }
+        }
     }
 }
 

@@ -124,6 +124,25 @@ TEST_F(RekapTest, InvoiceBookTotalsPerKind)
     }
 }
 
+// "Postavke: NE" leaves out item lines; the book's lines are its documents, and they stay.
+TEST_F(RekapTest, InvoiceBookWithoutItemLinesListsItsDocuments)
+{
+    const QStringList numbers = column(gax, "SELECT strac FROM racuni WHERE ifnull(STATUS,'')<>'S' AND "
+                                            "datumdok>='2025-03-01' AND datumdok<'2025-04-01' ORDER BY strac");
+    ASSERT_GE(numbers.size(), 2);
+    for (const bool withoutItems : {false, true}) {
+        FknInput in;
+        in.datumod = "01.03.2025";
+        in.datumdo = "31.03.2025";
+        in.withoutItems = withoutItems;
+        const QString text = toPdf(buildFkn(in), handOverHoldingStock);
+        for (const QString &n : numbers)
+            EXPECT_TRUE(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(n) + "\\b")))
+                << "Postavke " << (withoutItems ? "NE" : "Da") << ": document " << n.toStdString() << "\n"
+                << text.left(800).toStdString();
+    }
+}
+
 TEST_F(RekapTest, InvoiceBookClosesWithATotalPerKind)
 {
     FknInput in; // every kind

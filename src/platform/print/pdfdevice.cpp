@@ -187,11 +187,11 @@ bool PdfFileOutput::deliver(const QString &pdfPath)
                                    : lastFolder_.isEmpty()    ? QDir::homePath()
                                                               : lastFolder_;
         dialogOptions.fileName = proposedName_.isEmpty() ? QStringLiteral("izpis.pdf") : proposedName_;
+        // The dialog puts ".pdf" to a name typed without it before it asks about replacing.
+        dialogOptions.defaultSuffix = QStringLiteral("pdf");
         target = ui::prompter().saveFileName(dialogOptions);
         if (target.isEmpty())
             return false; // the user chose not to keep it
-        if (QFileInfo(target).suffix().isEmpty())
-            target += QStringLiteral(".pdf");
         lastFolder_ = QFileInfo(target).absolutePath();
     }
     // The old file stays until the new one is whole beside it.

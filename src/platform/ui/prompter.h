@@ -48,6 +48,9 @@ struct FileDialogOptions {
     QString initialDir;
     QString fileName;
     bool overwritePrompt = true; // a save dialog asks before replacing an existing file
+    // Added by a save dialog to a name typed without a suffix ("pdf"), before it asks about
+    // replacing: the question is about the file that will be written.
+    QString defaultSuffix;
 };
 
 // The filter of the common dialog ("Opis|*.a;*.b|...") as Qt writes it ("Opis (*.a *.b);;...").

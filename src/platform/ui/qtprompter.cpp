@@ -173,11 +173,15 @@ QString QtPrompter::openFileName(const FileDialogOptions &dialogOptions)
 
 QString QtPrompter::saveFileName(const FileDialogOptions &dialogOptions)
 {
-    QFileDialog::Options options;
-    if (!dialogOptions.overwritePrompt)
-        options |= QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(dialogParent(), displayTitle(dialogOptions.title), startPath(dialogOptions),
-                                        qtFileFilter(dialogOptions.filter), nullptr, options);
+    QFileDialog dlg(dialogParent(), displayTitle(dialogOptions.title), startPath(dialogOptions),
+                    qtFileFilter(dialogOptions.filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.overwritePrompt);
+    dlg.setDefaultSuffix(dialogOptions.defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg.selectedFiles().value(0);
 }
 
 QFont fontDialogPreset(const QFont &initial)

@@ -1,5 +1,7 @@
 #include "platform/ui/scriptedprompter.h"
 
+#include <QFileInfo>
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -226,6 +228,10 @@ QString ScriptedPrompter::fileDialog(Kind kind, const FileDialogOptions &dialogO
     Answer a;
     if (take(c, {AnswerKind::File}, a))
         c.input = a.text;
+    // A save dialog adds its suffix to a name typed without one, as the program's dialog does.
+    if (kind == Kind::SaveFile && !c.input.isEmpty() && !dialogOptions.defaultSuffix.isEmpty()
+        && QFileInfo(c.input).suffix().isEmpty() && !c.input.endsWith(QLatin1Char('.')))
+        c.input += QLatin1Char('.') + dialogOptions.defaultSuffix;
     finish(c);
     return c.input;
 }

@@ -53,6 +53,21 @@ TEST(CommonDialogs, ScriptedAnswersAndCancels)
     EXPECT_EQ(p.calls()[5].choices.size(), 2);
 }
 
+// The scripted save dialog puts the dialog's suffix to a name given without one, as the program's
+// dialog does; a name with a suffix or ending in a dot, and an open dialog, keep the name.
+TEST(CommonDialogs, ScriptedSaveAddsTheDefaultSuffix)
+{
+    ScriptedPrompter p;
+    for (const char *answer : {"/tmp/izpis", "/tmp/izpis.PDF", "/tmp/izpis.", "/tmp/izpis"})
+        p.answerFile(QString::fromLatin1(answer));
+    ui::FileDialogOptions o;
+    o.defaultSuffix = QStringLiteral("pdf");
+    EXPECT_EQ(p.saveFileName(o), QStringLiteral("/tmp/izpis.pdf"));
+    EXPECT_EQ(p.saveFileName(o), QStringLiteral("/tmp/izpis.PDF"));
+    EXPECT_EQ(p.saveFileName(o), QStringLiteral("/tmp/izpis."));
+    EXPECT_EQ(p.openFileName(o), QStringLiteral("/tmp/izpis"));
+}
+
 TEST(CommonDialogs, AnswerOfTheWrongKindIsReported)
 {
     ScriptedPrompter p;

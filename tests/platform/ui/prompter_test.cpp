@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -229,6 +230,36 @@ TEST(QtPrompter, InputBoxReturnsTheTextOrEmptyOnCancel)
 
     whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(p.inputBox("Vpi\u0161i:", "Vnos", "staro"), "");
+}
+
+// A name typed without the suffix while a file of that name with the suffix is there: the save
+// dialog puts the suffix on first and asks before that file is replaced; the name comes back whole.
+TEST(QtPrompter, ASaveDialogAsksAboutTheFileItsSuffixNames)
+{
+    testsupport::TempDir dir;
+    dir.write(QStringLiteral("izpis.pdf"), QByteArray("staro"));
+    ui::QtPrompter p;
+    ui::FileDialogOptions o;
+    o.title = QStringLiteral("Shrani izpis v PDF");
+    o.filter = QStringLiteral("Dokument PDF (*.pdf)|*.pdf");
+    o.initialDir = dir.path();
+    o.fileName = QStringLiteral("nov.pdf");
+    o.defaultSuffix = QStringLiteral("pdf");
+    QString asked;
+    whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(d, nullptr);
+        d->selectFile(QStringLiteral("izpis"));
+        whenModal([&](QWidget *q) {
+            auto *box = qobject_cast<QMessageBox *>(q);
+            ASSERT_NE(box, nullptr) << "the file would be replaced without a question";
+            asked = box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog *>(d)->accept(); // as the dialog's save button does
+    });
+    EXPECT_EQ(p.saveFileName(o), dir.file(QStringLiteral("izpis.pdf")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("izpis.pdf"))) << asked.toStdString();
 }
 
 // A short message under a long title: the dialog is wide enough for the title bar to show the
