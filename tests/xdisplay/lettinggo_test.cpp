@@ -4,7 +4,7 @@
 // that holds typing in a box or in a grid cell. The databases are read afterwards: what was typed
 // is stored in the firm it was typed for, or the window refuses and the program, its firm and
 // its variant stay as they were with that window in front.
-#include "xdisplay/realinput.h"
+#include "xdisplay/gridtyping.h"
 
 #include "app/allwindows.h"
 #include "core/globals.h"
@@ -79,16 +79,6 @@ private:
     QPointer<QWidget> last_;
     xdo_t *x_ = nullptr;
 };
-
-QString scalar(const QString &file, const QString &sql)
-{
-    auto cn = db::Connection::create();
-    cn->Open(testsupport::demoJet(file));
-    auto rs = cn->ExecuteRecordset(sql);
-    const QString v = rs->EOF() ? QString() : core::NzString(rs->Fields(0).Value());
-    cn->Close();
-    return v;
-}
 
 // The demo installation copied into a folder of the test's own, the main window loaded on it
 // (its users taken out, so no login) and shown; the end of the program only counted.
@@ -207,21 +197,11 @@ void typeInto(QLineEdit *box, const QString &text)
     xdisplay::type(text);
 }
 
-void typeIntoCell(QWidget &w, const char *field, const QString &text)
+void typeIntoGrid(QWidget &w, const char *field, const QString &text)
 {
     auto *g = w.findChild<grid::DataGrid *>(QStringLiteral("Tabela"));
     ASSERT_TRUE(g);
-    int col = -1;
-    for (int c = 0; c < g->columnCountOf(); ++c)
-        if (g->Columns(c).DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            col = c;
-    ASSERT_GE(col, 0);
-    const int row = g->currentIndex().row() < 0 ? 0 : g->currentIndex().row();
-    xdisplay::click(g->viewport(), g->visualRect(g->model()->index(row, col)).center());
-    ASSERT_TRUE(xdisplay::waitUntil([g, col] { return g->Col() == col; }));
-    xdisplay::keys("ctrl+a");
-    xdisplay::type(text);
-    ASSERT_TRUE(g->EditActive());
+    xdisplay::typeIntoCell(g, g->currentIndex().row() < 0 ? 0 : g->currentIndex().row(), field, text);
 }
 
 const QString kPlanWarning = QStringLiteral("Trenuten zapis še ni shranjen! \rIzberi najprej gumb SHRANI ali OPUSTI");
@@ -241,11 +221,11 @@ const std::vector<Typing> &typings()
          [](QWidget &w) { typeInto(w.findChild<QLineEdit *>(QStringLiteral("Naslov")), QStringLiteral("Nova ulica 5")); },
          {"Return"}, {kCompanyQuestion}, false, "TOLSIF.MDB", "SELECT count(*) FROM maticni WHERE Naslov = 'Nova ulica 5'"},
         {"Definicija kazalnikov, an unknown Konto in a cell (Ne)", "sifKAZALNIK",
-         [](QWidget &w) { typeIntoCell(w, "KONTO", QStringLiteral("99999")); },
+         [](QWidget &w) { typeIntoGrid(w, "KONTO", QStringLiteral("99999")); },
          {"Return", "Return"}, {QStringLiteral("Konto ne obstaja!"), kGridQuestion}, true, "ZEV.MDB",
          "SELECT count(*) FROM KAZALNIKI WHERE KONTO = '99999'"},
         {"Definicija kazalnikov, a description in a cell", "sifKAZALNIK",
-         [](QWidget &w) { typeIntoCell(w, "OPIS", QStringLiteral("PISANO OB KONCU")); },
+         [](QWidget &w) { typeIntoGrid(w, "OPIS", QStringLiteral("PISANO OB KONCU")); },
          {}, {}, false, "ZEV.MDB", "SELECT count(*) FROM KAZALNIKI WHERE OPIS = 'PISANO OB KONCU'"},
     };
     return all;
@@ -298,19 +278,19 @@ TEST_P(LettingGoOnRealDisplay, TypingIsStoredInItsOwnFirmOrTheWindowStaysInFront
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(xdisplay::waitUntil([&] { return w && w->isActiveWindow(); }));
-        EXPECT_EQ(scalar(p.file(t.database), count), QStringLiteral("0"));
+        EXPECT_EQ(xdisplay::firstValue(p.file(t.database), count), QStringLiteral("0"));
         return;
     }
     // The window let go, its typing stored in the firm it was typed for, and then the event did
     // what it does.
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !w || !w->isVisible(); }));
-    EXPECT_EQ(scalar(p.file(t.database), count), QStringLiteral("1"));
+    EXPECT_EQ(xdisplay::firstValue(p.file(t.database), count), QStringLiteral("1"));
     if (ends(event)) {
         EXPECT_EQ(p.exits, 1);
     } else {
         EXPECT_EQ(p.ownDatabase(), event == Event::FirmSwitch ? QStringLiteral("ZEVARH.MDB") : QStringLiteral("ZEV1.MDB"));
         if (QString::fromLatin1(t.database) == QLatin1String("ZEV.MDB"))
-            EXPECT_EQ(scalar(p.file(event == Event::FirmSwitch ? "ZEVARH.MDB" : "ZEV1.MDB"), count), QStringLiteral("0"));
+            EXPECT_EQ(xdisplay::firstValue(p.file(event == Event::FirmSwitch ? "ZEVARH.MDB" : "ZEV1.MDB"), count), QStringLiteral("0"));
     }
 }
 

@@ -1,7 +1,7 @@
 // A window's own buttons that save or close it, on a real display, with a value typed into a cell
 // of its grid and left open: the button settles the cell first, as the window's own close does.
 // The partner database is read before anything else closes the windows.
-#include "xdisplay/realinput.h"
+#include "xdisplay/gridtyping.h"
 
 #include "communication/dogovori.h"
 #include "communication/klavzula.h"
@@ -52,12 +52,7 @@ protected:
     }
     QString count(const QString &sql) const
     {
-        auto cn = db::Connection::create();
-        cn->Open(testsupport::demoJet(dir.file(QStringLiteral("PARTNER.MDB"))));
-        auto rs = cn->ExecuteRecordset(sql);
-        const QString v = rs->EOF() ? QString() : core::NzString(rs->Fields(0).Value());
-        cn->Close();
-        return v;
+        return xdisplay::firstValue(dir.file(QStringLiteral("PARTNER.MDB")), sql);
     }
 
     testsupport::TempDir dir;
@@ -65,26 +60,6 @@ protected:
     QPointer<communication::Dogovori> agreements;
     QString code;
 };
-
-int columnOf(grid::DataGrid *g, const char *field)
-{
-    for (int c = 0; c < g->columnCountOf(); ++c)
-        if (g->Columns(c).DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
-// Clicks the cell of `row` in `field` and types `text` into it, leaving it open.
-void typeIntoCell(grid::DataGrid *g, int row, const char *field, const QString &text)
-{
-    const int col = columnOf(g, field);
-    ASSERT_GE(col, 0);
-    xdisplay::click(g->viewport(), g->visualRect(g->model()->index(row, col)).center());
-    ASSERT_TRUE(xdisplay::waitUntil([g, col] { return g->Col() == col; }));
-    xdisplay::keys("ctrl+a");
-    xdisplay::type(text);
-    ASSERT_TRUE(g->EditActive());
-}
 
 } // namespace
 
@@ -102,7 +77,7 @@ TEST_F(ButtonsOnRealDisplay, PartnerEditorZapriStoresThePhoneBeingTyped)
     const QString phone = QStringLiteral("SELECT count(*) FROM telefoni WHERE idepa = '%1' AND telefon = '041 999 888'").arg(code);
     ASSERT_EQ(count(phone), QStringLiteral("0"));
     // The line for a new phone, below the stored ones.
-    typeIntoCell(ed->Tabela, ed->Tabela->model()->rowCount() - 1, "telefon", QStringLiteral("041 999 888"));
+    xdisplay::typeIntoCell(ed->Tabela, ed->Tabela->model()->rowCount() - 1, "telefon", QStringLiteral("041 999 888"));
 
     // "Zapri" stands on the first page.
     xdisplay::click(tabs, tabs->tabRect(0).center());
@@ -124,7 +99,7 @@ TEST_F(ButtonsOnRealDisplay, AgreementsPosodobiStoresTheHoursBeingTyped)
     ASSERT_TRUE(xdisplay::waitUntil([&] { return agreements->rs->EditMode() == db::adEditAdd; }));
     auto *g = agreements->Tabela;
     const int row = g->currentIndex().row() < 0 ? g->model()->rowCount() - 1 : g->currentIndex().row();
-    typeIntoCell(g, row, "ur", QStringLiteral("7"));
+    xdisplay::typeIntoCell(g, row, "ur", QStringLiteral("7"));
     xdisplay::click(agreements->klavzula->RACTXT);
     xdisplay::click(agreements->OK);
     ASSERT_TRUE(agreements && agreements->isVisible());
