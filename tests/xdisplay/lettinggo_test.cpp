@@ -109,6 +109,8 @@ public:
         shell::hooks().exitProgram = [this] { ++exits; };
         main = std::make_unique<shell::AKazalo>();
         loaded = main->Form_Load(QString());
+        // The company's documents are written into the test's folder, not the one it runs in.
+        core::settings().delovniImenik = dir.path() + QLatin1Char('/');
         core::user().userLevel = QStringLiteral("00");
         main->show();
         xdisplay::settle(100);
