@@ -618,12 +618,15 @@ bool Vmaticni::save()
 
 bool Vmaticni::store()
 {
-    // The number boxes by the rule of every editor: a value the column cannot hold is refused
-    // by the field's name before anything is written.
+    // The number boxes and the box that holds no more than its column by the rule of every
+    // editor: a value the column cannot hold is refused by the field's caption before anything
+    // is written.
     const struct {
         QLineEdit *box;
         const char *caption, *field;
-    } numbers[] = {{Faktorddv, "Faktor odb.DDV", "faktorddv"}, {eurtecaj, "Menjalni tečaj", "EURTECAJ"}};
+    } numbers[] = {{Faktorddv, "Faktor odb.DDV", "faktorddv"},
+                   {eurtecaj, "Menjalni tečaj", "EURTECAJ"},
+                   {Stmedija, "Št.medija", "stmedija"}};
     for (const auto &n : numbers) {
         if (!rs || !n.box->isEnabled())
             continue;

@@ -5,6 +5,7 @@
 #include "core/lockretry.h"
 #include "dialogs/frmtisk.h"
 #include "partners/sifstranke.h"
+#include "platform/grid/closeguard.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/twips.h"
 #include "platform/text/codepage.h"
@@ -242,7 +243,7 @@ void Dogovori::Novi_Click()
 {
     if (!rs)
         return;
-    if (hasRow() && !writeCurrent())
+    if (hasRow() && (!grid::settleOpenCells(this) || !writeCurrent()))
         return;
     try {
         showing_ = true;
@@ -261,6 +262,9 @@ void Dogovori::Novi_Click()
 void Dogovori::OK_Click()
 {
     if (!hasRow())
+        return;
+    // The hours or the date being typed in the list go with the agreement.
+    if (!grid::settleOpenCells(this))
         return;
     // The text goes back only when it was edited: a text nobody changed stays as stored.
     if (klavzula->RACTXT->userModified())
@@ -290,6 +294,8 @@ void Dogovori::mnutisk_Click()
         return;
     // An agreement not yet written has no key: it is written first.
     if (rs->EditMode() == db::adEditAdd) {
+        if (!grid::settleOpenCells(this))
+            return;
         if (klavzula->RACTXT->userModified())
             takeText();
         if (!writeCurrent())

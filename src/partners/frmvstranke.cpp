@@ -14,6 +14,7 @@
 #include "partners/sifstranke.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/closeguard.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/fieldcheck.h"
@@ -884,7 +885,8 @@ void frmVStranke::zapri_Click()
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA !"));
         return;
     }
-    unload();
+    // Closed the way its own close does: the phone being typed is stored, or the user asked.
+    grid::letGo(this);
 }
 
 bool frmVStranke::storeTyped()

@@ -9,6 +9,7 @@
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/closeguard.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
@@ -247,7 +248,10 @@ void AKazalo::buildMenus()
         mobol[i] = addEntry(mnuomenu, QString::number(i), QStringLiteral("mobol(%1)").arg(i));
         mobol[i]->setCheckable(true);
         mobol[i]->setVisible(i == 0);
-        connect(mobol[i], &QAction::triggered, this, [this, i] { mobol_Click(i); });
+        // A switch a window refused leaves the entry's check as it was.
+        connect(mobol[i], &QAction::triggered, this, [this, i](bool checked) {
+            if (!mobol_Click(i)) mobol[i]->setChecked(!checked);
+        });
     }
     crta1 = file->addSeparator();
     crta1->setObjectName(QStringLiteral("crta1"));
@@ -257,7 +261,9 @@ void AKazalo::buildMenus()
         mnufirma[i] = addEntry(file, QString(), QStringLiteral("mnufirma(%1)").arg(i));
         mnufirma[i]->setCheckable(true);
         mnufirma[i]->setVisible(false);
-        connect(mnufirma[i], &QAction::triggered, this, [this, i] { mnufirma_Click(i); });
+        connect(mnufirma[i], &QAction::triggered, this, [this, i](bool checked) {
+            if (!mnufirma_Click(i)) mnufirma[i]->setChecked(!checked);
+        });
     }
     file->addSeparator();
     QAction *konec = addEntry(file, QStringLiteral("&Konec"), QStringLiteral("konec"));
@@ -604,8 +610,11 @@ void AKazalo::switchFailed(const std::exception &e)
     else ui::showErrorBox(QStringLiteral("ODPRIBAZE"), 0, QStringLiteral("ZEV"), QString::fromLocal8Bit(e.what()));
 }
 
-void AKazalo::mnufirma_Click(int index)
+bool AKazalo::mnufirma_Click(int index)
 {
+    // Every open window lets go of what it holds while its connections still point at its firm;
+    // one that refuses keeps the firm as it is.
+    if (!grid::letGoOfWindows(this)) return false;
     auto &s = core::settings();
     closeForSwitch(true);
     try {
@@ -625,10 +634,13 @@ void AKazalo::mnufirma_Click(int index)
         } catch (...) {
         }
     }
+    return true;
 }
 
-void AKazalo::mobol_Click(int index)
+bool AKazalo::mobol_Click(int index)
 {
+    // As the firm switch: the variant stays when a window does not let go.
+    if (!grid::letGoOfWindows(this)) return false;
     auto &s = core::settings();
     const int previous = int(vb::Val(s.obolIzbrani));
     if (previous >= 0 && previous <= 3) mobol[previous]->setChecked(false);
@@ -645,6 +657,7 @@ void AKazalo::mobol_Click(int index)
     } catch (const std::exception &e) {
         switchFailed(e);
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -742,8 +755,10 @@ void AKazalo::closeEvent(QCloseEvent *e)
 {
     // A task being typed is written while the code-list connection is still open.
     Tabela->saveTyped();
-    e->accept();
+    // The program ends only when every other window lets go; one that refuses keeps it running.
     CloseDatabasesAndExit();
+    if (exitStarted()) e->accept();
+    else e->ignore();
 }
 
 } // namespace shell

@@ -37,8 +37,10 @@ public:
     void odpribaze();
     void ApplyUserLevel(const QString &level);
 
-    void mnufirma_Click(int index);
-    void mobol_Click(int index);
+    // The firm and OBOL-variant switches; false when an open window refused to let go (nothing
+    // switched).
+    bool mnufirma_Click(int index);
+    bool mobol_Click(int index);
     void Form_Activate();
     void Form_Deactivate();
     void Timer1_Timer();

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/registry.h"
+#include "platform/grid/closeguard.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -26,17 +27,14 @@ void resetExitState() { g_exiting = false; }
 void CloseDatabasesAndExit()
 {
     if (g_exiting) return;
-    g_exiting = true;
-    // Every window closes the normal way first, so that what it has pending is saved while
-    // its connections are still open. The main window goes last.
+    // Every window is asked to let go the normal way first, so that what it has pending is saved
+    // while its connections are still open; a window that refuses keeps the program running, in
+    // front. The main window goes last.
     QWidget *main = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("AKazalo")) {
-            main = w;
-            continue;
-        }
-        if (w->isVisible()) w->close();
-    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("AKazalo")) main = w;
+    if (!grid::letGoOfWindows(main)) return;
+    g_exiting = true;
     if (main && main->isVisible()) main->close();
 
     auto &c = core::connections();

@@ -21,8 +21,10 @@ struct ShellHooks {
 
 ShellHooks &hooks();
 
-// Closes every window (each saving what it has pending), then the shared connections, and
-// ends the program. Runs once; later calls do nothing.
+// Asks every window to let go (each saving what it has pending, asking, or refusing), then
+// closes the shared connections and ends the program. When a window refuses, nothing else
+// happens: that window is in front and the program runs on. Once it has ended the program,
+// later calls do nothing.
 void CloseDatabasesAndExit();
 bool exitStarted();
 // For tests: allows CloseDatabasesAndExit to run again.

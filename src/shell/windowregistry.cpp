@@ -61,6 +61,8 @@ QWidget *WindowRegistry::show(const QString &name, const std::function<void(QWid
 QWidget *WindowRegistry::showWindow(const QString &name, const std::function<void(QWidget *)> &beforeShow)
 {
     QWidget *w = openWindow(name);
+    // A window let go of but not yet deleted is no longer open: a new one is made.
+    if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) w = nullptr;
     if (!w) {
         const auto it = factories_.constFind(name);
         if (it == factories_.constEnd()) return nullptr;

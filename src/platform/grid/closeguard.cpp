@@ -1,8 +1,13 @@
 #include "platform/grid/closeguard.h"
 
+#include "platform/grid/datagrid.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace grid {
 namespace {
@@ -53,6 +58,65 @@ void guardWindowClose(QWidget *inside, std::function<bool()> mayClose)
 {
     if (inside)
         new CloseGuard(inside, std::move(mayClose));
+}
+
+bool letGo(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return true;
+    QPointer<QWidget> w(window);
+    if (w->close())
+        return true;
+    if (w) {
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+    return false;
+}
+
+namespace {
+
+// How many windows `w` stands in: a window opened over another closes before it.
+int depth(const QWidget *w)
+{
+    int n = 0;
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow())
+            ++n;
+    return n;
+}
+
+} // namespace
+
+bool letGoOfWindows(QWidget *keep)
+{
+    QList<QWidget *> open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == keep || !w->isVisible())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop)
+            continue;
+        open << w;
+    }
+    std::stable_sort(open.begin(), open.end(), [](const QWidget *a, const QWidget *b) { return depth(a) > depth(b); });
+    QList<QPointer<QWidget>> asked(open.begin(), open.end());
+    for (const QPointer<QWidget> &w : asked)
+        if (w && !letGo(w))
+            return false;
+    return true;
+}
+
+bool settleOpenCells(QWidget *window)
+{
+    if (!window)
+        return true;
+    for (DataGrid *g : window->findChildren<DataGrid *>())
+        if (g->window() == window && !g->commitOpenCell())
+            return false;
+    return true;
 }
 
 } // namespace grid

@@ -15,4 +15,20 @@ namespace grid {
 // control placed in its window later is covered); the check goes with `inside`.
 void guardWindowClose(QWidget *inside, std::function<bool()> mayClose);
 
+// Every way the program lets go of a window goes through here: the window is asked the way its
+// own close asks it (the checks of its controls, then its own closeEvent), so what is typed is
+// stored, the user is asked, or the window refuses. True when the window closed; one that
+// refuses stays open and comes to the front.
+bool letGo(QWidget *window);
+
+// Asks every open window of the program but `keep` to let go, each window opened over another
+// before the one under it. Stops at the first that refuses (it comes to the front) and returns
+// false; the windows asked before it are closed.
+bool letGoOfWindows(QWidget *keep);
+
+// Before a button of `window` saves or closes it: every grid of the window writes its open cell
+// as leaving the cell would. False when a check refused it; that cell stays open with what was
+// typed.
+bool settleOpenCells(QWidget *window);
+
 } // namespace grid

@@ -214,6 +214,9 @@ public:
     // then the current row (BeforeUpdate, Update). False when a check or the write refused;
     // the refused cell stays open with what was typed.
     bool commitEdit();
+    // Writes the cell being typed into its field as leaving it would (the row is not written);
+    // true with no cell being typed. False when a check refused: the cell stays open.
+    bool commitOpenCell();
     // Before its window closes: what was typed in the grid (the cell being typed, a row it
     // changed or added and has not written) is written as leaving it would write it; when a check
     // or the write refuses, the user chooses between staying (false) and closing without it.

@@ -67,6 +67,16 @@ bool DataGrid::commitEdit()
     return leaveRow();
 }
 
+bool DataGrid::commitOpenCell()
+{
+    if (!cellModified_)
+        return true;
+    if (!commitCell())
+        return false;
+    closeOpenEditor();
+    return true;
+}
+
 void DataGrid::setCurrentCellModified(bool modified)
 {
     if (!modified) {
