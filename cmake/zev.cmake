@@ -17,6 +17,18 @@ if(ZEV_SANITIZE)
   add_link_options(${ZEV_SANITIZERS})
 endif()
 
+# The tests' own code (the test programs and their support, not the libraries they test) is
+# built without optimisation and with line tables only: two fifths of the processor time of a
+# test file go to optimising and describing code that runs once, and the program's code the
+# tests run stays built as the build type says. Failures keep their file and line. Comes after
+# the flags of the build type, so it wins. Not in the sanitized build: there the instrumented
+# code of an unoptimised file costs as much to compile as the light optimisation saves.
+if(ZEV_SANITIZE)
+  set(ZEV_TEST_CODE_OPTIONS)
+else()
+  set(ZEV_TEST_CODE_OPTIONS -O0 -g1)
+endif()
+
 # Every test executable, so that a build can make the tests alone (zev_all_tests).
 add_custom_target(zev_all_tests)
 
@@ -49,7 +61,7 @@ function(zev_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zev_testsupport GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_CODE_OPTIONS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_dependencies(zev_all_tests ${name})
   add_test(NAME ${name} COMMAND ${name})

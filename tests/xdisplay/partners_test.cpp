@@ -101,7 +101,7 @@ TEST_P(PartnersOnRealDisplay, AfterLeavingANewEntryTheHighlightIsTheCurrentPartn
     xdisplay::click(nova);
     ASSERT_TRUE(xdisplay::waitUntil([&] { return list->newEntryOpen() && list->editor()->isVisible(); }));
     QPointer<partners::frmVStranke> ed = list->editor();
-    xdisplay::waitUntil([&] { return ed && ed->isActiveWindow(); }, 3000);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return ed && ed->isActiveWindow(); }));
 
     QString expected = before;
     int expectedRow = beforeRow;

@@ -26,8 +26,9 @@ struct Opened {
 QRect shownFrame(QWidget &w)
 {
     w.show();
-    xdisplay::waitUntil([&w] { return w.isVisible() && QApplication::activeWindow() == &w; });
-    xdisplay::settle(150);
+    EXPECT_TRUE(xdisplay::waitUntil([&w] { return w.isVisible() && QApplication::activeWindow() == &w; }));
+    // A dialog may stand without a frame the program learns of: its place is where it stays.
+    EXPECT_TRUE(xdisplay::waitStill(&w));
     const QRect r = w.frameGeometry();
     w.close();
     return r;
@@ -68,7 +69,7 @@ TEST(PlacementOnRealDisplay, BoxesAndWindowsOpenCentredOnTheWindowTheyAreOpenedF
         caller.resize(600, 420);
         caller.move(at);
         ASSERT_TRUE(xdisplay::activate(&caller));
-        xdisplay::settle(100);
+        ASSERT_TRUE(xdisplay::waitFramed(&caller));
         const QRect owner = caller.frameGeometry();
         for (const Opened &c : cases) {
             SCOPED_TRACE(c.what);
@@ -93,8 +94,7 @@ TEST(PlacementOnRealDisplay, ThePreviewOpensShowingAWholePageWidthAsTallAsTheScr
         z->Lezece = lying;
         z->startRun();
         z->show();
-        ASSERT_TRUE(xdisplay::waitUntil([z] { return z->isVisible() && z->frameGeometry().height() > z->height(); }));
-        xdisplay::settle(200);
+        ASSERT_TRUE(xdisplay::waitFramed(z));
         const QRect avail = z->screen()->availableGeometry(), frame = z->frameGeometry();
         const int pageWidth = (lying ? 16838 : 11906) / 15;
         EXPECT_GE(z->width(), std::min(pageWidth, avail.width() - 20));

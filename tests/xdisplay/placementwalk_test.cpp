@@ -101,13 +101,12 @@ TEST_F(PlacementWalk, EveryRegisteredWindowOpensOverItsCallerOrAtItsOwnPlaceOnTh
             caller.resize(600, 420);
             caller.move(at);
             ASSERT_TRUE(xdisplay::activate(&caller));
-            xdisplay::waitUntil([&caller] { return caller.frameGeometry().height() > caller.height(); }, 3000);
-            xdisplay::settle(150);
+            ASSERT_TRUE(xdisplay::waitFramed(&caller));
             QWidget *w = registry.show(name, [&ownPlace](QWidget *shown) { ownPlace = shown->testAttribute(Qt::WA_Moved); });
             if (!w)
                 break; // a window that refuses to open on this firm has no place to check
-            xdisplay::waitUntil([w] { return w->isVisible() && w->frameGeometry().height() > w->height(); }, 3000);
-            xdisplay::settle(200);
+            // A dialog may stand without a frame the program learns of: its place is where it stays.
+            EXPECT_TRUE(xdisplay::waitStill(w));
             const QRect frame = w->frameGeometry(), avail = w->screen()->availableGeometry();
             // The caller's frame stands where it was moved, framed as the window is (the frame the
             // program reads of a window just mapped is now and then a moment late).

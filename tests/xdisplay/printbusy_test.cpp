@@ -81,7 +81,7 @@ TEST(PrintWindowBusyOnRealDisplay, EscapeRightAfterTiskajOnThePlanList)
         xdo_click_window(display(), CURRENTWINDOW, 1);
         xdo_send_keysequence_window(display(), CURRENTWINDOW, "Escape", 0);
         XSync(display()->xdpy, False);
-        ASSERT_TRUE(xdisplay::waitUntil([&] { return !t; }, 20000));
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return !t; }));
         xdisplay::settle(3000);
         EXPECT_EQ(boxes, QStringList());
         EXPECT_TRUE(plan->isVisible());

@@ -88,7 +88,7 @@ protected:
     {
         Answers answers;
         print();
-        ASSERT_TRUE(xdisplay::waitUntil([&] { return answers.saveDialogs > 0; }, 20000));
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return answers.saveDialogs > 0; }));
         xdisplay::settle(7000);
         EXPECT_EQ(answers.saveDialogs, 1);
         answers.boxes.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("Z izbrano pisavo ni mogoče")); });

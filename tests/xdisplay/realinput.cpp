@@ -52,6 +52,32 @@ bool waitUntil(const std::function<bool()> &done, int ms)
     return true;
 }
 
+namespace {
+
+bool waitStillWhile(QWidget *w, bool framed)
+{
+    QRect last;
+    int still = 0;
+    return waitUntil([&] {
+        if (!w->isVisible() || (framed && w->frameGeometry().height() <= w->height())) {
+            still = 0;
+            return false;
+        }
+        // A frame the window manager is still moving is not yet the window's place.
+        syncServer();
+        const QRect now = w->frameGeometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 2;
+    });
+}
+
+} // namespace
+
+bool waitStill(QWidget *w) { return waitStillWhile(w, false); }
+
+bool waitFramed(QWidget *w) { return waitStillWhile(w, true); }
+
 void settle(int ms)
 {
     QElapsedTimer t;
@@ -76,7 +102,7 @@ bool activate(QWidget *window)
         xdo_click_window(xdo(), CURRENTWINDOW, 1);
         syncServer();
     }
-    const bool ok = waitUntil(active, 5000);
+    const bool ok = waitUntil(active);
     settle(100);
     return ok;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Real input on the test display: the pointer moved and clicked and keys pressed through the
 // X server (XTest), so that focus changes, window activation and modal loops run as they do
-// for a user. Every wait is bounded.
+// for a user. Every wait is for an event and is bounded by a hang guard long enough for a busy
+// machine (the window manager and the X server wait for a processor as the test does).
 #include <QPoint>
 #include <QRect>
 #include <QPointer>
@@ -18,8 +19,16 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace xdisplay {
 
+// How long a wait for an event may take before the test fails: it only stops a test that hangs.
+constexpr int kHangGuardMs = 30000;
+
 // Handles events until `done` holds or `ms` have passed; returns done().
-bool waitUntil(const std::function<bool()> &done, int ms = 5000);
+bool waitUntil(const std::function<bool()> &done, int ms = kHangGuardMs);
+// Waits until the top-level window `w` is shown and its frame has stood still over two round
+// trips to the X server; returns whether it did within the hang guard.
+bool waitStill(QWidget *w);
+// waitStill, once the window manager has framed `w` (its frame is larger than its inner area).
+bool waitFramed(QWidget *w);
 // Handles events for `ms`.
 void settle(int ms = 200);
 // Shows the window, brings it to the front and waits until it is the active window.
@@ -37,7 +46,7 @@ class ModalAnswer {
 public:
     ModalAnswer(const char *keySequence, const QString &buttonCaption);
     // Waits until a box has been answered and has closed.
-    bool waitAnswered(int ms = 10000);
+    bool waitAnswered(int ms = kHangGuardMs);
     bool answered() const;
     QString title, text;
     // Where the box stood when it was answered (frame included) and the window it was raised over.
@@ -55,7 +64,7 @@ private:
 // a box it did not expect.
 class ModalWatchdog {
 public:
-    explicit ModalWatchdog(int ms = 20000);
+    explicit ModalWatchdog(int ms = kHangGuardMs);
 
 private:
     QTimer timer_;
