@@ -260,8 +260,9 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
         s.rezVpp = firm("REZVPP");
         s.rezVpo = firm("REZVPO");
         s.potRez = firm("POTREZ");
+        // The firm's own filter, the previous firm's gone; the user's condition is kept apart.
         const QString dnFilter = firm("DNFILTER");
-        if (!isBlank(dnFilter)) s.dnFilter = dnFilter;
+        s.dnFilter = isBlank(dnFilter) ? QString() : dnFilter;
         s.vgp = firm("VGP").toUpper() == QLatin1String("DA");
         s.officeJezik = firm("OFFICEJEZIK").toUpper();
         s.obolGkSaldo = firm("OBOL_GKSALDO").toUpper();

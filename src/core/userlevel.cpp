@@ -24,8 +24,15 @@ bool levelAllows(const QString &needed) { return user().userLevel.compare(needed
 
 QString costCentreCondition()
 {
-    const QString &c = settings().dnFilter;
-    return blank(c) ? QString() : c;
+    // The user's condition and the firm's filter both hold: a firm's filter never replaces the
+    // user's, it only narrows it further.
+    QStringList parts;
+    for (const QString *c : {&user().costCondition, &settings().dnFilter})
+        if (!blank(*c))
+            parts << *c;
+    if (parts.size() < 2)
+        return parts.value(0);
+    return QLatin1Char('(') + parts.join(QStringLiteral(") and (")) + QLatin1Char(')');
 }
 
 bool costCentresRestricted() { return !costCentreCondition().isEmpty(); }
@@ -49,6 +56,13 @@ QStringList userCostCentres()
             codes << vb::CStr(v);
     }
     return codes;
+}
+
+std::optional<QStringList> restrictedCostCentres()
+{
+    if (!costCentresRestricted())
+        return std::nullopt;
+    return userCostCentres();
 }
 
 QString costCentreRestriction(const QString &column)

@@ -3,8 +3,9 @@
 // action that needs level NN is allowed when the user's level is NN or lower) and the cost
 // centres the user may see.
 //
-// A user's row may carry a condition on the columns of NALOGI (given at login; without one the
-// firm's DNFILTER holds). The statement windows list only the cost centres it admits, and every
+// A user's row may carry a condition on the columns of NALOGI (given at login, kept until the
+// user logs out) and the firm may carry its own (DNFILTER, replaced at every firm load); both
+// hold, joined by AND, so a firm switch never widens what the user sees. The statement windows list only the cost centres it admits, and every
 // other way of reading or printing figures by cost centre (the printouts of the statement, the
 // realization, the graphs, the indicators, the plans) takes the same cost centres from here:
 //
@@ -13,6 +14,8 @@
 //   list->Open("SELECT * FROM NALOGI WHERE true" + core::nalogiCondition(), ...);
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace core {
 
@@ -23,8 +26,8 @@ inline const QString kNoRightsLevel = QStringLiteral("99");
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
 
-// The condition on NALOGI's columns that the user's cost centres meet; "" when the user may see
-// every cost centre.
+// The condition on NALOGI's columns that the user's cost centres meet (the user's condition and
+// the firm's filter joined by AND); "" when the user may see every cost centre.
 QString costCentreCondition();
 bool costCentresRestricted();
 
@@ -35,6 +38,9 @@ QString nalogiCondition();
 // condition admits. The database's error reaches the caller when the condition cannot be read,
 // so that nothing is shown then.
 QStringList userCostCentres();
+// The same codes when the user is limited; nothing (not an empty list) when the user may see every
+// cost centre. For rows that hold the codes but not the columns the condition names.
+std::optional<QStringList> restrictedCostCentres();
 
 // " and <column> in ('41','41001',…) ": only the rows of the user's cost centres (none at all
 // when the condition admits none); "" without a condition. For a query on any of the databases.

@@ -10,6 +10,7 @@
 #include "platform/vb/error.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -224,6 +225,15 @@ void frmTISK::Command1_Click()
 
 void frmTISK::Commandtisk_Click()
 {
+    GridPrintTargets &t = printTargets();
+    if (t.listClosed) {
+        // The list was closed while the printer waited: its rows are not there to print.
+        ui::prompter().msgBox(QStringLiteral("Seznam »%1« je zaprt. Odprite ga znova in ga natisnite.").arg(t.listCaption),
+                              ui::vbExclamation, QStringLiteral("Izpis na tiskalnik"));
+        t = GridPrintTargets{};
+        close();
+        return;
+    }
     print::PrintSurface &p = print::Printer();
     bool started = false;
     try {
@@ -259,11 +269,54 @@ void frmTISK::Commandtisk_Click()
     close();
 }
 
+namespace {
+
+// Closes the grid printer when the list it prints closes (a close by the program or by the
+// user, not a minimized window) or goes away.
+class ListWatch : public QObject {
+public:
+    static void watch(QWidget *list)
+    {
+        static ListWatch self;
+        list->removeEventFilter(&self);
+        list->installEventFilter(&self);
+        QObject::connect(list, &QObject::destroyed, &self, [list] { closed(list); });
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && !e->spontaneous())
+            closed(o);
+        return false;
+    }
+
+private:
+    static void closed(QObject *list)
+    {
+        GridPrintTargets &t = printTargets();
+        if (t.listClosed || (t.listWindow.data() != list && !(t.listWindow.isNull() && !t.listCaption.isNull())))
+            return;
+        t.printGrid = nullptr;
+        t.printRecordset.reset();
+        t.listClosed = true;
+        if (frmTISK::isLoaded())
+            frmTISK::instance()->close();
+    }
+};
+
+} // namespace
+
 frmTISK *printList(grid::DataGrid *grid, const std::shared_ptr<db::Recordset> &rs,
                    const QString &caption, bool landscape)
 {
     GridPrintTargets &t = printTargets();
     t.printGrid = grid;
+    t.listWindow = grid ? grid->window() : nullptr;
+    t.listCaption = caption;
+    t.listClosed = false;
+    if (t.listWindow)
+        ListWatch::watch(t.listWindow);
     std::shared_ptr<db::Recordset> copy = rs->Clone();
     const vb::Variant filter = rs->Filter();
     const bool filtered = filter.isString() && !filter.toString().isEmpty();

@@ -23,6 +23,11 @@ namespace dialogs {
 struct GridPrintTargets {
     QPointer<grid::DataGrid> printGrid;
     std::shared_ptr<db::Recordset> printRecordset;
+    // The list window the rows come from and its caption: the grid printer closes with it, and
+    // never prints for a list that is gone.
+    QPointer<QWidget> listWindow;
+    QString listCaption;
+    bool listClosed = false;
 };
 GridPrintTargets &printTargets();
 

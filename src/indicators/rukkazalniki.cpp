@@ -263,7 +263,11 @@ void RUKKazalniki::openIndicators()
 {
     rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(kIndicatorsQuery, core::connections().cnZev, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    // The stored results are the company's, shared by every user. A user limited to some cost
+    // centres evaluates into this window's rows only (batch edits never sent), so that nobody
+    // else is ever shown those figures as the company's.
+    const int lock = core::costCentresRestricted() ? db::adLockBatchOptimistic : db::adLockOptimistic;
+    rs->Open(kIndicatorsQuery, core::connections().cnZev, db::adOpenStatic, lock, db::adCmdText);
     rs->setFilter(QStringLiteral("aktiven=true"));
     Tabela->setRecordset(rs);
 }

@@ -3,6 +3,7 @@
 #include "ledger_reports/requestcommon.h"
 
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -63,6 +64,8 @@ void BalanceFormEvaluation::loadAccountTotals()
         cc.clear(); // blanks alone do not name a cost centre
     // One pass over the postings: the totals of every account, of the postings that are not
     // cancelled, dated up to the to-date (and from the from-date), of the cost centre.
+    // Of the user's cost centres only, also when none is named.
+    const QString centres = core::costCentreRestriction(QStringLiteral("strm"));
     if (sqlite3 *db = cn_->sqliteHandle()) {
         QString sql = QStringLiteral("SELECT konto, SUM(round(sitdebet*10000)), SUM(round(sitkredit*10000)) FROM PROMET "
                                      "WHERE ifnull(status, '') <> 'S' AND dur IS NOT NULL AND dur < ?1");
@@ -70,6 +73,7 @@ void BalanceFormEvaluation::loadAccountTotals()
             sql += QStringLiteral(" AND dur >= ?2");
         if (!cc.isEmpty())
             sql += QStringLiteral(" AND substr(strm, 1, length(?3)) = ?3");
+        sql += centres;
         sql += QStringLiteral(" GROUP BY konto");
         sqlite3_stmt *st = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -102,6 +106,7 @@ void BalanceFormEvaluation::loadAccountTotals()
         if (!cc.isEmpty())
             sql += QStringLiteral(" AND LEFT(Strm, ") + QString::number(cc.size()) + QStringLiteral(") = '")
                    + sqlText(cc) + QStringLiteral("'");
+        sql += centres;
         sql += QStringLiteral(" GROUP BY konto");
         const auto rs = cn_->ExecuteRecordset(sql);
         while (!rs->EOF()) {

@@ -1,6 +1,7 @@
 #include "ledger_reports/lookups.h"
 
 #include "core/globals.h"
+#include "core/userlevel.h"
 
 namespace ledger_reports {
 
@@ -15,7 +16,12 @@ LookupPair accountPair()
 LookupPair costCentrePair()
 {
     const auto &c = core::connections();
-    return openLookupPair(c.cnTol, c.sqlTol, QStringLiteral("Select Nalog, Opis from nalogi "), QStringLiteral("nalogi"),
+    // The picker offers the user's cost centres only.
+    return openLookupPair(c.cnTol, c.sqlTol,
+                          QStringLiteral("Select Nalog, Opis from nalogi ")
+                              + (core::costCentresRestricted() ? QStringLiteral("where true") + core::nalogiCondition()
+                                                               : QString()),
+                          QStringLiteral("nalogi"),
                           QStringLiteral("nalogi"), QStringLiteral("Nalog"), QStringLiteral("Nalog"),
                           QStringLiteral("Opis"), QStringLiteral("Opis"));
 }

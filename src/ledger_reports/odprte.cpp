@@ -1,4 +1,5 @@
 #include "ledger_reports/odprte.h"
+#include "core/userlevel.h"
 
 #include "report/sqlsource.h"
 #include "platform/db/sqlliteral.h"
@@ -73,8 +74,9 @@ Request buildOdprte(const OdprteInput &in)
         toPostings(QStringLiteral(" and promet.konto like '") + db::likeText(in.konto) + QStringLiteral("%' "));
         header += QStringLiteral(" Konto: ") + in.konto + QStringLiteral(" ") + in.kontoLabel;
     }
+    toPostings(costCentreTerms(QStringLiteral("promet.strm"), in.nalog));
+    e10 += core::costCentreRestriction(QStringLiteral("nalog"));
     if (filled(in.nalog)) {
-        toPostings(QStringLiteral(" and promet.strm like '") + db::likeText(in.nalog) + QStringLiteral("%' "));
         header += QStringLiteral(" Stroškovno mesto: ") + in.nalog;
         e10 += QStringLiteral(" and nalog = '") + sqlText(in.nalog) + QStringLiteral("' ");
     }

@@ -1,6 +1,8 @@
 #include "ledger_reports/requestcommon.h"
 
 #include "core/globals.h"
+#include "core/userlevel.h"
+#include "platform/db/sqlliteral.h"
 
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -38,6 +40,14 @@ bool filled(const QString &s)
 {
     // Character-code order, case-sensitive: "" and " " are not entered, "  " and "!" are.
     return QString::compare(s, QLatin1String(" "), Qt::CaseSensitive) > 0;
+}
+
+QString costCentreTerms(const QString &column, const QString &typed)
+{
+    QString terms;
+    if (filled(typed))
+        terms = QStringLiteral(" and ") + column + QStringLiteral(" like '") + db::likeText(typed) + QStringLiteral("%' ");
+    return terms + core::costCentreRestriction(column);
 }
 
 QString shortDate(vb::Date d)

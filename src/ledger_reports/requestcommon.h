@@ -50,6 +50,11 @@ QString sqlText(const QString &s);
 // Whether a field counts as entered: its text sorts after a single blank by character codes.
 bool filled(const QString &s);
 
+// The cost-centre terms of a report's SQL on `column`: " and <column> like '<typed>%' " when a
+// cost centre is typed, and always the user's cost centres (core::costCentreRestriction), so
+// that a blank field means the user's cost centres, never the whole company.
+QString costCentreTerms(const QString &column, const QString &typed);
+
 // The date as the regional short date ("1.3.2012"), the form dates take inside fragments.
 QString shortDate(vb::Date d);
 

@@ -12,6 +12,7 @@
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/gridr.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
@@ -246,6 +247,7 @@ RequestWindow::CodeField &RequestWindow::addCode(QWidget *parent, const QString 
     }
     f->kind = kind;
     f->pair = pair;
+    f->userCentres = kind == CodeKind::CostCentre;
     f->upperCase = kind != CodeKind::Currency;
     if (kind == CodeKind::Currency)
         f->maxhExtra = -300;
@@ -320,6 +322,13 @@ void RequestWindow::addButtons(int prekliciLeft, int vreduLeft, int top)
         for (const NumberCheck &n : numbers_)
             if (!numberFits(n))
                 return;
+        // Every cost-centre field, also one the focus never left (and one whose own check
+        // takes any prefix).
+        for (auto &c : codes_)
+            if (c->userCentres && c->combo->isEnabled() && !core::acceptCostCentre(c->combo->currentText(), true)) {
+                c->combo->setFocus(Qt::OtherFocusReason);
+                return;
+            }
         dodaj_Click();
     });
     connect(Preklici, &QPushButton::clicked, this, [this] {
@@ -396,6 +405,8 @@ bool RequestWindow::checkCode(CodeField &f)
     }
     if (!filled(text))
         return true;
+    if (f.userCentres && !core::acceptCostCentre(text, true))
+        return false;
     if (!f.pair || !f.pair->keyed)
         return true;
     bool found = false;

@@ -83,6 +83,9 @@ public:
         int maxhExtra = 500;
         // Runs after the code was found in the keyed table (which stands on its row).
         std::function<void(db::Recordset &keyed)> found;
+        // A cost-centre field (a prefix of the codes it selects): a text that begins none of the
+        // user's cost centres is refused by name when the field is left and at "V redu".
+        bool userCentres = false;
     };
 
     ~RequestWindow() override;

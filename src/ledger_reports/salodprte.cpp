@@ -63,10 +63,9 @@ Request buildSalodprte(const SalodprteInput &in)
         e1 += like(QStringLiteral("promet.konto"), in.konto);
         header += QStringLiteral(" Konto: ") + in.konto;
     }
-    if (filled(in.nalog)) {
-        e1 += like(QStringLiteral("promet.strm"), in.nalog);
+    e1 += costCentreTerms(QStringLiteral("promet.strm"), in.nalog);
+    if (filled(in.nalog))
         header += QStringLiteral(" Stroškovno mesto: ") + in.nalog;
-    }
     if (filled(in.skl)) {
         e1 += like(QStringLiteral("promet.tujavaluta"), in.skl);
         header += QStringLiteral(" Valuta: ") + in.skl;
@@ -197,10 +196,9 @@ Request buildSalprometa(const SalprometaInput &in)
         if (isZeroDate(cfrom))
             header += QStringLiteral(" Konto - dobavitelji: ") + in.konto2;
     }
-    if (filled(in.nalog)) {
-        toAll(like(QStringLiteral("promet.strm"), in.nalog));
+    toAll(costCentreTerms(QStringLiteral("promet.strm"), in.nalog));
+    if (filled(in.nalog))
         header += QStringLiteral(" Stroškovno mesto: ") + in.nalog;
-    }
     if (filled(in.skl)) {
         toAll(like(QStringLiteral("promet.tujavaluta"), in.skl));
         header += QStringLiteral(" Valuta: ") + in.skl;

@@ -12,8 +12,10 @@ bool given(const QString &s) { return s > QLatin1String(" "); }
 namespace obol {
 
 
-QString levelListQuery(Level level, const QString &dnFilter, const QString &dejavnost, int n)
+QString levelListQuery(Level level, const QString &condition, const QString &dejavnost, int n)
 {
+    // Whole, so that an "or" in it does not swallow the level's own terms.
+    const QString dnFilter = given(condition) ? QLatin1Char('(') + condition + QLatin1Char(')') : QString();
     const QString head = QStringLiteral("SELECT * FROM NALOGI ");
     const QString order = QStringLiteral(" order by nalog ");
     switch (level) {
@@ -56,18 +58,24 @@ int zbirLength(const QString &nzbir) { return int(vb::Val(nzbir)); }
 #include "core/tols.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace obol {
 
-std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const QString &dnFilter, const QString &dejavnost)
+std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const std::optional<QStringList> &codes,
+                                             const QString &dejavnost)
 {
+    QSet<QString> own;
+    if (codes)
+        for (const QString &c : *codes)
+            own.insert(c.trimmed().toUpper());
     auto list = std::make_shared<db::Recordset>();
     list->Fields().Append(QStringLiteral("Nalog"), db::adVarChar, 15);
     list->Fields().Append(QStringLiteral("Opis"), db::adVarChar, 50);
     list->Open();
 
     auto copy = rsObol.Clone();
-    copy->setFilter(given(dnFilter) ? dnFilter + QStringLiteral(" AND znesek<>0") : QStringLiteral("znesek<>0"));
+    copy->setFilter(QStringLiteral("znesek<>0"));
     copy->setSort(QStringLiteral("nalog"));
     if (copy->RecordCount() > 0)
         copy->MoveFirst();
@@ -89,7 +97,8 @@ std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const QStrin
     const QStringList names{QStringLiteral("Nalog"), QStringLiteral("Opis")};
     while (!copy->EOF()) {
         const QString code = core::NzString(copy->Fields(QStringLiteral("nalog")));
-        if ((dejavnost.isEmpty() || code.mid(2, 1) == dejavnost) && code != previous) {
+        if ((dejavnost.isEmpty() || code.mid(2, 1) == dejavnost) && code != previous
+            && (!codes || own.contains(code.trimmed().toUpper()))) {
             previous = code;
             const auto it = opisi.constFind(code);
             list->AddNew(names, {vb::Variant(code), vb::Variant(it != opisi.constEnd() ? *it : QStringLiteral(" "))});

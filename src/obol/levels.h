@@ -4,8 +4,10 @@
 #include "obol/obolsql.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace db {
 class Recordset;
@@ -13,7 +15,8 @@ class Recordset;
 
 namespace obol {
 
-// "SELECT * FROM NALOGI ..." of a level. `dnFilter` is the cost-centre filter of the settings,
+// "SELECT * FROM NALOGI ..." of a level. `dnFilter` is the user's cost-centre condition on
+// NALOGI's columns (kept whole in parentheses),
 // `dejavnost` the activity condition (used at "Analitično" only), `n` the length of "Zbirno".
 QString levelListQuery(Level level, const QString &dnFilter, const QString &dejavnost, int n);
 
@@ -30,8 +33,10 @@ namespace obol {
 // The list of active cost centres (Kreiraj_naloge): each code of the statement with a non-zero
 // amount, once and in code order, with its description from the code list (a blank when it has
 // none). `dejavnost` is "2" when "Javne službe" is unticked, "1" when "Tržne dejav." is, else
-// empty: only codes with that third character. A cost-centre filter that the statement refuses
-// raises its error: the list is never widened to every cost centre.
-std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const QString &dnFilter, const QString &dejavnost);
+// empty: only codes with that third character. `codes` are the user's cost centres
+// (core::restrictedCostCentres(); nothing for every cost centre): the statement's rows hold only
+// the code, so any condition of the user on the code list's columns limits them the same way.
+std::shared_ptr<db::Recordset> kreirajNaloge(db::Recordset &rsObol, const std::optional<QStringList> &codes,
+                                             const QString &dejavnost);
 
 } // namespace obol

@@ -277,9 +277,9 @@ void RukObol::Kreiraj_naloge()
         return;
     }
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::costCentreCondition(), QString());
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::restrictedCostCentres(), QString());
     } catch (const vb::Error &e) {
-        // A filter the statement refuses lists nothing rather than every cost centre.
+        // A condition that cannot be read lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
         ui::showErrorBox(e);
     }

@@ -350,9 +350,9 @@ void ZevObol::Kreiraj_naloge()
     else if (!Chktrg->isChecked())
         dejavnost = QStringLiteral("1");
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::costCentreCondition(), dejavnost);
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::restrictedCostCentres(), dejavnost);
     } catch (const vb::Error &) {
-        // A filter the statement refuses lists nothing rather than every cost centre.
+        // A condition that cannot be read lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
         DATA2->setRecordset(state_.Rsnalogi);
         throw;

@@ -86,10 +86,9 @@ ledger_reports::Request buildFkn(const FknInput &in)
         p1 += QStringLiteral(" and kupec='") + sqlText(in.idepa) + QStringLiteral("' ");
         p0 += QStringLiteral("Kupec ") + in.idepa + QLatin1Char(' ') + in.nazivP + QStringLiteral("\r\n");
     }
-    if (filled(in.nalog)) {
-        p1 += QStringLiteral(" and racuni.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
+    p1 += ledger_reports::costCentreTerms(QStringLiteral("racuni.nalog"), in.nalog);
+    if (filled(in.nalog))
         p0 += QStringLiteral("Stroškovno mesto ") + in.nalog;
-    }
     lineBreak(p0);
     if (filled(in.referent)) {
         p1 += QStringLiteral(" and referent='") + sqlText(in.referent) + QStringLiteral("' ");

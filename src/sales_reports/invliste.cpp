@@ -51,11 +51,11 @@ ledger_reports::Request buildInvliste(const InvlisteInput &in)
     ledger_reports::headerBreak(p0);
     codeRange(p0, p7, in.skl, QStringLiteral("Skladišče"), QStringLiteral(" and  skl='"), QStringLiteral(" and  skl>='"),
               QStringLiteral("' and skl<='"));
+    const QString cc = ledger_reports::costCentreTerms(QStringLiteral("promet.nalog"), in.nalog);
+    p5 += cc;
+    p3 += cc;
+    p4 += cc;
     if (filled(in.nalog)) {
-        const QString cc = QStringLiteral(" and promet.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
-        p5 += cc;
-        p3 += cc;
-        p4 += cc;
         p0 += QStringLiteral("Stroškovno mesto: ") + in.nalog;
     }
     codeRange(p0, p1, in.artikli, QStringLiteral("Artikli"), QStringLiteral(" and  katalog.ident='"),

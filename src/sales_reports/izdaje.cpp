@@ -62,11 +62,12 @@ ledger_reports::Request buildIzdaje(const IzdajeInput &in)
             p8 += QStringLiteral(" and  skl>='") + a + QStringLiteral("' and  skl<='") + b + QStringLiteral("' ");
         }
     }
-    if (filled(in.nalog)) {
-        p4 = QStringLiteral("& and GLADOK.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
-        p5 = QStringLiteral("& and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
+    p4 = QStringLiteral("&") + ledger_reports::costCentreTerms(QStringLiteral("GLADOK.nalog"), in.nalog);
+    p5 = QStringLiteral("&") + ledger_reports::costCentreTerms(QStringLiteral("nalog"), in.nalog);
+    if (p4 == QLatin1String("&"))
+        p4 = p5 = QStringLiteral("& ");
+    if (filled(in.nalog))
         p6 += QStringLiteral("Stroškovno mesto: ") + in.nalog + QLatin1Char(' ') + in.nalopis;
-    }
     if (filled(in.artikli[0])) {
         p0 += QStringLiteral("Artikli");
         const QString a = sqlText(in.artikli[0]);

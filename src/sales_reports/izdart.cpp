@@ -93,11 +93,12 @@ ledger_reports::Request buildIzdart(IzdartInput &in)
         range(h, p8, in.skl, QString(), QStringLiteral(" and  skl='"), QStringLiteral(" and  skl>='"),
               QStringLiteral("' and  skl<='"), QStringLiteral("' "));
     }
-    if (filled(in.nalog)) {
-        p4 = QStringLiteral("& and GLADOK.nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
-        p5 = QStringLiteral("& and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
+    p4 = QStringLiteral("&") + ledger_reports::costCentreTerms(QStringLiteral("GLADOK.nalog"), in.nalog);
+    p5 = QStringLiteral("&") + ledger_reports::costCentreTerms(QStringLiteral("nalog"), in.nalog);
+    if (p4 == QLatin1String("&"))
+        p4 = p5 = QStringLiteral("& ");
+    if (filled(in.nalog))
         p6 += QStringLiteral("Stroškovno mesto: ") + in.nalog + QLatin1Char(' ') + in.nalopis;
-    }
     range(p0, p1, in.artikli, QStringLiteral("Artikli"), QStringLiteral(" and  promet.ident='"),
           QStringLiteral(" and  promet.ident>='"), QStringLiteral("' and  promet.ident<='"), QStringLiteral("' "));
     range(p0, p1, in.tarife, QStringLiteral("Davčne tarife"), QStringLiteral(" and  katalog.ddvtar='"),

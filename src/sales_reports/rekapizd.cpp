@@ -118,8 +118,8 @@ ledger_reports::Request buildRekap(const RekapInput &in)
                   sqlText(in.skl[1]) + QStringLiteral("' ");
         }
     }
+    p1 += ledger_reports::costCentreTerms(QStringLiteral("nalog"), in.nalog);
     if (filled(in.nalog)) {
-        p1 += QStringLiteral(" and nalog like '") + db::likeText(in.nalog) + QStringLiteral("%' ");
         p0 += QStringLiteral("Stroškovno mesto: ") + in.nalog;
     }
     ledger_reports::headerBreak(p0);

@@ -170,6 +170,7 @@ ledger_reports::RequestWindow::CodeField &SalesRequestWindow::addCostCentre(QWid
                                                             int top, int width, int labelLeft, int labelWidth)
 {
     CodeField &f = addCode(parent, name, labelName, CodeKind::Other, pair, left, top, width, labelLeft, labelWidth);
+    f.userCentres = true;
     f.prepare = [](db::Recordset &list, const QString &text) {
         ledger_reports::applyQuery(list, costCentrePickerQuery(text));
     };

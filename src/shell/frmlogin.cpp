@@ -184,7 +184,8 @@ void frmLogin::cmdOK_Click()
     if (applyUserLevel_) applyUserLevel_(nzString(users_->Fields(QStringLiteral("nivo")).Value()));
     core::user().userName = name;
     const QString filter = nzString(users_->Fields(QStringLiteral("Text1")).Value());
-    if (!core::isBlank(filter)) core::settings().dnFilter = filter;
+    // Kept apart from the firm's filter, which every firm load replaces.
+    core::user().costCondition = core::isBlank(filter) ? QString() : filter;
 
     outcome_ = LoggedIn;
     users_->Close();

@@ -197,7 +197,8 @@ TEST(Odpribaze, ArchiveVariantCurrencyTableAndTasks)
                                         QStringLiteral("GKARH=%1\nEURSIT=SIT\nleto=\n")
                                             .arg(shape(QStringLiteral("GKARH.MDB")))));
     core::settings().obolIzbrani = QStringLiteral("2");
-    core::settings().dnFilter = QStringLiteral("from login");
+    core::settings().dnFilter = QStringLiteral("previous firm's");
+    core::user().costCondition = QStringLiteral("from login");
     Host host;
     core::odpribaze(host);
     const auto &c = core::connections();
@@ -209,7 +210,8 @@ TEST(Odpribaze, ArchiveVariantCurrencyTableAndTasks)
     EXPECT_TRUE(c.cnGKArh->databaseFile().endsWith(QStringLiteral("GKARH.MDB")));
     EXPECT_TRUE(s.eurSit); // the ledger's table wins over the key
     EXPECT_EQ(s.workingYear, QDate::currentDate().year());
-    EXPECT_EQ(s.dnFilter, QStringLiteral("from login"));
+    EXPECT_EQ(s.dnFilter, QString()); // this firm has none: the previous firm's is gone
+    EXPECT_EQ(core::user().costCondition, QStringLiteral("from login")); // the user's stays
     ASSERT_TRUE(host.tasksShown);
     EXPECT_EQ(host.tasks->RecordCount(), 2); // a Null confirmation is unconfirmed too
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -463,4 +464,38 @@ TEST_F(GridPrinterTest, YesNoAndFractionsPrintAsTheProgramWritesThem)
         EXPECT_EQ(lines[i][1]->text, QString::fromUtf8(expected[i].yesNo));
         EXPECT_EQ(lines[i][2]->text, QString::fromUtf8(expected[i].factor));
     }
+}
+
+// The grid printer waits modeless beside its list: when the list closes (or goes away) the
+// printer closes with it, and a print that still comes names the closed list and prints nothing.
+TEST_F(GridPrinterTest, TheGridPrinterClosesWithItsList)
+{
+    auto rs = list(3);
+    auto *listWindow = new QWidget;
+    auto *g = new grid::DataGrid(listWindow);
+    g->ClearFields();
+    g->setRecordset(rs);
+    listWindow->show();
+    QPointer<dialogs::frmTISK> w = dialogs::printList(g, rs, QStringLiteral("Plan prihodkov in odhodkov"));
+    ASSERT_TRUE(w && w->isVisible());
+    listWindow->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_FALSE(dialogs::printTargets().printRecordset);
+
+    prompter.answer(ui::vbOK);
+    dialogs::frmTISK::instance()->Commandtisk_Click();
+    EXPECT_TRUE(pages().empty());
+    ASSERT_FALSE(prompter.calls().empty());
+    EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("»Plan prihodkov in odhodkov«"))) << prompter.last().text.toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The list window deleted while the printer waits.
+    listWindow->show();
+    w = dialogs::printList(g, rs, QStringLiteral("Plan"));
+    ASSERT_TRUE(w && w->isVisible());
+    delete listWindow;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    EXPECT_FALSE(dialogs::printTargets().printRecordset);
 }

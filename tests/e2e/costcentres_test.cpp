@@ -211,7 +211,7 @@ TEST(CostCentresOfTheUser, NoPrintoutOfAUserLimitedToSomeCostCentresNamesAnother
     login.cmdOK_Click();
     ASSERT_EQ(login.outcome(), shell::frmLogin::LoggedIn);
     ASSERT_EQ(core::user().userLevel, QStringLiteral("03"));
-    ASSERT_EQ(core::settings().dnFilter, QStringLiteral("nalog like '4%'"));
+    ASSERT_EQ(core::user().costCondition, QStringLiteral("nalog like '4%'"));
     const std::vector<Centre> others = centres(QStringLiteral("NOT (nalog LIKE '4%')"));
     const std::vector<Centre> own = centres(QStringLiteral("nalog LIKE '4%'"));
     ASSERT_GT(others.size(), 10u);

@@ -63,6 +63,14 @@ struct Windows : ::testing::Test {
     }
 };
 
+// One indicator with the company's results of 1.–14. 5. 2012 stored (999 in both periods).
+QString storedResults()
+{
+    return indicator("010", "GK", "MAT", "40", "B", "+", "-1")
+           + "UPDATE KAZALNIKI SET KUMULATIVNO=999, PRIMERJAVA=999, NADAN=0, DATUMOD='2012-05-01',"
+             " DATUMDO='2012-05-14', DATUMODP='2012-04-01', DATUMDOP='2012-04-14', AKTUALEN=-1;";
+}
+
 } // namespace
 
 TEST(IndicatorPeriods, DefaultsFromToday)
@@ -413,9 +421,7 @@ TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
 TEST_F(Windows, AUserLimitedToSomeCostCentresSeesOnlyTheirFigures)
 {
     Clock clock(QDate(2012, 5, 15));
-    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1")
-             + "UPDATE KAZALNIKI SET KUMULATIVNO=999, PRIMERJAVA=999, NADAN=0, DATUMOD='2012-05-01',"
-               " DATUMDO='2012-05-14', DATUMODP='2012-04-01', DATUMDOP='2012-04-14', AKTUALEN=-1;");
+    firm.own(storedResults());
     core::settings().dnFilter = QStringLiteral("nalog like '12%'");
     {
         RUKKazalniki w;
@@ -437,4 +443,32 @@ TEST_F(Windows, AUserLimitedToSomeCostCentresSeesOnlyTheirFigures)
     EXPECT_FALSE(dialogs::frmTISK::isLoaded());
     ASSERT_EQ(prompts.calls().size(), before + 1);
     EXPECT_TRUE(prompts.calls().back().text.contains(QStringLiteral("Posodobi")));
+}
+
+// The results in KAZALNIKI are the company's, read by every user: what a limited user evaluates
+// stays in that user's window, and the next user without a condition is shown the company's own
+// stored figures, never the limited user's as the company's.
+TEST_F(Windows, ALimitedUsersEvaluationIsNotStoredAsTheCompanys)
+{
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(storedResults());
+    core::user().costCondition = QStringLiteral("nalog like '12%'");
+    {
+        RUKKazalniki w;
+        EXPECT_EQ(core::NzCurrency(w.rs->Fields("KUMULATIVNO")), vb::Currency::fromDouble(300));
+        ASSERT_TRUE(w.posodobi_kazalnike());
+        EXPECT_EQ(core::NzCurrency(w.rs->Fields("KUMULATIVNO")), vb::Currency::fromDouble(300));
+    }
+    auto stored = firm.indicators();
+    EXPECT_EQ(core::NzCurrency(stored->Fields("KUMULATIVNO")), vb::Currency::fromDouble(999));
+    EXPECT_EQ(core::NzCurrency(stored->Fields("PRIMERJAVA")), vb::Currency::fromDouble(999));
+
+    core::user().costCondition.clear();
+    RUKKazalniki w;
+    EXPECT_FALSE(w.Tabela->isHidden());
+    EXPECT_EQ(core::NzCurrency(w.rs->Fields("KUMULATIVNO")), vb::Currency::fromDouble(999));
+    // The company's evaluation is stored as before.
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    EXPECT_EQ(core::NzCurrency(firm.indicators()->Fields("KUMULATIVNO")), vb::Currency::fromDouble(300));
+    EXPECT_EQ(core::NzCurrency(firm.indicators()->Fields("PRIMERJAVA")), vb::Currency::fromDouble(100));
 }

@@ -282,8 +282,10 @@ protected:
                     to + "'";
         if (!from.isEmpty())
             q += " AND dur >= '" + from + "'";
-        return column(q).value(0).toDouble();
+        return column(q + centres).value(0).toDouble();
     }
+    // A condition on the postings' cost centre that the expected amounts meet.
+    QString centres;
     // Each row's expected amount from its lines, rows referring to rows computed first.
     QMap<QString, double> expected(const QString &form, const QString &from, const QString &to) const
     {
@@ -392,5 +394,49 @@ TEST_F(DemoFormsTest, AFailingComputationPrintsNothing)
     EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
     EXPECT_EQ(column("SELECT aop || ZNESEK1 || zeizracunan FROM izppost ORDER BY obrazec, aop"), before);
     EXPECT_FALSE(w->busy);
+    delete w;
+}
+
+TEST_F(DemoFormsTest, ALimitedUserSeesOnlyTheirCostCentresInTheForms)
+{
+    core::user().costCondition = "nalog like '4%'";
+    auto *w = new Izpis_bilobrazcev;
+    w->show();
+    // The picker offers the user's cost centres only.
+    ASSERT_TRUE(w->nalog->pair && w->nalog->pair->list);
+    db::Recordset &list = *w->nalog->pair->list;
+    ASSERT_GT(list.RecordCount(), 0);
+    for (list.MoveFirst(); !list.EOF(); list.MoveNext())
+        EXPECT_TRUE(list.Fields("Nalog").Value().toString().startsWith('4')) << list.Fields("Nalog").Value().toString().toStdString();
+    // Another cost centre typed is refused by name, when the field is left and at "V redu".
+    w->datumod->setMaskedText("01.02.2025");
+    w->datumdo->setMaskedText("30.09.2025");
+    w->obrazec->combo->setEditText("IPI");
+    ASSERT_TRUE(w->obrazec->combo->validateNow());
+    w->nalog->combo->setEditText("1");
+    prompter.answer(ui::vbOK);
+    EXPECT_FALSE(w->nalog->combo->validateNow());
+    EXPECT_TRUE(prompter.last().text.contains("Stroškovno mesto 1 ")) << prompter.last().text.toStdString();
+    prompter.answer(ui::vbOK);
+    w->Dodaj->click();
+    EXPECT_TRUE(prompter.last().text.contains("Stroškovno mesto 1 "));
+    EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+
+    // A blank field: the user's cost centres, not the whole company.
+    w->nalog->combo->setEditText("");
+    w->pripravi_podatke();
+    centres = " AND strm LIKE '4%'";
+    const auto want = expected("IPI", "2025-02-01", "2025-09-30");
+    centres.clear();
+    const auto company = expected("IPI", "2025-02-01", "2025-09-30");
+    const QStringList got = column("SELECT aop || '=' || printf('%.2f', ZNESEK1) FROM izppost WHERE obrazec='IPI' ORDER BY aop");
+    ASSERT_EQ(got.size(), want.size());
+    bool differs = false;
+    for (const QString &g : got) {
+        const QString aop = g.section('=', 0, 0);
+        EXPECT_NEAR(g.section('=', 1).toDouble(), want.value(aop), 0.005) << g.toStdString();
+        differs = differs || std::abs(want.value(aop) - company.value(aop)) > 0.005;
+    }
+    EXPECT_TRUE(differs); // the demo's other centres have figures of their own
     delete w;
 }

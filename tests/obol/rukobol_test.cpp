@@ -495,28 +495,28 @@ TEST(RukObolWindow, LeavingTheEndDateOpensAChangedPeriodAtOnce)
     EXPECT_EQ(w->obdobjeDo(), d(29, 2, 2024));
 }
 
-TEST(RukObolWindow, ACostCentreFilterTheStatementRefusesListsNothing)
+TEST(RukObolWindow, AConditionOnAnotherColumnOfTheCodeListLimitsTheActiveCentres)
 {
+    // The statement's rows hold only the code: the condition on the code list (a column the
+    // statement has not) limits them by the codes it admits, with no error.
     RukFirm f;
-    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
-    f.sql("TOLSIF.MDB", "UPDATE NALOGI SET status='A'");
-    core::settings().dnFilter = "status<>'Z'"; // a column of the code list only
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (7,'P','101','2001')");
+    f.sql("TOLSIF.MDB", "UPDATE NALOGI SET status='A'; UPDATE NALOGI SET status='Z' WHERE nalog='2001'");
+    core::user().costCondition = "status<>'Z'"; // a column of the code list only
     auto w = f.open();
     setPeriod(*w, "01.01.2024", "31.03.2024");
-    f.prompter.answer(ui::vbOK);
     w->Option3->setChecked(true);
     w->Option3_Click();
-    ASSERT_EQ(f.prompter.calls().size(), 1u);
-    EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 0);
-    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), ""); // no column
-    EXPECT_TRUE(w->Frame1->isEnabled());
-    EXPECT_TRUE(w->DATA2->isEnabled());
+    EXPECT_TRUE(f.prompter.calls().empty()) << f.prompter.calls().front().text.toStdString();
+    // The one-character level of the active centres: 1 (of 1100), not 2 (of 2001, excluded).
+    ASSERT_EQ(w->state().Rsnalogi->RecordCount(), 1);
+    EXPECT_EQ(w->state().Rsnalogi->Fields("Nalog").Value().toString(), "1");
+    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1");
 
-    // Without "Samo aktivni" the filter goes to the code list, where it belongs.
+    // Without "Samo aktivni" the condition goes to the code list, the same centres.
     w->Chaktivni->setChecked(false);
     w->Option3_Click();
     EXPECT_EQ(w->state().Rsnalogi->RecordCount(), 1);
-    EXPECT_EQ(w->Gridpod->TextMatrix(0, 2), "1");
 }
 
 TEST(RukObolWindow, DoubleClickRestoresEveryEntryAndRunsTheChangedOptions)

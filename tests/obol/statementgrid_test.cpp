@@ -1,7 +1,10 @@
 // The statement grid, the comparison grid and their helpers on a small firm.
 #include "obolfixture.h"
 
+#include "core/globals.h"
+
 #include "obol/comparisongrid.h"
+#include "core/userlevel.h"
 #include "obol/levels.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
@@ -103,14 +106,14 @@ TEST(ObolLevels, ListQueriesOfTheThreeLevels)
         const char *sql;
     } cases[] = {
         {Level::Analiticno, "", "", 4, "SELECT * FROM NALOGI  order by nalog "},
-        {Level::Analiticno, "nalog<'5'", "", 4, "SELECT * FROM NALOGI  where nalog<'5' order by nalog "},
+        {Level::Analiticno, "nalog<'5'", "", 4, "SELECT * FROM NALOGI  where (nalog<'5') order by nalog "},
         {Level::Analiticno, "nalog<'5'", "mid(nalog,3,1)='1' ", 4,
-         "SELECT * FROM NALOGI  where nalog<'5' and mid(nalog,3,1)='1'  order by nalog "},
+         "SELECT * FROM NALOGI  where (nalog<'5') and mid(nalog,3,1)='1'  order by nalog "},
         {Level::Analiticno, "", "mid(nalog,3,1)='2'", 4, "SELECT * FROM NALOGI  where mid(nalog,3,1)='2' order by nalog "},
         {Level::Zbirno, "", "mid(nalog,3,1)='2'", 3, "SELECT * FROM NALOGI where  Len(nalog) = 3 order by nalog "},
-        {Level::Zbirno, "x=1", "", 4, "SELECT * FROM NALOGI where x=1 and Len(nalog) = 4 order by nalog "},
+        {Level::Zbirno, "x=1 or y=2", "", 4, "SELECT * FROM NALOGI where (x=1 or y=2) and Len(nalog) = 4 order by nalog "},
         {Level::Enomestno, "", "mid(nalog,3,1)='2'", 4, "SELECT * FROM NALOGI where  len(nalog)=1 order by nalog "},
-        {Level::Enomestno, "x=1", "", 4, "SELECT * FROM NALOGI where x=1 and len(nalog)=1 order by nalog "},
+        {Level::Enomestno, "x=1", "", 4, "SELECT * FROM NALOGI where (x=1) and len(nalog)=1 order by nalog "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(obol::levelListQuery(c.level, QString::fromLatin1(c.dn), QString::fromLatin1(c.dej), c.n),
@@ -144,8 +147,25 @@ TEST(ObolLevels, ActiveListHoldsEachCodeWithAnAmountOnceAndHonoursTheActivity)
     auto trade = obol::kreirajNaloge(*rs, {}, QStringLiteral("3"));
     ASSERT_EQ(trade->RecordCount(), 1);
     EXPECT_EQ(trade->Fields("Nalog").Value().toString(), "12345");
-    // A cost-centre filter the statement cannot apply is an error, not every cost centre.
-    EXPECT_THROW(obol::kreirajNaloge(*rs, QStringLiteral("nosuchcolumn = 1"), {}), vb::Error);
+    // Only the user's cost centres; none at all when the user has none.
+    auto own = obol::kreirajNaloge(*rs, QStringList{"2001", "12345 ", "9"}, {});
+    got.clear();
+    for (; !own->EOF(); own->MoveNext())
+        got << own->Fields("Nalog").Value().toString();
+    EXPECT_EQ(got, (QStringList{"12345", "2001"}));
+    EXPECT_EQ(obol::kreirajNaloge(*rs, QStringList{}, {})->RecordCount(), 0);
+}
+
+TEST(ObolLevels, AConditionOnAnotherColumnOfTheCodeListLimitsTheActiveList)
+{
+    // The statement's rows have no "opis": the user's condition limits them by the codes it admits.
+    Firm f;
+    auto rs = statement({{"P", "101", "2001", 5}, {"S", "201", "2001", 3}, {"P", "101", "12345", 1}, {"S", "201", "1", 2}});
+    core::user().costCondition = QStringLiteral("opis like '%stroj%'");
+    auto list = obol::kreirajNaloge(*rs, core::restrictedCostCentres(), {});
+    ASSERT_EQ(list->RecordCount(), 1);
+    EXPECT_EQ(list->Fields("Nalog").Value().toString(), "12345");
+    core::user().costCondition.clear();
 }
 
 TEST(ObolStatementGrid, GroupRevenueProfitAndAddedValueLines)

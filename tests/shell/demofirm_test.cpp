@@ -6,11 +6,15 @@
 #include "shell/frmlogin.h"
 #include "shell/tasksgrid.h"
 
+#include "core/inifile.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <algorithm>
 
 using shelltest::Shell;
 
@@ -99,8 +103,43 @@ TEST(DemoFirm, SalesUserGetsLevel03AndItsCostCentreFilter)
     ASSERT_FALSE(users->EOF());
     const QString filter = users->Fields(QStringLiteral("text1")).Value().toString();
     EXPECT_FALSE(filter.isEmpty());
-    EXPECT_EQ(core::settings().dnFilter, filter);
+    EXPECT_EQ(core::user().costCondition, filter);
     EXPECT_FALSE(s.action("mnugrafi")->isEnabled());
     EXPECT_FALSE(s.main->Command2->isEnabled());
     EXPECT_TRUE(s.action("mnuvsp")->isEnabled());
+}
+
+TEST(DemoFirm, AFirmSwitchNeverWidensTheSalesUsersCostCentres)
+{
+    Shell s;
+    makeDemo(s);
+    loginAs(QStringLiteral("KOMERCIALA"), QStringLiteral("prodaja"));
+    ASSERT_TRUE(s.load());
+    auto onlyCentre4 = [](const QStringList &codes) {
+        return std::all_of(codes.begin(), codes.end(), [](const QString &c) { return c.startsWith('4'); });
+    };
+    const QStringList before = core::userCostCentres();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(onlyCentre4(before)) << before.join(',').toStdString();
+
+    // The utility firm (the same databases) filters by status; the first firm has no filter. Only
+    // the projects (80001, 80002) have a status: there the user may see fewer centres, never those.
+    core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile,
+                         QStringLiteral("status<>'Z'"));
+    s.main->mnufirma_Click(3);
+    ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
+    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("status<>'Z'"));
+    const QStringList filtered = core::userCostCentres();
+    EXPECT_TRUE(onlyCentre4(filtered)) << filtered.join(',').toStdString();
+    EXPECT_TRUE(core::costCentreCondition().contains(QStringLiteral("status<>'Z'")));
+
+    s.main->mnufirma_Click(1);
+    ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+    EXPECT_EQ(core::settings().dnFilter, QString()); // the other firm's filter is gone with it
+    EXPECT_EQ(core::userCostCentres(), before);
+    // The statement rows of the realization and the drill-down are limited by these codes.
+    const QString restriction = core::costCentreRestriction(QStringLiteral("strm"));
+    EXPECT_TRUE(restriction.contains(QStringLiteral("'4")));
+    EXPECT_FALSE(restriction.contains(QStringLiteral("'1")));
+    EXPECT_FALSE(restriction.contains(QStringLiteral("'8")));
 }

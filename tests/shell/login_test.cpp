@@ -66,7 +66,9 @@ TEST(Login, RightUserSetsLevelNameAndFilterAndRemembersPrivately)
     ASSERT_TRUE(s.load());
     EXPECT_EQ(core::user().userLevel, QStringLiteral("01"));
     EXPECT_EQ(core::user().userName, QStringLiteral("ana"));
-    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("strm='100'"));
+    EXPECT_EQ(core::user().costCondition, QStringLiteral("strm='100'"));
+    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("strm<'900'")); // the firm's, kept apart
+    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("(strm='100') and (strm<'900')"));
     EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
     EXPECT_TRUE(s.action("mnuvdatum")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("DA"));
@@ -90,7 +92,8 @@ TEST(Login, NotRememberedAndNullLevelAndBlankFilter)
     typeInto(s, {QStringLiteral("Cene"), QString(), false});
     ASSERT_TRUE(s.load());
     EXPECT_EQ(core::user().userLevel, QString());
-    EXPECT_EQ(core::settings().dnFilter, QStringLiteral("strm<'900'")); // the firm's filter stays
+    EXPECT_EQ(core::user().costCondition, QString());
+    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("strm<'900'")); // the firm's filter stays
     EXPECT_TRUE(s.action("vzdrževanje")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("NE"));
     EXPECT_EQ(reg("UPORABNIK"), QString());
