@@ -6,6 +6,7 @@
 #include "platform/print/printfont.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -100,9 +101,25 @@ void DelitevVGP::VGPDELITEV_NOVA_Click()
     delitevVGPRun(host_, choice());
 }
 
+// The leading number of a field; one no Double holds is refused by the field's name: nullopt.
+std::optional<double> DelitevVGP::typed(QLineEdit *field, const QString &text, const QString &name)
+{
+    const vb::NumberRead n = vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    if (n.ok())
+        return n.number();
+    warning_ = true;
+    grid::refuseTyped(field, grid::tooLargeMessage(name), kTitle);
+    warning_ = false;
+    return std::nullopt;
+}
+
 void DelitevVGP::delitvenifaktor_Validate()
 {
-    const double v = vb::Val(delitvenifaktor->text().replace(QLatin1Char(','), QLatin1Char('.')));
+    const std::optional<double> typedFactor =
+        typed(delitvenifaktor, delitvenifaktor->text().replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("Faktor"));
+    if (!typedFactor)
+        return;
+    const double v = *typedFactor;
     if (v <= 0 || v > 12) {
         warning_ = true;
         ui::prompter().msgBox(QStringLiteral("VNESI SMISELN FAKTOR !"), ui::vbOKOnly, kTitle);
@@ -112,7 +129,10 @@ void DelitevVGP::delitvenifaktor_Validate()
 
 void DelitevVGP::nacindelitve_Validate()
 {
-    const double v = vb::Val(nacindelitve->text());
+    const std::optional<double> typedMethod = typed(nacindelitve, nacindelitve->text(), QStringLiteral("Način delitve"));
+    if (!typedMethod)
+        return;
+    const double v = *typedMethod;
     if (v != 1 && v != 2 && v != 3) {
         warning_ = true;
         ui::prompter().msgBox(QStringLiteral("VNESI NAČIN DELITVE 1 , 2 ali 3 !"), ui::vbOKOnly, kTitle);

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +39,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::optional<double> typed(QLineEdit *field, const QString &text, const QString &name);
+
     Host &host_;
     bool warning_ = false; // a warning is on the screen: its own focus change checks nothing
 };

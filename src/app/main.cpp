@@ -8,6 +8,7 @@
 #include "platform/db/shape.h"
 #include "platform/fonts/facenames.h"
 #include "platform/ui/appstyle.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/qttranslations.h"
 
@@ -18,7 +19,8 @@
 int main(int argc, char *argv[])
 {
     db::configureSqlite();
-    QApplication app(argc, argv);
+    // No error that leaves an event handler ends the program: it is shown and the work goes on.
+    ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setStyle(new ui::AppStyle);

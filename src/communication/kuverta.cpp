@@ -3,6 +3,7 @@
 #include "communication/letters.h"
 
 #include "core/globals.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/pagesetup.h"
 #include "platform/print/printers.h"
@@ -397,13 +398,32 @@ void kuverta::spinChanged(QScrollBar *spin, QLineEdit *field)
     field->setText(QString::number(-spin->value()));
 }
 
+bool kuverta::boxesAccepted()
+{
+    const std::pair<QLineEdit *, QString> sizes[] = {{TextDX, QStringLiteral("Širina")},
+                                                     {TextDY, QStringLiteral("Višina")}};
+    for (const auto &[box, name] : sizes)
+        if (!measureHeld(box->text())) {
+            validating_ = true;
+            grid::refuseTyped(box, grid::tooLargeMessage(name), QStringLiteral("Napaka pri vnosu"));
+            validating_ = false;
+            return false;
+        }
+    return marginLeft(TextLEFT) && marginLeft(TextTOP);
+}
+
 bool kuverta::marginLeft(QLineEdit *field)
 {
     QScrollBar *spin = field == TextTOP ? VScrollTOP : VScrollleft;
     if (!marginAccepted(field->text())) {
         validating_ = true;
-        ui::prompter().msgBox(QStringLiteral("Vrednost mora biti manjša od dimenzije papirja"), ui::vbExclamation,
-                              QStringLiteral("Napaka pri vnosu"));
+        if (!measureHeld(field->text()))
+            ui::prompter().msgBox(grid::tooLargeMessage(field == TextTOP ? QStringLiteral("Zgornji rob")
+                                                                         : QStringLiteral("Levi rob")),
+                                  ui::vbExclamation, QStringLiteral("Napaka pri vnosu"));
+        else
+            ui::prompter().msgBox(QStringLiteral("Vrednost mora biti manjša od dimenzije papirja"), ui::vbExclamation,
+                                  QStringLiteral("Napaka pri vnosu"));
         field->setText(QString::number(-spin->value()));
         field->setFocus();
         field->selectAll();
@@ -504,6 +524,9 @@ void kuverta::Comboprt_Click()
 
 bool kuverta::izpis_Click()
 {
+    // A value a box refuses is never printed: the boxes' rules come before every envelope.
+    if (!boxesAccepted())
+        return false;
     const QStringList lines = addressLines();
     if (lines.isEmpty())
         return false;
@@ -580,7 +603,7 @@ bool kuverta::izpis_Click()
 
 void kuverta::VSE_Click()
 {
-    if (!hasPartner())
+    if (!boxesAccepted() || !hasPartner())
         return;
     // The envelopes of the run make one PDF file.
     const bool join = beginJoinedRun(QStringLiteral("kuverte.pdf"));

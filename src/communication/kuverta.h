@@ -71,6 +71,9 @@ public:
     void RECPOZ_Change();
     // Leaving the top or left field: false when its value was refused.
     bool marginLeft(QLineEdit *field);
+    // The rules of every measure box, applied by the print buttons before they print: false, the
+    // refusal shown and the focus in the box, when one holds a value it refuses.
+    bool boxesAccepted();
 
     // The layout as the window holds it now.
     EnvelopeLayout layout() const;

@@ -6,6 +6,7 @@
 #include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/files.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/strings.h"
 
 
@@ -26,19 +27,22 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+// The settings rule of the file's numbers: a value no number holds, or one past a million
+// millimetres, is refused naming the file, the section and the key, and the default stays.
+constexpr double kMostMeasure = 1e6;
+
 QString readMeasure(const QString &file, const char *key, const QString &fallback)
 {
-    const QString v = core::ReadIni(kSection, QString::fromLatin1(key), file);
-    return filled(v) ? numberText(vb::Val(v)) : fallback;
+    const std::optional<double> n = core::ReadIniNumber(kSection, QString::fromLatin1(key), file, -kMostMeasure, kMostMeasure);
+    return n ? numberText(*n) : fallback;
 }
 
 int readState(const QString &file, const char *key, int fallback)
 {
-    const QString v = core::ReadIni(kSection, QString::fromLatin1(key), file);
-    if (!filled(v))
+    const std::optional<double> n = core::ReadIniNumber(kSection, QString::fromLatin1(key), file, -kMostMeasure, kMostMeasure);
+    if (!n)
         return fallback;
-    const double n = vb::Val(v);
-    return (n == 0 || n == 1 || n == 2) ? int(n) : fallback;
+    return (*n == 0 || *n == 1 || *n == 2) ? int(*n) : fallback;
 }
 
 // A number as the line printer writes it: the sign's place (a blank) before and a blank after.
@@ -109,15 +113,20 @@ void lineChoice(int &clicked, int &other)
         other = BoxGrey;
 }
 
+bool measureHeld(const QString &text)
+{
+    return vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading).ok();
+}
+
 double measure(const QString &text)
 {
-    return vb::Val(text);
+    return vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading).number();
 }
 
 bool marginAccepted(const QString &text)
 {
     const double v = measure(text);
-    return v >= 0 && v <= 1000;
+    return measureHeld(text) && v >= 0 && v <= 1000;
 }
 
 void drawAddress(print::PrintSurface &s, const QStringList &lines, double left, double top, bool emptyAtEdge)

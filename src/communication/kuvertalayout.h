@@ -61,8 +61,10 @@ void lineChoice(int &clicked, int &other);
 
 // A top or left margin the window takes: its leading number (empty = 0) from 0 to 1000 mm.
 bool marginAccepted(const QString &text);
-// The leading number of a field's text.
+// The leading number of a field's text; 0 for one no number holds ("1E400", "NaN"), which the
+// window refuses by the field's name before it uses it (measureHeld false).
 double measure(const QString &text);
+bool measureHeld(const QString &text);
 
 // Draws the address lines on a surface in its current scale: from `top` down, each line at
 // `left` and followed by a line end; the empty line at x 0 when `emptyAtEdge` is set.

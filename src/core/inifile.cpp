@@ -1,5 +1,6 @@
 #include "core/inifile.h"
 
+#include "core/registry.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -96,6 +97,15 @@ void WriteIniString(const QString &section, const QString &key, const QString &f
                               + QStringLiteral("\r\nProgram dela z njo naprej, ob naslednjem zagonu pa je ne bo. "
                                                "Druge nastavitve v datoteki so ostale, kot so bile."),
                           ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
+}
+
+std::optional<double> ReadIniNumber(const QString &section, const QString &key, const QString &file, double lo,
+                                    double hi)
+{
+    const QString value = ReadIni(section, key, file);
+    if (isBlank(value))
+        return std::nullopt;
+    return settingNumber(file, section, key, value, lo, hi);
 }
 
 IniSnapshot::IniSnapshot(const QString &file) : file_(file), cached_(servedFromCache(file))

@@ -27,6 +27,12 @@ void WriteIniValue(const QString &section, const QString &key, const QString &fi
 void WriteIniString(const QString &section, const QString &key, const QString &file,
                     const QString &text);
 
+// The leading number of a key (as Val reads it), read by the one settings rule: a filled value
+// outside [lo, hi], or one no number holds ("1E400", "NaN"), is refused in a box naming the file,
+// the section, the key and the value, and gives nullopt, as a key that is missing or empty does.
+std::optional<double> ReadIniNumber(const QString &section, const QString &key, const QString &file, double lo,
+                                    double hi);
+
 // A file read once for a run of reads between which nothing can write it (the settings the
 // start reads one after another): read() answers as ReadIni would have at that moment, without
 // finding, opening and reading the file again for every key.

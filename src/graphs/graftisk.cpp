@@ -1,6 +1,7 @@
 #include "graphs/graftisk.h"
 
 #include "platform/fonts/facenames.h"
+#include "platform/grid/fieldcheck.h"
 #include "graphs/frmgraf.h"
 #include "graphs/layout.h"
 
@@ -13,6 +14,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numberread.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -32,7 +34,12 @@ namespace {
 
 constexpr double kTwipsPerMm = 56.7;
 
-double value(const QLineEdit *box) { return vb::Val(box->text()); }
+// A box's millimetres as they are typed, for the picture of the page: a number no Double holds is
+// 0 here (the boxes' rules refuse it before it is used).
+double value(const QLineEdit *box)
+{
+    return vb::readNumber(box->text(), vb::NumberType::Double, vb::NumberSyntax::Leading).number();
+}
 
 QString whole(double v) { return vb::Format(vb::Variant(v), QStringLiteral("0")); }
 
@@ -253,11 +260,26 @@ void GrafTISK::prikaz()
     ImageGRAF->setPixmap(QPixmap::fromImage(picture_));
 }
 
+bool GrafTISK::boxesAccepted()
+{
+    return TextTOP_Validate() && grid::typedLeadingNumber(TextDY, QStringLiteral("Višina"), vb::NumberType::Double,
+                                                          QStringLiteral("Napaka pri vnosu"))
+        && grid::typedLeadingNumber(TextDX, QStringLiteral("Širina"), vb::NumberType::Double,
+                                    QStringLiteral("Napaka pri vnosu"));
+}
+
 bool GrafTISK::TextTOP_Validate()
 {
     if (TextTOP->text().isEmpty())
         return true;
-    const double v = value(TextTOP);
+    const std::optional<double> typed = grid::typedLeadingNumber(TextTOP, QStringLiteral("Zgornji rob"),
+                                                                 vb::NumberType::Double, QStringLiteral("Napaka pri vnosu"));
+    if (!typed) {
+        TextTOP->setText(whole(-VScrollTOP->value()));
+        TextTOP->selectAll();
+        return false;
+    }
+    const double v = *typed;
     if (v < 0 || v > -VScrollTOP->minimum()) {
         ui::prompter().msgBox(QStringLiteral("Vrednost mora biti manjša od dimenzije papirja"), ui::vbExclamation,
                               QStringLiteral("Napaka pri vnosu"));
@@ -283,6 +305,9 @@ bool GrafTISK::eventFilter(QObject *watched, QEvent *event)
 
 void GrafTISK::Commandtisk_Click()
 {
+    // A value a box refuses is never printed: the rules of the boxes come before the print.
+    if (!boxesAccepted())
+        return;
     print::PrintSurface &p = print::Printer();
     try {
         const double top = value(TextTOP) * kTwipsPerMm;

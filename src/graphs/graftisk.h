@@ -32,6 +32,9 @@ public:
     void Lezece_Click();
     // The check of the top margin when its box is left; false keeps the focus there.
     bool TextTOP_Validate();
+    // The rules of the dialog's boxes, applied by the print before it prints: false, with the
+    // refusal shown and the focus in the box, when a box holds a value it refuses.
+    bool boxesAccepted();
 
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr;
     QComboBox *Comboprt = nullptr;

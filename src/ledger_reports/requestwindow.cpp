@@ -319,9 +319,8 @@ void RequestWindow::addButtons(int prekliciLeft, int vreduLeft, int top)
             if ((c->combo == fw || c->combo->isAncestorOf(fw)) && !c->combo->validateNow())
                 return;
         }
-        for (const NumberCheck &n : numbers_)
-            if (!numberFits(n))
-                return;
+        if (!boxesAccepted())
+            return;
         // Every cost-centre field, also one the focus never left (and one whose own check
         // takes any prefix).
         for (auto &c : codes_)
@@ -364,6 +363,22 @@ void RequestWindow::addNumberCheck(QLineEdit *box, const QString &caption, vb::N
         if (!busy && isVisible())
             numberFits(numbers_[index]);
     });
+}
+
+void RequestWindow::addBoxRule(QWidget *box, std::function<bool()> accepted)
+{
+    rules_.emplace_back(box, std::move(accepted));
+}
+
+bool RequestWindow::boxesAccepted()
+{
+    for (const NumberCheck &n : numbers_)
+        if (!numberFits(n))
+            return false;
+    for (const auto &[box, accepted] : rules_)
+        if (box && !accepted())
+            return false;
+    return true;
 }
 
 void RequestWindow::addAmountCheck(QLineEdit *box, const QString &caption)

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -135,6 +136,12 @@ protected:
                         vb::NumberSyntax syntax = vb::NumberSyntax::Regional);
     // The minimum-amount box (attachAmountCheck) with its number check under `caption`.
     void addAmountCheck(QLineEdit *box, const QString &caption);
+    // A rule of a box that the window applies before "V redu" acts (a click or its access key),
+    // whether the box was left or not: false refuses, the rule having told the user and put the
+    // focus back in the box.
+    void addBoxRule(QWidget *box, std::function<bool()> accepted);
+    // Every box's rule, in the order they were added: false at the first that refuses.
+    bool boxesAccepted();
 
     // Key preview and the form memory; call last in the constructor.
     void finishLoad();
@@ -167,6 +174,7 @@ private:
     // True when the box's number can be held (else it was refused by name).
     bool numberFits(const NumberCheck &n);
     std::vector<NumberCheck> numbers_;
+    std::vector<std::pair<QPointer<QWidget>, std::function<bool()>>> rules_;
     std::vector<std::unique_ptr<CodeField>> codes_;
     QList<QWidget *> noEnterTab_;
     grid::KeyPreview *preview_ = nullptr;

@@ -7,6 +7,7 @@
 #include "obol/builder_p.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
+#include "obol/levels.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -146,7 +147,7 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
     reopenOwnConnectionsAfterBuild();
     ch.yield();
     // 7. The statement over the window's months.
-    st.rsObol = openStatement(statementQuery(Mode::Cumulative, ch.level(), static_cast<int>(vb::Val(ch.nzbir())), imetab,
+    st.rsObol = openStatement(statementQuery(Mode::Cumulative, ch.level(), zbirLength(ch.nzbir()), imetab,
                                              monthCondition(tabmesecod, tabmesecdo)));
     st.obolOdprt = true;
     // 8.

@@ -7,6 +7,7 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
+#include "obol/levels.h"
 #include "obol/periodtables.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -37,7 +38,7 @@ bool isDate(const QString &text) { return vb::IsDate(vb::Variant(text)); }
 vb::Date dateOf(const QString &text) { return vb::CDate(vb::Variant(text)); }
 QString ddmmyyyy(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
-int zbirN(const ObolChoices &ch) { return static_cast<int>(vb::Val(ch.nzbir())); }
+int zbirN(const ObolChoices &ch) { return zbirLength(ch.nzbir()); }
 
 void inform(const QString &text) { ui::prompter().msgBox(text, ui::vbInformation, kOpozorilo); }
 

@@ -4,6 +4,9 @@
 #include "core/registry.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
+
+#include <cmath>
 
 namespace {
 bool given(const QString &s) { return s > QLatin1String(" "); }
@@ -51,7 +54,16 @@ std::shared_ptr<db::Recordset> openLevelList(const QString &sql)
     return rs;
 }
 
-int zbirLength(const QString &nzbir) { return int(vb::Val(nzbir)); }
+bool zbirHeld(const QString &nzbir)
+{
+    const vb::NumberRead n = vb::readNumber(nzbir, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    return n.ok() && std::fabs(n.number()) <= 32767;
+}
+
+int zbirLength(const QString &nzbir)
+{
+    return zbirHeld(nzbir) ? int(vb::readNumber(nzbir, vb::NumberType::Double, vb::NumberSyntax::Leading).number()) : 0;
+}
 
 } // namespace obol
 

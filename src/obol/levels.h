@@ -23,8 +23,10 @@ QString levelListQuery(Level level, const QString &dnFilter, const QString &deja
 // The list opened on cnTol (client-side, static, optimistic).
 std::shared_ptr<db::Recordset> openLevelList(const QString &sql);
 
-// The numeric value of nzbir's text (Val: "4" gives 4, "x" gives 0).
+// The numeric value of nzbir's text (Val: "4" gives 4, "x" gives 0); a number no Integer holds
+// gives 0 (the windows refuse it by the box's name before they build anything: zbirHeld).
 int zbirLength(const QString &nzbir);
+bool zbirHeld(const QString &nzbir);
 
 } // namespace obol
 

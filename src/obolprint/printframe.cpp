@@ -12,6 +12,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/escape.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "report/frmotisk.h"
@@ -117,6 +118,8 @@ void PrintFrame::buildFrame(const QString &caption)
         b->setDefault(false);
     }
     connect(Preklici, &QPushButton::clicked, this, [this] { Preklici_Click(); });
+    // Esc closes the dialog as "Prekliči" does.
+    ui::cancelOnEscape(Preklici);
     connect(Dodaj, &QPushButton::clicked, this, [this] { runGuarded([this] { Dodaj_Click(); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { onFocusChanged(old, now); });
 }

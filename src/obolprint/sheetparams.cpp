@@ -2,8 +2,10 @@
 
 #include "core/printwidth.h"
 #include "core/tols.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/strings.h"
 
 #include <QApplication>
@@ -60,9 +62,19 @@ QString periodHeader(const QString &od, const QString &dd)
     return QStringLiteral("Obdobje od: ") + od + QStringLiteral(" do: ") + dd;
 }
 
+namespace {
+
+// The count as typed, read as Val reads it; a number no Double holds is no count at all (0).
+double typedCount(const QString &text)
+{
+    return vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading).number();
+}
+
+} // namespace
+
 int countOf(const QString &text)
 {
-    const double v = vb::Val(text);
+    const double v = typedCount(text);
     if (v > 32767 || v < -32768)
         return -1;
     return vb::CInt(vb::Variant(v));
@@ -70,7 +82,7 @@ int countOf(const QString &text)
 
 bool acceptableCount(const QString &text)
 {
-    const double v = vb::Val(text);
+    const double v = typedCount(text);
     return v == double(qint64(v)) && v >= 1 && v <= 16;
 }
 
@@ -78,7 +90,12 @@ bool checkCount(const QString &text)
 {
     if (acceptableCount(text))
         return true;
-    const double v = vb::Val(text);
+    if (!vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading).ok()) {
+        ui::prompter().msgBox(grid::tooLargeMessage(QStringLiteral("Število stroškovnih mest na enem listu")),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Izpis OBOLA"));
+        return false;
+    }
+    const double v = typedCount(text);
     if (v == double(qint64(v)) && v > 16)
         ui::prompter().msgBox(QStringLiteral("Na list A4 gre največ 16 stroškovnih mest. Izberite manjše število."),
                               ui::vbOKOnly, QStringLiteral("Izpis OBOLA"));

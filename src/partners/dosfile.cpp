@@ -90,7 +90,10 @@ QString dosCommand()
     const QString ini = core::settings().iniFile;
     if (ini.isEmpty() || !QFileInfo::exists(vb::findFileNoCase(ini)))
         return QString();
-    const QString section = core::firmSectionFor(core::ReadIni(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), ini));
+    // The firm number by the settings rule: a value no firm number holds is refused by the file,
+    // the section and the key, and the firm of a missing key stands for it, as at the start.
+    const std::optional<double> izbrano = core::ReadIniNumber(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), ini, 0, 32767);
+    const QString section = core::firmSectionFor(izbrano ? QString::number(int(*izbrano)) : QString());
     return core::ReadIni(section, QStringLiteral("dospazur"), ini).trimmed();
 }
 

@@ -310,6 +310,20 @@ int defWhole(const QString &text, bool truncate)
     return int(n.value.intValue());
 }
 
+void refuseKeyValue(const QString &path, const QString &section, const QString &key, const QString &value)
+{
+    fail(vb::err::Overflow, QStringLiteral("Število »%1« ključa %2 je zunaj obsega.").arg(value.trimmed(), key), path,
+         section);
+}
+
+double defKeyNumber(const QString &path, const QString &section, const QString &key, const QString &value)
+{
+    const vb::NumberRead n = vb::readNumber(value, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    if (!n.ok())
+        refuseKeyValue(path, section, key, value);
+    return n.number();
+}
+
 double defTwips(const QString &text)
 {
     const double twips = defNumber(text) * 56.7;

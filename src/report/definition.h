@@ -90,6 +90,27 @@ double defNumber(const QString &text);
 // naming the value when it is past a whole number of 32 bits.
 int defWhole(const QString &text, bool truncate = false);
 
+// The leading number of a value of key `key` in section `section` of the definition `path`, as
+// defNumber reads it; error 6 naming the value, the key, the file and the section when no Double
+// holds it. For the keys read outside a run (the print window's copies, page height and font).
+double defKeyNumber(const QString &path, const QString &section, const QString &key, const QString &value);
+// Raises error 6 naming the value, the key, the definition `path` and the section.
+[[noreturn]] void refuseKeyValue(const QString &path, const QString &section, const QString &key, const QString &value);
+// The value of key `key` of `section` read by `read` (defNumber, defWhole, defTwips …); a value
+// it cannot hold is refused naming the value, the key, the file and the section.
+template <class Read>
+auto keyNumber(const EngineState &st, const QString &section, const QString &key, Read read)
+{
+    const QString value = defValue(st, section, key);
+    try {
+        return read(value);
+    } catch (const vb::Error &e) {
+        if (e.number() != vb::err::Overflow)
+            throw;
+        refuseKeyValue(st.definitionFile, section, key, value);
+    }
+}
+
 // Millimetres of the definition in twips (56.7 to the millimetre); error 6 naming the value when
 // the twips are past a whole number of 32 bits.
 double defTwips(const QString &text);

@@ -717,7 +717,7 @@ void DOKtisk(DocumentRun &run)
         st.rawMode = nacin.startsWith(QLatin1String("GENERIC"));
         st.rawXp = nacin == QLatin1String("GENERICXP");
         st.rawApi = nacin == QLatin1String("GENERICAPI");
-        const int nvar = defWhole(key(st, nast, QStringLiteral("NVAR")), true);
+        const int nvar = keyNumber(st, nast, QStringLiteral("NVAR"), [](const QString &v) { return defWhole(v, true); });
         h.ReportVars.assign(size_t(std::max(0, nvar)) + 1, vb::Variant());
         readLoop();
 
@@ -946,11 +946,11 @@ void tiskobr(DocumentRun &run)
     const QString nast = QStringLiteral("NASTAVITVE");
     // Every run converts its texts by the code page of its own definition (print, preview, fax).
     st.codePage = key(st, nast, QStringLiteral("CP"));
-    run.topMargin = std::lround(defTwips(key(st, nast, QStringLiteral("ZG_ROB"))));
-    run.leftMargin = std::lround(defTwips(key(st, nast, QStringLiteral("LEVI_ROB"))));
+    run.topMargin = std::lround(keyNumber(st, nast, QStringLiteral("ZG_ROB"), defTwips));
+    run.leftMargin = std::lround(keyNumber(st, nast, QStringLiteral("LEVI_ROB"), defTwips));
     if (st.printerSurface().DeviceName().toUpper().contains(QLatin1String("FAX"))) {
         const QString fr = key(st, nast, QStringLiteral("FAXROB"));
-        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(defTwips(fr));
+        const long fax = fr.trimmed().isEmpty() ? 567 : std::lround(keyNumber(st, nast, QStringLiteral("FAXROB"), defTwips));
         run.topMargin += fax;
         run.leftMargin += fax;
     } else {

@@ -29,6 +29,16 @@ QString faxKey(const QString &section, const QString &key)
     return core::ReadIni(section, key, faxIniPath());
 }
 
+// A whole number of FAX.INI; a value no whole number of 32 bits holds is refused naming the file,
+// the section and the key, and counts as a missing key (0).
+int faxWhole(const QString &section, const QString &key)
+{
+    if (section.isEmpty())
+        return 0;
+    const std::optional<double> n = core::ReadIniNumber(section, key, faxIniPath(), -2147483648.0, 2147483647.0);
+    return n ? int(std::nearbyint(*n)) : 0;
+}
+
 class X11Desktop : public FaxDesktop {
 public:
     bool available() const override { return keys::x11Available(); }
@@ -205,7 +215,7 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
         desktop.wait(3000);
     } else {
         QString caption = desktop.caption(w);
-        int k = defWhole(faxKey(s, QStringLiteral("sek")));
+        int k = faxWhole(s, QStringLiteral("sek"));
         if (k <= 0)
             k = 15;
         while (k > 0 && !caption.startsWith(c)) {
@@ -227,7 +237,7 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
         desktop.sendKeys(QStringLiteral("{Enter}"));
         return true;
     }
-    const int lines = defWhole(faxKey(s, QStringLiteral("NT")));
+    const int lines = faxWhole(s, QStringLiteral("NT"));
     for (int i = 1; i <= lines; ++i) {
         QString line = faxKey(s, QStringLiteral("T%1").arg(i));
         if (line.left(5) == QLatin1String("SLEEP")) {

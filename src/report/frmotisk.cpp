@@ -19,11 +19,13 @@
 #include "platform/ui/escape.h"
 #include "platform/db/recordset.h"
 #include "platform/office/opener.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,6 +74,13 @@ QString WindowChoices::Strando() const { return w_.Strando->text(); }
 bool WindowChoices::Lezece() const { return w_.Lezece->isChecked(); }
 bool WindowChoices::Check1() const { return w_.Check1->isChecked(); }
 
+// A number box's value; the action that reads it accepted the box's rules first, so a number
+// the box cannot hold is not there (it would read as 0).
+double held(const QWidget *box, vb::NumberType type = vb::NumberType::Double)
+{
+    return vb::readNumber(grid::boxText(box), type, vb::NumberSyntax::Leading).number();
+}
+
 bool numeric(const QString &s)
 {
     bool ok = false;
@@ -114,14 +123,15 @@ QStringList definitionFamily(const QString &folder, const QString &family)
     return found;
 }
 
-void applyFontKey(FontSpec &font, QString value)
+void applyFontKey(FontSpec &font, QString value, const QString &path)
 {
     if (value.isEmpty())
         return;
     const QString first = core::NextToken(value);
+    const QString face = first.isEmpty() ? QString() : core::NextToken(value);
+    const double size = defKeyNumber(path, QStringLiteral("NASTAVITVE"), QStringLiteral("FONT"), core::NextToken(value));
     if (!first.isEmpty())
-        font.name = core::NextToken(value);
-    const double size = defNumber(core::NextToken(value));
+        font.name = face;
     if (size > 0)
         font.size = size;
     const QString styles = core::NextToken(value);
@@ -418,9 +428,20 @@ void frmOTISK::Combotip_Click()
     const auto value = [&](const char *k) {
         return core::ReadIni(QStringLiteral("NASTAVITVE"), QString::fromLatin1(k), definitionPath);
     };
+    // A number key that holds no number is refused by the file, the section and the key; the
+    // window keeps what it had for it.
+    const auto refused = [](const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Izpis na tiskalnik"));
+    };
     const QString copies = value("kopij");
-    if (copies > QLatin1String(" "))
-        Kopij->setCurrentText(copies);
+    try {
+        if (copies > QLatin1String(" ")) {
+            defKeyNumber(definitionPath, QStringLiteral("NASTAVITVE"), QStringLiteral("kopij"), copies);
+            Kopij->setCurrentText(copies);
+        }
+    } catch (const vb::Error &e) {
+        refused(e);
+    }
     const QString format = value("FORMAT").toUpper();
     if (format == QLatin1String("L")) {
         Lezece->setChecked(true);
@@ -430,7 +451,11 @@ void frmOTISK::Combotip_Click()
         Pokoncno_Click();
     }
     Chkcrta->setChecked(value("HCRTE").toUpper() == QLatin1String("DA"));
-    applyFontKey(reportFont, value("FONT"));
+    try {
+        applyFontKey(reportFont, value("FONT"), definitionPath);
+    } catch (const vb::Error &e) {
+        refused(e);
+    }
 }
 
 void frmOTISK::Comboprt_Click()
@@ -474,10 +499,10 @@ void frmOTISK::checkFields()
 RunSettings frmOTISK::runSettings() const
 {
     RunSettings s;
-    s.copies = std::max(1, int(vb::Val(Kopij->currentText())));
+    s.copies = std::max(1, int(held(Kopij, vb::NumberType::Long)));
     s.collated = Chkcop->isChecked();
     s.rowLines = Chkcrta->isChecked();
-    s.leftMarginMm = vb::Val(TLrob->text());
+    s.leftMarginMm = held(TLrob);
     return s;
 }
 
@@ -506,6 +531,16 @@ void frmOTISK::Commandtisk_Click()
     }
     if (!pageRangeAccepted())
         return;
+    // The page height of a continuous form; a value no number holds is refused by the file, the
+    // section and the key, and nothing is printed.
+    double inches = 0;
+    try {
+        inches = defKeyNumber(definitionPath, QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"),
+                              core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), definitionPath));
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Izpis na tiskalnik"));
+        return;
+    }
     // The PDF printer asks for the file once the document is made: a report with nothing to
     // print asks nothing.
     const bool toPdf = currentIsPdf();
@@ -522,7 +557,6 @@ void frmOTISK::Commandtisk_Click()
     st_.outputDevice = QStringLiteral("PRINTER");
     DocumentRun run(st_);
     run.settings = runSettings();
-    const double inches = defNumber(core::ReadIni(QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), definitionPath));
     const double savedHeight = surface->Height();
     const double savedWidth = surface->Width();
     if (inches > 0) {
@@ -590,10 +624,20 @@ bool frmOTISK::sayRefused(const DocumentRun &run)
     return true;
 }
 
-bool frmOTISK::pageRangeAccepted()
+bool frmOTISK::boxesAccepted()
 {
     checkFields();
-    const double from = vb::Val(Stranod->text()), to = vb::Val(Strando->text());
+    return grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)
+        && grid::typedLeadingNumber(Stranod, QStringLiteral("Strani"))
+        && grid::typedLeadingNumber(Strando, QStringLiteral("Strani"))
+        && grid::typedLeadingNumber(TLrob, QStringLiteral("Levi rob"));
+}
+
+bool frmOTISK::pageRangeAccepted()
+{
+    if (!boxesAccepted())
+        return false;
+    const double from = held(Stranod), to = held(Strando);
     if (from <= to)
         return true;
     ui::prompter().msgBox(QStringLiteral("Prva stran (%1) je za zadnjo (%2). Popravite obseg strani.")
@@ -700,7 +744,7 @@ ExportCaller frmOTISK::exportCaller() const
 
 void frmOTISK::XGumb_Click()
 {
-    if (running_)
+    if (running_ || !boxesAccepted())
         return;
     if (definitionPath.isEmpty()) {
         close();
@@ -727,7 +771,7 @@ void frmOTISK::XGumb_Click()
 
 void frmOTISK::Command5_Click()
 {
-    if (running_)
+    if (running_ || !boxesAccepted())
         return;
     if (!definitionPath.isEmpty()) {
         running_ = true;
@@ -750,7 +794,7 @@ void frmOTISK::Command5_Click()
 
 void frmOTISK::Command3_Click()
 {
-    if (running_)
+    if (running_ || !boxesAccepted())
         return;
     FaxDesktop &desktop = faxDesktop();
     if (!desktop.available()) {

@@ -33,8 +33,9 @@ QStringList definitionFamily(const QString &folder, const QString &family);
 constexpr int kMaxDefinitions = 61;
 
 // Applies the FONT key of a definition: "x,name,size,styles" (a first token that is not empty
-// gives the name in the second) or ",size,styles". Styles are only switched on.
-void applyFontKey(FontSpec &font, QString value);
+// gives the name in the second) or ",size,styles". Styles are only switched on. A size no number
+// holds is error 6 naming the value, the key and the definition `path`; nothing of the key is taken.
+void applyFontKey(FontSpec &font, QString value, const QString &path = {});
 
 class frmOTISK : public QWidget {
 public:
@@ -64,7 +65,11 @@ public:
     void Pokoncno_Click();
     // The checks on leaving the page and margin fields.
     void checkFields();
-    // False, with a word to the user, when the first page asked for comes after the last.
+    // The rules of the window's number boxes, applied by every action before it acts: a number a
+    // box cannot hold is refused by the box's name, the focus back in it; false then.
+    bool boxesAccepted();
+    // False, with a word to the user, when a box refuses its number or the first page asked for
+    // comes after the last.
     bool pageRangeAccepted();
     // The word on a margin or an orientation the run refused, with the focus on what to change;
     // false when the run refused neither.

@@ -2,10 +2,12 @@
 
 #include "report/handover.h"
 
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/numberread.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -44,7 +46,8 @@ void labelPromptAccept(std::vector<vb::Variant> &vars, const std::vector<QString
     vars[2] = vb::Variant(texts[1]);
     vars[5] = vb::Variant(vb::Format(vb::Variant(texts[4]), QStringLiteral("##,##0.00")));
     vars[6] = vb::Variant(vb::Format(vb::Variant(texts[5]), QStringLiteral("##,##0.00")));
-    vars[4] = vb::Variant(vb::Val(texts[3]));
+    // The count as Val reads it; the window refused a count no number holds before (0 here).
+    vars[4] = vb::Variant(vb::readNumber(texts[3], vb::NumberType::Double, vb::NumberSyntax::Leading).number());
 }
 
 FrmPARnal::FrmPARnal(QWidget *parent) : QDialog(parent)
@@ -115,8 +118,22 @@ bool FrmPARnal::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool FrmPARnal::boxesAccepted()
+{
+    // The prices are shown formatted and the count is read as a number: a value no number holds
+    // is refused by the field's name, the focus back in it.
+    return !grid::refuseTooLarge(fields_[4], fields_[4]->text(), QStringLiteral("Vp cena"), vb::NumberType::Double,
+                                 QStringLiteral("Parametri nalepke"))
+        && !grid::refuseTooLarge(fields_[5], fields_[5]->text(), QStringLiteral("Mp cena"), vb::NumberType::Double,
+                                 QStringLiteral("Parametri nalepke"))
+        && grid::typedLeadingNumber(fields_[3], QStringLiteral("Število nalepk"), vb::NumberType::Double,
+                                    QStringLiteral("Parametri nalepke"));
+}
+
 void FrmPARnal::OKButton_Click()
 {
+    if (!boxesAccepted())
+        return;
     std::vector<QString> texts;
     for (QLineEdit *e : fields_)
         texts.push_back(e->text());

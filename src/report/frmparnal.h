@@ -24,6 +24,8 @@ public:
     explicit FrmPARnal(QWidget *parent = nullptr);
 
     void OKButton_Click();
+    // The rules of the number boxes, applied before the labels are printed; false when one refuses.
+    bool boxesAccepted();
     void Preskoci_Click();
     void Command1_Click();
     void CancelButton_Click();

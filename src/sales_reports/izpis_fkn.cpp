@@ -27,6 +27,8 @@ Izpis_fkn::Izpis_fkn()
     Stevod = addText(fSt, QStringLiteral("Stevod"), 480, 270, 1200);
     addLabel(fSt, QStringLiteral("Do:"), 1860, 300, 350);
     Stevdo = addText(fSt, QStringLiteral("Stevdo"), 2220, 270, 1200);
+    watchDocumentNumber(Stevod);
+    watchDocumentNumber(Stevdo);
     auto *fIzdaja = addFrame(QStringLiteral("Datumi Izdaje računov:"), 120, 1560, 3615, 660);
     addLabel(fIzdaja, QStringLiteral("Od:"), 120, 300, 350);
     datumod = addDate(fIzdaja, QStringLiteral("datumod"), 480, 270, true);

@@ -215,10 +215,8 @@ void SalesRequestWindow::addDocumentKinds(QWidget *parent)
     Blagajna->setObjectName(QStringLiteral("Blagajna"));
     Blagajna->setEditable(true);
     Blagajna->setGeometry(grid::toPixels(QRect(1440, 630, 1200, 315)));
-    // A document number is a whole number: anything else is refused like a bad date.
     for (QLineEdit *e : {Stevod, Stevdo}) {
-        e->installEventFilter(this);
-        e->setProperty("documentNumber", true);
+        watchDocumentNumber(e);
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             if (!e->text().isEmpty() && acceptableDocumentNumber(e->text()))
                 Check3->setChecked(true);
@@ -228,6 +226,22 @@ void SalesRequestWindow::addDocumentKinds(QWidget *parent)
         const QString t = Blagajna->currentText();
         if (!t.isEmpty() && t != QLatin1String("<VSE>"))
             Check4->setChecked(true);
+    });
+}
+
+void SalesRequestWindow::watchDocumentNumber(QLineEdit *e)
+{
+    // A document number is a whole number: anything else is refused like a bad date, when the box
+    // is left and before "V redu" acts.
+    e->installEventFilter(this);
+    e->setProperty("documentNumber", true);
+    addBoxRule(e, [e] {
+        if (acceptableDocumentNumber(e->text()))
+            return true;
+        ledger_reports::beep();
+        e->setFocus(Qt::OtherFocusReason);
+        e->selectAll();
+        return false;
     });
 }
 

@@ -57,6 +57,9 @@ protected:
     void addPriceOptions(QWidget *parent, int left, int top, int step);
     // The document-kind block inside `parent`.
     void addDocumentKinds(QWidget *parent);
+    // A box of a document number: a whole number of at most nine digits or nothing, refused
+    // otherwise when the box is left and before "V redu" acts.
+    void watchDocumentNumber(QLineEdit *e);
     // The end of loading a window with the document-kind block, once its stock lookups are open:
     // the price option from the warehouse, the cost centres, the cash registers and both
     // document kinds on.

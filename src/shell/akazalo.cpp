@@ -438,16 +438,18 @@ bool AKazalo::Form_Load(const QString &commandLine)
         const core::IniSnapshot obol(obolIni);
         const QString izbrani = obol.read(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"));
         // A variant number past 0 to 3 is refused by name; the base variant stands for it.
-        if (izbrani > QLatin1String("0")
-            && core::settingNumber(obolIni, QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), izbrani, 0, 3))
-            s.obolIzbrani = izbrani.trimmed();
+        // The variant is the number read ("1x" is variant 1), so that its database is named by it.
+        if (izbrani > QLatin1String("0"))
+            if (const auto n = core::settingNumber(obolIni, QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), izbrani, 0, 3))
+                if (int(*n) > 0)
+                    s.obolIzbrani = QString::number(int(*n));
         mnuomenu->menuAction()->setVisible(true);
         for (int i = 0; i <= 3; ++i) {
             const QString caption = obol.read(QStringLiteral("OBOL"), QStringLiteral("OBOL%1").arg(i));
             if (caption.isEmpty()) continue;
             mobol[i]->setText(caption);
             mobol[i]->setVisible(true);
-            mobol[i]->setChecked(int(vb::Val(s.obolIzbrani)) == i);
+            mobol[i]->setChecked(s.obolIzbrani.toInt() == i);
         }
     });
     guarded(label, [&] {
@@ -642,7 +644,8 @@ bool AKazalo::mobol_Click(int index)
     // As the firm switch: the variant stays when a window does not let go.
     if (!grid::letGoOfWindows(this)) return false;
     auto &s = core::settings();
-    const int previous = int(vb::Val(s.obolIzbrani));
+    // The variant the program set itself: empty for the base variant.
+    const int previous = s.obolIzbrani.toInt();
     if (previous >= 0 && previous <= 3) mobol[previous]->setChecked(false);
     mobol[index]->setChecked(true);
     try {

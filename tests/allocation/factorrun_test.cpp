@@ -257,3 +257,33 @@ TEST(FactorAllocation, AnOverheadThatCannotBeSharedIsRefused)
         EXPECT_TRUE(host.calls.isEmpty());
     }
 }
+
+// A factor or a method that no number holds is refused by the field's name when the field is left
+// (the focus back in it), and "V redu" runs nothing with it.
+TEST(FactorAllocationDialog, ANumberNoDoubleHoldsIsRefusedByTheFieldsName)
+{
+    Firm f;
+    year(f);
+    StubHost host;
+    allocation::DelitevVGP dlg(host);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto *faktor = dlg.findChild<QLineEdit *>(QStringLiteral("delitvenifaktor"));
+    auto *nacin = dlg.findChild<QLineEdit *>(QStringLiteral("nacindelitve"));
+    for (const char *value : {"1E400", "-1E400", "NaN"}) {
+        SCOPED_TRACE(value);
+        for (auto [field, name] : {std::pair{faktor, "Faktor"}, std::pair{nacin, "Način delitve"}}) {
+            field->setFocus();
+            field->setText(QString::fromLatin1(value));
+            ui::TestPrompter p;
+            p.answer(ui::vbOK);
+            QLineEdit *other = field == faktor ? nacin : faktor;
+            ASSERT_NO_THROW(other->setFocus());
+            EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Število v polju \"%1\" je preveliko!").arg(QString::fromUtf8(name))});
+            EXPECT_TRUE(field->hasFocus());
+            field->setText(field == faktor ? QStringLiteral("1") : QStringLiteral("2"));
+        }
+    }
+    EXPECT_TRUE(f.obol().isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+}

@@ -65,6 +65,32 @@ TEST(EnvelopeLayout, ReadFromTheFileOrTheDefaults)
     EXPECT_EQ(back.bin, BoxTicked);
 }
 
+// A measure or a state of KUVERTA.INI that no number holds is refused naming the file, the section
+// and the key; the default stands for it and the window opens.
+TEST(EnvelopeLayout, ANumberNoDoubleHoldsIsRefusedByFileSectionAndKey)
+{
+    testsupport::TempDir d;
+    for (const char *value : {"1E400", "-1E400", "NaN"}) {
+        SCOPED_TRACE(value);
+        d.write("KUVERTA.INI", QByteArray("[KUVERTA]\r\nSIRINA=") + value + "\r\nVISINA=100\r\nFIRMA=" + value + "\r\n");
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        p.answer(ui::vbOK);
+        communication::EnvelopeLayout l;
+        ASSERT_NO_THROW(l = communication::readEnvelopeLayout(d.file("KUVERTA.INI")));
+        EXPECT_EQ(l.width, communication::EnvelopeLayout{}.width);
+        EXPECT_EQ(l.height, "100");
+        EXPECT_EQ(l.firm, communication::EnvelopeLayout{}.firm);
+        ASSERT_EQ(p.calls().size(), 2u);
+        for (const QString key : {"SIRINA", "FIRMA"}) {
+            const QString text = p.calls()[key == "SIRINA" ? 0 : 1].text;
+            EXPECT_TRUE(text.contains("Nastavitev " + key + " v razdelku [KUVERTA] datoteke")) << text.toStdString();
+            EXPECT_TRUE(text.contains("KUVERTA.INI")) << text.toStdString();
+            EXPECT_TRUE(text.contains(value)) << text.toStdString();
+        }
+    }
+}
+
 TEST(EnvelopeLines, ChosenByTheBoxes)
 {
     const communication::EnvelopeAddress a{" Mlin d.o.o. ", " Ana Novak ", "Pot 1 ", " 3000", "Celje "};
@@ -329,6 +355,46 @@ TEST_F(Envelopes, MarginsFrom0To1000)
     EXPECT_EQ(w->TextTOP->text(), "42");
     w->close();
     EXPECT_EQ(communication::readEnvelopeLayout(iniFile()).width, "999");
+}
+
+// The print buttons apply the rules of the measure boxes before they print, as leaving a box
+// would: a value a box refuses (a margin outside the paper, a number no Double holds) is never
+// printed, for one envelope or for all; a number no Double holds is refused by the box's name.
+TEST_F(Envelopes, ThePrintButtonsApplyTheBoxesRulesBeforeTheyPrint)
+{
+    partnertest::goTo(*list, "P03");
+    auto *w = open();
+    struct Case {
+        QLineEdit *field;
+        const char *typed;
+        const char *said;
+    } cases[] = {
+        {w->TextLEFT, "-100", "Vrednost mora biti manjša od dimenzije papirja"},
+        {w->TextTOP, "2000", "Vrednost mora biti manjša od dimenzije papirja"},
+        {w->TextTOP, "1E400", "Število v polju \"Zgornji rob\" je preveliko!"},
+        {w->TextLEFT, "NaN", "Število v polju \"Levi rob\" je preveliko!"},
+        {w->TextDX, "-1E400", "Število v polju \"Širina\" je preveliko!"},
+        {w->TextDY, "1E400", "Število v polju \"Višina\" je preveliko!"},
+    };
+    for (QPushButton *button : {w->izpis, w->VSE}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + c.typed);
+            const QString before = c.field->text();
+            const size_t printed = recorder() ? recorder()->ended.size() : 0;
+            prompts.clear();
+            prompts.answer(ui::vbOK);
+            ASSERT_NO_THROW(c.field->setText(QString::fromLatin1(c.typed)));
+            ASSERT_NO_THROW(button->click());
+            EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(c.said)});
+            EXPECT_EQ(recorder() ? recorder()->ended.size() : 0, printed) << "printed with a refused value";
+            EXPECT_EQ(code(), "P03");
+            c.field->setText(before);
+        }
+    }
+    // Values the boxes take print at once.
+    prompts.clear();
+    ASSERT_TRUE(w->izpis_Click());
+    EXPECT_TRUE(prompts.calls().empty());
 }
 
 TEST_F(Envelopes, LeavingAMarginFieldAndTheKeys)

@@ -5,11 +5,13 @@
 // read without a word.
 #include "graphs/graffile.h"
 #include "graphs/io.h"
+#include "graphs/graftisk.h"
 #include "communication/callsettings.h"
 #include "oboledit/planimport.h"
 #include "platform/dbf/dbftable.h"
 #include "platform/office/xlsfixture.h"
 #include "platform/print/printers.h"
+#include "platform/text/codepage.h"
 #include "platform/vb/error.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
@@ -20,12 +22,18 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -89,12 +97,14 @@ Outcome loadMain(const QString &fileName, const QString &programKeys, const QStr
     return o;
 }
 
-Outcome reportMargin(const QString &value)
+// A definition printed to PDF through the report printer: `nastavitve` and `glava` are the keys
+// of its sections NASTAVITVE and GLAVA (a header of one text, no data); `typeCopies`, when given,
+// is typed into "Število kopij" before "Tiskaj".
+Outcome printDefinition(const QString &nastavitve, const QString &glava, const QString &typeCopies = {})
 {
     testsupport::TempDir dir;
-    const QString definition = QStringLiteral("[NASTAVITVE]\r\nFORMAT=P\r\nZG_ROB=%1\r\nLEVI_ROB=10\r\n[RS]\r\nRSNUM=0\r\n"
-                                              "[GLAVA]\r\nNT=1\r\nT1=Število\r\nT1P=AL,10,1\r\n[TELO]\r\nNRS=0\r\n")
-                                   .arg(value);
+    const QString definition = QStringLiteral("[NASTAVITVE]\r\nFORMAT=P\r\n") + nastavitve
+                               + QStringLiteral("[RS]\r\nRSNUM=0\r\n[GLAVA]\r\n") + glava + QStringLiteral("[TELO]\r\nNRS=0\r\n");
     dir.write(QStringLiteral("POR_STEVILO.INI"), text::encodeCp1250(definition));
     core::settings().reportsFolder = dir.path() + QLatin1Char('/');
     report::handover().ImeIzpisa = QStringLiteral("POR_STEVILO");
@@ -104,12 +114,21 @@ Outcome reportMargin(const QString &value)
     w->Show();
     w->Comboprt->setCurrentIndex(testsupport::pdfPrinterIndex());
     w->Comboprt_Click();
+    if (!typeCopies.isEmpty())
+        w->Kopij->setCurrentText(typeCopies);
     w->Commandtisk_Click();
     Outcome o;
     o.wentOn = w->lastResult == report::RunResult::Done && QFile::exists(pdf);
     o.said = prompts.texts();
     w->close();
     return o;
+}
+
+const QString kOneText = QStringLiteral("NT=1\r\nT1=Število\r\nT1P=AL,10,1\r\n");
+
+Outcome reportMargin(const QString &value)
+{
+    return printDefinition(QStringLiteral("ZG_ROB=%1\r\nLEVI_ROB=10\r\n").arg(value), kOneText);
 }
 
 Outcome graphFile(const QString &key, const QString &value)
@@ -270,5 +289,158 @@ TEST(NumberReaders, EveryReaderRefusesByNameWhatItCannotHold)
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// A number key of the definitions shipped under data/reports, in a section read before any data
+// (the run's settings and its page head): the key as the definitions write it ("T#P" for T1P,
+// T2P, …) and a value it holds there.
+struct DefinitionKey {
+    QString section, key, example;
+};
+
+std::vector<DefinitionKey> shippedNumberKeys()
+{
+    std::vector<DefinitionKey> keys;
+    const QDir reports(testsupport::sourceDir() + QStringLiteral("/data/reports"));
+    const QRegularExpression numbered(QStringLiteral("\\d+"));
+    const QRegularExpression literal(QStringLiteral("(^|,)\\s*-?\\d+([.,]\\d+)?\\s*(,|$)"));
+    for (const QString &name : reports.entryList({QStringLiteral("*.INI")}, QDir::Files)) {
+        QFile f(reports.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString section;
+        for (const QString &line : text::decodeCp1250(f.readAll()).split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+                section = t.mid(1, t.size() - 2).toUpper();
+                continue;
+            }
+            const qsizetype eq = t.indexOf(QLatin1Char('='));
+            if (eq <= 0 || (section != QLatin1String("NASTAVITVE") && section != QLatin1String("GLAVA")))
+                continue;
+            const QString key = t.left(eq).trimmed().toUpper().replace(numbered, QStringLiteral("#"));
+            const QString value = t.mid(eq + 1).trimmed();
+            // A number written as it is (an expression or a placeholder is the evaluator's). The
+            // items of a text, a picture or a font in the head (T1P=AL,10,1) are expressions, passed
+            // over when they give no number; the settings' FONT is the window's own key.
+            if (!literal.match(value).hasMatch() || key.contains(QLatin1Char('('))
+                || (section == QLatin1String("GLAVA") && value.contains(QLatin1Char(','))))
+                continue;
+            const bool known = std::any_of(keys.begin(), keys.end(), [&](const DefinitionKey &k) {
+                return k.section == section && k.key == key;
+            });
+            if (!known)
+                keys.push_back({section, key, value});
+        }
+    }
+    return keys;
+}
+
+// The example with its last number replaced by `value`: "AL,10,1" → "AL,10,<value>".
+QString withLastNumber(const QString &example, const QString &value)
+{
+    QStringList parts = example.split(QLatin1Char(','));
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        bool number = false;
+        parts[i].trimmed().toDouble(&number);
+        if (number) {
+            parts[i] = value;
+            break;
+        }
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+// Every number key of the shipped definitions' settings and page heads (taken from the files on
+// disk), the page height VINCH, and the report printer's "Število kopij" box, each given a value
+// no number holds: refused with the value and the definition named (for the box: by its caption),
+// and the program goes on. Nothing is printed with a key the run refused.
+TEST(NumberReaders, EveryDefinitionKeyAndCopiesBoxRefusesANumberItCannotHold)
+{
+    testsupport::EnvGuard build("ZEV_BUILD_DIR", testsupport::buildDir());
+    print::refreshPrinters();
+    std::vector<DefinitionKey> keys = shippedNumberKeys();
+    ASSERT_GE(keys.size(), 5u);
+    keys.push_back({QStringLiteral("NASTAVITVE"), QStringLiteral("VINCH"), QStringLiteral("11")});
+    QStringList tried;
+    for (const char *raw : {"1E400", "-1E400", "NaN"}) {
+        const QString value = QString::fromLatin1(raw);
+        for (const DefinitionKey &k : keys) {
+            const QString key = QString(k.key).replace(QLatin1Char('#'), QLatin1Char('1'));
+            const QString line = key + QLatin1Char('=') + withLastNumber(k.example, value) + QStringLiteral("\r\n");
+            SCOPED_TRACE(("[" + k.section + "] " + line.trimmed()).toStdString());
+            tried << k.section + QLatin1Char(' ') + k.key;
+            Outcome o;
+            // The key replaces the harness's own of that name (its sections hold one text).
+            QString glava = kOneText;
+            glava.replace(QRegularExpression(QStringLiteral("(^|\n)") + QRegularExpression::escape(key) + QStringLiteral("=[^\r]*\r\n")),
+                          QStringLiteral("\\1"));
+            // The margins the harness needs, unless the key is one of them.
+            QString nastavitve;
+            for (const char *margin : {"ZG_ROB", "LEVI_ROB"})
+                if (key != QLatin1String(margin))
+                    nastavitve += QString::fromLatin1(margin) + QStringLiteral("=10\r\n");
+            if (k.section == QLatin1String("NASTAVITVE"))
+                ASSERT_NO_THROW(o = printDefinition(nastavitve + line, kOneText));
+            else
+                ASSERT_NO_THROW(o = printDefinition(nastavitve, glava + line));
+            const QString shown = o.said.join(QLatin1Char('\n'));
+            EXPECT_TRUE(shown.contains(value)) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QLatin1String("POR_STEVILO"))) << shown.toStdString();
+            // Keys the window reads for its own boxes (copies, the font) keep the window's values
+            // and the print goes on; a key of the run stops it.
+            if (key != QLatin1String("KOPIJ") && key != QLatin1String("FONT")) {
+                EXPECT_FALSE(o.wentOn);
+            }
+        }
+        SCOPED_TRACE(std::string("\"Število kopij\" = ") + raw);
+        Outcome o;
+        ASSERT_NO_THROW(o = printDefinition(QStringLiteral("ZG_ROB=10\r\nLEVI_ROB=10\r\n"), kOneText, value));
+        EXPECT_EQ(o.said, QStringList{QStringLiteral("Število v polju \"Število kopij\" je preveliko!")});
+        EXPECT_FALSE(o.wentOn);
+    }
+    tried.removeDuplicates();
+    std::cout << "definition keys tried: " << tried.join(QStringLiteral(", ")).toStdString() << std::endl;
+}
+
+// The chart print dialog: "Tiskaj" applies the rules of the dimension boxes before it prints, as
+// leaving "Zgornji rob" would (a click or Enter never prints a refused value), and a number no
+// Double holds is refused by the box's name while typing it changes nothing but the picture.
+TEST(NumberReaders, TheChartPrintDialogPrintsNoValueItsBoxesRefuse)
+{
+    print::refreshPrinters();
+    print::setCurrentPrinter(testsupport::pdfPrinterIndex());
+    QImage picture(585, 417, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const struct {
+        const char *box;
+        const char *typed;
+        const char *said;
+    } cases[] = {
+        {"TextTOP", "-80", "Vrednost mora biti manjša od dimenzije papirja"},
+        {"TextTOP", "1E400", "Število v polju \"Zgornji rob\" je preveliko!"},
+        {"TextTOP", "-1E400", "Število v polju \"Zgornji rob\" je preveliko!"},
+        {"TextTOP", "NaN", "Število v polju \"Zgornji rob\" je preveliko!"},
+        {"TextDY", "1E400", "Število v polju \"Višina\" je preveliko!"},
+        {"TextDX", "NaN", "Število v polju \"Širina\" je preveliko!"},
+    };
+    testsupport::TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " = " + c.typed);
+        const QString pdf = dir.file(QStringLiteral("graf.pdf"));
+        Prompts prompts(pdf);
+        graphs::GrafTISK d(picture, QSize(8775, 6255));
+        d.show();
+        auto *box = d.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        ASSERT_TRUE(box);
+        ASSERT_NO_THROW(box->setText(QString::fromLatin1(c.typed)));
+        ASSERT_NO_THROW(d.Commandtisk->click());
+        EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(c.said)});
+        EXPECT_FALSE(QFile::exists(pdf)) << "printed with a refused value";
+        EXPECT_TRUE(d.isVisible());
     }
 }

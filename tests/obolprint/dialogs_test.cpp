@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 #include <QTimer>
 
 using namespace oboltest;
@@ -411,4 +413,54 @@ TEST(PrintDialogs, UpAndDownMoveThroughTheFieldsAndDownOpensThePickerOfARangeFie
     EXPECT_EQ(picker.rs->Fields("Nalog").Value().toString(), "11001");
     picker.Unload();
     d->close();
+}
+
+// Esc closes every statement print dialog that has "Prekliči", as that button does, wherever the
+// focus is in it.
+TEST(PrintDialogs, EscClosesEveryDialogWithPreklici)
+{
+    DialogFirm f;
+    const std::function<obolprint::PrintFrame *()> open[] = {
+        [&] { return obolprint::IzpisObol::instance(false, f.window); },
+        [&] { return obolprint::IzpisObol::instance(true, f.window); },
+        [&] { return obolprint::IzpisObolMas::instance(false, f.window); },
+        [&] { return obolprint::IzpisObolMas::instance(true, f.window); },
+        [&] { return obolprint::IzpisObolPor::instance(f.window); },
+    };
+    for (const auto &make : open) {
+        QPointer<obolprint::PrintFrame> d = make();
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->show();
+        QApplication::setActiveWindow(d);
+        d->Dodaj->setFocus();
+        QTest::keyClick(d->Dodaj, Qt::Key_Escape);
+        EXPECT_TRUE(!d || !d->isVisible()) << "Esc left the dialog open";
+        gone(d);
+    }
+}
+
+// The count of cost centres on a sheet that no number holds is refused by the box's caption by
+// "V redu" (a click or its access key), and nothing is handed over.
+TEST(PrintDialogs, ACountNoNumberHoldsIsRefusedByTheBoxsName)
+{
+    DialogFirm f;
+    for (const bool mass : {false, true}) {
+        obolprint::PrintFrame *d = mass ? static_cast<obolprint::PrintFrame *>(obolprint::IzpisObolMas::instance(false, f.window))
+                                        : obolprint::IzpisObol::instance(false, f.window);
+        d->show();
+        QComboBox *count = d->findChild<QComboBox *>("Combo1");
+        ASSERT_TRUE(count);
+        for (const char *value : {"1E400", "-1E400", "NaN"}) {
+            SCOPED_TRACE(std::string(mass ? "mass " : "single ") + value);
+            f.prompter.clear();
+            f.prompter.answer(ui::vbOK);
+            count->setEditText(value);
+            ASSERT_NO_THROW(d->Dodaj->click());
+            EXPECT_EQ(f.prompter.texts(),
+                      QStringList{"Število v polju \"Število stroškovnih mest na enem listu\" je preveliko!"});
+            EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+            EXPECT_TRUE(d->isVisible());
+        }
+        d->close();
+    }
 }

@@ -2,6 +2,8 @@
 // blanks; the comparison, plan and index sheet.
 #include "obolprint/sheetparams.h"
 
+#include "support/testprompter.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,23 @@ TEST(SheetCount, WholeNumbersFromOneToSixteen)
     for (const Case &c : cases) {
         EXPECT_EQ(obolprint::countOf(c.text), c.count) << c.text;
         EXPECT_EQ(obolprint::acceptableCount(c.text), c.acceptable) << c.text;
+    }
+}
+
+// A count no number holds is refused by the box's caption (never the engine's overflow), and
+// counts as no count.
+TEST(SheetCount, ANumberNoDoubleHoldsIsRefusedByTheBoxsName)
+{
+    for (const char *text : {"1E400", "-1E400", "NaN"}) {
+        SCOPED_TRACE(text);
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        EXPECT_EQ(obolprint::countOf(text), 0);
+        EXPECT_FALSE(obolprint::acceptableCount(text));
+        bool taken = true;
+        ASSERT_NO_THROW(taken = obolprint::checkCount(text));
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(p.texts(), QStringList{"Število v polju \"Število stroškovnih mest na enem listu\" je preveliko!"});
     }
 }
 

@@ -2,6 +2,7 @@
 #include "report/handover.h"
 #include "reportfixture.h"
 
+#include "support/testprompter.h"
 #include "support/vberror.h"
 
 #include <QDir>
@@ -84,6 +85,28 @@ TEST_F(LabelPromptTest, ButtonsSetTheControlWord)
         report::FrmPARnal w;
         w.findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
         EXPECT_EQ(vars()[0].toString(), "CANCEL");
+    }
+}
+
+// A count or a price that no number holds is refused by the field's name and the labels are not
+// printed with it: the window stays with the focus in the field.
+TEST_F(LabelPromptTest, ANumberNoDoubleHoldsIsRefusedByTheFieldsName)
+{
+    for (const char *value : {"1E400", "-1E400", "NaN"}) {
+        for (auto [field, name] : {std::pair{"kolicina", "Število nalepk"}, std::pair{"Vpcena", "Vp cena"},
+                                   std::pair{"Mpcena", "Mp cena"}}) {
+            SCOPED_TRACE(std::string(field) + " = " + value);
+            report::FrmPARnal w;
+            w.show();
+            auto *box = w.findChild<QLineEdit *>(QString::fromLatin1(field));
+            box->setText(QString::fromLatin1(value));
+            ui::TestPrompter p;
+            p.answer(ui::vbOK);
+            ASSERT_NO_THROW(w.findChild<QPushButton *>(QStringLiteral("OKButton"))->click());
+            EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Število v polju \"%1\" je preveliko!").arg(QString::fromUtf8(name))});
+            EXPECT_EQ(w.result(), 0) << "the window stays";
+            EXPECT_EQ(vars()[4].toDouble(), 2.0) << "nothing taken over";
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QTest>
@@ -209,4 +211,33 @@ TEST_F(WindowsTest, IssuesOpenWithEachGroupOnItsOwnPage)
     EXPECT_FALSE(each->isChecked());
     delete w;
     QApplication::processEvents();
+}
+
+// A document number the window refuses is never used: "V redu" (a click or its access key, the
+// box not left first) applies the rule of every document-number box before it hands anything
+// over, with a beep and the focus back in the box; the sales by article, the sales recapitulation
+// and the invoice book alike.
+TEST_F(WindowsTest, VReduAppliesTheDocumentNumberRuleBeforeItActs)
+{
+    const auto check = [](SalesRequestWindow *w, const char *name) {
+        SCOPED_TRACE(name);
+        w->show();
+        QApplication::setActiveWindow(w);
+        for (QLineEdit *box : {w->Stevod, w->Stevdo}) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            report::resetHandover();
+            w->Dodaj->setFocus();
+            box->setText("2O");
+            w->Dodaj->click();
+            EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty()) << "handed over with a refused number";
+            EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+            EXPECT_TRUE(box->hasFocus());
+            box->clear();
+        }
+        delete w;
+        QApplication::processEvents();
+    };
+    check(new Izpis_izdart, "Izpis_izdart");
+    check(new Izpis_rekapIZD, "Izpis_rekapIZD");
+    check(new Izpis_fkn, "Izpis_fkn");
 }

@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 
 #include "platform/fonts/facenames.h"
+#include "platform/ui/guardedapp.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@ int main(int argc, char **argv)
     // Before anything reads the home: exports, form memory and settings land in a temporary
     // folder, never in the documents of whoever runs the tests.
     const testsupport::PrivateHome home;
-    QApplication app(argc, argv);
+    // The program's own application object: an error leaving a handler is shown, not fatal.
+    ui::GuardedApplication app(argc, argv);
     // The windows' font of the program, so that tests measure what a user sees.
     QApplication::setFont(fonts::windowFont());
     ::testing::InitGoogleTest(&argc, argv);

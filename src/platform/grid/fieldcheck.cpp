@@ -5,6 +5,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
@@ -146,6 +147,27 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
         return false;
     refuseTyped(box, tooLargeMessage(fieldName), title);
     return true;
+}
+
+QString boxText(const QWidget *box)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(box))
+        return spin->text();
+    return {};
+}
+
+std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName, vb::NumberType type,
+                                         const QString &title)
+{
+    const vb::NumberRead n = vb::readNumber(boxText(box), type, vb::NumberSyntax::Leading);
+    if (n.ok())
+        return n.number();
+    refuseTyped(box, tooLargeMessage(fieldName), title);
+    return std::nullopt;
 }
 
 void refuseTyped(QWidget *box, const QString &message, const QString &title)

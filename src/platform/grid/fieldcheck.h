@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace grid {
@@ -41,6 +43,15 @@ QString tooLargeMessage(const QString &fieldName);
 // true. Any other text is the caller's to judge: false.
 bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName, vb::NumberType type,
                     const QString &title = QStringLiteral("NAPAKA!"));
+
+// The text of a box that takes text: a line edit, an editable combo box, a spin box.
+QString boxText(const QWidget *box);
+// The leading number of a box's text as Val reads it ("12abc" is 12, "abc" is 0). A number `type`
+// cannot hold ("1E400", "-1E400", "NaN") is refused by the field's name, the focus back in the
+// box: nullopt. The one reader of the print dialogs' and parameter boxes' numbers.
+std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName,
+                                         vb::NumberType type = vb::NumberType::Double,
+                                         const QString &title = QStringLiteral("NAPAKA!"));
 
 // Shows the message (under the window's error title) and gives the box the focus back with its
 // text selected.
