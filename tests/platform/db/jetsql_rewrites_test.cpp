@@ -88,66 +88,90 @@ QStringList likeIds(const QString &column, const QString &prefix)
 // a write puts in a table.
 enum class Read { Query, Shape, WrittenD, IntoR, IntoR2 };
 
+// What the rows are where the rule is worked out here: none, the ids of D whose column matches,
+// every id of D with w 2 where it matches and 1 elsewhere, the ids that are not matched (Null
+// too), or the ids whose value does not match (a Null is neither).
+enum class Rule { None, Matched, Updated, Left, Unmatched };
+
 struct Form {
     const char *name;
     const char *sql;    // {c} the column, {p} the prefix
     const char *fields; // the fields of the rows compared, joined by ','
     Read read;
-    bool matchedIds;    // the rows are the ids of D whose column matches
+    Rule rule;
 };
 
 const Form kForms[] = {
-    {"one table", "SELECT id FROM D WHERE {c} LIKE '{p}%'", "id", Read::Query, true},
-    {"one table, order", "SELECT id FROM D WHERE {c} LIKE '{p}%' AND w = 1 ORDER BY id", "id", Read::Query, true},
-    {"not", "SELECT id FROM D WHERE NOT {c} LIKE '{p}%'", "id", Read::Query, false},
-    {"alias with AS", "SELECT q.id FROM D AS q WHERE q.{c} LIKE '{p}%'", "id", Read::Query, true},
-    {"alias without AS", "SELECT q.id FROM D q WHERE {c} LIKE '{p}%'", "id", Read::Query, true},
+    {"one table", "SELECT id FROM D WHERE {c} LIKE '{p}%'", "id", Read::Query, Rule::Matched},
+    {"one table, order", "SELECT id FROM D WHERE {c} LIKE '{p}%' AND w = 1 ORDER BY id", "id", Read::Query, Rule::Matched},
+    {"not", "SELECT id FROM D WHERE NOT {c} LIKE '{p}%'", "id", Read::Query, Rule::Unmatched},
+    {"alias with AS", "SELECT q.id FROM D AS q WHERE q.{c} LIKE '{p}%'", "id", Read::Query, Rule::Matched},
+    {"alias without AS", "SELECT q.id FROM D q WHERE {c} LIKE '{p}%'", "id", Read::Query, Rule::Matched},
     {"join", "SELECT D.id FROM D INNER JOIN E ON E.ref = D.id WHERE D.{c} LIKE '{p}%' AND E.label > ' '", "id",
-     Read::Query, true},
+     Read::Query, Rule::Matched},
     {"join, bare name", "SELECT eid FROM E INNER JOIN D ON E.ref = D.id WHERE {c} LIKE '{p}%'", "eid", Read::Query,
-     true},
+     Rule::Matched},
     {"join condition", "SELECT eid FROM E INNER JOIN D ON (E.ref = D.id AND D.{c} LIKE '{p}%')", "eid", Read::Query,
-     true},
+     Rule::Matched},
     {"joins in parentheses",
      "SELECT E.eid FROM (D AS a INNER JOIN E ON E.ref = a.id) INNER JOIN D AS b ON b.id = a.id WHERE a.{c} LIKE '{p}%'",
-     "eid", Read::Query, true},
-    {"comma join", "SELECT D.id FROM D, E WHERE E.ref = D.id AND D.{c} LIKE '{p}%'", "id", Read::Query, true},
-    {"derived table", "SELECT s.id FROM (SELECT * FROM D) AS s WHERE s.{c} LIKE '{p}%'", "id", Read::Query, true},
+     "eid", Read::Query, Rule::Matched},
+    {"comma join", "SELECT D.id FROM D, E WHERE E.ref = D.id AND D.{c} LIKE '{p}%'", "id", Read::Query, Rule::Matched},
+    {"derived table", "SELECT s.id FROM (SELECT * FROM D) AS s WHERE s.{c} LIKE '{p}%'", "id", Read::Query, Rule::Matched},
     {"derived table, bare name", "SELECT id FROM (SELECT * FROM D WHERE w = 1) WHERE {c} LIKE '{p}%'", "id",
-     Read::Query, true},
-    {"select list", "SELECT id, ({c} LIKE '{p}%') AS m FROM D", "id,m", Read::Query, false},
-    {"having", "SELECT {c}, count(*) AS k FROM D GROUP BY {c} HAVING {c} LIKE '{p}%'", "{c},k", Read::Query, false},
+     Read::Query, Rule::Matched},
+    {"select list", "SELECT id, ({c} LIKE '{p}%') AS m FROM D", "id,m", Read::Query, Rule::None},
+    {"having", "SELECT {c}, count(*) AS k FROM D GROUP BY {c} HAVING {c} LIKE '{p}%'", "{c},k", Read::Query, Rule::None},
     {"correlated subquery", "SELECT eid FROM E WHERE EXISTS (SELECT 1 FROM D WHERE D.id = E.ref AND {c} LIKE '{p}%')",
-     "eid", Read::Query, true},
+     "eid", Read::Query, Rule::Matched},
     {"correlated, outer column", "SELECT id FROM D AS o WHERE EXISTS (SELECT 1 FROM E WHERE E.ref = o.id AND o.{c} LIKE '{p}%')",
-     "id", Read::Query, true},
-    {"IN subquery", "SELECT eid FROM E WHERE ref IN (SELECT id FROM D WHERE {c} LIKE '{p}%')", "eid", Read::Query, true},
+     "id", Read::Query, Rule::Matched},
+    {"IN subquery", "SELECT eid FROM E WHERE ref IN (SELECT id FROM D WHERE {c} LIKE '{p}%')", "eid", Read::Query, Rule::Matched},
     {"COMPUTE", "SHAPE {SELECT id, w FROM D WHERE {c} LIKE '{p}%'} AS r COMPUTE r, sum(r.id) AS k BY w", "w,k",
-     Read::Shape, false},
-    {"INSERT … SELECT", "INSERT INTO R (id) SELECT id FROM D WHERE {c} LIKE '{p}%'", "id", Read::IntoR, true},
+     Read::Shape, Rule::None},
+    {"INSERT … SELECT", "INSERT INTO R (id) SELECT id FROM D WHERE {c} LIKE '{p}%'", "id", Read::IntoR, Rule::Matched},
     {"INSERT … SELECT, alias", "INSERT INTO R (id) SELECT q.id FROM D AS q WHERE q.{c} LIKE '{p}%'", "id", Read::IntoR,
-     true},
-    {"SELECT … INTO", "SELECT id INTO R2 FROM D WHERE {c} LIKE '{p}%'", "id", Read::IntoR2, true},
-    {"UPDATE", "UPDATE D SET w = 2 WHERE {c} LIKE '{p}%'", "id,w", Read::WrittenD, false},
+     Rule::Matched},
+    {"SELECT … INTO", "SELECT id INTO R2 FROM D WHERE {c} LIKE '{p}%'", "id", Read::IntoR2, Rule::Matched},
+    {"UPDATE", "UPDATE D SET w = 2 WHERE {c} LIKE '{p}%'", "id,w", Read::WrittenD, Rule::Updated},
     {"UPDATE through a join", "UPDATE D INNER JOIN E ON E.ref = D.id SET D.w = 2 WHERE D.{c} LIKE '{p}%'", "id,w",
-     Read::WrittenD, false},
-    {"DELETE", "DELETE FROM D WHERE {c} LIKE '{p}%'", "id", Read::WrittenD, false},
+     Read::WrittenD, Rule::Updated},
+    {"DELETE", "DELETE FROM D WHERE {c} LIKE '{p}%'", "id", Read::WrittenD, Rule::Left},
     {"DELETE through a join", "DELETE D.* FROM D INNER JOIN E ON E.ref = D.id WHERE D.{c} LIKE '{p}%'", "id",
-     Read::WrittenD, false},
+     Read::WrittenD, Rule::Left},
     // The row identity ordered against a number, as it stands.
-    {"ordered against a number", "SELECT id FROM D WHERE {c} >= {p} AND {c} < {p}5", "id", Read::Query, false},
+    {"ordered against a number", "SELECT id FROM D WHERE {c} >= {p} AND {c} < {p}5", "id", Read::Query, Rule::None},
     {"ordered, alias", "SELECT q.id FROM D AS q INNER JOIN E ON E.ref = q.id WHERE {p} <= q.{c}", "id", Read::Query,
-     false},
-    {"ordered, DELETE", "DELETE FROM D WHERE {c} > {p}", "id", Read::WrittenD, false},
+     Rule::None},
+    {"ordered, DELETE", "DELETE FROM D WHERE {c} > {p}", "id", Read::WrittenD, Rule::None},
     // A condition that always holds left out.
     {"always true", "SELECT eid FROM E WHERE ref IN (SELECT id FROM D WHERE {p}) AND eid > 0", "eid", Read::Query,
-     false},
+     Rule::None},
     // A query standing as a table twice, read once.
     {"repeated derived table",
      "SELECT a.id FROM (SELECT id, {c} FROM D WHERE {c} LIKE '{p}%') AS a INNER JOIN"
      " (SELECT id, {c} FROM D WHERE {c} LIKE '{p}%') AS b ON a.id = b.id",
-     "id", Read::Query, true},
+     "id", Read::Query, Rule::Matched},
 };
+
+// The rows a form gives by Jet's rule, worked out here.
+QStringList byRule(Rule rule, const QString &column, const QString &prefix)
+{
+    const QStringList matched = likeIds(column, prefix);
+    if (rule == Rule::Matched)
+        return matched;
+    QStringList out;
+    for (const Row &r : kRows) {
+        const QString id = QString::number(r.id);
+        const bool isNull = (column == QLatin1String("t") && !r.t) || (column == QLatin1String("n") && !qstrcmp(r.n, "NULL"));
+        if (rule == Rule::Updated)
+            out << id + (matched.contains(id) ? QStringLiteral("|2") : QStringLiteral("|1"));
+        else if (!matched.contains(id) && (rule == Rule::Left || !isNull))
+            out << id;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 const char *const kColumns[] = {"t", "n", "x", "c", "d", "id", "z"};
 // Prefixes on either side of the values: a nine at the end raises an earlier digit.
@@ -222,8 +246,8 @@ TEST(JetRewrites, EveryFormAndKindOfColumnMatchesAsWithoutTheRewrites)
                 const QStringList without = outcome(cn, form, sql, fields);
                 db::setSpeedRewritesForTests(true);
                 EXPECT_EQ(with, without) << what;
-                if (form.matchedIds && (c == QLatin1String("t") || c == QLatin1String("n") || c == QLatin1String("id"))) {
-                    EXPECT_EQ(with, likeIds(c, p)) << what;
+                if (form.rule != Rule::None && (c == QLatin1String("t") || c == QLatin1String("n") || c == QLatin1String("id"))) {
+                    EXPECT_EQ(with, byRule(form.rule, c, p)) << what;
                 }
                 ++compared;
             }
