@@ -31,12 +31,15 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 
 namespace db::jetsql {
 
 namespace {
+
+std::atomic<bool> speedRewritesOn{true};
 
 // A condition that is a number other than 0, perhaps in parentheses or with a sign: true for
 // every row.
@@ -156,6 +159,8 @@ std::optional<vb::Date> parseHashDate(const QString &text)
     }
     return vb::Date{serial};
 }
+
+bool speedRewrites() { return speedRewritesOn.load(std::memory_order_relaxed); }
 
 const FunctionInfo *functionInfo(const QString &upper)
 {
@@ -278,11 +283,11 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
 {
     // The table of an enclosing WHERE is not this SELECT's: names here resolve to its own tables.
     struct Restore {
-        std::optional<std::pair<QString, QString>> &slot;
-        std::optional<std::pair<QString, QString>> saved;
+        std::optional<Scope> &slot;
+        std::optional<Scope> saved;
         ~Restore() { slot = saved; }
-    } restore{whereTable_, whereTable_};
-    whereTable_.reset();
+    } restore{scope_, scope_};
+    scope_.reset();
     // The clauses of this SELECT are not the FROM of an enclosing one.
     struct RestoreFrom {
         bool &slot;
@@ -326,6 +331,10 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     const int itemsEnd = findTop(p, b, isClause);
     if (itemsEnd == p)
         fail(QStringLiteral("Stavek SELECT nima seznama polj."), p);
+    // The names of every clause, the select list first, stand for columns of the FROM's tables.
+    const int fromAt = findWord(itemsEnd, b, "FROM");
+    if (fromAt < b)
+        scope_ = scopeOf(fromAt + 1, findTop(fromAt + 1, b, isClause));
 
     // Select list; an alias may be used again by the items after it.
     Aliases aliases;
@@ -433,13 +442,11 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                 distinct = distinct || joined;
             }
         } else if (t_[i].isWord("WHERE")) {
-            whereTable_ = singleTable;
             where = expression(i + 1, clauseEnd).text;
-            whereTable_.reset();
             // A condition that is a constant true ("WHERE -1", a parameter left empty) takes
             // every row: without it, SQLite reads "x IN (SELECT c FROM t)" through the index of c
             // instead of building a table of every value first.
-            if (isConstantTrue(where))
+            if (rewrites_ && isConstantTrue(where))
                 where.clear();
         } else if (t_[i].isWord("HAVING")) {
             having = expression(i + 1, clauseEnd).text;
@@ -510,6 +517,106 @@ bool Translator::isDerivedTable(int i) const
         return false;
     const Token &name = t_[after];
     return name.isWord("AS") || name.kind == Token::Bracketed || (name.kind == Token::Word && !isBoundaryKeyword(name.upper));
+}
+
+Translator::Scope Translator::scopeOf(int a, int b) const
+{
+    Scope scope;
+    auto isName = [&](int k) {
+        return k < b && (t_[k].kind == Token::Bracketed || (t_[k].kind == Token::Word && !isBoundaryKeyword(t_[k].upper)));
+    };
+    // Tables joined by JOIN or commas, each a name, a query or joins in parentheses; each may
+    // be followed by IN 'file', by its alias, and by the ON condition of its join.
+    std::function<void(int, int)> tables = [&](int from, int to) {
+        int p = from;
+        while (p < to) {
+            ScopeTable table;
+            if (t_[p].isSymbol("(")) {
+                const int close = match_[p];
+                int inner = p + 1;
+                while (inner < close && t_[inner].isSymbol("("))
+                    ++inner;
+                if (word(inner, "SELECT")) {
+                    table.known = false; // a query standing as a table
+                    scope.complete = false;
+                } else {
+                    tables(p + 1, close);
+                }
+                p = close + 1;
+            } else if (isName(p)) {
+                QStringList parts{unbracket(t_[p].text)};
+                ++p;
+                while (p + 1 < to && t_[p].isSymbol(".") && isName(p + 1)) {
+                    parts << unbracket(t_[p + 1].text);
+                    p += 2;
+                }
+                table.table = parts.last();
+                if (parts.size() == 2)
+                    table.schema = parts.first();
+                if (parts.size() > 2 || word(p, "IN")) {
+                    table.known = false; // a table of another file
+                    scope.complete = false;
+                    if (word(p, "IN"))
+                        p += 2;
+                }
+            } else {
+                scope.complete = false;
+                return;
+            }
+            if (word(p, "AS"))
+                ++p;
+            if (isName(p))
+                table.alias = unbracket(t_[p++].text);
+            if (!table.table.isEmpty() || !table.alias.isEmpty())
+                scope.tables.push_back(table);
+            while (p < to && !word(p, "JOIN") && !symbol(p, ","))
+                p = next(p);
+            ++p;
+        }
+    };
+    tables(a, b);
+    return scope;
+}
+
+ColumnKind Translator::columnKind(const Operand &p) const
+{
+    if (!columnKind_ || !scope_ || p.kind != Kind::Column)
+        return ColumnKind::Unknown;
+    static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
+    QString name = p.text; // "(x)" is the column x
+    while (name.startsWith(QLatin1Char('(')) && name.endsWith(QLatin1Char(')')))
+        name = name.mid(1, name.size() - 2);
+    const QRegularExpressionMatch m = re.match(name);
+    if (!m.hasMatch())
+        return ColumnKind::Unknown;
+    const QString qualifier = unbracket(m.captured(1));
+    const QString column = unbracket(m.captured(2));
+    // A table is named by its alias where it has one.
+    std::optional<ColumnKind> found;
+    for (const ScopeTable &table : scope_->tables) {
+        if (!qualifier.isEmpty()
+            && qualifier.compare(table.alias.isEmpty() ? table.table : table.alias, Qt::CaseInsensitive) != 0)
+            continue;
+        ColumnKind kind = ColumnKind::Unknown;
+        if (table.known) {
+            const QString key = (table.schema + QLatin1Char('.') + table.table + QLatin1Char('.') + column).toUpper();
+            const auto asked = askedKinds_.constFind(key);
+            kind = asked != askedKinds_.constEnd() ? *asked : *askedKinds_.insert(key, columnKind_(table.schema, table.table, column));
+        }
+        if (kind == ColumnKind::Unknown && qualifier.isEmpty())
+            continue;
+        if (found)
+            return ColumnKind::Unknown; // two tables may be meant
+        found = kind;
+    }
+    if (!found || (qualifier.isEmpty() && !scope_->complete))
+        return ColumnKind::Unknown;
+    return *found;
+}
+
+bool Translator::isDate(const Operand &p) const
+{
+    return p.kind == Kind::DateLit || p.valueType == 'D' || columnKind(p) == ColumnKind::Date;
 }
 
 QString Translator::readRepeatedTablesOnce(const QString &sql) const
@@ -614,6 +721,7 @@ QString Translator::updateStatement()
         ++s;
         --e;
     }
+    scope_ = scopeOf(s, e);
     int join = findWord(s, e, "JOIN");
     QString target, joinFrom, joinOn;
     if (join < e) {
@@ -664,6 +772,7 @@ QString Translator::deleteStatement()
     const int where = findWord(from + 1, n, "WHERE");
     if (where < n && where + 1 == n)
         fail(QStringLiteral("Stavek SQL je nepopoln."), where);
+    scope_ = scopeOf(from + 1, where);
     QString condition = where < n ? expression(where + 1, n).text : QString();
     bool joined = findTop(from + 1, where, [&](int k) { return t_[k].isWord("JOIN") || t_[k].isSymbol(","); }) < where ||
                   t_[from + 1].isSymbol("(");
@@ -712,7 +821,7 @@ TranslatedSql Translator::run()
     const Token &first = t_[0];
     if (first.isWord("SELECT") || first.isSymbol("(")) {
         out_.sql = statementQuery(0, n);
-        if (out_.kind == TranslatedSql::Select)
+        if (out_.kind == TranslatedSql::Select && rewrites_)
             out_.sql = readRepeatedTablesOnce(out_.sql);
     } else if (first.isWord("INSERT")) {
         out_.kind = TranslatedSql::Modify;
@@ -798,6 +907,8 @@ TranslatedSql translateJetSql(const QString &jetSql, const ColumnTest &columnKin
     Translator translator(jetSql, columnKind);
     return withNulsSpelled(translator.run());
 }
+
+void setSpeedRewritesForTests(bool on) { jetsql::speedRewritesOn.store(on, std::memory_order_relaxed); }
 
 QString sqliteIndexName(const QString &table, const QString &jetIndexName)
 {

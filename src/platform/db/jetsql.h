@@ -55,21 +55,36 @@ TranslatedSql translateJetSql(const QString &jetSql);
 
 // What a connection knows of a column of a table (schema as written, empty when none; names
 // without brackets): the table's row identity, which holds whole numbers only; a column that
-// holds texts (its declared type gives it SQLite's text affinity); another column (numbers,
-// anything); or nothing (no such table or column).
-enum class ColumnKind { Unknown, RowIdentity, Text, Other };
+// holds texts (its declared type gives it SQLite's text affinity); a column declared to hold
+// dates (stored as ISO texts); another column (numbers, anything); or nothing (no such table or
+// column).
+enum class ColumnKind { Unknown, RowIdentity, Text, Other, Date };
 using ColumnTest = std::function<ColumnKind(const QString &schema, const QString &table, const QString &column)>;
 
-// The same, for a connection that knows its tables. In the WHERE of a SELECT from one table:
+// The same, for a connection that knows its tables. A name is looked up in the tables of the
+// FROM of its own SELECT (by its table's name or alias; a bare name in the one table that has
+// it), or of the UPDATE or DELETE; a name that may stand for a column of a query standing as a
+// table, of a table of another file or of an enclosing query is known as nothing. What is known
+// serves speed only, never changes the rows:
 // - the table's row identity ordered against a number ("ID <= 200000") is left as it stands,
 //   so that SQLite reads only that range of rows. Any other column ordered against a number is
 //   compared by value as Jet compares it, which no index can serve; for whole numbers the two
 //   are the same;
-// - a text column matched against a prefix of digits ("konto LIKE '1200%'") is the range of
-//   texts that begin with it, which the column's index serves, without the LIKE where the range
-//   holds exactly those texts (the prefix does not end in 9); a column of numbers keeps the
-//   LIKE alone (the number 1234 begins with "12", though it is no text between '12' and '13').
+// - a column known to hold texts matched against a prefix of digits ("konto LIKE '1200%'") is
+//   the range of texts that begin with it, which the column's index serves, without the LIKE
+//   where the range holds exactly those texts (the prefix does not end in 9). Any other column
+//   keeps the LIKE alone: the number 1234 begins with "12", though it is no text between '12'
+//   and '13';
+// - "+" and "-" with a column of dates compute as Jet does (a date less a date is a number of
+//   days, a date and a number a date), as they do with a date literal or a function giving a
+//   date without a connection.
 TranslatedSql translateJetSql(const QString &jetSql, const ColumnTest &columnKind);
+
+// The rewrites made for speed alone (the ranges of prefixes and their hints to the planner, the
+// row identity compared as it stands, a condition that is always true left out, a query standing
+// as a table more than once read once) are made unless turned off here: for tests that compare
+// the rows of a statement with and without them. Not for use by the program.
+void setSpeedRewritesForTests(bool on);
 
 // The stored name of a Jet index: "<table>__<index>" as written.
 QString sqliteIndexName(const QString &table, const QString &jetIndexName);

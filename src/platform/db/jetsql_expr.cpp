@@ -297,7 +297,8 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             fail(QStringLiteral("Izraz v stavku SQL ni končan."), opAt);
         Operand right = parseBinary(c, precedence + 1);
         auto textual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
-        auto dated = [](const Operand &p) { return p.kind == Kind::DateLit; };
+        const bool leftDate = (op == QLatin1String("+") || op == QLatin1String("-")) && isDate(left);
+        const bool rightDate = (op == QLatin1String("+") || op == QLatin1String("-")) && isDate(right);
         if (op == QLatin1String("&")) {
             if (left.concat) {
                 left.text.chop(1);
@@ -317,9 +318,9 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             result.text = QStringLiteral("jet_mod(%1, %2)").arg(left.text, right.text);
         else if (op == QLatin1String("^"))
             result.text = QStringLiteral("jet_pow(%1, %2)").arg(left.text, right.text);
-        else if (op == QLatin1String("+") && (textual(left) || textual(right) || dated(left) || dated(right)))
+        else if (op == QLatin1String("+") && (textual(left) || textual(right) || leftDate || rightDate))
             result.text = QStringLiteral("jet_add(%1, %2)").arg(left.text, right.text);
-        else if (op == QLatin1String("-") && (dated(left) || dated(right)))
+        else if (op == QLatin1String("-") && (leftDate || rightDate))
             result.text = QStringLiteral("jet_sub(%1, %2)").arg(left.text, right.text);
         else
             result.text = QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') + right.text + QLatin1Char(')');
@@ -327,6 +328,11 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
         auto numeric = [](const Operand &p) { return p.kind == Kind::NumLit || p.kind == Kind::Num; };
         if (numeric(left) && numeric(right))
             result.kind = Kind::Num;
+        // A date less a date is a number of days; a date and a number, a date.
+        if (op == QLatin1String("-") && leftDate && rightDate)
+            result.kind = Kind::Num;
+        else if (leftDate || rightDate)
+            result.valueType = 'D';
         left = result;
     }
 }
@@ -564,9 +570,12 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         const QRegularExpressionMatch m = digitPrefix.match(r.text);
         if (l.kind != Kind::Column || r.kind != Kind::StrLit || !m.hasMatch())
             continue;
-        // A column of numbers orders them by value, not as texts: the LIKE alone tells.
+        // Only a column known to hold texts orders them as texts: a column of numbers orders them
+        // by value, of dates by their stored form, and a name the connection cannot place (a
+        // column of a query standing as a table, of an enclosing query) may be either. The LIKE
+        // alone tells there.
         const ColumnKind column = columnKind(l);
-        if (column == ColumnKind::RowIdentity || column == ColumnKind::Other)
+        if (!rewrites_ || column != ColumnKind::Text)
             continue;
         const QString prefix = m.captured(1);
         // Every text that begins with the prefix sorts below the prefix raised by one in its
@@ -596,8 +605,8 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         // on, each character weighing as in the collation and a digit weighing as no other
         // character does. A prefix ending in 9 is raised in an earlier digit, and a text that
         // differs from it after that digit may sort between the two ("7a" between "79" and "8"):
-        // the LIKE stays the check then, and wherever the column's values may not be texts.
-        if (column == ColumnKind::Text && !above.isEmpty() && above.size() == prefix.size()) {
+        // the LIKE stays the check then.
+        if (!above.isEmpty() && above.size() == prefix.size()) {
             l.text = QStringLiteral("(%1 AND %2)").arg(lower, upper);
             l.kind = Kind::Other;
             l.boolean = true;

@@ -6,6 +6,7 @@
 
 #include "platform/db/jetsql_tokenizer.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QString>
 
@@ -60,6 +61,8 @@ QString isoLiteral(vb::Date d);
 std::optional<vb::Date> parseHashDate(const QString &text);
 // Jet functions and what they become; nullptr for a name that is not one.
 const FunctionInfo *functionInfo(const QString &upper);
+// Whether the rewrites made for speed alone are made (see setSpeedRewritesForTests).
+bool speedRewrites();
 
 class Translator {
 public:
@@ -91,8 +94,25 @@ private:
     std::vector<int> match_;
     TranslatedSql out_;
     ColumnTest columnKind_;
-    // While the WHERE of a SELECT from one table is translated: that table (schema, name).
-    std::optional<std::pair<QString, QString>> whereTable_;
+    const bool rewrites_ = speedRewrites();
+    // The tables a name of the statement at hand may stand for: those of the FROM of the SELECT
+    // being translated (not of a query within it or around it), or the target of an UPDATE or
+    // DELETE. `complete` is false where a name may also stand for a column of something the
+    // connection cannot be asked about (a query standing as a table, a table of another file):
+    // a name without its table then stands for nothing known.
+    struct ScopeTable {
+        QString schema, table, alias;
+        bool known = true;
+    };
+    struct Scope {
+        std::vector<ScopeTable> tables;
+        bool complete = true;
+    };
+    std::optional<Scope> scope_;
+    // What the connection told of each column asked about ("schema.table.column" in capitals).
+    mutable QHash<QString, ColumnKind> askedKinds_;
+    // The tables named in [a, b): a FROM clause's list, joins in parentheses, an UPDATE's target.
+    Scope scopeOf(int a, int b) const;
     // The bounds of prefix ranges written with a hint that they are selective (hinted, plain).
     std::vector<std::pair<QString, QString>> selectiveHints_;
     // The marks around a query standing as a table while the statement is translated, taken
@@ -110,21 +130,13 @@ private:
     // The text without the marks around the queries standing as tables.
     static QString unmarked(QString text);
 
-    // What the connection knows of a column operand of the one table of the WHERE at hand;
-    // Unknown for anything else.
-    ColumnKind columnKind(const Operand &p) const
-    {
-        if (!columnKind_ || !whereTable_ || p.kind != Kind::Column)
-            return ColumnKind::Unknown;
-        static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
-        const QRegularExpressionMatch m = re.match(p.text);
-        if (!m.hasMatch())
-            return ColumnKind::Unknown;
-        if (m.capturedLength(1) && unbracket(m.captured(1)).compare(whereTable_->second, Qt::CaseInsensitive) != 0)
-            return ColumnKind::Unknown;
-        return columnKind_(whereTable_->first, whereTable_->second, unbracket(m.captured(2)));
-    }
-    bool isRowIdentity(const Operand &p) const { return columnKind(p) == ColumnKind::RowIdentity; }
+    // What the connection knows of a column operand of the tables in scope; Unknown for
+    // anything else, and for a name that more than one of them, or none, may hold.
+    ColumnKind columnKind(const Operand &p) const;
+    // Whether the operand is a date as Jet types it: a date literal, a function giving a date,
+    // arithmetic giving one, a column declared to hold dates.
+    bool isDate(const Operand &p) const;
+    bool isRowIdentity(const Operand &p) const { return rewrites_ && columnKind(p) == ColumnKind::RowIdentity; }
 
     [[noreturn]] void fail(const QString &what, int at) const
     {

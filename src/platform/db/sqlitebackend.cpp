@@ -467,7 +467,7 @@ std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) co
 
 long SqliteBackend::execute(const QString &jetSql)
 {
-    const TranslatedSql t = translateJetSql(jetSql);
+    const TranslatedSql t = translate(jetSql);
     // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
     if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
         && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
@@ -731,6 +731,8 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
         if (sqlite3_step(indexes) == SQLITE_DONE)
             return ColumnKind::RowIdentity;
     }
+    if (adoTypeOfDeclared(*declared).first == adDate)
+        return ColumnKind::Date;
     // SQLite's affinity of a declared type: INT first, then CHAR, CLOB or TEXT for texts.
     const QString type = declared->toUpper();
     if (type.contains(QLatin1String("INT")))
@@ -738,6 +740,13 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
     if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
         return ColumnKind::Text;
     return ColumnKind::Other;
+}
+
+TranslatedSql SqliteBackend::translate(const QString &jetSql)
+{
+    return translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
+        return columnKind(schema, table, column);
+    });
 }
 
 RowData SqliteBackend::query(const QString &jetSql)
@@ -778,9 +787,7 @@ bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 
 RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
 {
-    const TranslatedSql t = translateJetSql(jetSql, [this](const QString &schema, const QString &table, const QString &column) {
-        return columnKind(schema, table, column);
-    });
+    const TranslatedSql t = translate(jetSql);
     if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
         execute(jetSql);
         return {};
@@ -878,7 +885,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
 {
     TranslatedSql t;
     try {
-        t = translateJetSql(jetSql);
+        t = translate(jetSql);
     } catch (const vb::Error &) {
         return std::nullopt; // the full read reports it
     }

@@ -119,9 +119,11 @@ private:
                        const TranslatedSql *translated = nullptr);
     int hintedType(const TranslatedSql &t, const QString &column, int index);
     // What the column of the table is to the translator: the row identity of the table (its
-    // INTEGER PRIMARY KEY, the rowid), a column of texts (by its declared type's affinity), any
-    // other column, or Unknown when the table has no such column.
+    // INTEGER PRIMARY KEY, the rowid), a column of texts (by its declared type's affinity), a
+    // column of dates, any other column, or Unknown when the table has no such column.
     ColumnKind columnKind(const QString &schema, const QString &table, const QString &column);
+    // A Jet statement translated with what columnKind tells of its columns.
+    TranslatedSql translate(const QString &jetSql);
     // The columns of a prepared statement as a read describes them; `types` gets the ADO type of
     // each column, -1 where only the values can tell.
     void describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, const TranslatedSql *translated, RowData &data,

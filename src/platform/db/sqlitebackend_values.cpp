@@ -385,11 +385,14 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // document's key) have no declared length and are shared the same way. Once a column has
     // too many distinct values (descriptions), or nearly every value of its first rows was a
     // new one (a document's number), and in the long texts, a value equal to the one of the row
-    // before shares that row's string.
+    // before shares that row's string. A column that stopped for its new values is tried again
+    // once it has read as many texts again (the names of an opening entry, repeated by the
+    // postings after it): what it holds by then decides.
     // The texts are kept by the cells' store; the tables below point into it.
     std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
-    std::vector<char> sharing(n, 0);
+    enum : char { kNever, kSharing, kPaused };
+    std::vector<char> sharing(n, kNever);
     std::vector<char> text(n, 0); // a text cell reads as the string of its bytes
     for (int i = 0; i < n; ++i) {
         switch (types[i]) {
@@ -398,7 +401,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             break;
         default: break;
         }
-        sharing[i] = types[i] == adVarWChar || types[i] < 0;
+        sharing[i] = types[i] == adVarWChar || types[i] < 0 ? kSharing : kNever;
     }
     struct Previous {
         std::string bytes;
@@ -408,10 +411,26 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     constexpr int kMaxShared = 4096;
     // After this many distinct values, a column that shared fewer than one value in ten stops.
     constexpr int kTriedShared = 1024;
-    std::vector<int> read(n, 0); // the texts of a sharing column read so far
+    std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
+    std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
+    std::vector<qint64> newSince(n, 0);    // the values new to the table since then
+    std::vector<qint64> retryAt(n, 0);     // a paused column shares again from this many texts read
+    // Whether the new value of column i goes into the table; a column with too many distinct
+    // values stops, one whose values since it (re)started were nearly all new pauses.
     const auto keepsSharing = [&](int i) {
-        const qsizetype distinct = shared[size_t(i)].size() + sharedShort[size_t(i)].size();
-        return distinct < kMaxShared && !(distinct >= kTriedShared && distinct * 10 > qsizetype(read[size_t(i)]) * 9);
+        const size_t c = size_t(i);
+        const qsizetype distinct = shared[c].size() + sharedShort[c].size();
+        ++newSince[c];
+        if (distinct >= kMaxShared) {
+            sharing[c] = kNever;
+            return false;
+        }
+        if (newSince[c] >= kTriedShared && newSince[c] * 10 > (read[c] - triedFrom[c]) * 9) {
+            sharing[c] = kPaused;
+            retryAt[c] = read[c] * 2;
+            return false;
+        }
+        return true;
     };
     int rc;
     size_t rows = 0;
@@ -423,7 +442,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             if (text[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
-                if (!sharing[i]) {
+                if (sharing[i] == kPaused && ++read[size_t(i)] >= retryAt[size_t(i)]) {
+                    sharing[i] = kSharing;
+                    triedFrom[size_t(i)] = read[size_t(i)];
+                    newSince[size_t(i)] = 0;
+                }
+                if (sharing[i] != kSharing) {
                     Previous &prev = previous[i];
                     if (!prev.value || prev.bytes.size() != size_t(len) || std::memcmp(prev.bytes.data(), p, size_t(len)) != 0) {
                         prev.value = cells.keepText(QString::fromUtf8(p, len));
@@ -445,8 +469,6 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (keepsSharing(i))
                         sharedShort[i].insert(key, value);
-                    else
-                        sharing[i] = 0;
                     cells.pushText(value);
                     continue;
                 }
@@ -456,8 +478,6 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (keepsSharing(i))
                         shared[i].insert(QByteArray(p, len), value);
-                    else
-                        sharing[i] = 0;
                     cells.pushText(value);
                 } else {
                     cells.pushText(it.value());

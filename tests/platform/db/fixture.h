@@ -79,6 +79,7 @@ inline std::shared_ptr<db::Recordset> tableDirect(const std::shared_ptr<db::Conn
 // A query opened with a client-side static cursor (adCmdText, optimistic locks), as the windows
 // open their recordsets.
 inline std::shared_ptr<db::Recordset> openQuery(const std::shared_ptr<db::Connection> &cn, const QString &sql);
+inline QString sqliteTextRun(const std::shared_ptr<db::Connection> &cn, const QString &jetSql, const QString &table);
 
 // Runs SQLite SQL directly on a file (for checking what a test wrote, outside the layer).
 inline void runSql(const QString &path, const QString &sql);
@@ -210,6 +211,19 @@ inline std::shared_ptr<db::Recordset> openQuery(const std::shared_ptr<db::Connec
     rs->setCursorLocation(db::adUseClient);
     rs->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     return rs;
+}
+
+// The SQLite text a connection runs to read a Jet query: the last statement of the read that
+// names `table` (the connection's own look-ups at its catalog left out).
+inline QString sqliteTextRun(const std::shared_ptr<db::Connection> &cn, const QString &jetSql, const QString &table)
+{
+    StatementLog log(cn);
+    openQuery(cn, jetSql);
+    for (auto it = log.statements.crbegin(); it != log.statements.crend(); ++it)
+        if (it->contains(table, Qt::CaseInsensitive) && !it->contains(QLatin1String("pragma_"), Qt::CaseInsensitive))
+            return *it;
+    ADD_FAILURE() << "no statement of " << table.toStdString() << " run for " << jetSql.toStdString();
+    return {};
 }
 
 } // namespace dbtest

@@ -34,9 +34,10 @@ db::ColumnKind kindOf(const QString &, const QString &, const QString &column)
                : db::ColumnKind::Unknown;
 }
 
+// The plan of the statement the connection runs for the query.
 QStringList plan(const std::shared_ptr<db::Connection> &cn, const QString &jetSql)
 {
-    return dbtest::queryPlan(cn->sqliteHandle(), db::translateJetSql(jetSql).sql);
+    return dbtest::queryPlan(cn->sqliteHandle(), dbtest::sqliteTextRun(cn, jetSql, QStringLiteral("PROMET")));
 }
 
 } // namespace
@@ -68,8 +69,11 @@ TEST(JetLikeRange, SameRowsAndTheIndexServesAPrefixOfDigits)
         auto rs = dbtest::openQuery(cn, q);
         const vb::Variant v = rs->Fields("s").Value();
         EXPECT_EQ(v.isNull() ? -1.0 : v.toDouble(), c.sum) << c.where << " " << db::translateJetSql(q).sql.toStdString();
-        EXPECT_EQ(db::translateJetSql(q).sql.contains(QStringLiteral("konto >= '")), c.range) << c.where;
+        // Without a connection that tells the column holds texts, the LIKE alone.
+        EXPECT_FALSE(db::translateJetSql(q).sql.contains(QStringLiteral("konto >= '"))) << c.where;
         EXPECT_EQ(db::translateJetSql(q, &kindOf).sql.contains(QStringLiteral("konto >= '")), c.range) << c.where;
+        EXPECT_EQ(dbtest::sqliteTextRun(cn, q, QStringLiteral("PROMET")).contains(QStringLiteral("konto >= '")), c.range)
+            << c.where;
     }
     // Where the connection knows the column holds texts, a prefix not ending in 9 is the range
     // alone; one ending in 9 keeps the LIKE.

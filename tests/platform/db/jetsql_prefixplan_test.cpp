@@ -22,7 +22,7 @@ const char *kSql = "CREATE TABLE PROMET (konto VARCHAR(15) COLLATE NOCASE, dur D
 QString indexUsed(const std::shared_ptr<db::Connection> &cn, const QString &jetSql)
 {
     QString out;
-    for (const QString &step : dbtest::queryPlan(cn->sqliteHandle(), db::translateJetSql(jetSql).sql))
+    for (const QString &step : dbtest::queryPlan(cn->sqliteHandle(), dbtest::sqliteTextRun(cn, jetSql, QStringLiteral("PROMET"))))
         for (const char *index : {"PROMET__Konto", "PROMET__dur"})
             if (step.contains(QLatin1String(index)))
                 out += QLatin1String(index);

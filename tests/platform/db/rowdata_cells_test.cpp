@@ -207,3 +207,32 @@ TEST_F(CellBlocksRecordsetTest, RepeatedNamesAreKeptOncePerDistinctText)
     EXPECT_EQ(nameTexts.size(), 3u);
     EXPECT_EQ(codeTexts.size(), 5u);
 }
+
+// A column whose first values are all new and repeat later (the partners named by an opening
+// entry, then by the postings after it) shares them once it turns out to repeat: the early cut-off
+// for columns of ever new texts is tried again as the column grows.
+TEST_F(CellBlocksRecordsetTest, NamesNewAtFirstAndRepeatedLaterAreSharedAgain)
+{
+    const int partners = 1100, rows = 20000;
+    std::string sql = "CREATE TABLE T (A INTEGER, PARTNER VARCHAR(50), DOK VARCHAR(20)); BEGIN;";
+    for (int r = 0; r < rows; ++r)
+        sql += "INSERT INTO T VALUES (" + std::to_string(r) + ", 'Partner d.o.o. " + std::to_string(r % partners)
+               + "', 'dokument " + std::to_string(r) + "');";
+    sql += "COMMIT;";
+    fx.create(QStringLiteral("OPENING.MDB"), QString::fromStdString(sql));
+    auto cn = fx.open(QStringLiteral("OPENING.MDB"));
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT A, PARTNER, DOK FROM T ORDER BY A"), cn, db::adOpenStatic, db::adLockReadOnly);
+    std::set<const QChar *> partnerTexts;
+    long r = 0;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext(), ++r) {
+        const QString partner = rs->Fields(QStringLiteral("PARTNER")).Value().toString();
+        ASSERT_EQ(partner, QStringLiteral("Partner d.o.o. %1").arg(r % partners)) << r;
+        ASSERT_EQ(rs->Fields(QStringLiteral("DOK")).Value().toString(), QStringLiteral("dokument %1").arg(r)) << r;
+        partnerTexts.insert(partner.constData());
+    }
+    EXPECT_EQ(r, rows);
+    // Each partner once, and once more at most for the texts read while the column was paused.
+    EXPECT_LE(partnerTexts.size(), size_t(2 * partners)) << partnerTexts.size();
+}
