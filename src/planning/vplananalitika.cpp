@@ -121,7 +121,7 @@ void vplananalitika::buildLayout()
     stroskiskupaj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(stroskiskupaj, 10200, 1320, 1575, 315);
     // The actual lines apart: added to the planned ones they would total two different things.
-    label(this, QStringLiteral("Dejansko skupaj:"), 9000, 570, 1200);
+    label(this, QStringLiteral("Dejansko skupaj:"), 8760, 570, 1440);
     dejanskoskupaj = make<QLineEdit>(this, QStringLiteral("dejanskoskupaj"));
     dejanskoskupaj->setReadOnly(true);
     dejanskoskupaj->setFocusPolicy(Qt::NoFocus);

@@ -136,7 +136,12 @@ protected:
             QStringList out;
             // The page number is the one text a document without pages cannot have.
             static const QRegularExpression pageNumber(QStringLiteral("^Stran \\d+$"));
-            for (const QString &t : texts) {
+            // A text of several lines (a heading with its period under it) is printed line by
+            // line: each line is looked for on its own.
+            QStringList lines;
+            for (const QString &t : texts)
+                lines << t.split(QRegularExpression(QStringLiteral("[\r\n]+")));
+            for (const QString &t : lines) {
                 const QString key = t.simplified().left(12).trimmed();
                 bool number = false;
                 QString(key).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);

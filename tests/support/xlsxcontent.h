@@ -48,6 +48,28 @@ inline QByteArray inflateRaw(const QByteArray &in, qsizetype outSize)
     return rc == Z_STREAM_END ? out : QByteArray();
 }
 
+// A text of the workbook's XML as a spreadsheet shows it: "_xHHHH_" stands for the character of
+// that code (how a carriage return or another control character is written into the file).
+inline QString decodeXstring(const QString &t)
+{
+    if (!t.contains(QLatin1String("_x")))
+        return t;
+    QString out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char('_') && i + 6 < t.size() && t[i + 1] == QLatin1Char('x') && t[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = t.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += t[i];
+    }
+    return out;
+}
+
 } // namespace detail
 
 // The entries of a zip file by name (empty when the file is no zip).
@@ -122,7 +144,7 @@ inline XlsxSheet readXlsx(const QString &path, int sheet = 1)
             } else if (x.isStartElement() && x.name() == QLatin1String("t") && inSi) {
                 cur += x.readElementText();
             } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
-                shared << cur;
+                shared << detail::decodeXstring(cur);
                 inSi = false;
             }
         }
@@ -181,6 +203,8 @@ inline XlsxSheet readXlsx(const QString &path, int sheet = 1)
             cell.value = x.readElementText();
             if (cell.type == QLatin1String("s"))
                 cell.value = shared.value(cell.value.toInt());
+            else if (cell.type != QLatin1String("n") && cell.type != QLatin1String("b"))
+                cell.value = detail::decodeXstring(cell.value);
         } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
             out.cells.insert(ref, cell);
         }
