@@ -159,6 +159,8 @@ TEST(WindowToolbars, EveryButtonOfEveryWindowRunsWithoutEndingTheProgram)
     testsupport::EnvGuard configGuard("XDG_CONFIG_HOME", home.file(QStringLiteral(".config")));
     testsupport::writeDemoFirm(firm.path(), 600);
     testsupport::openDemoFirm(firm.path(), [&](core::Settings &s) {
+        // The working folder, where Podatki o podjetju saves the letterhead: the test's own.
+        s.delovniImenik = firm.path() + QLatin1Char('/');
         s.partnerConnStr = testsupport::demoJet(firm.file(QStringLiteral("PARTNER.MDB")));
         s.gaxConnStr = testsupport::demoJet(firm.file(QStringLiteral("GAX.MDB")));
     });
