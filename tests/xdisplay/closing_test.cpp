@@ -1,6 +1,7 @@
 // Windows closed with Alt+F4 through the window manager while something is typed in them, on a
 // real display, the database read afterwards: what was typed is stored, or the user is asked
 // (and a plan, stored by "Shrani" only, keeps the window open with the warning).
+#include "xdisplay/gridtyping.h"
 #include "xdisplay/realinput.h"
 
 #include "codelists/vmaticni.h"
@@ -29,24 +30,6 @@
 
 namespace {
 
-QString stored(const QString &file, const QString &sql)
-{
-    auto cn = db::Connection::create();
-    cn->Open(testsupport::demoJet(file));
-    auto rs = cn->ExecuteRecordset(sql);
-    const QString v = rs->EOF() ? QString() : core::NzString(rs->Fields(0).Value());
-    cn->Close();
-    return v;
-}
-
-int columnOf(grid::DataGrid *g, const char *field)
-{
-    for (int c = 0; c < g->columnCountOf(); ++c)
-        if (g->Columns(c).DataField().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
 // Clicks the cell of the grid's current row in `col` and types `text` into it, leaving it open.
 void typeIntoCell(grid::DataGrid *g, int col, const QString &text)
 {
@@ -73,7 +56,7 @@ TEST(ClosingOnRealDisplay, PartnerListInEditModeStoresTheCellBeingTyped)
     auto *bar = list->Gumbi;
     xdisplay::click(bar->widgetForAction(bar->buttonByDescription(QStringLiteral("Citapise"))->action()));
     ASSERT_TRUE(xdisplay::waitUntil([&] { return list->Tabela->AllowUpdate(); }));
-    const int col = columnOf(list->Tabela, "Naziv");
+    const int col = xdisplay::columnOf(list->Tabela, "Naziv");
     ASSERT_GE(col, 0);
     const QString code = core::NzString(list->rs->Fields(QStringLiteral("Idepa")).Value());
     typeIntoCell(list->Tabela, col, QStringLiteral("PISANO OB ZAPRTJU"));
@@ -81,7 +64,7 @@ TEST(ClosingOnRealDisplay, PartnerListInEditModeStoresTheCellBeingTyped)
 
     xdisplay::keys("alt+F4");
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !list || !list->isVisible(); }));
-    EXPECT_EQ(stored(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")),
+    EXPECT_EQ(xdisplay::firstValue(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")),
                      QStringLiteral("SELECT Naziv FROM PARTNER WHERE Idepa='%1'").arg(code)),
               QStringLiteral("PISANO OB ZAPRTJU"));
     delete list.data();
@@ -103,7 +86,7 @@ TEST(ClosingOnRealDisplay, AnalyticPlanStoresTheLineCellBeingTyped)
     xdisplay::settle(100);
     const QString count = QStringLiteral("SELECT count(*) FROM porabamateriala WHERE nalog='80001' AND kolicina=700");
     ASSERT_EQ(core::NzString(firm.scalar(count)), QStringLiteral("0"));
-    const int col = columnOf(lines, "kolicina");
+    const int col = xdisplay::columnOf(lines, "kolicina");
     ASSERT_GE(col, 0);
     typeIntoCell(lines, col, QStringLiteral("700"));
     ASSERT_TRUE(lines->EditActive());
@@ -167,7 +150,7 @@ TEST(ClosingOnRealDisplay, CompanyDataAsksAndStores)
         EXPECT_EQ(yes.text, QStringLiteral("Podatki podjetja so spremenjeni. Jih shranim?"));
     }
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !w || !w->isVisible(); }));
-    EXPECT_EQ(stored(QDir(dir.path()).filePath(QStringLiteral("TOLSIF.MDB")), QStringLiteral("SELECT Naslov FROM maticni")),
+    EXPECT_EQ(xdisplay::firstValue(QDir(dir.path()).filePath(QStringLiteral("TOLSIF.MDB")), QStringLiteral("SELECT Naslov FROM maticni")),
               QStringLiteral("Nova ulica 5"));
     delete w.data();
     xdisplay::settle(100);
