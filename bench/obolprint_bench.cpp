@@ -2,8 +2,10 @@
 // postings, against the same sums run as bare prepared SQLite statements in the same run:
 //   (a) one mass-print sheet of 4 cost centres by every kind of the variant over the year;
 //   (b) the fixed-layout report of 30 cost centres over the year.
-// Each case reports the printout's time, the bare statements' time, their ratio and the peak
-// resident memory of the printout.
+// Each case reports the printout's time, the bare statements' times (SQLite reading the file
+// itself and through its memory map), their ratios and the peak resident memory of the printout.
+// Every iteration compares the printout's summed lines with the bare sides' sums, row by row in
+// the printout's order, and stops the run on a difference.
 // Run: ninja -C build obolprint_bench && ./build/bench/obolprint_bench
 // The demo firm is shared with obol_bench ($TMPDIR/zev-obol-bench); the year's statement is built
 // once into a copy of its own database.
@@ -14,6 +16,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "support/bare.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
 
@@ -34,6 +37,10 @@ QString folder()
     static const QString dir = benchsupport::demoFirm(QStringLiteral("zev-obol-bench"), kYear);
     return dir;
 }
+
+// The year's first and last month as the statement keys them ("yyyymm").
+QString firstMonth() { return QString::number(kYear) + QStringLiteral("01"); }
+QString lastMonth() { return QString::number(kYear) + QStringLiteral("12"); }
 
 QString file(const char *name) { return folder() + QLatin1Char('/') + QString::fromLatin1(name); }
 QString own() { return QDir::tempPath() + QStringLiteral("/zev-obolprint-bench-ZEV.MDB"); }
@@ -65,14 +72,15 @@ void openFirm()
     }
 }
 
-sqlite3 *bare()
+// The statement's database as bare SQLite reads it: through its own reads, or (`mapped`) through
+// its memory map.
+sqlite3 *bare(bool mapped = false)
 {
-    static sqlite3 *db = [] {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(own().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-        return h;
-    }();
-    return db;
+    static sqlite3 *handles[2] = {};
+    sqlite3 *&h = handles[mapped ? 1 : 0];
+    if (!h)
+        h = benchsupport::openBare(own(), mapped);
+    return h;
 }
 
 // The analytic cost centres of the statement, in code order.
@@ -103,32 +111,61 @@ void bindText(sqlite3_stmt *st, int i, const QString &s)
     sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
-// The mass-print sheet's sums: one per kind and cost centre.
-double bareSheet(const std::vector<obolprint::Kind> &kinds, const QStringList &cc)
+// The mass-print sheet's sums: one per kind and cost centre, row by row as the sheet prints them
+// (a kind whose sums are all nil is left out, a kind that sums its group is not summed here).
+benchsupport::Rows bareSheet(const std::vector<obolprint::Kind> &kinds, const QStringList &cc, bool mapped)
 {
-    static sqlite3_stmt *st = [] {
-        sqlite3_stmt *s = nullptr;
-        sqlite3_prepare_v2(bare(),
+    static sqlite3_stmt *statements[2] = {};
+    sqlite3_stmt *&st = statements[mapped ? 1 : 0];
+    if (!st)
+        sqlite3_prepare_v2(bare(mapped),
                            "SELECT SUM(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC >= ?1 AND MESEC <= ?2 AND SKONTO = ?3"
                            " AND STRM = ?4",
-                           -1, &s, nullptr);
-        return s;
-    }();
-    double total = 0;
+                           -1, &st, nullptr);
+    benchsupport::Rows rows;
+    std::vector<double> line(size_t(cc.size()));
     for (const auto &k : kinds) {
-        for (const QString &c : cc) {
-            bindText(st, 1, QStringLiteral("%101").arg(kYear));
-            bindText(st, 2, QStringLiteral("%112").arg(kYear));
+        if (k.tip == QLatin1String("V") || k.vsp.trimmed().isEmpty())
+            continue;
+        bool any = false;
+        for (qsizetype c = 0; c < cc.size(); ++c) {
+            bindText(st, 1, firstMonth());
+            bindText(st, 2, lastMonth());
             bindText(st, 3, k.vsp);
-            bindText(st, 4, c);
-            total += sum(st);
+            bindText(st, 4, cc[c]);
+            line[size_t(c)] = sum(st);
+            any = any || std::llround(line[size_t(c)] * 10000.0) != 0;
         }
+        if (!any)
+            continue;
+        rows.text(k.vsp);
+        for (const double v : line)
+            rows.number(v);
+        rows.endRow();
     }
-    return total;
+    return rows;
 }
 
-// The fixed report's eight sums per cost centre.
-double bareFixed(const QStringList &cc)
+// The sheet's rows of kinds, as the bare side makes them.
+benchsupport::Rows sheetRows(const std::vector<obolprint::SheetLine> &lines, const std::vector<obolprint::Kind> &kinds)
+{
+    QHash<QString, QString> tip;
+    for (const auto &k : kinds)
+        tip.insert(k.vsp, k.tip);
+    benchsupport::Rows rows;
+    for (const auto &l : lines) {
+        if (l.vsp.trimmed().isEmpty() || tip.value(l.vsp) == QLatin1String("V"))
+            continue;
+        rows.text(l.vsp);
+        for (const vb::Currency &z : l.z)
+            rows.number(z.toDouble());
+        rows.endRow();
+    }
+    return rows;
+}
+
+// The fixed report's eight summed lines per cost centre, in the report's order.
+benchsupport::Rows bareFixed(const QStringList &cc, bool mapped)
 {
     static const char *tails[] = {"SPO = 'P'",
                                   "SKONTO = '9000'",
@@ -138,33 +175,54 @@ double bareFixed(const QStringList &cc)
                                   "SKONTO = '8000'",
                                   "(SKONTO >= '4000' AND SKONTO <= '4600')",
                                   "SKONTO = '5000'"};
-    static std::vector<sqlite3_stmt *> st = [] {
-        std::vector<sqlite3_stmt *> v;
+    static std::vector<sqlite3_stmt *> statements[2];
+    std::vector<sqlite3_stmt *> &st = statements[mapped ? 1 : 0];
+    if (st.empty()) {
         for (const char *t : tails) {
             sqlite3_stmt *s = nullptr;
             const QByteArray sql = QByteArray("SELECT SUM(ZNESEK) FROM OBOL_KUMULATIVNI WHERE MESEC >= ?1 AND MESEC <= ?2"
                                               " AND STRM LIKE ?3 || '%' AND ") + t;
-            sqlite3_prepare_v2(bare(), sql.constData(), -1, &s, nullptr);
-            v.push_back(s);
-        }
-        return v;
-    }();
-    double total = 0;
-    for (const QString &c : cc) {
-        for (sqlite3_stmt *s : st) {
-            bindText(s, 1, QStringLiteral("%101").arg(kYear));
-            bindText(s, 2, QStringLiteral("%112").arg(kYear));
-            bindText(s, 3, c);
-            total += sum(s);
+            sqlite3_prepare_v2(bare(mapped), sql.constData(), -1, &s, nullptr);
+            st.push_back(s);
         }
     }
-    return total;
+    benchsupport::Rows rows;
+    for (const QString &c : cc) {
+        for (sqlite3_stmt *s : st) {
+            bindText(s, 1, firstMonth());
+            bindText(s, 2, lastMonth());
+            bindText(s, 3, c);
+            rows.text(c);
+            rows.number(sum(s));
+            rows.endRow();
+        }
+    }
+    return rows;
 }
 
+// The report's summed lines (numbered 1 and 3 to 9), as the bare side makes them.
+benchsupport::Rows fixedRows(db::Recordset &rs)
+{
+    benchsupport::Rows rows;
+    const QString summed = QStringLiteral("13456789");
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        const QString aop = rs.Fields(QStringLiteral("AOP")).Value().toString();
+        if (aop.size() != 1 || !summed.contains(aop))
+            continue;
+        rows.text(rs.Fields(QStringLiteral("NALOG")).Value().toString());
+        rows.number(rs.Fields(QStringLiteral("Znesek")).Value().toDouble());
+        rows.endRow();
+    }
+    return rows;
+}
+
+// Both bare sides (SQLite's own reads and its memory map) against the printout; every iteration
+// compares the rows of all three.
 template <typename Bare, typename Work>
 void compare(benchmark::State &state, Bare bareWork, Work work)
 {
-    benchsupport::compare(state, bareWork, work, {"bare_ms", "print_ms", true});
+    benchsupport::compareMapped(state, [&] { return bareWork(false); }, [&] { return bareWork(true); }, work,
+                                {"bare_ms", "print_ms", true});
 }
 
 void BM_MassSheetFourCostCentres(benchmark::State &state)
@@ -173,12 +231,13 @@ void BM_MassSheetFourCostCentres(benchmark::State &state)
     const auto kinds = obolprint::loadKinds(false);
     const QStringList cc = centres(4);
     state.counters["kinds"] = double(kinds.size());
-    const obolprint::AmountReader amount(obol::kKumulativni, true, QStringLiteral("%101").arg(kYear),
-                                         QStringLiteral("%112").arg(kYear));
-    compare(state, [&] { return bareSheet(kinds, cc); },
+    const obolprint::AmountReader amount(obol::kKumulativni, true, firstMonth(),
+                                         lastMonth());
+    compare(state, [&](bool mapped) { return bareSheet(kinds, cc, mapped); },
             [&] {
                 auto lines = obolprint::buildSheet(kinds, cc, amount, {true, false});
                 benchmark::DoNotOptimize(obolprint::sheetRecordset(lines, int(cc.size())));
+                return sheetRows(lines, kinds);
             });
 }
 
@@ -188,11 +247,12 @@ void BM_FixedReportThirtyCostCentres(benchmark::State &state)
     const QStringList cc = centres(30);
     const auto params = obolprint::fixedReportParams(QStringLiteral("01.01.%1").arg(kYear),
                                                      QStringLiteral("31.12.%1").arg(kYear), cc.first(), cc.last());
-    compare(state, [&] { return bareFixed(cc); },
+    compare(state, [&](bool mapped) { return bareFixed(cc, mapped); },
             [&] {
                 auto rs = obolprint::kreirajRS(params);
                 if (rs->RecordCount() != 13 * cc.size())
                     state.SkipWithError("the report has not 13 lines per cost centre");
+                return fixedRows(*rs);
             });
 }
 

@@ -2,7 +2,8 @@
 // 500 cost centres), against writing the same cells (codes, descriptions, the formatted amounts,
 // the row totals and the summary rows) into a bare flex grid without the walk, in the same run.
 // The fill is timed as the window runs it (events let run while it works) and without yielding.
-// Target: at most 2 times the bare grid. Each fill's cells must be the bare grid's, or the run stops.
+// Target: at most 2 times the bare grid. Every iteration compares the fill's cells with the bare
+// grid's, and a difference stops the run.
 // Run: ninja -C build bench/periodgrid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/periodgrid_bench
 #include "obol/periodgrid.h"
 
@@ -125,71 +126,66 @@ Cells cellsOf(const grid::FlexGrid &g)
     return c;
 }
 
-// Stops the run when the fill's rows differ from the bare grid's, naming the first cell that differs.
-void requireSameCells(const grid::FlexGrid &filled)
-{
-    grid::FlexGrid bare;
-    bareFill(bare);
-    const Cells b = cellsOf(bare), o = cellsOf(filled);
-    if (b == o) {
-        benchsupport::requireSame(b, o, "grids");
-        return;
-    }
-    for (const auto &[code, row] : b) {
-        const auto it = o.find(code);
-        if (it == o.end()) {
-            std::fprintf(stderr, "row %s: only in the bare grid\n", qPrintable(code));
-            break;
-        }
-        if (it->second != row) {
+// A grid as the comparison sees it once both sides have filled theirs (untimed): the rows that
+// carry a code, by that code, every cell's text. A difference is told by its first cell.
+struct GridCells {
+    const grid::FlexGrid *grid = nullptr;
+
+    bool operator==(const GridCells &o) const
+    {
+        const Cells mine = cellsOf(*grid), theirs = cellsOf(*o.grid);
+        if (mine == theirs)
+            return mine.size() > size_t(kKinds);
+        for (const auto &[code, row] : mine) {
+            const auto it = theirs.find(code);
+            if (it == theirs.end()) {
+                std::fprintf(stderr, "row %s: only in one grid\n", qPrintable(code));
+                return false;
+            }
             for (int i = 0; i < std::max(row.size(), it->second.size()); ++i)
                 if (row.value(i) != it->second.value(i)) {
-                    std::fprintf(stderr, "row %s, column %d: bare \"%s\", ours \"%s\"\n", qPrintable(code), i,
+                    std::fprintf(stderr, "row %s, column %d: \"%s\" against \"%s\"\n", qPrintable(code), i,
                                  qPrintable(row.value(i)), qPrintable(it->second.value(i)));
-                    break;
+                    return false;
                 }
-            break;
         }
+        std::fprintf(stderr, "the grids hold different rows\n");
+        return false;
     }
-    benchsupport::requireSame(b, o, "grids");
-}
+    friend std::ostream &operator<<(std::ostream &o, const GridCells &g) { return o << cellsOf(*g.grid).size() << " rows"; }
+};
 
+// The fill against the bare grid; every iteration compares the two grids' rows, cell by cell.
 void fill(benchmark::State &state, bool yield)
 {
     Data &d = data();
-    grid::FlexGrid g;
+    grid::FlexGrid bareGrid, g;
     obol::PeriodStatementInput in;
     in.rsObol = d.rsObol;
     in.nalogi = d.list;
     in.rsVsp = d.rsVsp;
     in.sigma = obol::sigmaPicture();
-    benchsupport::resetPeakMemory();
-    for (auto _ : state) {
-        if (yield)
-            in.yieldStop = obol::eventYield();
-        benchmark::DoNotOptimize(obol::polniTabPeriod(g, in));
-    }
+    benchsupport::compare(
+        state,
+        [&] {
+            bareFill(bareGrid);
+            return GridCells{&bareGrid};
+        },
+        [&] {
+            if (yield)
+                in.yieldStop = obol::eventYield();
+            benchmark::DoNotOptimize(obol::polniTabPeriod(g, in));
+            return GridCells{&g};
+        },
+        {"bare_ms", "fill_ms", true});
     state.counters["records"] = double(kKinds * kCentres);
-    benchsupport::reportPeak(state);
-    requireSameCells(g);
 }
 
 void BM_PeriodFillAsTheWindowRunsIt(benchmark::State &state) { fill(state, true); }
 void BM_PeriodFillWithoutYielding(benchmark::State &state) { fill(state, false); }
 
-void BM_BareGrid(benchmark::State &state)
-{
-    grid::FlexGrid g;
-    benchsupport::resetPeakMemory();
-    for (auto _ : state)
-        bareFill(g);
-    benchsupport::reportPeak(state);
-}
-
-BENCHMARK(BM_PeriodFillAsTheWindowRunsIt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PeriodFillWithoutYielding)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGrid)->Unit(benchmark::kMillisecond);
-
+BENCHMARK(BM_PeriodFillAsTheWindowRunsIt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PeriodFillWithoutYielding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv)
