@@ -93,6 +93,8 @@ void BM_DialogueWait5s(benchmark::State &state)
         cpu += cpuSeconds() - c0;
         wall += wallSeconds() - w0;
         g_dialogueOutcome = answer.toStdString();
+        // Nobody answers on the line: the wait must have read nothing, as the bare wait does.
+        benchsupport::requireSame(std::string("TIMEOUT"), g_dialogueOutcome, "waits' outcomes");
     }
     g_dialogueCpuPerWall = cpu / wall;
     state.counters["cpu_per_wall"] = g_dialogueCpuPerWall;
@@ -120,10 +122,10 @@ void BM_BareWaitForReadyRead5s(benchmark::State &state)
         outcome = ready || !read.isEmpty() ? read.toStdString() : std::string("TIMEOUT");
         cpu += cpuSeconds() - c0;
         wall += wallSeconds() - w0;
+        // Both waits must end the same way (nothing read), or their times compare different work.
+        benchsupport::requireSame(g_dialogueOutcome.empty() ? std::string("TIMEOUT") : g_dialogueOutcome, outcome,
+                                  "waits' outcomes");
     }
-    // Both waits must have ended the same way (nothing read), or their times compare different work.
-    if (!g_dialogueOutcome.empty())
-        benchsupport::requireSame(outcome, g_dialogueOutcome, "waits' outcomes");
     g_bareCpuPerWall = cpu / wall;
     state.counters["cpu_per_wall"] = g_bareCpuPerWall;
     state.counters["cpu_s"] = cpu / double(state.iterations());
