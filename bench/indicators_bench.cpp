@@ -26,6 +26,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
+#include "support/bare.h"
 #include "support/measure.h"
 
 #include <QCoreApplication>
@@ -102,11 +103,10 @@ struct Sums {
 std::ostream &operator<<(std::ostream &o, const Sums &s) { return o << s.count << " sums, " << s.cents << " c"; }
 
 // Runs plain sums with bare sqlite3 on a file and returns the time they took; `rows` gets the
-// first column of every row they return.
-double bareSeconds(const char *file, const std::vector<std::string> &sqls, Sums *rows = nullptr)
+// first column of every row they return. `mapped`: SQLite reads the file through its memory map.
+double bareSeconds(const char *file, const std::vector<std::string> &sqls, Sums *rows = nullptr, bool mapped = false)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QDir(folder()).filePath(QString::fromLatin1(file)).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3 *db = benchsupport::openBare(QDir(folder()).filePath(QString::fromLatin1(file)), mapped);
     const auto t0 = std::chrono::steady_clock::now();
     double sink = 0;
     for (const std::string &sql : sqls) {
@@ -228,14 +228,17 @@ void BM_Evaluation(benchmark::State &state)
     benchsupport::resetPeakMemory();
     std::vector<std::string> current, archive;
     bareTerms(current, archive);
-    double layer = 1e9, bare = 1e9;
+    double layer = 1e9, bare = 1e9, bareMapped = 1e9;
     int queries = 0;
-    // The two take turns at going first.
+    // The two take turns at going first; the bare side runs with SQLite's own reads and through
+    // its memory map, and both must give the layer's sums.
     bool layerFirst = true;
     for (auto _ : state) {
-        Sums bareSums;
+        Sums bareSums, mappedSums;
         const auto bareSide = [&] {
             bare = std::min(bare, bareSeconds("GK.MDB", current, &bareSums) + bareSeconds("GKARH.MDB", archive, &bareSums));
+            bareMapped = std::min(bareMapped, bareSeconds("GK.MDB", current, &mappedSums, true)
+                                                  + bareSeconds("GKARH.MDB", archive, &mappedSums, true));
         };
         if (!layerFirst)
             bareSide();
@@ -249,11 +252,14 @@ void BM_Evaluation(benchmark::State &state)
         if (layerFirst)
             bareSide();
         benchsupport::requireSame(bareSums, q.sums, "sums");
+        benchsupport::requireSame(mappedSums, q.sums, "sums (bare side reading through the memory map)");
         layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
+    state.counters["bare_mmap_s"] = bareMapped;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["ratio_mmap"] = bareMapped > 0 ? layer / bareMapped : 0;
     state.counters["queries"] = queries;
     benchsupport::reportPeak(state);
 }
@@ -294,13 +300,16 @@ void BM_MonthlyGraph(benchmark::State &state)
             + from + "' AND dur <= '" + to + "' AND konto LIKE '76%' AND substr(temeljnica, 1, 3) <> 'Z4_'"
             + " AND substr(temeljnica, 1, 3) <> 'Z7_' GROUP BY strftime('%Y', dur), strftime('%m', dur), konto";
     };
-    double layer = 1e9, bare = 1e9;
+    double layer = 1e9, bare = 1e9, bareMapped = 1e9;
     bool layerFirst = true;
     for (auto _ : state) {
-        Sums bareSums;
+        Sums bareSums, mappedSums;
         const auto bareSide = [&] {
             bare = std::min(bare, bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")}, &bareSums)
                                       + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}, &bareSums));
+            bareMapped = std::min(bareMapped,
+                                  bareSeconds("GK.MDB", {grouped("2025-01-01", "2025-12-31")}, &mappedSums, true)
+                                      + bareSeconds("GKARH.MDB", {grouped("2024-01-01", "2024-12-31")}, &mappedSums, true));
         };
         if (!layerFirst)
             bareSide();
@@ -312,11 +321,14 @@ void BM_MonthlyGraph(benchmark::State &state)
         if (layerFirst)
             bareSide();
         benchsupport::requireSame(bareSums, q.sums, "monthly sums");
+        benchsupport::requireSame(mappedSums, q.sums, "monthly sums (bare side reading through the memory map)");
         layerFirst = !layerFirst;
     }
     state.counters["layer_s"] = layer;
     state.counters["bare_s"] = bare;
+    state.counters["bare_mmap_s"] = bareMapped;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["ratio_mmap"] = bareMapped > 0 ? layer / bareMapped : 0;
     state.counters["points"] = graphs::graph().graphNP;
     benchsupport::reportPeak(state);
 }
