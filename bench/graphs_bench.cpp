@@ -16,6 +16,7 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
+#include "support/bare.h"
 #include "support/grouptotals.h"
 #include "support/measure.h"
 
@@ -86,12 +87,12 @@ struct BareRun {
 };
 
 // Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row; the
-// debit and credit sums are its second and third columns.
-BareRun bareRun(const std::string &sql)
+// debit and credit sums are its second and third columns. `mapped`: SQLite reads the file
+// through its memory map.
+BareRun bareRun(const std::string &sql, bool mapped)
 {
     const QDir d(folder());
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(d.filePath("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3 *db = benchsupport::openBare(d.filePath("GK.MDB"), mapped);
     const std::string attach = "ATTACH DATABASE '" + d.filePath("TOLSIF.MDB").toStdString() + "' AS tol";
     sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
     BareRun r;
@@ -116,12 +117,21 @@ benchsupport::GroupTotals groupsOf(db::Recordset &rs)
     return t;
 }
 
-// Takes the bare side's time and stops the run when its groups differ from the layer's.
-double checkedBare(const std::string &sql, db::Recordset &rs)
+// The bare side's times, with SQLite's own reads and through its memory map.
+struct BareTimes {
+    double plain = 1e9, mapped = 1e9;
+};
+
+// Takes the bare sides' times and stops the run when the groups of either differ from the layer's.
+void checkedBare(const std::string &sql, db::Recordset &rs, BareTimes &times)
 {
-    const BareRun b = bareRun(sql);
-    benchsupport::requireSame(b.totals, groupsOf(rs), "groups");
-    return b.seconds;
+    const benchsupport::GroupTotals ours = groupsOf(rs);
+    const BareRun b = bareRun(sql, false);
+    benchsupport::requireSame(b.totals, ours, "groups");
+    const BareRun m = bareRun(sql, true);
+    benchsupport::requireSame(m.totals, ours, "groups (bare side reading through the memory map)");
+    times.plain = std::min(times.plain, b.seconds);
+    times.mapped = std::min(times.mapped, m.seconds);
 }
 
 graphs::GraphChoice year(QChar mode)
@@ -133,12 +143,14 @@ graphs::GraphChoice year(QChar mode)
     return c;
 }
 
-void report(benchmark::State &state, double layer, double bare, double query)
+void report(benchmark::State &state, double layer, const BareTimes &bare, double query)
 {
     state.counters["query_s"] = query;
     state.counters["layer_s"] = layer;
-    state.counters["bare_s"] = bare;
-    state.counters["ratio"] = bare > 0 ? layer / bare : 0;
+    state.counters["bare_s"] = bare.plain;
+    state.counters["bare_mmap_s"] = bare.mapped;
+    state.counters["ratio"] = bare.plain > 0 ? layer / bare.plain : 0;
+    state.counters["ratio_mmap"] = bare.mapped > 0 ? layer / bare.mapped : 0;
     benchsupport::reportPeak(state);
 }
 
@@ -149,7 +161,8 @@ void BM_Monthly(benchmark::State &state)
     const graphs::GraphChoice c = year('R');
     const std::string bare = std::string("SELECT strftime('%Y', dur), total(sitdebet), total(sitkredit), strftime('%m', dur), p.konto"
                                          " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto";
-    double layer = 1e9, plain = 1e9, query = 1e9;
+    double layer = 1e9, query = 1e9;
+    BareTimes plain;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = graphs::openGraphQuery(graphs::monthlyLedger(), graphs::monthlyQuery(c));
@@ -158,7 +171,7 @@ void BM_Monthly(benchmark::State &state)
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        plain = std::min(plain, checkedBare(bare, *rs));
+        checkedBare(bare, *rs, plain);
     }
     report(state, layer, plain, query);
 }
@@ -168,7 +181,8 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
     openConnections();
     benchsupport::resetPeakMemory();
     const graphs::GraphChoice c = year('O');
-    double layer = 1e9, plain = 1e9, query = 1e9;
+    double layer = 1e9, query = 1e9;
+    BareTimes plain;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const auto describe = graphs::keyDescriptions(kind);
@@ -179,7 +193,7 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        plain = std::min(plain, checkedBare(bare, *rs));
+        checkedBare(bare, *rs, plain);
     }
     report(state, layer, plain, query);
 }
