@@ -29,6 +29,7 @@
 #include "report/sqlsource.h"
 #include "sales_reports/invliste.h"
 #include "sales_reports/rekapizd.h"
+#include "support/bare.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
 
@@ -146,23 +147,25 @@ void stockRequest()
 
 // ---- bare SQLite: the same selections written for SQLite ----
 
-sqlite3 *bare()
+// The stock database with the partners attached; `mapped`: SQLite reads the files through its
+// memory map.
+sqlite3 *bare(bool mapped)
 {
-    static sqlite3 *db = [] {
-        sqlite3 *h = nullptr;
-        sqlite3_open_v2(file("GAX.MDB").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    static sqlite3 *handles[2] = {};
+    sqlite3 *&h = handles[mapped ? 1 : 0];
+    if (!h) {
+        h = benchsupport::openBare(file("GAX.MDB"), mapped);
         const QString sql = QStringLiteral("ATTACH '%1' AS part").arg(file("PARTNER.MDB"));
         sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        return h;
-    }();
-    return db;
+    }
+    return h;
 }
 
-long long bareRows(const char *sql, const std::vector<QByteArray> &params = {})
+long long bareRows(sqlite3 *db, const char *sql, const std::vector<QByteArray> &params = {})
 {
     long long rows = 0;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     for (size_t i = 0; i < params.size(); ++i)
         sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -174,11 +177,11 @@ long long bareRows(const char *sql, const std::vector<QByteArray> &params = {})
     return rows;
 }
 
-QList<QByteArray> bareColumn(const char *sql)
+QList<QByteArray> bareColumn(sqlite3 *db, const char *sql)
 {
     QList<QByteArray> out;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(bare(), sql, -1, &st, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
         out << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -189,12 +192,13 @@ QList<QByteArray> bareColumn(const char *sql)
     "ifnull(status,'')<>'S' AND (sifradok='IZD' OR substr(sifradok,1,1)='B') AND datumdok>='2025-01-01' AND "     \
     "datumdok<'2026-01-01'"
 
-long long bareRecap()
+long long bareRecap(bool mapped)
 {
+    sqlite3 *db = bare(mapped);
     long long n = 0;
-    const auto warehouses = bareColumn("SELECT DISTINCT ifnull(SKL,'') FROM gladok WHERE " RECAP_DOCS " ORDER BY 1");
+    const auto warehouses = bareColumn(db, "SELECT DISTINCT ifnull(SKL,'') FROM gladok WHERE " RECAP_DOCS " ORDER BY 1");
     for (const QByteArray &skl : warehouses) {
-        n += bareRows("SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
+        n += bareRows(db, "SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
                       " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
                       " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
                       " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
@@ -210,12 +214,13 @@ long long bareRecap()
     return n;
 }
 
-long long bareStock()
+long long bareStock(bool mapped)
 {
+    sqlite3 *db = bare(mapped);
     long long n = 0;
-    const auto warehouses = bareColumn("SELECT Skl FROM sifsklad ORDER BY Skl");
+    const auto warehouses = bareColumn(db, "SELECT Skl FROM sifsklad ORDER BY Skl");
     for (const QByteArray &skl : warehouses)
-        n += bareRows("SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
+        n += bareRows(db, "SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
                       " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
                       " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
                       " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
@@ -224,20 +229,22 @@ long long bareStock()
     return n;
 }
 
-// Both sides timed in the same run, with the rows each side read.
+// The three sides timed in the same run (the bare one with SQLite's own reads and through its
+// memory map), with the rows each side read.
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
     openFirm();
     long long bareCount = 0, ourCount = 0;
-    benchsupport::compare(state, [&] { return bareCount = bareWork(); }, [&] { return ourCount = build(); });
+    benchsupport::compareMapped(state, [&] { return bareCount = bareWork(false); }, [&] { return bareWork(true); },
+                                [&] { return ourCount = build(); });
     state.counters["rows_bare"] = double(bareCount);
     state.counters["rows_ours"] = double(ourCount);
 }
 
 void BM_Recapitulation(benchmark::State &state)
 {
-    compare(state, [] { return bareRecap(); },
+    compare(state, [](bool mapped) { return bareRecap(mapped); },
             [] {
                 recapRequest();
                 return runLoop(QStringLiteral("POR_IZDREKAP"), 5, "SSKL", core::connections().cnGax);
@@ -246,7 +253,7 @@ void BM_Recapitulation(benchmark::State &state)
 
 void BM_StockList(benchmark::State &state)
 {
-    compare(state, [] { return bareStock(); },
+    compare(state, [](bool mapped) { return bareStock(mapped); },
             [] {
                 stockRequest();
                 return runLoop(QStringLiteral("POR_invlista2"), 8, "Skl", core::connections().cnGax);
