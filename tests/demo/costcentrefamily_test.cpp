@@ -119,11 +119,8 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/codelists/sifzaloge.cpp", "a menu caption"},
     {"src/core/accountgroups.cpp", "the accounts' statement-kind column"},
     // Still open: these show every cost centre to a limited user.
-    {"src/codelists/sifnal.cpp", "OPEN: the code list of cost centres shows every centre's contract value"},
-    {"src/oboledit/obollist.cpp", "OPEN: the direct postings' list"},
-    {"src/oboledit/sifobol.cpp", "OPEN: the direct postings' editor"},
-    {"src/oboledit/sifplan.cpp", "OPEN: the annual plan's editor"},
-    {"src/oboledit/planimport.cpp", "OPEN: the annual plan's import"},
+    {"src/oboledit/planimport.cpp", "replaces the whole plan; its window (sifplan) runs it only for a user "
+                                    "without a condition"},
 };
 
 } // namespace
