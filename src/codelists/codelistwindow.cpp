@@ -182,7 +182,8 @@ void CodeListWindow::openList(const std::shared_ptr<db::Connection> &cn, bool so
         rs->removeListener(this);
     rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(listQuery, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    const QString sql = rowLimit.isEmpty() ? listQuery : listQuery + QStringLiteral(" where true") + rowLimit;
+    rs->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     if (sortByKey && !rs->EOF())
         rs->setSort(sortField);
     rs->addListener(this);

@@ -71,6 +71,8 @@ public:
     std::shared_ptr<db::Recordset> rs;
     std::shared_ptr<db::Recordset> keyCheckRs;
     QString listQuery;
+    // " and …" joined to the list query's WHERE: only the rows the user may see ("" for all).
+    QString rowLimit;
     QString sortField;
     int filterSlot = 0;
 

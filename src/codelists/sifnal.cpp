@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/lockretry.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -117,6 +118,8 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
     } catch (const vb::Error &) {
         sumsRs.reset(); // the list works without the panel
     }
+    // A limited user sees the rows (codes and figures) of their own cost centres only.
+    rowLimit = core::nalogiCondition();
     openList(cn);
     connect(Adoc1, &grid::DataControl::Error, this, [](int, const QString &description, int &cancelDisplay) {
         ui::prompter().msgBox(QStringLiteral("ADO napaka:") + description);

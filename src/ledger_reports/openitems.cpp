@@ -5,6 +5,7 @@
 #include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/userlevel.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
@@ -58,6 +59,10 @@ QString amountSum(Side side)
     return side == Side::Customers ? QStringLiteral("sum(rs.sitdebet) as znesek") : QStringLiteral("sum(rs.sitkredit) as znesek");
 }
 
+// A limited user's open items are those of the postings of the user's cost centres, as in the
+// open-items printouts; "" for a user who sees every centre.
+QString userCentres() { return core::costCentreRestriction(QStringLiteral("strm")); }
+
 const QString kAppend = QStringLiteral(" APPEND ({select idepa,naziv from partner} relate idepa to idepa) as rsap, "
                                        "any(rsap.naziv) as naziv");
 // The column RACUNOV of the summary: the number of the partner's documents on the account that
@@ -70,7 +75,7 @@ QString invoiceCount(Side side)
                           "stevdok, sum(")
            + (customers ? QStringLiteral("sitdebet-sitkredit") : QStringLiteral("sitkredit-sitdebet"))
            + QStringLiteral(") as odprto from promet where konto like '") + (customers ? QStringLiteral("12") : QStringLiteral("22"))
-           + QStringLiteral("%' group by idepa, konto, stevdok) group by idepa, konto} relate idp to idepa, konto to "
+           + QStringLiteral("%'") + userCentres() + QStringLiteral(" group by idepa, konto, stevdok) group by idepa, konto} relate idp to idepa, konto to "
                             "konto) as rsrac, any(rsrac.racunov) as RACUNOV");
 }
 } // namespace
@@ -79,7 +84,7 @@ QString openItemsQuery(Side side, vb::Date today)
 {
     const QString accounts = side == Side::Customers ? QStringLiteral("12") : QStringLiteral("22");
     return head(side) + shortDate(today) + dueAndBalance(side) + QStringLiteral("konto like '") + accounts
-           + QStringLiteral("%'} as rs")
+           + QStringLiteral("%'") + userCentres() + QStringLiteral("} as rs")
            + QStringLiteral(" COMPUTE rs, min(rs.dur) as sdur,max(rs.valuta) as svaluta,any(rs.stevdok) as sstevdok, "
                             "any(rs.strm) as sstrm,")
            + QStringLiteral(" max(rs.stevrac) as sstevrac,") + amountSum(side)
@@ -91,7 +96,8 @@ QString partnerItemsQuery(Side side, vb::Date today, const QString &idepa)
 {
     const QString accounts = side == Side::Customers ? QStringLiteral("12") : QStringLiteral("22");
     return head(side) + shortDate(today) + dueAndBalance(side) + QStringLiteral("IDEPA='") + sqlText(idepa)
-           + QStringLiteral("' AND konto like '") + accounts + QStringLiteral("%'} as rs")
+           + QStringLiteral("' AND konto like '") + accounts + QStringLiteral("%'") + userCentres()
+           + QStringLiteral("} as rs")
            + QStringLiteral(" COMPUTE rs, min(rs.dur) as DATUM,max(rs.valuta) as svaluta,any(rs.stevdok) as sstevdok, "
                             "any(rs.strm) as sstrm,")
            + QStringLiteral(" max(rs.stevrac) as sstevrac,ANY(RS.strm)AS STM, ") + amountSum(side)

@@ -4,6 +4,7 @@
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "dialogs/adofind.h"
@@ -168,7 +169,12 @@ void ObolListWindow::load()
         r->Open(sql, cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
         return r;
     };
-    rsNalogiList = openList(QStringLiteral("SELECT  nalog,opis,status from nalogi"), c.cnTol);
+    // A limited user lists, picks, prints and changes the rows of their own cost centres only.
+    const bool limited = core::costCentresRestricted();
+    rowLimit = core::costCentreRestriction(QStringLiteral("strm"));
+    rsNalogiList = openList(QStringLiteral("SELECT  nalog,opis,status from nalogi")
+                                + (limited ? QStringLiteral(" where true") + core::nalogiCondition() : QString()),
+                            c.cnTol);
     rsVspList = openList(QStringLiteral("SELECT  PO, vsp,left(opis,20) as opis from ") + s.obolVspTable, c.cnGK);
     rsNalogSeek = std::make_shared<db::Recordset>();
     if (c.sqlTol || s.mdbIndex) {
@@ -214,6 +220,22 @@ void ObolListWindow::setRowField(const QString &field, const vb::Variant &value)
         return;
     }
     rs->Fields(field).setValue(value);
+}
+
+void ObolListWindow::rowCheck(int &cancel)
+{
+    // Every row written is of the user's cost centres: a limited user writes no row of another
+    // centre and none without a centre (it would count for the whole firm).
+    if (!core::costCentresRestricted() || !rs || rs->EditMode() == db::adEditNone)
+        return;
+    const QString code = core::NzString(rs->Fields(QStringLiteral("Strm")).Value());
+    if (code.trimmed().isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Vrstica nima stroškovnega mesta. Vnesete lahko le vrstice svojih "
+                                             "stroškovnih mest."), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        cancel = 1;
+    } else if (!core::acceptCostCentre(code)) {
+        cancel = 1;
+    }
 }
 
 bool ObolListWindow::showCostCentre(const QString &code)
@@ -417,6 +439,12 @@ bool ObolListWindow::Strm_Validate()
         return true;
     const QString text = Strm->currentText();
     if (!text.isEmpty()) {
+        // Another user's cost centre is refused by name before anything of it is shown.
+        if (!core::acceptCostCentre(text)) {
+            strmopis->clear();
+            Strm->setFocus();
+            return false;
+        }
         if (!showCostCentre(text)) {
             ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly,
                                   QStringLiteral("Napaka"));

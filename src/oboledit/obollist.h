@@ -3,7 +3,8 @@
 // code-list window with a cost-centre picker above the grid. Confirming a cost centre in `Strm`
 // shows only its rows and hides the cost-centre column; the grid's cost-centre and kind columns
 // look their codes up in a list beside the cell. Every row is written to the table as the cursor
-// leaves it; a deleted row is deleted at once, without a question.
+// leaves it; a deleted row is deleted at once, without a question. A user limited to some cost
+// centres lists, picks, prints and writes only the rows of those centres.
 //
 // A window derives from it, sets its caption, columns and members (the columns of its cost
 // centre, kind, description and amount, its query and its kinds lookup), then calls load().
@@ -85,6 +86,8 @@ protected:
     QString rowStrm() const;
     bool rowStrmIsNull() const;
     void setRowField(const QString &field, const vb::Variant &value);
+    // A limited user's row must have one of the user's cost centres before it is written.
+    void rowCheck(int &cancel) override;
     // Shows the cost centre of a code in Strm and strmopis, when nalogi holds it.
     bool showCostCentre(const QString &code);
 

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -69,6 +70,10 @@ void sifobol::columnCheck(int col, const vb::Variant &, int &cancel)
     const vb::Variant v = Tabela->Columns(col).Value();
     const QString code = core::IsNullOrEmpty(v) ? QString() : v.toString();
     if (col == strmCol_) {
+        if (!core::acceptCostCentre(code)) {
+            cancel = 1;
+            return;
+        }
         if (core::FindNalog(*rsNalogSeek, code)) {
             Strm->setEditText(core::NzString(rsNalogSeek->Fields(QStringLiteral("nalog")).Value()));
             strmopis->setText(core::NzString(rsNalogSeek->Fields(QStringLiteral("Opis")).Value()));

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "oboledit/planimport.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
@@ -26,6 +27,23 @@
 #include <QTimer>
 
 namespace oboledit {
+
+namespace {
+
+// The fill and the import change the plan of every cost centre: a user limited to some centres
+// may run neither.
+bool wholePlanAllowed(const QString &command)
+{
+    if (!core::costCentresRestricted())
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Ukaz »%1« spremeni plan vseh stroškovnih mest, zato ga lahko izvede le "
+                                         "uporabnik, ki sme pregledovati vsa stroškovna mesta.")
+                              .arg(command),
+                          ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return false;
+}
+
+} // namespace
 
 sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
 {
@@ -57,6 +75,8 @@ sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
     mnuuvoz->setObjectName(QStringLiteral("mnuuvoz"));
     mnu->insertAction(mnuvnos, mnupolni);
     mnu->insertAction(mnuvnos, mnuuvoz);
+    for (QAction *a : {mnupolni, mnuuvoz})
+        a->setEnabled(!core::costCentresRestricted());
     connect(mnupolni, &QAction::triggered, this, [this] {
         try {
             mnupolni_Click();
@@ -116,6 +136,10 @@ void sifPLAN::columnCheck(int col, const vb::Variant &, int &cancel)
     const vb::Variant v = Tabela->Columns(col).Value();
     const QString code = core::IsNullOrEmpty(v) ? QString() : v.toString();
     if (col == strmCol_) {
+        if (!core::acceptCostCentre(code)) {
+            cancel = 1;
+            return;
+        }
         if (core::FindNalog(*rsNalogSeek, code)) {
             Strm->setEditText(core::NzString(rsNalogSeek->Fields(QStringLiteral("nalog")).Value()));
             strmopis->setText(core::NzString(rsNalogSeek->Fields(QStringLiteral("Opis")).Value()));
@@ -163,7 +187,7 @@ void sifPLAN::rebindAfterChange()
 
 int sifPLAN::mnupolni_Click()
 {
-    if (busy_ || !rs)
+    if (busy_ || !rs || !wholePlanAllowed(QStringLiteral("Napolni tabelo z novimi STRM")))
         return 0;
     busy_ = true;
     int added = 0;
@@ -209,7 +233,7 @@ int sifPLAN::mnupolni_Click()
 
 void sifPLAN::mnuuvoz_Click()
 {
-    if (busy_ || !rs)
+    if (busy_ || !rs || !wholePlanAllowed(QStringLiteral("Uvozi iz excela")))
         return;
     busy_ = true;
     const QString path = planWorkbookPath();

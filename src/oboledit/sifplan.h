@@ -12,7 +12,8 @@ public:
     explicit sifPLAN(QWidget *parent = nullptr);
 
     // "&Napolni tabelo z novimi STRM": a row with amount 0 for every cost centre and kind
-    // without one. Returns the rows added.
+    // without one. Returns the rows added. Both commands change the whole plan: a user limited
+    // to some cost centres is refused (their menu entries are disabled).
     int mnupolni_Click();
     // "Uvozi iz excela".
     void mnuuvoz_Click();

@@ -96,8 +96,6 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/obol/levels.cpp", "takes the condition from its callers (rukobol, zevobol)"},
     {"src/obol/kreirajobol.cpp", "builds the statement's rows; every window lists only the user's centres of them"},
     {"src/obol/obolsql.cpp", "the statement's SQL; its windows and printouts limit the centres they show"},
-    {"src/ledger_reports/openitems.cpp", "OPEN: the customers' and suppliers' open-items windows sum the postings of "
-                                         "every centre by partner (they take no cost centre)"},
     {"src/partners/maintenance.cpp", "renumbers a partner's code in every table; shows no figures"},
     {"src/partners/frmvstranke_contract.cpp", "a partner's contract names its cost centre; no figures by centre"},
     {"src/planning/analytic.cpp", "the analytic plan of a centre chosen through vplananalitika's check"},
@@ -118,12 +116,8 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/codelists/kindsrebuild.cpp", "the accounts' statement-kind column"},
     {"src/codelists/sifzaloge.cpp", "a menu caption"},
     {"src/core/accountgroups.cpp", "the accounts' statement-kind column"},
-    // Still open: these show every cost centre to a limited user.
-    {"src/codelists/sifnal.cpp", "OPEN: the code list of cost centres shows every centre's contract value"},
-    {"src/oboledit/obollist.cpp", "OPEN: the direct postings' list"},
-    {"src/oboledit/sifobol.cpp", "OPEN: the direct postings' editor"},
-    {"src/oboledit/sifplan.cpp", "OPEN: the annual plan's editor"},
-    {"src/oboledit/planimport.cpp", "OPEN: the annual plan's import"},
+    {"src/oboledit/planimport.cpp", "replaces the whole plan; its window (sifplan) runs it only for a user "
+                                    "without a condition"},
 };
 
 } // namespace

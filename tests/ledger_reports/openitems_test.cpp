@@ -2,6 +2,8 @@
 #include "ledger_reports/openitems.h"
 #include "ledgerfixture.h"
 #include "support/captioncheck.h"
+#include "support/pdfprinters.h"
+#include "support/testprompter.h"
 
 #include "dialogs/adofind.h"
 #include "dialogs/frmtisk.h"
@@ -12,6 +14,8 @@
 #include "platform/vb/convert.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -342,4 +346,52 @@ TEST_F(OpenItemsTest, DocumentsWindowStaysUnderItsOwnDialogsAndClosesOtherwise)
     EXPECT_TRUE(a.isNull());
     EXPECT_FALSE(dialogs::ADOFind::isLoaded());
     delete z;
+}
+
+// A user limited to the trade centres ("nalog like '4%'") sees the open items of the postings of
+// those centres only, in the summary, a partner's documents and the printout; the sums of the
+// other centres' postings appear nowhere.
+TEST_F(OpenItemsTest, ALimitedUserSeesTheOpenItemsOfTheirCostCentresOnly)
+{
+    setToday(QDate(2025, 9, 15));
+    auto posting = [this](const char *idepa, double debit, const char *strm, const char *stevdok) {
+        sql(QString("INSERT INTO PROMET (konto, idepa, dur, valuta, sitdebet, sitkredit, stevdok, status, strm) VALUES "
+                    "('1200', '%1', '2025-05-01', '2025-06-01', %2, 0, '%3', '', '%4')")
+                .arg(idepa)
+                .arg(debit)
+                .arg(stevdok, strm));
+    };
+    posting("ZZ8", 1234.56, "41001", "R41");
+    posting("ZZ8", 7777.77, "11001", "R11");
+    posting("ZZ7", 8888.88, "12001", "R12");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    testsupport::PdfOnlyPrinters pdf;
+    ui::TestPrompter prompts;
+    QPointer<OpenItemsWindow> w = new OpenItemsWindow(Side::Customers);
+    w->show();
+    QMap<QString, Amounts> want;
+    want["ZZ8/1200"] = Amounts{1234.56, 1234.56};
+    EXPECT_EQ(shown(*w->rs).keys(), want.keys());
+    EXPECT_TRUE(shown(*w->rs).value("ZZ8/1200") == want.value("ZZ8/1200"));
+    w->rs->MoveFirst();
+    w->postavke();
+    ASSERT_TRUE(w->documents());
+    QStringList documents;
+    for (w->documents()->rs->MoveFirst(); !w->documents()->rs->EOF(); w->documents()->rs->MoveNext())
+        documents << w->documents()->rs->Fields("STEVDOK").Value().toString();
+    EXPECT_EQ(documents, QStringList{"R41"});
+    w->documents()->close();
+
+    w->Gumbi->click(*w->Gumbi->buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    const QString file = testsupport::shotFile(QStringLiteral("openitems-limited")).chopped(4) + QStringLiteral(".pdf");
+    QFile::remove(file);
+    prompts.answerFile(file);
+    dialogs::frmTISK::instance()->Commandtisk->click();
+    QApplication::processEvents();
+    const QString text = testsupport::pdfText(file);
+    EXPECT_TRUE(text.contains("1.234,56")) << text.toStdString();
+    for (const char *hidden : {"7.777,77", "8.888,88", "9.012,33", "ZZ7"})
+        EXPECT_FALSE(text.contains(QString::fromLatin1(hidden))) << hidden << "\n" << text.toStdString();
+    delete w;
 }

@@ -1,0 +1,53 @@
+// The code list of cost centres as a user limited to some of them: it lists, prints and exports
+// the codes and figures (the contract value, the factors) of the user's centres only.
+#include "codelists/sifnal.h"
+#include "codelistsfixture.h"
+
+#include "dialogs/frmtisk.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "support/pdfprinters.h"
+
+#include <QFile>
+#include <QPushButton>
+
+namespace {
+
+TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
+{
+    codelisttest::Firm firm;
+    ui::TestPrompter prompts;
+    testsupport::PdfOnlyPrinters pdf;
+    firm.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis, pprihodki, faktor) VALUES"
+                           " ('4','TRGOVINA',NULL,NULL), ('41001','Veleprodaja Celje',123456.78,0.4),"
+                           " ('80001','Projekt Koper',480000,0.35), ('11001','Obrat',NULL,0.25);");
+    core::user().userLevel = QStringLiteral("03");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    codelists::sifNAL w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::processEvents();
+    QStringList listed;
+    for (w.rs->MoveFirst(); !w.rs->EOF(); w.rs->MoveNext())
+        listed << w.rs->Fields("nalog").Value().toString();
+    EXPECT_EQ(listed, QStringList({"4", "41001"}));
+
+    // The bar's print button.
+    ASSERT_TRUE(w.Gumbi->buttonByDescription("Tiskanje"));
+    w.Gumbi->click(*w.Gumbi->buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    const QString file = testsupport::shotFile(QStringLiteral("sifnal-limited")).chopped(4) + QStringLiteral(".pdf");
+    QFile::remove(file);
+    prompts.answerNo(); // the list is wider than the page: printed as it is
+    prompts.answerFile(file);
+    dialogs::frmTISK::instance()->Commandtisk->click();
+    QApplication::processEvents();
+    const QString text = testsupport::pdfText(file);
+    EXPECT_TRUE(text.contains("123.456,78")) << text.toStdString();
+    for (const char *hidden : {"80001", "480.000,00", "Projekt Koper", "11001", "0,35", "0,25"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden << "\n" << text.toStdString();
+    w.close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
