@@ -2,7 +2,10 @@
 //   (a) open a client recordset of 200,000 rows and walk it, reading every field;
 //   (b) Filter plus Sort on that recordset and a walk of the rows left, against SQLite filtering
 //       and sorting the same 200,000 rows held in an in-memory database and reading them;
-//   (c) a grouped sum over all rows through the Jet dialect.
+//   (c) a grouped sum over all rows through the Jet dialect;
+//   (d) the memory of 1,000,000 rows of two text columns read at once, in two shapes: names whose
+//       first 1,100 values are all new and then repeat (an opening entry's partners, repeated by
+//       the postings after it), and document numbers that are all new.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
 // Recorded on 8 cores shared with other builds (load 4-6), medians of 5 repetitions of 5
@@ -36,6 +39,8 @@
 #include "support/promet.h"
 #include "support/rowwalk.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -154,8 +159,69 @@ void BM_GroupedSum(benchmark::State &state)
         kNames);
 }
 
+// A table of 1,000,000 rows with a column of 1,100 names, each new in the first 1,100 rows and
+// repeated after them, and a column of document numbers each new (written once, kept).
+QString textsFile()
+{
+    static const QString file = [] {
+        const QString f = QDir::tempPath() + QStringLiteral("/zev-db-bench-texts.MDB");
+        if (QFile::exists(f))
+            return f;
+        const QString part = f + QStringLiteral(".part");
+        QFile::remove(part);
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(part.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(h,
+                     "CREATE TABLE TEKSTI (ID INTEGER PRIMARY KEY, NAZIV VARCHAR(50), DOKUMENT VARCHAR(20));"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO TEKSTI VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+        for (int i = 1; i <= kRows; ++i) {
+            const std::string name = "Poslovni partner d.o.o. " + std::to_string(10000 + (i - 1) % 1100);
+            const std::string doc = "IZD-" + std::to_string(1000000 + i);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, doc.c_str(), int(doc.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        QFile::rename(part, f);
+        return f;
+    }();
+    return file;
+}
+
+// (d) one column of a shape read whole into a client recordset, every row compared with the bare
+// side's; the peak memory is the case's figure.
+void textColumn(benchmark::State &state, const char *column)
+{
+    static std::shared_ptr<db::Connection> cn = benchsupport::openJet(textsFile());
+    static sqlite3 *plain = benchsupport::openBare(textsFile(), false);
+    static sqlite3 *map = benchsupport::openBare(textsFile(), true);
+    const std::string sql = std::string("SELECT ID, ") + column + " FROM TEKSTI";
+    benchsupport::compareMapped(
+        state, [&] { return benchsupport::bareRows(plain, sql.c_str()); },
+        [&] { return benchsupport::bareRows(map, sql.c_str()); },
+        [&] {
+            db::Recordset rs;
+            rs.setCursorLocation(db::adUseClient);
+            rs.Open(QString::fromStdString(sql), cn, db::adOpenStatic, db::adLockReadOnly);
+            return benchsupport::layerRows(rs);
+        },
+        kNames);
+}
+
+void BM_TextsRepeatingAfterTheirFirstRows(benchmark::State &state) { textColumn(state, "NAZIV"); }
+void BM_TextsAllNew(benchmark::State &state) { textColumn(state, "DOKUMENT"); }
+
 } // namespace
 
+BENCHMARK(BM_TextsRepeatingAfterTheirFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextsAllNew)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
