@@ -104,6 +104,15 @@ QString databaseIdentity(const QString &connStr)
 
 namespace {
 
+// The name of a database file (as it is on disk), "" for a server database.
+QString fileNameOf(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    return parts.kind == db::ConnectionStringParts::Jet
+        ? QFileInfo(db::Connection::resolveJetFile(parts.dataSource)).fileName()
+        : QString();
+}
+
 bool namesMissingFile(const QString &connStr)
 {
     const auto parts = db::ConnectionStringParts::parse(connStr);
@@ -143,10 +152,7 @@ QList<RenameTargets::Other> otherFirms(const QString &iniFile, const QString &co
             const QStringList all = QString::fromLatin1(d.key) == QLatin1String("ZEV") ? ownDatabases(connStr)
                                                                                       : QStringList{connStr};
             for (const QString &cs : all) {
-                const auto parts = db::ConnectionStringParts::parse(cs);
-                const QString file = parts.kind == db::ConnectionStringParts::Jet
-                    ? QFileInfo(db::Connection::resolveJetFile(parts.dataSource)).fileName()
-                    : QString();
+                const QString file = fileNameOf(cs);
                 out << RenameTargets::Other{QString::fromUtf8(d.name) + (file.isEmpty() ? QString() : QLatin1Char(' ') + file),
                                             cs};
             }
@@ -181,17 +187,18 @@ bool holdsCostCentre(const QString &column)
 }
 
 std::vector<CodeColumn> columnsHoldingCode(const std::shared_ptr<db::Connection> &cn, const QSet<QString> &codes,
-                                           const QString &code, const QString &skipTable)
+                                           const QString &code, const CodeColumn &skip)
 {
     std::vector<CodeColumn> out;
     if (codes.isEmpty())
         return out;
     const db::Catalog catalog(cn);
     for (const db::CatalogTable &t : catalog.Tables()) {
-        if (t.Type != QLatin1String("TABLE") || t.Name.compare(skipTable, Qt::CaseInsensitive) == 0)
+        if (t.Type != QLatin1String("TABLE"))
             continue;
+        const bool skipped = t.Name.compare(skip.table, Qt::CaseInsensitive) == 0;
         for (const db::CatalogColumn &c : catalog.Columns(t.Name)) {
-            if (!isText(c.Type))
+            if (!isText(c.Type) || (skipped && c.Name.compare(skip.column, Qt::CaseInsensitive) == 0))
                 continue;
             const QString column = name(c.Name), table = name(t.Name);
             auto held = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 where %1='%3'")
@@ -273,9 +280,7 @@ QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QStr
     };
     add(QStringLiteral("šifranti"), targets.codeLists, false, codeLists);
     for (const QString &own : targets.own) {
-        const auto parts = db::ConnectionStringParts::parse(own);
-        const QString file = parts.kind == db::ConnectionStringParts::Jet ? QFileInfo(parts.dataSource).fileName()
-                                                                         : QString();
+        const QString file = fileNameOf(own);
         add(file.isEmpty() ? QStringLiteral("lastna baza") : QStringLiteral("lastna baza ") + file, own, false,
             fromTables);
     }

@@ -67,12 +67,12 @@ QString databaseIdentity(const QString &connStr);
 struct CodeColumn {
     QString table, column;
 };
-// The text columns of the connection's tables (attached tables and `skipTable` left out) that
-// hold `code` in some row and whose values are codes of `codes`: at least half of the column's
-// distinct values (up to 200 of them) are codes of the list and not all of those are of one or
-// two characters (a short code alone is as likely a kind, a level or a number).
+// The text columns of the connection's tables (attached tables and the column `skip` left out)
+// that hold `code` in some row and whose values are codes of `codes`: at least half of the
+// column's distinct values (up to 200 of them) are codes of the list and not all of those are
+// of one or two characters (a short code alone is as likely a kind, a level or a number).
 std::vector<CodeColumn> columnsHoldingCode(const std::shared_ptr<db::Connection> &cn, const QSet<QString> &codes,
-                                           const QString &code, const QString &skipTable = {});
+                                           const QString &code, const CodeColumn &skip = {});
 
 // True for a column of the program's own tables that holds a cost-centre code: the names under
 // which the code is kept (nalog, strm, the overhead and productive centres of the allocation

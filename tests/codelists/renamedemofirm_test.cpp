@@ -6,14 +6,11 @@
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
 
-#include "core/registry.h"
-#include "lib/generator.h"
-#include "platform/db/shape.h"
-#include "platform/db/sqliteext.h"
+#include "support/demofirm.h"
+#include "support/sqlitescan.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ini/inidocument.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 
@@ -21,59 +18,24 @@
 
 namespace {
 
-bool isSqliteFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
-}
-
-QStringList rowsOf(sqlite3 *db, const QString &sql)
-{
-    QStringList out;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql.toStdString();
-        return out;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        out << (t ? QString::fromUtf8(t) : QString());
-    }
-    sqlite3_finalize(st);
-    return out;
-}
-
 // Every cell holding `code` (blanks around it ignored) in every table of every SQLite file below
 // `folder`: "FILE table.column" -> the number of rows.
 QMap<QString, int> cellsHolding(const QString &folder, const QString &code)
 {
     QMap<QString, int> out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!isSqliteFile(path))
-            continue;
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << path.toStdString();
-            sqlite3_close(db);
-            continue;
-        }
-        db::registerSqliteExtensions(db);
+    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
+        const testsupport::SqliteReader db(path);
         const QString file = QDir(folder).relativeFilePath(path);
-        for (const QString &table : rowsOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
-            for (const QString &column :
-                 rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QString(table).replace("'", "''")))) {
-                const int n = rowsOf(db, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE typeof(\"%2\")='text' AND "
-                                                        "trim(\"%2\")='%3'")
-                                             .arg(table, column, code))
+        for (const QString &table : db.tables())
+            for (const QString &column : db.columns(table)) {
+                const int n = db.rows(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE typeof(\"%2\")='text' AND "
+                                                     "trim(\"%2\")='%3'")
+                                          .arg(table, column, code))
                                   .value(0)
                                   .toInt();
                 if (n > 0)
                     out[file + QLatin1Char(' ') + table + QLatin1Char('.') + column] = n;
             }
-        }
-        sqlite3_close(db);
     }
     return out;
 }
@@ -118,11 +80,7 @@ struct RenameOnTheDemoFirm : ::testing::Test {
         if (w)
             w->Tabela->setDataChanged(false);
         w.reset();
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape,
-                               c.cnGKArh})
-            core::closeQuietly(cn);
-        core::resetGlobals();
+        testsupport::stopDemoInstallation();
         QDir::setCurrent(previousCurrent);
     }
     // The small-inventory database the firm's POTREZ names, holding the code in its movements.
@@ -151,19 +109,7 @@ struct RenameOnTheDemoFirm : ::testing::Test {
     void load()
     {
         homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
-        db::registerDataShaping();
-        core::resetGlobals();
-        QDir::setCurrent(home);
-        auto &s = core::settings();
-        s.reportsFolder = home + QLatin1Char('/');
-        s.iniFile = home + QStringLiteral("/ZEV.ini");
-        s.obolIniPath = home + QStringLiteral("/OBOL.ini");
-        s.obolIzbrani.clear();
-        s.obolVspTable = QStringLiteral("OBOLVSP");
-        core::user().userLevel = QStringLiteral("00");
-        core::createConnections();
-        core::RegistryHost host;
-        core::odpribaze(host);
+        testsupport::startDemoInstallation(home);
     }
 };
 
@@ -172,16 +118,9 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     // The centre of the partners' contracts found most often in the firm's databases.
     QString oldCode;
     QMap<QString, int> before;
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(QDir(home).filePath("PARTNER.MDB")).constData(), &db,
-                                  SQLITE_OPEN_READONLY, nullptr),
-                  SQLITE_OK);
-        oldCode = rowsOf(db, "SELECT trim(Strm) FROM POGODBE WHERE trim(Strm)<>'' GROUP BY trim(Strm) "
-                             "ORDER BY count(*) DESC, 1")
-                      .value(0);
-        sqlite3_close(db);
-    }
+    oldCode = testsupport::SqliteReader(QDir(home).filePath("PARTNER.MDB"))
+                  .rows("SELECT trim(Strm) FROM POGODBE WHERE trim(Strm)<>'' GROUP BY trim(Strm) ORDER BY count(*) DESC, 1")
+                  .value(0);
     ASSERT_FALSE(oldCode.isEmpty());
     const QString newCode = QStringLiteral("49999");
     smallInventory(oldCode);
@@ -242,7 +181,7 @@ TEST(CostCentreColumns, AColumnCountsByItsValues)
     const QSet<QString> codes{"21002", "21003", "1", "2", "41001"};
     auto found = [&](const QString &code, const QString &skip = {}) {
         QStringList out;
-        for (const auto &c : codelists::columnsHoldingCode(cn, codes, code, skip))
+        for (const auto &c : codelists::columnsHoldingCode(cn, codes, code, {skip, "mesto"}))
             out << c.table + "." + c.column;
         out.sort();
         return out;
