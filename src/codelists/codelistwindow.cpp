@@ -1,5 +1,7 @@
 #include "codelists/codelistwindow.h"
 
+#include "codelists/codeuse.h"
+
 #include "core/export.h"
 #include "core/formmemory.h"
 #include "core/keys.h"
@@ -77,8 +79,18 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     Tabela->setAllowAddNew(true);
     Tabela->setAllowUpdate(true);
     Tabela->setAllowDelete(true);
-    connect(Tabela, &grid::DataGrid::BeforeColUpdate, this,
-            [this](int col, const vb::Variant &old, int &cancel) { columnCheck(col, old, cancel); });
+    connect(Tabela, &grid::DataGrid::BeforeColUpdate, this, [this](int col, const vb::Variant &old, int &cancel) {
+        if (col == 0 && !codeTable.isEmpty() && !codeChangeCarried) {
+            const vb::Variant now = Tabela->Columns(0).Value();
+            const QString oldCode = old.isNull() || old.isEmpty() ? QString() : old.toString();
+            const QString newCode = now.isNull() || now.isEmpty() ? QString() : now.toString();
+            if (!oldCode.trimmed().isEmpty() && newCode != oldCode && refuseCodeInUse(oldCode, false)) {
+                cancel = 1;
+                return;
+            }
+        }
+        columnCheck(col, old, cancel);
+    });
     connect(Tabela, &grid::DataGrid::BeforeUpdate, this, [this](int &cancel) { rowCheck(cancel); });
     connect(Tabela, &grid::DataGrid::Error, this, [this](int n, int &response) { onGridError(n, response); });
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onKeyPress(k); });
@@ -365,9 +377,31 @@ bool CodeListWindow::deleteCurrent()
         return false;
     if (r->EditMode() != db::adEditAdd && (r->EOF() || r->BOF()))
         return false; // no row to delete
+    // A code that rows elsewhere carry is not deleted: where it is used is read first (asked
+    // again, as the delete is, while another user holds a database).
+    QString code;
+    if (!codeTable.isEmpty() && r->EditMode() != db::adEditAdd) {
+        const vb::Variant v = r->Fields(Tabela->Columns(0).DataField()).Value();
+        code = v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+    }
+    QList<CodeUse> uses;
     // Another user's write may hold the database longer than the lock wait: the user may try
     // again or cancel, and the row stays where it was.
-    if (!core::deleteOrTell([&] { r->Delete(); }, windowTitle()))
+    const bool done = core::deleteOrTell(
+        [&] {
+            if (!code.isEmpty()) {
+                uses = codeUses(r->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code);
+                if (!uses.isEmpty())
+                    return;
+            }
+            r->Delete();
+        },
+        windowTitle());
+    if (!uses.isEmpty()) {
+        tellCodeInUse(code, uses, true);
+        return false;
+    }
+    if (!done)
         return false;
     try {
         r->MoveNext();
@@ -376,6 +410,35 @@ bool CodeListWindow::deleteCurrent()
     } catch (const vb::Error &) {
     }
     return true;
+}
+
+bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting)
+{
+    QList<CodeUse> uses;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        uses = codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code);
+    } catch (const vb::Error &e) {
+        QApplication::restoreOverrideCursor();
+        ui::prompter().msgBox(QStringLiteral("Ni mogoče preveriti, kje je šifra %1 v uporabi, zato ni bila %2.\r\n")
+                                      .arg(code, deleting ? QStringLiteral("izbrisana") : QStringLiteral("spremenjena"))
+                                  + e.description(),
+                              ui::vbOKOnly | ui::vbExclamation, windowTitle());
+        return true;
+    }
+    QApplication::restoreOverrideCursor();
+    if (uses.isEmpty())
+        return false;
+    tellCodeInUse(code, uses, deleting);
+    return true;
+}
+
+void CodeListWindow::tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting)
+{
+    ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče %2, ker je v uporabi:\r\n")
+                                  .arg(code, deleting ? QStringLiteral("brisati") : QStringLiteral("spremeniti"))
+                              + usesText(uses),
+                          ui::vbOKOnly | ui::vbExclamation, windowTitle());
 }
 
 void CodeListWindow::deleteMovingOn()

@@ -33,6 +33,8 @@ class Toolbar;
 
 namespace codelists {
 
+struct CodeUse;
+
 class CodeListWindow : public QWidget, protected db::RecordsetEvents {
     Q_OBJECT
 public:
@@ -112,6 +114,17 @@ protected:
     virtual void rowCheck(int &cancel);
     // Place of extra panels after the layout (the cost centres).
     virtual void placeExtras() {}
+
+    // The table of the list's codes (the code is typed in grid column 0), set by every list whose
+    // codes rows of other tables may carry. Such a code is not deleted while any row carries it,
+    // and not changed unless the list carries the change into every table itself
+    // (codeChangeCarried); the user is told where it is used.
+    QString codeTable;
+    bool codeChangeCarried = false;
+    // True when rows elsewhere carry the code (or where they do cannot be read): the user has
+    // been told, and the delete or the change is not made.
+    bool refuseCodeInUse(const QString &code, bool deleting);
+    void tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting);
 
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

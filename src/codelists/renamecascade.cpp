@@ -5,7 +5,11 @@
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/ini/inidocument.h"
 #include "platform/vb/error.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,11 +35,6 @@ QString statement(const QString &table, const QString &column, const QString &ne
 {
     return QStringLiteral("update %1 set %2='%3' where %2='%4' ")
         .arg(name(table), name(column), sqlQuote(newCode), sqlQuote(oldCode));
-}
-
-QString statement(const char *table, const char *column, const QString &newCode, const QString &oldCode)
-{
-    return statement(QString::fromLatin1(table), QString::fromLatin1(column), newCode, oldCode);
 }
 
 bool isText(int adoType)
@@ -94,6 +93,76 @@ QString qualified(const QString &sql, const QString &schema)
 
 } // namespace
 
+QString databaseIdentity(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    if (parts.kind != db::ConnectionStringParts::Jet)
+        return connStr.trimmed().toUpper();
+    const QFileInfo file(db::Connection::resolveJetFile(parts.dataSource));
+    return file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
+}
+
+namespace {
+
+// The name of a database file (as it is on disk), "" for a server database.
+QString fileNameOf(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    return parts.kind == db::ConnectionStringParts::Jet
+        ? QFileInfo(db::Connection::resolveJetFile(parts.dataSource)).fileName()
+        : QString();
+}
+
+bool namesMissingFile(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    return parts.kind == db::ConnectionStringParts::Jet
+        && !QFileInfo(db::Connection::resolveJetFile(parts.dataSource)).isFile();
+}
+
+// The databases of a firm section beyond the code lists: what each is called and its key.
+const struct {
+    const char *key, *name;
+} kFirmDatabases[] = {{"partner", "partnerji"}, {"gk", "glavna knjiga"},       {"bl", "BL"},
+                      {"gax", "prodaja in zaloge"}, {"ZEV", "lastna baza"},  {"GKARH", "arhiv glavne knjige"},
+                      {"POTREZ", "drobni inventar"}};
+
+// The databases of the other firms of the settings file that keep their cost centres in the
+// same code list (the same firm's archive year, the same databases run in another layout).
+QList<RenameTargets::Other> otherFirms(const QString &iniFile, const QString &codeLists)
+{
+    QList<RenameTargets::Other> out;
+    QFile f(iniFile);
+    if (iniFile.isEmpty() || !codeLists.trimmed().size() || !f.open(QIODevice::ReadOnly))
+        return out;
+    const ini::Document doc = ini::Document::parse(f.readAll());
+    const QString ownCodeLists = databaseIdentity(codeLists);
+    QStringList sections;
+    for (const auto &line : doc.lines())
+        if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name, Qt::CaseInsensitive))
+            sections << *name;
+    for (const QString &section : sections) {
+        const QString tolsif = doc.value(section, QStringLiteral("tolsif")).value_or(QString());
+        if (!(tolsif > QStringLiteral(" ")) || databaseIdentity(tolsif) != ownCodeLists)
+            continue;
+        for (const auto &d : kFirmDatabases) {
+            const QString connStr = doc.value(section, QString::fromLatin1(d.key)).value_or(QString());
+            if (!(connStr > QStringLiteral(" ")))
+                continue;
+            const QStringList all = QString::fromLatin1(d.key) == QLatin1String("ZEV") ? ownDatabases(connStr)
+                                                                                      : QStringList{connStr};
+            for (const QString &cs : all) {
+                const QString file = fileNameOf(cs);
+                out << RenameTargets::Other{QString::fromUtf8(d.name) + (file.isEmpty() ? QString() : QLatin1Char(' ') + file),
+                                            cs};
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 RenameTargets renameTargets()
 {
     const core::Settings &s = core::settings();
@@ -103,6 +172,10 @@ RenameTargets renameTargets()
     t.sales = s.gaxConnStr;
     t.ledger = s.gkConnStr;
     t.bl = s.blConnStr;
+    t.others << RenameTargets::Other{QStringLiteral("partnerji"), s.partnerConnStr}
+             << RenameTargets::Other{QStringLiteral("arhiv glavne knjige"), s.gkArhConnStr}
+             << RenameTargets::Other{QStringLiteral("drobni inventar"), s.potRez};
+    t.others << otherFirms(s.iniFile, s.tolConnStr);
     return t;
 }
 
@@ -113,7 +186,51 @@ bool holdsCostCentre(const QString &column)
     return names.contains(column, Qt::CaseInsensitive);
 }
 
-QStringList ownStatements(const std::shared_ptr<db::Connection> &cn, const QString &oldCode, const QString &newCode)
+std::vector<CodeColumn> columnsHoldingCode(const std::shared_ptr<db::Connection> &cn, const QSet<QString> &codes,
+                                           const QString &code, const CodeColumn &skip)
+{
+    std::vector<CodeColumn> out;
+    if (codes.isEmpty())
+        return out;
+    const db::Catalog catalog(cn);
+    for (const db::CatalogTable &t : catalog.Tables()) {
+        if (t.Type != QLatin1String("TABLE"))
+            continue;
+        const bool skipped = t.Name.compare(skip.table, Qt::CaseInsensitive) == 0;
+        for (const db::CatalogColumn &c : catalog.Columns(t.Name)) {
+            if (!isText(c.Type) || (skipped && c.Name.compare(skip.column, Qt::CaseInsensitive) == 0))
+                continue;
+            const QString column = name(c.Name), table = name(t.Name);
+            auto held = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 where %1='%3'")
+                                                 .arg(column, table, sqlQuote(code)));
+            const bool holds = !held->EOF();
+            held->Close();
+            if (!holds)
+                continue;
+            auto values = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 group by %1").arg(column, table));
+            int distinct = 0, hits = 0;
+            bool longer = false;
+            for (; !values->EOF() && distinct < 200; values->MoveNext()) {
+                const vb::Variant v = values->Fields(0).Value();
+                const QString text = v.isNull() || v.isEmpty() ? QString() : v.toString().trimmed();
+                if (text.isEmpty())
+                    continue;
+                ++distinct;
+                if (codes.contains(text)) {
+                    ++hits;
+                    longer = longer || text.size() > 2;
+                }
+            }
+            values->Close();
+            if (longer && 2 * hits >= distinct)
+                out.push_back({t.Name, c.Name});
+        }
+    }
+    return out;
+}
+
+QStringList ownStatements(const std::shared_ptr<db::Connection> &cn, const QString &oldCode, const QString &newCode,
+                          const QSet<QString> &codes)
 {
     QStringList out;
     const db::Catalog catalog(cn);
@@ -124,32 +241,54 @@ QStringList ownStatements(const std::shared_ptr<db::Connection> &cn, const QStri
             if (holdsCostCentre(c.Name) && isText(c.Type))
                 out << statement(t.Name, c.Name, newCode, oldCode);
     }
+    for (const CodeColumn &c : columnsHoldingCode(cn, codes, oldCode)) {
+        const QString sql = statement(c.table, c.column, newCode, oldCode);
+        if (!out.contains(sql))
+            out << sql;
+    }
     return out;
 }
 
 QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QString &oldCode, const QString &newCode)
 {
     QList<CascadeDatabase> out;
-    const auto fromTables = [oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
-        return ownStatements(cn, oldCode, newCode);
+    // The codes of NALOGI, read when the code lists are opened (the first of the databases).
+    auto codes = std::make_shared<QSet<QString>>();
+    const auto fromTables = [oldCode, newCode, codes](const std::shared_ptr<db::Connection> &cn) {
+        return ownStatements(cn, oldCode, newCode, *codes);
     };
-    out << CascadeDatabase{QStringLiteral("šifranti"), targets.codeLists, {}, fromTables};
+    const auto codeLists = [oldCode, newCode, codes](const std::shared_ptr<db::Connection> &cn) {
+        auto rs = cn->ExecuteRecordset(QStringLiteral("select nalog from nalogi"));
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const vb::Variant v = rs->Fields(0).Value();
+            if (!v.isNull() && !v.isEmpty() && v.toString().trimmed().size())
+                codes->insert(v.toString().trimmed());
+        }
+        rs->Close();
+        return ownStatements(cn, oldCode, newCode, *codes);
+    };
+    QSet<QString> seen;
+    auto add = [&](const QString &name, const QString &connStr, bool missingLeftOut,
+                   const std::function<QStringList(const std::shared_ptr<db::Connection> &)> &statements) {
+        if (!(connStr > QStringLiteral(" ")) || (missingLeftOut && namesMissingFile(connStr)))
+            return;
+        const QString identity = databaseIdentity(connStr);
+        if (seen.contains(identity))
+            return;
+        seen.insert(identity);
+        out << CascadeDatabase{name, connStr, {}, statements};
+    };
+    add(QStringLiteral("šifranti"), targets.codeLists, false, codeLists);
     for (const QString &own : targets.own) {
-        const auto parts = db::ConnectionStringParts::parse(own);
-        const QString file = parts.kind == db::ConnectionStringParts::Jet ? QFileInfo(parts.dataSource).fileName()
-                                                                         : QString();
-        out << CascadeDatabase{file.isEmpty() ? QStringLiteral("lastna baza") : QStringLiteral("lastna baza ") + file,
-                               own, {}, fromTables};
+        const QString file = fileNameOf(own);
+        add(file.isEmpty() ? QStringLiteral("lastna baza") : QStringLiteral("lastna baza ") + file, own, false,
+            fromTables);
     }
-    CascadeDatabase s{QStringLiteral("prodaja in zaloge"), targets.sales, {}};
-    for (const char *t : {"gladok", "nargladok", "narpromet", "promet", "racuni"})
-        s.statements << statement(t, "nalog", newCode, oldCode);
-    s.statements << statement("racpost", "strm", newCode, oldCode);
-    CascadeDatabase l{QStringLiteral("glavna knjiga"), targets.ledger, {}};
-    for (const char *t : {"Irac", "prac", "PROMET", "PROMETS"})
-        l.statements << statement(t, "strm", newCode, oldCode);
-    CascadeDatabase b{QStringLiteral("BL"), targets.bl, {statement("BPROMET", "strm", newCode, oldCode)}};
-    out << s << l << b;
+    add(QStringLiteral("prodaja in zaloge"), targets.sales, false, fromTables);
+    add(QStringLiteral("glavna knjiga"), targets.ledger, false, fromTables);
+    add(QStringLiteral("BL"), targets.bl, false, fromTables);
+    for (const auto &other : targets.others)
+        add(other.name, other.connStr, true, fromTables);
     return out;
 }
 

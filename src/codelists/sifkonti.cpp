@@ -85,6 +85,7 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
     Tabela->Columns(10).setMaxLength(7);
 
     sortField = QStringLiteral("KONTO");
+    codeTable = QStringLiteral("KONTI");
     listQuery = QStringLiteral("Select * from KONTI ");
     const auto &c = core::connections();
     const bool mdbIndex = core::settings().mdbIndex;

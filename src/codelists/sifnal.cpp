@@ -106,6 +106,9 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
     Tabela->Columns(9).setBooleanTexts(QStringLiteral("DA"), QStringLiteral("NE"), QStringLiteral("DA"));
 
     sortField = QStringLiteral("nalog");
+    // A renamed centre is carried into every database (renameElsewhere).
+    codeTable = QStringLiteral("NALOGI");
+    codeChangeCarried = true;
     listQuery = QStringLiteral("Select * from nalogi ");
     const auto &cn = core::connections().cnTol;
     try {

@@ -33,6 +33,7 @@ sifposte::sifposte(QWidget *parent) : CodeListWindow(parent)
     c1.setWidth(3600);
 
     sortField = QStringLiteral("Posta");
+    codeTable = QStringLiteral("KRAJI");
     listQuery = QStringLiteral("Select * from kraji ");
     const auto &cn = core::connections().cnPart;
     openList(cn);

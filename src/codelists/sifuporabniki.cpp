@@ -47,6 +47,7 @@ sifuporabniki::sifuporabniki(QWidget *parent) : CodeListWindow(parent)
     }
     Tabela->Columns(3).setVisible(core::user().userLevel == QLatin1String("00"));
     sortField = QStringLiteral(" ");
+    codeTable = QStringLiteral("UPORABNIKI");
     listQuery = QStringLiteral("Select * from uporabniki where tip='") + core::user().programCode + QStringLiteral("' ");
     const auto &c = core::connections();
     openList(c.cnTol);

@@ -80,6 +80,7 @@ sifVSP::sifVSP(QWidget *parent) : CodeListWindow(parent)
 
     const QString table = core::settings().obolVspTable;
     sortField = QStringLiteral("vsp");
+    codeTable = table;
     listQuery = QStringLiteral("Select * from ") + table + QLatin1Char(' ');
     const auto &c = core::connections();
     openList(c.cnGK, true);

@@ -91,6 +91,7 @@ sifskupine::sifskupine(QWidget *parent) : CodeListWindow(parent)
     });
 
     sortField = QStringLiteral("Skup");
+    codeTable = QStringLiteral("PARTSKUP");
     listQuery = QStringLiteral("Select * from partskup ");
     openList(core::connections().cnPart, true);
     if (!rs->EOF() || !rs->BOF())

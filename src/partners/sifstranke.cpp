@@ -149,6 +149,7 @@ sifStranke::sifStranke(QWidget *parent) : CodeListWindow(parent)
         b->setImage(8);
 
     sortField = QStringLiteral("Idepa");
+    codeTable = QStringLiteral("PARTNER");
     listQuery = QStringLiteral("SELECT * FROM PARTNER ");
     openList(core::connections().cnPart);
 

@@ -189,7 +189,7 @@ TEST_F(Nal, AServerDatabaseRefusingKeepsTheFilesUnchanged)
     firm.sql("BL.MDB", "DROP TRIGGER refuse;");
     r = codelists::runCascade(codelists::cascadeDatabases(targets, "100", "101"));
     EXPECT_TRUE(r.failed.isEmpty()) << r.error.toStdString();
-    EXPECT_EQ(r.changed, QStringList({"šifranti", "prodaja in zaloge", "glavna knjiga", "BL"}));
+    EXPECT_EQ(r.changed, QStringList({"šifranti", "prodaja in zaloge", "glavna knjiga", "partnerji", "BL"}));
     EXPECT_EQ(everywhere("101"), kAll1);
     db::Connection::setOdbcBackendFactory({});
 }
@@ -214,13 +214,17 @@ TEST_F(Nal, ACodeRenamedOnlyInLetterCaseIsTakenAndCarried)
 
 TEST_F(Nal, StatementsDoubleTheQuotes)
 {
-    const auto dbs = codelists::cascadeDatabases({QString(), {}, "a", "b", " "}, "O'Neil", "X'Y");
-    ASSERT_EQ(dbs.size(), 4);
-    EXPECT_EQ(dbs[1].statements.value(0), "update gladok set nalog='X''Y' where nalog='O''Neil' ");
-    EXPECT_EQ(dbs[1].statements.value(5), "update racpost set strm='X''Y' where strm='O''Neil' ");
-    EXPECT_EQ(dbs[2].statements.value(2), "update PROMET set strm='X''Y' where strm='O''Neil' ");
+    auto cn = db::Connection::create();
+    cn->Open(codelisttest::jet(firm.file("GAX.MDB")));
+    const QStringList sql = codelists::ownStatements(cn, "O'Neil", "X'Y");
+    cn->Close();
+    EXPECT_TRUE(sql.contains("update gladok set nalog='X''Y' where nalog='O''Neil' ")) << sql.join('\n').toStdString();
+    EXPECT_TRUE(sql.contains("update racpost set strm='X''Y' where strm='O''Neil' ")) << sql.join('\n').toStdString();
     // A blank connection string leaves its database out.
-    EXPECT_TRUE(codelists::runCascade({dbs[0], dbs[3]}).changed.isEmpty());
+    const auto dbs = codelists::cascadeDatabases({QString(), {}, "a", "b", " "}, "O'Neil", "X'Y");
+    ASSERT_EQ(dbs.size(), 2);
+    EXPECT_EQ(dbs[0].name, "prodaja in zaloge");
+    EXPECT_EQ(dbs[1].name, "glavna knjiga");
 }
 
 // A date typed into "Rok" is completed and stored when the cell is left, so closing the window

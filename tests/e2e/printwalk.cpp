@@ -28,6 +28,7 @@
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "sales_reports/fkn.h"
+#include "support/demofirm.h"
 #include "sales_reports/invliste.h"
 #include "sales_reports/izdaje.h"
 #include "sales_reports/izdart.h"
@@ -90,23 +91,10 @@ const QString &installationOf(int postings, int salesLines)
 
 void loadFirm(const QString &home, std::function<bool(const QString &)> opener)
 {
-    db::registerDataShaping();
-    core::resetGlobals();
     report::resetHandover();
     // What the main window does before it loads the firm: the program folder current, the
     // settings file in it, the OBOL variant from OBOL.ini (the base variant in the demo).
-    QDir::setCurrent(home);
-    auto &s = core::settings();
-    s.reportsFolder = home + QLatin1Char('/');
-    s.iniFile = home + QStringLiteral("/ZEV.ini");
-    s.obolIniPath = home + QStringLiteral("/OBOL.ini");
-    s.obolIzbrani.clear();
-    s.obolVspTable = QStringLiteral("OBOLVSP");
-    core::user().programCode = QStringLiteral("ZE");
-    core::user().userLevel = QStringLiteral("00");
-    core::createConnections();
-    core::RegistryHost host;
-    core::odpribaze(host);
+    testsupport::startDemoInstallation(home);
     office::setFileOpener(std::move(opener));
     print::refreshPrinters();
 }

@@ -48,6 +48,8 @@ TEST_F(Groups, OpensSortedByCodeWithItsColumns)
 
 TEST_F(Groups, ChecksRefuseWithoutAMessage)
 {
+    // On a group no partner carries: the code typed over it is the grid's to check.
+    w->rs->Find(QStringLiteral("skup='ZAP'"));
     // An existing code, an empty code; a free one is taken.
     EXPECT_TRUE(refused(0, "KUP"));
     EXPECT_TRUE(refused(0, ""));

@@ -120,6 +120,35 @@ inline void openDemoFirm(const QString &folder, const std::function<void(core::S
     openDemoFirm(folder, QDir(folder).filePath("ZEV.MDB"), adjust);
 }
 
+// Loads the installation in `home` (the program folder and the current folder; ZEV_HOME must
+// name it) as the main window loads the firm of its settings file, for the base OBOL variant.
+inline void startDemoInstallation(const QString &home)
+{
+    db::registerDataShaping();
+    core::resetGlobals();
+    QDir::setCurrent(home);
+    auto &s = core::settings();
+    s.reportsFolder = home + QLatin1Char('/');
+    s.iniFile = home + QStringLiteral("/ZEV.ini");
+    s.obolIniPath = home + QStringLiteral("/OBOL.ini");
+    s.obolIzbrani.clear();
+    s.obolVspTable = QStringLiteral("OBOLVSP");
+    core::user().programCode = QStringLiteral("ZE");
+    core::user().userLevel = QStringLiteral("00");
+    core::createConnections();
+    core::RegistryHost host;
+    core::odpribaze(host);
+}
+
+// Closes every connection the load opened and resets the globals.
+inline void stopDemoInstallation()
+{
+    auto &c = core::connections();
+    for (const auto &cn : {c.cnPart, c.cnTol, c.cnGax, c.cnGaxShape, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh})
+        core::closeQuietly(cn);
+    core::resetGlobals();
+}
+
 // Closes the firm's connections and resets the globals.
 inline void closeDemoFirm()
 {
