@@ -348,7 +348,7 @@ void registerFormerCollation(sqlite3 *handle)
 
 namespace {
 
-int textOrderEntry(sqlite3 *handle, const char **, const sqlite3_api_routines *)
+int textOrderEntry(sqlite3 *handle, char **, const sqlite3_api_routines *)
 {
     registerCollation(handle);
     return SQLITE_OK;
