@@ -39,8 +39,8 @@ inline QString prometFile(const PrometOptions &o)
     db::registerSqliteExtensions(db);
     const std::string create =
         std::string("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                    "CREATE TABLE PROMET (ID INTEGER PRIMARY KEY AUTOINCREMENT, KONTO VARCHAR(8) COLLATE NOCASE,"
-                    " STRM VARCHAR(15) COLLATE NOCASE, DATUM DATETIME, ZNESEK CURRENCY, OPIS VARCHAR(50) COLLATE NOCASE")
+                    "CREATE TABLE PROMET (ID INTEGER PRIMARY KEY AUTOINCREMENT, KONTO VARCHAR(8) COLLATE SLNOCASE,"
+                    " STRM VARCHAR(15) COLLATE SLNOCASE, DATUM DATETIME, ZNESEK CURRENCY, OPIS VARCHAR(50) COLLATE SLNOCASE")
         + (o.partnerColumns ? ", IDEPA INTEGER, DK BIT);" : ");") + "BEGIN;";
     sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;

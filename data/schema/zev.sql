@@ -2,7 +2,7 @@
 -- ZEV.upg): OBOL rows, direct postings, annual plan, allowed period, business indicators and
 -- project cost plans. The period tables Obol_<ddmmyyyy>_<ddmmyyyy> are made by the program.
 --
--- Types follow the Jet types of the tables as SQLite declared types (VARCHAR(n) COLLATE NOCASE,
+-- Types follow the Jet types of the tables as SQLite declared types (VARCHAR(n) COLLATE SLNOCASE,
 -- LONGTEXT, CURRENCY, DATETIME, BIT, SMALLINT, INTEGER, DOUBLE). Where no size is given,
 -- the sizes are generous and uniform: codes text 15, descriptions text 50, long texts memo
 -- (LONGTEXT), money CURRENCY, shares, quantities and factors DOUBLE; never smaller than what a
@@ -19,11 +19,11 @@ CREATE TABLE obdobje (
 -- Cumulative OBOL rows, one set per month ("yyyymm").
 CREATE TABLE OBOL_KUMULATIVNI (
     ZNESEK CURRENCY,
-    SPO    VARCHAR(1) COLLATE NOCASE,
-    SKONTO VARCHAR(8) COLLATE NOCASE,
-    STRM   VARCHAR(15) COLLATE NOCASE,
-    TIP    VARCHAR(1) COLLATE NOCASE,
-    MESEC  VARCHAR(6) COLLATE NOCASE
+    SPO    VARCHAR(1) COLLATE SLNOCASE,
+    SKONTO VARCHAR(8) COLLATE SLNOCASE,
+    STRM   VARCHAR(15) COLLATE SLNOCASE,
+    TIP    VARCHAR(1) COLLATE SLNOCASE,
+    MESEC  VARCHAR(6) COLLATE SLNOCASE
 );
 CREATE INDEX "OBOL_KUMULATIVNI__kljuc" ON OBOL_KUMULATIVNI (MESEC, SKONTO, STRM);
 
@@ -32,37 +32,37 @@ CREATE INDEX "OBOL_KUMULATIVNI__kljuc" ON OBOL_KUMULATIVNI (MESEC, SKONTO, STRM)
 -- next run replaces them (Null on users' rows and on rows of older versions).
 CREATE TABLE obol (
     Datum  DATETIME,
-    Strm   VARCHAR(15) COLLATE NOCASE,
-    VS     VARCHAR(15) COLLATE NOCASE,
+    Strm   VARCHAR(15) COLLATE SLNOCASE,
+    VS     VARCHAR(15) COLLATE SLNOCASE,
     Znesek CURRENCY,
-    Opis   VARCHAR(50) COLLATE NOCASE,
-    PO     VARCHAR(1) COLLATE NOCASE,
-    izvor  VARCHAR(1) COLLATE NOCASE,
-    Konto  VARCHAR(15) COLLATE NOCASE,
+    Opis   VARCHAR(50) COLLATE SLNOCASE,
+    PO     VARCHAR(1) COLLATE SLNOCASE,
+    izvor  VARCHAR(1) COLLATE SLNOCASE,
+    Konto  VARCHAR(15) COLLATE SLNOCASE,
     DelitevOd DATETIME,
     DelitevDo DATETIME
 );
 
 -- Annual plan: the whole-year amount of a kind for a cost centre.
 CREATE TABLE plan (
-    Strm   VARCHAR(15) COLLATE NOCASE,
-    vsp    VARCHAR(15) COLLATE NOCASE,
+    Strm   VARCHAR(15) COLLATE SLNOCASE,
+    vsp    VARCHAR(15) COLLATE SLNOCASE,
     znesek CURRENCY,
-    opis   VARCHAR(50) COLLATE NOCASE,
-    PO     VARCHAR(1) COLLATE NOCASE
+    opis   VARCHAR(50) COLLATE SLNOCASE,
+    PO     VARCHAR(1) COLLATE SLNOCASE
 );
 CREATE INDEX "plan__Strm" ON plan (vsp, Strm);
 
 -- Business indicators: definitions and the last results.
 CREATE TABLE KAZALNIKI (
-    AOP         VARCHAR(15) COLLATE NOCASE,
-    IZVOR       VARCHAR(15) COLLATE NOCASE,
-    OZNAKA      VARCHAR(15) COLLATE NOCASE,
-    OPIS        VARCHAR(50) COLLATE NOCASE,
-    STRM        VARCHAR(15) COLLATE NOCASE,
-    KONTO       VARCHAR(15) COLLATE NOCASE,
-    STRAN       VARCHAR(1) COLLATE NOCASE,
-    PM          VARCHAR(1) COLLATE NOCASE,
+    AOP         VARCHAR(15) COLLATE SLNOCASE,
+    IZVOR       VARCHAR(15) COLLATE SLNOCASE,
+    OZNAKA      VARCHAR(15) COLLATE SLNOCASE,
+    OPIS        VARCHAR(50) COLLATE SLNOCASE,
+    STRM        VARCHAR(15) COLLATE SLNOCASE,
+    KONTO       VARCHAR(15) COLLATE SLNOCASE,
+    STRAN       VARCHAR(1) COLLATE SLNOCASE,
+    PM          VARCHAR(1) COLLATE SLNOCASE,
     AKTIVEN     BIT,
     NADAN       CURRENCY,
     KUMULATIVNO CURRENCY,
@@ -77,8 +77,8 @@ CREATE TABLE KAZALNIKI (
 
 -- Project cost plans: one row per project.
 CREATE TABLE stroskovniplan (
-    projekt               VARCHAR(15) COLLATE NOCASE,
-    naziv                 VARCHAR(50) COLLATE NOCASE,
+    projekt               VARCHAR(15) COLLATE SLNOCASE,
+    naziv                 VARCHAR(50) COLLATE SLNOCASE,
     aktiven               BIT,
     prihodki              CURRENCY,
     material1             CURRENCY,
@@ -105,62 +105,62 @@ CREATE UNIQUE INDEX "stroskovniplan__stroskovniplan" ON stroskovniplan (projekt)
 
 -- Lines of the analytic project plans ("P" plan, "D" actual in dp).
 CREATE TABLE porabamateriala (
-    nalog    VARCHAR(15) COLLATE NOCASE,
+    nalog    VARCHAR(15) COLLATE SLNOCASE,
     datum    DATETIME,
-    dp       VARCHAR(1) COLLATE NOCASE,
-    sifra    VARCHAR(15) COLLATE NOCASE,
-    naziv    VARCHAR(50) COLLATE NOCASE,
-    em       VARCHAR(15) COLLATE NOCASE,
+    dp       VARCHAR(1) COLLATE SLNOCASE,
+    sifra    VARCHAR(15) COLLATE SLNOCASE,
+    naziv    VARCHAR(50) COLLATE SLNOCASE,
+    em       VARCHAR(15) COLLATE SLNOCASE,
     cena     CURRENCY,
     kolicina DOUBLE,
     vrednost CURRENCY
 );
 
 CREATE TABLE porabastoritev (
-    nalog    VARCHAR(15) COLLATE NOCASE,
+    nalog    VARCHAR(15) COLLATE SLNOCASE,
     datum    DATETIME,
-    dp       VARCHAR(1) COLLATE NOCASE,
-    sifra    VARCHAR(15) COLLATE NOCASE,
-    naziv    VARCHAR(50) COLLATE NOCASE,
-    Opis     VARCHAR(50) COLLATE NOCASE,
-    dm       VARCHAR(1) COLLATE NOCASE,
-    em       VARCHAR(15) COLLATE NOCASE,
+    dp       VARCHAR(1) COLLATE SLNOCASE,
+    sifra    VARCHAR(15) COLLATE SLNOCASE,
+    naziv    VARCHAR(50) COLLATE SLNOCASE,
+    Opis     VARCHAR(50) COLLATE SLNOCASE,
+    dm       VARCHAR(1) COLLATE SLNOCASE,
+    em       VARCHAR(15) COLLATE SLNOCASE,
     cena     CURRENCY,
     kolicina DOUBLE,
     vrednost CURRENCY
 );
 
 CREATE TABLE porabadela (
-    nalog    VARCHAR(15) COLLATE NOCASE,
+    nalog    VARCHAR(15) COLLATE SLNOCASE,
     datum    DATETIME,
-    dp       VARCHAR(1) COLLATE NOCASE,
-    sifra    VARCHAR(15) COLLATE NOCASE,
-    naziv    VARCHAR(50) COLLATE NOCASE,
-    em       VARCHAR(15) COLLATE NOCASE,
+    dp       VARCHAR(1) COLLATE SLNOCASE,
+    sifra    VARCHAR(15) COLLATE SLNOCASE,
+    naziv    VARCHAR(50) COLLATE SLNOCASE,
+    em       VARCHAR(15) COLLATE SLNOCASE,
     cena     CURRENCY,
     kolicina DOUBLE,
     vrednost CURRENCY
 );
 
 CREATE TABLE porabamehanizacije (
-    nalog    VARCHAR(15) COLLATE NOCASE,
+    nalog    VARCHAR(15) COLLATE SLNOCASE,
     datum    DATETIME,
-    dp       VARCHAR(1) COLLATE NOCASE,
-    sifra    VARCHAR(15) COLLATE NOCASE,
-    naziv    VARCHAR(50) COLLATE NOCASE,
-    em       VARCHAR(15) COLLATE NOCASE,
+    dp       VARCHAR(1) COLLATE SLNOCASE,
+    sifra    VARCHAR(15) COLLATE SLNOCASE,
+    naziv    VARCHAR(50) COLLATE SLNOCASE,
+    em       VARCHAR(15) COLLATE SLNOCASE,
     cena     CURRENCY,
     kolicina DOUBLE,
     vrednost CURRENCY
 );
 
 CREATE TABLE porabaindirektnih (
-    nalog    VARCHAR(15) COLLATE NOCASE,
+    nalog    VARCHAR(15) COLLATE SLNOCASE,
     datum    DATETIME,
-    dp       VARCHAR(1) COLLATE NOCASE,
-    vrsta    VARCHAR(15) COLLATE NOCASE,
-    naziv    VARCHAR(50) COLLATE NOCASE,
-    em       VARCHAR(15) COLLATE NOCASE,
+    dp       VARCHAR(1) COLLATE SLNOCASE,
+    vrsta    VARCHAR(15) COLLATE SLNOCASE,
+    naziv    VARCHAR(50) COLLATE SLNOCASE,
+    em       VARCHAR(15) COLLATE SLNOCASE,
     cena     CURRENCY,
     kolicina DOUBLE,
     vrednost CURRENCY

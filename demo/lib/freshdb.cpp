@@ -37,7 +37,7 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
     auto file = std::make_unique<SqliteFile>(path, SqliteFile::Create);
     file->begin();
     file->exec(QStringLiteral(
-        "CREATE TABLE _tables (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, date_created DATETIME NOT NULL)"));
+        "CREATE TABLE _tables (name VARCHAR(64) PRIMARY KEY COLLATE SLNOCASE, date_created DATETIME NOT NULL)"));
     file->exec(schemaText(schema));
     const QString when = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     {
@@ -46,7 +46,7 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
             ins.text(t).text(when).row();
     }
     if (schema == Schema::Ledger) {
-        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE SLNOCASE, "
                                   "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
         Insert ins(*file, QStringLiteral("_links"), {"name", "source_file", "source_table"});
         ins.text(QStringLiteral("KONTI")).text(QStringLiteral("TOLSIF.MDB")).text(QStringLiteral("KONTI")).row();
@@ -57,7 +57,7 @@ std::unique_ptr<SqliteFile> createDatabase(const QString &path, Schema schema, c
     }
     if (schema == Schema::Stock) {
         // Customer and cost-centre names for the sales reports.
-        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+        file->exec(QStringLiteral("CREATE TABLE _links (name VARCHAR(64) PRIMARY KEY COLLATE SLNOCASE, "
                                   "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
         Insert ins(*file, QStringLiteral("_links"), {"name", "source_file", "source_table"});
         ins.text(QStringLiteral("Partner")).text(QStringLiteral("PARTNER.MDB")).text(QStringLiteral("PARTNER")).row();

@@ -161,7 +161,7 @@ private:
                 type = db::adBoolean;
                 break;
             default:
-                decl = QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(f.width);
+                decl = QStringLiteral("VARCHAR(%1) COLLATE SLNOCASE").arg(f.width);
             }
             cols << QLatin1Char('"') + f.name + QStringLiteral("\" ") + decl;
             marks << QStringLiteral("?");

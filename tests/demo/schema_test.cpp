@@ -143,7 +143,8 @@ TEST_F(FreshDatabases, ColumnsCarryTheDeclaredTypesTheLayerReads)
                   QString::fromLatin1(c.type))
             << c.table << "." << c.column;
     }
-    // No column anywhere has a type outside the storage conventions, and every text is NOCASE.
+    // No column anywhere has a type outside the storage conventions, and every text is in the
+    // program's own order.
     const QRegularExpression allowed(QStringLiteral(
         "^(VARCHAR\\(\\d+\\)|LONGTEXT|CURRENCY|DATETIME|BIT|BYTE|SMALLINT|INTEGER|SINGLE|DOUBLE)$"));
     for (const Expected &e : kTables) {
@@ -155,7 +156,7 @@ TEST_F(FreshDatabases, ColumnsCarryTheDeclaredTypesTheLayerReads)
             }
             const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='%1'").arg(t)).toString();
             EXPECT_EQ(sql.count(QStringLiteral("VARCHAR(")) + sql.count(QStringLiteral("LONGTEXT")),
-                      sql.count(QStringLiteral("COLLATE NOCASE")))
+                      sql.count(QStringLiteral("COLLATE SLNOCASE")))
                 << t.toStdString();
         }
     }

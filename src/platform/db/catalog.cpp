@@ -221,6 +221,9 @@ void compactDatabase(const QString &source, const QString &destination)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
     registerSqliteExtensions(db);
+    // The copy of a file of an earlier version is made in the program's own text order.
+    if (!adoptTextOrder(db, "main"))
+        registerFormerTextOrder(db);
     sqlite3_stmt *st = nullptr;
     rc = sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr);
     if (rc == SQLITE_OK) {

@@ -13,7 +13,7 @@
 //   text converts the text likewise ("month(d)='10'"); a
 //   column ordered against a number likewise, while equality with a column is left to the
 //   column's affinity so its index serves the lookup; texts compare without regard to case:
-//   a column by its NOCASE collation, computed texts by an explicit COLLATE NOCASE (also in
+//   a column by its NOCASE collation, computed texts by an explicit COLLATE SLNOCASE (also in
 //   ORDER BY and GROUP BY); LIKE is the Jet LIKE registered in sqliteext;
 // - select-list aliases used by later items are replaced by their expressions, as Jet allows.
 #include "platform/db/jetsql.h"

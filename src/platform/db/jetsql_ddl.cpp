@@ -29,10 +29,10 @@ QString declaredType(const QString &upper, const QString &size, bool &counter, b
                                         QStringLiteral("ALPHANUMERIC"), QStringLiteral("NCHAR"),
                                         QStringLiteral("NVARCHAR"), QStringLiteral("NATIONAL")};
     if (texts.contains(upper))
-        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(size.isEmpty() ? QStringLiteral("255") : size);
+        return QStringLiteral("VARCHAR(%1) COLLATE SLNOCASE").arg(size.isEmpty() ? QStringLiteral("255") : size);
     if (upper == QLatin1String("MEMO") || upper == QLatin1String("LONGTEXT") || upper == QLatin1String("LONGCHAR") ||
         upper == QLatin1String("NOTE") || upper == QLatin1String("NTEXT"))
-        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+        return QStringLiteral("LONGTEXT COLLATE SLNOCASE");
     if (upper == QLatin1String("CURRENCY") || upper == QLatin1String("MONEY"))
         return QStringLiteral("CURRENCY");
     if (upper == QLatin1String("DATETIME") || upper == QLatin1String("DATE") || upper == QLatin1String("TIME") ||
@@ -63,7 +63,7 @@ QString declaredType(const QString &upper, const QString &size, bool &counter, b
         upper == QLatin1String("IMAGE") || upper == QLatin1String("BINARY") || upper == QLatin1String("VARBINARY"))
         return QStringLiteral("BLOB");
     if (upper == QLatin1String("GUID") || upper == QLatin1String("UNIQUEIDENTIFIER"))
-        return QStringLiteral("VARCHAR(38) COLLATE NOCASE");
+        return QStringLiteral("VARCHAR(38) COLLATE SLNOCASE");
     known = false;
     return {};
 }

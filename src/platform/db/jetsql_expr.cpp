@@ -442,7 +442,7 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         } else if (l.kind != Kind::Column && r.kind != Kind::Column && (textual(l) || textual(r)) &&
                    l.kind != Kind::NumLit && r.kind != Kind::NumLit && l.kind != Kind::Null && r.kind != Kind::Null &&
                    l.kind != Kind::DateLit && r.kind != Kind::DateLit) {
-            r.text = QLatin1Char('(') + r.text + QStringLiteral(") COLLATE NOCASE");
+            r.text = QLatin1Char('(') + r.text + QStringLiteral(") COLLATE SLNOCASE");
         }
     }
 
@@ -682,7 +682,7 @@ QString Translator::orderItems(int a, int b)
         Operand p = expression(s, end);
         QString text = p.text;
         if (p.kind != Kind::Column && p.kind != Kind::NumLit)
-            text = QLatin1Char('(') + text + QStringLiteral(") COLLATE NOCASE");
+            text = QLatin1Char('(') + text + QStringLiteral(") COLLATE SLNOCASE");
         items << text + direction;
     }
     return items.join(QStringLiteral(", "));

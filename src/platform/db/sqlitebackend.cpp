@@ -252,6 +252,19 @@ void SqliteBackend::readSchema()
                    QString::fromUtf8(sqlite3_errmsg(db_)));
     if (rc != SQLITE_OK)
         raiseSqliteError(db_, rc, kSource);
+    adoptTextOrderOf("main", exclusive_ ? 0 : busyMilliseconds(timeout_));
+}
+
+void SqliteBackend::adoptTextOrderOf(const char *schema, int busyAfter)
+{
+    // The conversion is not a command of the caller's: no command timeout breaks it off.
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, std::min(busyAfter, 1000));
+    const bool converted = adoptTextOrder(db_, schema);
+    sqlite3_busy_timeout(db_, busyAfter);
+    sqlite3_progress_handler(db_, 10000, progressHandler, this);
+    if (!converted)
+        registerFormerTextOrder(db_);
 }
 
 void SqliteBackend::readLinksLeft()
@@ -435,7 +448,7 @@ void SqliteBackend::exec(const QString &sql)
 
 bool SqliteBackend::hasTable(const QString &schema, const QString &name)
 {
-    Stmt st(prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE")
+    Stmt st(prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE SLNOCASE")
                         .arg(schema.isEmpty() ? QStringLiteral("main") : quoteIdent(schema))));
     const QByteArray n = name.toUtf8();
     sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
@@ -476,7 +489,7 @@ long SqliteBackend::execute(const QString &jetSql)
     }
     QStringList attachedHere;
     for (const auto &a : t.attach) {
-        Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
+        Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE SLNOCASE")));
         const QByteArray n = a.first.toUtf8();
         sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW)
@@ -772,7 +785,7 @@ bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
     try {
         st = cachedStatement(QStringLiteral(
             "SELECT EXISTS (SELECT 1 FROM pragma_table_list(?1) WHERE schema = ?2 AND type = 'table' AND wr = 0)"
-            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1, ?2) WHERE pk > 0 OR name = 'rowid' COLLATE NOCASE)"));
+            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info(?1, ?2) WHERE pk > 0 OR name = 'rowid' COLLATE SLNOCASE)"));
     } catch (const vb::Error &) {
         return false; // an SQLite without these pragmas: the rows are found by their values
     }
@@ -832,7 +845,7 @@ RowData SqliteBackend::openTable(const QString &table, const QString &)
     // A view (a saved query) has no row identity of its own.
     bool view = false;
     {
-        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE SLNOCASE")
                            .arg(quoteIdent(schema))));
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(t, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
@@ -853,7 +866,7 @@ RowData SqliteBackend::openTableRange(const QString &table, const QStringList &c
                    QStringLiteral("Tabele ali poizvedbe ni mogoče najti: %1").arg(table));
     // A view (a linked table is one) is read whole and narrowed in memory.
     {
-        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+        Stmt t(prepare(QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE SLNOCASE")
                            .arg(quoteIdent(schema))));
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(t, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
@@ -921,7 +934,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         out.by.push_back(i);
         const QString q = quoteIdent(out.query[i].name);
         select << q;
-        group << q + QStringLiteral(" COLLATE NOCASE");
+        group << q + QStringLiteral(" COLLATE SLNOCASE");
         outTypes.push_back(types[i]);
         typeSource.push_back(i);
     }
@@ -942,7 +955,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         } else if (fn == QLatin1String("COUNT")) {
             select << (i >= 0 ? QStringLiteral("count(%1)").arg(q) : QStringLiteral("count(*)"));
         } else if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX")) {
-            select << QStringLiteral("%1(%2 COLLATE NOCASE)").arg(fn.toLower(), q);
+            select << QStringLiteral("%1(%2 COLLATE SLNOCASE)").arg(fn.toLower(), q);
         } else if (fn == QLatin1String("ANY")) {
             select << QStringLiteral("jet_first(%1) FILTER (WHERE %1 IS NOT NULL)").arg(q);
         } else {

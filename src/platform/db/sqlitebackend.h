@@ -139,6 +139,10 @@ private:
     void reachLinks(std::vector<LinkInfo> &found);
     // Registers the functions and reads the schema: a file that is no database is refused.
     void readSchema();
+    // Converts a file of an earlier version under `schema` to the program's own text order
+    // (sqliteext.h), waiting a short while for other users' transactions; failing that, the
+    // handle reads the file in the order it was written and a later opening converts it.
+    void adoptTextOrderOf(const char *schema, int busyAfter);
     // Reads _links for finishOpening.
     void readLinksLeft();
     // What a shared opening left to the first statement: the schema and the links.
@@ -193,7 +197,7 @@ vb::Variant readSqliteValue(sqlite3_stmt *stmt, int column, int adoType);
 vb::Variant readSqliteCell(sqlite3_value *value, int adoType, int storageClass);
 // Binds a value for a column of the given ADO type (dates as ISO text, Booleans -1/0).
 void bindSqliteValue(sqlite3_stmt *stmt, int index, const vb::Variant &value, int adoType);
-// ADO type and size of a declared SQLite column type ("VARCHAR(15) COLLATE NOCASE" -> 202, 15).
+// ADO type and size of a declared SQLite column type ("VARCHAR(15) COLLATE SLNOCASE" -> 202, 15).
 std::pair<int, long> adoTypeOfDeclared(const QString &declaredType);
 // The declared type that stores an ADO type (the schemas' conventions).
 QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement);

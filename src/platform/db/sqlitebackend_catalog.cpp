@@ -1,6 +1,7 @@
 // The catalogue of the SQLite backend (tables, columns, indexes, their definitions) and the
 // databases it attaches: other files and the links to their tables.
 #include "platform/db/sqlitebackend_p.h"
+#include "platform/db/sqliteext.h"
 
 #include "platform/db/dberror.h"
 #include "platform/vb/datetime.h"
@@ -140,7 +141,7 @@ void SqliteBackend::dropTable(const QString &table)
     if (it != links_.end()) {
         exec(QStringLiteral("SAVEPOINT zev_drop"));
         try {
-            Stmt st(prepare(QStringLiteral("DELETE FROM main._links WHERE name = ? COLLATE NOCASE")));
+            Stmt st(prepare(QStringLiteral("DELETE FROM main._links WHERE name = ? COLLATE SLNOCASE")));
             const QByteArray n = table.toUtf8();
             sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
             const int rc = sqlite3_step(st);
@@ -175,7 +176,7 @@ void SqliteBackend::createIndex(const QString &table, const CatalogIndexInfo &in
 void SqliteBackend::recordCreated(const QString &schema, const QString &table)
 {
     const QString meta = qualified(schema, QStringLiteral("_tables"));
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name VARCHAR(64) PRIMARY KEY COLLATE SLNOCASE, "
                         "date_created DATETIME NOT NULL)").arg(meta));
     Stmt st(prepare(QStringLiteral("INSERT OR REPLACE INTO %1(name, date_created) VALUES (?, ?)").arg(meta)));
     const QByteArray n = table.toUtf8();
@@ -218,7 +219,7 @@ vb::Variant SqliteBackend::dateCreated(const QString &table)
 void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
 {
     clearStatementCache();
-    Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE NOCASE")));
+    Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE SLNOCASE")));
     const QByteArray a = alias.toUtf8();
     sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
     if (sqlite3_step(st) == SQLITE_ROW && !detachAlias(alias))
@@ -255,6 +256,7 @@ void SqliteBackend::attachDatabase(const QString &alias, const QString &file)
                    QStringLiteral("Datoteka %1 ni veljavna podatkovna baza ali je poškodovana.").arg(QDir::toNativeSeparators(file)),
                    detail);
     }
+    adoptTextOrderOf(a.constData(), busyMilliseconds(timeout_));
 }
 
 bool SqliteBackend::detachAlias(const QString &alias)
@@ -376,7 +378,7 @@ void SqliteBackend::relink(const QString &linkName, const QString &sourceFile, c
     const int key = file.indexOf(QLatin1String("DATABASE="), 0, Qt::CaseInsensitive);
     if (file.startsWith(QLatin1Char(';')) && key >= 0)
         file = file.mid(key + 9).section(QLatin1Char(';'), 0, 0).trimmed();
-    Stmt st(prepare(QStringLiteral("UPDATE main._links SET source_file = ?, source_table = ? WHERE name = ? COLLATE NOCASE")));
+    Stmt st(prepare(QStringLiteral("UPDATE main._links SET source_file = ?, source_table = ? WHERE name = ? COLLATE SLNOCASE")));
     const QByteArray f = file.toUtf8(), t = table.toUtf8(), n = linkName.toUtf8();
     sqlite3_bind_text(st, 1, f.constData(), f.size(), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, t.constData(), t.size(), SQLITE_TRANSIENT);
@@ -389,7 +391,7 @@ void SqliteBackend::relink(const QString &linkName, const QString &sourceFile, c
 
 void SqliteBackend::createLink(const QString &linkName, const QString &sourceFile, const QString &sourceTable)
 {
-    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._links(name VARCHAR(64) PRIMARY KEY COLLATE NOCASE, "
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main._links(name VARCHAR(64) PRIMARY KEY COLLATE SLNOCASE, "
                         "source_file LONGTEXT NOT NULL, source_table VARCHAR(64) NOT NULL)"));
     Stmt st(prepare(QStringLiteral("INSERT INTO main._links(name, source_file, source_table) VALUES (?, ?, ?)")));
     const QByteArray n = linkName.toUtf8(), f = sourceFile.toUtf8(), t = sourceTable.toUtf8();

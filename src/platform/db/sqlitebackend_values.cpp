@@ -170,9 +170,9 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement)
 {
     switch (adoType) {
     case adVarWChar: case adWChar: case adChar: case adVarChar: case adBSTR:
-        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(definedSize > 0 && definedSize <= 255 ? definedSize : 255);
+        return QStringLiteral("VARCHAR(%1) COLLATE SLNOCASE").arg(definedSize > 0 && definedSize <= 255 ? definedSize : 255);
     case adLongVarWChar: case adLongVarChar:
-        return QStringLiteral("LONGTEXT COLLATE NOCASE");
+        return QStringLiteral("LONGTEXT COLLATE SLNOCASE");
     case adCurrency: return QStringLiteral("CURRENCY");
     case adDate: case adDBDate: case adDBTimeStamp: return QStringLiteral("DATETIME");
     case adBoolean: return QStringLiteral("BIT");

@@ -1,4 +1,5 @@
-// Registration of the SQLite extensions, the value helpers they share and the NOCASE collation.
+// Registration of the SQLite extensions, the value helpers they share and the
+// SLNOCASE collation.
 #include "platform/db/sqliteext.h"
 
 #include "platform/db/sqliteext_internal.h"
@@ -337,8 +338,28 @@ int slovenianNocase(void *, int lengthA, const void *a, int lengthB, const void 
 
 void registerCollation(sqlite3 *handle)
 {
+    sqlite3_create_collation_v2(handle, kTextOrder, SQLITE_UTF8, nullptr, &slovenianNocase, nullptr);
+}
+
+void registerFormerCollation(sqlite3 *handle)
+{
     sqlite3_create_collation_v2(handle, "NOCASE", SQLITE_UTF8, nullptr, &slovenianNocase, nullptr);
 }
+
+namespace {
+
+int textOrderEntry(sqlite3 *handle, char **, const sqlite3_api_routines *)
+{
+    registerCollation(handle);
+    return SQLITE_OK;
+}
+
+// Every handle of the process, whoever opens it, knows the order its files' indexes are in.
+[[maybe_unused]] const bool textOrderEverywhere = [] {
+    return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&textOrderEntry)) == SQLITE_OK;
+}();
+
+} // namespace
 
 } // namespace sqliteext
 
@@ -346,6 +367,12 @@ void registerTextOrder(sqlite3 *handle)
 {
     if (handle)
         sqliteext::registerCollation(handle);
+}
+
+void registerFormerTextOrder(sqlite3 *handle)
+{
+    if (handle)
+        sqliteext::registerFormerCollation(handle);
 }
 
 void registerSqliteExtensions(sqlite3 *handle)

@@ -1,12 +1,15 @@
 #pragma once
 // The SQLite extensions that make SQLite behave like the Jet engine under Slovenian settings:
-// the NOCASE collation (case-insensitive, Slovenian alphabet), the VB/Jet functions that the
+// the text order SLNOCASE (case-insensitive, Slovenian alphabet), the VB/Jet functions that the
 // Jet SQL translator emits, exact money aggregates and Jet's LIKE.
 //
 // What a handle gets:
-// - the collation NOCASE, replaced by VB's text compare (vb::textCompare): the text columns of
-//   every schema are declared COLLATE NOCASE, so '=', '<', ORDER BY, GROUP BY, DISTINCT and the
-//   indexes all follow it;
+// - the collation SLNOCASE, VB's text compare (vb::textCompare): the text columns of every
+//   schema are declared COLLATE SLNOCASE, so '=', '<', ORDER BY, GROUP BY, DISTINCT and the
+//   indexes all follow it. It has a name of its own, never SQLite's NOCASE: another program
+//   writing the files (the sqlite3 shell, a script, a repair) orders NOCASE indexes by SQLite's
+//   rule, while an index in an order it does not know is refused to it ("no such collation
+//   sequence"), so it can never leave an index the program would read wrong rows from;
 // - like(pattern, value [, escape]): SQLite's LIKE operator with Jet's wildcards ("*", "%", "?",
 //   "_", "#", "[a-z]", "[!x]"), ignoring case the Slovenian way; 1 or 0, Null with a Null;
 // - sum and avg replaced by cent-exact forms (values that are whole ten-thousandths add up as
@@ -32,8 +35,26 @@ namespace db {
 // before any index is built or used, so that every index is ordered by the same collation.
 void registerSqliteExtensions(sqlite3 *handle);
 
-// Registers the collation NOCASE alone: a handle of plain SQLite that reads the files' indexes and
-// orders texts as the program does, with SQLite's own functions otherwise.
+// The name of the program's text order.
+inline constexpr char kTextOrder[] = "SLNOCASE";
+
+// Registers the collation SLNOCASE alone: a handle of plain SQLite that reads the files' indexes
+// and orders texts as the program does, with SQLite's own functions otherwise. Every handle the
+// process opens gets it (also one a library opens): an automatic extension of SQLite installed
+// when the program starts.
 void registerTextOrder(sqlite3 *handle);
+
+// Files written before the text order had a name of its own declare its columns with SQLite's
+// name NOCASE, their indexes ordered by the program's rule. On the first use of such a file (main
+// or attached as `schema`) its schema is rewritten to SLNOCASE and the indexes concerned are
+// rebuilt, in one exclusive transaction: every connection, the program's and any other, sees
+// either the old file or the converted one. Returns false when the file could not be converted
+// (read-only, or held by another connection past the busy timeout); the handle then reads its
+// NOCASE indexes in the order they were written by (registerFormerTextOrder) and the next
+// opening tries again.
+bool adoptTextOrder(sqlite3 *handle, const char *schema);
+// Replaces NOCASE on the handle by the program's order, the way files not yet converted were
+// written; only for a handle with such a file that adoptTextOrder could not convert.
+void registerFormerTextOrder(sqlite3 *handle);
 
 } // namespace db

@@ -37,6 +37,7 @@ char32_t decodeUtf8(const unsigned char *text, int bytes, int &pos);
 
 // Registration of each group of extensions on a handle (called by registerSqliteExtensions).
 void registerCollation(sqlite3 *handle);
+void registerFormerCollation(sqlite3 *handle);
 void registerLike(sqlite3 *handle);
 void registerFunctions(sqlite3 *handle);
 void registerAggregates(sqlite3 *handle);

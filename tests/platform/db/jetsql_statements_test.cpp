@@ -29,7 +29,7 @@ TEST(JetSqlStatements, CreateTableGivesTheDeclaredTypesOfTheStorageConventions)
                            QStringLiteral("F SINGLE 0"), QStringLiteral("D DOUBLE 0"), QStringLiteral("T VARCHAR(255) 1")}));
     // Text columns carry the collation; the counter numbers new rows.
     EXPECT_TRUE(db.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='Obol_01012011_31122011'"))
-                    .contains(QStringLiteral("SPO VARCHAR(1) COLLATE NOCASE")));
+                    .contains(QStringLiteral("SPO VARCHAR(1) COLLATE SLNOCASE")));
     db.jet(QStringLiteral("INSERT INTO Obol_01012011_31122011 (ZNESEK, T) VALUES (1.5, 'x')"));
     db.jet(QStringLiteral("INSERT INTO Obol_01012011_31122011 (ZNESEK, T) VALUES (2.5, 'y')"));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT ID FROM Obol_01012011_31122011")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));

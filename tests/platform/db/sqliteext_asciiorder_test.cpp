@@ -1,4 +1,4 @@
-// The NOCASE collation compares ASCII byte by byte and decodes only from the first characters
+// The SLNOCASE collation compares ASCII byte by byte and decodes only from the first characters
 // beyond ASCII that differ: its order must be VB's text compare of the whole texts for every
 // pair, whichever way a pair takes.
 #include "platform/vb/strings.h"
@@ -28,7 +28,7 @@ TEST(SqliteExtAsciiOrder, EveryPairOrdersAsTheFullTextCompare)
     }
     MemoryDb db;
     sqlite3_stmt *stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT (?1 > ?2 COLLATE NOCASE) - (?1 < ?2 COLLATE NOCASE)", -1, &stmt, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT (?1 > ?2 COLLATE SLNOCASE) - (?1 < ?2 COLLATE SLNOCASE)", -1, &stmt, nullptr),
               SQLITE_OK);
     int wrong = 0;
     for (const QString &a : texts) {

@@ -1,4 +1,4 @@
-// The NOCASE collation: Jet's text order under Slovenian settings, in comparisons, ORDER BY,
+// The SLNOCASE collation: Jet's text order under Slovenian settings, in comparisons, ORDER BY,
 // GROUP BY, DISTINCT and unique indexes.
 #include "platform/vb/strings.h"
 #include "sqliteext_fixture.h"
@@ -10,7 +10,7 @@ namespace {
 TEST(SqliteExtCollation, OrdersTheSlovenianAlphabetWithoutRegardToCase)
 {
     MemoryDb db;
-    db.exec(QStringLiteral("CREATE TABLE t (s VARCHAR(20) COLLATE NOCASE);"
+    db.exec(QStringLiteral("CREATE TABLE t (s VARCHAR(20) COLLATE SLNOCASE);"
                            "INSERT INTO t VALUES ('d'),('Č'),('c'),('ž'),('Z'),('š'),('S'),('t'),('a'),('B');"));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT s FROM t ORDER BY s")).join(QLatin1Char(' ')),
               QStringLiteral("a B c Č d S š t Z ž"));
@@ -19,14 +19,14 @@ TEST(SqliteExtCollation, OrdersTheSlovenianAlphabetWithoutRegardToCase)
 TEST(SqliteExtCollation, ComparesGroupsAndIndexesTextsThatDifferOnlyInCase)
 {
     MemoryDb db;
-    db.exec(QStringLiteral("CREATE TABLE t (s VARCHAR(20) COLLATE NOCASE, n INTEGER);"
+    db.exec(QStringLiteral("CREATE TABLE t (s VARCHAR(20) COLLATE SLNOCASE, n INTEGER);"
                            "INSERT INTO t VALUES ('Čebula',1),('čEBULA',2),('cebula',4);"));
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM t WHERE s = 'ČEBULA'")), QStringLiteral("2"));
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(*) FROM t WHERE s < 'čz'")), QStringLiteral("3"));
     EXPECT_EQ(db.rows(QStringLiteral("SELECT sum(n) FROM t GROUP BY s ORDER BY s")),
               (QStringList{QStringLiteral("4"), QStringLiteral("3")}));
     EXPECT_EQ(db.value(QStringLiteral("SELECT count(DISTINCT s) FROM t")), QStringLiteral("2"));
-    db.exec(QStringLiteral("CREATE TABLE u (s VARCHAR(20) COLLATE NOCASE PRIMARY KEY)"));
+    db.exec(QStringLiteral("CREATE TABLE u (s VARCHAR(20) COLLATE SLNOCASE PRIMARY KEY)"));
     db.exec(QStringLiteral("INSERT INTO u VALUES ('Šola')"));
     EXPECT_TRUE(db.rows(QStringLiteral("INSERT INTO u VALUES ('šOLA')")).value(0).startsWith(QStringLiteral("ERROR")));
     // An index built with the collation finds rows by it.
@@ -46,7 +46,7 @@ TEST(SqliteExtCollation, AgreesWithVbTextCompareOnEveryPair)
         QStringLiteral("sola"), QStringLiteral("Šolar"), QStringLiteral("ABC\u0301"),
     };
     sqlite3_stmt *stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT (?1 > ?2 COLLATE NOCASE) - (?1 < ?2 COLLATE NOCASE)", -1, &stmt, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT (?1 > ?2 COLLATE SLNOCASE) - (?1 < ?2 COLLATE SLNOCASE)", -1, &stmt, nullptr),
               SQLITE_OK);
     for (const QString &a : texts) {
         for (const QString &b : texts) {
