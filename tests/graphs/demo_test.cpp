@@ -30,6 +30,8 @@ QString where(QChar mode)
            + QStringLiteral(" AND NOT p.konto LIKE '700%' AND NOT p.konto LIKE '720%' AND NOT p.konto LIKE '730%'");
 }
 
+QStringList rowsOf(sqlite3 *db, const QString &sql);
+
 // Rows of a query on the demo ledger with plain SQLite (the code lists attached as tol).
 QStringList plainRows(const QString &sql)
 {
@@ -38,6 +40,12 @@ QStringList plainRows(const QString &sql)
     EXPECT_EQ(sqlite3_open_v2(d.filePath("GK.MDB").toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS tol").arg(d.filePath("TOLSIF.MDB"));
     EXPECT_EQ(sqlite3_exec(db, attach.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    return rowsOf(db, sql);
+}
+
+// The rows of `sql` on an open database, each as its columns joined by "|"; closes the database.
+QStringList rowsOf(sqlite3 *db, const QString &sql)
+{
     sqlite3_stmt *st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     QStringList out;
@@ -189,18 +197,7 @@ QStringList plainRowsOfBothYears(const QString &sql)
                                          " FROM arh.PROMET;")
                               .arg(d.filePath("GK.MDB"), d.filePath("GKARH.MDB"), d.filePath("TOLSIF.MDB"));
     EXPECT_EQ(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_stmt *st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    QStringList out;
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        QStringList cols;
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
-        out << cols.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
+    return rowsOf(db, sql);
 }
 
 QString isoOf(const QString &field) { return QDate::fromString(field, "dd.MM.yyyy").toString(Qt::ISODate); }
