@@ -165,7 +165,8 @@ void BM_Monthly(benchmark::State &state)
     BareTimes plain;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        auto rs = graphs::openGraphQuery(graphs::monthlyLedger(), graphs::monthlyQuery(c));
+        auto rs = graphs::openGraphQuery(graphs::periodLedgers(vb::DateSerial(kYear, 1, 1), vb::DateSerial(kYear, 12, 31)),
+                                         graphs::monthlyQuery(c), graphs::GraphKind::MES);
         const auto t1 = std::chrono::steady_clock::now();
         graphs::fillMonthly(*rs, c, true);
         const auto t2 = std::chrono::steady_clock::now();
@@ -186,8 +187,8 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const auto describe = graphs::keyDescriptions(kind);
-        auto rs = graphs::openGraphQuery(graphs::rankedLedger(vb::DateSerial(kYear, 12, 31), vb::DateSerial(kYear, 12, 31)),
-                                         graphs::rankedQuery(kind, c));
+        auto rs = graphs::openGraphQuery(graphs::periodLedgers(vb::DateSerial(kYear, 1, 1), vb::DateSerial(kYear, 12, 31)),
+                                         graphs::rankedQuery(kind, c), kind);
         const auto t1 = std::chrono::steady_clock::now();
         graphs::fillRanked(*rs, kind, c, true, describe);
         const auto t2 = std::chrono::steady_clock::now();

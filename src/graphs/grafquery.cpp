@@ -13,6 +13,8 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 
+#include <map>
+
 namespace graphs {
 namespace {
 
@@ -162,18 +164,19 @@ int passCount(GraphKind kind, QChar mode)
     return mode == QLatin1Char('R') && kind != GraphKind::STRM ? 2 : 1;
 }
 
-LedgerChoice rankedLedger(vb::Date konecObdobja, vb::Date today)
+std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd)
 {
     const core::Connections &cn = core::connections();
-    if (vb::Year(konecObdobja) < vb::Year(today))
-        return {cn.cnGKArh, cn.sqlGKArh, true};
-    return {cn.cnGKShape, cn.sqlGK, false};
-}
-
-LedgerChoice monthlyLedger()
-{
-    const core::Connections &cn = core::connections();
-    return {cn.cnGKShape, cn.sqlGK, false};
+    const long year = core::settings().workingYear;
+    const LedgerChoice working{cn.cnGKShape, cn.sqlGK, false};
+    if (!cn.cnGKArh || cn.cnGKArh == cn.cnGKShape)
+        return {working};
+    const LedgerChoice archive{cn.cnGKArh, cn.sqlGKArh, true};
+    if (vb::Year(dd) < year)
+        return {archive};
+    if (vb::Year(od) < year)
+        return {archive, working};
+    return {working};
 }
 
 std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const QString &query)
@@ -187,6 +190,62 @@ std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const 
     rs->setCursorLocation(db::adUseClient);
     rs->Open(sql, ledger.connection, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
     return rs;
+}
+
+std::shared_ptr<db::Recordset> openGraphQuery(const std::vector<LedgerChoice> &ledgers, const QString &query,
+                                              GraphKind kind)
+{
+    if (ledgers.size() == 1)
+        return openGraphQuery(ledgers.front(), query);
+    const QStringList keys = kind == GraphKind::MES
+        ? QStringList{QStringLiteral("leto"), QStringLiteral("mesec"), QStringLiteral("konto")}
+        : QStringList{keyColumn(kind)};
+    const QStringList sums = {QStringLiteral("stroski"), QStringLiteral("prihodki")};
+    std::vector<db::ColumnDef> columns;
+    std::vector<int> sumColumns;
+    std::vector<std::vector<vb::Variant>> rows;
+    std::map<QString, size_t> rowOfKey;
+    for (const LedgerChoice &ledger : ledgers) {
+        auto rs = openGraphQuery(ledger, query);
+        // The groups' own columns: the chapters of the postings stay with their file.
+        std::vector<int> fields;
+        std::vector<db::ColumnDef> own;
+        for (int f = 0; f < rs->fieldCount(); ++f) {
+            const db::ColumnDef &def = rs->columnDefs()[size_t(f)];
+            if (def.type == db::adChapter)
+                continue;
+            fields.push_back(f);
+            own.push_back(def);
+        }
+        if (columns.empty()) {
+            columns = own;
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (sums.contains(columns[i].name, Qt::CaseInsensitive))
+                    sumColumns.push_back(int(i));
+        }
+        std::vector<int> keyFields;
+        for (const QString &k : keys)
+            keyFields.push_back(rs->fieldIndex(k));
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+            QString key;
+            for (int f : keyFields)
+                key += core::NzString(rs->fieldValue(f)).toUpper() + QChar(0x1f);
+            std::vector<vb::Variant> values;
+            for (int f : fields)
+                values.push_back(rs->fieldValue(f));
+            const auto found = rowOfKey.find(key);
+            if (found == rowOfKey.end()) {
+                rowOfKey.emplace(key, rows.size());
+                rows.push_back(std::move(values));
+                continue;
+            }
+            auto &row = rows[found->second];
+            for (int i : sumColumns)
+                row[size_t(i)] = vb::Variant(core::NzCurrency(row[size_t(i)]) + core::NzCurrency(values[size_t(i)]));
+        }
+        rs->Close();
+    }
+    return db::Recordset::fromRows(std::move(columns), std::move(rows));
 }
 
 std::function<QString(const QString &key)> keyDescriptions(GraphKind kind)

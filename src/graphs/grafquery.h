@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -43,18 +44,25 @@ QString rankSort(GraphKind kind, QChar mode, int pass);
 // Passes of a ranked build: two in mode "R" by kind and by account.
 int passCount(GraphKind kind, QChar mode);
 
-// The ledger of a ranked build: the archive when the period ends in a year before `today`'s.
+// A ledger file a graph query runs on.
 struct LedgerChoice {
     std::shared_ptr<db::Connection> connection;
     bool sqlServer = false;
     bool archive = false;
 };
-LedgerChoice rankedLedger(vb::Date konecObdobja, vb::Date today);
-LedgerChoice monthlyLedger();
+// The files that hold the days of a period, by the firm's working year: the archive for the days
+// before it, the working year's ledger for the rest, the archive's first. One file when the
+// firm has no archive of its own (its archive connection is the ledger's).
+std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd);
 
 // Opens a graph query on a ledger (translated for SQL Server when the ledger is there):
 // client-side, static, optimistic. Errors of the database reach the caller.
 std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const QString &query);
+// The same query on each file of a period, as one recordset of groups: the groups of the same key
+// (`keyColumn`, or year, month and account for the monthly graph) read from both files are added,
+// in the order read. One file gives its own recordset.
+std::shared_ptr<db::Recordset> openGraphQuery(const std::vector<LedgerChoice> &ledgers, const QString &query,
+                                              GraphKind kind);
 
 // The descriptions of a ranked graph's keys: opens the lookup of the kinds (selected variant),
 // the cost centres or the accounts, and gives the description of a key ("" when not found).

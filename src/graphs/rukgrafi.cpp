@@ -304,7 +304,7 @@ void RUKGRAFI::build(GraphKind kind)
     const bool eur = core::settings().eurSit;
     try {
         const GraphChoice c = choice();
-        core::ReadPeriod(c.datumod, c.datumdo, QStringLiteral("RUKGRAFI"));
+        const core::PeriodDates period = core::ReadPeriod(c.datumod, c.datumdo, QStringLiteral("RUKGRAFI"));
         std::shared_ptr<db::Recordset> rs;
         bool drawn = false;
         auto progress = [&rs] {
@@ -313,12 +313,12 @@ void RUKGRAFI::build(GraphKind kind)
         };
         if (kind == GraphKind::MES) {
             const QString query = monthlyQuery(c);
-            rs = openGraphQuery(monthlyLedger(), query);
+            rs = openGraphQuery(periodLedgers(period.od, period.dd), query, kind);
             drawn = fillMonthly(*rs, c, eur, progress);
         } else {
             const QString query = rankedQuery(kind, c);
             const auto describe = keyDescriptions(kind);
-            rs = openGraphQuery(rankedLedger(konecObdobja_, vb::Today()), query);
+            rs = openGraphQuery(periodLedgers(period.od, period.dd), query, kind);
             drawn = fillRanked(*rs, kind, c, eur, describe, progress);
         }
         if (drawn) {

@@ -83,7 +83,13 @@ void checkDates(const EvaluationInput &in)
 vb::Currency GKvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &stran,
                      const QString &pm, const vb::Variant &datumod, vb::Date datumdo)
 {
-    return signedSum(q.sum(gkSumQuery(konto, strm, stran, datumod, datumdo), datumdo), pm);
+    const QString sql = gkSumQuery(konto, strm, stran, datumod, datumdo);
+    // A balance up to the to-date is read from that date's file alone (the working year's opening
+    // entry carries the archive's balance); the postings of a period are read from every file
+    // that holds days of it.
+    if (stran == QLatin1String("Z") || datumod.isNull())
+        return signedSum(q.sum(sql, datumdo), pm);
+    return signedSum(q.periodSum(sql, vb::CDate(datumod), datumdo), pm);
 }
 
 vb::Currency KUPZvsota(LedgerQueries &q, const QString &konto, const QString &strm, const QString &pm,

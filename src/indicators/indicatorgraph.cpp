@@ -5,6 +5,7 @@
 #include "core/tols.h"
 #include "graphs/io.h"
 #include "graphs/modruk.h"
+#include "indicators/evaluation.h"
 #include "indicators/indicatorsql.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -46,44 +47,91 @@ bool sameLedgerFile(vb::Date a, vb::Date b)
     return !c.cnGKArh || c.cnGKArh == c.cnGKShape || (vb::Year(a) < year) == (vb::Year(b) < year);
 }
 
-// Reads one series into row `s` of the data table; returns its point count.
-int readSeries(const std::shared_ptr<db::Recordset> &r, int s, double carry, bool running, const ReadProgress &progress)
+// Opens point k of series s under its label (the period's labels are also the legend's rows).
+void addPoint(int s, int k, const QString &label)
 {
     auto &g = graphs::graph();
     auto &lg = graphs::legend();
-    db::Recordset &rs = *r;
-    core::runState().stopRequested = false;
-    if (progress)
-        progress(r);
+    if (k > g.graphGD.last2())
+        g.graphGD.extendTable(2 * k);
+    if (s == 0 && k >= int(lg.legendLabels.size()))
+        lg.legendLabels.resize(size_t(2 * k) + 1);
+    graphs::SetGraphItem(s == 0 ? QStringLiteral("LA") : QStringLiteral("LA2"), label);
+    if (s == 0)
+        lg.legendLabels[size_t(k)] = label;
+}
+
+// Reads one series into row `s` of the data table from the recordsets of its files in date
+// order; returns its point count. A running balance starts again from nothing in the working
+// year's file: its opening entry carries the balance the archive closed with.
+int readSeries(const std::vector<std::shared_ptr<db::Recordset>> &files, int s, double carry, bool running,
+               const ReadProgress &progress)
+{
+    auto &g = graphs::graph();
     int k = 0;
     QString previous;
-    while (!rs.EOF() && !core::runState().stopRequested) {
-        try {
-            const QString label = vb::CStr(rs.Fields(QStringLiteral("leto")).Value()) + QLatin1Char('/')
-                + vb::CStr(rs.Fields(QStringLiteral("mesec")).Value());
-            if (label != previous) {
-                ++k;
-                previous = label;
-                if (k > g.graphGD.last2())
-                    g.graphGD.extendTable(2 * k);
-                if (s == 0 && k >= int(lg.legendLabels.size()))
-                    lg.legendLabels.resize(size_t(2 * k) + 1);
-                graphs::SetGraphItem(s == 0 ? QStringLiteral("LA") : QStringLiteral("LA2"), label);
-                if (s == 0)
-                    lg.legendLabels[size_t(k)] = label;
-                if (running)
-                    g.graphGD.at(s, k) = vb::Variant(carry);
+    for (size_t f = 0; f < files.size(); ++f) {
+        const auto &r = files[f];
+        db::Recordset &rs = *r;
+        if (rs.EOF())
+            continue;
+        core::runState().stopRequested = false;
+        if (progress)
+            progress(r);
+        if (f > 0)
+            carry = 0;
+        while (!rs.EOF() && !core::runState().stopRequested) {
+            try {
+                const QString label = vb::CStr(rs.Fields(QStringLiteral("leto")).Value()) + QLatin1Char('/')
+                    + vb::CStr(rs.Fields(QStringLiteral("mesec")).Value());
+                if (label != previous) {
+                    ++k;
+                    previous = label;
+                    addPoint(s, k, label);
+                    if (running)
+                        g.graphGD.at(s, k) = vb::Variant(carry);
+                }
+                if (k > 0) {
+                    const double point = number(g.graphGD.at(s, k)) + number(rs.Fields(QStringLiteral("vsota")).Value());
+                    g.graphGD.at(s, k) = vb::Variant(point);
+                    if (running)
+                        carry = point;
+                }
+            } catch (const vb::Error &) {
+                // a sum or a label that cannot be added is left out; the chart is still drawn
             }
-            if (k > 0) {
-                const double point = number(g.graphGD.at(s, k)) + number(rs.Fields(QStringLiteral("vsota")).Value());
-                g.graphGD.at(s, k) = vb::Variant(point);
-                if (running)
-                    carry = point;
-            }
-        } catch (const vb::Error &) {
-            // a sum or a label that cannot be added is left out; the chart is still drawn
+            rs.MoveNext();
         }
-        rs.MoveNext();
+    }
+    return k;
+}
+
+bool isOverdueRow(const GraphRow &row)
+{
+    return row.oznaka.startsWith(QLatin1String("KUPZ")) || row.oznaka.startsWith(QLatin1String("DOBZ"));
+}
+
+// The overdue balance of an overdue row at each month's end of a period (the period's own end
+// for its last month), as the indicator's value is taken at its to-date.
+int overdueSeries(LedgerQueries &q, const GraphRow &row, int s, vb::Date from, vb::Date to)
+{
+    const bool customers = row.oznaka.startsWith(QLatin1String("KUPZ"));
+    int k = 0;
+    int year = vb::Year(from), month = vb::Month(from);
+    core::runState().stopRequested = false;
+    while ((year < vb::Year(to) || (year == vb::Year(to) && month <= vb::Month(to)))
+           && !core::runState().stopRequested) {
+        const vb::Date monthEnd = vb::DateSerial(year, month + 1, 0);
+        const vb::Date at = monthEnd.serial < to.serial ? monthEnd : to;
+        const vb::Currency v = customers ? KUPZvsota(q, row.konto, row.strm, row.pm, row.oznaka, at)
+                                         : DOBZvsota(q, row.konto, row.strm, row.pm, row.oznaka, at);
+        ++k;
+        addPoint(s, k, QString::number(year) + QLatin1Char('/') + QString::number(month));
+        graphs::graph().graphGD.at(s, k) = vb::Variant(double(v.raw) / 10000.0);
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
     }
     return k;
 }
@@ -100,7 +148,7 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
     const core::PeriodDates comparison =
         core::ReadPeriod(p.FP, p.TP, source, QStringLiteral("Primerjalno obdobje od:"),
                          QStringLiteral("Primerjalno obdobje do:"), QStringLiteral("primerjalno obdobje"));
-    const vb::Date F = period.od, T = period.dd, TP = comparison.dd;
+    const vb::Date F = period.od, T = period.dd, FP = comparison.od, TP = comparison.dd;
     const QString q1 = graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, p.F, p.T);
     const QString q2 = graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, p.FP, p.TP);
 
@@ -116,43 +164,57 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
             && sameLedgerFile(vb::Date{F.serial - 1}, T))
             open1 = double(core::NzCurrency(row.nadan).raw) / 10000.0;
         else
-            open1 = opening(q, row, p.F, T);
-        open2 = opening(q, row, p.FP, TP);
+            open1 = opening(q, row, p.F, F);
+        open2 = opening(q, row, p.FP, FP);
     }
-
-    auto rs1 = q.open(q1, T);
-    if (rs1->EOF()) {
-        rs1->Close();
-        return false;
-    }
-    auto rs2 = q.open(q2, TP);
 
     auto &g = graphs::graph();
     auto &lg = graphs::legend();
-    rs1->MoveFirst();
-    graphs::ResetGraphDefinition();
-    lg.legendTitles[1] = QStringLiteral("Leto/mesec");
-    lg.legendTitles[2] = QStringLiteral("V obdobju");
-    lg.legendTitles[3] = QStringLiteral("Primerjava");
-    g.graphGD.makeTable(1, 10);
-    lg.legendLabels.assign(32, QString());
+    auto startGraph = [&] {
+        graphs::ResetGraphDefinition();
+        lg.legendTitles[1] = QStringLiteral("Leto/mesec");
+        lg.legendTitles[2] = QStringLiteral("V obdobju");
+        lg.legendTitles[3] = QStringLiteral("Primerjava");
+        g.graphGD.makeTable(1, 10);
+        lg.legendLabels.assign(32, QString());
+    };
 
-    const int n1 = readSeries(rs1, 0, open1, running, progress);
-    int n2 = 0;
-    if (!rs2->EOF())
+    int n1 = 0, n2 = 0;
+    if (!resultMode && isOverdueRow(row)) {
+        // An overdue balance is a figure at a date, not a sum of the month's postings.
+        startGraph();
+        n1 = overdueSeries(q, row, 0, F, T);
+        n2 = overdueSeries(q, row, 1, FP, TP);
+    } else {
+        auto rs1 = q.openPeriod(q1, F, T);
+        const bool any = std::any_of(rs1.begin(), rs1.end(), [](const auto &r) { return !r->EOF(); });
+        if (!any) {
+            for (auto &r : rs1)
+                r->Close();
+            return false;
+        }
+        auto rs2 = q.openPeriod(q2, FP, TP);
+        startGraph();
+        n1 = readSeries(rs1, 0, open1, running, progress);
         n2 = readSeries(rs2, 1, open2, running, progress);
-    rs1->Close();
-    rs2->Close();
+        for (auto &r : rs1)
+            r->Close();
+        for (auto &r : rs2)
+            r->Close();
+    }
 
     const int n = std::max(n2, n1);
     lg.legendAmounts.assign(size_t(n) + 1, vb::Currency{});
     lg.legendAmounts2.assign(size_t(n) + 1, vb::Currency{});
     if (n > g.graphGD.last2())
         g.graphGD.extendTable(n);
+    // A month without postings keeps the line at the month before; an overdue balance is a
+    // figure of its own in every month of its period, 0 included.
+    const bool figures = !resultMode && isOverdueRow(row);
     for (int k = 1; k <= n; ++k)
         for (int s = 0; s < 2; ++s) {
             double v = number(g.graphGD.at(s, k)) / 1000.0;
-            if (k > 1 && v == 0)
+            if (k > 1 && v == 0 && !(figures && k <= (s == 0 ? n1 : n2)))
                 v = number(g.graphGD.at(s, k - 1));
             g.graphGD.at(s, k) = vb::Variant(v);
         }

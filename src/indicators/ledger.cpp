@@ -36,6 +36,36 @@ vb::Currency LedgerQueries::sum(const QString &sql, vb::Date toDate)
     return v;
 }
 
+bool periodSpansArchive(vb::Date fromDate, vb::Date toDate)
+{
+    const auto &c = core::connections();
+    const long year = core::settings().workingYear;
+    return c.cnGKArh && c.cnGKArh != c.cnGKShape && vb::Year(fromDate) < year && vb::Year(toDate) >= year;
+}
+
+vb::Date archiveYearEnd()
+{
+    return vb::DateSerial(int(core::settings().workingYear) - 1, 12, 31);
+}
+
+std::vector<std::shared_ptr<db::Recordset>> LedgerQueries::openPeriod(const QString &sql, vb::Date fromDate,
+                                                                      vb::Date toDate)
+{
+    std::vector<std::shared_ptr<db::Recordset>> out;
+    if (periodSpansArchive(fromDate, toDate))
+        out.push_back(open(sql, archiveYearEnd()));
+    out.push_back(open(sql, toDate));
+    return out;
+}
+
+vb::Currency LedgerQueries::periodSum(const QString &sql, vb::Date fromDate, vb::Date toDate)
+{
+    vb::Currency v{};
+    if (periodSpansArchive(fromDate, toDate))
+        v = sum(sql, archiveYearEnd());
+    return v + sum(sql, toDate);
+}
+
 LedgerQueries &programLedger()
 {
     static LedgerQueries q;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -20,7 +21,20 @@ public:
     virtual std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date toDate);
     // The field "vsota" of the first row; Null, or no row, is 0.
     vb::Currency sum(const QString &sql, vb::Date toDate);
+
+    // A query over the postings dated in a period, on every file that holds days of it: the
+    // archive for the days before the working year, the ledger for the rest (the archive's
+    // first). Each file holds its own year only, so the same text is run on both.
+    std::vector<std::shared_ptr<db::Recordset>> openPeriod(const QString &sql, vb::Date fromDate, vb::Date toDate);
+    // The sum of such a query: the files' sums added.
+    vb::Currency periodSum(const QString &sql, vb::Date fromDate, vb::Date toDate);
 };
+
+// Whether a period reaches from the archive's year into the working year while the archive is a
+// file of its own: its postings are then in two files.
+bool periodSpansArchive(vb::Date fromDate, vb::Date toDate);
+// The last day read from the archive: 31 December before the working year.
+vb::Date archiveYearEnd();
 
 // The program's own ledger connections (core::connections()).
 LedgerQueries &programLedger();

@@ -33,6 +33,7 @@ Request buildOdprte(const OdprteInput &in)
     const vb::Date issuedTo = fieldDate(in.maxdur);
     r.dateTo = asOf;
     r.ledgerDates = {asOf, comparison};
+    r.invoiceDates = {issuedFrom, issuedTo};
     r.name = in.samoZapadle ? QStringLiteral("POR_zapadle") : QStringLiteral("POR_odprte");
 
     r.params.assign(17, vb::Variant());

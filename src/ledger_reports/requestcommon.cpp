@@ -103,6 +103,14 @@ QString archivedDatesError(const Request &request)
                                   "kasnejšega.")
                 .arg(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")))
                 .arg(year);
+    for (const vb::Date d : request.invoiceDates)
+        if (!isZeroDate(d) && vb::Year(d) < year)
+            return QStringLiteral("Datum računa %1 je pred delovnim letom %2. Odprti računi prejšnjih let so v glavno "
+                                  "knjigo delovnega leta preneseni z otvoritvijo z dnem %3. Vnesite datum %3 ali "
+                                  "kasnejšega.")
+                .arg(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")))
+                .arg(year)
+                .arg(vb::Format(vb::Variant(vb::DateSerial(year, 1, 1)), QStringLiteral("dd.mm.yyyy")));
     return {};
 }
 

@@ -29,11 +29,17 @@ struct Request {
     std::optional<vb::Date> dateTo;
     // The dates from or up to which the report reads ledger figures (the zero date: none).
     std::vector<vb::Date> ledgerDates;
+    // The dates that bound the invoices by their first posting (the zero date: none). An invoice
+    // of an earlier year still open is carried into the working year's ledger by the opening
+    // entry, under the first day of that year.
+    std::vector<vb::Date> invoiceDates;
 };
 
 // The words for a request whose ledger figures lie in the years the firm keeps in a ledger
 // archive of its own: a ledger date before the working year, which the ledger printouts, reading
-// the working year's ledger, would show as nothing; empty when every date can be read there.
+// the working year's ledger, would show as nothing, or an invoice date before it, which no
+// invoice of that ledger bears (the open ones of earlier years are carried in under the first day
+// of the working year); empty when every date can be read there.
 QString archivedDatesError(const Request &request);
 
 // The dates the last "V redu" read from its from- and to-date fields.

@@ -40,6 +40,7 @@ Request buildSalodprte(const SalodprteInput &in)
     r.dateTo = to;
     // The oldest posting date only chooses partners; the balances are read up to the as-of date.
     r.ledgerDates = {to};
+    r.invoiceDates = {from};
     if (in.samoZapadle)
         r.name = in.skl.isEmpty() ? QStringLiteral("POR_salzapadle") : QStringLiteral("POR_saldevzapadle");
     else

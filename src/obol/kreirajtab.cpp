@@ -124,6 +124,39 @@ QStringList rebuildStatementInTransaction(ObolWindowState &st, BuildProgress &pr
     return notices;
 }
 
+QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
+{
+    QStringList months;
+    for (vb::Date start = firstOfMonth(from); monthKey(start) <= monthKey(to);
+         start = vb::DateSerial(vb::Year(start), vb::Month(start) + 1, 1))
+        months << monthKey(start);
+    // Without the table there is nothing to read: its own message says so.
+    if (months.isEmpty() || !core::MainTableExists(kKumulativni))
+        return {};
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("SELECT DISTINCT MESEC FROM ") + kKumulativni + QStringLiteral(" WHERE MESEC>='")
+                + months.first() + QStringLiteral("' AND MESEC<='") + months.last() + QStringLiteral("'"),
+            core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    for (; !rs.EOF(); rs.MoveNext())
+        months.removeAll(core::NzString(rs.Fields(QStringLiteral("MESEC")).Value()));
+    rs.Close();
+    return months;
+}
+
+bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to)
+{
+    const QStringList missing = unbuiltCumulativeMonths(from, to);
+    if (missing.isEmpty())
+        return true;
+    QStringList shown;
+    for (const QString &m : missing)
+        shown << m.right(2) + QLatin1Char('.') + m.left(4);
+    inform(QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nManjkajo meseci: ") + shown.join(QStringLiteral(", "))
+           + QStringLiteral(".\n") + kBuiltByLevel01);
+    return false;
+}
+
 void createKumulativni()
 {
     db::TableDefinition t;
@@ -168,7 +201,17 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
     if (core::levelAllows(QStringLiteral("01")) && (Posodobi || !existed)) {
         validateCutOffs();
         try {
-            if (fromMonth == toMonth && core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo)) {
+            // The months of a period are built only inside the allowed date period, one month or
+            // several: a month outside it (the archive's year, say) would be built from the
+            // working year's ledger alone.
+            const bool endsAllowed = core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo);
+            const bool monthsAllowed = endsAllowed && core::IsDateInAllowedPeriod(firstOfMonth(st.obdobjeOd))
+                && core::IsDateInAllowedPeriod(lastOfMonth(st.obdobjeDo));
+            if (fromMonth == toMonth ? !endsAllowed : !monthsAllowed) {
+                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+                return;
+            }
+            if (fromMonth == toMonth) {
                 build(st, progress, Mode::Cumulative, kKumulativni, st.obdobjeOd, st.obdobjeDo, notices);
             } else if (ui::prompter().msgBox(QStringLiteral("Želite kreirati, za več mescev?"), ui::vbYesNoCancel, kOpozorilo)
                        == ui::vbYes) {

@@ -22,6 +22,13 @@ void kreirajTABPeriod(ObolWindowState &state, ObolChoices &choices, BuildProgres
 QStringList rebuildStatementInTransaction(ObolWindowState &state, BuildProgress &progress, Mode mode, vb::Date from,
                                           vb::Date to);
 
+// The months from..to (keys "yyyymm") that OBOL_KUMULATIVNI holds no rows of (none when the
+// table is not there: that is told on its own).
+QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to);
+// Tells the user which months of from..to the cumulative statement is not built for, and who may
+// build them; false when there are such months.
+bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to);
+
 // Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
 void createKumulativni();
 

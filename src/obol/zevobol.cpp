@@ -306,8 +306,12 @@ void ZevObol::Command1_Click()
     Busy busy(*this);
     core::HourglassOn();
     kreirajTAB(false);
-    if (state_.obolOdprt)
+    if (state_.obolOdprt) {
         polni_tab();
+        core::HourglassOff();
+        // An empty statement of months not built is not a statement of nothing.
+        tellUnbuiltCumulativeMonths(state_.obdobjeOd, state_.obdobjeDo);
+    }
     core::HourglassOff();
 }
 

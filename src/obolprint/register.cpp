@@ -1,9 +1,13 @@
 #include "obolprint/register.h"
 
+#include "obol/kreirajtab.h"
 #include "obol/printhooks.h"
 #include "obol/statementwindow.h"
 #include "obolprint/menus.h"
 #include "obolprint/realization.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 
 namespace obolprint {
 
@@ -18,6 +22,14 @@ void registerWindows()
         // The realization and the report are the cumulative window's own entries.
         if (!w->cumulative() && (entry == QLatin1String("mnurealizacija") || entry == QLatin1String("mnuportisk")))
             return;
+        // A printout of months the cumulative statement is not built for would print nothing as
+        // if it were the figures: the user is told which months are missing instead.
+        if (w->cumulative()) {
+            const auto &s = w->state().shown;
+            const vb::Variant od(s.opened ? s.od : w->datumod->Text()), dd(s.opened ? s.dd : w->datumdo->Text());
+            if (vb::IsDate(od) && vb::IsDate(dd) && !obol::tellUnbuiltCumulativeMonths(vb::CDate(od), vb::CDate(dd)))
+                return;
+        }
         if (entry == QLatin1String("mnurealizacija"))
             printRealization(*w);
         else if (entry == QLatin1String("menutiskaj"))

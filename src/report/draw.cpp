@@ -68,6 +68,10 @@ QVariant lineArgs(std::optional<QPointF> from, QPointF to, bool box)
 
 void line(EngineState &st, std::optional<QPointF> from, QPointF to, bool box)
 {
+    if (st.userMarginMm != 0 || st.pageTurned) {
+        const QPointF start = from ? *from : QPointF(st.out().CurrentX(), st.out().CurrentY());
+        keepAreaOnPaper(st, QRectF(start, to).normalized());
+    }
     st.out().Line(from, to, box);
     if (st.toScreen())
         MojGDIfun(st, QStringLiteral("Line"), 1, lineArgs(from, to, box));

@@ -223,17 +223,25 @@ void keepOnPaper(EngineState &st, const QString &text)
     const double x1 = o.CurrentX() + o.TextWidth(text.chopped(trail));
     // The box of a line runs from the font's ascent to its descent; its ink lies within.
     const double slack = 0.15 * o.TextHeight(QStringLiteral("X"));
-    const double y0 = o.CurrentY() + slack, y1 = o.CurrentY() + o.TextHeight(text) - slack;
+    keepAreaOnPaper(st, QRectF(QPointF(x0, o.CurrentY() + slack), QPointF(x1, o.CurrentY() + o.TextHeight(text) - slack)));
+}
+
+void keepAreaOnPaper(EngineState &st, const QRectF &ink)
+{
+    if (st.userMarginMm == 0 && !st.pageTurned)
+        return;
+    const double x0 = ink.left(), x1 = ink.right(), y0 = ink.top(), y1 = ink.bottom();
+    Surface &o = st.out();
     double left = o.ScaleLeft(), top = o.ScaleTop();
     if (const auto c = printableCorner(st, false)) {
         left = c->x();
         top = c->y();
     }
     const double right = printableRight(st), bottom = printableBottom(st);
-    // Half a millimetre of rounding is allowed before a text counts as off the paper.
+    // Half a millimetre of rounding is allowed before a thing counts as off the paper.
     constexpr double kRounding = 28;
     using Edge = LayoutRefused::Edge;
-    // The edge the text crosses when it stands `shift` further left.
+    // The edge the thing crosses when it stands `shift` further left.
     const auto across = [&](double shift) -> std::optional<Edge> {
         if (x0 - shift < left - kRounding)
             return Edge::Left;
@@ -248,7 +256,7 @@ void keepOnPaper(EngineState &st, const QString &text)
     const std::optional<Edge> edge = across(0);
     if (!edge)
         return;
-    // Only what the choice put off the paper refuses it; a text the definition itself puts
+    // Only what the choice put off the paper refuses it; a thing the definition itself puts
     // there is printed as before.
     const bool horizontal = *edge == Edge::Left || *edge == Edge::Right;
     if (st.userMarginMm != 0 && horizontal && !across(st.userMarginMm * 56.7))

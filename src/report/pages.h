@@ -3,6 +3,8 @@
 // and the bare eject of rich text (TEST_NOVE_STRANI), with the page range of the dialog.
 #include "report/engine.h"
 
+#include <QRectF>
+
 namespace report {
 
 // True when `Vr` lines did not fit and the page was ended (page end section, next sheet or
@@ -49,6 +51,9 @@ double printableBottom(EngineState &st);
 // moved the layout: one that would stand off the printable area, on any edge, refuses that
 // choice (LayoutRefused), so that nothing is printed with texts off the paper.
 void keepOnPaper(EngineState &st, const QString &text);
+// The same for any other thing a page holds, a picture, a line or the start of a rich-text block,
+// by the rectangle its ink takes (the output's units).
+void keepAreaOnPaper(EngineState &st, const QRectF &ink);
 
 // Lets pending window events run.
 void yieldEvents(EngineState &st);

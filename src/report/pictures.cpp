@@ -3,6 +3,7 @@
 
 #include "report/draw.h"
 #include "report/expression.h"
+#include "report/pages.h"
 #include "report/sqlsource.h"
 #include "core/globals.h"
 #include "core/registry.h"
@@ -15,6 +16,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -94,6 +98,8 @@ void slika(EngineState &st, const QString &lt)
         if (f.open(QIODevice::ReadOnly))
             content = text::decodeCp1250(f.readAll());
         if (kind == QLatin1String("RTF")) {
+            // A block placed below the foot of the sheet printed would be left out unseen.
+            keepAreaOnPaper(st, QRectF(QPointF(x, y), QSizeF(0, o.TextHeight(QStringLiteral("H")))));
             if (!st.richText)
                 throw vb::Error(438, QStringLiteral("ZEV"),
                                 QStringLiteral("Izpis obogatenega besedila (RTF) ni na voljo."));
@@ -106,6 +112,9 @@ void slika(EngineState &st, const QString &lt)
     if (list.isEmpty()) {
         if (core::isBlank(name))
             return;
+        // At its own size: 15 twips a pixel.
+        const QSize own = QImageReader(path).size();
+        keepAreaOnPaper(st, QRectF(QPointF(x, y), QSizeF(std::max(0, own.width()) * 15.0, std::max(0, own.height()) * 15.0)));
         o.PaintPicture(path, x, y);
         if (st.toScreen())
             MojGDIfun(st, QStringLiteral("PaintPicture"), 4, QVariantList{path, x, y});
@@ -116,6 +125,7 @@ void slika(EngineState &st, const QString &lt)
     const double h = defTwips(core::NextToken(list));
     if (core::isBlank(name))
         return;
+    keepAreaOnPaper(st, QRectF(QPointF(x, y), QSizeF(w, h)).normalized());
     o.PaintPicture(path, x, y, w, h);
     if (st.toScreen())
         MojGDIfun(st, QStringLiteral("PaintPicture"), 4, QVariantList{path, x, y, w, h});

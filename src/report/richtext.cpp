@@ -144,6 +144,11 @@ void RichTextBlocks::RTFtisk(EngineState &st, const QString &rtf, int zkonec)
 
 void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
 {
+    // A block that begins below the foot of the sheet printed would be left out unseen.
+    {
+        Surface &o = st.out();
+        keepAreaOnPaper(st, QRectF(QPointF(o.CurrentX(), o.CurrentY()), QSizeF(0, o.TextHeight(QStringLiteral("H")))));
+    }
     // The output is asked for anew after every page break: a copy of a page range swaps the
     // printer in for the surface that took the sheets before the range, and the one it had drops.
     const SavedScale saved = twipsFromCorner(st);
@@ -195,6 +200,7 @@ void RichTextBlocks::PrintRTF(EngineState &st, const QString &rtf, int zkonec)
 void RichTextBlocks::PrintRTFOKVIR(EngineState &st, const QString &rtf, double maxh, double maxw)
 {
     Surface &o = st.out();
+    keepAreaOnPaper(st, QRectF(QPointF(o.CurrentX(), o.CurrentY()), QSizeF(0, o.TextHeight(QStringLiteral("H")))));
     const SavedScale saved = twipsFromCorner(st);
     const double H = o.TextHeight(QStringLiteral("H"));
     const QRectF page(QPointF(0, 0), QPointF(o.ScaleWidth(), o.ScaleHeight() - 2 * H));

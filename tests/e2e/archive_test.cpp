@@ -16,10 +16,14 @@
 #include "platform/grid/maskeddatebox.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -128,6 +132,92 @@ TEST_F(ArchivedYear, LedgerReportWindowsSayTheDateLiesOutsideTheirLedger)
     EXPECT_EQ(prompter.texts(), QStringList{word});
     EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
     forms->close();
+}
+
+// Every date box of the open-items and balance-list windows, found in the live widget tree, with a
+// date of the archive's year: a date up to which the ledger is read, and an invoice date (which no
+// invoice of the working year's ledger bears: the open ones of 2024 are carried in by the opening
+// entry under 1 January 2025), are refused in words and nothing is handed over; a due date is
+// read from the working year's ledger, where the carried invoices keep theirs, and is printed.
+// The same boxes with a date of the working year are all printed.
+TEST_F(ArchivedYear, EveryDateBoxOfTheLedgerReportsReadsTheWorkingYearOrSaysWhyNot)
+{
+    const QString ledgerWord = QStringLiteral("Datum 15.06.2024 je pred delovnim letom 2025. Ta izpis bere glavno "
+                                              "knjigo delovnega leta, knjižbe prejšnjih let pa so v arhivu glavne "
+                                              "knjige. Vnesite datum v letu 2025 ali kasnejšega.");
+    const QString invoiceWord = QStringLiteral("Datum računa 15.06.2024 je pred delovnim letom 2025. Odprti računi "
+                                               "prejšnjih let so v glavno knjigo delovnega leta preneseni z otvoritvijo "
+                                               "z dnem 01.01.2025. Vnesite datum 01.01.2025 ali kasnejšega.");
+    struct Window {
+        const char *name;
+        std::function<ledger_reports::RequestWindow *()> open;
+        std::map<QString, QString> wordOf; // a box's objectName -> the words for a 2024 date ("" printed)
+    };
+    auto withAccount = [](auto *w) {
+        w->konto->combo->setEditText(QStringLiteral("1200"));
+        return w;
+    };
+    const Window windows[] = {
+        {"Izpis_salodprtih", [&] { return withAccount(new ledger_reports::Izpis_salodprtih); },
+         {{"Datumdo", ledgerWord}, {"Datumod", invoiceWord}}},
+        {"Izpis_salprometa", [] { return new ledger_reports::Izpis_salprometa; },
+         {{"datumod", ledgerWord}, {"Datumdo", ledgerWord}, {"DatumodP", ledgerWord}, {"DatumdoP", ledgerWord}}},
+        {"Izpis_odprtih", [&] { return withAccount(new ledger_reports::Izpis_odprtih); },
+         {{"Datumdo", ledgerWord}, {"Primerjavado", ledgerWord}, {"Mindur", invoiceWord}, {"Maxdur", invoiceWord},
+          {"Minval", QString()}}},
+        {"Izpis_bilobrazcev",
+         [] {
+             auto *w = new ledger_reports::Izpis_bilobrazcev;
+             w->obrazec->combo->setEditText(QStringLiteral("IPI"));
+             w->obrazec->combo->validateNow();
+             // The form is read up to a date: one the boxes tried below leave or replace.
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             return w;
+         },
+         {{"datumod", ledgerWord}, {"datumdo", ledgerWord}}},
+    };
+    for (const Window &win : windows) {
+        // The boxes as the window holds them.
+        QStringList boxes;
+        {
+            auto *w = win.open();
+            for (auto *box : w->findChildren<grid::MaskedDateBox *>())
+                boxes << box->objectName();
+            w->close();
+            delete w;
+        }
+        ASSERT_FALSE(boxes.isEmpty()) << win.name;
+        for (const QString &box : boxes) {
+            ASSERT_TRUE(win.wordOf.count(box)) << win.name << " " << box.toStdString();
+            for (const char *date : {"15.06.2024", "15.06.2025"}) {
+                SCOPED_TRACE(std::string(win.name) + " " + box.toStdString() + " " + date);
+                const bool archiveYear = QLatin1String(date).endsWith(QLatin1String("2024"));
+                const QString word = archiveYear ? win.wordOf.at(box) : QString();
+                QPointer<ledger_reports::RequestWindow> w = win.open();
+                w->show();
+                w->findChild<grid::MaskedDateBox *>(box)->setMaskedText(QLatin1String(date));
+                prompter.clear();
+                if (!word.isEmpty())
+                    prompter.answer(ui::vbOK);
+                w->Dodaj->click();
+                QApplication::processEvents();
+                auto *printer = report::frmOTISK::instance();
+                if (word.isEmpty()) {
+                    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+                    EXPECT_TRUE(printer->isLoaded());
+                } else {
+                    EXPECT_EQ(prompter.texts(), QStringList{word});
+                    EXPECT_FALSE(printer->isLoaded());
+                }
+                if (printer->isLoaded())
+                    printer->close();
+                if (w) {
+                    w->close();
+                    delete w;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Two prints of a report compared page by page: the pages a print surface laid out (every text
-// with its place, font and cell, every line) and the pages a preview recorded for the screen.
+// with its place, font and cell, every line, every picture and rich-text part) and the pages a preview recorded for the screen.
 // Each comparison says what differs first, or nothing when the pages are the same.
 #pragma once
-
 #include "platform/print/layoutrecord.h"
 #include "report/handover.h"
 
 #include <QString>
+
+#include <algorithm>
 
 namespace pagecompare {
 
@@ -45,6 +46,13 @@ inline QString laidDifference(const print::LaidPage &got, const print::LaidPage 
     }
     if (got.lines != want.lines)
         return QStringLiteral("%1 lines instead of %2, or elsewhere").arg(got.lines.size()).arg(want.lines.size());
+    const auto samePicture = [](const print::LaidPicture &a, const print::LaidPicture &b) {
+        return a.rect == b.rect && a.source == b.source && a.richText == b.richText;
+    };
+    if (!std::equal(got.pictures.begin(), got.pictures.end(), want.pictures.begin(), want.pictures.end(), samePicture))
+        return QStringLiteral("%1 pictures or rich-text parts instead of %2, or elsewhere")
+            .arg(got.pictures.size())
+            .arg(want.pictures.size());
     return {};
 }
 

@@ -143,14 +143,15 @@ protected:
     // Runs a monthly build on the current ledger.
     bool monthly(const GraphChoice &c)
     {
-        auto rs = openGraphQuery(monthlyLedger(), monthlyQuery(c));
+        auto rs = openGraphQuery(periodLedgers(vb::DateValue(vb::Variant(c.datumod)), vb::DateValue(vb::Variant(c.datumdo))),
+                                 monthlyQuery(c), GraphKind::MES);
         return fillMonthly(*rs, c, core::settings().eurSit);
     }
     // Runs a ranked build with the descriptions of its kind.
-    bool ranked(GraphKind kind, const GraphChoice &c, vb::Date today = vb::DateSerial(2011, 12, 31))
+    bool ranked(GraphKind kind, const GraphChoice &c)
     {
-        const LedgerChoice ledger = rankedLedger(vb::DateValue(vb::Variant(c.datumdo)), today);
-        auto rs = openGraphQuery(ledger, rankedQuery(kind, c));
+        auto rs = openGraphQuery(periodLedgers(vb::DateValue(vb::Variant(c.datumod)), vb::DateValue(vb::Variant(c.datumdo))),
+                                 rankedQuery(kind, c), kind);
         return fillRanked(*rs, kind, c, core::settings().eurSit, keyDescriptions(kind), [] {
             core::runState().stopRequested = false;
         });
@@ -343,19 +344,40 @@ TEST_F(BuilderTest, RatioByCostCentreGivesBarsWithBlankKeysInTheirPlace)
     EXPECT_EQ(g.graphTitles[itemBT], "VSI STROŠKI - 1 NIVO STROŠKOVNIH MEST");
 }
 
-TEST_F(BuilderTest, EarlierYearsReadTheArchive)
+TEST_F(BuilderTest, EveryBuilderReadsTheFilesThatHoldThePeriodsDays)
 {
+    // The working year 2012 in its ledger, 2011 in the archive; the clock plays no part.
+    core::settings().workingYear = 2012;
     ledger.current("INSERT INTO NALOGI VALUES ('10', 'Tekoče leto', NULL);"
-                   + posting("4100", "10", "2011-05-05", "T1", "1", "0"));
-    ledger.archive(posting("4100", "10", "2011-05-05", "T1", "99", "0"));
-    const vb::Date today = vb::DateSerial(2012, 3, 15);
-    ASSERT_TRUE(ranked(GraphKind::STRM, choice('O', "01.01.2011", "31.12.2011"), today));
-    EXPECT_EQ(legendRows(), QStringList({"10 Tekoče leto|99"}));
-    ASSERT_TRUE(ranked(GraphKind::STRM, choice('O', "01.01.2011", "31.01.2012"), today));
-    EXPECT_EQ(legendRows(), QStringList({"10 Tekoče leto|1"}));
-    // The monthly graph reads the current ledger whatever the year.
-    ASSERT_TRUE(monthly(choice('O', "01.01.2011", "31.12.2011")));
-    EXPECT_EQ(L.legendAmounts[1].toDouble(), 1);
+                   "INSERT INTO KONTI VALUES ('4100', 'Material', '101', NULL);"
+                   + posting("4100", "10", "2012-02-05", "T1", "1", "0"));
+    ledger.archive("INSERT INTO NALOGI VALUES ('10', 'Lani', NULL);"
+                   "INSERT INTO KONTI VALUES ('4100', 'Material', '101', NULL);"
+                   + posting("4100", "10", "2011-05-05", "T1", "99", "0"));
+    const struct {
+        const char *od, *dd;
+        double total;
+        int months;
+    } cases[] = {
+        {"01.01.2011", "31.12.2011", 99, 1},
+        {"01.01.2012", "31.12.2012", 1, 1},
+        {"01.05.2011", "29.02.2012", 100, 2},
+    };
+    for (const auto &p : cases) {
+        SCOPED_TRACE(p.od);
+        for (GraphKind kind : {GraphKind::STRM, GraphKind::KONTI}) {
+            ASSERT_TRUE(ranked(kind, choice('O', p.od, p.dd)));
+            ASSERT_EQ(L.legendRowCount, 1);
+            EXPECT_EQ(L.legendAmounts[1].toDouble(), p.total);
+        }
+        ASSERT_TRUE(monthly(choice('O', p.od, p.dd)));
+        ASSERT_EQ(L.legendRowCount, p.months);
+        double total = 0;
+        for (int r = 1; r <= L.legendRowCount; ++r)
+            total += L.legendAmounts[size_t(r)].toDouble();
+        EXPECT_EQ(total, p.total);
+    }
+    EXPECT_EQ(legendRows(), QStringList({"2011/5|99", "2012/2|1"}));
 }
 
 TEST_F(BuilderTest, MarkedCostCentresAndAccountsOnly)

@@ -27,6 +27,7 @@ inline void openDemo()
     c.cnGK = open("GK.MDB", false);
     c.cnTol = open("TOLSIF.MDB", false);
     c.cnGKArh = open("GKARH.MDB", true);
+    core::settings().workingYear = 2025;
     core::settings().eurSit = true;
     core::settings().obolVspTable = QStringLiteral("OBOLVSP");
 }

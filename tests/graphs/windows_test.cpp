@@ -44,8 +44,8 @@ using graphtest::posting;
 
 namespace {
 
-// Postings of 2011 in the current ledger (costs 10 a month on 1001, revenues 100 in March on 2),
-// and other amounts in the archive.
+// Postings of 2011, the working year, in the current ledger (costs 10 a month on 1001, revenues
+// 100 in March on 2), and costs of 2010 in the archive.
 QString ledger2011()
 {
     QString sql = "INSERT INTO NALOGI VALUES ('1001', 'Livarna', NULL), ('2', 'Prodaja', NULL);"
@@ -63,7 +63,9 @@ protected:
     {
         graphs::registerWindows();
         ledger.current(ledger2011());
-        ledger.archive(posting("4100", "1001", "2011-05-05", "T1", "999", "0"));
+        ledger.archive("INSERT INTO KONTI VALUES ('4100', 'Material', '101', NULL);"
+                       + posting("4100", "1001", "2010-05-05", "T1", "999", "0"));
+        core::settings().workingYear = 2011;
         vb::setClockForTesting(QDateTime(QDate(2012, 1, 10), QTime(9, 0)));
     }
     void TearDown() override
@@ -98,7 +100,7 @@ TEST_F(GraphsWindowTest, OpensWithTheMonthlyGraphOfTheDefaultPeriod)
     EXPECT_FALSE(w->gumbstm->isEnabled());
     EXPECT_EQ(w->Command2->text(), "Graf stroškov/prihodkov    po mescih");
     EXPECT_EQ(w->gumbstm->text(), "Pregled izbranih ");
-    // The monthly graph of 2011 from the current ledger (the archive holds 999 in May).
+    // The monthly graph of 2011 from the current ledger (the archive holds 999 in May 2010).
     EXPECT_EQ(w->GRAPH1->rowCount(), 12);
     EXPECT_EQ(w->GRAPH1->columnCount(), 2);
     EXPECT_EQ(legendRows()[2], "2011/3|10|100");
@@ -129,27 +131,33 @@ TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
     EXPECT_TRUE(w->Gumbkonti->isEnabled());
     EXPECT_EQ(w->buildCount(), loaded + 2);
 
-    // The period ends in 2011 and today is in 2012: the ranked graphs read the archive.
+    // A period of the working year: the ranked graphs read its ledger, whatever the clock says.
     w->OpKONTO[0]->click();
     w->Command3->click();
     EXPECT_EQ(w->graftip, "KONTI");
+    EXPECT_EQ(legendRows(), QStringList({"7600 Prodaja|100|0", "4100 Material|0|0", "4100 Material|0|120",
+                                         "7600 Prodaja|0|0"}));
+    // A period of the archive's year reads the archive; it holds no revenues: the chart is
+    // emptied and the user told.
+    w->datumod->setMaskedText("01.01.2010");
+    w->datumdo->setMaskedText("31.12.2010");
+    w->Command3->click();
     EXPECT_EQ(legendRows(), QStringList({"4100 Material|0|0", "4100 Material|0|999"}));
-    // Revenues by account: the archive has none; the chart is emptied and the user told.
     EXPECT_EQ(w->GRAPH1->chartType(), chart::Pie2D);
     prompter.answer(ui::vbOK);
     w->OpP->click();
     EXPECT_EQ(prompter.last().text, "Ni podatkov");
     EXPECT_TRUE(legendRows().isEmpty());
     EXPECT_EQ(w->GRAPH1->rowCount(), 0);
-    // Leaving the end field with a date of 2012 turns to the current ledger.
+    // A period across both years adds the two files' figures.
     w->datumdo->setMaskedText("31.01.2012");
     EXPECT_TRUE(w->datumdo->validateNow());
     EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2012, 1, 31));
     w->Ops->click();
     EXPECT_EQ(graph().graphTitles[itemTT], "STROŠKI PO KONTIH");
-    EXPECT_EQ(legendRows(), QStringList({"4100 Material|120", "7600 Prodaja|0"}));
+    EXPECT_EQ(legendRows(), QStringList({"4100 Material|1119", "7600 Prodaja|0"}));
     w->Command5->click();
-    EXPECT_EQ(legendRows(), QStringList({"101 Material|120", "401 Prodaja|0"}));
+    EXPECT_EQ(legendRows(), QStringList({"101 Material|1119", "401 Prodaja|0"}));
     // A text that is no date keeps the focus (the check refuses it).
     w->datumdo->setMaskedText("32.01.2012");
     EXPECT_FALSE(w->datumdo->validateNow());

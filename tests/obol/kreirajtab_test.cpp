@@ -73,12 +73,42 @@ TEST(ObolDriverCumulative, SingleAllowedMonthIsBuiltFromTheDatesAsEnteredWithout
     EXPECT_EQ(f.state.obdobjeOd.serial, d(5, 3, 2012).serial);
 }
 
-TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAskAndBuildWholeMonths)
+TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAreRefusedInWordsAndNothingIsBuilt)
+{
+    // One month that starts before the allowed period, months reaching into the year before it,
+    // and a month of the year before: the working year's ledger would build them from half the
+    // postings (the year before is in the archive).
+    const struct {
+        const char *allowedFrom, *od, *dd;
+    } cases[] = {
+        {"2012-03-10", "05.03.2012", "20.03.2012"},
+        {"2012-01-01", "01.12.2011", "31.03.2012"},
+        {"2012-01-01", "01.03.2011", "31.03.2011"},
+        {"2012-03-10", "10.03.2012", "30.04.2012"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.od);
+        DriverFirm f;
+        f.sql("ZEV.MDB", QStringLiteral("UPDATE obdobje SET Datumod='%1'").arg(QLatin1String(c.allowedFrom)));
+        f.ch.od = c.od;
+        f.ch.dd = c.dd;
+        f.prompter.answer(ui::vbOK);
+        obol::kreirajTABKumulativni(f.state, f.ch, f.progress, true);
+        ASSERT_EQ(f.prompter.calls().size(), 1u);
+        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!");
+        EXPECT_EQ(f.prompter.last().title, "Opozorilo");
+        EXPECT_TRUE(f.progress.begun.isEmpty());
+        EXPECT_TRUE(f.months().isEmpty());
+        EXPECT_FALSE(f.state.obolOdprt);
+        EXPECT_EQ(f.ch.od, c.od);
+    }
+}
+
+TEST(ObolDriverCumulative, SeveralAllowedMonthsAskAndBuildWholeMonths)
 {
     DriverFirm f;
-    f.sql("ZEV.MDB", "UPDATE obdobje SET Datumod='2012-03-10'");
     f.ch.od = "05.03.2012";
-    f.ch.dd = "20.03.2012";
+    f.ch.dd = "20.04.2012";
     f.prompter.answerYes();
     obol::kreirajTABKumulativni(f.state, f.ch, f.progress, true);
     ASSERT_EQ(f.prompter.calls().size(), 1u);
@@ -88,13 +118,14 @@ TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAskAndBuildWholeMonths)
     EXPECT_EQ(f.rows("SELECT SKONTO, STRM, ZNESEK FROM OBOL_KUMULATIVNI ORDER BY SKONTO"),
               (QStringList{"101|1100|33", "201|2001|7"})); // the whole of March
     // The fields show the month while it is built, then the entered dates again.
-    EXPECT_EQ(f.ch.shownOd, (QStringList{"01.03.2012", "05.03.2012"}));
-    EXPECT_EQ(f.ch.dd, "20.03.2012");
+    EXPECT_EQ(f.ch.shownOd, (QStringList{"01.03.2012", "01.04.2012", "05.03.2012"}));
+    EXPECT_EQ(f.ch.dd, "20.04.2012");
 }
 
 TEST(ObolDriverCumulative, SeveralMonthsAcrossAYearEndAreAllBuilt)
 {
     DriverFirm f;
+    f.sql("ZEV.MDB", "UPDATE obdobje SET Datumod='2011-01-01'");
     f.ch.od = "01.11.2011";
     f.ch.dd = "29.02.2012";
     f.ch.lvl = Level::Enomestno;

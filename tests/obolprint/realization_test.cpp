@@ -7,6 +7,7 @@
 #include "obol/printhooks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QRegularExpression>
 
 #include "platform/vb/convert.h"
@@ -140,4 +141,58 @@ TEST(Realization, PrintedToPdfOnTheDemoFirm)
     }
     w->close();
     obol::setPrintEntryHook({});
+}
+
+// "Posodobi tabelo" and every printout of the cumulative window, on a period with a month the
+// statement is not built for: the user is told which months are missing and nothing is printed.
+TEST(Realization, MonthsNotBuiltAreToldByTheUpdateAndEveryPrintout)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    prompter.allowUnusedAnswers();
+    auto w = builtZevObol("01.03.2025", "31.03.2025");
+    DemoFirm::exec("DELETE FROM OBOL_KUMULATIVNI WHERE MESEC IN ('202501', '202502')");
+    const QString told = QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nManjkajo meseci: 01.2025, "
+                                        "02.2025.\nKreira ga lahko le uporabnik s stopnjo 00 ali 01.");
+    w->datumod->setMaskedText("01.01.2025");
+    w->datumdo->setMaskedText("31.03.2025");
+    prompter.clear();
+    prompter.answer(ui::vbOK);
+    w->Command1->click();
+    EXPECT_TRUE(prompter.texts().contains(told)) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(w->state().obolOdprt);
+    auto visibleWindows = [] {
+        QStringList out;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                out << top->objectName();
+        out.sort();
+        return out;
+    };
+    const QStringList before = visibleWindows();
+    for (QAction *entry : {w->mnurealizacija, w->menutiskaj, w->mnuMASizpis, w->mnuportisk}) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        prompter.clear();
+        report::resetHandover();
+        prompter.answer(ui::vbOK);
+        entry->trigger();
+        EXPECT_EQ(prompter.texts(), QStringList{told});
+        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+        EXPECT_EQ(visibleWindows(), before);
+    }
+    // The built month alone prints.
+    w->datumod->setMaskedText("01.03.2025");
+    w->datumdo->setMaskedText("31.03.2025");
+    prompter.answer(ui::vbOK);
+    w->Command1->click();
+    prompter.clear();
+    w->mnurealizacija->trigger();
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(report::frmOTISK::instance()->isLoaded());
+    report::frmOTISK::instance()->close();
+    w->close();
+    obol::setPrintEntryHook({});
+    report::resetHandover();
 }

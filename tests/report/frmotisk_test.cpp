@@ -10,6 +10,7 @@
 #include "core/export.h"
 #include "core/inifile.h"
 #include "platform/office/opener.h"
+#include "platform/print/layoutrecord.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -103,6 +105,27 @@ protected:
     ui::PrompterGuard guard{prompter};
     QStringList opened;
     int pdfIndex = -1;
+
+    // Prints the definition `file` on the PDF printer lying or upright, into `pdf` of the test's
+    // folder (an empty name: a refusal is expected and answered).
+    report::RunResult printTurned(const QString &file, bool lying, const QString &pdf)
+    {
+        auto *w = report::frmOTISK::instance();
+        if (!w->isLoaded())
+            w->Show();
+        w->Combotip->setCurrentIndex(int(w->definitionFiles.indexOf(file)));
+        w->Combotip_Click();
+        w->Comboprt->setCurrentIndex(pdfIndex);
+        w->Comboprt_Click();
+        (lying ? w->Lezece : w->Pokoncno)->click();
+        prompter.clear();
+        if (pdf.isEmpty())
+            prompter.answer(ui::vbOK);
+        else
+            prompter.answerFile(dir.file(pdf));
+        w->Commandtisk->click();
+        return w->lastResult;
+    }
 };
 
 // The print dialog at its design size in the program's font: every text whole.
@@ -725,23 +748,7 @@ TEST_F(FrmOtiskTest, ATurnedPageKeepsTheHeadOnTheSheetOrIsRefused)
                                                       "T1P=AL,260,10\r\n" + body));
     report::handover().ImeIzpisa = "POR_LEGA";
     ASSERT_GE(pdfIndex, 0);
-    const auto print = [&](const QString &file, bool lying, const QString &pdf) {
-        auto *w = report::frmOTISK::instance();
-        if (!w->isLoaded())
-            w->Show();
-        w->Combotip->setCurrentIndex(int(w->definitionFiles.indexOf(file)));
-        w->Combotip_Click();
-        w->Comboprt->setCurrentIndex(pdfIndex);
-        w->Comboprt_Click();
-        (lying ? w->Lezece : w->Pokoncno)->click();
-        prompter.clear();
-        if (pdf.isEmpty())
-            prompter.answer(ui::vbOK);
-        else
-            prompter.answerFile(dir.file(pdf));
-        w->Commandtisk->click();
-        return w->lastResult;
-    };
+    const auto print = [&](const QString &file, bool lying, const QString &pdf) { return printTurned(file, lying, pdf); };
 
     for (const bool lying : {true, false}) {
         SCOPED_TRACE(lying ? "ležeče" : "pokončno");
@@ -769,6 +776,67 @@ TEST_F(FrmOtiskTest, ATurnedPageKeepsTheHeadOnTheSheetOrIsRefused)
     auto *w = report::frmOTISK::instance();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(print("POR_LEGA2.INI", false, "lega2-P.pdf"), report::RunResult::Done) << prompter.texts().join('\n');
+}
+
+// What else an upright page holds below the foot of a lying sheet, a rich-text block (the firm's
+// registration at the foot of a letter) and a picture at its own size or stretched, is refused on
+// lying paper as a text there is, printing nothing; printed upright, each is in the layout record
+// on its page, and no line of the body is taken for one of the foot.
+TEST_F(FrmOtiskTest, ATurnedPageKeepsItsPicturesLinesAndRichTextOrIsRefused)
+{
+    print::setLayoutRecording(true);
+    reports.write("REG.RTF", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 Registracija: Okrozno sodisce v "
+                             "Ljubljani\\par}");
+    QImage logo(60, 20, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(reports.file("NOGA.PNG")));
+    const QString head = "[Ime]\r\nimeizpisa=Pokončni\r\n[NASTAVITVE]\r\nFORMAT=P\r\nLEVI_ROB=10\r\nZG_ROB=5\r\n"
+                         "[GLAVA]\r\nNT=1\r\nT1=Dopis\r\nT1P=AL,5,1\r\n";
+    const QString body = "[RS]\r\nRS(0)=\r\nRSNUM=1\r\nSQL11=SELECT st FROM racuni WHERE st <= 2\r\nCN1=CNZEV\r\n"
+                         "[TELO]\r\nNRS=1\r\n[POLJA1]\r\nNP=1\r\nP1='Račun'\r\nP1D=RS1.st\r\nPF=Arial,9\r\nPX=10\r\n"
+                         "PY=25\r\n[TELO1]\r\nRS=1\r\n";
+    const struct {
+        const char *name, *foot;
+        bool picture, rich, line;
+    } cases[] = {
+        {"POR_NOGA1.INI", "[KONEC_STRANI]\r\nNI=1\r\nI1=REG.RTF,262,0\r\nNT=0\r\n", false, true, false},
+        {"POR_NOGA2.INI", "[KONEC_STRANI]\r\nNI=1\r\nI1=NOGA.PNG,262,10\r\nNT=0\r\n", true, false, false},
+        {"POR_NOGA3.INI", "[KONEC_STRANI]\r\nNI=1\r\nI1=NOGA.PNG,262,10,40,10\r\nNT=0\r\n", true, false, false},
+    };
+    for (const auto &c : cases)
+        reports.write(c.name, text::encodeCp1250(head + QString::fromLatin1(c.foot) + body));
+    report::handover().ImeIzpisa = "POR_NOGA";
+    ASSERT_GE(pdfIndex, 0);
+    const auto print = [&](const QString &file, bool lying, const QString &pdf) { return printTurned(file, lying, pdf); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        EXPECT_EQ(print(c.name, true, QString()), report::RunResult::OrientationRefused) << prompter.texts().join('\n');
+        EXPECT_EQ(prompter.texts(), QStringList({"Izpis je oblikovan za pokončni list papirja: na ležečem bi besedilo "
+                                                 "seglo čez spodnji rob papirja. Izberite »Pokončno«."}));
+        EXPECT_TRUE(opened.isEmpty());
+
+        const QString pdf = QString::fromLatin1(c.name).replace(".INI", ".pdf");
+        ASSERT_EQ(print(c.name, false, pdf), report::RunResult::Done) << prompter.texts().join('\n');
+        const print::LaidDocument *laid = print::laidDocument(dir.file(pdf));
+        ASSERT_TRUE(laid);
+        ASSERT_FALSE(laid->pages.empty());
+        const print::LaidPage &page = laid->pages.front();
+        const double foot = 262 * 1440 / 25.4; // twips from the top of the paper, less the top margin
+        int pictures = 0, rich = 0, lines = 0;
+        for (const auto &p : page.pictures) {
+            EXPECT_GT(p.rect.top(), foot - 1440) << p.source.toStdString();
+            EXPECT_LE(p.rect.bottom(), page.setup.pageSize().height()) << p.source.toStdString();
+            (p.richText ? rich : pictures) += 1;
+            if (p.richText)
+                EXPECT_TRUE(p.source.contains("Registracija")) << p.source.toStdString();
+        }
+        for (const auto &l : page.lines)
+            lines += l.from.y() > foot - 1440 ? 1 : 0;
+        EXPECT_EQ(pictures > 0, c.picture);
+        EXPECT_EQ(rich > 0, c.rich);
+        EXPECT_EQ(lines > 0, c.line);
+    }
 }
 
 TEST(FontKey, TokensGiveNameSizeAndStylesThatStayOn)

@@ -64,6 +64,12 @@ void line(Open &o, const LaidLine &l)
         o.document.pages.back().lines.push_back(l);
 }
 
+void picture(Open &o, LaidPicture p)
+{
+    if (o.active && !o.document.pages.empty())
+        o.document.pages.back().pictures.push_back(std::move(p));
+}
+
 void end(Open &o, const QString &file)
 {
     if (!o.active)

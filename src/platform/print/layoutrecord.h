@@ -1,7 +1,8 @@
 #pragma once
 // A record of what print surfaces with pages draw on paper: each text with its rectangle on the
 // page, its font and, when it was drawn in a cell of a table, the cell's edges and whether it was
-// shortened to fit; and each line. Checks of a printed layout read it. Nothing is kept unless
+// shortened to fit; each line; each picture and each part of a rich-text block with the rectangle
+// it takes. Checks of a printed layout read it. Nothing is kept unless
 // recording is switched on.
 #include "platform/print/pagesetup.h"
 #include "platform/print/printfont.h"
@@ -30,10 +31,19 @@ struct LaidLine {
     bool operator==(const LaidLine &o) const = default;
 };
 
+// A picture, or the part of a rich-text block drawn on the page (its pictures within it), with the
+// rectangle it takes (twips from the paper's top left corner).
+struct LaidPicture {
+    QRectF rect;
+    QString source; // the picture's file, or the plain text of the rich-text part
+    bool richText = false;
+};
+
 struct LaidPage {
     PageSetup setup;
     std::vector<LaidText> texts;
     std::vector<LaidLine> lines;
+    std::vector<LaidPicture> pictures;
 };
 
 struct LaidDocument {
@@ -61,6 +71,7 @@ void begin(Open &o, const PageSetup &page);
 void page(Open &o, const PageSetup &page);
 void text(Open &o, LaidText t);
 void line(Open &o, const LaidLine &l);
+void picture(Open &o, LaidPicture p);
 void end(Open &o, const QString &file);
 void abort(Open &o);
 } // namespace layoutrecord

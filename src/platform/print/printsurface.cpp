@@ -619,6 +619,14 @@ void PrintSurface::PaintPicture(const QImage &picture, double x, double y,
     if (height)
         size.setHeight(*height * area().height() / scaleHeight_);
     device_->drawImage(QRectF(at, size), picture, source);
+    if (laid_.active)
+        layoutrecord::picture(laid_, LaidPicture{QRectF(at, size), source, false});
+}
+
+void PrintSurface::recordRichText(const QRectF &pageRect, const QString &text)
+{
+    if (laid_.active)
+        layoutrecord::picture(laid_, LaidPicture{pageRect, text, true});
 }
 
 void PrintSurface::PaintPicture(const QString &file, double x, double y,

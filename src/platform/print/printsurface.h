@@ -168,6 +168,10 @@ public:
     void PaintPicture(const QString &file, double x, double y, std::optional<double> width = {},
                       std::optional<double> height = {});
 
+    // The part of a rich-text block drawn at `pageRect` (twips from the paper's corner, as the
+    // page lies), for the layout record.
+    void recordRichText(const QRectF &pageRect, const QString &text);
+
     // --- pages and documents (a picture has none: error 438) ---
     void NewPage();
     void EndDoc();

@@ -127,6 +127,7 @@ RangeResult renderRichTextRange(PrintSurface &surface, QTextDocument &document, 
     run.next = result.next;
     run.text = document.toPlainText().mid(run.first, run.next - run.first);
     surface.device().drawRichText(run);
+    surface.recordRichText(QRectF(topLeft, QSizeF(widthTwips, used * scale)), run.text);
     result.bottom = surface.fromPage(QPointF(topLeft.x(), topLeft.y() + used * scale)).y();
     return result;
 }
