@@ -17,6 +17,15 @@ if(ZEV_SANITIZE)
   add_link_options(${ZEV_SANITIZERS})
 endif()
 
+# Line tables only for the program's code as well (-g1 after the build type's -g): backtraces, the
+# sanitizers' reports and the tests' failures keep their files and lines, and a file compiles in
+# about a seventh less processor time; a debugger then sees no local variables. The test command
+# builds so; a build for debugging leaves it off.
+option(ZEV_LINE_TABLES "Describe the program's code with line tables only" OFF)
+if(ZEV_LINE_TABLES)
+  add_compile_options(-g1)
+endif()
+
 # The tests' own code (the test programs and their support, not the libraries they test) is
 # built without optimisation and with line tables only: two fifths of the processor time of a
 # test file go to optimising and describing code that runs once, and the program's code the
@@ -28,6 +37,12 @@ if(ZEV_SANITIZE)
 else()
   set(ZEV_TEST_CODE_OPTIONS -O0 -g1)
 endif()
+
+# The files of a test folder compiled a few at a time in one unit: GoogleTest, Qt's widget
+# headers and the program's headers are parsed once for the unit instead of once a file, which is
+# most of the processor time of a test file. The test command builds so.
+option(ZEV_UNITY_TESTS "Compile the files of a test folder together, a few at a time" OFF)
+set(ZEV_UNITY_TESTS_BATCH 8 CACHE STRING "Test files compiled together in one unit")
 
 # Every test executable, so that a build can make the tests alone (zev_all_tests).
 add_custom_target(zev_all_tests)
@@ -52,9 +67,10 @@ function(zev_library name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
-# zev_tests(<name> DIR <folder> DEPS <targets>...): one GoogleTest executable from a folder.
+# zev_tests(<name> DIR <folder> DEPS <targets>... [SEPARATE]): one GoogleTest executable from a
+# folder; SEPARATE compiles its files one by one even with ZEV_UNITY_TESTS.
 function(zev_tests name)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   if(NOT srcs)
     return()
@@ -63,6 +79,11 @@ function(zev_tests name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} zev_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_CODE_OPTIONS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(ZEV_UNITY_TESTS AND NOT A_SEPARATE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEV_UNITY_TESTS_BATCH})
+    # A fixture of one file's anonymous namespace seen from a unit of several: no fault.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   add_dependencies(zev_all_tests ${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

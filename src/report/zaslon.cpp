@@ -3,10 +3,12 @@
 #include "report/printersurface.h"
 #include "report/replay.h"
 #include "core/globals.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "platform/ui/placement.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 
 #include <QAction>
@@ -295,6 +297,10 @@ void Zaslon::stranChanged(int value)
     Label1->setText(QString::number(value));
 }
 
+namespace {
+constexpr double kLargestZoom = 9.99;
+}
+
 double Zaslon::zoomFactor() const
 {
     return vb::Val(Combo1->currentText().left(3)) / 100.0;
@@ -306,6 +312,14 @@ void Zaslon::Combo1_Click()
     const int s = Strani->value();
     if (!(F > 0)) { // a zoom of 0 or less keeps the view
         vsc->setFocus();
+        return;
+    }
+    // Three digits of percent say at most 999 %; a zoom past it ("9E9") would draw a picture no
+    // screen holds, and is refused by the box's name with the view kept.
+    if (F > kLargestZoom) {
+        ui::prompter().msgBox(grid::tooLargeMessage(QStringLiteral("Povečava")), ui::vbOKOnly | ui::vbExclamation,
+                              QStringLiteral("NAPAKA!"));
+        Combo1->setFocus();
         return;
     }
     Surface &p = *picture_;

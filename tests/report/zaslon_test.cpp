@@ -225,6 +225,22 @@ TEST_F(ZaslonTest, ZoomOfZeroKeepsTheView)
     EXPECT_EQ(z->Picture1->image().size(), QSize(794, 1123));
 }
 
+// A zoom typed past what the box can say is refused by its name, and the page stays in view.
+TEST_F(ZaslonTest, ZoomPastTheLargestIsRefusedByName)
+{
+    for (const char *typed : {"9E9", "1E400", "1E4"}) {
+        SCOPED_TRACE(typed);
+        ui::ScriptedPrompter prompter;
+        ui::PrompterGuard guard(prompter);
+        prompter.answer(ui::vbOK);
+        z->Combo1->setEditText(QString::fromLatin1(typed));
+        z->Combo1_Click();
+        ASSERT_EQ(prompter.calls().size(), 1u);
+        EXPECT_EQ(prompter.last().text, QString::fromUtf8("Število v polju \"Povečava\" je preveliko!"));
+        EXPECT_EQ(z->Picture1->image().size(), QSize(794, 1123));
+    }
+}
+
 TEST_F(ZaslonTest, ScrollBarsMoveThePicture)
 {
     const int top = z->Picture1->y();

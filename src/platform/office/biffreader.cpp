@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -212,6 +213,8 @@ private:
 };
 
 constexpr quint16 kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C;
+// The most rows and columns a sheet of these formats has.
+constexpr int kMaxRows = 65536, kMaxCols = 256;
 
 struct Record {
     quint16 type = 0;
@@ -223,6 +226,7 @@ class Records {
 public:
     explicit Records(CompoundFile &file) : file_(file) {}
     void seek(qint64 pos) { pos_ = pos; }
+    qint64 pos() const { return pos_; }
     bool atEnd() const { return pos_ + 4 > file_.streamSize(); }
     quint16 peekType()
     {
@@ -289,7 +293,7 @@ public:
     quint8 u8()
     {
         ensure();
-        return quint8(b_[at_++]);
+        return byte();
     }
     quint16 u16()
     {
@@ -318,7 +322,7 @@ public:
         while (count > 0) {
             if (at_ >= b_.size()) {
                 next();
-                twoBytes = quint8(b_[at_++]) & 1;
+                twoBytes = byte() & 1;
             }
             const int width = twoBytes ? 2 : 1;
             const int take = std::min<int>(count, int((b_.size() - at_) / width));
@@ -364,12 +368,23 @@ private:
         if (at_ >= b_.size())
             next();
     }
+    // The next byte of the piece in hand; none left there is damage.
+    quint8 byte()
+    {
+        if (at_ < 0 || at_ >= b_.size())
+            damaged();
+        return quint8(b_.constData()[at_++]);
+    }
+    // The reading goes on in the next CONTINUE record that holds anything: an empty one carries
+    // nothing and is passed over.
     void next()
     {
-        if (!more_ || more_->atEnd() || more_->peekType() != kContinue)
-            damaged();
-        b_ = more_->next().body;
-        at_ = 0;
+        do {
+            if (!more_ || more_->atEnd() || more_->peekType() != kContinue)
+                damaged();
+            b_ = more_->next().body;
+            at_ = 0;
+        } while (b_.isEmpty());
     }
     QByteArray b_;
     qsizetype at_ = 0;
@@ -410,11 +425,28 @@ class Workbook {
 public:
     Workbook(CompoundFile &file, XlsCellSink &sink) : records_(file), sink_(sink) {}
 
+    // Every sheet entry names a part of the stream of its own, after the globals: entries that
+    // share one, or one that lies inside another, are damage (the same cells would be handed on
+    // again, once for each entry).
     void read()
     {
         readGlobals();
-        for (const Sheet &s : sheets_)
+        const qint64 globalsEnd = records_.pos();
+        std::vector<quint32> starts;
+        for (const Sheet &s : sheets_) {
+            if (s.offset < globalsEnd)
+                damaged();
+            starts.push_back(s.offset);
+        }
+        std::sort(starts.begin(), starts.end());
+        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end())
+            damaged();
+        for (const Sheet &s : sheets_) {
             readSheet(s);
+            const auto after = std::upper_bound(starts.begin(), starts.end(), s.offset);
+            if (after != starts.end() && *after < records_.pos())
+                damaged();
+        }
     }
 
 private:
@@ -523,10 +555,19 @@ private:
         return number(v, xf);
     }
 
+    // A cell past the format's last row or column, or one handed on twice in a sheet, is damage:
+    // a sheet never holds more cells than the format has.
     void put(int row, int col, const vb::Variant &v)
     {
+        if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxCols)
+            damaged();
         if (v.isEmpty())
             return;
+        std::vector<bool>::reference seen = seen_[size_t(row) * kMaxCols + size_t(col)];
+        if (seen)
+            damaged();
+        seen = true;
+        anySeen_ = true;
         rows_ = std::max(rows_, row + 1);
         cols_ = std::max(cols_, col + 1);
         sink_.cell(row, col, v);
@@ -546,6 +587,9 @@ private:
             return; // no worksheet after all
         sink_.sheet(s.name);
         rows_ = cols_ = 0;
+        if (anySeen_)
+            std::fill(seen_.begin(), seen_.end(), false);
+        anySeen_ = false;
         int depth = 1;
         int formulaRow = -1, formulaCol = -1; // a formula whose text result follows
         while (depth > 0) {
@@ -568,16 +612,22 @@ private:
             switch (r.type) {
             case 0x0200: { // the extent
                 Body d(r.body);
+                // Rows and columns claimed past the format are damage.
+                quint32 lastRow = 0;
                 if (biff8_) {
                     d.u32();
-                    rows_ = int(std::min<quint32>(std::max<quint32>(quint32(rows_), d.u32()), 0x7FFFFFFF));
+                    lastRow = d.u32();
                     d.u16();
                 } else {
                     d.u16();
-                    rows_ = std::max(rows_, int(d.u16()));
+                    lastRow = d.u16();
                     d.u16();
                 }
-                cols_ = std::max(cols_, int(d.u16()));
+                const int lastCol = d.u16();
+                if (lastRow > quint32(kMaxRows) || lastCol > kMaxCols)
+                    damaged();
+                rows_ = std::max(rows_, int(lastRow));
+                cols_ = std::max(cols_, lastCol);
                 break;
             }
             case 0x0203: { // a number
@@ -658,6 +708,9 @@ private:
     std::vector<Sheet> sheets_;
     std::vector<QString> texts_;
     int rows_ = 0, cols_ = 0;
+    // The cells of the sheet in hand that were handed on, one bit each.
+    std::vector<bool> seen_ = std::vector<bool>(size_t(kMaxRows) * kMaxCols);
+    bool anySeen_ = false;
 };
 
 } // namespace

@@ -162,6 +162,10 @@ private:
         out += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
+            // An embedded object (a picture) stands in the text as U+FFFC and has no text of its
+            // own; the same character typed as text travels as any other.
+            if (frag.charFormat().objectType() != QTextFormat::NoObject)
+                continue;
             // Each run starts from plain text, so that it never inherits the paragraph mark's bold
             // or colour (a plain line after a bold blue signature stays plain).
             out += "{\\plain" + charProps(frag.charFormat()) + ' ' + escaped(frag.text(), true) + '}';
@@ -183,8 +187,6 @@ private:
                 out += "\\line ";
             } else if (specials && u == QChar::Nbsp) {
                 out += "\\~";
-            } else if (specials && u == QChar::ObjectReplacementCharacter) {
-                // An embedded object (picture) has no text.
             } else if (u >= 0x20 && u < 0x80) {
                 out += static_cast<char>(u);
             } else if (u < 0x20) {

@@ -227,6 +227,10 @@ struct RewritesOn {
 TEST(JetRewrites, EveryFormAndKindOfColumnMatchesAsWithoutTheRewrites)
 {
     db::registerDataShaping();
+    // The tests after this one start without the data shaping provider, whatever their order.
+    struct Unregister {
+        ~Unregister() { db::Connection::setShapeProvider({}); }
+    } unregister;
     dbtest::Fixture fx;
     fx.create("D.MDB", fixtureSql());
     auto cn = fx.open("D.MDB", true);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 
 using office::XlsxWriter;
@@ -352,6 +353,186 @@ TEST(XlsReader, DamagedWorkbookIsRefusedWithoutHarm)
     EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(damaged));
     EXPECT_FALSE(xls.isOpen());
     EXPECT_EQ(xls.sheetCount(), 0);
+}
+
+namespace {
+
+// The records of a workbook stream built by the fixture, to be damaged by a test and put back
+// together: each sheet entry then points at the record `sheetAt` names (by default the
+// beginning of its own sheet), wherever the records before it have moved.
+struct StreamRecords {
+    struct Record {
+        int type;
+        QByteArray body;
+    };
+    std::vector<Record> records;
+    std::vector<size_t> sheetAt;
+
+    explicit StreamRecords(const QByteArray &stream)
+    {
+        bool inGlobals = true;
+        for (qsizetype at = 0; at + 4 <= stream.size();) {
+            const int type = quint8(stream[at]) | quint8(stream[at + 1]) << 8;
+            const int size = quint8(stream[at + 2]) | quint8(stream[at + 3]) << 8;
+            records.push_back({type, stream.mid(at + 4, size)});
+            if (type == 0x0809 && !inGlobals)
+                sheetAt.push_back(records.size() - 1);
+            if (type == 0x000A && inGlobals)
+                inGlobals = false;
+            at += 4 + size;
+        }
+    }
+    size_t find(int type, size_t from = 0) const
+    {
+        for (size_t i = from; i < records.size(); ++i)
+            if (records[i].type == type)
+                return i;
+        ADD_FAILURE() << "no record " << type;
+        return 0;
+    }
+    // A record put in before record `at`; the entries after it follow their records.
+    void insert(size_t at, int type, const QByteArray &body)
+    {
+        records.insert(records.begin() + qsizetype(at), Record{type, body});
+        for (size_t &s : sheetAt)
+            if (s >= at)
+                ++s;
+    }
+    QByteArray stream() const
+    {
+        std::vector<uint32_t> start;
+        uint32_t at = 0;
+        for (const Record &r : records) {
+            start.push_back(at);
+            at += 4 + uint32_t(r.body.size());
+        }
+        xlsfixture::Bytes out;
+        size_t entry = 0;
+        for (const Record &r : records) {
+            QByteArray body = r.body;
+            if (r.type == 0x0085) {
+                xlsfixture::Bytes offset;
+                offset.u32(start[sheetAt[entry++]]);
+                body.replace(0, 4, offset.data);
+            }
+            xlsfixture::record(out, r.type, body);
+        }
+        return out.data;
+    }
+};
+
+QByteArray le16(int v)
+{
+    xlsfixture::Bytes b;
+    b.u16(v);
+    return b.data;
+}
+
+// Two sheets, the first with a shared text that goes on in a CONTINUE record.
+StreamRecords twoSheets()
+{
+    using xlsfixture::Cell;
+    return StreamRecords(xlsfixture::workbookStream({
+        {"Prvi", {{0, 0, Cell::Text, 0, QString(5000, QChar(u'Ž'))}, {1, 2, Cell::Number, 12.5, {}}}},
+        {"Drugi", {{0, 0, Cell::Number, 7, {}}}},
+    }));
+}
+
+} // namespace
+
+// Damaged workbooks, each made here from a sound one: whatever the damage, the workbook is
+// refused as no valid workbook, and nothing of it reaches the caller.
+TEST(XlsReader, DamagedWorkbooksAreRefused)
+{
+    struct Case {
+        const char *damage;
+        std::function<void(StreamRecords &)> make;
+    };
+    const std::vector<Case> cases{
+        {"two sheet entries share one sheet's stream", [](StreamRecords &w) { w.sheetAt[1] = w.sheetAt[0]; }},
+        {"a sheet entry points into the workbook's globals", [](StreamRecords &w) { w.sheetAt[1] = 0; }},
+        {"a sheet entry points inside another sheet's stream",
+         [](StreamRecords &w) {
+             // A chart inside the first sheet begins a stream of its own there.
+             const size_t cell = w.sheetAt[0] + 2;
+             w.insert(cell, 0x000A, {});
+             w.insert(cell, 0x0809, xlsfixture::bof(0x0010));
+             w.sheetAt[1] = cell;
+         }},
+        {"an empty CONTINUE record where the rest of a text should be",
+         [](StreamRecords &w) { w.records[w.find(0x003C)].body.clear(); }},
+        {"a text claiming more characters than its records hold",
+         [](StreamRecords &w) { w.records[w.find(0x00FC)].body.replace(8, 2, le16(9000)); }},
+        {"the extent claiming more rows than the format has",
+         [](StreamRecords &w) {
+             xlsfixture::Bytes d;
+             d.u32(0); d.u32(65537); d.u16(0); d.u16(3); d.u16(0);
+             w.records[w.find(0x0200)].body = d.data;
+         }},
+        {"the extent claiming more columns than the format has",
+         [](StreamRecords &w) {
+             xlsfixture::Bytes d;
+             d.u32(0); d.u32(2); d.u16(0); d.u16(257); d.u16(0);
+             w.records[w.find(0x0200)].body = d.data;
+         }},
+        {"a cell past the format's last column",
+         [](StreamRecords &w) { w.records[w.find(0x0203)].body.replace(2, 2, le16(256)); }},
+        {"a row of compressed numbers running past the last column",
+         [](StreamRecords &w) {
+             xlsfixture::Bytes r;
+             r.u16(3); r.u16(254);
+             for (int i = 0; i < 3; ++i) {
+                 r.u16(0); r.u32((uint32_t(i) << 2) | 0x2);
+             }
+             r.u16(256);
+             w.insert(w.find(0x0203), 0x00BD, r.data);
+         }},
+        {"a cell handed on twice",
+         [](StreamRecords &w) {
+             const size_t number = w.find(0x0203);
+             w.insert(number, w.records[number].type, w.records[number].body);
+         }},
+    };
+    testsupport::TempDir dir;
+    {
+        // The sound workbook the damaged ones are made from reads.
+        office::XlsReader xls;
+        QString error;
+        ASSERT_TRUE(xls.open(dir.write("zdrav.xls", xlsfixture::compoundFile(twoSheets().stream())), &error))
+            << error.toStdString();
+        ASSERT_EQ(xls.sheetCount(), 2);
+        EXPECT_EQ(xls.cell(1, 2).doubleValue(), 12.5);
+    }
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.damage);
+        StreamRecords w = twoSheets();
+        c.make(w);
+        const QString path = dir.write(QStringLiteral("poskodovan%1.xls").arg(++n), xlsfixture::compoundFile(w.stream()));
+        office::XlsReader xls;
+        QString error;
+        EXPECT_FALSE(xls.open(path, &error));
+        EXPECT_EQ(error, QStringLiteral("Datoteka %1 ni veljaven Excelov delovni zvezek.").arg(path));
+        EXPECT_EQ(xls.sheetCount(), 0);
+    }
+}
+
+// An empty CONTINUE record carries nothing: a text going on after it reads whole, and so do the
+// texts after it.
+TEST(XlsReader, AnEmptyContinueRecordIsPassedOver)
+{
+    StreamRecords w = twoSheets();
+    w.insert(w.find(0x003C), 0x003C, {});
+    testsupport::TempDir dir;
+    const QString path = dir.write("PLAN.XLS", xlsfixture::compoundFile(w.stream()));
+    office::XlsReader xls;
+    QString error;
+    ASSERT_TRUE(xls.open(path, &error)) << error.toStdString();
+    ASSERT_EQ(xls.sheetCount(), 2);
+    EXPECT_EQ(xls.cell(0, 0).stringValue(), QString(5000, QChar(u'Ž')));
+    EXPECT_EQ(xls.cell(1, 2).doubleValue(), 12.5);
+    ASSERT_TRUE(xls.selectSheet(1));
+    EXPECT_EQ(xls.cell(0, 0).doubleValue(), 7.0);
 }
 
 // A workbook within the format's limits reads within the child's bound, however far its cells

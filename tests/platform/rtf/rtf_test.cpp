@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextImageFormat>
 #include <QTextDocument>
 #include <QTextFragment>
 
@@ -211,6 +212,27 @@ TEST(RtfRoundTrip, DocumentBuiltInCode)
     ASSERT_EQ(tabs.size(), 2);
     EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
     EXPECT_NEAR(tabs[1].position, 250.5, 1 / 15.0); // kept to the twip
+}
+
+// U+FFFC typed as text travels through a write and a read like any other character; an embedded
+// picture, which stands in the text as the same character, writes no text.
+TEST(RtfRoundTrip, TheObjectReplacementCharacterTypedAsTextIsKept)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QString::fromUtf8("pred ") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral(" za"));
+    c.insertBlock();
+    QTextImageFormat picture;
+    picture.setName(QStringLiteral("slika.png"));
+    c.insertImage(picture);
+    c.insertText(QStringLiteral("po sliki"));
+    const QByteArray written = rtf::write(doc);
+    QTextDocument back;
+    ASSERT_TRUE(rtf::read(written, back).ok) << written.constData();
+    ASSERT_EQ(back.blockCount(), 2);
+    EXPECT_EQ(block(back, 0).text(), QString::fromUtf8("pred ") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral(" za"))
+        << written.constData();
+    EXPECT_EQ(block(back, 1).text(), QStringLiteral("po sliki")) << written.constData();
 }
 
 // Every run keeps its own bold, italic, underline, font, size and colour through a write and a
