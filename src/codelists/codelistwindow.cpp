@@ -15,6 +15,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,7 +329,7 @@ void CodeListWindow::newRow()
             Tabela->setEditActive(false);
             Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows() - 1, std::max(0, Tabela->Col())));
         }
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
         if (!rs->Sort().trimmed().isEmpty()) {
@@ -342,11 +343,11 @@ void CodeListWindow::newRow()
         if (!rs->EOF() || !rs->BOF()) {
             if (rs->RecordCount() > 0)
                 rs->MoveLast();
-            QApplication::processEvents();
+            ui::yieldToUser();
         }
         Tabela->setFocus();
         Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), 0));
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     try {
         Tabela->setCol(0);

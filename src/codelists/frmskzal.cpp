@@ -3,6 +3,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -111,7 +112,7 @@ void FRmskzal::compute()
             if (t.add(*list)) {
                 showTotals(t);
                 // The totals grow on the screen; the user may go on working meanwhile.
-                QApplication::processEvents();
+                ui::yieldToUser();
                 if (!self || list->State() == 0)
                     return;
             }

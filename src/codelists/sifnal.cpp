@@ -13,6 +13,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -138,7 +139,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
                                       QStringLiteral("Tabela"));
             }
         }
-        QApplication::processEvents();
+        ui::yieldToUser();
         if (sumsRs) {
             try {
                 sumsRs->Requery();
