@@ -132,34 +132,34 @@ bool hold(QCoreApplication *app, QObject *receiver, QEvent *event)
     }
 }
 
-// What was held for handlers that are now done is carried out, from the event loop.
-void releaseHeld()
+// Takes out of `held` what no working handler keeps any more, and carries each out with `act`.
+template <typename T, typename Act>
+void releaseDone(QList<QPointer<T>> &held, Act act)
 {
-    for (auto it = g_heldCloses.begin(); it != g_heldCloses.end();) {
-        QPointer<QWidget> w = *it;
-        if (w && busyFrame(w) >= 0) {
-            ++it;
-            continue;
-        }
-        it = g_heldCloses.erase(it);
-        if (w)
-            QMetaObject::invokeMethod(
-                w, [w] {
-                    if (w && w->isVisible())
-                        w->close();
-                },
-                Qt::QueuedConnection);
-    }
-    for (auto it = g_heldDeletes.begin(); it != g_heldDeletes.end();) {
-        QPointer<QObject> o = *it;
+    for (auto it = held.begin(); it != held.end();) {
+        const QPointer<T> o = *it;
         if (o && busyFrame(o) >= 0) {
             ++it;
             continue;
         }
-        it = g_heldDeletes.erase(it);
+        it = held.erase(it);
         if (o)
-            o->deleteLater();
+            act(o);
     }
+}
+
+// What was held for handlers that are now done is carried out, from the event loop.
+void releaseHeld()
+{
+    releaseDone(g_heldCloses, [](const QPointer<QWidget> &w) {
+        QMetaObject::invokeMethod(
+            w, [w] {
+                if (w && w->isVisible())
+                    w->close();
+            },
+            Qt::QueuedConnection);
+    });
+    releaseDone(g_heldDeletes, [](const QPointer<QObject> &o) { o->deleteLater(); });
     if (g_heldQuit && !anyHandlerWorking()) {
         g_heldQuit = false;
         QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
