@@ -26,6 +26,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/settle.h"
 
 #include <QAction>
@@ -117,6 +118,8 @@ StatementWindow::StatementWindow(Mode mode, const QString &name, const QString &
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A close while a handler works stops the fill and comes after it (closeEvent).
+    ui::guardsItsOwnWork(this);
     resize(grid::toPixelsTruncated(widthTwips), grid::toPixelsTruncated(heightTwips));
     openedWindow(mode) = this;
 }

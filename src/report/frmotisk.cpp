@@ -26,6 +26,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/settle.h"
 
 #include <QCheckBox>
@@ -198,6 +199,8 @@ frmOTISK::frmOTISK()
     setObjectName(QStringLiteral("frmOTISK"));
     setWindowTitle(QStringLiteral("Izpis na tiskalnik"));
     setWindowFlag(Qt::Window);
+    // A close under a running print stops it and comes with its end (closeEvent).
+    ui::guardsItsOwnWork(this);
     build();
 }
 

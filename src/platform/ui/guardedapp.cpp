@@ -25,6 +25,9 @@ struct Frame {
     int yieldDepth;
 };
 
+// The property of a window that takes its own closes while it works.
+constexpr const char *kGuardsOwnWork = "zevGuardsOwnWork";
+
 std::vector<Frame> g_frames;
 QList<QPointer<QWidget>> g_heldCloses;
 QList<QPointer<QObject>> g_heldDeletes;
@@ -107,7 +110,8 @@ bool hold(QCoreApplication *app, QObject *receiver, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Close: {
-        if (!receiver->isWidgetType() || !static_cast<QWidget *>(receiver)->isWindow())
+        if (!receiver->isWidgetType() || !static_cast<QWidget *>(receiver)->isWindow()
+            || receiver->property(kGuardsOwnWork).toBool())
             return false;
         const long i = busyFrame(receiver);
         if (i < 0 || !nestedAt(std::size_t(i)))
@@ -174,6 +178,12 @@ bool anythingHeld()
 } // namespace
 
 GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+void guardsItsOwnWork(QWidget *window)
+{
+    if (window)
+        window->setProperty(kGuardsOwnWork, true);
+}
 
 bool holdForWorkingHandler(QObject *receiver, QEvent *event)
 {

@@ -33,6 +33,11 @@ public:
 // still working; it is carried out once that handler is done.
 bool holdForWorkingHandler(QObject *receiver, QEvent *event);
 
+// A window that takes its own closes while it works (it stops the work, refuses the close and
+// closes once the work has ended) gets them: the application object does not hold them for it.
+// Deferred deletes of it are still held.
+void guardsItsOwnWork(QWidget *window);
+
 // Marks the handling of one event on the stack while it lasts.
 class HandlerFrame {
 public:

@@ -7,6 +7,7 @@
 
 #include "support/testsupport.h"
 
+#include <QCloseEvent>
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
@@ -143,6 +144,43 @@ TEST(WorkingWindow, AHandlerClosesItsOwnWindowAndOtherWindowsCloseAtOnce)
     EXPECT_TRUE(otherClosed);
     EXPECT_TRUE(ownClosed);
     delete window;
+}
+
+// A window that takes its own closes while it works (it stops the work and refuses) gets the close
+// during the work; a deferred delete of it still waits.
+TEST(WorkingWindow, AWindowGuardingItsOwnWorkGetsTheCloseDuringTheWork)
+{
+    class OwnGuard : public QWidget {
+    public:
+        int closesSeen = 0;
+
+    protected:
+        void closeEvent(QCloseEvent *e) override
+        {
+            ++closesSeen;
+            e->ignore();
+        }
+    };
+    QPointer<OwnGuard> window = new OwnGuard;
+    ui::guardsItsOwnWork(window);
+    auto *control = new QWidget(window);
+    window->show();
+    int seenDuringWork = 0;
+    bool aliveAfterDelete = false;
+    Handler handler([&] {
+        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window, "deleteLater", Qt::QueuedConnection);
+        for (int i = 0; i < 5; ++i)
+            ui::yieldToUser();
+        seenDuringWork = window ? window->closesSeen : -1;
+        aliveAfterDelete = !window.isNull();
+    });
+    control->installEventFilter(&handler);
+    QEvent start(QEvent::User);
+    QCoreApplication::sendEvent(control, &start);
+    EXPECT_EQ(seenDuringWork, 1);
+    EXPECT_TRUE(aliveAfterDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
 }
 
 // The family: every place in the program's sources that lets pending events run in the middle of
