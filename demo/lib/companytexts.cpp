@@ -2,6 +2,7 @@
 // document header (firmac.rtf) and register data (reg.rtf) that printouts carry, and the
 // letter body Dopis.rtf.
 #include "model.h"
+#include "wholefile.h"
 
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
@@ -46,13 +47,6 @@ QByteArray rtfDocument(const QList<std::pair<QString, bool>> &lines, int halfPoi
     return out;
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
-}
-
 const QString kNameBlock = QStringLiteral("Firma.txt");
 const QString kHeader = QStringLiteral("firmac.rtf");
 const QString kRegister = QStringLiteral("reg.rtf");
@@ -71,21 +65,21 @@ void writeCompanyTexts(const QString &folder, const Firm &firm)
     // The name block: CR LF between the lines, none after the last.
     const QString block = firm.naziv + QStringLiteral("\r\n") + firm.naslov + QStringLiteral("\r\n") + firm.posta +
                           QLatin1Char(' ') + firm.kraj + QStringLiteral("\r\nID za DDV: ") + firm.davcna;
-    writeBytes(dir.filePath(kNameBlock), text::encodeCp1250(block));
-    writeBytes(dir.filePath(kHeader),
+    writeWholeFile(dir.filePath(kNameBlock), text::encodeCp1250(block));
+    writeWholeFile(dir.filePath(kHeader),
                rtfDocument({{firm.naziv, true},
                             {firm.naslov + QStringLiteral(", ") + firm.posta + QLatin1Char(' ') + firm.kraj, false},
                             {QStringLiteral("Tel.: 03 425 61 00, e-pošta: info@kovina-lipa.si"), false},
                             {QStringLiteral("ID za DDV: ") + firm.davcna + QStringLiteral(", matična številka: ") +
                                  firm.maticna, false}},
                            18));
-    writeBytes(dir.filePath(kRegister),
+    writeWholeFile(dir.filePath(kRegister),
                rtfDocument({{QStringLiteral("Družba je vpisana v sodni register pri Okrožnem sodišču v Celju."), false},
                             {QStringLiteral("Osnovni kapital: 150.000,00 EUR. Direktor: Janez Lipovšek."), false},
                             {QStringLiteral("TRR: SI56 0510 0801 2345 678 (Abanka)"), false}},
                            16));
     // The letter body the letters window starts with.
-    writeBytes(dir.filePath(kLetter),
+    writeWholeFile(dir.filePath(kLetter),
                rtfDocument({{QStringLiteral("Spoštovani,"), false},
                             {QString(), false},
                             {QStringLiteral("zahvaljujemo se vam za dosedanje sodelovanje. Obveščamo vas, da bomo "

@@ -5,11 +5,13 @@
 #include "modemfiles.h"
 #include "nooverwrite.h"
 #include "settings.h"
+#include "wholefile.h"
 
 #include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace demo {
@@ -71,10 +73,9 @@ void fillFirm(Firm &firm)
 void writeLogo(const QDir &dir)
 {
     QFile source(QStringLiteral(":/demo/logo.png"));
-    QFile target(dir.filePath(kLogo));
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 ||
-        !target.flush())
-        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target.fileName());
+    if (!source.open(QIODevice::ReadOnly))
+        throw vb::Error(53, QStringLiteral("zev-demo"), QStringLiteral("Ni vira: logo.png"));
+    writeWholeFile(dir.filePath(kLogo), source.readAll());
 }
 
 } // namespace
@@ -92,13 +93,53 @@ QStringList installationFileNames(const Options &options)
     return names;
 }
 
+namespace {
+Summary writeInstallation(const Options &options, const QString &folder);
+}
+
 Summary generateInstallation(const Options &options)
 {
     QDir dir(options.folder);
     if (!dir.mkpath(QStringLiteral(".")))
         throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Mape ni mogoče ustvariti: ") + options.folder);
     const QString folder = dir.absolutePath();
-    refuseToOverwrite(folder, installationFileNames(options), options.replace);
+    const QStringList names = installationFileNames(options);
+    refuseToOverwrite(folder, names, options.replace);
+    // What is there before (only when replacing): a failed write takes away what it wrote itself.
+    QStringList before;
+    for (const QString &name : names)
+        if (!presentFile(folder, name).isEmpty())
+            before << name;
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    try {
+        return writeInstallation(options, folder);
+    } catch (const vb::Error &e) {
+        QStringList left;
+        for (const QString &name : names) {
+            const QString path = presentFile(folder, name);
+            if (path.isEmpty())
+                continue;
+            // A file of the user's that was being replaced and is not touched yet stays.
+            if (before.contains(name) && QFileInfo(path).lastModified() < started)
+                continue;
+            if (!QFile::remove(path))
+                left << name;
+        }
+        QDir(folder).rmdir(QStringLiteral("MM"));
+        const QString what = left.isEmpty()
+            ? QStringLiteral("Demo podjetje ni zapisano; datoteke, ki jih je zapisal, so odstranjene.")
+            : QStringLiteral("Demo podjetje ni zapisano in je nepopolno; teh datotek ni mogoče odstraniti: %1.")
+                  .arg(left.join(QStringLiteral(", ")));
+        throw vb::Error(e.number(), e.source(), e.description() + QLatin1Char('\n') + what, e.detail());
+    }
+}
+
+namespace {
+
+// The files of the installation, into the folder made for them.
+Summary writeInstallation(const Options &options, const QString &folder)
+{
+    QDir dir(folder);
     const QDateTime created = options.created.isValid() ? options.created : QDateTime::currentDateTime();
     const int year = options.year > 0 ? options.year : QDate::currentDate().year();
     const QString archiveFile = options.archive ? kArchiveLedger : QString();
@@ -183,5 +224,7 @@ Summary generateInstallation(const Options &options)
     writeModemFiles(dir);
     return summary;
 }
+
+} // namespace
 
 } // namespace demo

@@ -1,4 +1,5 @@
 #include "modemfiles.h"
+#include "wholefile.h"
 
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
@@ -13,13 +14,6 @@ namespace demo {
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
-        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
-}
-
 // A settings file of the resources, in the code page the dialer reads.
 void writeSettings(const QDir &dir, const QString &name)
 {
@@ -29,7 +23,7 @@ void writeSettings(const QDir &dir, const QString &name)
     QString text = QString::fromUtf8(source.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    writeBytes(dir.filePath(name), text::encodeCp1250(text));
+    writeWholeFile(dir.filePath(name), text::encodeCp1250(text));
 }
 
 // Half a second of two short tones as a voice modem takes it with AT+VSM=1,8000 (8-bit
@@ -68,7 +62,7 @@ void writeModemFiles(const QDir &dir)
     writeSettings(dir, kModemTable);
     writeSettings(dir, kCallSettings);
     dir.mkpath(QFileInfo(kMessage).path());
-    writeBytes(dir.filePath(kMessage), outgoingMessage());
+    writeWholeFile(dir.filePath(kMessage), outgoingMessage());
 }
 
 } // namespace demo

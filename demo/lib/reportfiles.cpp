@@ -1,6 +1,7 @@
 #include "reportfiles.h"
 
 #include "nooverwrite.h"
+#include "wholefile.h"
 
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -37,10 +37,17 @@ QStringList writeReportFiles(const QString &folder, bool onlyMissing)
         if (onlyMissing && !presentFile(folder, name).isEmpty())
             continue;
         QFile source(kResources + name);
-        QSaveFile out(target);
-        if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0
-            || !out.commit())
-            throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + target);
+        if (!source.open(QIODevice::ReadOnly))
+            throw vb::Error(53, QStringLiteral("zev-demo"), QStringLiteral("Ni vira: ") + name);
+        try {
+            writeWholeFile(target, source.readAll());
+        } catch (const vb::Error &e) {
+            // The definitions written before stay whole; the message names them.
+            QString text = e.description();
+            if (!written.isEmpty())
+                text += QStringLiteral("\nV %1 so dodane le: %2.").arg(QDir::toNativeSeparators(folder), written.join(QStringLiteral(", ")));
+            throw vb::Error(e.number(), e.source(), text, e.detail());
+        }
         written << name;
     }
     return written;

@@ -12,7 +12,8 @@ QStringList reportFileNames();
 
 // Writes the files into `folder` (created when missing). With `onlyMissing` a file that is
 // already there (nooverwrite.h: under any letter case, a link too) stays as it is: the user may
-// have edited it. Returns the names written. Throws vb::Error when a file cannot be written.
+// have edited it. Returns the names written. Every file is written whole or not at all; one that
+// cannot be written throws vb::Error with the reason and the names written before it.
 QStringList writeReportFiles(const QString &folder, bool onlyMissing);
 
 // The reports folders of the installation in `folder`: the program folder itself, and every

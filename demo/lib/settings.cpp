@@ -1,11 +1,11 @@
 #include "settings.h"
+#include "wholefile.h"
 
 #include "platform/text/codepage.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace demo {
 
@@ -24,9 +24,7 @@ QString iniText(const QList<IniSection> &sections)
 
 void writeIniFile(const QString &path, const QList<IniSection> &sections)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text::encodeCp1250(iniText(sections))) < 0 || !f.commit())
-        throw vb::Error(75, QStringLiteral("zev-demo"), QStringLiteral("Datoteke ni mogoče zapisati: ") + path);
+    writeWholeFile(path, text::encodeCp1250(iniText(sections)));
 }
 
 QString jetConnection(const QString &file)

@@ -4,6 +4,7 @@
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -23,7 +24,7 @@ void ZevObolHost::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod,
     w_.Kreiraj_obolDirektne(imetab, tdatumod, Mdatumdo, tabmesecod, tabmesecdo);
 }
 QWidget *ZevObolHost::parentWidget() const { return &w_; }
-void ZevObolHost::yield() { QCoreApplication::processEvents(); }
+void ZevObolHost::yield() { ui::yieldToUser(); }
 void ZevObolHost::sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
 QString RukObolHost::datumod() const { return w_.datumod->Text(); }
@@ -38,7 +39,7 @@ void RukObolHost::Kreiraj_obolDirektne(const QString &, vb::Date, vb::Date, cons
     throw vb::Error(5, QStringLiteral("RukObol"), QStringLiteral("Obdobni obol nima mesečnih direktnih knjižb."));
 }
 QWidget *RukObolHost::parentWidget() const { return &w_; }
-void RukObolHost::yield() { QCoreApplication::processEvents(); }
+void RukObolHost::yield() { ui::yieldToUser(); }
 void RukObolHost::sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
 
 } // namespace allocation

@@ -11,8 +11,11 @@
 #include "platform/ui/guardedapp.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/qttranslations.h"
+#include "platform/vb/files.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 
@@ -21,6 +24,10 @@ int main(int argc, char *argv[])
     db::configureSqlite();
     // No error that leaves an event handler ends the program: it is shown and the work goes on.
     ui::GuardedApplication app(argc, argv);
+    // A relative ZEV_HOME names a folder of where the program was started: resolved now, before
+    // anything makes another folder current, for the program and what it starts.
+    if (const QString home = qEnvironmentVariable("ZEV_HOME"); !home.isEmpty() && QDir::isRelativePath(home))
+        qputenv("ZEV_HOME", QFile::encodeName(vb::appPath()));
     QApplication::setApplicationName(QStringLiteral("ZEV"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setStyle(new ui::AppStyle);

@@ -17,6 +17,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,7 +342,7 @@ void CodeListWindow::newRow()
             Tabela->setEditActive(false);
             Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows() - 1, std::max(0, Tabela->Col())));
         }
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
         if (!rs->Sort().trimmed().isEmpty()) {
@@ -355,11 +356,11 @@ void CodeListWindow::newRow()
         if (!rs->EOF() || !rs->BOF()) {
             if (rs->RecordCount() > 0)
                 rs->MoveLast();
-            QApplication::processEvents();
+            ui::yieldToUser();
         }
         Tabela->setFocus();
         Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), 0));
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     try {
         Tabela->setCol(0);

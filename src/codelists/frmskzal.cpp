@@ -3,6 +3,8 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/error.h"
+#include "platform/ui/guardedapp.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,6 +46,8 @@ FRmskzal::FRmskzal() : QDialog(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::Win
 {
     setObjectName(QStringLiteral("FRmskzal"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closed while the totals grow, the window goes at once and the totals stop (compute()).
+    ui::guardsItsOwnWork(this);
     setWindowTitle(QStringLiteral("Zaloga v skladišču"));
     auto *g = new QGridLayout(this);
     SKl = new QLabel(this);
@@ -111,8 +115,8 @@ void FRmskzal::compute()
             if (t.add(*list)) {
                 showTotals(t);
                 // The totals grow on the screen; the user may go on working meanwhile.
-                QApplication::processEvents();
-                if (!self || list->State() == 0)
+                ui::yieldToUser();
+                if (!self || list->State() == 0 || !self->isVisible())
                     return;
             }
             list->MoveNext();

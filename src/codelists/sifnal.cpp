@@ -14,6 +14,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -144,7 +145,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
                                       QStringLiteral("Tabela"));
             }
         }
-        QApplication::processEvents();
+        ui::yieldToUser();
         if (sumsRs) {
             try {
                 sumsRs->Requery();

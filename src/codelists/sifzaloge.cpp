@@ -15,6 +15,7 @@
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -298,7 +299,7 @@ void sifzaloge::DeleteStockRow()
     Tabela->setEnabled(true);
     Tabela->Refresh();
     Tabela->setFocus();
-    QApplication::processEvents();
+    ui::yieldToUser();
     try {
         if (!here.isEmpty())
             rs->setBookmark(here);

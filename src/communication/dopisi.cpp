@@ -8,6 +8,7 @@
 #include "platform/print/printsurface.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -268,7 +269,7 @@ void DOPISI::izpis_Click()
 bool DOPISI::printOne()
 {
     Image2->setDown(true);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui::settle();
     bool ok = false;
     if (handOver()) {
         report::frmOTISK *printer = report::frmOTISK::instance();
@@ -276,7 +277,7 @@ bool DOPISI::printOne()
         ok = printer->lastResult == report::RunResult::Done || printer->lastResult == report::RunResult::NothingToPrint;
     }
     Image2->setDown(false);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ui::settle();
     return ok;
 }
 

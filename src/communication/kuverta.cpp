@@ -10,6 +10,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -613,7 +614,7 @@ void kuverta::VSE_Click()
         // A failed envelope ends the run there, after its message.
         if (!izpis_Click() || last || RECPOZ->value() == before)
             break;
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ui::settle();
     }
     if (join)
         endJoinedRun(print::Printer(), false);

@@ -10,6 +10,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 #include "platform/vb/strings.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -195,7 +196,7 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
             // An empty list still gets its captions: a workbook without them says nothing.
             if (ended && row > 0)
                 break;
-            QCoreApplication::processEvents();
+            ui::yieldToUser();
             for (size_t i = 0; i < columns.size(); ++i) {
                 const ExportColumn &c = columns[i];
                 const int col = static_cast<int>(i);
@@ -347,7 +348,7 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
         step(QStringLiteral("vrstice"), [&] { atEnd = rs->EOF(); });
         if (atEnd)
             break;
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         for (int i = 0; i < count; ++i) {
             step(QStringLiteral("vrstice"), [&] {
                 const QString text = cellText ? cellText(i) : shownText(*rs, columns[static_cast<size_t>(i)]);

@@ -3,6 +3,7 @@
 #include "core/keys.h"
 #include "platform/grid/datagrid.h"
 #include "platform/vb/convert.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -105,7 +106,7 @@ void GridR::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
 void GridR::onKeyPress(int &ascii)
 {
     if (ascii == 13) {
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         core::SendKeysSafe(QStringLiteral("{tab}"));
         focusControl(xcombo);
         return;

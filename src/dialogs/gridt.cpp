@@ -5,6 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -176,7 +177,7 @@ void Gridt::MoveComplete(int, const vb::Error *, int &, db::Recordset &)
 void Gridt::onKeyPress(int &ascii)
 {
     if (ascii == 13) {
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         core::SendKeysSafe(Ventipke);
         if (tgrid) {
             tgrid->setEnabled(true);
@@ -199,7 +200,7 @@ void Gridt::onDoubleClick()
 {
     pause();
     activateWindow();
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     pause();
     if (!tgrid)
         return;

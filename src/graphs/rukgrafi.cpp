@@ -25,6 +25,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/vb/format.h"
 
 #include <QCheckBox>
@@ -90,6 +91,8 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
 {
     setObjectName(kRukgrafi);
     setWindowTitle(QStringLiteral("GRAFIČNI PRIKAZ STROŠKOV/PRIHODKOV"));
+    // A close under a running build stops it and comes after it (closeEvent).
+    ui::guardsItsOwnWork(this);
     resize(grid::toPixelsTruncated(11250), grid::toPixelsTruncated(6435));
     QFont small = font();
     small.setPointSizeF(8);

@@ -29,6 +29,7 @@
 #include "platform/vb/format.h"
 #include "shell/progress.h"
 #include "shell/windowregistry.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -323,7 +324,7 @@ bool RUKKazalniki::posodobi_kazalnike()
         indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
             if (self)
                 self->Tabela->Refresh();
-            QApplication::processEvents();
+            ui::yieldToUser();
         });
     } catch (const vb::Error &e) {
         ok = false;

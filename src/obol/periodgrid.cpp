@@ -13,6 +13,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -462,7 +463,7 @@ std::function<bool()> eventYield(int ms)
     auto clock = std::make_shared<QElapsedTimer>();
     return [clock, ms] {
         if (!clock->isValid() || clock->elapsed() >= ms) {
-            QCoreApplication::processEvents();
+            ui::yieldToUser();
             clock->start();
         }
         return core::runState().stopRequested;

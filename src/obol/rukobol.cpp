@@ -27,6 +27,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -302,12 +303,12 @@ void RukObol::levelRoutine(Level lvl, bool osvezi)
     } else {
         bindList(openLevelList(levelListQuery(lvl, core::costCentreCondition(), QString(), zbirLength(nzbir->currentText()))));
         if (lvl != Level::Analiticno)
-            QCoreApplication::processEvents();
+            ui::yieldToUser();
         if (osvezi)
             kreirajTAB();
     }
     if (Chaktivni->isChecked() && lvl != Level::Analiticno)
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
     if (lvl != Level::Enomestno) {
         polni_tab();
     } else {

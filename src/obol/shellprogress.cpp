@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "shell/progress.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,7 +62,7 @@ bool ShellBuildProgress::stopRequested()
 
 void ShellBuildProgress::letEventsRun()
 {
-    QApplication::processEvents();
+    ui::yieldToUser();
     sinceEvents_.restart();
 }
 

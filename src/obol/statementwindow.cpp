@@ -26,6 +26,8 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/ui/guardedapp.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,7 +99,7 @@ QString StatementWindow::Choices::datumdop() const { return w.datumdop->Text(); 
 bool StatementWindow::Choices::primerjava() const { return w.Check3->isChecked(); }
 Level StatementWindow::Choices::level() const { return w.level(); }
 QString StatementWindow::Choices::nzbir() const { return w.nzbir->currentText(); }
-void StatementWindow::Choices::yield() { QCoreApplication::processEvents(); }
+void StatementWindow::Choices::yield() { ui::yieldToUser(); }
 
 StatementWindow::Busy::Busy(StatementWindow &w) : w(w) { ++w.busy_; }
 
@@ -116,6 +118,8 @@ StatementWindow::StatementWindow(Mode mode, const QString &name, const QString &
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A close while a handler works stops the fill and comes after it (closeEvent).
+    ui::guardsItsOwnWork(this);
     resize(grid::toPixelsTruncated(widthTwips), grid::toPixelsTruncated(heightTwips));
     openedWindow(mode) = this;
 }
@@ -380,7 +384,7 @@ void StatementWindow::Form_Activate()
     Busy busy(*this);
     sigma_ = sigmaPicture();
     Picture1->setPixmap(sigma_);
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     // Closed meanwhile: nothing is opened for a window about to go.
     if (closePending_)
         return;
@@ -571,7 +575,7 @@ void StatementWindow::tdbgrids2_RowColChange()
         return;
     Busy busy(*this);
     if (Check3->isChecked() || ChKPLAN->isChecked()) {
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         polni_tabp();
         return;
     }

@@ -26,6 +26,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -323,7 +324,7 @@ FillEnd ZevObol::fillStatement()
     in.samoAktivneVS = ChkAVS->isChecked();
     in.komunala = core::settings().delitevVariant == QLatin1String("KOMUNALA");
     in.yieldStop = [] {
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         return core::runState().stopRequested;
     };
     return polniTab(*Gridpod, in);
@@ -339,7 +340,7 @@ FillEnd ZevObol::fillComparison()
     in.datumod = datumod->Text();
     in.datumdo = datumdo->Text();
     in.yieldStop = [] {
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         return core::runState().stopRequested;
     };
     presetComparison(in);
@@ -387,14 +388,14 @@ void ZevObol::levelRoutine(Level lvl, bool osvezi)
                 Kreiraj_naloge();
                 DATA2->setRecordset(state_.Rsnalogi);
             }
-            QCoreApplication::processEvents();
+            ui::yieldToUser();
         }
     } else {
         state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::costCentreCondition(), dejavnostFilter_,
                                                         zbirLength(nzbir->currentText())));
         DATA2->setRecordset(state_.Rsnalogi);
         if (lvl != Level::Analiticno)
-            QCoreApplication::processEvents();
+            ui::yieldToUser();
         if (osvezi)
             kreirajTAB(false);
     }

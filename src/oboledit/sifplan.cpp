@@ -250,7 +250,7 @@ void sifPLAN::mnuuvoz_Click()
             status->ProgressBar1->setRange(0, 0);
             status->show();
         }
-        QApplication::processEvents();
+        ui::yieldToUser();
         return !core::runState().stopRequested;
     };
     PlanWorkbook wb;

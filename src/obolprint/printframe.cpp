@@ -17,6 +17,7 @@
 #include "platform/vb/error.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -333,6 +334,7 @@ bool PrintFrame::waitForReportPrinter()
     while (report::frmOTISK::instance()->isLoaded() && source_ && source_->window()) {
         QEventLoop loop;
         QTimer::singleShot(waitInterval, &loop, &QEventLoop::quit);
+        const ui::UserYield yielding;
         loop.exec();
     }
     return !cancel_ && source_ && source_->window();

@@ -10,6 +10,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,7 +117,7 @@ void zapisdos(db::Recordset &rs)
         if (f.write(bytes) != bytes.size())
             throw vb::Error(57, QStringLiteral("zapisdos"), f.errorString());
         f.close();
-        QApplication::processEvents();
+        ui::yieldToUser();
         // The program is started only where it can run; on this system a DOS program cannot.
         const QString program = vb::findFileNoCase(vb::mapWindowsPath(command));
         const QFileInfo pi(program);
@@ -126,7 +127,7 @@ void zapisdos(db::Recordset &rs)
         if (!QProcess::startDetached(program, {QDir::toNativeSeparators(file)}))
             throw vb::Error(5, QStringLiteral("zapisdos"),
                             QStringLiteral("Programa ") + command + QStringLiteral(" ni mogoče zagnati."));
-        QApplication::processEvents();
+        ui::yieldToUser();
     } catch (const vb::Error &e) {
         ui::prompter().msgBox(QStringLiteral("Pri zapisu podatkov za DOS aplikacije je prišlo do napake!") +
                                   QStringLiteral("\r\n") + e.description(),

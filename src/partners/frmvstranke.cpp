@@ -30,6 +30,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "shell/windowregistry.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -274,7 +275,7 @@ void frmVStranke::closingSteps()
             RSpart->CancelBatch();
             if (binder_)
                 binder_->refresh();
-            QApplication::processEvents();
+            ui::yieldToUser();
         }
     });
     leaveNewPartner();

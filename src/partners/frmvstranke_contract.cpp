@@ -22,6 +22,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/format.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -302,7 +303,7 @@ void frmVStranke::AddPhoneRow()
         if (rsTelefoni->EOF() || core::IsNullOrEmpty(rsTelefoni->Fields(QStringLiteral("idepa")).Value()))
             return;
         core::SendKeysSafe(QStringLiteral("{UP}"));
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     if (Tabela->AddNewMode() == grid::dbgNoAddNew) {
         if (!rsTelefoni->Sort().trimmed().isEmpty()) {
@@ -315,12 +316,12 @@ void frmVStranke::AddPhoneRow()
         }
         if (!(rsTelefoni->EOF() && rsTelefoni->BOF())) {
             rsTelefoni->MoveLast();
-            QApplication::processEvents();
+            ui::yieldToUser();
         }
         Tabela->setFocus();
         // The new-row line below the last row.
         Tabela->setCurrentIndex(Tabela->model()->index(Tabela->recordRows(), 0));
-        QApplication::processEvents();
+        ui::yieldToUser();
     }
     ignoreErrors([this] {
         Tabela->setCol(0);

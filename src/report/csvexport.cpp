@@ -13,6 +13,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,14 +121,14 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
         // Half a report written would pass for the whole one: the file is not written.
         file->discard();
         st.excelApp = previous;
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         if (debug)
             throw;
         prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);
         return false;
     }
     st.excelApp = previous;
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     if (!file->commit()) {
         prompter.msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(imedat), file->errorString()),
                         ui::vbExclamation);

@@ -10,6 +10,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -58,9 +59,10 @@ public:
             return;
         QEventLoop loop;
         QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        const ui::UserYield yielding;
         loop.exec();
     }
-    void processEvents() override { QCoreApplication::processEvents(); }
+    void yieldToUser() override { ui::yieldToUser(); }
 };
 
 FaxDesktop *g_desktop = nullptr;
@@ -198,7 +200,7 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
 {
     const unsigned long w = desktop.foregroundWindow();
     if (w == 0 || w == startWindow) {
-        desktop.processEvents();
+        desktop.yieldToUser();
         return false;
     }
     const QString s = faxKey(kIzbrani, QStringLiteral("FAX"));
@@ -219,18 +221,18 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
         if (k <= 0)
             k = 15;
         while (k > 0 && !caption.startsWith(c)) {
-            desktop.processEvents();
+            desktop.yieldToUser();
             desktop.wait(1000);
             caption = desktop.caption(desktop.foregroundWindow());
             --k;
         }
     }
-    desktop.processEvents();
+    desktop.yieldToUser();
 
     if (core::isBlank(s)) {
         desktop.sendKeys(QStringLiteral("%N"));
         desktop.sendKeys(Mfax + QStringLiteral("{TAB}{TAB}{TAB}") + Pretvori_stevilko(Mfax) + QStringLiteral("%N"));
-        desktop.processEvents();
+        desktop.yieldToUser();
         desktop.sendKeys(QStringLiteral("%E%N"));
         desktop.sendKeys(ImeIzpisa + QStringLiteral("%N"));
         desktop.wait(1000);
@@ -248,9 +250,9 @@ bool KRMILI_FAX(FaxDesktop &desktop, unsigned long startWindow, const QString &M
             line.replace(QLatin1String("#OMREZNA#"), a);
             line.replace(QLatin1String("#PREDMET#"), ImeIzpisa);
             desktop.sendKeys(line);
-            desktop.processEvents();
+            desktop.yieldToUser();
         }
-        desktop.processEvents();
+        desktop.yieldToUser();
         desktop.wait(100);
     }
     return true;

@@ -36,7 +36,7 @@ public:
     // Waits while the program's own events go on.
     virtual void wait(int milliseconds) = 0;
     // Lets pending events run.
-    virtual void processEvents() = 0;
+    virtual void yieldToUser() = 0;
 };
 
 // The desktop in use: the X11 one unless a test has installed another (nullptr: back to it).

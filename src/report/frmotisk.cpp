@@ -26,6 +26,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
+#include "platform/ui/guardedapp.h"
+#include "platform/ui/settle.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -197,6 +199,8 @@ frmOTISK::frmOTISK()
     setObjectName(QStringLiteral("frmOTISK"));
     setWindowTitle(QStringLiteral("Izpis na tiskalnik"));
     setWindowFlag(Qt::Window);
+    // A close under a running print stops it and comes with its end (closeEvent).
+    ui::guardsItsOwnWork(this);
     build();
 }
 
@@ -424,7 +428,7 @@ void frmOTISK::Combotip_Click()
             Comboprt_Click();
         }
     }
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     const auto value = [&](const char *k) {
         return core::ReadIni(QStringLiteral("NASTAVITVE"), QString::fromLatin1(k), definitionPath);
     };
@@ -468,7 +472,7 @@ void frmOTISK::Comboprt_Click()
     } catch (const vb::Error &) {
         return;
     }
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     applyOrientation();
 }
 
@@ -657,7 +661,7 @@ void frmOTISK::Command2_Click()
     if (Lezece->isChecked())
         Lezece_Click();
     setEnabled(false);
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
 
     Zaslon *z = Zaslon::load();
     z->Lezece = Lezece->isChecked();
@@ -676,7 +680,7 @@ void frmOTISK::Command2_Click()
     st_.pageCommands.clear();
     preparePreviewSurface(st_);
     z->show();
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
 
     DocumentRun run(st_);
     run.settings = runSettings();
@@ -851,7 +855,7 @@ void frmOTISK::Command3_Click()
     applyOrientation();
     Kopij->setCurrentText(QStringLiteral("1"));
     Kopij->setFocus();
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     faxForegroundWindow_ = desktop.foregroundWindow();
     running_ = true;
     setEnabled(false);
@@ -880,8 +884,8 @@ void frmOTISK::Command3_Click()
     core::runState().stopRequested = false;
     int ticks = 0;
     while (faxRun && lastResult == RunResult::Done && timerStarted && !core::runState().stopRequested) {
-        desktop.processEvents();
-        desktop.processEvents();
+        desktop.yieldToUser();
+        desktop.yieldToUser();
         if (!faxRun)
             break;
         if (++ticks > faxWindowTicks) {

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "platform/print/printsurface.h"
 #include "platform/vb/convert.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 
@@ -277,7 +278,7 @@ void yieldEvents(EngineState &st)
     if (st.yield)
         st.yield();
     else if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
 }
 
 void storePreviewPage(EngineState &st, bool showInLabel)

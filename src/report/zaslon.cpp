@@ -10,6 +10,7 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -392,7 +393,7 @@ void Zaslon::drawOnOP(int s, double F, double x, double y)
         op.setScaleWidth(F * pageScaleWidth100);
     });
     replayPage(op, s, F, richTextReplayer());
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     const QImage image = print::imageOf(op.surface());
     passOver([&] { picture_->surface().PaintPicture(image, x, y, F * W, F * H, QStringLiteral("OP")); });
 }
@@ -457,7 +458,7 @@ void Zaslon::printPages(bool all)
         else if (index >= 0)
             print::setCurrentPrinter(Comboprt->currentText());
     });
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     // From here on errors are passed over; the document is ended in any case.
     print::PrintSurface &printer = print::Printer();
     PrinterSurface out(printer);
@@ -575,7 +576,7 @@ void Zaslon::closeEvent(QCloseEvent *e)
     // A run still drawing on the canvas stops at its next test; the canvas stays alive for it.
     core::runState().stopRequested = true;
     canvas_->changed = nullptr;
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     e->accept();
 }
 

@@ -23,6 +23,7 @@
 #include "shell/picturebutton.h"
 #include "shell/tasksgrid.h"
 #include "shell/windowregistry.h"
+#include "platform/ui/settle.h"
 
 #include <QAction>
 #include <QApplication>
@@ -545,7 +546,7 @@ void AKazalo::setTitle(const QString &title) { setWindowTitle(title); }
 
 void AKazalo::runUpgrade(const QString &upgradeFile)
 {
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     if (hooks().upgrade) hooks().upgrade(upgradeFile);
 }
 

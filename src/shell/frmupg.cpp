@@ -20,6 +20,7 @@
 #include "shell/hooks.h"
 #include "shell/modal.h"
 #include "shell/prvic.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -259,7 +260,7 @@ void FRMupg::closeEvent(QCloseEvent *e)
 void FRMupg::setStatus(const QString &text)
 {
     Lbstatus->setText(text);
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
 }
 
 void FRMupg::upgrade()
@@ -393,7 +394,7 @@ void FRMupg::swapFiles(const QString &ownFile, const QString &backup, const QStr
 
         // 10. The old database is copied to the backup; then one rename puts the working copy
         // in place of the own database, so that at every moment the one or the other is there.
-        QCoreApplication::processEvents();
+        ui::yieldToUser();
         pause();
         copyDatabase(ownFile, backup);
         stage(QStringLiteral("varnostna kopija"));
@@ -425,7 +426,7 @@ void showFRMupg(const QString &upgradeFile)
     }
     FRMupg window(owner);
     window.imedat = upgradeFile;
-    QCoreApplication::processEvents();
+    ui::yieldToUser();
     window.cn = core::connections().cnZev;
     runModal(window);
 }

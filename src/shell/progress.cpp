@@ -1,6 +1,7 @@
 #include "shell/progress.h"
 
 #include "core/globals.h"
+#include "platform/ui/settle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,7 +79,7 @@ void RecordsetProgress::MoveComplete(int, const vb::Error *, int &, db::Recordse
     if (count > 0 && pos > 0) bar_->setValue(int(float(pos) / float(count) * 100.0f));
     rowChanged();
     // The bar repaints and a click on the stop button is seen between two rows.
-    QApplication::processEvents();
+    ui::yieldToUser();
 }
 
 // ---------------------------------------------------------------------------------------------

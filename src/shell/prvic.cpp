@@ -130,7 +130,12 @@ void Setlink()
         } links[] = {{"Partner", "PARTNER.MDB"}, {"KONTI", "TOLSIF.MDB"}, {"NALOGI", "TOLSIF.MDB"}};
         for (const auto &l : links) {
             try {
-                catalog.RefreshLink(QString::fromLatin1(l.table), QDir(app).filePath(QString::fromLatin1(l.file)));
+                // Stored relative to the ledger's folder, as the installation's own links are:
+                // a copy of the installation reads its own partners and code lists.
+                const QString name = QString::fromLatin1(l.file);
+                const QString source = existingFile(app, name);
+                catalog.RefreshLink(QString::fromLatin1(l.table),
+                                    QDir(QFileInfo(gk).absolutePath()).relativeFilePath(source.isEmpty() ? QDir(app).filePath(name) : source));
             } catch (...) {
                 // A missing table or a refused refresh leaves that link as it was.
             }

@@ -19,7 +19,8 @@ namespace shell {
 void Prvic();
 
 // Points the attached tables Partner (PARTNER.MDB), KONTI and NALOGI (TOLSIF.MDB) of the
-// program folder's GK.MDB at the databases of the program folder. Every error is skipped: a
+// program folder's GK.MDB at the databases of the program folder, stored relative to it (a copy
+// of the folder reads its own databases). Every error is skipped: a
 // missing table or a link that cannot be refreshed is passed over, and the next is still
 // relinked.
 void Setlink();

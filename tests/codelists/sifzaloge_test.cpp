@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 
 namespace {
 
@@ -249,6 +251,22 @@ TEST_F(Zaloge, TotalsCountRowsInStockAndNullPricesAsZero)
     EXPECT_EQ(u.SKl->text(), "01 Material");
     EXPECT_EQ(u.kosov->text(), "1,00");
     EXPECT_EQ(u.nvrednost->text(), "20,00");
+}
+
+// Closed while the totals grow, the window goes at once and the totals stop, not bold.
+TEST_F(Zaloge, ClosingTheTotalsWhileTheyGrowStopsThem)
+{
+    open();
+    w->Gumbi->click(*w->Gumbi->buttonByDescription("SESTEJ"));
+    QPointer<codelists::FRmskzal> t = &codelists::FRmskzal::instance();
+    t->show();
+    QMetaObject::invokeMethod(t, "close", Qt::QueuedConnection);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(t, &activate);
+    ASSERT_FALSE(t.isNull());
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_FALSE(t->kosov->font().bold()) << "the totals went on after the close";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.isNull(); }, 5000));
 }
 
 TEST_F(Zaloge, AnEmptyListIgnoresTheListCommands)

@@ -50,7 +50,7 @@ public:
         waits.push_back(ms);
         QCoreApplication::processEvents();
     }
-    void processEvents() override { QCoreApplication::processEvents(); }
+    void yieldToUser() override { QCoreApplication::processEvents(); }
 };
 
 class FaxTest : public ReportTest {

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "shell/prvic.h"
+#include "platform/vb/files.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -144,10 +145,10 @@ TEST(Prvic, InstallsMissingDatabasesAndUpgradeFilesBesideExistingOnes)
     EXPECT_EQ(in.topFiles(), (QStringList{"GK.MDB", "GK.UPG", "GK.ini", "GKprvic.ini", "OBOL.ini", "PARTNER.MDB",
                                           "TOLSIF.MDB", "ZEV.MDB", "ZEV2.MDB", "ZEV3.MDB"}));
 
-    // The attached tables now point at the program folder and read its databases.
-    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("Partner")), in.file(QStringLiteral("PARTNER.MDB")));
-    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("KONTI")), in.file(QStringLiteral("TOLSIF.MDB")));
-    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("NALOGI")), in.file(QStringLiteral("TOLSIF.MDB")));
+    // The attached tables now point at the program folder, relative to it, and read its databases.
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("Partner")), QStringLiteral("PARTNER.MDB"));
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("KONTI")), QStringLiteral("TOLSIF.MDB"));
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("NALOGI")), QStringLiteral("TOLSIF.MDB"));
     auto cn = db::Connection::create();
     cn->Open(jet(in.file(QStringLiteral("GK.MDB"))));
     EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT SIFRA FROM Partner"))->Fields(0).Value().toString(), QStringLiteral("P1"));
@@ -182,8 +183,8 @@ TEST(Setlink, AMissingTableDoesNotStopTheOthers)
 
     shell::Setlink();
 
-    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("Partner")), in.file(QStringLiteral("PARTNER.MDB")));
-    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("NALOGI")), in.file(QStringLiteral("TOLSIF.MDB")));
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("Partner")), QStringLiteral("PARTNER.MDB"));
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("NALOGI")), QStringLiteral("TOLSIF.MDB"));
 }
 
 TEST(Setlink, AFolderWithoutLedgerOrWithAnUnreadableOneIsLeftAlone)
@@ -193,4 +194,48 @@ TEST(Setlink, AFolderWithoutLedgerOrWithAnUnreadableOneIsLeftAlone)
     in.dir.write(QStringLiteral("GK.MDB"), QByteArray(2048, 'x'));
     EXPECT_NO_THROW(shell::Setlink());
     EXPECT_EQ(in.dir.read(QStringLiteral("GK.MDB")), QByteArray(2048, 'x'));
+}
+
+// A copy of a folder set up by the program reads its own partners and code lists, also when the
+// folder it was copied from is gone.
+TEST(Prvic, ACopyOfTheInstallationReadsItsOwnDatabases)
+{
+    testsupport::TempDir elsewhere;
+    const QString copy = elsewhere.path() + QStringLiteral("/kopija");
+    {
+        Install in;
+        shell::Prvic();
+        ASSERT_TRUE(QDir().mkpath(copy));
+        for (const QString &name : in.topFiles())
+            ASSERT_TRUE(QFile::copy(in.file(name), QDir(copy).filePath(name))) << name.toStdString();
+        // The original's partners differ from the copy's from now on.
+        auto cn = db::Connection::create();
+        cn->Open(jet(in.file(QStringLiteral("PARTNER.MDB"))));
+        cn->Execute(QStringLiteral("UPDATE PARTNER SET SIFRA='IZVIRNIK'"));
+        cn->Close();
+    }
+    auto cn = db::Connection::create();
+    cn->Open(jet(QDir(copy).filePath(QStringLiteral("GK.MDB"))));
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT SIFRA FROM Partner"))->Fields(0).Value().toString(), QStringLiteral("P1"));
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT KONTO FROM KONTI"))->Fields(0).Value().toString(), QStringLiteral("4100"));
+    cn->Close();
+}
+
+// A relative ZEV_HOME is the folder of where the program was started, also after the program has
+// made another folder current.
+TEST(ProgramFolder, ARelativeZevHomeIsResolvedOnce)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/demo")));
+    const QString startedIn = QDir::currentPath();
+    const QByteArray saved = qgetenv("ZEV_HOME");
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    qputenv("ZEV_HOME", "demo");
+    const QString first = vb::appPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path() + QStringLiteral("/demo")));
+    const QString later = vb::appPath();
+    QDir::setCurrent(startedIn);
+    qputenv("ZEV_HOME", saved);
+    EXPECT_EQ(QDir(first).canonicalPath(), QDir(dir.path() + QStringLiteral("/demo")).canonicalPath());
+    EXPECT_EQ(later, first);
 }

@@ -2,6 +2,7 @@
 // program has), a private Xvfb server with a window manager is started, Qt runs on it through xcb (whatever platform the environment names), and both are
 // stopped when the tests end.
 #include "platform/fonts/facenames.h"
+#include "platform/ui/guardedapp.h"
 #include "support/testsupport.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/xsession.h"
@@ -21,6 +22,10 @@ public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // The program's rule for closes that reach a window under its own working handler.
+        if (ui::holdForWorkingHandler(receiver, event))
+            return true;
+        const ui::HandlerFrame frame(receiver, event);
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception &e) {

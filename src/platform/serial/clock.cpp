@@ -1,6 +1,7 @@
 #include "platform/serial/clock.h"
 
 #include "platform/serial/commcontrol.h"
+#include "platform/ui/settle.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@ void SteadyClock::idle(CommControl *port, int maxMs)
     if (port)
         QObject::connect(port, &CommControl::activity, &loop, &QEventLoop::quit);
     timer.start(maxMs);
+    const ui::UserYield yielding;
     loop.exec();
 }
 
@@ -59,7 +61,7 @@ Clock *setClock(Clock *c)
 
 void yieldOnce(CommControl *port, bool readsWaiting)
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ui::yieldToUser();
     if (readsWaiting && port && port->isOpen() && port->inBufferCount() > 0)
         return;
     clock().idle(port, 10);

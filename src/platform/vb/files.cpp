@@ -1,6 +1,7 @@
 #include "platform/vb/files.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,9 +37,19 @@ QString entryNoCase(const QString &folder, const QString &name)
 
 QString appPath()
 {
+    // A relative $ZEV_HOME names a folder of where the program was started: it is resolved once,
+    // not again against each folder the program makes current later.
+    static QMutex guard;
+    static QString given, resolved;
     const QString home = qEnvironmentVariable("ZEV_HOME");
-    if (!home.isEmpty())
-        return QDir::cleanPath(QDir(home).absolutePath());
+    if (!home.isEmpty()) {
+        const QMutexLocker lock(&guard);
+        if (home != given) {
+            given = home;
+            resolved = QDir::cleanPath(QDir(home).absolutePath());
+        }
+        return resolved;
+    }
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);

@@ -5,7 +5,8 @@
 namespace vb {
 
 // The program folder (VB's App.Path): $ZEV_HOME when set, else the executable's folder.
-// No trailing slash.
+// No trailing slash. A relative $ZEV_HOME is resolved against the current folder of the first
+// call (the program's start) and stays so when the program changes its current folder.
 QString appPath();
 // The Windows folder, where files named without a folder live: $ZEV_WINDIR when set,
 // else ~/.config/zev; created when missing.
