@@ -227,6 +227,9 @@ bool activate(QWidget *window)
         syncServer();
     }
     const bool ok = waitUntil(active);
+    // The window manager acts on the activation in its own time (raising, focus): a moment is
+    // left for it, which no event of the program's tells.
+    settle(100);
     drain();
     return ok;
 }
@@ -237,13 +240,29 @@ void click(QWidget *w, QPoint pos)
         return;
     if (pos == QPoint(-1, -1))
         pos = w->rect().center();
+    // A click lands on what the screen shows there: the window is mapped where the program
+    // knows it first.
+    if (knownFrame(w->window()).isEmpty())
+        EXPECT_TRUE(waitFramed(w->window())) << "a click into a window that is not on the screen";
     const QPoint at = w->mapToGlobal(pos);
+    // Two clicks at one place are two single clicks, as a test means them, only when the
+    // program's double-click time has passed between them.
+    static QElapsedTimer sinceLast;
+    static QPoint lastAt;
+    const int doubleClick = QApplication::doubleClickInterval();
+    if (sinceLast.isValid() && (at - lastAt).manhattanLength() <= 10 && sinceLast.elapsed() <= doubleClick)
+        settle(int(doubleClick - sinceLast.elapsed()) + 50);
     xdo_move_mouse(xdo(), at.x(), at.y(), 0);
     syncServer();
     drain();
     xdo_click_window(xdo(), CURRENTWINDOW, 1);
     syncServer();
+    sinceLast.start();
+    lastAt = at;
     drain();
+    // What the window manager does on a click (focus to the window clicked) has no event of the
+    // program's that tells it is done: a moment is left for it.
+    settle(150);
 }
 
 void keys(const char *sequence)
@@ -253,6 +272,8 @@ void keys(const char *sequence)
     xdo_send_keysequence_window(xdo(), CURRENTWINDOW, sequence, kKeyDelay);
     syncServer();
     drain();
+    // Keys the window manager acts on (alt+F4) are handled in its own time.
+    settle(100);
 }
 
 void type(const QString &text)
@@ -265,7 +286,7 @@ void type(const QString &text)
 }
 
 ModalAnswer::ModalAnswer(const char *keySequence, const QString &buttonCaption)
-    : keys_(keySequence), button_(buttonCaption)
+    : keys_(keySequence), button_(buttonCaption), caller_(QApplication::activeWindow())
 {
     timer_.setInterval(30);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -311,6 +332,13 @@ bool ModalAnswer::answered() const { return sent_ && !box_; }
 bool ModalAnswer::waitAnswered(int ms)
 {
     const bool ok = waitUntil([this] { return sent_ && (!box_ || !box_->isVisible()); }, ms);
+    // The window manager gives a window of the program the focus back (the program then puts its
+    // focus where it was), unless the answer closed the window that was active or raised another box.
+    if (ok)
+        waitUntil([this] {
+            QWidget *active = QApplication::activeWindow();
+            return !caller_ || !caller_->isVisible() || (active && active != box_) || QApplication::activeModalWidget();
+        }, ms);
     drain();
     return ok;
 }

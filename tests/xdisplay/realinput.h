@@ -54,7 +54,8 @@ void type(const QString &text);
 class ModalAnswer {
 public:
     ModalAnswer(const char *keySequence, const QString &buttonCaption);
-    // Waits until a box has been answered and has closed.
+    // Waits until a box has been answered and has closed, and a window of the program is active
+    // again (unless the window active when this was made closed, or another box came up).
     bool waitAnswered(int ms = kHangGuardMs);
     bool answered() const;
     QString title, text;
@@ -66,6 +67,7 @@ private:
     QByteArray keys_;
     QString button_;
     QPointer<QWidget> box_;
+    QPointer<QWidget> caller_;
     bool sent_ = false;
 };
 

@@ -77,7 +77,7 @@ TEST_P(TaskLookupOnRealDisplay, ShowsTheRowsItIsSizedForWithinTheScreen)
 
     xdisplay::keys("Escape");
     lookup.Unload();
-    xdisplay::settle(100);
+    xdisplay::drain();
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, TaskLookupOnRealDisplay,
