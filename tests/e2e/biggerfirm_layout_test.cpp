@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -112,54 +113,98 @@ protected:
     }
     void onHanded(const QString &family) override { checkHanded(family); }
 
+    // The walks through the print windows, each walked once in the program: by its own test, or
+    // by the last test when a filter left that test out.
+    enum class Walk { OpenItems, BalanceSheets, Sales, Partners, Plans, Statements, Count };
+    void walk(Walk which)
+    {
+        walked.insert(int(which));
+        const printwalk::Period year{QStringLiteral("01.01.2025"), QStringLiteral("31.12.2025")};
+        switch (which) {
+        case Walk::OpenItems:
+            printwalk::openItemsAndBalanceLists(*this);
+            break;
+        case Walk::BalanceSheets:
+            printwalk::balanceSheetForms(*this);
+            break;
+        case Walk::Sales:
+            printwalk::salesAndStock(*this, {year, year, year, QStringLiteral("31.12.2025"), year});
+            break;
+        case Walk::Partners:
+            printwalk::partnersLettersAndAgreements(*this, biggerFirm());
+            break;
+        case Walk::Plans:
+            printwalk::projectPlans(*this);
+            break;
+        case Walk::Statements:
+            printwalk::statementPrintouts(*this, year);
+            break;
+        case Walk::Count:
+            break;
+        }
+    }
+    void walkTheRest()
+    {
+        for (int i = 0; i < int(Walk::Count); ++i) {
+            if (walked.contains(i))
+                continue;
+            SCOPED_TRACE(testing::Message() << "walk " << i << ", not run by its own test");
+            // Each walk begins on the firm freshly loaded, as in its own test.
+            TearDown();
+            SetUp();
+            walk(Walk(i));
+        }
+    }
+
     testsupport::TempDir windir;
     testsupport::EnvGuard home{"ZEV_HOME", biggerFirm()};
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     ui::TestPrompter prompter;
     ui::PrompterGuard guard{prompter};
     static QStringList checked; // the definition files checked so far
+    static QSet<int> walked;
 };
 
 QStringList BiggerFirmLayout::checked;
+QSet<int> BiggerFirmLayout::walked;
 
 } // namespace
 
 TEST_F(BiggerFirmLayout, OpenItemsAndBalanceLists)
 {
-    printwalk::openItemsAndBalanceLists(*this);
+    walk(Walk::OpenItems);
 }
 
 TEST_F(BiggerFirmLayout, BalanceSheetForms)
 {
-    printwalk::balanceSheetForms(*this);
+    walk(Walk::BalanceSheets);
 }
 
 TEST_F(BiggerFirmLayout, SalesAndStock)
 {
-    const printwalk::Period year{QStringLiteral("01.01.2025"), QStringLiteral("31.12.2025")};
-    printwalk::salesAndStock(*this, {year, year, year, QStringLiteral("31.12.2025"), year});
+    walk(Walk::Sales);
 }
 
 TEST_F(BiggerFirmLayout, PartnersLettersAndAgreements)
 {
-    printwalk::partnersLettersAndAgreements(*this, biggerFirm());
+    walk(Walk::Partners);
 }
 
 TEST_F(BiggerFirmLayout, ProjectPlans)
 {
-    printwalk::projectPlans(*this);
+    walk(Walk::Plans);
 }
 
 TEST_F(BiggerFirmLayout, StatementPrintouts)
 {
-    printwalk::statementPrintouts(*this, {QStringLiteral("01.01.2025"), QStringLiteral("31.12.2025")});
+    walk(Walk::Statements);
 }
 
-// Runs last (the order of the file): every definition the installation holds was checked.
+// Runs last (the order of the file): every definition the installation holds was checked. The
+// walks whose tests did not run in this program (a filter left them out) are walked here.
 TEST_F(BiggerFirmLayout, EveryDefinitionOfTheInstallationWasChecked)
 {
-    if (::testing::GTEST_FLAG(filter) != "*")
-        GTEST_SKIP() << "only with the whole program";
+    walkTheRest();
     const QStringList files =
         QDir(biggerFirm()).entryList({QStringLiteral("POR_*.INI"), QStringLiteral("DOK_*.INI")}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());

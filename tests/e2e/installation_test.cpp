@@ -18,20 +18,99 @@
 #include "support/xlsxcontent.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
+
+// The figures of a printout or an export, in hundredths and without their sign (a page may show
+// a negative amount in its own way): every amount with a decimal comma ("1.234,56", "12,5") in
+// `text`; with `wholes`, every whole number too, with and without its thousands points. Zero is
+// left out: a page may leave a zero amount blank.
+using Figures = QSet<qint64>;
+
+void addFigures(const QString &text, Figures &out, bool wholes)
+{
+    static const QRegularExpression token(QStringLiteral("\\d+(?:[.,]\\d+)*"));
+    static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(?:\\.\\d{3})+$"));
+    const auto add = [&out](double v) {
+        const qint64 h = std::llround(std::fabs(v) * 100);
+        if (h != 0)
+            out.insert(h);
+    };
+    for (auto m = token.globalMatch(text); m.hasNext();) {
+        const QString t = m.next().captured();
+        if (t.contains(QLatin1Char(','))) {
+            bool ok = false;
+            const double v = QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok)
+                add(v);
+        } else if (wholes) {
+            if (thousands.match(t).hasMatch())
+                add(QString(t).remove(QLatin1Char('.')).toDouble());
+            for (const QString &part : t.split(QLatin1Char('.')))
+                add(part.toDouble());
+        }
+    }
+}
+
+// The figures of an export's values: a number the file holds as a number, and the figures of
+// its texts ("1234,56", "1.234,56", "1234.56" and the whole numbers as well).
+void addExportFigures(const QString &value, bool number, Figures &out)
+{
+    static const QRegularExpression decimalPoint(QStringLiteral("^-?\\d+\\.\\d+$"));
+    const QString v = value.trimmed();
+    if (number || (!v.contains(QLatin1Char(',')) && decimalPoint.match(v).hasMatch() && v.section(QLatin1Char('.'), 1).size() != 3)) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok) {
+            const qint64 h = std::llround(std::fabs(d) * 100);
+            if (h != 0)
+                out.insert(h);
+            return;
+        }
+    }
+    addFigures(v, out, true);
+}
+
+// A number of the workbook that is a day (a date is kept as its day's number) printed on the page.
+bool printedDate(const testsupport::XlsxCell &c, const QString &page)
+{
+    bool whole = false;
+    const int n = c.value.toInt(&whole);
+    if (c.type != QLatin1String("n") || !whole || n <= 0)
+        return false;
+    const QDate day = QDate(1899, 12, 30).addDays(n);
+    return page.contains(day.toString(QStringLiteral("d.M.yyyy"))) || page.contains(day.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+// The figures of `of` that `in` lacks, written as a page shows them.
+QStringList figuresMissing(const Figures &of, const Figures &in)
+{
+    QList<qint64> missing;
+    for (const qint64 h : of)
+        if (!in.contains(h))
+            missing << h;
+    std::sort(missing.begin(), missing.end());
+    QStringList out;
+    for (const qint64 h : missing)
+        out << QStringLiteral("%1,%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
+    return out;
+}
 
 // The installation, written once for the program: a small firm keeps the run short.
 const QString &installation()
@@ -126,8 +205,9 @@ protected:
         printed << family;
     }
 
-    // The spreadsheet and the CSV file of the chosen definition: written without a message, and
-    // every text of their rows stands in the PDF.
+    // The spreadsheet and the CSV file of the chosen definition: written without a message; every
+    // text of their rows stands in the PDF, and the figures agree both ways: every amount printed
+    // is in the file, every figure of the file is printed.
     void exportsMatch(const Handed &again, int definition, const QString &pdfText)
     {
         auto *w = report::frmOTISK::instance();
@@ -150,12 +230,46 @@ protected:
             }
             return out;
         };
+        // Both ways: every figure of the file is printed; and every amount of a printed row the
+        // file holds (a line that begins with a value of one of the file's rows of figures, such as
+        // its code or number) is in the file, and a file that holds anything holds printed rows
+        // when the page prints amounts.
+        // The lines the definition's sections print in the body (a sum, a group's head) are the
+        // printout's own: the export writes the rows of the levels and the heads of the pages.
+        Figures printedNumbers, printedAmounts;
+        addFigures(pdfText, printedNumbers, true);
+        addFigures(pdfText, printedAmounts, false);
+        const auto figuresAgree = [&](const Figures &exported, const QSet<QString> &values, const char *what) {
+            int rows = 0;
+            Figures rowAmounts;
+            for (const QString &line : pdfText.split(QLatin1Char('\n'))) {
+                const QString first = line.simplified().section(QLatin1Char(' '), 0, 0);
+                if (first.isEmpty() || !values.contains(first))
+                    continue;
+                Figures amounts;
+                addFigures(line, amounts, false);
+                rows += amounts.isEmpty() ? 0 : 1;
+                rowAmounts.unite(amounts);
+            }
+            EXPECT_TRUE(rows > 0 || printedAmounts.isEmpty() || (exported.isEmpty() && values.isEmpty()))
+                << "the " << what << " holds none of the printed rows";
+            const QStringList notExported = figuresMissing(rowAmounts, exported);
+            EXPECT_TRUE(notExported.isEmpty()) << "amounts of printed rows not in the " << what << ": "
+                                               << notExported.mid(0, 20).join(QStringLiteral(" | ")).toStdString()
+                                               << (notExported.size() > 20 ? " ..." : "");
+            const QStringList notPrinted = figuresMissing(exported, printedNumbers);
+            EXPECT_TRUE(notPrinted.isEmpty()) << what << " figures not in the PDF: "
+                                              << notPrinted.mid(0, 20).join(QStringLiteral(" | ")).toStdString()
+                                              << (notPrinted.size() > 20 ? " ..." : "");
+        };
 
         reopen(again, definition);
         opened.clear();
         const size_t said = prompter.calls().size();
         w->XGumb->click();
         QStringList cells;
+        Figures sheetFigures;
+        QSet<QString> sheetValues;
         if (opened.isEmpty()) {
             // Nothing to export: said so, and no workbook.
             ASSERT_EQ(prompter.calls().size(), said + 1);
@@ -167,13 +281,29 @@ protected:
                 const testsupport::XlsxSheet s = testsupport::readXlsx(opened[0], sheet);
                 if (!s.valid)
                     break;
-                for (const auto &c : s.cells)
-                    cells << c.value;
+                QMap<QString, QStringList> rowValues; // by the row's number
+                QSet<QString> rowsWithFigures;
+                for (auto c = s.cells.cbegin(); c != s.cells.cend(); ++c) {
+                    const QString row = QString(c.key()).remove(QRegularExpression(QStringLiteral("[A-Z]")));
+                    cells << c->value;
+                    rowValues[row] << c->value.trimmed();
+                    if (printedDate(*c, flat))
+                        continue;
+                    Figures f;
+                    addExportFigures(c->value, c->type == QLatin1String("n"), f);
+                    if (!f.isEmpty())
+                        rowsWithFigures.insert(row);
+                    sheetFigures.unite(f);
+                }
+                for (const QString &row : rowsWithFigures)
+                    for (const QString &v : rowValues.value(row))
+                        sheetValues.insert(v);
             }
             EXPECT_FALSE(cells.isEmpty()) << "an empty workbook";
         }
         const QStringList notInPdf = missing(cells);
         EXPECT_TRUE(notInPdf.isEmpty()) << "spreadsheet texts not in the PDF: " << notInPdf.join(QStringLiteral(" | ")).toStdString();
+        figuresAgree(sheetFigures, sheetValues, "spreadsheet");
 
         reopen(again, definition);
         const QString csv = out.file(QFileInfo(w->definitionPath).completeBaseName() + QStringLiteral(".csv"));
@@ -183,14 +313,28 @@ protected:
         QFile f(csv);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << csv.toStdString();
         QStringList fields;
+        Figures csvFigures;
+        QSet<QString> csvValues;
         for (const QString &line : text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-            for (QString field : line.split(QLatin1Char(';')))
+        {
+            QStringList values;
+            Figures lineFigures;
+            for (QString field : line.split(QLatin1Char(';'))) {
                 fields << field.remove(QLatin1Char('"'));
+                values << field.trimmed();
+                addExportFigures(field, false, lineFigures);
+            }
+            csvFigures.unite(lineFigures);
+            if (!lineFigures.isEmpty())
+                for (const QString &v : values)
+                    csvValues.insert(v);
+        }
         // The save dialog; and a word when the file stayed empty.
         EXPECT_EQ(prompter.calls().size(), before + (fields.isEmpty() ? 2 : 1)) << prompter.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(fields.isEmpty(), cells.isEmpty()) << "the CSV file and the workbook differ in what they hold";
         const QStringList csvNotInPdf = missing(fields);
         EXPECT_TRUE(csvNotInPdf.isEmpty()) << "CSV texts not in the PDF: " << csvNotInPdf.join(QStringLiteral(" | ")).toStdString();
+        figuresAgree(csvFigures, csvValues, "CSV file");
     }
 
     // The window reopened with the definition, a page range and copies chosen.
@@ -295,6 +439,55 @@ protected:
 
     void onHanded(const QString &family) override { printHanded(family); }
 
+    // The walks through the print windows, each walked once in the program: by its own test, or
+    // by a test that needs what all of them leave when a filter left that test out.
+    enum class Walk { OpenItems, BalanceSheets, Sales, Partners, Plans, Statements, Count };
+    void walk(Walk which)
+    {
+        walked.insert(int(which));
+        switch (which) {
+        case Walk::OpenItems:
+            printwalk::openItemsAndBalanceLists(*this);
+            break;
+        case Walk::BalanceSheets:
+            printwalk::balanceSheetForms(*this);
+            break;
+        case Walk::Sales: {
+            printwalk::SalesPeriods periods;
+            periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
+            periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
+            periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
+            periods.inventoryDay = QStringLiteral("31.01.2025");
+            periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
+            printwalk::salesAndStock(*this, periods);
+            break;
+        }
+        case Walk::Partners:
+            printwalk::partnersLettersAndAgreements(*this, installation());
+            break;
+        case Walk::Plans:
+            printwalk::projectPlans(*this);
+            break;
+        case Walk::Statements:
+            printwalk::statementPrintouts(*this, {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")});
+            break;
+        case Walk::Count:
+            break;
+        }
+    }
+    void walkTheRest()
+    {
+        for (int i = 0; i < int(Walk::Count); ++i) {
+            if (walked.contains(i))
+                continue;
+            SCOPED_TRACE(testing::Message() << "walk " << i << ", not run by its own test");
+            // Each walk begins on the firm freshly loaded, as in its own test.
+            TearDown();
+            SetUp();
+            walk(Walk(i));
+        }
+    }
+
     testsupport::TempDir windir;
     testsupport::EnvGuard home{"ZEV_HOME", installation()};
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
@@ -304,11 +497,13 @@ protected:
     static QStringList printed;
     static QStringList opened;
     static QStringList exported; // every file the run handed to the desktop
+    static QSet<int> walked;
 };
 
 QStringList InstallationPrints::printed;
 QStringList InstallationPrints::opened;
 QStringList InstallationPrints::exported;
+QSet<int> InstallationPrints::walked;
 
 TEST_F(InstallationPrints, TheFolderOfTheReportsIsTheInstallation)
 {
@@ -318,41 +513,36 @@ TEST_F(InstallationPrints, TheFolderOfTheReportsIsTheInstallation)
 
 TEST_F(InstallationPrints, OpenItemsAndBalanceLists)
 {
-    printwalk::openItemsAndBalanceLists(*this);
+    walk(Walk::OpenItems);
 }
 
 TEST_F(InstallationPrints, BalanceSheetForms)
 {
-    printwalk::balanceSheetForms(*this);
+    walk(Walk::BalanceSheets);
 }
 
 TEST_F(InstallationPrints, SalesAndStock)
 {
-    printwalk::SalesPeriods periods;
-    periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
-    periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
-    periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
-    periods.inventoryDay = QStringLiteral("31.01.2025");
-    periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
-    printwalk::salesAndStock(*this, periods);
+    walk(Walk::Sales);
 }
 
 TEST_F(InstallationPrints, PartnersLettersAndAgreements)
 {
-    printwalk::partnersLettersAndAgreements(*this, installation());
+    walk(Walk::Partners);
 }
 
 TEST_F(InstallationPrints, ProjectPlans)
 {
-    printwalk::projectPlans(*this);
+    walk(Walk::Plans);
 }
 
 TEST_F(InstallationPrints, StatementPrintouts)
 {
-    printwalk::statementPrintouts(*this, {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")});
+    walk(Walk::Statements);
 }
 
-// Runs last (the order of the file): every report name the print windows pass was printed.
+// Runs last (the order of the file): every report name the print windows pass was printed. The
+// walks whose tests did not run in this program (a filter left them out) are walked here.
 TEST_F(InstallationPrints, EveryReportOfThePrintWindowsWasPrinted)
 {
     const QStringList families = {
@@ -360,18 +550,16 @@ TEST_F(InstallationPrints, EveryReportOfThePrintWindowsWasPrinted)
         "POR_salprometa", "POR_salprometa1", "POR_bilobrazci", "POR_biltisoc", "POR_IZDPOST", "POR_IZDART",
         "POR_IZDmat", "POR_FK", "POR_invlista", "POR_IZDREKAP", "POR_SIFPART", "POR_DOPIS1", "DOK_DOG", "POR_plan",
         "POR_aplan", "POR_realizacija", "POR_OBOL1", "POR_OBOLP", "POR_Krealizacija", "POR_OBOLPOR"};
-    if (::testing::GTEST_FLAG(filter) != "*")
-        GTEST_SKIP() << "only with the whole program";
+    walkTheRest();
     for (const QString &f : families)
         EXPECT_TRUE(printed.contains(f)) << f.toStdString();
 }
 
-// Runs last: the workbooks of the run went into the test program's own home, and the export
-// folder of whoever runs the tests got none of them.
+// Runs last: the workbooks of every walk went into the test program's own home, and the export
+// folder of whoever runs the tests got none of them. The walks not run yet are walked here.
 TEST_F(InstallationPrints, TheExportsStayInTheTestsOwnHome)
 {
-    if (::testing::GTEST_FLAG(filter) != "*")
-        GTEST_SKIP() << "only with the whole program";
+    walkTheRest();
     ASSERT_FALSE(exported.isEmpty());
     const QString documents = testsupport::userDocumentsFolder();
     ASSERT_FALSE(documents.isEmpty());

@@ -38,7 +38,7 @@ void typeIntoCell(grid::DataGrid *g, int col, const QString &text)
     xdisplay::waitUntil([g, col] { return g->Col() == col; });
     xdisplay::keys("ctrl+a");
     xdisplay::type(text);
-    xdisplay::settle(100);
+    xdisplay::drain();
 }
 
 } // namespace
@@ -68,7 +68,7 @@ TEST(ClosingOnRealDisplay, PartnerListInEditModeStoresTheCellBeingTyped)
                      QStringLiteral("SELECT Naziv FROM PARTNER WHERE Idepa='%1'").arg(code)),
               QStringLiteral("PISANO OB ZAPRTJU"));
     delete list.data();
-    xdisplay::settle(100);
+    xdisplay::drain();
     core::resetGlobals();
 }
 
@@ -83,7 +83,7 @@ TEST(ClosingOnRealDisplay, AnalyticPlanStoresTheLineCellBeingTyped)
     ASSERT_TRUE(lines && lines->isVisible());
     ASSERT_GT(lines->Recordset()->RecordCount(), 0);
     lines->Recordset()->MoveFirst();
-    xdisplay::settle(100);
+    xdisplay::drain();
     const QString count = QStringLiteral("SELECT count(*) FROM porabamateriala WHERE nalog='80001' AND kolicina=700");
     ASSERT_EQ(core::NzString(firm.scalar(count)), QStringLiteral("0"));
     const int col = xdisplay::columnOf(lines, "kolicina");
@@ -95,7 +95,7 @@ TEST(ClosingOnRealDisplay, AnalyticPlanStoresTheLineCellBeingTyped)
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !w || !w->isVisible(); }));
     EXPECT_EQ(core::NzString(firm.scalar(count)), QStringLiteral("1"));
     delete w.data();
-    xdisplay::settle(100);
+    xdisplay::drain();
     core::user().userLevel.clear();
 }
 
@@ -119,13 +119,13 @@ TEST(ClosingOnRealDisplay, CostPlanWithAChangeStaysOpenWithTheWarning)
         ASSERT_TRUE(ok.waitAnswered());
         EXPECT_EQ(ok.title, QStringLiteral("Opozorilo!"));
     }
-    xdisplay::settle(300);
+    xdisplay::drain();
     ASSERT_TRUE(w && w->isVisible());
     EXPECT_EQ(core::NzString(firm.scalar(QStringLiteral("SELECT delo FROM stroskovniplan WHERE projekt='80001'"))), before);
     EXPECT_TRUE(QString(box->text()).remove(QLatin1Char('.')).startsWith(QStringLiteral("55555")));
     w->opusti_Click();
     delete w.data();
-    xdisplay::settle(100);
+    xdisplay::drain();
     core::user().userLevel.clear();
 }
 
@@ -153,6 +153,6 @@ TEST(ClosingOnRealDisplay, CompanyDataAsksAndStores)
     EXPECT_EQ(xdisplay::firstValue(QDir(dir.path()).filePath(QStringLiteral("TOLSIF.MDB")), QStringLiteral("SELECT Naslov FROM maticni")),
               QStringLiteral("Nova ulica 5"));
     delete w.data();
-    xdisplay::settle(100);
+    xdisplay::drain();
     testsupport::closeDemoFirm();
 }

@@ -42,7 +42,7 @@ QString typeAndClose(codelists::CodeListWindow &w, int col, const QString &text,
     xdisplay::click(g->viewport(), g->visualRect(g->model()->index(0, col)).center());
     xdisplay::waitUntil([g, col] { return g->Col() == col; });
     xdisplay::type(text);
-    xdisplay::settle(100);
+    xdisplay::drain();
     EXPECT_TRUE(g->EditActive());
     xdisplay::keys("alt+F4");
     EXPECT_TRUE(xdisplay::waitUntil([&w] { return !w.isVisible(); }));

@@ -47,6 +47,6 @@ TEST(CompanyDataOnRealDisplay, ATooLongMediumNumberIsRefusedByItsCaption)
     cn->Close();
     w->cancel();
     delete w.data();
-    xdisplay::settle(100);
+    xdisplay::drain();
     testsupport::closeDemoFirm();
 }

@@ -53,7 +53,7 @@ TEST(DatesOnRealDisplay, AWrongDateInTheTasksDateCellKeepsTheCell)
         ASSERT_TRUE(ok.waitAnswered());
         EXPECT_TRUE(ok.text.contains(QStringLiteral("Datum"))) << ok.text.toStdString();
         EXPECT_FALSE(ok.text.contains(QStringLiteral("napake"))) << ok.text.toStdString();
-        xdisplay::settle(300);
+        xdisplay::drain();
         EXPECT_TRUE(grid->editingCell());
         EXPECT_EQ(grid->currentIndex(), dateCell);
         auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -62,7 +62,7 @@ TEST(DatesOnRealDisplay, AWrongDateInTheTasksDateCellKeepsTheCell)
     }
     EXPECT_EQ(taskRowsWhere(QStringLiteral("Besedilo='Prvo' and Datum=#12/1/2026#")), 1);
     xdisplay::keys("Escape");
-    xdisplay::settle(100);
+    xdisplay::drain();
 }
 
 // KAZALNIKI POSLOVANJA: "32.13.2026" in "Obdobje od", then Tab and a click on "Posodobi": the
@@ -83,13 +83,13 @@ TEST(DatesOnRealDisplay, AWrongPeriodDateOfTheIndicatorsKeepsTheFocus)
         ASSERT_TRUE(xdisplay::waitUntil([&] { return w.datumod->hasFocus(); }));
         xdisplay::keys("ctrl+a");
         xdisplay::type(QStringLiteral("32.13.2026"));
-        xdisplay::settle(100);
+        xdisplay::drain();
         ASSERT_EQ(w.datumod->Text(), QStringLiteral("32.13.2026"));
         xdisplay::keys("Tab");
-        xdisplay::settle(300);
+        xdisplay::drain();
         EXPECT_TRUE(w.datumod->hasFocus());
         xdisplay::click(w.osvezi);
-        xdisplay::settle(300);
+        xdisplay::drain();
         EXPECT_TRUE(w.datumod->hasFocus());
         EXPECT_EQ(q.count, 0);
         w.datumod->setMaskedText(QStringLiteral("01.05.2012"));
@@ -130,7 +130,7 @@ TEST(DatesOnRealDisplay, AClickIntoTheBlankPartOfADateBoxTypesFromTheFirstEmptyP
             xdisplay::click(box, QPoint(int(box->width() * c.at), box->height() / 2));
             ASSERT_TRUE(xdisplay::waitUntil([&] { return box->hasFocus(); }));
             xdisplay::type(QString::fromLatin1(c.typed));
-            xdisplay::settle(100);
+            xdisplay::drain();
             EXPECT_EQ(box->Text(), QString::fromLatin1(c.after));
         }
         box->setMaskedText(QStringLiteral("01.05.2012"));

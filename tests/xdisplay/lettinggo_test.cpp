@@ -68,7 +68,7 @@ public:
     // Waits until `n` boxes were answered and the last has closed.
     bool waitFor(int n)
     {
-        return xdisplay::waitUntil([&] { return texts.size() >= n && QApplication::activeModalWidget() == nullptr; }, 15000);
+        return xdisplay::waitUntil([&] { return texts.size() >= n && QApplication::activeModalWidget() == nullptr; });
     }
 
     QStringList texts;
@@ -113,14 +113,14 @@ public:
         core::settings().delovniImenik = dir.path() + QLatin1Char('/');
         core::user().userLevel = QStringLiteral("00");
         main->show();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
     ~Program()
     {
         for (QWidget *w : shell::WindowRegistry::instance().openWindows())
             delete w;
         main.reset();
-        xdisplay::settle(100);
+        xdisplay::drain();
         auto &c = core::connections();
         for (const auto &cn : {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh, c.cnGax, c.cnGaxShape})
             core::closeQuietly(cn);
@@ -259,7 +259,7 @@ TEST_P(LettingGoOnRealDisplay, TypingIsStoredInItsOwnFirmOrTheWindowStaysInFront
         if (::testing::Test::HasFatalFailure())
             return;
         ASSERT_TRUE(boxes.waitFor(int(t.texts.size())));
-        xdisplay::settle(300);
+        xdisplay::drain();
         QStringList seen;
         for (const QString &text : boxes.texts)
             seen << text.simplified();
@@ -288,6 +288,7 @@ TEST_P(LettingGoOnRealDisplay, TypingIsStoredInItsOwnFirmOrTheWindowStaysInFront
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !w || !w->isVisible(); }));
     EXPECT_EQ(xdisplay::firstValue(p.file(t.database), count), QStringLiteral("1"));
     if (ends(event)) {
+        EXPECT_TRUE(xdisplay::waitUntil([&] { return p.exits >= 1; }));
         EXPECT_EQ(p.exits, 1);
     } else {
         EXPECT_EQ(p.ownDatabase(), event == Event::FirmSwitch ? QStringLiteral("ZEVARH.MDB") : QStringLiteral("ZEV1.MDB"));

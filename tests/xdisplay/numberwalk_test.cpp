@@ -155,9 +155,10 @@ QSet<QWidget *> shownWindows()
     return out;
 }
 
-void settleEvents(int ms = 30)
+// Everything the walk's input and clicks set off is handled, windows closed meanwhile deleted.
+void settleEvents()
 {
-    xdisplay::settle(ms);
+    xdisplay::drain();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -242,7 +243,7 @@ void walkDialog(QWidget *d, const QString &where, const char *value)
             continue;
         const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
         guarded(where + text, [&] { b->click(); });
-        settleEvents(60);
+        settleEvents();
     }
 }
 
@@ -448,7 +449,7 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
             settleEvents();
             if (d && request->Dodaj->isVisible()) {
                 guarded(where + QStringLiteral("V redu"), [&] { request->Dodaj->click(); });
-                settleEvents(60);
+                settleEvents();
             }
             faults << rawFaults(where, prompts.texts);
             closeAllBut(before);
@@ -501,7 +502,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
                     dialogs.insert(dialogKey(m), {name, trigger, true});
             };
             guarded(name + QStringLiteral(" › ") + trigger.path, fire);
-            settleEvents(60);
+            settleEvents();
             catcher.modal = nullptr;
             for (QWidget *d : newDialogs(shown, w)) {
                 reached.insert(dialogKey(d));
@@ -542,13 +543,13 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
                         walkDialog(m, where, value);
                 };
                 guarded(where + f.trigger.path, fire);
-                settleEvents(60);
+                settleEvents();
                 catcher.modal = nullptr;
                 for (QWidget *d : newDialogs(shown, w))
                     if (dialogKey(d) == key)
                         walkDialog(d, where, value);
             }
-            settleEvents(60);
+            settleEvents();
             faults << rawFaults(where, prompts.texts);
             if (qEnvironmentVariableIsSet("ZEV_WALK_SAID"))
                 std::cout << where.toStdString() << " said: " << prompts.texts.join(QStringLiteral(" | ")).toStdString() << std::endl;

@@ -53,7 +53,7 @@ void typeDate(grid::MaskedDateBox *box, const char *digits)
     ASSERT_TRUE(xdisplay::waitUntil([&] { return box->hasFocus(); }));
     xdisplay::keys("ctrl+a");
     xdisplay::type(QString::fromLatin1(digits));
-    xdisplay::settle(100);
+    xdisplay::drain();
 }
 
 } // namespace
@@ -73,8 +73,8 @@ TEST(ObolPeriodOnRealDisplay, ThePeriodIsBuiltOnceAndOnlyWhenAsked)
     // The first showing builds the proposed period.
     w.show();
     ASSERT_TRUE(xdisplay::activate(&w));
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > 0; }, 20000));
-    xdisplay::settle(300);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > 0; }));
+    xdisplay::drain();
     QStringList built = f.periodTables();
     ASSERT_TRUE(built.contains(QStringLiteral("Obol_01012025_31032025")));
     const auto expectBuilt = [&](const char *table) {
@@ -87,15 +87,15 @@ TEST(ObolPeriodOnRealDisplay, ThePeriodIsBuiltOnceAndOnlyWhenAsked)
     int fills = w.fillCount();
     typeDate(w.datumod, "01022025");
     xdisplay::keys("Tab");
-    xdisplay::settle(500);
+    xdisplay::drain();
     EXPECT_TRUE(w.datumdo->hasFocus());
     EXPECT_EQ(w.fillCount(), fills);
     EXPECT_EQ(f.periodTables(), built);
 
     // "Posodobi" from the end date: one build and one fill, no question.
     xdisplay::click(w.Command1);
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > fills; }, 20000));
-    xdisplay::settle(800);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > fills; }));
+    xdisplay::drain();
     EXPECT_EQ(w.fillCount(), fills + 1);
     expectBuilt("Obol_01022025_31032025");
 
@@ -103,15 +103,15 @@ TEST(ObolPeriodOnRealDisplay, ThePeriodIsBuiltOnceAndOnlyWhenAsked)
     fills = w.fillCount();
     typeDate(w.datumod, "01032025");
     xdisplay::click(w.Gridpod->viewport());
-    xdisplay::settle(500);
+    xdisplay::drain();
     EXPECT_EQ(w.fillCount(), fills);
     EXPECT_EQ(f.periodTables(), built);
 
     // A new end date left with Tab: its period opens at once.
     typeDate(w.datumdo, "30042025");
     xdisplay::keys("Tab");
-    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > fills; }, 20000));
-    xdisplay::settle(500);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return w.fillCount() > fills; }));
+    xdisplay::drain();
     EXPECT_EQ(w.fillCount(), fills + 1);
     expectBuilt("Obol_01032025_30042025");
     w.close();

@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         list.reset();
-        xdisplay::settle(100);
+        xdisplay::drain();
         core::resetGlobals();
     }
     QString current() const
@@ -133,7 +133,7 @@ TEST_P(PartnersOnRealDisplay, AfterLeavingANewEntryTheHighlightIsTheCurrentPartn
         break;
     }
     ASSERT_TRUE(xdisplay::waitUntil([&] { return !list->newEntryOpen() && (!ed || !ed->isVisible()); }));
-    xdisplay::settle(300);
+    xdisplay::drain();
 
     EXPECT_EQ(current(), expected);
     EXPECT_EQ(codeOnRow(grid->currentIndex().row()), expected);

@@ -27,9 +27,8 @@ QRect shownFrame(QWidget &w)
 {
     w.show();
     EXPECT_TRUE(xdisplay::waitUntil([&w] { return w.isVisible() && QApplication::activeWindow() == &w; }));
-    // A dialog may stand without a frame the program learns of: its place is where it stays.
-    EXPECT_TRUE(xdisplay::waitStill(&w));
-    const QRect r = w.frameGeometry();
+    EXPECT_TRUE(xdisplay::waitFramed(&w));
+    const QRect r = xdisplay::serverFrame(&w);
     w.close();
     return r;
 }
@@ -70,7 +69,7 @@ TEST(PlacementOnRealDisplay, BoxesAndWindowsOpenCentredOnTheWindowTheyAreOpenedF
         caller.move(at);
         ASSERT_TRUE(xdisplay::activate(&caller));
         ASSERT_TRUE(xdisplay::waitFramed(&caller));
-        const QRect owner = caller.frameGeometry();
+        const QRect owner = xdisplay::serverFrame(&caller);
         for (const Opened &c : cases) {
             SCOPED_TRACE(c.what);
             ASSERT_TRUE(xdisplay::activate(&caller));
@@ -95,12 +94,12 @@ TEST(PlacementOnRealDisplay, ThePreviewOpensShowingAWholePageWidthAsTallAsTheScr
         z->startRun();
         z->show();
         ASSERT_TRUE(xdisplay::waitFramed(z));
-        const QRect avail = z->screen()->availableGeometry(), frame = z->frameGeometry();
+        const QRect avail = z->screen()->availableGeometry(), frame = xdisplay::serverFrame(z);
         const int pageWidth = (lying ? 16838 : 11906) / 15;
         EXPECT_GE(z->width(), std::min(pageWidth, avail.width() - 20));
         EXPECT_GE(frame.height(), avail.height() - 10);
         EXPECT_TRUE(avail.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         z->close();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
 }

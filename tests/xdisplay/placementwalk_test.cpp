@@ -56,7 +56,7 @@ protected:
     {
         for (QWidget *w : shell::WindowRegistry::instance().openWindows())
             w->close();
-        xdisplay::settle(100);
+        xdisplay::drain();
         vb::setClockForTesting(QDateTime());
         testsupport::closeDemoFirm();
     }
@@ -105,17 +105,16 @@ TEST_F(PlacementWalk, EveryRegisteredWindowOpensOverItsCallerOrAtItsOwnPlaceOnTh
             QWidget *w = registry.show(name, [&ownPlace](QWidget *shown) { ownPlace = shown->testAttribute(Qt::WA_Moved); });
             if (!w)
                 break; // a window that refuses to open on this firm has no place to check
-            // A dialog may stand without a frame the program learns of: its place is where it stays.
-            EXPECT_TRUE(xdisplay::waitStill(w));
-            const QRect frame = w->frameGeometry(), avail = w->screen()->availableGeometry();
-            // The caller's frame stands where it was moved, framed as the window is (the frame the
-            // program reads of a window just mapped is now and then a moment late).
-            const QRect owner(at, caller.size() + (frame.size() - w->size()));
+            // Its place is where the window manager framed and mapped it (a maximized window is
+            // maximized by then).
+            EXPECT_TRUE(xdisplay::waitFramed(w));
+            const QRect frame = xdisplay::serverFrame(w), avail = w->screen()->availableGeometry();
+            const QRect owner = xdisplay::serverFrame(&caller);
             seen.append({frame, QRect(centredWithin(owner, frame.size(), avail), frame.size())});
             if (frame.width() <= avail.width() && frame.height() <= avail.height())
                 EXPECT_TRUE(avail.contains(frame)) << "off the screen at " << frame.x() << "," << frame.y();
             w->close();
-            xdisplay::settle(100);
+            xdisplay::drain();
         }
         if (seen.size() < 2)
             continue;

@@ -68,14 +68,14 @@ TEST_F(PlanFiguresOnRealDisplay, ItemsWhoseSumCannotBeHeldAreRefusedByNameAndNot
     const QString material = stored("material1"), delo = stored("delo");
     typeAndTab("material1", kNear);
     xdisplay::keys("Tab");
-    xdisplay::settle(200);
+    xdisplay::drain();
     const QString direct = box("direktnistroski")->text();
     typeAndTab("delo", kNear);
     expectRefused([] { xdisplay::keys("Tab"); }, "Delo", "delo", kNear);
     EXPECT_EQ(box("direktnistroski")->text(), direct);
 
     expectRefused([&] { xdisplay::click(w->findChild<QPushButton *>(QStringLiteral("shrani"))); }, "Delo", "delo", kNear);
-    xdisplay::settle(200);
+    xdisplay::drain();
     EXPECT_EQ(stored("delo"), delo);
     EXPECT_EQ(stored("material1"), material);
 }
@@ -102,7 +102,7 @@ TEST_F(PlanFiguresOnRealDisplay, AFactorWhoseProductsCannotBeHeldIsRefusedAndNot
 
     expectRefused([&] { xdisplay::click(w->findChild<QPushButton *>(QStringLiteral("shrani"))); }, "Faktor", "faktor",
                   typed);
-    xdisplay::settle(200);
+    xdisplay::drain();
     EXPECT_EQ(stored("faktor"), faktor);
     EXPECT_EQ(stored("fdelo"), fdelo);
     EXPECT_EQ(stored("fmaterial1"), fmaterial);
@@ -141,7 +141,7 @@ TEST_F(PlanFiguresOnRealDisplay, AnalyticLineWhoseSumCannotBeHeldIsRefusedAndThe
 
     // The first line (87.019,00) made as large: each value fits, the sum does not.
     lines->Recordset()->MoveFirst();
-    xdisplay::settle(100);
+    xdisplay::drain();
     int col = -1;
     for (int c = 0; c < lines->columnCountOf(); ++c)
         if (lines->Columns(c).DataField().compare(QLatin1String("kolicina"), Qt::CaseInsensitive) == 0)
@@ -157,7 +157,7 @@ TEST_F(PlanFiguresOnRealDisplay, AnalyticLineWhoseSumCannotBeHeldIsRefusedAndThe
         EXPECT_TRUE(ok.waitAnswered());
         EXPECT_EQ(ok.text, QStringLiteral("Število v polju \"Količina\" je preveliko!"));
     }
-    xdisplay::settle(200);
+    xdisplay::drain();
     EXPECT_EQ(lines->Col(), col);
     EXPECT_EQ(core::NzString(firm.scalar(QStringLiteral(
                   "SELECT count(*) FROM porabamateriala WHERE nalog='80001' AND kolicina > 100000 AND naziv = 'Beton'"))),

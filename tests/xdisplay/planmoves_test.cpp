@@ -119,7 +119,7 @@ TEST_P(PlanMovesOnRealDisplay, AMoveWithAChangePendingIsRefusedAndStoresNothing)
         EXPECT_EQ(ok.title, QStringLiteral("Opozorilo!"));
         EXPECT_TRUE(ok.text.startsWith(QStringLiteral("Trenuten zapis še ni shranjen!"))) << ok.text.toStdString();
     }
-    xdisplay::settle(400);
+    xdisplay::drain();
     EXPECT_EQ(currentPlan(list), QStringLiteral("80001"));
     EXPECT_EQ(stored(win.column), before);
     EXPECT_TRUE(QString(box->text()).remove(QLatin1Char('.')).startsWith(QString::fromLatin1(win.typed)))
@@ -130,6 +130,7 @@ TEST_P(PlanMovesOnRealDisplay, AMoveWithAChangePendingIsRefusedAndStoresNothing)
     // "Opusti" drops the change; the same move then goes through without a word.
     if (dialogs::ADOFind::isLoaded())
         dialogs::ADOFind::instance().Unload();
+    ASSERT_TRUE(xdisplay::activate(w));
     xdisplay::click(w->findChild<QPushButton *>(QStringLiteral("opusti")));
     ASSERT_TRUE(xdisplay::waitUntil([&] { return !QString(box->text()).remove(QLatin1Char('.')).startsWith(QString::fromLatin1(win.typed)); }));
     EXPECT_EQ(stored(win.column), before);

@@ -62,7 +62,7 @@ TEST_P(PlanOnRealDisplay, AnotherPlanClickedWithAnUnsavedChangeKeepsThePlanAndSt
         EXPECT_EQ(ok.title, QStringLiteral("Opozorilo!"));
         EXPECT_TRUE(ok.text.startsWith(QStringLiteral("Trenuten zapis še ni shranjen!"))) << ok.text.toStdString();
     }
-    xdisplay::settle(400);
+    xdisplay::drain();
     EXPECT_EQ(currentPlan(list), QStringLiteral("80001"));
     EXPECT_EQ(list->currentIndex().row(), 0);
     for (const QModelIndex &lit : list->selectionModel()->selectedIndexes())

@@ -26,7 +26,7 @@ protected:
         if (dialogs::ADOFind::isLoaded())
             dialogs::ADOFind::instance().Unload();
         delete w.data();
-        settle(100);
+        drain();
         core::user().userLevel.clear();
     }
     QString stored(const char *column)

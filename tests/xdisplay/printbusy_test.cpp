@@ -77,17 +77,17 @@ TEST(PrintWindowBusyOnRealDisplay, EscapeRightAfterTiskajOnThePlanList)
         const QPoint at = t->Commandtisk->mapToGlobal(t->Commandtisk->rect().center());
         xdo_move_mouse(display(), at.x(), at.y(), 0);
         XSync(display()->xdpy, False);
-        xdisplay::settle(50);
+        xdisplay::drain();
         xdo_click_window(display(), CURRENTWINDOW, 1);
         xdo_send_keysequence_window(display(), CURRENTWINDOW, "Escape", 0);
         XSync(display()->xdpy, False);
-        ASSERT_TRUE(xdisplay::waitUntil([&] { return !t; }));
-        xdisplay::settle(3000);
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return !t && QApplication::activeModalWidget() == nullptr; }));
+        xdisplay::drain();
         EXPECT_EQ(boxes, QStringList());
         EXPECT_TRUE(plan->isVisible());
         boxes.clear();
         plan.reset();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
     testsupport::closeDemoFirm();
 }

@@ -82,14 +82,16 @@ protected:
     }
     void TearDown() override { testsupport::closeDemoFirm(); }
 
-    // Runs `print`, then lets the program run on for a while; the save dialog must have been
-    // shown once and no box but the question of a table too wide for the page (answered No).
+    // Runs `print` until it has ended (no modal window left, everything it set off handled); the
+    // save dialog must have been shown once and no box but the question of a table too wide for
+    // the page (answered No).
     void printAndCancel(const std::function<void()> &print)
     {
         Answers answers;
         print();
         ASSERT_TRUE(xdisplay::waitUntil([&] { return answers.saveDialogs > 0; }));
-        xdisplay::settle(7000);
+        ASSERT_TRUE(xdisplay::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+        xdisplay::drain();
         EXPECT_EQ(answers.saveDialogs, 1);
         answers.boxes.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("Z izbrano pisavo ni mogoče")); });
         EXPECT_EQ(answers.boxes, QStringList());
@@ -127,7 +129,7 @@ TEST_F(PrintCancelOnRealDisplay, GridPrinterOfThePlanAndOfACodeList)
         printAndCancel([&] { gridPrint(*plan, pdf); });
         EXPECT_FALSE(dialogs::frmTISK::isLoaded());
         plan.reset();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
     auto centres = std::make_unique<codelists::sifNAL>();
     centres->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -152,7 +154,7 @@ TEST_F(PrintCancelOnRealDisplay, ReportPrinterFromThePlanPrintDialog)
         printAndCancel([&] { xdisplay::click(r->Commandtisk); });
         EXPECT_TRUE(r->lastPdf.isEmpty());
         r->close();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
 }
 
@@ -180,7 +182,7 @@ TEST_F(PrintCancelOnRealDisplay, Envelope)
     w->konec->click();
     w.reset();
     list.reset();
-    xdisplay::settle(100);
+    xdisplay::drain();
     core::closeQuietly(core::connections().cnPart);
 }
 
@@ -198,6 +200,6 @@ TEST_F(PrintCancelOnRealDisplay, ChartPrintDialog)
         printAndCancel([&] { xdisplay::click(d->Commandtisk); });
         EXPECT_TRUE(!d || !d->isVisible());
         delete d.data();
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
 }

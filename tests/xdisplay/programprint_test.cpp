@@ -1,7 +1,8 @@
 // The whole program on a real display, as a user starts it: an installation of the demo writer
 // in a temporary folder, the program started on it, the login, Šifranti › Plan prihodkov in
 // odhodkov, Šifrant › Tiskanje › Tiskaj to the PDF printer and Escape in the save dialog. The
-// print ends without a word and the program runs on by itself for several seconds after it.
+// print ends without a word: the print window goes, the plan list is the active window again,
+// and the program runs on.
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
 
 extern "C" {
 #include <xdo.h>
@@ -104,7 +107,30 @@ public:
     {
         xdo_activate_window(x_, w);
         xdo_wait_for_window_active(x_, w, 1);
-        QThread::msleep(300);
+    }
+
+    // The active window of the display (0 when none).
+    Window activeWindow()
+    {
+        Window w = 0;
+        XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        if (xdo_get_active_window(x_, &w) != XDO_SUCCESS)
+            w = 0;
+        XSetErrorHandler(before);
+        return w;
+    }
+
+    // Waits until the program has opened a menu (a drop-down or pop-up menu window is mapped).
+    bool waitForMenu(int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && running()) {
+            if (menuShown())
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
     // A real click at (`x`, `y`) of the window's inside.
@@ -115,7 +141,6 @@ public:
         XTranslateCoordinates(x_->xdpy, w, DefaultRootWindow(x_->xdpy), x, y, &rx, &ry, &child);
         xdo_move_mouse(x_, rx, ry, 0);
         XSync(x_->xdpy, False);
-        QThread::msleep(100);
         xdo_click_window(x_, CURRENTWINDOW, 1);
         XSync(x_->xdpy, False);
     }
@@ -131,6 +156,41 @@ public:
     }
 
 private:
+    bool menuShown()
+    {
+        Display *d = x_->xdpy;
+        const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+        const Atom kinds[] = {XInternAtom(d, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", False),
+                              XInternAtom(d, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False)};
+        XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+        bool found = false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n && !found; ++i) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+                    continue;
+                Atom got = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char *data = nullptr;
+                if (XGetWindowProperty(d, children[i], type, 0, 16, False, XA_ATOM, &got, &format, &items, &after, &data)
+                        == Success
+                    && data) {
+                    const auto *atoms = reinterpret_cast<const Atom *>(data);
+                    for (unsigned long k = 0; k < items; ++k)
+                        found = found || atoms[k] == kinds[0] || atoms[k] == kinds[1];
+                    XFree(data);
+                }
+            }
+            if (children)
+                XFree(children);
+        }
+        XSync(d, False);
+        XSetErrorHandler(before);
+        return found;
+    }
     QString title(Window w)
     {
         Display *d = x_->xdpy;
@@ -191,33 +251,36 @@ TEST(WholeProgramOnRealDisplay, PlanListPrintCancelledInTheSaveDialog)
 
     const Window main = zev.waitFor("ZEV - poslovni informacijski sistem$");
     ASSERT_NE(main, 0u) << zev.output().toStdString();
-    QThread::msleep(1000);
     zev.activate(main);
     zev.click(main, 87, 10); // Šifranti
-    QThread::msleep(800);
+    ASSERT_TRUE(zev.waitForMenu()) << zev.output().toStdString();
     zev.keys("p"); // Plan prihodkov in odhodkov
     const Window plan = zev.waitFor("^Letni plan stro");
     ASSERT_NE(plan, 0u) << zev.output().toStdString();
-    QThread::msleep(500);
     zev.activate(plan);
     zev.click(plan, 25, 10); // Šifrant
-    QThread::msleep(800);
+    ASSERT_TRUE(zev.waitForMenu()) << zev.output().toStdString();
     zev.keys("Down"); // Tiskanje
     zev.keys("Return");
     const Window print = zev.waitFor("^Izpis na tiskalnik$");
     ASSERT_NE(print, 0u) << zev.output().toStdString();
-    QThread::msleep(500);
+    zev.activate(print);
     zev.click(print, 338, 76); // Tiskaj
-    ASSERT_NE(zev.waitFor("^Shrani izpis v PDF$"), 0u) << zev.output().toStdString();
-    QThread::msleep(300);
+    const Window save = zev.waitFor("^Shrani izpis v PDF$");
+    ASSERT_NE(save, 0u) << zev.output().toStdString();
+    zev.activate(save);
     zev.keys("Escape");
 
-    // Seven seconds of the program alone: it runs on, with no box and no print window left.
+    // The print has ended once the print window has gone and the plan list is the active window
+    // again (a box of the program would be the active window instead).
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 7000 && zev.running())
-        QThread::msleep(100);
+    while (t.elapsed() < 30000 && zev.running()
+           && !(zev.windows("^Izpis na tiskalnik$").empty() && zev.activeWindow() == plan)
+           && zev.windows("^ZEV$").empty())
+        QThread::msleep(50);
     ASSERT_TRUE(zev.running()) << zev.output().toStdString();
+    EXPECT_EQ(zev.activeWindow(), plan);
     EXPECT_TRUE(zev.windows("^Izpis na tiskalnik$").empty());
     EXPECT_TRUE(zev.windows("^Shrani izpis v PDF$").empty());
     EXPECT_TRUE(zev.windows("^ZEV$").empty()); // a message box of the program

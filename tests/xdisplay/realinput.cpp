@@ -1,6 +1,7 @@
 #include "xdisplay/realinput.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -10,6 +11,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <xcb/xcb.h>
 
 extern "C" {
 #include <xdo.h>
@@ -54,29 +58,149 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 
 namespace {
 
-bool waitStillWhile(QWidget *w, bool framed)
+// An error of a request about a window that went away meanwhile is no fault of the test; the
+// request's answer is taken as "not there".
+bool xError = false;
+int noteXError(Display *, XErrorEvent *)
 {
-    QRect last;
-    int still = 0;
-    return waitUntil([&] {
-        if (!w->isVisible() || (framed && w->frameGeometry().height() <= w->height())) {
-            still = 0;
+    xError = true;
+    return 0;
+}
+
+// A property of a window of the program's own, changed through the test's connection to the
+// server: its notice reaches the program after every event the server sent the program before.
+class Marker : public QAbstractNativeEventFilter {
+public:
+    Marker()
+    {
+        if (!xdo())
+            return;
+        window_ = new QWindow;
+        window_->create();
+        atom_ = XInternAtom(xdo()->xdpy, "_ZEV_TEST_MARK", False);
+        qApp->installNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
             return false;
-        }
-        // A frame the window manager is still moving is not yet the window's place.
-        syncServer();
-        const QRect now = w->frameGeometry();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 2;
-    });
+        auto *e = static_cast<xcb_generic_event_t *>(message);
+        if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        auto *p = reinterpret_cast<xcb_property_notify_event_t *>(e);
+        if (!window_ || p->window != xcb_window_t(window_->winId()) || p->atom != atom_)
+            return false;
+        ++seen_;
+        return true;
+    }
+    // Sends a mark and waits until the program has read it.
+    bool roundTrip()
+    {
+        if (!window_)
+            return false;
+        const long mark = long(++sent_);
+        XChangeProperty(xdo()->xdpy, Window(window_->winId()), atom_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&mark), 1);
+        XSync(xdo()->xdpy, False);
+        const quint64 want = sent_;
+        return waitUntil([this, want] { return seen_ >= want; });
+    }
+
+private:
+    QWindow *window_ = nullptr;
+    Atom atom_ = 0;
+    quint64 sent_ = 0, seen_ = 0;
+};
+
+} // namespace
+
+void drain()
+{
+    static Marker marker;
+    if (!marker.roundTrip()) {
+        settle(150);
+        return;
+    }
+    // The events read with the mark are handed to the windows by the next passes, and what
+    // their handlers posted by the passes after.
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+namespace {
+
+// The frame of `w` and its inner area on the screen, as the server has them once the window
+// manager has framed and mapped `w`; false while it has not.
+bool onServer(QWidget *w, QRect *frame, QRect *inner)
+{
+    if (!xdo() || !w || !w->isVisible() || !w->isWindow() || !w->internalWinId())
+        return false;
+    Display *d = xdo()->xdpy;
+    static const bool handler = (XSetErrorHandler(noteXError), true);
+    Q_UNUSED(handler);
+    xError = false;
+    const Window client = Window(w->internalWinId());
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, client, &a) || xError || a.map_state != IsViewable)
+        return false;
+    // The window manager's frame is the ancestor just below the root window.
+    Window top = client, root = 0;
+    for (;;) {
+        Window parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, top, &root, &parent, &children, &n) || xError)
+            return false;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            break;
+        top = parent;
+    }
+    XWindowAttributes f{};
+    if (top == client || !XGetWindowAttributes(d, top, &f) || xError || f.map_state != IsViewable)
+        return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, client, root, 0, 0, &x, &y, &child) || xError)
+        return false;
+    *frame = QRect(f.x, f.y, f.width + 2 * f.border_width, f.height + 2 * f.border_width);
+    *inner = QRect(x, y, a.width, a.height);
+    return true;
+}
+
+// Framed and mapped, and the program knows where its window stands.
+QRect knownFrame(QWidget *w)
+{
+    QRect frame, inner;
+    if (!onServer(w, &frame, &inner) || inner != w->geometry())
+        return {};
+    return frame;
 }
 
 } // namespace
 
-bool waitStill(QWidget *w) { return waitStillWhile(w, false); }
+QRect serverFrame(QWidget *w)
+{
+    QRect frame, inner;
+    return onServer(w, &frame, &inner) ? frame : QRect();
+}
 
-bool waitFramed(QWidget *w) { return waitStillWhile(w, true); }
+bool waitFramed(QWidget *w)
+{
+    const QPointer<QWidget> alive(w);
+    return waitUntil([&] {
+        const QRect frame = knownFrame(alive);
+        if (frame.isEmpty())
+            return false;
+        // Still there after a round trip: the window manager had done with it.
+        drain();
+        return knownFrame(alive) == frame;
+    });
+}
+
+bool waitStill(QWidget *w) { return waitFramed(w); }
 
 void settle(int ms)
 {
@@ -103,7 +227,10 @@ bool activate(QWidget *window)
         syncServer();
     }
     const bool ok = waitUntil(active);
+    // The window manager acts on the activation in its own time (raising, focus): a moment is
+    // left for it, which no event of the program's tells.
     settle(100);
+    drain();
     return ok;
 }
 
@@ -113,13 +240,29 @@ void click(QWidget *w, QPoint pos)
         return;
     if (pos == QPoint(-1, -1))
         pos = w->rect().center();
+    // A click lands on what the screen shows there: the window is mapped where the program
+    // knows it first.
+    if (knownFrame(w->window()).isEmpty())
+        EXPECT_TRUE(waitFramed(w->window())) << "a click into a window that is not on the screen";
     const QPoint at = w->mapToGlobal(pos);
+    // Two clicks at one place are two single clicks, as a test means them, only when the
+    // program's double-click time has passed between them.
+    static QElapsedTimer sinceLast;
+    static QPoint lastAt;
+    const int doubleClick = QApplication::doubleClickInterval();
+    if (sinceLast.isValid() && (at - lastAt).manhattanLength() <= 10 && sinceLast.elapsed() <= doubleClick)
+        settle(int(doubleClick - sinceLast.elapsed()) + 50);
     xdo_move_mouse(xdo(), at.x(), at.y(), 0);
     syncServer();
-    settle(50);
+    drain();
     xdo_click_window(xdo(), CURRENTWINDOW, 1);
     syncServer();
-    settle(250);
+    sinceLast.start();
+    lastAt = at;
+    drain();
+    // What the window manager does on a click (focus to the window clicked) has no event of the
+    // program's that tells it is done: a moment is left for it.
+    settle(150);
 }
 
 void keys(const char *sequence)
@@ -128,7 +271,9 @@ void keys(const char *sequence)
         return;
     xdo_send_keysequence_window(xdo(), CURRENTWINDOW, sequence, kKeyDelay);
     syncServer();
-    settle(150);
+    drain();
+    // Keys the window manager acts on (alt+F4) are handled in its own time.
+    settle(100);
 }
 
 void type(const QString &text)
@@ -137,11 +282,11 @@ void type(const QString &text)
         return;
     xdo_enter_text_window(xdo(), CURRENTWINDOW, text.toUtf8().constData(), kKeyDelay);
     syncServer();
-    settle(150);
+    drain();
 }
 
 ModalAnswer::ModalAnswer(const char *keySequence, const QString &buttonCaption)
-    : keys_(keySequence), button_(buttonCaption)
+    : keys_(keySequence), button_(buttonCaption), caller_(QApplication::activeWindow())
 {
     timer_.setInterval(30);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -150,9 +295,13 @@ ModalAnswer::ModalAnswer(const char *keySequence, const QString &buttonCaption)
         QWidget *m = QApplication::activeModalWidget();
         if (!m || !m->isVisible() || QApplication::activeWindow() != m)
             return;
+        // Its place is known once the window manager has framed it and the program knows that frame.
+        const QRect placed = knownFrame(m);
+        if (placed.isEmpty())
+            return;
         box_ = m;
         title = m->windowTitle();
-        frame = m->frameGeometry();
+        frame = placed;
         if (auto *box = qobject_cast<QMessageBox *>(m))
             text = box->text();
         sent_ = true;
@@ -183,7 +332,14 @@ bool ModalAnswer::answered() const { return sent_ && !box_; }
 bool ModalAnswer::waitAnswered(int ms)
 {
     const bool ok = waitUntil([this] { return sent_ && (!box_ || !box_->isVisible()); }, ms);
-    settle(200);
+    // The window manager gives a window of the program the focus back (the program then puts its
+    // focus where it was), unless the answer closed the window that was active or raised another box.
+    if (ok)
+        waitUntil([this] {
+            QWidget *active = QApplication::activeWindow();
+            return !caller_ || !caller_->isVisible() || (active && active != box_) || QApplication::activeModalWidget();
+        }, ms);
+    drain();
     return ok;
 }
 

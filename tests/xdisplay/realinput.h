@@ -24,12 +24,21 @@ constexpr int kHangGuardMs = 30000;
 
 // Handles events until `done` holds or `ms` have passed; returns done().
 bool waitUntil(const std::function<bool()> &done, int ms = kHangGuardMs);
-// Waits until the top-level window `w` is shown and its frame has stood still over two round
-// trips to the X server; returns whether it did within the hang guard.
-bool waitStill(QWidget *w);
-// waitStill, once the window manager has framed `w` (its frame is larger than its inner area).
+// The frame of the top-level window `w` as the X server has it once the window manager has
+// framed and mapped it (the window manager places a window before it maps its frame); an empty
+// rectangle while it has not.
+QRect serverFrame(QWidget *w);
+// Waits until the window manager has framed and mapped the top-level window `w` and the program
+// knows where its window stands; returns whether it did within the hang guard. Its place is then
+// serverFrame(w): the frame the program reads (frameGeometry()) may lack the window manager's
+// borders for a while.
 bool waitFramed(QWidget *w);
-// Handles events for `ms`.
+// The same wait: every top-level window on the test display is framed by the window manager.
+bool waitStill(QWidget *w);
+// Handles everything the server sent the program up to now: the input sent through XTest, the
+// window manager's answers already given, and what the program posted to itself in handling them.
+void drain();
+// Handles events for `ms`. Only for letting a time pass; a test waits for the event it needs.
 void settle(int ms = 200);
 // Shows the window, brings it to the front and waits until it is the active window.
 bool activate(QWidget *window);
@@ -45,7 +54,8 @@ void type(const QString &text);
 class ModalAnswer {
 public:
     ModalAnswer(const char *keySequence, const QString &buttonCaption);
-    // Waits until a box has been answered and has closed.
+    // Waits until a box has been answered and has closed, and a window of the program is active
+    // again (unless the window active when this was made closed, or another box came up).
     bool waitAnswered(int ms = kHangGuardMs);
     bool answered() const;
     QString title, text;
@@ -57,6 +67,7 @@ private:
     QByteArray keys_;
     QString button_;
     QPointer<QWidget> box_;
+    QPointer<QWidget> caller_;
     bool sent_ = false;
 };
 

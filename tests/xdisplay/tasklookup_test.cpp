@@ -46,28 +46,28 @@ TEST_P(TaskLookupOnRealDisplay, ShowsTheRowsItIsSizedForWithinTheScreen)
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect avail = screen->availableGeometry();
     s.main->show();
-    xdisplay::settle(200);
-    const int room = avail.height() - s.main->frameGeometry().height();
+    ASSERT_TRUE(xdisplay::waitFramed(s.main.get()));
+    const int room = avail.height() - xdisplay::serverFrame(s.main.get()).height();
     s.main->move(avail.left() + 40, avail.top() + int(room * GetParam().fromTop));
     ASSERT_TRUE(xdisplay::activate(s.main.get()));
 
     shell::TasksGrid *grid = s.main->Tabela;
     const int newRow = grid->tasks()->taskCount();
     grid->scrollTo(grid->tasks()->index(newRow, 0));
-    xdisplay::settle(100);
+    xdisplay::drain();
     xdisplay::click(grid->viewport(), grid->visualRect(grid->tasks()->index(newRow, 0)).center());
     ASSERT_TRUE(xdisplay::waitUntil([grid, newRow] { return grid->currentIndex().row() == newRow; }));
     xdisplay::type(QStringLiteral("O"));
     xdisplay::keys("Down");
     auto &lookup = dialogs::Gridt::instance();
     ASSERT_TRUE(xdisplay::waitUntil([&lookup] { return lookup.isVisible(); }));
-    xdisplay::settle(300);
+    ASSERT_TRUE(xdisplay::waitFramed(&lookup));
 
     const int sizedFor = lookup.Tabela->VisibleRowsFor(kLoadedGridHeight);
     const int rowPx = std::max(1, lookup.Tabela->rowHeight(0));
     const int shown = (lookup.Tabela->viewport()->height() + rowPx - 1) / rowPx;
     EXPECT_GE(shown, sizedFor) << "the look-up is " << lookup.height() << " pixels high";
-    const QRect frame = lookup.frameGeometry();
+    const QRect frame = xdisplay::serverFrame(&lookup);
     EXPECT_TRUE(avail.contains(frame)) << frame.top() << ".." << frame.bottom() << " on " << avail.top() << ".."
                                        << avail.bottom();
     // It does not cover the row being edited.
@@ -77,7 +77,7 @@ TEST_P(TaskLookupOnRealDisplay, ShowsTheRowsItIsSizedForWithinTheScreen)
 
     xdisplay::keys("Escape");
     lookup.Unload();
-    xdisplay::settle(100);
+    xdisplay::drain();
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, TaskLookupOnRealDisplay,

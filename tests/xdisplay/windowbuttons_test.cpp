@@ -47,7 +47,7 @@ protected:
     {
         delete agreements.data();
         list.reset();
-        xdisplay::settle(100);
+        xdisplay::drain();
         core::resetGlobals();
     }
     QString count(const QString &sql) const
@@ -103,7 +103,9 @@ TEST_F(ButtonsOnRealDisplay, AgreementsPosodobiStoresTheHoursBeingTyped)
     xdisplay::click(agreements->klavzula->RACTXT);
     xdisplay::click(agreements->OK);
     ASSERT_TRUE(agreements && agreements->isVisible());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DOGOVORI WHERE idepa = '%1'").arg(code)),
-              QString::number(before.toInt() + 1));
+    // Stored once the button's click has been handled.
+    EXPECT_TRUE(xdisplay::waitUntil([&] {
+        return count(QStringLiteral("SELECT count(*) FROM DOGOVORI WHERE idepa = '%1'").arg(code)) == QString::number(before.toInt() + 1);
+    }));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DOGOVORI WHERE idepa = '%1' AND ur = 7").arg(code)), QStringLiteral("1"));
 }
