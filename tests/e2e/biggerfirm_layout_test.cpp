@@ -41,6 +41,9 @@ const QString &biggerFirm()
     return folder;
 }
 
+// The definitions whose pages hold something below a lying sheet's height.
+const QStringList kUprightOnly{QStringLiteral("DOK_DOG"), QStringLiteral("POR_DOPIS1")};
+
 class BiggerFirmLayout : public ::testing::Test, public printwalk::PrintChecks {
 protected:
     void SetUp() override
@@ -93,6 +96,19 @@ protected:
             const QString pdf = keep + QLatin1Char('/') + name + (lying ? QStringLiteral("-L") : QStringLiteral("-P"))
                                 + QStringLiteral(".pdf");
             QFile::remove(pdf);
+            // The letters and agreements carry the firm's registration footer (a rich-text block at
+            // 262 mm), which a lying sheet (210 mm) cannot hold: printed lying they are refused in
+            // words, and nothing is written.
+            if (lying && kUprightOnly.contains(name.toUpper())) {
+                prompter.answer(ui::vbOK);
+                w->Commandtisk->click();
+                EXPECT_EQ(w->lastResult, report::RunResult::OrientationRefused);
+                EXPECT_TRUE(prompter.last().text.contains(QStringLiteral("pokončni list papirja")))
+                    << prompter.last().text.toStdString();
+                EXPECT_FALSE(QFile::exists(pdf));
+                checked << QFileInfo(w->definitionPath).fileName().toUpper();
+                continue;
+            }
             prompter.answerFile(pdf);
             w->Commandtisk->click();
             ASSERT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
