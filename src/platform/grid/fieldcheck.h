@@ -44,6 +44,11 @@ QString tooLargeMessage(const QString &fieldName);
 bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName, vb::NumberType type,
                     const QString &title = QStringLiteral("NAPAKA!"));
 
+// A whole number from `lo` to `hi` typed into a box that stands for no column (a count of places):
+// nullopt when the text is one, else the message that refuses it by the field's name ("abc", an
+// empty text, "2,5", "0", "99999999999999999999", "1E400" are all refused).
+std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi);
+
 // The text of a box that takes text: a line edit, an editable combo box, a spin box.
 QString boxText(const QWidget *box);
 // The leading number of a box's text as Val reads it ("12abc" is 12, "abc" is 0). A number `type`
