@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace grid {
@@ -302,9 +303,16 @@ void MaskedDateBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
+namespace {
+// A box is taking the focus back after its refusal: a box the focus passed through meanwhile is
+// left without its check (two boxes holding refused dates would otherwise take the focus from
+// each other without end).
+bool takingFocusBack = false;
+} // namespace
+
 void MaskedDateBox::focusOutEvent(QFocusEvent *event)
 {
-    const bool already = validated_;
+    const bool already = validated_ || takingFocusBack;
     validated_ = false;
     const Qt::FocusReason reason = event->reason();
     if (!already && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
@@ -312,7 +320,10 @@ void MaskedDateBox::focusOutEvent(QFocusEvent *event)
         // The focus stays here; the click that moved it is refused too (the filter stays on).
         QApplication::beep();
         swallowRelease_ = false;
-        setFocus(Qt::OtherFocusReason);
+        {
+            const QScopedValueRollback<bool> back(takingFocusBack, true);
+            setFocus(Qt::OtherFocusReason);
+        }
         refusedFocusChange_ = true;
         QTimer::singleShot(0, this, [this] { refusedFocusChange_ = false; });
         return;

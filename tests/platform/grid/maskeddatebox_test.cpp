@@ -184,3 +184,38 @@ TEST_F(Validation, AcceptedTextLetsTheFocusGo)
 }
 
 } // namespace
+
+// Two boxes that both hold a refused date (put there by the program, as a form's remembered
+// entries are): leaving the first for the second keeps the focus in the first, once, and the
+// second's own check runs when the second is left; the boxes never take the focus from each other
+// without end.
+TEST_F(Validation, TwoRefusedBoxesDoNotTakeTheFocusFromEachOther)
+{
+    auto *second = new MaskedDateBox(&window);
+    window.layout()->addWidget(second);
+    QWidget::setTabOrder(box, second);
+    int secondCalls = 0;
+    second->setValidation([&] {
+        ++secondCalls;
+        return second->Text() != "99.  .    ";
+    });
+    second->show();
+    second->setCursorPosition(0);
+    QTest::keyClicks(second, "99");
+    ASSERT_EQ(second->Text(), "99.  .    ");
+    type("99");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(secondCalls, 0);
+
+    type("12");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(secondCalls, 1);
+}
