@@ -183,6 +183,14 @@ std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName,
     return std::nullopt;
 }
 
+namespace {
+bool focusGoingBack = false;
+} // namespace
+
+bool takingFocusBack() { return focusGoingBack; }
+TakingFocusBack::TakingFocusBack() : was_(focusGoingBack) { focusGoingBack = true; }
+TakingFocusBack::~TakingFocusBack() { focusGoingBack = was_; }
+
 void refuseTyped(QWidget *box, const QString &message, const QString &title)
 {
     ui::prompter().msgBox(message, ui::vbOKOnly | ui::vbExclamation, title);
@@ -193,7 +201,10 @@ void refuseTyped(QWidget *box, const QString &message, const QString &title)
         if (auto *combo = qobject_cast<QComboBox *>(box))
             edit = combo->lineEdit();
     QWidget *target = edit ? edit : box;
-    target->setFocus();
+    {
+        const TakingFocusBack back;
+        target->setFocus();
+    }
     if (edit)
         edit->selectAll();
 }

@@ -62,4 +62,19 @@ std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName,
 // text selected.
 void refuseTyped(QWidget *box, const QString &message, const QString &title = QStringLiteral("NAPAKA!"));
 
+// While a box that refused its value takes the focus back, a box the focus passed through meanwhile
+// is left without its own check (two boxes holding refused values would otherwise take the focus
+// from each other without end). Held around the focus change by the refusing box.
+bool takingFocusBack();
+class TakingFocusBack {
+public:
+    TakingFocusBack();
+    ~TakingFocusBack();
+    TakingFocusBack(const TakingFocusBack &) = delete;
+    TakingFocusBack &operator=(const TakingFocusBack &) = delete;
+
+private:
+    bool was_;
+};
+
 } // namespace grid

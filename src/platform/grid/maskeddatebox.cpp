@@ -1,5 +1,6 @@
 #include "platform/grid/maskeddatebox.h"
 
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace grid {
@@ -303,16 +303,10 @@ void MaskedDateBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
-namespace {
-// A box is taking the focus back after its refusal: a box the focus passed through meanwhile is
-// left without its check (two boxes holding refused dates would otherwise take the focus from
-// each other without end).
-bool takingFocusBack = false;
-} // namespace
-
 void MaskedDateBox::focusOutEvent(QFocusEvent *event)
 {
-    const bool already = validated_ || takingFocusBack;
+    // A box the focus only passes through while another takes it back is left unchecked.
+    const bool already = validated_ || takingFocusBack();
     validated_ = false;
     const Qt::FocusReason reason = event->reason();
     if (!already && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
@@ -321,7 +315,7 @@ void MaskedDateBox::focusOutEvent(QFocusEvent *event)
         QApplication::beep();
         swallowRelease_ = false;
         {
-            const QScopedValueRollback<bool> back(takingFocusBack, true);
+            const TakingFocusBack back;
             setFocus(Qt::OtherFocusReason);
         }
         refusedFocusChange_ = true;
