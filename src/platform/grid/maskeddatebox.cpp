@@ -303,6 +303,17 @@ void MaskedDateBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void MaskedDateBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    // In a box with nothing typed the word a double click selects is blanks and separators, which
+    // the next digits would replace: the typing starts at the first place, as after a click.
+    if (!mask_.isEmpty() && event->button() == Qt::LeftButton && ClipText().trimmed().isEmpty()) {
+        deselect();
+        setCursorPosition(firstEmptyPlace());
+    }
+}
+
 void MaskedDateBox::focusOutEvent(QFocusEvent *event)
 {
     // A box the focus only passes through while another takes it back is left unchecked.

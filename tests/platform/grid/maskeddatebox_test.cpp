@@ -219,3 +219,24 @@ TEST_F(Validation, TwoRefusedBoxesDoNotTakeTheFocusFromEachOther)
     EXPECT_TRUE(second->hasFocus());
     EXPECT_EQ(secondCalls, 1);
 }
+
+// A double click into an empty date box, wherever it lands, leaves the typing at the first place:
+// the date typed after it reads as typed.
+TEST(MaskedDateBox, ADoubleClickIntoAnEmptyBoxTypesFromTheFirstPlace)
+{
+    for (const double at : {0.1, 0.3, 0.5, 0.9}) {
+        SCOPED_TRACE(at);
+        QWidget window;
+        auto *box = new MaskedDateBox(&window);
+        box->setMask(QStringLiteral("##.##.####"));
+        box->resize(160, 24);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        const QPoint p(int(box->width() * at), box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(box, Qt::LeftButton, {}, p);
+        QTest::keyClicks(box, "01022025");
+        EXPECT_EQ(box->Text(), "01.02.2025");
+    }
+}
