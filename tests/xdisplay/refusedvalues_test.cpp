@@ -3,6 +3,7 @@
 // not left, or left and refused), and the window's boxes' rules are applied before it acts. One
 // window of each kind: the chart print dialog (Enter), the envelope window (Alt+V), a sales
 // request (a click on "V redu").
+#include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 
 #include "app/allwindows.h"
@@ -81,16 +82,7 @@ class RefusedValuesOnRealDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::writeDemoFirm(dir.path(), 300);
-        testsupport::openDemoFirm(dir.path(), [&](core::Settings &s) {
-            s.partnerConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")));
-            s.gaxConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("GAX.MDB")));
-            s.reportsFolder = testsupport::installedReports();
-            s.delovniImenik = dir.path() + QLatin1Char('/');
-        });
-        core::connections().cnPart = testsupport::openDemoFile(dir.path(), "PARTNER.MDB", false);
-        vb::setClockForTesting(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-        app::registerAllWindows();
+        xdisplay::openDemoWindows(dir.path());
         previous = print::setPrinterSystem(&printers);
         print::refreshPrinters();
     }
@@ -104,8 +96,7 @@ protected:
         report::resetHandover();
         print::setPrinterSystem(previous);
         print::refreshPrinters();
-        vb::setClockForTesting(QDateTime());
-        testsupport::closeDemoFirm();
+        xdisplay::closeDemoWindows();
     }
 
     QTemporaryDir dir;
