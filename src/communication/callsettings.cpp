@@ -148,12 +148,20 @@ QString NextDefToken(QString &text)
 
 namespace {
 
-// What stopped the reading of a file: the value of the failing setting, and why when a number
-// could not be held (shown on a line of its own after what the message names).
+// What stopped the reading of a file: the key and the value of the failing setting, and why when
+// a number could not be held (shown on a line of its own after what the message names, with the
+// file and the key it is the value of).
 struct Failure {
+    QString key;
     QString value;
     QString reason;
-    QString after(const QString &what) const { return reason.isEmpty() ? what : what + QLatin1Char('\n') + reason; }
+    QString after(const QString &what, const QString &file) const
+    {
+        if (reason.isEmpty())
+            return what;
+        return what + QLatin1Char('\n')
+             + QStringLiteral("Nastavitev %1 datoteke %2: ").arg(key, QDir::toNativeSeparators(file)) + reason;
+    }
 };
 
 // Hands each "KEY = value" line to set, comments and empty values skipped. Stops at the first
@@ -171,7 +179,7 @@ std::optional<Failure> applyKeyLines(const QStringList &lines,
         try {
             set(key, line);
         } catch (const vb::Error &e) {
-            return Failure{line, e.number() == vb::err::Overflow ? e.description() : QString()};
+            return Failure{key, line, e.number() == vb::err::Overflow ? e.description() : QString()};
         }
     }
     return std::nullopt;
@@ -241,7 +249,7 @@ void DialerSettings::ReadCallSettings()
     if (const auto failed = applyKeyLines(lines, [this](const QString &key, const QString &value) {
             SetCallSetting(key, value);
         }))
-        readErrorBox(failed->after(failed->value));
+        readErrorBox(failed->after(failed->value, path));
 }
 
 void DialerSettings::SetCallSetting(const QString &key, const QString &value)
@@ -317,7 +325,7 @@ void DialerSettings::ParseModemDefinitions(QIODevice &file, const QString &pathF
     if (const auto failed = applyKeyLines(lines, [this](const QString &key, const QString &value) {
             SetModemDefEntry(key, value);
         }))
-        readErrorBox(failed->after(pathForMessage));
+        readErrorBox(failed->after(pathForMessage, pathForMessage));
 }
 
 void DialerSettings::SetModemDefEntry(const QString &key, const QString &value)

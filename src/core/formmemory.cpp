@@ -118,13 +118,28 @@ QString valueOf(const Control &c)
     return {};
 }
 
+// A date box with something typed that is no day of the calendar.
+bool refusedDate(const grid::MaskedDateBox &box)
+{
+    if (box.Mask() != QLatin1String("##.##.####") || box.ClipText().trimmed().isEmpty())
+        return false;
+    return !QDate::fromString(box.Text(), QStringLiteral("dd.MM.yyyy")).isValid();
+}
+
 // Puts the value into the control; a value the control does not take is passed over.
 void restore(const Control &c, const QString &value)
 {
     switch (c.kind) {
-    case Kind::Masked:
-        static_cast<grid::MaskedDateBox *>(c.widget)->setMaskedText(value);
+    case Kind::Masked: {
+        auto *box = static_cast<grid::MaskedDateBox *>(c.widget);
+        // A date the box refuses (one an earlier build remembered, or a hand-edited file) is not
+        // put back: the box keeps its own, as it keeps a text that does not fit its mask.
+        const QString before = box->Text();
+        box->setMaskedText(value);
+        if (refusedDate(*box))
+            box->setMaskedText(before);
         return;
+    }
     case Kind::Text:
         static_cast<QLineEdit *>(c.widget)->setText(value);
         return;
@@ -176,13 +191,6 @@ void restore(const Control &c, const QString &value)
     }
 }
 
-// A date box with something typed that is no day of the calendar.
-bool refusedDate(const grid::MaskedDateBox &box)
-{
-    if (box.Mask() != QLatin1String("##.##.####") || box.ClipText().trimmed().isEmpty())
-        return false;
-    return !QDate::fromString(box.Text(), QStringLiteral("dd.MM.yyyy")).isValid();
-}
 
 QString todayText()
 {

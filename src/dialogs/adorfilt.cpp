@@ -8,6 +8,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
@@ -275,6 +276,11 @@ void ADORfilt::SestaviSQLText()
         } catch (const vb::Error &) {
             type = -1;
         }
+    }
+    // A value no number of the field's type: refused by the field's name, no condition made.
+    if (const std::optional<QString> refusal = valueRefusal(type, ImePolja->currentText(), Isci->currentText())) {
+        grid::refuseTyped(Isci, *refusal);
+        return;
     }
     SQLText->setPlainText(buildCondition(*s, SQLText->toPlainText(), type, ImePolja->currentText(),
                                          Operacija->currentText(), Isci->currentText(), Logical->currentText()));

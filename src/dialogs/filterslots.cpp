@@ -2,6 +2,7 @@
 
 #include "platform/db/ado.h"
 #include "platform/db/sqlliteral.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/str.h"
@@ -76,6 +77,21 @@ QString filterLiteral(int adoType, const QString &value)
     } catch (const vb::Error &) {
         return QString();
     }
+}
+
+std::optional<QString> valueRefusal(int adoType, const QString &field, const QString &value)
+{
+    if (adoType == -1 || isFilterDateType(adoType) || isFilterTextType(adoType))
+        return std::nullopt;
+    db::ColumnDef def;
+    def.name = field;
+    def.type = adoType;
+    grid::FieldFault fault = grid::checkTyped(value, def);
+    if (fault == grid::FieldFault::None && value.trimmed().isEmpty())
+        fault = grid::FieldFault::NotNumber;
+    if (fault == grid::FieldFault::None)
+        return std::nullopt;
+    return grid::faultMessage(fault, field, value, def);
 }
 
 ConditionParts conditionParts(int adoType, const QString &operacija, const QString &value)

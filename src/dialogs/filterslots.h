@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace dialogs {
 
@@ -34,6 +35,12 @@ void resetFilterSlots();
 // is no number).
 QString filterLiteral(int adoType, const QString &value);
 bool isFilterTextType(int adoType);
+
+// A value typed for a number field (an ADO type other than a text or a date; -1, no such field,
+// takes anything) read by the one rule of typed numbers: nullopt when the field holds it, else
+// the message that refuses it by the field's name ("abc", an empty text, a number past the
+// field's type).
+std::optional<QString> valueRefusal(int adoType, const QString &field, const QString &value);
 
 // The operator and literal of a condition: "=" on a text field asks for a prefix (Like 'v%'),
 // "==" is an exact "=", anything else is used as typed.

@@ -19,6 +19,7 @@
 
 #include "platform/chart/chartview.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
@@ -265,6 +266,27 @@ GraphChoice RUKGRAFI::choice() const
     return c;
 }
 
+bool RUKGRAFI::placesAccepted(GraphKind kind)
+{
+    // The digit box the graph reads (the places of the cost centre for the graph by cost centre,
+    // of the account for the graph by account) is taken by the one rule of typed numbers or
+    // refused by its option's caption, the focus back in the box.
+    QComboBox *box = kind == GraphKind::STRM && Opstm3->isChecked() ? strmMEST
+                   : kind == GraphKind::KONTI && OpKONTO[2]->isChecked() ? KONTOMEST
+                                                                         : nullptr;
+    if (!box)
+        return true;
+    const std::optional<QString> refusal =
+        grid::wholeNumberRefusal(box->currentText(), QStringLiteral("Samo izbrano št. mest"), 1, 15);
+    if (!refusal) {
+        // As the graph's query takes it: digits only (" 4" and "4,0" are 4).
+        box->setEditText(QString::number(int(vb::readNumber(box->currentText().trimmed(), vb::NumberType::Double).number())));
+        return true;
+    }
+    grid::refuseTyped(box, *refusal);
+    return false;
+}
+
 void RUKGRAFI::grafVS() { build(GraphKind::VS); }
 void RUKGRAFI::grafSTRM() { build(GraphKind::STRM); }
 void RUKGRAFI::grafKONTI() { build(GraphKind::KONTI); }
@@ -301,6 +323,8 @@ void RUKGRAFI::build(GraphKind kind)
         grafPending_ = true;
         return;
     }
+    if (!placesAccepted(kind))
+        return;
     busy_ = true;
     ++builds_;
     setGraphButtons(false);

@@ -73,6 +73,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The digit box the graph of `kind` reads, by the rule of typed numbers: false when refused.
+    bool placesAccepted(GraphKind kind);
     void Form_Load();
     void build(GraphKind kind);
     void setGraphButtons(bool enabled);

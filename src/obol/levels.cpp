@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/numberread.h"
 
 #include <cmath>
@@ -63,6 +64,11 @@ bool zbirHeld(const QString &nzbir)
 int zbirLength(const QString &nzbir)
 {
     return zbirHeld(nzbir) ? int(vb::readNumber(nzbir, vb::NumberType::Double, vb::NumberSyntax::Leading).number()) : 0;
+}
+
+std::optional<QString> zbirRefusal(const QString &nzbir)
+{
+    return grid::wholeNumberRefusal(nzbir, QStringLiteral("Zbirno"), 1, kLongestCode);
 }
 
 } // namespace obol

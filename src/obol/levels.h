@@ -24,9 +24,15 @@ QString levelListQuery(Level level, const QString &dnFilter, const QString &deja
 std::shared_ptr<db::Recordset> openLevelList(const QString &sql);
 
 // The numeric value of nzbir's text (Val: "4" gives 4, "x" gives 0); a number no Integer holds
-// gives 0 (the windows refuse it by the box's name before they build anything: zbirHeld).
+// gives 0. The windows build only with a text zbirRefusal accepted.
 int zbirLength(const QString &nzbir);
 bool zbirHeld(const QString &nzbir);
+// The number of characters of "Zbirno" as a user typed it, by the one rule of typed numbers: a
+// whole number from 1 to the longest cost-centre code (15) is taken (nullopt); anything else
+// ("abc", "", "99999999999999999999", "1E400", "0", "2,5") gives the message that refuses it by
+// the field's name.
+std::optional<QString> zbirRefusal(const QString &nzbir);
+inline constexpr int kLongestCode = 15;
 
 } // namespace obol
 

@@ -208,6 +208,7 @@ void RukObol::reopen()
 void RukObol::Command1_Click()
 {
     refuseWhileWorking();
+    acceptedPlaces();
     Busy busy(*this);
     core::HourglassOn();
     applyPeriodFields();
@@ -301,7 +302,7 @@ void RukObol::levelRoutine(Level lvl, bool osvezi)
         Kreiraj_naloge();
         bindList(state_.Rsnalogi);
     } else {
-        bindList(openLevelList(levelListQuery(lvl, core::costCentreCondition(), QString(), zbirLength(nzbir->currentText()))));
+        bindList(openLevelList(levelListQuery(lvl, core::costCentreCondition(), QString(), acceptedPlaces())));
         if (lvl != Level::Analiticno)
             ui::yieldToUser();
         if (osvezi)

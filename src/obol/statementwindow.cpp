@@ -4,6 +4,7 @@
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
 #include "obol/kreirajtab.h"
+#include "obol/levels.h"
 #include "obol/printhooks.h"
 #include "obol/shellprogress.h"
 #include "obol/statementexport.h"
@@ -18,6 +19,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
@@ -98,7 +100,7 @@ QString StatementWindow::Choices::datumodP() const { return w.datumodP->Text(); 
 QString StatementWindow::Choices::datumdop() const { return w.datumdop->Text(); }
 bool StatementWindow::Choices::primerjava() const { return w.Check3->isChecked(); }
 Level StatementWindow::Choices::level() const { return w.level(); }
-QString StatementWindow::Choices::nzbir() const { return w.nzbir->currentText(); }
+QString StatementWindow::Choices::nzbir() const { return w.placesAccepted_; }
 void StatementWindow::Choices::yield() { ui::yieldToUser(); }
 
 StatementWindow::Busy::Busy(StatementWindow &w) : w(w) { ++w.busy_; }
@@ -140,7 +142,20 @@ void StatementWindow::build()
 }
 
 bool StatementWindow::checked(const QCheckBox *box) { return box->isChecked(); }
-QString StatementWindow::nzbirText() const { return nzbir->currentText(); }
+QString StatementWindow::nzbirText() const { return placesAccepted_; }
+
+int StatementWindow::acceptedPlaces()
+{
+    if (level() == Level::Zbirno) {
+        const QString typed = nzbir->currentText();
+        if (const std::optional<QString> refusal = zbirRefusal(typed)) {
+            grid::refuseTyped(nzbir, *refusal);
+            throw PlacesRefused{};
+        }
+        placesAccepted_ = typed.trimmed();
+    }
+    return zbirLength(placesAccepted_);
+}
 std::shared_ptr<db::Recordset> StatementWindow::listRecordset() const { return DATA2->Recordset(); }
 
 bool StatementWindow::currentNalog(QString &nalog) const
@@ -355,6 +370,11 @@ void StatementWindow::guarded(const std::function<void()> &f)
     Busy busy(*this);
     try {
         f();
+    } catch (const PlacesRefused &) {
+        // Told by the box's refusal; the window stays as it was.
+        if (!filling_)
+            setFillControls(true);
+        core::HourglassOff();
     } catch (const vb::Error &e) {
         // A handler refused during a fill leaves the fill its controls.
         if (!filling_)
@@ -424,6 +444,7 @@ void StatementWindow::refuseWhileWorking() const
 void StatementWindow::runBuild(const std::function<void(BuildProgress &)> &build)
 {
     refuseWhileWorking();
+    acceptedPlaces();
     Busy busy(*this);
     const QScopedValueRollback<bool> opening(opening_, true);
     std::unique_ptr<BuildProgress> progress = newProgress();

@@ -224,7 +224,14 @@ protected:
         }
     }
 
-    // A build or an opening of the statement: refused while the window works.
+    // The number of characters of "Zbirno" typed into nzbir, read by the one rule of typed
+    // numbers when the level is "Zbirno": a text the rule refuses is refused by the field's name in
+    // a plain box, the focus back in the box, and the action that asked ends there (PlacesRefused,
+    // which guarded() takes quietly). The builds and the list read only the text last accepted.
+    struct PlacesRefused {};
+    int acceptedPlaces();
+    // A build or an opening of the statement: refused while the window works, and while the
+    // places of "Zbirno" are refused.
     void runBuild(const std::function<void(BuildProgress &)> &build);
     std::unique_ptr<BuildProgress> newProgress() const;
     // Throws the "still filling" error while a fill or a build runs.
@@ -300,6 +307,7 @@ private:
     bool currentNalog(QString &nalog) const;
 
     Mode mode_;
+    QString placesAccepted_ = QStringLiteral("4");
 };
 
 } // namespace obol

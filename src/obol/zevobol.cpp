@@ -128,6 +128,7 @@ void ZevObol::buildControls()
     connectControls();
     connect(kreiraj, &QPushButton::clicked, this, [this] {
         guarded([this] {
+            acceptedPlaces();
             kreiraj->setEnabled(false);
             core::HourglassOn();
             if (core::user().userLevel <= QLatin1String("01"))
@@ -304,6 +305,7 @@ void ZevObol::reopen()
 void ZevObol::Command1_Click()
 {
     refuseWhileWorking();
+    acceptedPlaces();
     Busy busy(*this);
     core::HourglassOn();
     kreirajTAB(false);
@@ -392,7 +394,7 @@ void ZevObol::levelRoutine(Level lvl, bool osvezi)
         }
     } else {
         state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::costCentreCondition(), dejavnostFilter_,
-                                                        zbirLength(nzbir->currentText())));
+                                                        acceptedPlaces()));
         DATA2->setRecordset(state_.Rsnalogi);
         if (lvl != Level::Analiticno)
             ui::yieldToUser();

@@ -14,6 +14,7 @@
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/numberread.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "shell/formvizitka.h"
@@ -438,9 +439,11 @@ bool AKazalo::Form_Load(const QString &commandLine)
         if (!QFileInfo(obolIni).isFile()) return;
         const core::IniSnapshot obol(obolIni);
         const QString izbrani = obol.read(QStringLiteral("OBOL"), QStringLiteral("IZBRANI"));
-        // A variant number past 0 to 3 is refused by name; the base variant stands for it.
-        // The variant is the number read ("1x" is variant 1), so that its database is named by it.
-        if (izbrani > QLatin1String("0"))
+        // A variant number past 0 to 3 is refused by name, as is a text no number holds at all
+        // ("-1E400"); the base variant stands for it. The variant is the number read ("1x" is
+        // variant 1), so that its database is named by it.
+        if (izbrani > QLatin1String("0")
+            || !vb::readNumber(izbrani, vb::NumberType::Double, vb::NumberSyntax::Leading).ok())
             if (const auto n = core::settingNumber(obolIni, QStringLiteral("OBOL"), QStringLiteral("IZBRANI"), izbrani, 0, 3))
                 if (int(*n) > 0)
                     s.obolIzbrani = QString::number(int(*n));

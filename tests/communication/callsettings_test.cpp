@@ -2,6 +2,7 @@
 #include "dialerfixture.h"
 
 #include <QBuffer>
+#include <QDir>
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST(DialerSettings, ReadErrorStopsTheFileWithItsValue)
     DialerSettings s;
     s.ReadCallSettings();
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE40000\nŠtevilo »40000« je zunaj obsega.");
+    EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE40000\nNastavitev PONOVNI_KLIC datoteke "
+                                       + QDir::toNativeSeparators(home.path("KLIC.INI")) + ": Število »40000« je zunaj obsega.");
     EXPECT_EQ(prompts.last().title, "MODEM");
     EXPECT_EQ(prompts.last().style, ui::vbExclamation);
     EXPECT_EQ(s.Klic_ponovitev, 3);
@@ -131,7 +133,8 @@ TEST(DialerSettings, ReadErrorStopsTheFileWithItsValue)
     prompts.answer(ui::vbOK);
     s.ReadModemDefinitions("MODEM.DEF");
     EXPECT_EQ(prompts.last().text, "NAPAKA MED ČITANJEM INICIALIZACIJSKE DATOTEKE" + home.path("MODEM.DEF")
-                                       + "\nŠtevilo »99999« je zunaj obsega.");
+                                       + "\nNastavitev HANGUP datoteke " + QDir::toNativeSeparators(home.path("MODEM.DEF"))
+                                       + ": Število »99999« je zunaj obsega.");
     EXPECT_EQ(s.count(), 1);
     EXPECT_EQ(s.find("HANGUP"), nullptr);
 }

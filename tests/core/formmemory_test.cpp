@@ -339,3 +339,33 @@ TEST_F(FormMemory, DataGridWidthsInTwips)
 }
 
 } // namespace
+
+// A date an earlier build remembered that the box refuses (no day of the calendar, a month left
+// blank) is not put back when the window opens: the box keeps its own. A remembered empty box is.
+TEST_F(FormMemory, ARememberedDateTheBoxRefusesIsNotPutBack)
+{
+    {
+        TestWindow w;
+        fill(w);
+        SaveFormEntries(w);
+    }
+    const QString saved = iniText();
+    ASSERT_TRUE(saved.contains("datumod=01.02.2012"));
+    const struct {
+        const char *remembered, *shown;
+    } cases[] = {{"31.02.2012", "  .  .    "}, {"12.  .2012", "  .  .    "}, {"00.00.0000", "  .  .    "},
+                 {"15.03.2012", "15.03.2012"}, {"  .  .    ", "  .  .    "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.remembered);
+        QFile f(dir.file("ZE_FORME.INI"));
+        QString ini = saved;
+        ini.replace("datumod=01.02.2012", QString("datumod=") + c.remembered);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini.toLatin1());
+        f.close();
+        TestWindow w;
+        RestoreFormEntries(w, false);
+        EXPECT_EQ(w.datum->Text(), c.shown);
+        EXPECT_EQ(w.naziv->text(), "Kovina d.o.o.") << "the other entries are put back";
+    }
+}

@@ -504,3 +504,31 @@ TEST_F(Filter, ATypedDateIsADateOrRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A value typed for a number field is read by the one rule of typed numbers: one the field's type
+// cannot hold, or no number at all, is refused by the field's name in a plain box, the focus back
+// in the value box, and no condition is made of it (never "POSTA =" that the list then refuses).
+TEST_F(Filter, ATypedNumberIsANumberTheFieldHoldsOrRefusedByTheFieldsName)
+{
+    ui::TestPrompter prompts;
+    auto &f = filtrira(9);
+    f.SQLText->clear();
+    for (const char *v : {"abc", "", "99999999999999999999", "1E400", "-1E400", "NaN", "3000000000", "1,2,3"}) {
+        SCOPED_TRACE(v);
+        const size_t before = prompts.calls().size();
+        prompts.answer(ui::vbOK);
+        condition(f, "POSTA", ">=", QString::fromLatin1(v));
+        ASSERT_EQ(prompts.calls().size(), before + 1);
+        EXPECT_EQ(prompts.last().title, "NAPAKA!");
+        EXPECT_TRUE(prompts.last().text.contains("\"POSTA\"")) << prompts.last().text.toStdString();
+        EXPECT_TRUE(f.SQLText->toPlainText().isEmpty()) << f.SQLText->toPlainText().toStdString();
+        EXPECT_TRUE(f.Isci->lineEdit()->hasFocus());
+    }
+    condition(f, "POSTA", ">=", "2000");
+    f.OK->click();
+    EXPECT_EQ(shown(), (QStringList{"1", "3", "4"}));
+}
+
+} // namespace

@@ -255,7 +255,7 @@ TEST(NumberReaders, EveryReaderRefusesByNameWhatItCannotHold)
         {"-99999999999999999999", "RRR.RR....R.R"},
         {"1e308", "RRRRRR..R.R.R"},
         {"1E400", "RRRRRRRRRRRRR"},
-        {"-1E400", "RRR.RRRRRRRRR"},
+        {"-1E400", "RRRRRRRRRRRRR"},
         {"NaN", "RRRRRRRRRRRRR"},
         {"Inf", "RRRRRRRRRRRRR"},
         {"-0", ".R..........."},

@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -240,9 +241,50 @@ TEST_F(GraphsWindowTest, AFailedBuildReportsAndKeepsTheChart)
     w->strmMEST->setEditText("4) or (1=1");
     w->Opstm3->click();
     ASSERT_EQ(prompter.calls().size(), 2u);
-    EXPECT_TRUE(prompter.last().text.contains("4) or (1=1"));
+    EXPECT_TRUE(prompter.last().text.contains("\"Samo izbrano št. mest\"")) << prompter.last().text.toStdString();
     EXPECT_EQ(legendRows(), byCentre);
     EXPECT_TRUE(w->Command1->isEnabled());
+}
+
+// The places typed into the digit boxes of "Samo izbrano št. mest" (by cost centre and by
+// account) are read by the one rule of typed numbers: a text it refuses is refused by the
+// option's caption in a plain box, the focus back in the box, and the graph stays as it was.
+TEST_F(GraphsWindowTest, APlacesCountTheBoxesCannotHoldIsRefusedByTheOptionsCaption)
+{
+    RUKGRAFI *w = open();
+    struct Box {
+        QComboBox *box;
+        QAbstractButton *option, *graph;
+    } boxes[] = {{w->strmMEST, w->Opstm3, w->Command1}, {w->KONTOMEST, w->OpKONTO[2], w->Command3}};
+    for (const Box &b : boxes) {
+        b.box->setEditText("4");
+        b.option->click();
+        b.graph->click();
+        const QStringList drawn = legendRows();
+        const int builds = w->buildCount();
+        // The build's progress window took the activation with it.
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        for (const char *text : {"99999999999999999999", "1E400", "-1E400", "NaN", "abc", "", "0", "16", "2,5"}) {
+            SCOPED_TRACE(b.box->objectName().toStdString() + " = " + text);
+            b.box->setEditText(QString::fromLatin1(text));
+            const size_t before = prompter.calls().size();
+            prompter.answer(ui::vbOK);
+            b.graph->click();
+            ASSERT_EQ(prompter.calls().size(), before + 1);
+            EXPECT_EQ(prompter.last().title, "NAPAKA!");
+            EXPECT_TRUE(prompter.last().text.contains("\"Samo izbrano št. mest\"")) << prompter.last().text.toStdString();
+            EXPECT_FALSE(prompter.last().text.contains("Številka napake"));
+            EXPECT_TRUE(b.box->lineEdit()->hasFocus());
+            EXPECT_EQ(w->buildCount(), builds);
+            EXPECT_EQ(legendRows(), drawn);
+        }
+        // A count with blanks is the count.
+        b.box->setEditText(" 4 ");
+        b.graph->click();
+        EXPECT_EQ(b.box->currentText(), "4");
+        EXPECT_EQ(legendRows(), drawn);
+    }
 }
 
 TEST_F(GraphsWindowTest, DoubleClickCopiesTheChart)

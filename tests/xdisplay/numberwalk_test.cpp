@@ -1,9 +1,13 @@
-// Every number a user can type into a dialog, on a real display: each report request, and every
-// dialog a toolbar button, menu entry or push button of a registered window shows, gets a table
-// of values a money or number type cannot hold, or that are no number at all, in every text
-// box, and then its buttons are pressed.
-// Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), no
+// Every number a user can type, on a real display. Each report request and every registered
+// window gets a table of values a money or number type cannot hold, or that are no number at all,
+// in every widget of its live widget tree that takes text (every line edit, the editors of combo,
+// spin and date boxes among them, and the cell editor of every editable grid column), each box
+// left with Tab; a box that refuses what was typed into it keeps the focus. Every dialog a toolbar
+// button, menu entry or push button of a registered window shows gets the plain text boxes walked,
+// and then its buttons are pressed.
+// Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), and no
 // box may show a bare "Številka napake", an overflow's own description or an English word.
+#include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 
 #include "app/allwindows.h"
@@ -21,6 +25,7 @@
 #include "support/demofirm.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +39,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +50,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -112,18 +119,51 @@ QList<QPushButton *> buttonsOf(QWidget *w)
     return out;
 }
 
-// The text boxes a user types into (not the date boxes, whose mask takes digits only, nor the
-// boxes inside combo and spin boxes).
+// Every widget of the live tree that takes text: each line edit a user can type into, the
+// editors of editable combo boxes and of spin and date boxes among them.
 QList<QLineEdit *> boxesOf(QWidget *w)
 {
     QList<QLineEdit *> out;
-    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
-        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || qobject_cast<grid::MaskedDateBox *>(e))
-            continue;
-        if (qobject_cast<QComboBox *>(e->parentWidget()) || qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
-            continue;
-        out << e;
-    }
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly())
+            out << e;
+    return out;
+}
+
+// The boxes the walk of the earlier build reached (for the count it is compared with): plain
+// line edits only, not the date boxes nor the editors of combo and spin boxes.
+int listedKindsAmong(const QList<QLineEdit *> &boxes)
+{
+    return int(std::count_if(boxes.begin(), boxes.end(), [](QLineEdit *e) {
+        return !qobject_cast<grid::MaskedDateBox *>(e) && !qobject_cast<QComboBox *>(e->parentWidget())
+            && !qobject_cast<QAbstractSpinBox *>(e->parentWidget());
+    }));
+}
+
+// The widget a box stands for: a combo, spin or date box for its editor, else the box itself.
+QWidget *ownerOf(QWidget *box)
+{
+    QWidget *p = box->parentWidget();
+    if (qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+        return p;
+    return box;
+}
+
+QString boxName(QWidget *box)
+{
+    QWidget *owner = ownerOf(box);
+    const QString name = owner->objectName();
+    return name.isEmpty() ? QString::fromLatin1(owner->metaObject()->className()) : name;
+}
+
+// The grids a user can type into: views with a row whose cells open an editor.
+QList<QAbstractItemView *> gridsOf(QWidget *w)
+{
+    QList<QAbstractItemView *> out;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>())
+        if (v->isVisible() && v->isEnabled() && v->model() && v->model()->rowCount() > 0
+            && v->editTriggers() != QAbstractItemView::NoEditTriggers && !qobject_cast<QComboBox *>(v->parentWidget()))
+            out << v;
     return out;
 }
 
@@ -190,7 +230,8 @@ const QRegularExpression &englishWords()
 }
 
 // The values typed into every box: past every number type, a number no type holds, no number.
-const char *const values[] = {"99999999999999999999", "-99999999999999999999", "1e308", "1,2,3", "abc", ""};
+const char *const values[] = {"99999999999999999999", "-99999999999999999999", "1e308", "1,2,3", "abc", "",
+                              "1E400", "-1E400", "NaN"};
 
 QStringList rawFaults(const QString &where, const QStringList &said)
 {
@@ -201,21 +242,130 @@ QStringList rawFaults(const QString &where, const QStringList &said)
     return out;
 }
 
+// The boxes a walk reached and what their refusals did wrong.
+struct Reached {
+    QSet<QString> boxes;  // window or dialog / box
+    QSet<QString> listed; // of them, those of the kinds the earlier walk listed
+    QStringList faults;
+};
+Reached &walkReach()
+{
+    static Reached r;
+    return r;
+}
+
+// What a window says when a box is left that is no refusal of what was typed: the plan windows
+// send the user to their save and cancel buttons while a row is being edited.
+bool noRefusal(const QString &said)
+{
+    return said.contains(QStringLiteral("Trenuten zapis še ni shranjen!"));
+}
+
+// A box that said something when it was left refused what was typed: it keeps the focus (the
+// box, its combo or spin box, or the grid whose cell it edits).
+void expectFocusKept(QWidget *box, QWidget *owner, const QString &where, int saidBefore, const WalkPrompter &prompts)
+{
+    if (prompts.texts.size() == saidBefore || !box || !owner || !owner->isVisible() || noRefusal(prompts.texts.back()))
+        return;
+    QWidget *f = QApplication::focusWidget();
+    if (!f || !(f == owner || owner->isAncestorOf(f)))
+        walkReach().faults << where + QStringLiteral(": refused (") + prompts.texts.back()
+                              + QStringLiteral(") but the focus went to ")
+                              + (f ? QString::fromLatin1(f->metaObject()->className()) + QLatin1Char(' ') + f->objectName()
+                                   : QStringLiteral("no widget"));
+}
+
+void typeAndLeave(QWidget *box, const char *value)
+{
+    QTest::keyClicks(box, QString::fromLatin1(value));
+    if (box && box->hasFocus())
+        QTest::keyClick(box, Qt::Key_Tab);
+}
+
 // Types `value` into every box of `d`, each left with Tab so that its own check runs.
-void typeIntoBoxes(QWidget *d, const QString &where, const char *value)
+// `generated`: every box of the live tree, each refusal checked for the focus; else only the
+// kinds the earlier walk listed, as the dialogs' walk still takes them.
+void typeIntoBoxes(QWidget *d, const QString &where, const char *value, const WalkPrompter &prompts,
+                   bool generated = true)
 {
     QPointer<QWidget> guard(d);
+    const QString window = where.section(QStringLiteral(" = "), 0, 0);
     for (QPointer<QLineEdit> box : boxesOf(d)) {
-        guarded(where + box->objectName(), [&] {
-            if (!box || !box->isVisible() || !box->isEnabled())
-                return;
+        if (!box || !box->isVisible() || !box->isEnabled())
+            continue;
+        if (!generated && listedKindsAmong({box.data()}) == 0)
+            continue;
+        const QString name = boxName(box);
+        walkReach().boxes.insert(window + QLatin1Char('/') + name);
+        if (listedKindsAmong({box.data()}) == 1)
+            walkReach().listed.insert(window + QLatin1Char('/') + name);
+        const int said = int(prompts.texts.size());
+        QPointer<QWidget> owner = ownerOf(box);
+        const QString held = box->text();
+        bool typed = false;
+        guarded(where + name, [&] {
             box->setFocus();
+            // A box the focus cannot reach now (one before it keeps it) is not typed into.
+            if (!box->hasFocus())
+                return;
+            typed = true;
             box->selectAll();
             QTest::keyClick(box, Qt::Key_Delete);
-            QTest::keyClicks(box, QString::fromLatin1(value));
-            if (box && box->hasFocus())
-                QTest::keyClick(box, Qt::Key_Tab);
+            typeAndLeave(box, value);
         });
+        settleEvents();
+        if (generated)
+            expectFocusKept(box, owner, where + name, said, prompts);
+        // A box that keeps the focus after its refusal gets back what it held, as a user would
+        // type it, so that the walk goes on to the next box.
+        if (typed && box && box->hasFocus() && box->text() != held)
+            guarded(where + name, [&] { box->setText(held); });
+        if (!guard)
+            return;
+    }
+}
+
+// Types `value` into the cell editor of every editable column of every grid of `w` (its first
+// row), each left with Tab and then given up with Escape.
+void typeIntoGrids(QWidget *w, const QString &where, const char *value, const WalkPrompter &prompts)
+{
+    QPointer<QWidget> guard(w);
+    const QString window = where.section(QStringLiteral(" = "), 0, 0);
+    for (QPointer<QAbstractItemView> view : gridsOf(w)) {
+        const int columns = view->model()->columnCount();
+        for (int c = 0; c < columns && view && guard; ++c) {
+            if (auto *table = qobject_cast<QTableView *>(view.data()); table && table->isColumnHidden(c))
+                continue;
+            if (!view->isVisible() || !view->isEnabled() || view->model()->rowCount() == 0)
+                continue;
+            const QModelIndex index = view->model()->index(0, c);
+            if (!(view->model()->flags(index) & Qt::ItemIsEditable))
+                continue;
+            const QString name = view->objectName() + QStringLiteral("(%1)").arg(c);
+            const int said = int(prompts.texts.size());
+            bool opened = false;
+            guarded(where + name, [&] {
+                view->setFocus();
+                view->setCurrentIndex(index);
+                view->edit(index);
+                settleEvents();
+                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                if (!editor || !view->isAncestorOf(editor))
+                    return;
+                opened = true;
+                editor->selectAll();
+                QTest::keyClick(editor, Qt::Key_Delete);
+                typeAndLeave(editor, value);
+            });
+            settleEvents();
+            if (!opened)
+                continue;
+            walkReach().boxes.insert(window + QLatin1Char('/') + name);
+            expectFocusKept(view, view, where + name, said, prompts);
+            if (QWidget *f = QApplication::focusWidget(); f && view && view->isAncestorOf(f))
+                guarded(where + name, [&] { QTest::keyClick(f, Qt::Key_Escape); });
+            settleEvents();
+        }
         if (!guard)
             return;
     }
@@ -229,11 +379,14 @@ bool leaves(const QPushButton *b)
     return QString(b->text()).remove(QLatin1Char('&')).trimmed().contains(re);
 }
 
-// Types the value into every box of the dialog, then presses its buttons, the ones that leave last.
-void walkDialog(QWidget *d, const QString &where, const char *value)
+// Types the value into the boxes of the dialog the earlier walk listed, then presses its
+// buttons, the ones that leave last. (The walk of every dialog over every box of its live tree
+// and every grid cell takes longer than a test may: the registered windows and the report
+// requests are walked so.)
+void walkDialog(QWidget *d, const QString &where, const char *value, const WalkPrompter &prompts)
 {
     QPointer<QWidget> guard(d);
-    typeIntoBoxes(d, where, value);
+    typeIntoBoxes(d, where, value, prompts, false);
     settleEvents();
     QList<QPushButton *> buttons = buttonsOf(d);
     std::stable_partition(buttons.begin(), buttons.end(), [](QPushButton *b) { return !leaves(b); });
@@ -388,20 +541,12 @@ class TypedNumberWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testsupport::writeDemoFirm(dir.path(), 300);
-        testsupport::openDemoFirm(dir.path(), [&](core::Settings &s) {
-            s.partnerConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("PARTNER.MDB")));
-            s.gaxConnStr = testsupport::demoJet(QDir(dir.path()).filePath(QStringLiteral("GAX.MDB")));
-            s.reportsFolder = testsupport::installedReports();
-            s.delovniImenik = dir.path() + QLatin1Char('/');
-        });
-        core::connections().cnPart = testsupport::openDemoFile(dir.path(), "PARTNER.MDB", false);
-        vb::setClockForTesting(QDateTime(QDate(2025, 11, 20), QTime(9, 0)));
-        app::registerAllWindows();
+        xdisplay::openDemoWindows(dir.path());
         office::setFileOpener([](const QString &) { return true; });
         print::refreshPrinters();
         before = shownWindows();
         escaped().clear();
+        walkReach() = Reached{};
     }
     void TearDown() override
     {
@@ -412,8 +557,7 @@ protected:
         delete report::Zaslon::current();
         report::resetHandover();
         office::setFileOpener({});
-        vb::setClockForTesting(QDateTime());
-        testsupport::closeDemoFirm();
+        xdisplay::closeDemoWindows();
     }
 
     QTemporaryDir dir;
@@ -445,7 +589,7 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
                 walked << name;
             const QString where = name + QStringLiteral(" = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
             prompts.texts.clear();
-            typeIntoBoxes(d, where, value);
+            typeIntoBoxes(d, where, value, prompts);
             settleEvents();
             if (d && request->Dodaj->isVisible()) {
                 guarded(where + QStringLiteral("V redu"), [&] { request->Dodaj->click(); });
@@ -458,6 +602,9 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
     EXPECT_TRUE(walked.contains(QStringLiteral("Izpis_salprometa"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
+    std::cout << "request windows: " << walkReach().boxes.size() << " boxes reached, " << walkReach().listed.size()
+              << " of the kinds the earlier walk listed" << std::endl;
 }
 
 // Every dialog the registered windows show: each toolbar button, menu entry and push button of
@@ -523,7 +670,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     QStringList faults;
     for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it) {
         const Found &f = it.value();
-        for (const char *value : values) {
+        for (const char *value : std::span(values).first(6)) {
             const QString where = it.key() + QStringLiteral(" (") + f.window + QStringLiteral(" › ") + f.trigger.path
                                 + QStringLiteral(") = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
             prompts.texts.clear();
@@ -531,7 +678,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
             if (!w)
                 break;
             if (f.trigger.path.isEmpty()) {
-                walkDialog(w, where, value);
+                walkDialog(w, where, value, prompts);
             } else {
                 const std::function<void()> fire = fireOf(w, f.trigger);
                 if (!fire)
@@ -540,14 +687,14 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
                 const QString key = it.key();
                 catcher.modal = [&](QWidget *m) {
                     if (dialogKey(m) == key)
-                        walkDialog(m, where, value);
+                        walkDialog(m, where, value, prompts);
                 };
                 guarded(where + f.trigger.path, fire);
                 settleEvents();
                 catcher.modal = nullptr;
                 for (QWidget *d : newDialogs(shown, w))
                     if (dialogKey(d) == key)
-                        walkDialog(d, where, value);
+                        walkDialog(d, where, value, prompts);
             }
             settleEvents();
             faults << rawFaults(where, prompts.texts);
@@ -558,9 +705,52 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     }
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
+    std::cout << "dialogs: " << walkReach().boxes.size() << " boxes reached, " << walkReach().listed.size()
+              << " of the kinds the earlier walk listed" << std::endl;
     if (qEnvironmentVariableIsSet("ZEV_WALK_SAID")) {
         QStringList all(reached.begin(), reached.end());
         all.sort();
         std::cout << "dialogs reached:\n" << all.join(QLatin1Char('\n')).toStdString() << std::endl;
     }
+}
+
+// Every registered window that is no dialog and no report request (those are walked above): each
+// value in every box and every editable grid column of the window as it opens, each box left with
+// Tab. The window's buttons are not pressed: the dialogs they show are walked above.
+TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheFocus)
+{
+    ModalCloser closer;
+    auto &registry = shell::WindowRegistry::instance();
+    QStringList faults, walked;
+    for (const QString &name : registry.names()) {
+        QPointer<QWidget> w = open(name);
+        if (!w || qobject_cast<QDialog *>(w.data()) || dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
+            closeAllBut(before);
+            continue;
+        }
+        walked << name;
+        for (const char *value : values) {
+            if (!w)
+                w = open(name);
+            if (!w)
+                break;
+            const QString where = name + QStringLiteral(" = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
+            prompts.texts.clear();
+            typeIntoBoxes(w, where, value, prompts);
+            if (w)
+                typeIntoGrids(w, where, value, prompts);
+            faults << rawFaults(where, prompts.texts);
+            if (qEnvironmentVariableIsSet("ZEV_WALK_SAID"))
+                std::cout << where.toStdString() << " said: " << prompts.texts.join(QStringLiteral(" | ")).toStdString() << std::endl;
+        }
+        closeAllBut(before);
+    }
+    EXPECT_TRUE(walked.contains(QStringLiteral("ZevObol"))) << walked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
+    std::cout << "windows: " << walked.size() << ", " << walkReach().boxes.size() << " boxes reached, "
+              << walkReach().listed.size() << " of the kinds the earlier walk listed (which walked no window's boxes)"
+              << std::endl;
 }

@@ -410,7 +410,9 @@ bool BoundFields::pendingChange() const
 
 bool BoundFields::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    // A box the focus only passes through while another box takes it back after its refusal is
+    // checked when it is left for good.
+    if (event->type() == QEvent::FocusOut && !takingFocusBack()) {
         auto *control = static_cast<QWidget *>(watched);
         if (find(control)) {
             QPointer<QWidget> guard(control);

@@ -149,6 +149,19 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
     return true;
 }
 
+std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi)
+{
+    const vb::NumberRead n = vb::readNumber(text.trimmed(), vb::NumberType::Double);
+    if (n.fault == vb::NumberFault::NotNumber)
+        return faultMessage(FieldFault::NotNumber, fieldName, text, {});
+    if (!n.ok())
+        return tooLargeMessage(fieldName);
+    const double v = n.number();
+    if (v != std::floor(v) || v < lo || v > hi)
+        return QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!").arg(fieldName).arg(lo).arg(hi);
+    return std::nullopt;
+}
+
 QString boxText(const QWidget *box)
 {
     if (const auto *edit = qobject_cast<const QLineEdit *>(box))
@@ -170,6 +183,14 @@ std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName,
     return std::nullopt;
 }
 
+namespace {
+bool focusGoingBack = false;
+} // namespace
+
+bool takingFocusBack() { return focusGoingBack; }
+TakingFocusBack::TakingFocusBack() : was_(focusGoingBack) { focusGoingBack = true; }
+TakingFocusBack::~TakingFocusBack() { focusGoingBack = was_; }
+
 void refuseTyped(QWidget *box, const QString &message, const QString &title)
 {
     ui::prompter().msgBox(message, ui::vbOKOnly | ui::vbExclamation, title);
@@ -180,7 +201,10 @@ void refuseTyped(QWidget *box, const QString &message, const QString &title)
         if (auto *combo = qobject_cast<QComboBox *>(box))
             edit = combo->lineEdit();
     QWidget *target = edit ? edit : box;
-    target->setFocus();
+    {
+        const TakingFocusBack back;
+        target->setFocus();
+    }
     if (edit)
         edit->selectAll();
 }

@@ -44,6 +44,11 @@ QString tooLargeMessage(const QString &fieldName);
 bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName, vb::NumberType type,
                     const QString &title = QStringLiteral("NAPAKA!"));
 
+// A whole number from `lo` to `hi` typed into a box that stands for no column (a count of places):
+// nullopt when the text is one, else the message that refuses it by the field's name ("abc", an
+// empty text, "2,5", "0", "99999999999999999999", "1E400" are all refused).
+std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi);
+
 // The text of a box that takes text: a line edit, an editable combo box, a spin box.
 QString boxText(const QWidget *box);
 // The leading number of a box's text as Val reads it ("12abc" is 12, "abc" is 0). A number `type`
@@ -56,5 +61,20 @@ std::optional<double> typedLeadingNumber(QWidget *box, const QString &fieldName,
 // Shows the message (under the window's error title) and gives the box the focus back with its
 // text selected.
 void refuseTyped(QWidget *box, const QString &message, const QString &title = QStringLiteral("NAPAKA!"));
+
+// While a box that refused its value takes the focus back, a box the focus passed through meanwhile
+// is left without its own check (two boxes holding refused values would otherwise take the focus
+// from each other without end). Held around the focus change by the refusing box.
+bool takingFocusBack();
+class TakingFocusBack {
+public:
+    TakingFocusBack();
+    ~TakingFocusBack();
+    TakingFocusBack(const TakingFocusBack &) = delete;
+    TakingFocusBack &operator=(const TakingFocusBack &) = delete;
+
+private:
+    bool was_;
+};
 
 } // namespace grid

@@ -1,5 +1,6 @@
 #include "platform/grid/maskeddatebox.h"
 
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
@@ -302,9 +303,21 @@ void MaskedDateBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void MaskedDateBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    // In a box with nothing typed the word a double click selects is blanks and separators, which
+    // the next digits would replace: the typing starts at the first place, as after a click.
+    if (!mask_.isEmpty() && event->button() == Qt::LeftButton && ClipText().trimmed().isEmpty()) {
+        deselect();
+        setCursorPosition(firstEmptyPlace());
+    }
+}
+
 void MaskedDateBox::focusOutEvent(QFocusEvent *event)
 {
-    const bool already = validated_;
+    // A box the focus only passes through while another takes it back is left unchecked.
+    const bool already = validated_ || takingFocusBack();
     validated_ = false;
     const Qt::FocusReason reason = event->reason();
     if (!already && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
@@ -312,7 +325,10 @@ void MaskedDateBox::focusOutEvent(QFocusEvent *event)
         // The focus stays here; the click that moved it is refused too (the filter stays on).
         QApplication::beep();
         swallowRelease_ = false;
-        setFocus(Qt::OtherFocusReason);
+        {
+            const TakingFocusBack back;
+            setFocus(Qt::OtherFocusReason);
+        }
         refusedFocusChange_ = true;
         QTimer::singleShot(0, this, [this] { refusedFocusChange_ = false; });
         return;

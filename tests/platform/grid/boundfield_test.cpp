@@ -269,3 +269,39 @@ TEST_F(BoundFieldsTest, FieldsSetByCodeAndCancelledEditsAreShown)
 }
 
 } // namespace
+
+namespace {
+
+// Two bound boxes that both hold a refused value (the second typed while the first kept the
+// focus): leaving the first for the second refuses the first once and keeps the focus there; the
+// boxes never take the focus from each other without end, and the second is checked when it is
+// left.
+TEST_F(BoundFieldsTest, TwoBoxesHoldingRefusedValuesDoNotTakeTheFocusFromEachOther)
+{
+    auto *posta = new QLineEdit(&window);
+    window.layout()->addWidget(posta);
+    fields->bindText(posta, QStringLiteral("POSTA"), {}, QStringLiteral("Pošta"));
+    posta->show();
+    ui::TestPrompter prompts;
+    prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {}); // the refusals are counted below
+    znesek->setFocus();
+    QTest::keyClicks(znesek, "abc");
+    naziv->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(znesek->hasFocus());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    // Typed into the second box while the first keeps the focus, then the first is left for it.
+    QTest::keyClicks(posta, "12x");
+    posta->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(znesek->hasFocus());
+    EXPECT_EQ(prompts.calls().size(), 2u);
+    EXPECT_EQ(rs->Fields("znesek").Value().toDouble(), 10.0);
+    // The row's own values back before the window closes.
+    rs->Requery();
+    fields->refresh();
+    other->setFocus();
+    QApplication::processEvents();
+}
+
+} // namespace

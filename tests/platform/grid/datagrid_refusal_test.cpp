@@ -7,6 +7,7 @@
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -95,6 +96,32 @@ TEST_F(RefusedCell, EveryWayOfLeavingStaysOnItWithItsTextSelected)
     EXPECT_TRUE(prompts.calls().empty());
     EXPECT_EQ(grid->Col(), 2);
     EXPECT_EQ(rs->Fields("NAZIV").Value().toString(), "Om");
+}
+
+} // namespace
+
+namespace {
+
+// A paste into a cell that its column cannot hold whole is told by the column's name and pasted
+// not at all (never cut to the room without a word); one that fits is pasted.
+TEST_F(RefusedCell, APasteLongerThanTheColumnIsToldAndNotCut)
+{
+    auto rs = bind();
+    grid->setCol(1);
+    type("Ab");
+    QLineEdit *e = openCell();
+    ASSERT_NE(e, nullptr);
+    QApplication::clipboard()->setText(QString(45, QLatin1Char('x')));
+    prompts.answer(ui::vbOK);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Polje \"NAZIV\" sprejme največ 40 znakov!")});
+    EXPECT_EQ(e->text(), "Ab");
+    QApplication::clipboard()->setText(QString(38, QLatin1Char('y')));
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(e->text(), "Ab" + QString(38, QLatin1Char('y')));
+    EXPECT_EQ(prompts.texts().size(), 1);
+    key(Qt::Key_Escape);
 }
 
 } // namespace

@@ -184,3 +184,59 @@ TEST_F(Validation, AcceptedTextLetsTheFocusGo)
 }
 
 } // namespace
+
+// Two boxes that both hold a refused date (put there by the program, as a form's remembered
+// entries are): leaving the first for the second keeps the focus in the first, once, and the
+// second's own check runs when the second is left; the boxes never take the focus from each other
+// without end.
+TEST_F(Validation, TwoRefusedBoxesDoNotTakeTheFocusFromEachOther)
+{
+    auto *second = new MaskedDateBox(&window);
+    window.layout()->addWidget(second);
+    QWidget::setTabOrder(box, second);
+    int secondCalls = 0;
+    second->setValidation([&] {
+        ++secondCalls;
+        return second->Text() != "99.  .    ";
+    });
+    second->show();
+    second->setCursorPosition(0);
+    QTest::keyClicks(second, "99");
+    ASSERT_EQ(second->Text(), "99.  .    ");
+    type("99");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(secondCalls, 0);
+
+    type("12");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(secondCalls, 1);
+}
+
+// A double click into an empty date box, wherever it lands, leaves the typing at the first place:
+// the date typed after it reads as typed.
+TEST(MaskedDateBox, ADoubleClickIntoAnEmptyBoxTypesFromTheFirstPlace)
+{
+    for (const double at : {0.1, 0.3, 0.5, 0.9}) {
+        SCOPED_TRACE(at);
+        QWidget window;
+        auto *box = new MaskedDateBox(&window);
+        box->setMask(QStringLiteral("##.##.####"));
+        box->resize(160, 24);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        const QPoint p(int(box->width() * at), box->height() / 2);
+        QTest::mouseClick(box, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(box, Qt::LeftButton, {}, p);
+        QTest::keyClicks(box, "01022025");
+        EXPECT_EQ(box->Text(), "01.02.2025");
+    }
+}
