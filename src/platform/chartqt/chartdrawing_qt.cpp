@@ -237,7 +237,11 @@ void QtChartDrawing::draw(const ChartPicture &p, int width)
             line->setPointsVisible(true);
         if (isArea(type)) {
             auto *area = new QAreaSeries(line);
-            line->setParent(area); // the area series does not own its boundary line
+            // The area series takes its boundary line for its parent but does not own it: the
+            // line goes under the area instead, the area first let go of it so that the two are
+            // never each other's parent.
+            area->setParent(nullptr);
+            line->setParent(area);
             area->setName(s.name);
             QColor fill = colour;
             fill.setAlpha(150);
