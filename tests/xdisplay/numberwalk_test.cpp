@@ -196,9 +196,13 @@ QSet<QWidget *> shownWindows()
 }
 
 // Everything the walk's input and clicks set off is handled, windows closed meanwhile deleted.
+// The walk types with QTest into the program's own widgets, not through the X server: what its
+// keys set off runs within a few passes of the event loop, so a short pass is enough here (a
+// round trip through the server after each box made the walk of the dialogs run past the
+// tests' time limit).
 void settleEvents()
 {
-    xdisplay::drain();
+    xdisplay::settle(30);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -395,7 +399,17 @@ void walkDialog(QWidget *d, const QString &where, const char *value, const WalkP
         if (!guard || !guard->isVisible() || !b || !b->isVisible() || !b->isEnabled())
             continue;
         const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+        // A button that hands its report over waits until the report printer is closed, as the
+        // user closes it: the walk closes it as soon as it shows.
+        QTimer closer;
+        closer.setInterval(100);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (report::frmOTISK::instance()->isLoaded() && report::frmOTISK::instance()->isVisible())
+                report::frmOTISK::instance()->close();
+        });
+        closer.start();
         guarded(where + text, [&] { b->click(); });
+        closer.stop();
         settleEvents();
     }
 }
