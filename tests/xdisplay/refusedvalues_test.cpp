@@ -38,10 +38,10 @@ namespace {
 class Said : public ui::ScriptedPrompter {
 public:
     QStringList texts;
-    int msgBox(const QString &text, int style, const QString &title) override
+    int msgBox(const QString &text, int, const QString &) override
     {
         texts << text;
-        return ui::ScriptedPrompter::msgBox(text, style, title);
+        return ui::vbOK;
     }
 };
 
