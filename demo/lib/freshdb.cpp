@@ -118,8 +118,13 @@ void writeFreshFiles(const QString &folder, const QDateTime &created, bool upgra
 
 void writeFreshInstallation(const QString &folder, const QDateTime &created, bool replace)
 {
-    refuseToOverwrite(folder, freshInstallationFiles(), replace);
-    writeFreshFiles(folder, created, true);
+    const QStringList names = freshInstallationFiles();
+    refuseToOverwrite(folder, names, replace);
+    // A failed write takes away what it wrote itself.
+    writeOrTakeAway(
+        folder, names, [&] { writeFreshFiles(folder, created, true); },
+        QStringLiteral("Sveža namestitev ni zapisana; datoteke, ki jih je zapisal, so odstranjene."),
+        QStringLiteral("Sveža namestitev ni zapisana in je nepopolna; teh datotek ni mogoče odstraniti: %1."));
 }
 
 } // namespace demo

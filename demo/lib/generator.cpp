@@ -105,33 +105,20 @@ Summary generateInstallation(const Options &options)
     const QString folder = dir.absolutePath();
     const QStringList names = installationFileNames(options);
     refuseToOverwrite(folder, names, options.replace);
-    // What is there before (only when replacing): a failed write takes away what it wrote itself.
-    QStringList before;
-    for (const QString &name : names)
-        if (!presentFile(folder, name).isEmpty())
-            before << name;
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    // A failed write takes away what it wrote itself.
+    Summary summary;
+    const bool hadPictures = QFileInfo(QDir(folder).filePath(QStringLiteral("MM"))).isDir();
     try {
-        return writeInstallation(options, folder);
-    } catch (const vb::Error &e) {
-        QStringList left;
-        for (const QString &name : names) {
-            const QString path = presentFile(folder, name);
-            if (path.isEmpty())
-                continue;
-            // A file of the user's that was being replaced and is not touched yet stays.
-            if (before.contains(name) && QFileInfo(path).lastModified() < started)
-                continue;
-            if (!QFile::remove(path))
-                left << name;
-        }
-        QDir(folder).rmdir(QStringLiteral("MM"));
-        const QString what = left.isEmpty()
-            ? QStringLiteral("Demo podjetje ni zapisano; datoteke, ki jih je zapisal, so odstranjene.")
-            : QStringLiteral("Demo podjetje ni zapisano in je nepopolno; teh datotek ni mogoče odstraniti: %1.")
-                  .arg(left.join(QStringLiteral(", ")));
-        throw vb::Error(e.number(), e.source(), e.description() + QLatin1Char('\n') + what, e.detail());
+        writeOrTakeAway(
+            folder, names, [&] { summary = writeInstallation(options, folder); },
+            QStringLiteral("Demo podjetje ni zapisano; datoteke, ki jih je zapisal, so odstranjene."),
+            QStringLiteral("Demo podjetje ni zapisano in je nepopolno; teh datotek ni mogoče odstraniti: %1."));
+    } catch (const vb::Error &) {
+        if (!hadPictures)
+            QDir(folder).rmdir(QStringLiteral("MM")); // the pictures' folder it made, still empty
+        throw;
     }
+    return summary;
 }
 
 namespace {

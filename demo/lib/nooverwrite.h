@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace demo {
 
 // VB's "File already exists": the number of the refusal.
@@ -20,5 +22,13 @@ QString firstPresentFile(const QString &folder, const QStringList &names);
 
 // Throws vb::Error kFileExists naming the first of `names` that is there, unless `replace`.
 void refuseToOverwrite(const QString &folder, const QStringList &names, bool replace);
+
+// Runs `write`, which writes the files `names` into `folder`. When it fails (a vb::Error), what it
+// wrote is taken away again: every file of `names` written since it began (a file that was there
+// before and not written yet stays), the database journals beside them and the subfolders it
+// made that are left empty. The error then goes on with `notWritten` added, or, when a file
+// cannot be taken away, `leftBehind` with "%1" standing for those files.
+void writeOrTakeAway(const QString &folder, const QStringList &names, const std::function<void()> &write,
+                     const QString &notWritten, const QString &leftBehind);
 
 } // namespace demo

@@ -3,13 +3,14 @@
 #include "core/inifile.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/files/replacefile.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 
 namespace shell {
 
@@ -25,45 +26,52 @@ QString existingFile(const QString &folder, const QString &name)
 
 // Copies `source` to `destination` under a temporary name and renames it into place, so that
 // the destination is either absent, the old file, or the complete copy. With `replace` false an
-// existing destination is left alone.
-bool copyWhole(const QString &source, const QString &destination, bool replace)
+// existing destination is left alone. An empty `source` (none in the installation) is passed
+// over. False when the copy could not be made, with the failure in words added to `failures`.
+bool copyWhole(const QString &source, const QString &destination, bool replace, QStringList &failures)
 {
-    if (source.isEmpty())
+    if (source.isEmpty() || (!replace && QFileInfo(destination).isFile()))
+        return true;
+    const QString name = QDir::toNativeSeparators(destination);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        failures << QStringLiteral("datoteke %1 ni mogoče prebrati").arg(QDir::toNativeSeparators(source));
         return false;
-    const QString temporary = destination + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary)) {
-        QFile::remove(temporary);
+    }
+    files::ReplacementFile out(destination);
+    bool written = out.open();
+    while (written && !in.atEnd()) {
+        const QByteArray piece = in.read(qint64(1) << 20);
+        if (piece.isEmpty() && in.error() != QFileDevice::NoError) {
+            failures << QStringLiteral("datoteke %1 ni mogoče prebrati").arg(QDir::toNativeSeparators(source));
+            return false;
+        }
+        written = out.write(piece);
+    }
+    if (!written || !out.commit()) {
+        failures << QStringLiteral("datoteke %1 ni mogoče zapisati: %2").arg(name, out.why());
         return false;
     }
     // A copy keeps the template's permissions; what is installed takes those of the folder's
     // databases, so that every account of the firm may write it.
-    db::giveFolderDatabaseMode(temporary);
-    if (!replace && QFileInfo::exists(destination)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
+    db::giveFolderDatabaseMode(destination);
     return true;
 }
 
 // A database of the program folder: copied from GKMDB when missing; when it exists, its
 // upgrade file (when there is one) is copied from GKUPG beside it.
-void installDatabase(const QString &app, const QString &name, const QString &upgradeName)
+void installDatabase(const QString &app, const QString &name, const QString &upgradeName, QStringList &failures)
 {
     QDir dir(app);
     if (existingFile(app, name).isEmpty()) {
-        copyWhole(existingFile(dir.filePath(QStringLiteral("GKMDB")), name), dir.filePath(name), false);
+        copyWhole(existingFile(dir.filePath(QStringLiteral("GKMDB")), name), dir.filePath(name), false, failures);
         return;
     }
     if (upgradeName.isEmpty())
         return;
     const QString target = existingFile(app, upgradeName);
     copyWhole(existingFile(dir.filePath(QStringLiteral("GKUPG")), upgradeName),
-              target.isEmpty() ? dir.filePath(upgradeName) : target, true);
+              target.isEmpty() ? dir.filePath(upgradeName) : target, true, failures);
 }
 
 // The own databases to install: ZEV.MDB, and ZEV<n>.MDB for each variant n (1 to 3) that
@@ -86,32 +94,46 @@ QStringList ownDatabases(const QString &app)
 
 } // namespace
 
-void Prvic()
+bool Prvic()
 {
     const QString app = vb::appPath();
     QDir dir(app);
     if (!existingFile(app, QStringLiteral("GKprvic.ini")).isEmpty())
-        return;
+        return true;
 
-    // The marker comes first, before any database is copied.
-    const QString marker = dir.filePath(QStringLiteral("GKprvic.ini"));
-    if (!copyWhole(existingFile(app, QStringLiteral("GK.ini")), marker, false)) {
-        QFile empty(marker);
-        if (empty.open(QIODevice::WriteOnly))
-            empty.close();
-    }
-
+    QStringList failures;
     for (const char *base : {"GK", "PARTNER", "TOLSIF"}) {
         const QString b = QString::fromLatin1(base);
-        installDatabase(app, b + QStringLiteral(".MDB"), b + QStringLiteral(".UPG"));
+        installDatabase(app, b + QStringLiteral(".MDB"), b + QStringLiteral(".UPG"), failures);
     }
 
     const QString freshOwn = existingFile(dir.filePath(QStringLiteral("GKMDB")), QStringLiteral("ZEV.MDB"));
     for (const QString &name : ownDatabases(app))
         if (existingFile(app, name).isEmpty())
-            copyWhole(freshOwn, dir.filePath(name), false);
+            copyWhole(freshOwn, dir.filePath(name), false, failures);
 
     Setlink();
+
+    // The marker comes last, once every database is in place: a setup that failed half-way is
+    // run again at the next start.
+    if (failures.isEmpty()) {
+        const QString marker = dir.filePath(QStringLiteral("GKprvic.ini"));
+        const QString settings = existingFile(app, QStringLiteral("GK.ini"));
+        if (settings.isEmpty()) {
+            QString why;
+            if (!files::replaceFile(marker, {}, &why))
+                failures << QStringLiteral("datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(marker), why);
+        } else {
+            copyWhole(settings, marker, false, failures);
+        }
+    }
+    if (failures.isEmpty())
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Prva namestitev programa v mapi %1 ni uspela:\r\n").arg(QDir::toNativeSeparators(app)) +
+                              failures.join(QStringLiteral(";\r\n")) +
+                              QStringLiteral(".\r\nNamestitev bo ponovljena ob naslednjem zagonu programa."),
+                          ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
+    return false;
 }
 
 void Setlink()

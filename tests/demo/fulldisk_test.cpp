@@ -106,3 +106,23 @@ TEST(DemoWriterOnAFullDisk, AFirmNotWrittenWholeIsNotLeftBehind)
     EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("GK.MDB"))).isFile());
 }
+
+// The fresh installation (--fresh) on a disk that fills up: the writer says what failed and that
+// nothing is left, ends with an error, and the folder is as before (no cut database, no empty
+// folders); the next run writes it whole.
+TEST(DemoWriterOnAFullDisk, AFreshInstallationNotWrittenWholeIsNotLeftBehind)
+{
+    testsupport::TempDir dir;
+    const Outcome failed = runDemo({QStringLiteral("--fresh"), dir.path()}, 64 * 1024);
+    EXPECT_NE(failed.exitCode, 0) << failed.output.toStdString();
+    EXPECT_NE(failed.exitCode, 3) << "a failure is no refusal";
+    EXPECT_TRUE(failed.output.contains(QStringLiteral("Sveža namestitev ni zapisana; datoteke, ki jih je zapisal, so odstranjene.")))
+        << failed.output.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+
+    const Outcome again = runDemo({QStringLiteral("--fresh"), dir.path()});
+    EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("GKMDB/GK.MDB"))).isFile());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("GKUPG/TOLSIF.UPG"))).isFile());
+}

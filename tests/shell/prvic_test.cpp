@@ -4,6 +4,7 @@
 #include "platform/db/recordset.h"
 #include "shell/prvic.h"
 #include "platform/vb/files.h"
+#include "support/testprompter.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -173,6 +174,44 @@ TEST(Prvic, ExistingDatabasesAreNeverOverwrittenAndMissingSourcesArePassedOver)
     EXPECT_EQ(originOf(in.file(QStringLiteral("ZEV.MDB"))), QStringLiteral("existing"));
     EXPECT_EQ(originOf(in.file(QStringLiteral("GK.MDB"))), QStringLiteral("GKMDB"));
     EXPECT_EQ(in.topFiles(), (QStringList{"GK.MDB", "GKprvic.ini", "ZEV.MDB", "partner.mdb"}));
+}
+
+// A copy that cannot be written (here a folder stands where the code lists go): the other
+// databases are still put in place, the failure is told naming the file and the reason, no
+// marker is written and no temporary is left, so the next start runs the setup again, which
+// then finishes it and writes the marker.
+TEST(Prvic, AFailedCopyIsToldAndTheNextStartRunsTheSetupAgain)
+{
+    Install in;
+    ui::TestPrompter prompts;
+    prompts.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    ASSERT_TRUE(QDir().mkpath(in.file(QStringLiteral("TOLSIF.MDB"))));
+
+    shell::Prvic();
+
+    EXPECT_FALSE(QFileInfo::exists(in.file(QStringLiteral("GKprvic.ini"))));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.last().title, QStringLiteral("Napaka"));
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("Prva namestitev programa v mapi %1 ni uspela:\r\ndatoteke %2 ni mogoče zapisati: pod tem "
+                             "imenom je mapa.\r\nNamestitev bo ponovljena ob naslednjem zagonu programa.")
+                  .arg(in.dir.path(), in.file(QStringLiteral("TOLSIF.MDB"))));
+    EXPECT_EQ(originOf(in.file(QStringLiteral("GK.MDB"))), QStringLiteral("GKMDB"));
+    EXPECT_EQ(originOf(in.file(QStringLiteral("PARTNER.MDB"))), QStringLiteral("GKMDB"));
+    EXPECT_EQ(originOf(in.file(QStringLiteral("ZEV.MDB"))), QStringLiteral("GKMDB"));
+    EXPECT_EQ(in.topFiles(), (QStringList{"GK.MDB", "GK.ini", "PARTNER.MDB", "ZEV.MDB"}));
+
+    ASSERT_TRUE(QDir().rmdir(in.file(QStringLiteral("TOLSIF.MDB"))));
+    prompts.clear();
+    shell::Prvic();
+
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(in.dir.read(QStringLiteral("GKprvic.ini")), in.dir.read(QStringLiteral("GK.ini")));
+    EXPECT_EQ(originOf(in.file(QStringLiteral("TOLSIF.MDB"))), QStringLiteral("GKMDB"));
+    // The databases made the first time are kept; the second run sees them as existing.
+    EXPECT_EQ(in.topFiles(), (QStringList{"GK.MDB", "GK.UPG", "GK.ini", "GKprvic.ini", "PARTNER.MDB", "PARTNER.UPG",
+                                          "TOLSIF.MDB", "ZEV.MDB"}));
+    EXPECT_EQ(linkSource(in.file(QStringLiteral("GK.MDB")), QStringLiteral("KONTI")), QStringLiteral("TOLSIF.MDB"));
 }
 
 TEST(Setlink, AMissingTableDoesNotStopTheOthers)
