@@ -239,56 +239,41 @@ void sifPLAN::mnuuvoz_Click()
     const QString path = planWorkbookPath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ui::settle();
-    // The workbook is read by a child process: the wait is shown with a way to stop it.
+    // The workbook is read by a child process and written to the plan as it is read: the wait
+    // is shown, with the rows written so far, and "Prekini" stops it, leaving the old plan.
     QPointer<shell::Frmstatus> status;
     bool shown = false;
-    auto waiting = [&] {
+    const QString reading = QStringLiteral("Branje datoteke ") + QFileInfo(path).fileName();
+    auto waiting = [&](long long written) {
         if (!shown) {
             shown = true;
             status = shell::Frmstatus::open(nullptr, QStringLiteral("Uvoz plana"));
-            status->Label1->setText(QStringLiteral("Branje datoteke ") + QFileInfo(path).fileName());
+            status->Label1->setText(reading);
             status->ProgressBar1->setRange(0, 0);
             status->show();
         }
+        if (status && written > 0)
+            status->Label2->setText(QStringLiteral("Zapisanih postavk: %1").arg(written));
         ui::yieldToUser();
         return !core::runState().stopRequested;
     };
-    PlanWorkbook wb;
-    try {
-        wb = readPlanWorkbook(path, waiting);
-    } catch (const vb::Error &e) {
-        wb.ok = false;
-        wb.error = QStringLiteral("Datoteke %1 ni mogoče prebrati: %2").arg(path, e.description());
-    }
+    // The grid lets go of its rows while they are replaced.
+    Tabela->setDataChanged(false);
+    const PlanImport done = importPlanWorkbook(path, core::connections().cnZev, bracketed(), waiting);
     if (status)
         status->close();
-    if (!wb.ok) {
-        QApplication::restoreOverrideCursor();
-        busy_ = false;
-        ui::prompter().msgBox(wb.error + QStringLiteral("\r\nPlan je ostal nespremenjen."), ui::vbOKOnly | ui::vbCritical,
-                              QStringLiteral("Napaka"));
-        return;
-    }
-    try {
-        // The grid lets go of its rows while they are replaced.
-        Tabela->setDataChanged(false);
-        replacePlan(core::connections().cnZev, wb.rows, bracketed(), [] { ui::settle(); });
-    } catch (const vb::Error &e) {
-        QApplication::restoreOverrideCursor();
-        busy_ = false;
-        rebindAfterChange();
-        ui::prompter().msgBox(QStringLiteral("Uvoz plana ni uspel: ") + e.description() +
-                                  QStringLiteral("\r\nPlan je ostal nespremenjen."),
-                              ui::vbOKOnly | ui::vbCritical, QStringLiteral("Napaka"));
-        return;
-    }
     rebindAfterChange();
     QApplication::restoreOverrideCursor();
     busy_ = false;
+    if (!done.ok) {
+        ui::prompter().msgBox(done.error + QStringLiteral("\r\nPlan je ostal nespremenjen."), ui::vbOKOnly | ui::vbCritical,
+                              QStringLiteral("Napaka"));
+        return;
+    }
     // The workbook stays open for the user in the spreadsheet application, when there is one;
     // the import is confirmed in any case.
     office::openWithDesktop(path);
-    ui::prompter().msgBox(planImportedMessage(path, int(wb.rows.size())), ui::vbInformation, QStringLiteral("Uvoz plana"));
+    ui::prompter().msgBox(planImportedMessage(path, done.rows), ui::vbInformation, QStringLiteral("Uvoz plana"));
 }
 
 } // namespace oboledit

@@ -2,6 +2,7 @@
 // whole lists, and the import of PLAN.XLS from the program folder with the plan compared before
 // and after (a good workbook, a damaged, a missing and an empty one).
 #include "editfixture.h"
+#include "bigworkbook.h"
 
 #include <QDir>
 
@@ -339,6 +340,94 @@ TEST_F(Plan, APlanReachingTheLastCellOfTheFormatIsImported)
     ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
     EXPECT_EQ(prompts.last().title, "Uvoz plana");
     EXPECT_EQ(plan(), QStringList({"1100|4100|250", "2001|7600|1234,5"}));
+}
+
+// A workbook of many amounts in two sheets is written to the plan as it is read, through the
+// menu: the rows of the table are the workbook's cells, and the progress window counts the rows
+// written while the import goes on.
+TEST_F(Plan, AWorkbookOfManyAmountsIsWrittenAsItIsRead)
+{
+    const std::vector<bigworkbook::SheetSize> sizes{{300}, {100, 40}};
+    home.write("PLAN.XLS", bigworkbook::workbook(sizes));
+    QString counted;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto *st = shell::Frmstatus::current(); st && st->isVisible() && !st->Label2->text().isEmpty())
+            counted = st->Label2->text();
+    });
+    watcher.start(20);
+    w->mnuuvoz->trigger();
+    watcher.stop();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().text, oboledit::planImportedMessage(home.file("PLAN.XLS"), 300 * 254 + 100 * 40));
+    QStringList p = plan();
+    p.sort();
+    EXPECT_EQ(p, bigworkbook::planOf(sizes));
+    EXPECT_EQ(w->rs->RecordCount(), 300 * 254 + 100 * 40);
+    if (!counted.isEmpty()) { // a fast machine may finish between two looks
+        EXPECT_TRUE(counted.startsWith("Zapisanih postavk: ")) << counted.toStdString();
+    }
+}
+
+// "Prekini" while the rows are being written: the rows written so far are taken back, the old
+// plan stays, and the message says so.
+TEST_F(Plan, PrekiniWhileTheRowsAreWrittenLeavesTheOldPlan)
+{
+    const QStringList before = plan();
+    home.write("PLAN.XLS", bigworkbook::workbook({{1000}}));
+    bool clicked = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto *st = shell::Frmstatus::current();
+        if (!clicked && st && st->isVisible() && st->Label2->text().startsWith("Zapisanih postavk: ")) {
+            clicked = true;
+            QTest::mouseClick(st->Command1, Qt::LeftButton);
+        }
+    });
+    clicker.start(20);
+    w->mnuuvoz->trigger();
+    clicker.stop();
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().text,
+              QStringLiteral("Branje datoteke %1 je prekinjeno.\r\nPlan je ostal nespremenjen.").arg(home.file("PLAN.XLS")));
+    EXPECT_EQ(plan(), before);
+    EXPECT_EQ(w->rs->RecordCount(), before.size());
+    EXPECT_FALSE(shell::Frmstatus::current() && shell::Frmstatus::current()->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A workbook with more amounts than the plan can have is refused as damaged, by words, and the
+// plan stays (the bound lowered here, as no test writes 16 million rows).
+TEST_F(Plan, AWorkbookWithMoreAmountsThanThePlanCanHaveIsRefused)
+{
+    EXPECT_EQ(oboledit::maxPlanRows(), 65536LL * 254);
+    const QStringList before = plan();
+    home.write("PLAN.XLS", bigworkbook::workbook({{3}, {3}}));
+    const long long kept = oboledit::maxPlanRows();
+    oboledit::setMaxPlanRows(1000);
+    w->mnuuvoz->trigger();
+    oboledit::setMaxPlanRows(kept);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().text,
+              QString::fromUtf8("Datoteka %1 je poškodovana: v njej je več zneskov plana, kot jih plan lahko ima (največ 1000)."
+                                "\r\nPlan je ostal nespremenjen.")
+                  .arg(home.file("PLAN.XLS")));
+    EXPECT_EQ(plan(), before);
+}
+
+// Cells that do not come in the order of rows (each sheet written from its last row up, its
+// cost centres last) give the same plan: the workbook is read again holding each sheet.
+TEST_F(Plan, CellsOutOfTheOrderOfRowsGiveTheSamePlan)
+{
+    const std::vector<bigworkbook::SheetSize> sizes{{40}, {20, 10}};
+    home.write("PLAN.XLS", bigworkbook::workbook(sizes, true));
+    w->mnuuvoz->trigger();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().title, "Uvoz plana");
+    QStringList p = plan();
+    p.sort();
+    EXPECT_EQ(p, bigworkbook::planOf(sizes));
 }
 
 TEST_F(Plan, ARefusedRowRollsTheReplacementBack)

@@ -288,9 +288,11 @@ bool readXls(const QString &path, XlsCellSink &sink, QString *error, const XlsWa
         return fail(QStringLiteral("Programa %1 ni mogoče zagnati.").arg(program));
     // The cells are taken as they come, so that neither side holds the sheets; between two
     // slices of the wait the child's memory and the time are checked and the caller is told.
+    // The bound of the wait counts the time spent waiting for the child, not the time the sink
+    // takes over what it was handed (an import writing the cells as they come).
     enum class End { Finished, Memory, Time, Stopped, Foreign } end = End::Finished;
-    QElapsedTimer clock, told;
-    clock.start();
+    QElapsedTimer slice, told;
+    qint64 waited = 0;
     told.start();
     const qint64 pid = child.processId();
     XlsCellReader cells;
@@ -303,11 +305,14 @@ bool readXls(const QString &path, XlsCellSink &sink, QString *error, const XlsWa
         }
         if (child.state() == QProcess::NotRunning)
             break;
-        if (!child.waitForReadyRead(kSliceMilliseconds) && child.state() == QProcess::NotRunning)
+        slice.start();
+        const bool ready = child.waitForReadyRead(kSliceMilliseconds);
+        waited += slice.elapsed();
+        if (!ready && child.state() == QProcess::NotRunning)
             continue; // what it wrote last is still to be taken
         if (residentBytes(pid) > limits.residentBytes)
             end = End::Memory;
-        else if (clock.elapsed() > limits.waitMilliseconds)
+        else if (waited > limits.waitMilliseconds)
             end = End::Time;
         else if (told.elapsed() >= kSliceMilliseconds) {
             told.restart();

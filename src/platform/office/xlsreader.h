@@ -48,7 +48,7 @@ using XlsWait = std::function<bool()>;
 struct XlsLimits {
     qint64 residentBytes = qint64(256) << 20;
     int cpuSeconds = 5;
-    int waitMilliseconds = 60000;
+    int waitMilliseconds = 60000; // spent waiting for the child (not in the sink)
 };
 
 class XlsReader {
