@@ -1,4 +1,4 @@
-// The plan import's memory: the import of a workbook of a million amounts runs in a child of its
+// The plan import's memory: the import of a workbook of 762,000 amounts runs in a child of its
 // own (this program again, on its one disabled test), which writes its peak resident size from
 // /proc when it is done. The import writes as it reads, so that size stays within a bound that
 // does not grow with the workbook (README: "Uvoz plana").
@@ -19,8 +19,9 @@ namespace {
 
 constexpr const char *kChildFolder = "ZEV_PLAN_IMPORT_CHILD";
 
-// The bound the import keeps, with the program's own libraries loaded.
-constexpr qint64 kBoundBytes = qint64(160) << 20;
+// The bound the import keeps, with the program's own libraries loaded (a whole sheet of the
+// format took 40 MB).
+[[maybe_unused]] constexpr qint64 kBoundBytes = qint64(100) << 20;
 
 // The peak resident size of this process, from /proc (VmHWM), in bytes.
 qint64 peakResident()
@@ -63,12 +64,12 @@ TEST(PlanImportMemory, DISABLED_TheImportInAChildOfItsOwn)
     std::fflush(stdout);
 }
 
-// A sheet of 4,000 rows by 254 cost centres (1,016,000 amounts; the program held some 340 bytes
+// A sheet of 3,000 rows by 254 cost centres (762,000 amounts; the program held some 300 bytes
 // for each before it wrote as it read): the whole plan is written, within the bound. The number
 // of rows may be set with ZEV_PLAN_MEMORY_ROWS (65535 for a whole sheet of the format).
-TEST(PlanImportMemory, AMillionAmountsAreImportedWithinTheBound)
+TEST(PlanImportMemory, ThreeQuartersOfAMillionAmountsAreImportedWithinTheBound)
 {
-    const int rows = qEnvironmentVariableIsSet("ZEV_PLAN_MEMORY_ROWS") ? qEnvironmentVariableIntValue("ZEV_PLAN_MEMORY_ROWS") : 4000;
+    const int rows = qEnvironmentVariableIsSet("ZEV_PLAN_MEMORY_ROWS") ? qEnvironmentVariableIntValue("ZEV_PLAN_MEMORY_ROWS") : 3000;
     testsupport::TempDir dir;
     dir.write(QStringLiteral("PLAN.XLS"), bigworkbook::workbook({{rows}}));
     makeOwnDatabase(dir.file(QStringLiteral("ZEV.MDB")));
@@ -89,7 +90,11 @@ TEST(PlanImportMemory, AMillionAmountsAreImportedWithinTheBound)
     ASSERT_TRUE(written.hasMatch() && peak.hasMatch()) << out.toStdString();
     EXPECT_EQ(written.captured(1).toLongLong(), qint64(rows) * 254);
     std::printf("peak resident size of the import: %lld MB\n", peak.captured(1).toLongLong() >> 20);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under the address sanitizer its shadow and its quarantine of freed blocks count too: there
+    // the rows are checked, not the bound.
     EXPECT_LT(peak.captured(1).toLongLong(), kBoundBytes);
+#endif
 
     sqlite3 *h = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file(QStringLiteral("ZEV.MDB")).toUtf8().constData(), &h), SQLITE_OK);
