@@ -66,7 +66,7 @@ namespace {
 long long g_maxPlanRows = 65536LL * 254;
 
 // A sheet whose cells come out of the order of rows holds this many amounts at most.
-constexpr size_t kMaxHeldAmounts = size_t(1) << 20;
+constexpr size_t kMaxHeldAmounts = size_t(1) << 19;
 
 bool isKind(const QString &t) { return t.size() == 4 && isNumber(t); }
 bool isCentre(const QString &t) { return t.size() >= 4 && isNumber(t); }

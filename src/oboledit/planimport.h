@@ -11,7 +11,7 @@
 // a failed write rolls it back, so the plan is either wholly the workbook's or the old one. Only
 // the row in hand and the cost centres of its sheet are held, so the import's memory does not
 // grow with the workbook; a workbook whose cells come out of the order of rows (no spreadsheet
-// program writes one) is read a second time holding each sheet's amounts, at most 1,048,576 of
+// program writes one) is read a second time holding each sheet's amounts, at most 524,288 of
 // them. An amount above 0 that does not fit an amount of money refuses the workbook, naming
 // its sheet, row, column and value; a workbook with more amounts than the plan can have (one for
 // every kind row and cost-centre column of a sheet: 65536 x 254) is refused as damaged.

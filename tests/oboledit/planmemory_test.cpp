@@ -65,48 +65,57 @@ TEST(PlanImportMemory, DISABLED_TheImportInAChildOfItsOwn)
 }
 
 // A sheet of 3,000 rows by 254 cost centres (762,000 amounts; the program held some 300 bytes
-// for each before it wrote as it read): the whole plan is written, within the bound. The number
-// of rows may be set with ZEV_PLAN_MEMORY_ROWS (65535 for a whole sheet of the format).
+// for each before it wrote as it read), and one of 2,000 rows whose cells come out of the order of
+// rows (held whole, just below the bound of what is held): the whole plan is written, within the
+// bound. The rows of the first may be set with ZEV_PLAN_MEMORY_ROWS (65535 for a whole sheet of
+// the format).
 TEST(PlanImportMemory, ThreeQuartersOfAMillionAmountsAreImportedWithinTheBound)
 {
     const int rows = qEnvironmentVariableIsSet("ZEV_PLAN_MEMORY_ROWS") ? qEnvironmentVariableIntValue("ZEV_PLAN_MEMORY_ROWS") : 3000;
-    testsupport::TempDir dir;
-    dir.write(QStringLiteral("PLAN.XLS"), bigworkbook::workbook({{rows}}));
-    makeOwnDatabase(dir.file(QStringLiteral("ZEV.MDB")));
+    const struct {
+        int rows;
+        bool reversed;
+    } cases[] = {{rows, false}, {2000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reversed ? "out of the order of rows" : "in the order of rows");
+        testsupport::TempDir dir;
+        dir.write(QStringLiteral("PLAN.XLS"), bigworkbook::workbook({{c.rows}}, c.reversed));
+        makeOwnDatabase(dir.file(QStringLiteral("ZEV.MDB")));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildFolder), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=PlanImportMemory.DISABLED_TheImportInAChildOfItsOwn")});
-    ASSERT_TRUE(child.waitForFinished(-1));
-    const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
-    const QRegularExpressionMatch written = QRegularExpression(QStringLiteral("ROWS (\\d+)")).match(out);
-    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("PEAK (\\d+)")).match(out);
-    ASSERT_TRUE(written.hasMatch() && peak.hasMatch()) << out.toStdString();
-    EXPECT_EQ(written.captured(1).toLongLong(), qint64(rows) * 254);
-    std::printf("peak resident size of the import: %lld MB\n", peak.captured(1).toLongLong() >> 20);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildFolder), dir.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=PlanImportMemory.DISABLED_TheImportInAChildOfItsOwn")});
+        ASSERT_TRUE(child.waitForFinished(-1));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
+        const QRegularExpressionMatch written = QRegularExpression(QStringLiteral("ROWS (\\d+)")).match(out);
+        const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("PEAK (\\d+)")).match(out);
+        ASSERT_TRUE(written.hasMatch() && peak.hasMatch()) << out.toStdString();
+        EXPECT_EQ(written.captured(1).toLongLong(), qint64(c.rows) * 254);
+        std::printf("peak resident size of the import: %lld MB\n", peak.captured(1).toLongLong() >> 20);
 #if !defined(__SANITIZE_ADDRESS__)
-    // Under the address sanitizer its shadow and its quarantine of freed blocks count too: there
-    // the rows are checked, not the bound.
-    EXPECT_LT(peak.captured(1).toLongLong(), kBoundBytes);
+        // Under the address sanitizer its shadow and its quarantine of freed blocks count too:
+        // there the rows are checked, not the bound.
+        EXPECT_LT(peak.captured(1).toLongLong(), kBoundBytes);
 #endif
 
-    sqlite3 *h = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.file(QStringLiteral("ZEV.MDB")).toUtf8().constData(), &h), SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT COUNT(*), SUM(znesek) FROM plan", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int64(st, 0), qint64(rows) * 254);
-    long long sum = 0;
-    for (int r = 1; r <= rows; ++r)
-        for (int k = 0; k < 254; ++k)
-            sum += bigworkbook::amountOf(0, r, k);
-    EXPECT_EQ(sqlite3_column_int64(st, 1), sum);
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file(QStringLiteral("ZEV.MDB")).toUtf8().constData(), &h), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT COUNT(*), SUM(znesek) FROM plan", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int64(st, 0), qint64(c.rows) * 254);
+        long long sum = 0;
+        for (int r = 1; r <= c.rows; ++r)
+            for (int k = 0; k < 254; ++k)
+                sum += bigworkbook::amountOf(0, r, k);
+        EXPECT_EQ(sqlite3_column_int64(st, 1), sum);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
 }

@@ -397,23 +397,39 @@ TEST_F(Plan, PrekiniWhileTheRowsAreWrittenLeavesTheOldPlan)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-// A workbook with more amounts than the plan can have is refused as damaged, by words, and the
-// plan stays (the bound lowered here, as no test writes 16 million rows).
-TEST_F(Plan, AWorkbookWithMoreAmountsThanThePlanCanHaveIsRefused)
+// Workbooks past the import's bounds are refused by words and the plan stays: one with more
+// amounts than the plan can have, as damaged (the bound lowered here, as no test writes 16
+// million rows), and one whose cells, out of the order of rows, are more than a sheet held whole
+// may have (2,100 rows by 254 cost centres).
+TEST_F(Plan, WorkbooksPastTheImportsBoundsAreRefused)
 {
     EXPECT_EQ(oboledit::maxPlanRows(), 65536LL * 254);
-    const QStringList before = plan();
-    home.write("PLAN.XLS", bigworkbook::workbook({{3}, {3}}));
     const long long kept = oboledit::maxPlanRows();
-    oboledit::setMaxPlanRows(1000);
-    w->mnuuvoz->trigger();
-    oboledit::setMaxPlanRows(kept);
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
-    EXPECT_EQ(prompts.last().text,
-              QString::fromUtf8("Datoteka %1 je poškodovana: v njej je več zneskov plana, kot jih plan lahko ima (največ 1000)."
-                                "\r\nPlan je ostal nespremenjen.")
-                  .arg(home.file("PLAN.XLS")));
-    EXPECT_EQ(plan(), before);
+    const struct {
+        std::vector<bigworkbook::SheetSize> sizes;
+        bool reversed;
+        long long maxRows;
+        const char *message;
+    } cases[] = {
+        {{{3}, {3}}, false, 1000,
+         "Datoteka %1 je poškodovana: v njej je več zneskov plana, kot jih plan lahko ima (največ 1000)."},
+        {{{2100}}, true, kept,
+         "Datoteka %1, list »List1«: celice lista niso zapisane po vrsticah in jih je preveč, da bi jih bilo mogoče "
+         "uvoziti."},
+    };
+    const QStringList before = plan();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        prompts.clear();
+        home.write("PLAN.XLS", bigworkbook::workbook(c.sizes, c.reversed));
+        oboledit::setMaxPlanRows(c.maxRows);
+        w->mnuuvoz->trigger();
+        oboledit::setMaxPlanRows(kept);
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+        EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.message).arg(home.file("PLAN.XLS")) +
+                                           QStringLiteral("\r\nPlan je ostal nespremenjen."));
+        EXPECT_EQ(plan(), before);
+    }
 }
 
 // Cells that do not come in the order of rows (each sheet written from its last row up, its
