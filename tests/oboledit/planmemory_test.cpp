@@ -21,7 +21,15 @@ constexpr const char *kChildFolder = "ZEV_PLAN_IMPORT_CHILD";
 
 // The bound the import keeps, with the program's own libraries loaded (a whole sheet of the
 // format took 40 MB).
-[[maybe_unused]] constexpr qint64 kBoundBytes = qint64(100) << 20;
+constexpr qint64 kBoundBytes = qint64(100) << 20;
+
+// Under the address sanitizer its shadow and its quarantine of freed blocks count in the
+// resident size too: there the rows of smaller workbooks are checked, not the bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // The peak resident size of this process, from /proc (VmHWM), in bytes.
 qint64 peakResident()
@@ -71,11 +79,12 @@ TEST(PlanImportMemory, DISABLED_TheImportInAChildOfItsOwn)
 // the format).
 TEST(PlanImportMemory, ThreeQuartersOfAMillionAmountsAreImportedWithinTheBound)
 {
-    const int rows = qEnvironmentVariableIsSet("ZEV_PLAN_MEMORY_ROWS") ? qEnvironmentVariableIntValue("ZEV_PLAN_MEMORY_ROWS") : 3000;
+    const int rows = qEnvironmentVariableIsSet("ZEV_PLAN_MEMORY_ROWS") ? qEnvironmentVariableIntValue("ZEV_PLAN_MEMORY_ROWS")
+                                                                      : kSanitized ? 300 : 3000;
     const struct {
         int rows;
         bool reversed;
-    } cases[] = {{rows, false}, {2000, true}};
+    } cases[] = {{rows, false}, {kSanitized ? 200 : 2000, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reversed ? "out of the order of rows" : "in the order of rows");
         testsupport::TempDir dir;
@@ -98,11 +107,9 @@ TEST(PlanImportMemory, ThreeQuartersOfAMillionAmountsAreImportedWithinTheBound)
         ASSERT_TRUE(written.hasMatch() && peak.hasMatch()) << out.toStdString();
         EXPECT_EQ(written.captured(1).toLongLong(), qint64(c.rows) * 254);
         std::printf("peak resident size of the import: %lld MB\n", peak.captured(1).toLongLong() >> 20);
-#if !defined(__SANITIZE_ADDRESS__)
-        // Under the address sanitizer its shadow and its quarantine of freed blocks count too:
-        // there the rows are checked, not the bound.
-        EXPECT_LT(peak.captured(1).toLongLong(), kBoundBytes);
-#endif
+        if (!kSanitized) {
+            EXPECT_LT(peak.captured(1).toLongLong(), kBoundBytes);
+        }
 
         sqlite3 *h = nullptr;
         ASSERT_EQ(sqlite3_open(dir.file(QStringLiteral("ZEV.MDB")).toUtf8().constData(), &h), SQLITE_OK);
