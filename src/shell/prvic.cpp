@@ -41,12 +41,12 @@ bool copyWhole(const QString &source, const QString &destination, bool replace, 
     files::ReplacementFile out(destination);
     bool written = out.open();
     while (written && !in.atEnd()) {
-        const QByteArray piece = in.read(qint64(1) << 20);
-        if (piece.isEmpty() && in.error() != QFileDevice::NoError) {
+        const QByteArray block = in.read(qint64(1) << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
             failures << QStringLiteral("datoteke %1 ni mogoče prebrati").arg(QDir::toNativeSeparators(source));
             return false;
         }
-        written = out.write(piece);
+        written = out.write(block);
     }
     if (!written || !out.commit()) {
         failures << QStringLiteral("datoteke %1 ni mogoče zapisati: %2").arg(name, out.why());
