@@ -27,6 +27,8 @@
 // Later that day, with Format's date patterns parsed once and the PDF printer clearing the
 // vector registers' upper halves before it compresses a page (8 cores, load about 1, four runs):
 // ratio 1.07-1.11, 230-241 pages per second against 257-258 bare, peak 75 MB.
+// Every iteration compares the rows both sides printed (the texts of each line of each page, in
+// their order) and their pages, and stops the run on a difference.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"
@@ -35,6 +37,7 @@
 #include "platform/print/printers.h"
 #include "platform/print/printfont.h"
 #include "support/measure.h"
+#include "support/printedrows.h"
 #include "platform/print/printsurface.h"
 #include "platform/print/recordingdevice.h"
 #include "platform/vb/datetime.h"
@@ -114,6 +117,7 @@ int gridPrint(print::PrintSurface &p, db::Recordset &rs)
 struct BareStep {
     int font = -1; // index into the fonts; -1 for a rule
     QPointF at, to;
+    double top = 0; // the text's top
     QString text;
 };
 struct BarePages {
@@ -138,6 +142,7 @@ BarePages bareOf(const print::RecordedDocument &doc)
                 }
                 b.font = static_cast<int>(it - specs.begin());
                 b.at = QPointF(s.from.x(), s.from.y() + print::fontMetrics()->ascent(s.font));
+                b.top = s.from.y();
                 b.text = s.text;
             } else if (s.kind == print::RecordedStep::Line) {
                 b.at = s.from;
@@ -151,7 +156,7 @@ BarePages bareOf(const print::RecordedDocument &doc)
     return out;
 }
 
-void bareDraw(const BarePages &doc, const QString &file)
+void bareDraw(const BarePages &doc, const QString &file, benchsupport::PrintedRows &noted)
 {
     QPdfWriter writer(file);
     writer.setResolution(1440);
@@ -159,8 +164,10 @@ void bareDraw(const BarePages &doc, const QString &file)
     QPainter painter(&writer);
     int font = -1;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
-        if (p > 0)
+        if (p > 0) {
             writer.newPage();
+            noted.newPage();
+        }
         for (const BareStep &s : doc.pages[p]) {
             if (s.font < 0) {
                 painter.drawLine(s.at, s.to);
@@ -171,6 +178,7 @@ void bareDraw(const BarePages &doc, const QString &file)
                 font = s.font;
             }
             painter.drawText(s.at, s.text);
+            noted.text(QPointF(s.at.x(), s.top), s.text);
         }
     }
     painter.end();
@@ -189,17 +197,25 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
 
     Clock::duration tGrid{}, tBare{};
     int pages = 0;
+    benchsupport::Rows gridRows, bareRows;
     benchsupport::resetPeakMemory();
     const auto gridSide = [&] {
         const auto t0 = Clock::now();
-        print::PrintSurface pdf(print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper);
-        pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
-        pages = gridPrint(pdf, *rs);
+        benchsupport::PrintedRows noted;
+        {
+            print::PrintSurface pdf(std::make_unique<benchsupport::NotingDevice>(print::openPdfPrinter(), noted),
+                                    print::pdfPrinterName(), print::pdfPrinterInfo().paper);
+            pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+            pages = gridPrint(pdf, *rs);
+        }
+        gridRows = noted.rows();
         tGrid += Clock::now() - t0;
     };
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
-        bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")));
+        benchsupport::PrintedRows noted;
+        bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")), noted);
+        bareRows = noted.rows();
         tBare += Clock::now() - t0;
     };
     // The two take turns at going first.
@@ -213,8 +229,10 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
             gridSide();
         }
         gridFirst = !gridFirst;
+        benchsupport::requireSame(bareRows, gridRows, "printed rows");
         benchsupport::requireSame(static_cast<int>(doc.pages.size()), pages, "pages");
     }
+    state.counters["rows"] = double(gridRows.rows);
     const double n = static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
     state.counters["grid_pages_per_s"] = pages * n / seconds(tGrid);
