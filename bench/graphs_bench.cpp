@@ -1,8 +1,8 @@
 // The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
 // computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
 // time (the query through the data-shaping provider and the fill of the graph definition), the
-// bare time, their ratio and the peak resident memory of the case; both sides' groups (their number
-// and their debit and credit sums) must agree, or the run stops.
+// bare time, their ratio and the peak resident memory of the case; every group of one side (its
+// debit and credit sums) must be a group of the other, in every iteration, or the run stops.
 // Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
 // The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
 #include "graphs/graffill.h"

@@ -364,8 +364,10 @@ void BM_ListOpen(benchmark::State &state)
     const auto layerSide = [&] {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = partnerList();
-        const long rows = rs->RecordCount();
+        benchmark::DoNotOptimize(rs->RecordCount());
         layer += seconds(t0);
+        // Every field of every row, read once the time is taken.
+        const benchsupport::Rows rows = benchsupport::layerRows(*rs);
         rs->Close();
         return rows;
     };
@@ -388,13 +390,16 @@ void BM_ListOpen(benchmark::State &state)
             }
         }
         sqlite3_finalize(st);
-        sqlite3_close(db);
         bare += seconds(t0);
-        return rows;
+        benchmark::DoNotOptimize(rows);
+        // The same rows again, every field, once the time is taken.
+        const benchsupport::Rows read = benchsupport::bareRows(db, "SELECT * FROM PARTNER");
+        sqlite3_close(db);
+        return read;
     };
     bool bareFirst = true;
     for (auto _ : state) {
-        long layerRows = 0, bareRows = 0;
+        benchsupport::Rows layerRows, bareRows;
         if (bareFirst) {
             bareRows = bareSide();
             layerRows = layerSide();
