@@ -208,15 +208,15 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
             pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
             pages = gridPrint(pdf, *rs);
         }
-        gridRows = noted.rows();
         tGrid += Clock::now() - t0;
+        gridRows = noted.rows();
     };
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
         benchsupport::PrintedRows noted;
         bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")), noted);
-        bareRows = noted.rows();
         tBare += Clock::now() - t0;
+        bareRows = noted.rows();
     };
     // The two take turns at going first.
     bool gridFirst = true;

@@ -280,8 +280,8 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
             }
             printer->EndDoc();
         }
-        rowsEngine = noted.rows();
         tEngine += Clock::now() - t0;
+        rowsEngine = noted.rows();
     };
     // Bare QPainter: the same texts at the same positions (the same fonts and metrics).
     const auto bareSide = [&] {
@@ -325,8 +325,8 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
                 y += line;
             }
         }
-        rowsBare = noted.rows();
         tBare += Clock::now() - t0;
+        rowsBare = noted.rows();
     };
     bool engineFirst = true;
     for (auto _ : state) {
@@ -431,8 +431,8 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
                 state.SkipWithError("the run failed");
             pages = st.sheetNumber;
         }
-        rowsEngine = noted.rows();
         tEngine += Clock::now() - t0;
+        rowsEngine = noted.rows();
     };
     // Bare QPainter: the page header, the column header with its rules, the rows, the
     // separators of each page and the sums row.
@@ -524,8 +524,8 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             separators();
             pagesBare = page;
         }
-        rowsBare = noted.rows();
         tBare += Clock::now() - t0;
+        rowsBare = noted.rows();
     };
     bool engineFirst = true;
     for (auto _ : state) {

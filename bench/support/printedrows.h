@@ -1,8 +1,11 @@
 // The rows of a printed document, as the two sides of a printing bench draw them: the texts of
 // a page that stand on one line (the same top) are a row, left to right, and the page's number
 // begins it. A text is taken without the spaces around it (they only place it), and a text of
-// spaces alone, which shows nothing, is left out. The program's side draws through a device that passes everything on to the real
-// printer and notes its texts on the way; the bare side notes the texts it draws itself.
+// spaces alone, which shows nothing, is left out. The program's side draws through a device that
+// passes everything on to the real printer and notes its texts on the way; the bare side notes
+// the texts it draws itself. Both only keep the texts while they are timed: making rows of them
+// in the timed work slowed the bare painter's page compression after it (the vector registers'
+// upper halves left in use), by a third.
 #pragma once
 
 #include "measure.h"
@@ -21,45 +24,48 @@ namespace benchsupport {
 
 class PrintedRows {
 public:
-    // A text drawn with its top left corner at `at` on the current page.
-    void text(QPointF at, const QString &drawn)
+    // A text drawn with its top left corner at `at` on the current page. Only kept here: the rows
+    // are made from the texts by rows(), outside the timed work.
+    void text(QPointF at, const QString &drawn) { drawn_.push_back({page_, at, drawn}); }
+    void newPage() { ++page_; }
+    // The rows of the texts noted so far.
+    Rows rows() const
     {
-        const QString t = drawn.trimmed();
-        if (t.isEmpty())
-            return;
-        if (!line_.empty() && at.y() != top_)
-            endLine();
-        top_ = at.y();
-        line_.emplace_back(at.x(), t);
-    }
-    void newPage()
-    {
+        Rows out;
+        std::vector<std::pair<double, QString>> line;
+        long long page = 0;
+        double top = 0;
+        const auto endLine = [&] {
+            if (line.empty())
+                return;
+            std::stable_sort(line.begin(), line.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            out.integer(page);
+            for (const auto &cell : line)
+                out.text(cell.second);
+            out.endRow();
+            line.clear();
+        };
+        for (const Drawn &d : drawn_) {
+            const QString t = d.text.trimmed();
+            if (t.isEmpty())
+                continue;
+            if (d.page != page || d.at.y() != top)
+                endLine();
+            page = d.page;
+            top = d.at.y();
+            line.emplace_back(d.at.x(), t);
+        }
         endLine();
-        ++page_;
-    }
-    // The rows noted so far, the last line ended.
-    Rows rows()
-    {
-        endLine();
-        return rows_;
+        return out;
     }
 
 private:
-    void endLine()
-    {
-        if (line_.empty())
-            return;
-        std::stable_sort(line_.begin(), line_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        rows_.integer(page_);
-        for (const auto &cell : line_)
-            rows_.text(cell.second);
-        rows_.endRow();
-        line_.clear();
-    }
-
-    Rows rows_;
-    std::vector<std::pair<double, QString>> line_;
-    double top_ = 0;
+    struct Drawn {
+        long long page;
+        QPointF at;
+        QString text;
+    };
+    std::vector<Drawn> drawn_;
     long long page_ = 1;
 };
 
