@@ -4,7 +4,8 @@
 //       deletes done with bare sqlite3_* calls (its reads with SQLite's defaults and through its
 //       memory map); after every run the partners left in the file are compared, row by row.
 //   (b) the partner list's opening ("SELECT * FROM PARTNER " into the client recordset) against
-//       a bare read of the same rows.
+//       a bare read of the same rows; every field of every row of both is compared in every
+//       iteration, read once the times are taken.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
 // Recorded (8 cores, shared with other builds and benchmarks, load 2-8), medians of 25-40 runs:

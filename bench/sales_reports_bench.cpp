@@ -7,7 +7,8 @@
 //   (b) "POR_invlista2": the warehouses and, per warehouse, the stock and value per article on
 //       a day, likewise.
 // Each comparison reports both times measured in the same run, their ratio and the peak
-// resident memory of the program's side.
+// resident memory of the program's side. Every iteration compares every field of every row the
+// sides read (the page source's rows among them, each before its page's rows), in their order.
 // Recorded (8 cores, shared with other builds and benchmarks, load 3-4), 3 runs each:
 // (a) 1.52 s against 1.45 s bare, ratio 1.04-1.07, peak 196 MB (before computed texts, such as
 // the article's and the partner's name looked up per line and the document's key, were shared
@@ -185,26 +186,26 @@ benchsupport::Rows bareRecap(bool mapped)
                     "SELECT DISTINCT ifnull(SKL,''), (SELECT Opis FROM sifsklad s WHERE s.Skl=gladok.SKL) FROM gladok"
                     " WHERE " RECAP_DOCS " ORDER BY 1",
                     "SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
-                      " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
-                      " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
-                      " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
-                      " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
-                      " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
-                      " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"
-                      " (SELECT SUM(KOLICINA*(VPCENA-POPCENA)) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v3,"
-                      " SIFRADOK || '/' || stevdok AS k"
-                      " FROM gladok g WHERE " RECAP_DOCS " AND ifnull(SKL,'')=?1) d"
-                      " JOIN promet p ON p.SIFRADOK=d.s AND p.stevdok=d.n ORDER BY d.DATUMDOK, d.s, d.n");
+                    " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
+                    " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
+                    " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
+                    " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
+                    " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
+                    " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"
+                    " (SELECT SUM(KOLICINA*(VPCENA-POPCENA)) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v3,"
+                    " SIFRADOK || '/' || stevdok AS k"
+                    " FROM gladok g WHERE " RECAP_DOCS " AND ifnull(SKL,'')=?1) d"
+                    " JOIN promet p ON p.SIFRADOK=d.s AND p.stevdok=d.n ORDER BY d.DATUMDOK, d.s, d.n");
 }
 
 benchsupport::Rows bareStock(bool mapped)
 {
     return bareLoop(bare(mapped), "SELECT Skl, Opis FROM sifsklad ORDER BY Skl",
                     "SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
-                      " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
-                      " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
-                      " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
-                      " DATUMDOK<'2026-01-01' AND SKL=?1 GROUP BY ident) z ON k.Ident=z.ident ORDER BY k.Ident");
+                    " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
+                    " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
+                    " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
+                    " DATUMDOK<'2026-01-01' AND SKL=?1 GROUP BY ident) z ON k.Ident=z.ident ORDER BY k.Ident");
 }
 
 // The three sides timed in the same run (the bare one with SQLite's own reads and through its
