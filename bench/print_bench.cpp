@@ -28,7 +28,9 @@
 // vector registers' upper halves before it compresses a page (8 cores, load about 1, four runs):
 // ratio 1.07-1.11, 230-241 pages per second against 257-258 bare, peak 75 MB.
 // Every iteration compares the rows both sides printed (the texts of each line of each page, in
-// their order) and their pages, and stops the run on a difference.
+// their order) and their pages, and the grid printer's lines with the recordset's rows formatted
+// apart from it (the bare loop draws what a recording of the grid printer drew), and stops the
+// run on a difference.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"
@@ -41,6 +43,7 @@
 #include "platform/print/printsurface.h"
 #include "platform/print/recordingdevice.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -98,6 +101,55 @@ std::vector<dialogs::GridPrintColumn> columns()
             {"Znesek", "Znesek", "#,##0.00"},
             {"Datum", "Datum", "dd.mm.yyyy"},
             {"Konto", "Konto", ""}};
+}
+
+// The lines the grid printer must print, worked out from the recordset alone: the values of every
+// row in the recordset's order, formatted with their columns' patterns.
+std::vector<QStringList> recordsetLines(db::Recordset &rs)
+{
+    const auto cols = columns();
+    std::vector<QStringList> out;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        QStringList line;
+        for (const auto &c : cols)
+            line << vb::Format(rs.Fields(c.dataField).Value(), c.format).trimmed();
+        out.push_back(line);
+    }
+    rs.MoveFirst();
+    return out;
+}
+
+// Stops the run unless every page the grid printer printed begins with the date, the page's
+// number, the title and the column heads, and the lines after them are the recordset's rows.
+void requireRecordsetLines(const std::vector<benchsupport::PrintedRows::Line> &printed,
+                           const std::vector<QStringList> &rows)
+{
+    benchsupport::stopIfPlanted("printed rows and the recordset's");
+    QStringList heads;
+    for (const auto &c : columns())
+        heads << c.caption;
+    const auto fail = [](const char *what, size_t at, const QStringList &texts) {
+        std::fprintf(stderr, "the grid printer's printed rows and the recordset's differ: %s at line %zu (%s)\n", what, at,
+                     qPrintable(texts.join(QLatin1Char('|'))));
+        std::exit(EXIT_FAILURE);
+    };
+    size_t row = 0;
+    long long page = 0;
+    for (size_t i = 0; i < printed.size();) {
+        const auto &l = printed[i];
+        if (l.page != page + 1 || i + 4 > printed.size())
+            fail("no page heading", i, l.texts);
+        page = l.page;
+        if (l.texts.size() != 1 || !l.texts[0].startsWith(QStringLiteral("Datum: "))
+            || printed[i + 1].texts != QStringList{QStringLiteral("Stran: %1").arg(page)}
+            || printed[i + 2].texts != QStringList{QStringLiteral("Izdelki po kupcih")} || printed[i + 3].texts != heads)
+            fail("another page heading", i, l.texts);
+        for (i += 4; i < printed.size() && printed[i].page == page; ++i, ++row)
+            if (row >= rows.size() || printed[i].texts != rows[row])
+                fail("another row", i, printed[i].texts);
+    }
+    if (row != rows.size())
+        fail("rows missing", printed.size(), {});
 }
 
 // The grid printer's whole print on a surface.
@@ -188,6 +240,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto rs = rows(10000);
+    const std::vector<QStringList> expected = recordsetLines(*rs);
 
     // The positions the grid printer draws at, recorded once with the same measure.
     print::PrintSurface recorder(std::make_unique<print::RecordingDevice>(), QStringLiteral("rec"),
@@ -198,6 +251,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
     Clock::duration tGrid{}, tBare{};
     int pages = 0;
     benchsupport::Rows gridRows, bareRows;
+    std::vector<benchsupport::PrintedRows::Line> gridLines;
     benchsupport::resetPeakMemory();
     const auto gridSide = [&] {
         const auto t0 = Clock::now();
@@ -210,6 +264,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
         }
         tGrid += Clock::now() - t0;
         gridRows = noted.rows();
+        gridLines = noted.lines();
     };
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
@@ -231,6 +286,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
         gridFirst = !gridFirst;
         benchsupport::requireSame(bareRows, gridRows, "printed rows");
         benchsupport::requireSame(static_cast<int>(doc.pages.size()), pages, "pages");
+        requireRecordsetLines(gridLines, expected);
     }
     state.counters["rows"] = double(gridRows.rows);
     const double n = static_cast<double>(state.iterations());

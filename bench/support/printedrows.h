@@ -14,6 +14,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -28,10 +29,14 @@ public:
     // are made from the texts by rows(), outside the timed work.
     void text(QPointF at, const QString &drawn) { drawn_.push_back({page_, at, drawn}); }
     void newPage() { ++page_; }
-    // The rows of the texts noted so far.
-    Rows rows() const
+    // The lines of the texts noted so far: each line's page and its texts, left to right.
+    struct Line {
+        long long page = 0;
+        QStringList texts;
+    };
+    std::vector<Line> lines() const
     {
-        Rows out;
+        std::vector<Line> out;
         std::vector<std::pair<double, QString>> line;
         long long page = 0;
         double top = 0;
@@ -39,10 +44,10 @@ public:
             if (line.empty())
                 return;
             std::stable_sort(line.begin(), line.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-            out.integer(page);
+            Line l{page, {}};
             for (const auto &cell : line)
-                out.text(cell.second);
-            out.endRow();
+                l.texts << cell.second;
+            out.push_back(std::move(l));
             line.clear();
         };
         for (const Drawn &d : drawn_) {
@@ -56,6 +61,18 @@ public:
             line.emplace_back(d.at.x(), t);
         }
         endLine();
+        return out;
+    }
+    // The rows of the texts noted so far: a line a row, its page's number first.
+    Rows rows() const
+    {
+        Rows out;
+        for (const Line &l : lines()) {
+            out.integer(l.page);
+            for (const QString &t : l.texts)
+                out.text(t);
+            out.endRow();
+        }
         return out;
     }
 
