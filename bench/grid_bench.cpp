@@ -5,8 +5,9 @@
 //       against filling a plain QStandardItemModel with the same cells.
 // Each case reports both times, their ratio and the peak resident memory of the grid's side.
 // Every iteration compares every cell of every row, in their order: the data grid's rows as its
-// columns give them against the rows of the recordset the bare side walked, and the flex grid's cells against
-// the model's. What each side made is read back after its time is taken (and let go then).
+// columns give them against the rows of the recordset the bare side walked, and the flex grid's
+// cells against the model's. What each side made is read back after its time is taken and let go
+// then, so neither side's time holds the tearing down of what it made.
 // Run: ninja -C build grid_bench && QT_QPA_PLATFORM=offscreen ./build/bench/grid_bench
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
