@@ -1,8 +1,9 @@
 // The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
 // computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
 // time (the query through the data-shaping provider and the fill of the graph definition), the
-// bare time, their ratio and the peak resident memory of the case; both sides' groups (their number
-// and their debit and credit sums) must agree, or the run stops.
+// bare time, their ratio and the peak resident memory of the case; every group of one side (its
+// key and its debit and credit sums) must be a group of the other, in every iteration, or the run
+// stops.
 // Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
 // The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
 #include "graphs/graffill.h"
@@ -86,10 +87,23 @@ struct BareRun {
     benchsupport::GroupTotals totals;
 };
 
+// The key of a monthly group: its year, month and account.
+QString monthKey(long year, long month, const QString &konto)
+{
+    return QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(konto);
+}
+
+QString columnText(sqlite3_stmt *st, int i)
+{
+    const unsigned char *t = sqlite3_column_text(st, i);
+    return t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
+}
+
 // Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row; the
-// debit and credit sums are its second and third columns. `mapped`: SQLite reads the file
-// through its memory map.
-BareRun bareRun(const std::string &sql, bool mapped)
+// group's key is its first column (a monthly group's its year, month and account: the first,
+// fourth and fifth), the debit and credit sums its second and third. `mapped`: SQLite reads the
+// file through its memory map.
+BareRun bareRun(const std::string &sql, bool mapped, bool monthly)
 {
     const QDir d(folder());
     sqlite3 *db = benchsupport::openBare(d.filePath("GK.MDB"), mapped);
@@ -99,8 +113,11 @@ BareRun bareRun(const std::string &sql, bool mapped)
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        r.totals.add(sqlite3_column_double(st, 1), sqlite3_column_double(st, 2));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString key = monthly ? monthKey(sqlite3_column_int(st, 0), sqlite3_column_int(st, 3), columnText(st, 4))
+                                    : columnText(st, 0);
+        r.totals.add(key, sqlite3_column_double(st, 1), sqlite3_column_double(st, 2));
+    }
     sqlite3_finalize(st);
     const auto t1 = std::chrono::steady_clock::now();
     sqlite3_close(db);
@@ -108,12 +125,25 @@ BareRun bareRun(const std::string &sql, bool mapped)
     return r;
 }
 
-// The groups the layer's query produced (read after the fill, outside the timing).
-benchsupport::GroupTotals groupsOf(db::Recordset &rs)
+// The groups the layer's query produced (read after the fill, outside the timing), each by its
+// key: the field `keyField`, or for a monthly group (no key field) its year, month and account.
+benchsupport::GroupTotals groupsOf(db::Recordset &rs, const QString &keyField)
 {
+    const auto text = [&rs](const char *field) {
+        const vb::Variant v = rs.Fields(QString::fromLatin1(field)).Value();
+        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    };
     benchsupport::GroupTotals t;
-    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
-        t.add(rs.Fields("stroski").Value().toDouble(), rs.Fields("prihodki").Value().toDouble());
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        QString key;
+        if (keyField.isEmpty()) {
+            key = monthKey(rs.Fields("leto").Value().toLong(), rs.Fields("mesec").Value().toLong(), text("konto"));
+        } else {
+            const vb::Variant v = rs.Fields(keyField).Value();
+            key = v.isNull() || v.isEmpty() ? QString() : v.toString();
+        }
+        t.add(key, rs.Fields("stroski").Value().toDouble(), rs.Fields("prihodki").Value().toDouble());
+    }
     return t;
 }
 
@@ -123,12 +153,13 @@ struct BareTimes {
 };
 
 // Takes the bare sides' times and stops the run when the groups of either differ from the layer's.
-void checkedBare(const std::string &sql, db::Recordset &rs, BareTimes &times)
+void checkedBare(const std::string &sql, db::Recordset &rs, const QString &keyField, BareTimes &times)
 {
-    const benchsupport::GroupTotals ours = groupsOf(rs);
-    const BareRun b = bareRun(sql, false);
+    const benchsupport::GroupTotals ours = groupsOf(rs, keyField);
+    const bool monthly = keyField.isEmpty();
+    const BareRun b = bareRun(sql, false, monthly);
     benchsupport::requireSame(b.totals, ours, "groups");
-    const BareRun m = bareRun(sql, true);
+    const BareRun m = bareRun(sql, true, monthly);
     benchsupport::requireSame(m.totals, ours, "groups (bare side reading through the memory map)");
     times.plain = std::min(times.plain, b.seconds);
     times.mapped = std::min(times.mapped, m.seconds);
@@ -172,7 +203,7 @@ void BM_Monthly(benchmark::State &state)
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        checkedBare(bare, *rs, plain);
+        checkedBare(bare, *rs, QString(), plain);
     }
     report(state, layer, plain, query);
 }
@@ -194,7 +225,7 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
         const auto t2 = std::chrono::steady_clock::now();
         layer = std::min(layer, std::chrono::duration<double>(t2 - t0).count());
         query = std::min(query, std::chrono::duration<double>(t1 - t0).count());
-        checkedBare(bare, *rs, plain);
+        checkedBare(bare, *rs, graphs::keyColumn(kind), plain);
     }
     report(state, layer, plain, query);
 }

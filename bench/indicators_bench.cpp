@@ -2,8 +2,8 @@
 // evaluation of the demo's indicators against bare SQLite computing the same sums, a repeat
 // with the recompute switch off (it must run no query), and the monthly graph of one indicator
 // against the bare grouped query. Each case reports the layer's time, the bare time, their
-// ratio and the peak resident memory of the case; the sums both sides computed (their number and
-// their total) must agree, or the run stops.
+// ratio and the peak resident memory of the case; every sum of one side must be a sum of the
+// other, in every iteration, or the run stops.
 // Recorded on 8 cores shared with other sessions, two batches of five runs of 5 iterations: the
 // full evaluation 1.04 (1.03-1.47) at load 5-6 and 1.05 (0.90-1.07) at load 1-3, layer 4.2-7.0 s
 // against 4.0-6.7 s bare, peak 34 MB; the monthly graph 1.00 (0.97-1.03) and
@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ostream>
@@ -88,19 +89,28 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The sums a side computed: how many, and their total in cents (each rounded to cents).
+// The sums a side computed, each in cents (rounded to cents). Two sides' sums are the same when
+// every sum of one is a sum of the other, as many times: the two sides run their queries in
+// orders of their own, so the sums are compared in order of their values.
 struct Sums {
-    long long count = 0;
-    long long cents = 0;
-    void add(double v)
+    std::vector<long long> cents;
+    void add(double v) { cents.push_back(std::llround(v * 100.0)); }
+    bool operator==(const Sums &o) const
     {
-        ++count;
-        cents += std::llround(v * 100.0);
+        std::vector<long long> a = cents, b = o.cents;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return a == b;
     }
-    bool operator==(const Sums &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &o, const Sums &s) { return o << s.count << " sums, " << s.cents << " c"; }
+std::ostream &operator<<(std::ostream &o, const Sums &s)
+{
+    long long total = 0;
+    for (const long long c : s.cents)
+        total += c;
+    return o << s.cents.size() << " sums, " << total << " c";
+}
 
 // Runs plain sums with bare sqlite3 on a file and returns the time they took; `rows` gets the
 // first column of every row they return. `mapped`: SQLite reads the file through its memory map.

@@ -4,7 +4,8 @@
 //       deletes done with bare sqlite3_* calls (its reads with SQLite's defaults and through its
 //       memory map); after every run the partners left in the file are compared, row by row.
 //   (b) the partner list's opening ("SELECT * FROM PARTNER " into the client recordset) against
-//       a bare read of the same rows.
+//       a bare read of the same rows; every field of every row of both is compared in every
+//       iteration, read once the times are taken.
 //   (c) one save of a new partner (the check, the numbering and the write): time only.
 // Each case reports the layer's time, the bare time, their ratio and the peak resident memory.
 // Recorded (8 cores, shared with other builds and benchmarks, load 2-8), medians of 25-40 runs:
@@ -364,8 +365,10 @@ void BM_ListOpen(benchmark::State &state)
     const auto layerSide = [&] {
         const auto t0 = std::chrono::steady_clock::now();
         auto rs = partnerList();
-        const long rows = rs->RecordCount();
+        benchmark::DoNotOptimize(rs->RecordCount());
         layer += seconds(t0);
+        // Every field of every row, read once the time is taken.
+        const benchsupport::Rows rows = benchsupport::layerRows(*rs);
         rs->Close();
         return rows;
     };
@@ -388,13 +391,16 @@ void BM_ListOpen(benchmark::State &state)
             }
         }
         sqlite3_finalize(st);
-        sqlite3_close(db);
         bare += seconds(t0);
-        return rows;
+        benchmark::DoNotOptimize(rows);
+        // The same rows again, every field, once the time is taken.
+        const benchsupport::Rows read = benchsupport::bareRows(db, "SELECT * FROM PARTNER");
+        sqlite3_close(db);
+        return read;
     };
     bool bareFirst = true;
     for (auto _ : state) {
-        long layerRows = 0, bareRows = 0;
+        benchsupport::Rows layerRows, bareRows;
         if (bareFirst) {
             bareRows = bareSide();
             layerRows = layerSide();

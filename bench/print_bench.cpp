@@ -27,6 +27,10 @@
 // Later that day, with Format's date patterns parsed once and the PDF printer clearing the
 // vector registers' upper halves before it compresses a page (8 cores, load about 1, four runs):
 // ratio 1.07-1.11, 230-241 pages per second against 257-258 bare, peak 75 MB.
+// Every iteration compares the rows both sides printed (the texts of each line of each page, in
+// their order) and their pages, and the grid printer's lines with the recordset's rows formatted
+// apart from it (the bare loop draws what a recording of the grid printer drew), and stops the
+// run on a difference.
 // Run: ninja -C build print_bench && QT_QPA_PLATFORM=offscreen ./build/bench/print_bench
 #include "dialogs/frmtisk_print.h"
 #include "platform/db/ado.h"
@@ -35,9 +39,11 @@
 #include "platform/print/printers.h"
 #include "platform/print/printfont.h"
 #include "support/measure.h"
+#include "support/printedrows.h"
 #include "platform/print/printsurface.h"
 #include "platform/print/recordingdevice.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -97,6 +103,55 @@ std::vector<dialogs::GridPrintColumn> columns()
             {"Konto", "Konto", ""}};
 }
 
+// The lines the grid printer must print, worked out from the recordset alone: the values of every
+// row in the recordset's order, formatted with their columns' patterns.
+std::vector<QStringList> recordsetLines(db::Recordset &rs)
+{
+    const auto cols = columns();
+    std::vector<QStringList> out;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+        QStringList line;
+        for (const auto &c : cols)
+            line << vb::Format(rs.Fields(c.dataField).Value(), c.format).trimmed();
+        out.push_back(line);
+    }
+    rs.MoveFirst();
+    return out;
+}
+
+// Stops the run unless every page the grid printer printed begins with the date, the page's
+// number, the title and the column heads, and the lines after them are the recordset's rows.
+void requireRecordsetLines(const std::vector<benchsupport::PrintedRows::Line> &printed,
+                           const std::vector<QStringList> &rows)
+{
+    benchsupport::stopIfPlanted("printed rows and the recordset's");
+    QStringList heads;
+    for (const auto &c : columns())
+        heads << c.caption;
+    const auto fail = [](const char *what, size_t at, const QStringList &texts) {
+        std::fprintf(stderr, "the grid printer's printed rows and the recordset's differ: %s at line %zu (%s)\n", what, at,
+                     qPrintable(texts.join(QLatin1Char('|'))));
+        std::exit(EXIT_FAILURE);
+    };
+    size_t row = 0;
+    long long page = 0;
+    for (size_t i = 0; i < printed.size();) {
+        const auto &l = printed[i];
+        if (l.page != page + 1 || i + 4 > printed.size())
+            fail("no page heading", i, l.texts);
+        page = l.page;
+        if (l.texts.size() != 1 || !l.texts[0].startsWith(QStringLiteral("Datum: "))
+            || printed[i + 1].texts != QStringList{QStringLiteral("Stran: %1").arg(page)}
+            || printed[i + 2].texts != QStringList{QStringLiteral("Izdelki po kupcih")} || printed[i + 3].texts != heads)
+            fail("another page heading", i, l.texts);
+        for (i += 4; i < printed.size() && printed[i].page == page; ++i, ++row)
+            if (row >= rows.size() || printed[i].texts != rows[row])
+                fail("another row", i, printed[i].texts);
+    }
+    if (row != rows.size())
+        fail("rows missing", printed.size(), {});
+}
+
 // The grid printer's whole print on a surface.
 int gridPrint(print::PrintSurface &p, db::Recordset &rs)
 {
@@ -114,6 +169,7 @@ int gridPrint(print::PrintSurface &p, db::Recordset &rs)
 struct BareStep {
     int font = -1; // index into the fonts; -1 for a rule
     QPointF at, to;
+    double top = 0; // the text's top
     QString text;
 };
 struct BarePages {
@@ -138,6 +194,7 @@ BarePages bareOf(const print::RecordedDocument &doc)
                 }
                 b.font = static_cast<int>(it - specs.begin());
                 b.at = QPointF(s.from.x(), s.from.y() + print::fontMetrics()->ascent(s.font));
+                b.top = s.from.y();
                 b.text = s.text;
             } else if (s.kind == print::RecordedStep::Line) {
                 b.at = s.from;
@@ -151,7 +208,7 @@ BarePages bareOf(const print::RecordedDocument &doc)
     return out;
 }
 
-void bareDraw(const BarePages &doc, const QString &file)
+void bareDraw(const BarePages &doc, const QString &file, benchsupport::PrintedRows &noted)
 {
     QPdfWriter writer(file);
     writer.setResolution(1440);
@@ -159,8 +216,10 @@ void bareDraw(const BarePages &doc, const QString &file)
     QPainter painter(&writer);
     int font = -1;
     for (size_t p = 0; p < doc.pages.size(); ++p) {
-        if (p > 0)
+        if (p > 0) {
             writer.newPage();
+            noted.newPage();
+        }
         for (const BareStep &s : doc.pages[p]) {
             if (s.font < 0) {
                 painter.drawLine(s.at, s.to);
@@ -171,6 +230,7 @@ void bareDraw(const BarePages &doc, const QString &file)
                 font = s.font;
             }
             painter.drawText(s.at, s.text);
+            noted.text(QPointF(s.at.x(), s.top), s.text);
         }
     }
     painter.end();
@@ -180,6 +240,7 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
 {
     QTemporaryDir dir;
     auto rs = rows(10000);
+    const std::vector<QStringList> expected = recordsetLines(*rs);
 
     // The positions the grid printer draws at, recorded once with the same measure.
     print::PrintSurface recorder(std::make_unique<print::RecordingDevice>(), QStringLiteral("rec"),
@@ -189,18 +250,28 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
 
     Clock::duration tGrid{}, tBare{};
     int pages = 0;
+    benchsupport::Rows gridRows, bareRows;
+    std::vector<benchsupport::PrintedRows::Line> gridLines;
     benchsupport::resetPeakMemory();
     const auto gridSide = [&] {
         const auto t0 = Clock::now();
-        print::PrintSurface pdf(print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper);
-        pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
-        pages = gridPrint(pdf, *rs);
+        benchsupport::PrintedRows noted;
+        {
+            print::PrintSurface pdf(std::make_unique<benchsupport::NotingDevice>(print::openPdfPrinter(), noted),
+                                    print::pdfPrinterName(), print::pdfPrinterInfo().paper);
+            pdf.setOutputFileName(dir.filePath(QStringLiteral("grid.pdf")));
+            pages = gridPrint(pdf, *rs);
+        }
         tGrid += Clock::now() - t0;
+        gridRows = noted.rows();
+        gridLines = noted.lines();
     };
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
-        bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")));
+        benchsupport::PrintedRows noted;
+        bareDraw(doc, dir.filePath(QStringLiteral("bare.pdf")), noted);
         tBare += Clock::now() - t0;
+        bareRows = noted.rows();
     };
     // The two take turns at going first.
     bool gridFirst = true;
@@ -213,8 +284,11 @@ void BM_grid_printer_10000_rows_to_pdf(benchmark::State &state)
             gridSide();
         }
         gridFirst = !gridFirst;
+        benchsupport::requireSame(bareRows, gridRows, "printed rows");
         benchsupport::requireSame(static_cast<int>(doc.pages.size()), pages, "pages");
+        requireRecordsetLines(gridLines, expected);
     }
+    state.counters["rows"] = double(gridRows.rows);
     const double n = static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
     state.counters["grid_pages_per_s"] = pages * n / seconds(tGrid);

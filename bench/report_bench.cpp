@@ -42,6 +42,9 @@
 // looked up each time about 3.3; (b) 0.89-1.20 (median 1.14); (c) 0.96-1.22 (median 1.03), 136
 // pages on both sides, peak 43 MB. The run's sections are taken apart once per run (conditions,
 // value lists, variables and texts with their expressions compiled).
+// Every iteration compares the two sides' results: the ten values of (a), and the rows both
+// sides of (b) and (c) printed (the texts of each line of each page, in their order) with their
+// pages; a difference stops the run.
 // Run: ninja -C build bench/report_bench && QT_QPA_PLATFORM=offscreen ./build/bench/report_bench
 #include "report/cells.h"
 #include "report/document.h"
@@ -57,9 +60,11 @@
 #include "platform/print/printers.h"
 #include "platform/print/printfont.h"
 #include "platform/print/printsurface.h"
+#include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 #include "support/measure.h"
+#include "support/printedrows.h"
 
 #include "platform/ui/scriptedprompter.h"
 
@@ -208,9 +213,9 @@ void BM_rspolje_ten_expressions(benchmark::State &state)
         benchmark::DoNotOptimize(outEngine);
         benchmark::DoNotOptimize(outHand);
         evaluations += 1000;
+        requireSameValues(outEngine, outHand);
+        requireSameValues(outText, outHand);
     }
-    requireSameValues(outEngine, outHand);
-    requireSameValues(outText, outHand);
     state.counters["evals_per_s"] = double(evaluations) / seconds(tEngine);
     state.counters["engine_us_per_eval"] = seconds(tEngine) * 1e6 / double(evaluations);
     state.counters["text_us_per_eval"] = seconds(tText) * 1e6 / double(evaluations);
@@ -241,14 +246,17 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
     QTemporaryDir dir;
     Clock::duration tEngine{}, tBare{};
     int pagesEngine = 0, pagesBare = 0;
+    benchsupport::Rows rowsEngine, rowsBare;
     benchsupport::resetPeakMemory();
     // The engine: every cell through pt on the PDF printer.
     const auto engineSide = [&] {
         const auto t0 = Clock::now();
+        benchsupport::PrintedRows noted;
         {
             report::EngineState st;
             auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
-                print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+                std::make_unique<benchsupport::NotingDevice>(print::openPdfPrinter(), noted), print::pdfPrinterName(),
+                print::pdfPrinterInfo().paper));
             printer->surface().setOutputFileName(dir.filePath(QStringLiteral("engine.pdf")));
             st.outputTarget = printer;
             st.printer = printer;
@@ -273,10 +281,12 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
             printer->EndDoc();
         }
         tEngine += Clock::now() - t0;
+        rowsEngine = noted.rows();
     };
     // Bare QPainter: the same texts at the same positions (the same fonts and metrics).
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
+        benchsupport::PrintedRows noted;
         {
             QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
             writer.setPageSize(QPageSize(QPageSize::A4));
@@ -296,6 +306,7 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
             for (int r = 0; r < kRowsPdf; ++r) {
                 if (y + line > limit) {
                     writer.newPage();
+                    noted.newPage();
                     y = 0;
                     ++pagesBare;
                 }
@@ -308,12 +319,14 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
                         at = x + kWidths[c] - fm.horizontalAdvance(t);
                     }
                     p.drawText(QPointF(360 + at, 360 + y + fm.ascent()), t);
+                    noted.text(QPointF(360 + at, 360 + y), t);
                     x += kWidths[c] + kGap;
                 }
                 y += line;
             }
         }
         tBare += Clock::now() - t0;
+        rowsBare = noted.rows();
     };
     bool engineFirst = true;
     for (auto _ : state) {
@@ -325,8 +338,10 @@ void BM_pt_10000_rows_to_pdf(benchmark::State &state)
             engineSide();
         }
         engineFirst = !engineFirst;
+        benchsupport::requireSame(rowsBare, rowsEngine, "printed rows");
         benchsupport::requireSame(pagesBare, pagesEngine, "pages");
     }
+    state.counters["rows"] = double(rowsEngine.rows);
     state.counters["engine_s"] = seconds(tEngine) / double(state.iterations());
     state.counters["bare_s"] = seconds(tBare) / double(state.iterations());
     state.counters["pages_engine"] = pagesEngine;
@@ -383,10 +398,13 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
     {
         QFile f(def);
         f.open(QIODevice::WriteOnly);
-        f.write(QString::fromUtf8(kRunDefinition).toLatin1());
+        // Written as the definitions are kept (Windows-1250): in Latin-1 the column head
+        // "Količina" lost its "č".
+        f.write(text::encodeCp1250(QString::fromUtf8(kRunDefinition)));
     }
     Clock::duration tEngine{}, tBare{};
     int pages = 0, pagesBare = 0;
+    benchsupport::Rows rowsEngine, rowsBare;
     benchsupport::resetPeakMemory();
     const auto engineSide = [&] {
         state.PauseTiming();
@@ -395,12 +413,14 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
         report::handover().Rs0 = groupedRecordset();
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        benchsupport::PrintedRows noted;
         {
             report::EngineState st;
             st.choices = std::make_shared<report::FixedChoices>();
             st.yield = [] {};
             auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
-                print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+                std::make_unique<benchsupport::NotingDevice>(print::openPdfPrinter(), noted), print::pdfPrinterName(),
+                print::pdfPrinterInfo().paper));
             printer->surface().setOutputFileName(dir.filePath(QStringLiteral("run.pdf")));
             st.outputTarget = printer;
             st.printer = printer;
@@ -412,11 +432,13 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             pages = st.sheetNumber;
         }
         tEngine += Clock::now() - t0;
+        rowsEngine = noted.rows();
     };
     // Bare QPainter: the page header, the column header with its rules, the rows, the
     // separators of each page and the sums row.
     const auto bareSide = [&] {
         const auto t0 = Clock::now();
+        benchsupport::PrintedRows noted;
         {
             QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
             writer.setPageSize(QPageSize(QPageSize::A4));
@@ -430,6 +452,11 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             p.setFont(font);
             const QFontMetricsF fm(font);
             const double line = fm.height();
+            // A text with its top at `top`.
+            const auto draw = [&](double x, double top, const QString &t) {
+                p.drawText(QPointF(x, top + fm.ascent()), t);
+                noted.text(QPointF(x, top), t);
+            };
             // Placed from the paper's edge as the report printer places them, a row going on a
             // page while a line is left below it above the printable area's bottom (the
             // definition's page-foot reserve of two lines, the row's own included), as the run
@@ -443,13 +470,13 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             double top = 0;
             int page = 1;
             const auto head = [&] {
-                p.drawText(QPointF(567, 283 + fm.ascent()), QStringLiteral("Promet po skupinah"));
-                p.drawText(QPointF(9000, 283 + fm.ascent()), QStringLiteral("Stran %1").arg(page));
+                draw(567, 283, QStringLiteral("Promet po skupinah"));
+                draw(9000, 283, QStringLiteral("Stran %1").arg(page));
                 y = 1134;
                 p.drawLine(QPointF(left, y), QPointF(right, y));
                 double x = left;
                 for (int c = 0; c < 4; ++c) {
-                    p.drawText(QPointF(x, y + fm.ascent()), heads[c]);
+                    draw(x, y, heads[c]);
                     x += widths[c] + 60;
                 }
                 y += line;
@@ -471,6 +498,7 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
                 if (y + 2 * line > limit) {
                     separators();
                     writer.newPage();
+                    noted.newPage();
                     ++page;
                     head();
                 }
@@ -483,20 +511,21 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
                 double x = left;
                 for (int c = 0; c < 4; ++c) {
                     const double at = c >= 2 ? x + widths[c] - fm.horizontalAdvance(cells[c]) : x;
-                    p.drawText(QPointF(at, y + fm.ascent()), cells[c]);
+                    draw(at, y, cells[c]);
                     x += widths[c] + 60;
                 }
                 y += line;
             }
             p.drawLine(QPointF(left, y), QPointF(right, y));
-            p.drawText(QPointF(680, y + fm.ascent()), QStringLiteral("Skupaj"));
-            p.drawText(QPointF(5000, y + fm.ascent()), vb::Format(vb::Variant::lng(kol), QStringLiteral("#,##0")));
-            p.drawText(QPointF(6500, y + fm.ascent()), vb::Format(vb::Variant(sum), QStringLiteral("#,##0.00")));
+            draw(680, y, QStringLiteral("Skupaj"));
+            draw(5000, y, vb::Format(vb::Variant::lng(kol), QStringLiteral("#,##0")));
+            draw(6500, y, vb::Format(vb::Variant(sum), QStringLiteral("#,##0.00")));
             y += line;
             separators();
             pagesBare = page;
         }
         tBare += Clock::now() - t0;
+        rowsBare = noted.rows();
     };
     bool engineFirst = true;
     for (auto _ : state) {
@@ -508,8 +537,10 @@ void BM_report_run_10000_rows_to_pdf(benchmark::State &state)
             engineSide();
         }
         engineFirst = !engineFirst;
+        benchsupport::requireSame(rowsBare, rowsEngine, "printed rows");
         benchsupport::requireSame(pagesBare, pages, "pages");
     }
+    state.counters["rows"] = double(rowsEngine.rows);
     const double engine = seconds(tEngine) / double(state.iterations());
     const double bare = seconds(tBare) / double(state.iterations());
     state.counters["engine_s"] = engine;

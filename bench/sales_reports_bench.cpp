@@ -7,7 +7,8 @@
 //   (b) "POR_invlista2": the warehouses and, per warehouse, the stock and value per article on
 //       a day, likewise.
 // Each comparison reports both times measured in the same run, their ratio and the peak
-// resident memory of the program's side.
+// resident memory of the program's side. Every iteration compares every field of every row the
+// sides read (the page source's rows among them, each before its page's rows), in their order.
 // Recorded (8 cores, shared with other builds and benchmarks, load 3-4), 3 runs each:
 // (a) 1.52 s against 1.45 s bare, ratio 1.04-1.07, peak 196 MB (before computed texts, such as
 // the article's and the partner's name looked up per line and the document's key, were shared
@@ -30,6 +31,7 @@
 #include "sales_reports/invliste.h"
 #include "sales_reports/rekapizd.h"
 #include "support/bare.h"
+#include "support/rowwalk.h"
 #include "support/demofirm.h"
 #include "support/measure.h"
 
@@ -88,44 +90,31 @@ std::shared_ptr<db::Recordset> open(const QString &sql, const std::shared_ptr<db
     return rs;
 }
 
-// Every value of every row, the item lines of each document included.
-long long readAll(db::Recordset &rs)
-{
-    long long n = 0;
-    if (rs.RecordCount() == 0)
-        return 0;
-    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-        ++n;
-        for (int i = 0; i < rs.Fields().Count(); ++i) {
-            const vb::Variant v = rs.Fields(i).Value();
-            if (v.isObject()) {
-                if (auto child = std::dynamic_pointer_cast<db::Recordset>(v.objectValue()))
-                    n += readAll(*child);
-            }
-        }
-    }
-    return n;
-}
-
-// A page per loop row: the parameter the definition's PARSET sets from the row, then its data.
-long long runLoop(const QString &name, int param, const char *field, const std::shared_ptr<db::Connection> &dataCn)
+// A page per loop row: the parameter the definition's PARSET sets from the row, then its data;
+// every field of the page's row and of its data rows, in their order.
+benchsupport::Rows runLoop(const QString &name, int param, const char *field, const std::shared_ptr<db::Connection> &dataCn)
 {
     auto pages = open(definitionSql(name, 0), core::connections().cnGax);
-    long long n = 0;
+    benchsupport::Rows rows;
     if (pages->RecordCount() == 0)
-        return 0;
+        return rows;
+    const QString sort = core::ReadIni(QStringLiteral("RS"), QStringLiteral("RSSORT1"),
+                                       core::settings().reportsFolder + name + QStringLiteral(".INI"));
+    const int pageFields = pages->Fields().Count();
     for (pages->MoveFirst(); !pages->EOF(); pages->MoveNext()) {
+        for (int i = 0; i < pageFields; ++i)
+            benchsupport::addValue(rows, pages->fieldValue(i));
+        rows.endRow();
         report::handover().reportParams[size_t(param)] = pages->Fields(QString::fromLatin1(field)).Value();
         auto rs = open(definitionSql(name, 1), dataCn);
-        QString sort = core::ReadIni(QStringLiteral("RS"), QStringLiteral("RSSORT1"),
-                                     core::settings().reportsFolder + name + QStringLiteral(".INI"));
         if (!sort.isEmpty()) {
-            report::PARAMETRIVSQL(sort);
-            rs->setSort(sort);
+            QString s = sort;
+            report::PARAMETRIVSQL(s);
+            rs->setSort(s);
         }
-        n += readAll(*rs);
+        benchsupport::layerRows(*rs, rows);
     }
-    return n;
+    return rows;
 }
 
 void recapRequest()
@@ -161,85 +150,78 @@ sqlite3 *bare(bool mapped)
     return h;
 }
 
-long long bareRows(sqlite3 *db, const char *sql, const std::vector<QByteArray> &params = {})
+// Every field of the statement's rows into `rows`, in their order.
+void bareRows(benchsupport::Rows &rows, sqlite3 *db, const char *sql, const std::vector<QByteArray> &params = {})
 {
-    long long rows = 0;
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
     for (size_t i = 0; i < params.size(); ++i)
         sqlite3_bind_text(st, int(i + 1), params[i].constData(), int(params[i].size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            sqlite3_column_text(st, c);
-    }
+    benchsupport::stepRows(st, rows);
     sqlite3_finalize(st);
-    return rows;
 }
 
-QList<QByteArray> bareColumn(sqlite3 *db, const char *sql)
+// A page per row of the page source: its row, then the rows of `dataSql` with the page's first
+// field (the warehouse) as its parameter.
+benchsupport::Rows bareLoop(sqlite3 *db, const char *pagesSql, const char *dataSql)
 {
-    QList<QByteArray> out;
+    benchsupport::Rows rows;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        out << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_prepare_v2(db, pagesSql, -1, &st, nullptr);
+    benchsupport::stepRows(st, rows, [&] {
+        bareRows(rows, db, dataSql, {QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))});
+    });
     sqlite3_finalize(st);
-    return out;
+    return rows;
 }
 
 #define RECAP_DOCS                                                                                                   \
     "ifnull(status,'')<>'S' AND (sifradok='IZD' OR substr(sifradok,1,1)='B') AND datumdok>='2025-01-01' AND "     \
     "datumdok<'2026-01-01'"
 
-long long bareRecap(bool mapped)
+benchsupport::Rows bareRecap(bool mapped)
 {
-    sqlite3 *db = bare(mapped);
-    long long n = 0;
-    const auto warehouses = bareColumn(db, "SELECT DISTINCT ifnull(SKL,'') FROM gladok WHERE " RECAP_DOCS " ORDER BY 1");
-    for (const QByteArray &skl : warehouses) {
-        n += bareRows(db, "SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
-                      " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
-                      " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
-                      " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
-                      " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
-                      " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
-                      " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"
-                      " (SELECT SUM(KOLICINA*(VPCENA-POPCENA)) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v3,"
-                      " SIFRADOK || '/' || stevdok AS k"
-                      " FROM gladok g WHERE " RECAP_DOCS " AND ifnull(SKL,'')=?1) d"
-                      " JOIN promet p ON p.SIFRADOK=d.s AND p.stevdok=d.n ORDER BY d.DATUMDOK, d.s, d.n",
-                      {skl});
-    }
-    return n;
+    // Each warehouse's page row, then its item lines.
+    return bareLoop(bare(mapped),
+                    "SELECT DISTINCT ifnull(SKL,''), (SELECT Opis FROM sifsklad s WHERE s.Skl=gladok.SKL) FROM gladok"
+                    " WHERE " RECAP_DOCS " ORDER BY 1",
+                    "SELECT d.s, d.n, d.DATUMDOK, d.SKL, d.idepa, d.nalog, d.PORABA, d.NAZIV, d.v1, d.v2, d.v3, d.k,"
+                    " p.ident, (SELECT Naziv FROM katalog k WHERE k.Ident=p.ident), p.KOLICINA, p.KOLICINA*p.VPCENA,"
+                    " p.KOLICINA*p.POPCENA, p.KOLICINA*(p.VPCENA-p.POPCENA)"
+                    " FROM (SELECT DISTINCT SIFRADOK AS s, stevdok AS n, DATUMDOK, SKL, idepa, nalog, PORABA,"
+                    " (SELECT naziv FROM part.PARTNER x WHERE x.idepa=g.idepa) AS NAZIV,"
+                    " (SELECT SUM(KOLICINA*VPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v1,"
+                    " (SELECT SUM(KOLICINA*POPCENA) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v2,"
+                    " (SELECT SUM(KOLICINA*(VPCENA-POPCENA)) FROM promet p WHERE p.SIFRADOK=g.SIFRADOK AND p.stevdok=g.stevdok) AS v3,"
+                    " SIFRADOK || '/' || stevdok AS k"
+                    " FROM gladok g WHERE " RECAP_DOCS " AND ifnull(SKL,'')=?1) d"
+                    " JOIN promet p ON p.SIFRADOK=d.s AND p.stevdok=d.n ORDER BY d.DATUMDOK, d.s, d.n");
 }
 
-long long bareStock(bool mapped)
+benchsupport::Rows bareStock(bool mapped)
 {
-    sqlite3 *db = bare(mapped);
-    long long n = 0;
-    const auto warehouses = bareColumn(db, "SELECT Skl FROM sifsklad ORDER BY Skl");
-    for (const QByteArray &skl : warehouses)
-        n += bareRows(db, "SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
-                      " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
-                      " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
-                      " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
-                      " DATUMDOK<'2026-01-01' AND SKL=?1 GROUP BY ident) z ON k.Ident=z.ident ORDER BY k.Ident",
-                      {skl});
-    return n;
+    return bareLoop(bare(mapped), "SELECT Skl, Opis FROM sifsklad ORDER BY Skl",
+                    "SELECT k.Ident, k.Naziv, k.Klas, k.Emer, z.q, z.v, CASE WHEN z.q=0 THEN 0 ELSE z.v/z.q END"
+                    " FROM katalog k JOIN (SELECT ident, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA"
+                    " ELSE -KOLICINA END) AS q, SUM(CASE WHEN SIFRADOK IN ('ZAC','PRE') THEN KOLICINA*POPCENA"
+                    " ELSE -KOLICINA*POPCENA END) AS v FROM promet WHERE ifnull(status,'')<>'S' AND"
+                    " DATUMDOK<'2026-01-01' AND SKL=?1 GROUP BY ident) z ON k.Ident=z.ident ORDER BY k.Ident");
 }
 
 // The three sides timed in the same run (the bare one with SQLite's own reads and through its
-// memory map), with the rows each side read.
+// memory map); every iteration compares every field of every row of the three, in their order.
 template <typename Bare, typename Build>
 void compare(benchmark::State &state, Bare bareWork, Build build)
 {
     openFirm();
-    long long bareCount = 0, ourCount = 0;
-    benchsupport::compareMapped(state, [&] { return bareCount = bareWork(false); }, [&] { return bareWork(true); },
-                                [&] { return ourCount = build(); });
-    state.counters["rows_bare"] = double(bareCount);
-    state.counters["rows_ours"] = double(ourCount);
+    long long rows = 0;
+    benchsupport::compareMapped(state, [&] { return bareWork(false); }, [&] { return bareWork(true); },
+                                [&] {
+                                    auto r = build();
+                                    rows = r.rows;
+                                    return r;
+                                });
+    state.counters["rows"] = double(rows);
 }
 
 void BM_Recapitulation(benchmark::State &state)

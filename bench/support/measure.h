@@ -276,6 +276,13 @@ private:
     }
 };
 
+// A side's rows read back after its time is taken: what the side made (a grid, a printed
+// document) is kept by `read` and read row by row outside the timed work, for the comparison,
+// and let go then.
+struct ReadAfter {
+    std::function<Rows()> read;
+};
+
 // The time this thread has spent on a processor, in seconds, and the times it gave the processor
 // up to wait (for a disk, a lock) or had it taken away (by the machine's other work).
 struct CpuMark {
@@ -303,7 +310,8 @@ struct Counters {
 
 // Times the bare baseline and the program's work in every iteration, the two taking turns at
 // going first (after one untimed round of each, so that both run on a warm page cache and
-// allocator). Where both sides return a result, the results must be equal, or the run stops.
+// allocator). Where both sides return a result, the results must be equal, or the run stops; a
+// side that returns a ReadAfter has its rows read once its time is taken.
 // The iteration's time is the work's; the counters hold both mean times in milliseconds, their
 // ratio and, where asked, the peak resident memory of the work; beside them the processor time of
 // each side (what the wall-clock time holds besides it is waiting: for the disk, or for a
@@ -348,7 +356,11 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
                 }
             }
         };
-        if constexpr (!std::is_void_v<decltype(work())>) {
+        if constexpr (std::is_same_v<decltype(work()), ReadAfter>) {
+            ReadAfter r = work();
+            finish();
+            return r.read();
+        } else if constexpr (!std::is_void_v<decltype(work())>) {
             auto r = work();
             finish();
             return r;

@@ -15,10 +15,12 @@
 
 namespace benchsupport {
 
-// Every field of the statement's rows; a column declared DATETIME (or DATE) as a date.
-inline Rows stepRows(sqlite3_stmt *st)
+// Every field of the statement's rows into `r`, after them those of earlier statements; a column
+// declared DATETIME (or DATE) as a date. `afterRow` is called on every row once its fields are
+// taken, the statement still on it.
+template <typename AfterRow>
+void stepRows(sqlite3_stmt *st, Rows &r, AfterRow afterRow)
 {
-    Rows r;
     const int n = sqlite3_column_count(st);
     std::vector<bool> dates(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
@@ -44,7 +46,19 @@ inline Rows stepRows(sqlite3_stmt *st)
             }
         }
         r.endRow();
+        afterRow();
     }
+}
+
+inline void stepRows(sqlite3_stmt *st, Rows &r)
+{
+    stepRows(st, r, [] {});
+}
+
+inline Rows stepRows(sqlite3_stmt *st)
+{
+    Rows r;
+    stepRows(st, r);
     return r;
 }
 
@@ -72,13 +86,13 @@ inline void addValue(Rows &r, const vb::Variant &v)
     }
 }
 
-// Every field of the recordset's rows from the first, in the recordset's order.
-inline Rows layerRows(db::Recordset &rs)
+// Every field of the recordset's rows from the first, in the recordset's order, into `r` after
+// the rows already in it.
+inline void layerRows(db::Recordset &rs, Rows &r)
 {
-    Rows r;
     const int n = rs.Fields().Count();
     if (rs.EOF() && rs.BOF())
-        return r;
+        return;
     rs.MoveFirst();
     while (!rs.EOF()) {
         for (int i = 0; i < n; ++i)
@@ -86,6 +100,12 @@ inline Rows layerRows(db::Recordset &rs)
         r.endRow();
         rs.MoveNext();
     }
+}
+
+inline Rows layerRows(db::Recordset &rs)
+{
+    Rows r;
+    layerRows(rs, r);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include "core/keys.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
 #include "platform/db/connection.h"
@@ -72,6 +73,15 @@ KeysPickerFilter keysPickerFilter(const QString &cellText)
     if (byCode)
         return {QStringLiteral("nalog >='") + v + QStringLiteral("' "), QStringLiteral("nalog")};
     return {QStringLiteral("Opis >='") + v + QStringLiteral("' "), QStringLiteral("Opis")};
+}
+
+QString keysRowLimit()
+{
+    if (!core::costCentresRestricted())
+        return {};
+    // Both ends of a key are the user's cost centres; a general key (*1, *2, *3) names none.
+    return core::costCentreRestriction(QStringLiteral("rstrm")) + QStringLiteral(" and (pstrm in ('*1','*2','*3') or true")
+         + core::costCentreRestriction(QStringLiteral("pstrm")) + QStringLiteral(")");
 }
 
 QString keysCentreFilter(const QString &code)
@@ -166,7 +176,7 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
 
     const auto &c = core::connections();
     try {
-        nalogiList = nalogiListOf(QStringLiteral("SELECT  nalog,opis,status from nalogi"));
+        nalogiList = nalogiListOf(QStringLiteral("SELECT  nalog,opis,status from nalogi where true") + core::nalogiCondition());
         nalogiKey = std::make_shared<db::Recordset>();
         if (c.sqlTol || core::settings().mdbIndex) {
             nalogiKey->Open(QStringLiteral("SELECT TOP 1 * FROM nalogi"), c.cnTol, db::adOpenKeyset,
@@ -181,6 +191,7 @@ sifDELITEV::sifDELITEV(QWidget *parent) : CodeListWindow(parent)
     }
     sortField = QStringLiteral("rstrm");
     listQuery = QStringLiteral("Select * from delitev ");
+    rowLimit = keysRowLimit();
     try {
         openList(c.cnTol, true);
     } catch (const vb::Error &) {
@@ -325,6 +336,8 @@ bool sifDELITEV::Strm_Validate()
         ui::prompter().msgBox(QStringLiteral("Strm/nalog ne obstaja v šifrantu!"), ui::vbOKOnly, kNapaka);
         return false;
     }
+    if (!core::acceptCostCentre(code))
+        return false;
     if (!saveTypedRow())
         return false;
     strmopis->setText(core::NzString(nalogiKey->Fields(QStringLiteral("Opis")).Value()));
@@ -347,7 +360,9 @@ void sifDELITEV::cellPicker(int col)
     try {
         nalogiList = nalogiListOf(col == kColRstrm
                                       ? QStringLiteral("SELECT  nalog,opis,status from nalogi where rezija=true")
-                                      : QStringLiteral("SELECT  nalog,opis,status from nalogi where not rezija=true "));
+                                                + core::nalogiCondition()
+                                      : QStringLiteral("SELECT  nalog,opis,status from nalogi where not rezija=true ")
+                                                + core::nalogiCondition());
         if (!f.filter.isEmpty()) {
             nalogiList->setFilter(f.filter);
             nalogiList->setSort(f.sort);
@@ -415,6 +430,10 @@ void sifDELITEV::columnCheck(int col, const vb::Variant &, int &cancel)
             fail(QStringLiteral("Stroškovno mesto ne obstaja!"));
             return;
         }
+        if (!core::acceptCostCentre(v)) {
+            cancel = 1;
+            return;
+        }
         const vb::Variant rez = nalogiKey->Fields(QStringLiteral("rezija")).Value();
         if (!rez.isNull() && !rez.isEmpty() && !core::NzBoolean(rez)) {
             fail(QStringLiteral("Stroškovno mesto ni režijsko!"));
@@ -426,6 +445,10 @@ void sifDELITEV::columnCheck(int col, const vb::Variant &, int &cancel)
             return;
         if (!findNalog(v)) {
             fail(QStringLiteral("Stroškovno mesto ne obstaja!"));
+            return;
+        }
+        if (!core::acceptCostCentre(v)) {
+            cancel = 1;
             return;
         }
         if (core::NzBoolean(nalogiKey->Fields(QStringLiteral("rezija")).Value()))

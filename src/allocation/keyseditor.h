@@ -29,6 +29,9 @@ KeysPickerFilter keysPickerFilter(const QString &cellText);
 
 // The filter that narrows the list to one overhead centre (quotes doubled).
 QString keysCentreFilter(const QString &code);
+// " and …" for the key list's WHERE: for a user limited to some cost centres, only the keys
+// between them ("" for a user who sees every centre).
+QString keysRowLimit();
 
 class sifDELITEV : public codelists::CodeListWindow {
     Q_OBJECT

@@ -5,6 +5,8 @@
 
 #include "codelists/dropdowncombo.h"
 #include "core/export.h"
+#include "core/globals.h"
+#include "core/userlevel.h"
 #include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
@@ -489,3 +491,55 @@ TEST_F(Keys, SortFilterAndPrintHandOvers)
 }
 
 } // namespace
+
+// A user limited to some cost centres (a condition on NALOGI) lists, picks and types only the keys
+// between those centres: a key that names another centre at either end is not read, and a typed
+// other centre is refused by name.
+TEST_F(Keys, AUserLimitedToSomeCostCentresListsPicksAndTypesOnlyThose)
+{
+    core::user().costCondition = QStringLiteral("nalog like '91%' or nalog like '101%'");
+    struct Restore {
+        ~Restore() { core::user().costCondition.clear(); }
+    } restore;
+    open();
+    QStringList rows;
+    for (w->rs->MoveFirst(); !w->rs->EOF(); w->rs->MoveNext())
+        rows << w->rs->Fields("rstrm").Value().toString() + '|' + w->rs->Fields("PSTRM").Value().toString();
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"9100|*2", "9100|1010"}));
+
+    auto picked = [&](int col) {
+        w->rs->MoveFirst();
+        w->Tabela->setCol(col);
+        w->cellPicker(col);
+        QStringList codes;
+        for (w->nalogiList->MoveFirst(); !w->nalogiList->EOF(); w->nalogiList->MoveNext())
+            codes << w->nalogiList->Fields("nalog").Value().toString();
+        dialogs::Gridt::instance().Unload();
+        return codes;
+    };
+    EXPECT_EQ(picked(0), QStringList({"9100"}));
+    EXPECT_EQ(picked(1), QStringList({"1010"}));
+
+    const struct {
+        int col;
+        const char *value;
+        QStringList boxes;
+    } cases[] = {
+        {0, "9100", {}},
+        {0, "9200", {core::costCentreRefusal(QStringLiteral("9200"))}},
+        {1, "1010", {}},
+        {1, "*1", {}},
+        {1, "1020", {core::costCentreRefusal(QStringLiteral("1020"))}},
+    };
+    for (const auto &c : cases) {
+        w->rs->MoveFirst();
+        EXPECT_EQ(type(c.col, QString::fromUtf8(c.value)), c.boxes) << c.col << " " << c.value;
+        w->Tabela->setDataChanged(false);
+    }
+    // The box of one overhead centre refuses another's too.
+    prompts.clear();
+    w->Strm->setCurrentText(QStringLiteral("9200"));
+    EXPECT_FALSE(w->Strm_Validate());
+    EXPECT_EQ(prompts.texts(), QStringList({core::costCentreRefusal(QStringLiteral("9200"))}));
+}

@@ -62,12 +62,15 @@ QStringList costCentreTables(QStringList *columns)
     return sorted;
 }
 
-// The text of a file's string literals.
+// The text of a file's string literals (those of its code: a line that is a comment quotes
+// nothing the program runs).
 QString literals(const QString &source)
 {
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    static const QRegularExpression commentLine(QStringLiteral(R"(^\s*//.*$)"), QRegularExpression::MultilineOption);
+    const QString code = QString(source).remove(commentLine);
     QString all;
-    for (auto m = literal.globalMatch(source); m.hasNext();)
+    for (auto m = literal.globalMatch(code); m.hasNext();)
         all += m.next().captured(1) + QLatin1Char('\n');
     return all;
 }
@@ -84,7 +87,6 @@ const QRegularExpression kLimits(QStringLiteral(
 
 // Readers that need no limit, and why.
 const QMap<QString, const char *> kNeedNone = {
-    {"src/allocation/keyseditor.cpp", "the allocation keys: the allocation needs level 01"},
     {"src/allocation/keytablerun.cpp", "the allocation run: level 01"},
     {"src/allocation/runsupport.cpp", "the allocation run: level 01"},
     {"src/allocation/utility.cpp", "the utility allocation run: level 01"},
@@ -112,6 +114,7 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/shell/prvic.cpp", "settings keys and the tables linked at the first start"},
     {"src/obol/periodgrid.cpp", "a column caption"},
     {"src/obolprint/sheetparams.cpp", "a column caption"},
+    {"src/obolprint/printsource.h", "a check box's caption"},
     {"src/codelists/sifkonti.cpp", "the accounts' statement-kind column"},
     {"src/codelists/kindsrebuild.cpp", "the accounts' statement-kind column"},
     {"src/codelists/sifzaloge.cpp", "a menu caption"},
@@ -144,7 +147,9 @@ TEST(CostCentreFamily, EveryReaderOfACostCentreTableLimitsItOrIsNamed)
     }
 
     QStringList unlisted, members;
-    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    // Headers too: an inline reader there is a reader like any other.
+    QDirIterator it(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);

@@ -4,6 +4,7 @@
 // that holds typing in a box or in a grid cell. The databases are read afterwards: what was typed
 // is stored in the firm it was typed for, or the window refuses and the program, its firm and
 // its variant stay as they were with that window in front.
+#include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 
 #include "app/allwindows.h"
@@ -80,75 +81,8 @@ private:
     xdo_t *x_ = nullptr;
 };
 
-// The demo installation copied into a folder of the test's own, the main window loaded on it
-// (its users taken out, so no login) and shown; the end of the program only counted.
-class Program {
-public:
-    Program()
-    {
-        static bool registered = false;
-        if (!registered) {
-            app::registerAllWindows();
-            registered = true;
-        }
-        db::registerDataShaping();
-        const QDir from(testsupport::sharedDemoFirm(300, 2025));
-        for (const QString &f : from.entryList(QDir::Files))
-            QFile::copy(from.filePath(f), dir.filePath(f));
-        for (const char *v : {"ZEV_HOME", "ZEV_WINDIR"})
-            saved_.push_back({v, qgetenv(v)});
-        QDir().mkpath(dir.filePath(QStringLiteral("win")));
-        qputenv("ZEV_HOME", dir.path().toUtf8());
-        qputenv("ZEV_WINDIR", dir.filePath(QStringLiteral("win")).toUtf8());
-        auto tol = db::Connection::create();
-        tol->Open(testsupport::demoJet(file("TOLSIF.MDB")));
-        tol->Execute(QStringLiteral("DELETE FROM UPORABNIKI"));
-        tol->Close();
-        core::resetGlobals();
-        shell::resetExitState();
-        shell::hooks().exitProgram = [this] { ++exits; };
-        main = std::make_unique<shell::AKazalo>();
-        loaded = main->Form_Load(QString());
-        // The company's documents are written into the test's folder, not the one it runs in.
-        core::settings().delovniImenik = dir.path() + QLatin1Char('/');
-        core::user().userLevel = QStringLiteral("00");
-        main->show();
-        xdisplay::drain();
-    }
-    ~Program()
-    {
-        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
-            delete w;
-        main.reset();
-        xdisplay::drain();
-        auto &c = core::connections();
-        for (const auto &cn : {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape, c.cnGKArh, c.cnGax, c.cnGaxShape})
-            core::closeQuietly(cn);
-        core::resetGlobals();
-        shell::hooks() = shell::ShellHooks{};
-        shell::resetExitState();
-        for (const auto &[name, value] : saved_) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
-    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
-    QString ownDatabase() const
-    {
-        const auto &cn = core::connections().cnZev;
-        return cn && cn->isOpen() ? QFileInfo(cn->databaseFile()).fileName().toUpper() : QString();
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<shell::AKazalo> main;
-    bool loaded = false;
-    int exits = 0;
-
-private:
-    std::vector<std::pair<const char *, QByteArray>> saved_;
-};
+// The demo installation in a folder of the test's own, its users taken out (no login).
+using Program = xdisplay::DemoProgram;
 
 // The ways the program lets go of every window at once.
 enum class Event { MainAltF4, Konec, FirmSwitch, VariantSwitch };
