@@ -318,7 +318,7 @@ bool kuverta::SHRANI_KUV()
     // user learns that it was not saved.
     const QString file = envelopeLayoutFile();
     QString why;
-    if (writeEnvelopeLayout(file, layout(), &why))
+    if (writeEnvelopeLayout(file, storableLayout(layout(), read_), &why))
         return true;
     ui::prompter().msgBox(QStringLiteral("Nastavitve ni bilo mogoče shraniti v datoteko %1: %2.")
                               .arg(QDir::toNativeSeparators(file), why),

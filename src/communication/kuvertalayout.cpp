@@ -31,6 +31,15 @@ QString numberText(double v)
 // millimetres, is refused naming the file, the section and the key, and the default stays.
 constexpr double kMostMeasure = 1e6;
 
+// A measure the reader takes: blank (the default then), or a leading number within the bounds.
+bool storableMeasure(const QString &text)
+{
+    if (!filled(text))
+        return true;
+    const vb::NumberRead n = vb::readNumber(text, vb::NumberType::Double, vb::NumberSyntax::Leading);
+    return n.ok() && n.number() >= -kMostMeasure && n.number() <= kMostMeasure;
+}
+
 QString readMeasure(const QString &file, const char *key, const QString &fallback)
 {
     const std::optional<double> n = core::ReadIniNumber(kSection, QString::fromLatin1(key), file, -kMostMeasure, kMostMeasure);
@@ -83,6 +92,15 @@ QByteArray envelopeLayoutBytes(const EnvelopeLayout &l)
                          + QStringLiteral("KONTAKTNA=") + stateText(l.contact) + crlf //
                          + QStringLiteral("BIN=") + stateText(l.bin) + crlf;
     return text::encodeCp1250(text);
+}
+
+EnvelopeLayout storableLayout(EnvelopeLayout typed, const EnvelopeLayout &kept)
+{
+    for (auto [measure, keptMeasure] : {std::pair{&typed.width, &kept.width}, std::pair{&typed.height, &kept.height},
+                                        std::pair{&typed.left, &kept.left}, std::pair{&typed.top, &kept.top}})
+        if (!storableMeasure(*measure))
+            *measure = *keptMeasure;
+    return typed;
 }
 
 bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout, QString *why)

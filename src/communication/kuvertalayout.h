@@ -39,6 +39,11 @@ EnvelopeLayout readEnvelopeLayout(const QString &file);
 // the measures as they stand, the states with a blank on either side; Windows-1250 text.
 QByteArray envelopeLayoutBytes(const EnvelopeLayout &layout);
 
+// The layout as it may be written: a measure the file's reader would refuse (one no number holds,
+// or past a million millimetres) keeps the value of `kept`, what the window read when it opened;
+// every other text is written as it stands. A value refused when read is kept out when written.
+EnvelopeLayout storableLayout(EnvelopeLayout typed, const EnvelopeLayout &kept);
+
 // Writes the file whole; an old file stays as it was when the new one cannot be written, and
 // the reason in words for the user goes to `why`.
 bool writeEnvelopeLayout(const QString &file, const EnvelopeLayout &layout, QString *why = nullptr);

@@ -219,7 +219,11 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
     // Only the cost centres the user may see.
     const QString one = QStringLiteral("select nalog as strm from nalogi where  nalog=#P1# ") + core::nalogiCondition();
     QStringList list;
-    if (to < QLatin1String(" ")) {
+    if (text(params, 1) < QLatin1String(" ")) {
+        // No first cost centre (the dialog's range emptied): no code of the list is meant, and
+        // the report is empty, as for a code the list does not hold. Its placeholder would stay
+        // in the query and be read there as a date.
+    } else if (to < QLatin1String(" ")) {
         list = codes(one, c.cnTol);
     } else {
         list = codes(QStringLiteral("select distinct strm from OBOL_KUMULATIVNI where  strm>= #P1# AND strm<=#P2# ") +

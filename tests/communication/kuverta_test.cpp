@@ -357,6 +357,30 @@ TEST_F(Envelopes, MarginsFrom0To1000)
     EXPECT_EQ(communication::readEnvelopeLayout(iniFile()).width, "999");
 }
 
+// A measure typed that the file's reader would refuse is not written when the window closes: the
+// file keeps what the window read, and the next opening says nothing of it.
+TEST_F(Envelopes, AMeasureTheFileWouldRefuseIsNotWrittenOnClose)
+{
+    QFile::remove(iniFile());
+    partnertest::goTo(*list, "P03");
+    for (const char *value : {"NaN", "1E400", "-1E400", "2000000"}) {
+        SCOPED_TRACE(value);
+        auto *w = open();
+        w->TextDX->setText(QString::fromLatin1(value));
+        w->TextDY->setText(QString::fromLatin1(value));
+        prompts.clear();
+        w->konec->click();
+        QFile f(iniFile());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(f.readAll()), QString::fromLatin1(kDefaultFile));
+        auto *again = open();
+        EXPECT_EQ(prompts.texts(), QStringList());
+        EXPECT_EQ(again->TextDX->text(), "230");
+        EXPECT_EQ(again->TextDY->text(), "110");
+        again->konec->click();
+    }
+}
+
 // The print buttons apply the rules of the measure boxes before they print, as leaving a box
 // would: a value a box refuses (a margin outside the paper, a number no Double holds) is never
 // printed, for one envelope or for all; a number no Double holds is refused by the box's name.

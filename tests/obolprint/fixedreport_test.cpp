@@ -139,6 +139,13 @@ TEST(FixedReport, LinesOfEveryCostCentreOfTheRange)
     EXPECT_EQ(blocks(*obolprint::kreirajRS(obolprint::fixedReportParams("01.01.2012", "31.01.2012", "1201", ""))).keys(),
               QStringList{"1201"});
     EXPECT_EQ(obolprint::kreirajRS(obolprint::fixedReportParams("01.01.2012", "31.01.2012", "99", ""))->RecordCount(), 0);
+    // No first cost centre, with or without an upper end: an empty report, as for an unknown code.
+    for (const char *to : {"", "12010"}) {
+        SCOPED_TRACE(to);
+        std::shared_ptr<db::Recordset> none;
+        ASSERT_NO_THROW(none = obolprint::kreirajRS(obolprint::fixedReportParams("01.01.2012", "31.01.2012", "", to)));
+        EXPECT_EQ(none->RecordCount(), 0);
+    }
     // Months in the wrong order: every summed line 0, the lines still there.
     auto rev = blocks(*obolprint::kreirajRS(obolprint::fixedReportParams("01.03.2012", "31.01.2012", "1201", "")));
     EXPECT_EQ(rev["1201"].aop.size(), 13);

@@ -3,8 +3,11 @@
 // in every widget of its live widget tree that takes text (every line edit, the editors of combo,
 // spin and date boxes among them, and the cell editor of every editable grid column), each box
 // left with Tab; a box that refuses what was typed into it keeps the focus. Every dialog a toolbar
-// button, menu entry or push button of a registered window shows gets the plain text boxes walked,
-// and then its buttons are pressed.
+// button, menu entry or push button of a registered window shows is walked the same way over its
+// live tree (grid cells too); while one of its boxes holds a value it refused, every button of the
+// dialog is set off by a click, by its access key and by Enter, and none may act with the value
+// (hand a report over, show the report printer, begin a print or an export, leave the dialog).
+// Then its buttons are pressed with what the boxes took.
 // Nothing may end the program (an error escaping a handler fails the test, see xmain.cpp), and no
 // box may show a bare "Številka napake", an overflow's own description or an English word.
 #include "xdisplay/demowindows.h"
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMap>
@@ -82,7 +86,13 @@ public:
         return {};
     }
     QString openFileName(const ui::FileDialogOptions &) override { return {}; }
-    QString saveFileName(const ui::FileDialogOptions &) override { return {}; }
+    // Every print and export asks here for the file it writes: a count of the outputs begun.
+    QString saveFileName(const ui::FileDialogOptions &) override
+    {
+        ++outputsBegun;
+        return {};
+    }
+    int outputsBegun = 0;
     std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
     std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
     QString choosePrinter(const QStringList &, const QString &, const QString &) override { return {}; }
@@ -93,7 +103,7 @@ class ModalCloser {
 public:
     ModalCloser()
     {
-        timer_.setInterval(50);
+        timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m)
@@ -197,30 +207,121 @@ QSet<QWidget *> shownWindows()
 
 // Everything the walk's input and clicks set off is handled, windows closed meanwhile deleted.
 // The walk types with QTest into the program's own widgets, not through the X server: what its
-// keys set off runs within a few passes of the event loop, so a short pass is enough here (a
-// round trip through the server after each box made the walk of the dialogs run past the
-// tests' time limit).
+// keys set off is sent at once or posted, and runs within a few passes of the event loop (a
+// handler's own posts in the next pass). No time is waited for: a fixed pause after every box
+// and button was most of the walk's time. What comes from the server (a window activated) is
+// waited for where it is needed, as the event itself.
+// Where the walk's time goes: the passes of the event loop after each input, the opening of
+// windows (their loading included) and their closing, printed at the end of each walk.
+struct Spent {
+    qint64 settling = 0, opening = 0, closing = 0;
+    int settles = 0;
+    QElapsedTimer total;
+    std::string text() const
+    {
+        const auto s = [](qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1).toStdString(); };
+        return "time " + s(total.elapsed()) + " s: " + std::to_string(settles) + " passes after input " + s(settling)
+             + " s, opening windows " + s(opening) + " s, closing them " + s(closing) + " s";
+    }
+};
+Spent &spent()
+{
+    static Spent s;
+    return s;
+}
+class Timing {
+public:
+    explicit Timing(qint64 &into) : into_(into) { t_.start(); }
+    ~Timing() { into_ += t_.elapsed(); }
+
+private:
+    qint64 &into_;
+    QElapsedTimer t_;
+};
+
 void settleEvents()
 {
-    xdisplay::settle(30);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Timing t(spent().settling);
+    ++spent().settles;
+    for (int pass = 0; pass < 3; ++pass) {
+        QApplication::processEvents(QEventLoop::AllEvents);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
+// Keys and the focus reach the boxes of the active window only: a window just shown is waited
+// for until the window manager has made it active (bounded: one that never is is walked as
+// it stands).
+void waitActive(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    if (guard && guard->isVisible() && !guard->isActiveWindow())
+        xdisplay::waitUntil([&] { return !guard || !guard->isVisible() || guard->isActiveWindow(); }, 3000);
+}
+
+// The windows the walk let go of by their own cancel button, and those it had to delete.
+QStringList &letGo()
+{
+    static QStringList l;
+    return l;
+}
+
+// A window's button that drops what was typed into it ("Opusti", "Prekliči").
+QPushButton *cancelButtonOf(QWidget *w)
+{
+    static const QRegularExpression re(QStringLiteral("^(Opusti|Prekliči|Preklic)\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->isVisible() && b->isEnabled() && QString(b->text()).remove(QLatin1Char('&')).trimmed().contains(re))
+            return b;
+    return nullptr;
+}
+
+// Closes every window but those kept, as a user would. A window with typing pending refuses to
+// close (a plan window sends the user to "Shrani" or "Opusti", the walk's prompter answers every
+// question the cautious way): its typing is dropped by its own cancel button and it is closed
+// again; one that still stays is deleted. No window the walk typed into outlives the walk: one
+// left open would be handed, with its place and its typing, to whoever opens it next in the
+// same program.
 void closeAllBut(const QSet<QWidget *> &keep)
 {
+    Timing t(spent().closing);
     for (int round = 0; round < 3; ++round) {
-        for (QWidget *w : shownWindows())
-            if (!keep.contains(w))
-                w->close();
+        const QSet<QWidget *> left = shownWindows() - keep;
+        if (left.isEmpty())
+            return;
+        for (QPointer<QWidget> w : left) {
+            if (!w || !w->isVisible())
+                continue;
+            if (round > 0) {
+                if (QPointer<QPushButton> cancel = cancelButtonOf(w)) {
+                    letGo() << w->objectName() + QStringLiteral(" by \"") + QString(cancel->text()).remove(QLatin1Char('&')).trimmed()
+                                   + QLatin1Char('"');
+                    guarded(w->objectName() + QStringLiteral(" cancel"), [&] { cancel->click(); });
+                }
+            }
+            if (w)
+                guarded(w->objectName() + QStringLiteral(" close"), [&] { w->close(); });
+        }
         settleEvents();
     }
+    const QSet<QWidget *> stayed = shownWindows() - keep;
+    for (QPointer<QWidget> w : QList<QWidget *>(stayed.begin(), stayed.end())) {
+        if (!w)
+            continue;
+        letGo() << w->objectName() + QStringLiteral(" deleted");
+        delete w.data();
+    }
+    settleEvents();
 }
 
 // Shows a registered window afresh.
 QWidget *open(const QString &name)
 {
+    Timing t(spent().opening);
     QWidget *w = shell::WindowRegistry::instance().show(name);
     settleEvents();
+    if (w)
+        waitActive(w);
     return w;
 }
 
@@ -251,6 +352,7 @@ struct Reached {
     QSet<QString> boxes;  // window or dialog / box
     QSet<QString> listed; // of them, those of the kinds the earlier walk listed
     QStringList faults;
+    int pressedWithRefused = 0; // buttons and keys set off while a box held a value it refused
 };
 Reached &walkReach()
 {
@@ -259,10 +361,13 @@ Reached &walkReach()
 }
 
 // What a window says when a box is left that is no refusal of what was typed: the plan windows
-// send the user to their save and cancel buttons while a row is being edited.
+// send the user to their save and cancel buttons while a row is being edited, and the overhead
+// allocation warns of a factor or method out of its range and lets the focus move on (a number
+// no type holds is refused there by the field's name, the focus kept, as everywhere).
 bool noRefusal(const QString &said)
 {
-    return said.contains(QStringLiteral("Trenuten zapis še ni shranjen!"));
+    return said.contains(QStringLiteral("Trenuten zapis še ni shranjen!"))
+        || said.endsWith(QStringLiteral("VNESI SMISELN FAKTOR !")) || said.endsWith(QStringLiteral("VNESI NAČIN DELITVE 1 , 2 ali 3 !"));
 }
 
 // A box that said something when it was left refused what was typed: it keeps the focus (the
@@ -286,18 +391,18 @@ void typeAndLeave(QWidget *box, const char *value)
         QTest::keyClick(box, Qt::Key_Tab);
 }
 
-// Types `value` into every box of `d`, each left with Tab so that its own check runs.
-// `generated`: every box of the live tree, each refusal checked for the focus; else only the
-// kinds the earlier walk listed, as the dialogs' walk still takes them.
+// What is done with a value a box refused (`refused`, its text as typed).
+using AfterRefusal = std::function<void(QLineEdit *box, const QString &refused, const QString &where)>;
+
+// Types `value` into every box of `d` (every box of the live tree), each left with Tab so that
+// its own check runs; a refusal keeps the focus, and `afterRefusal` runs with the value refused.
 void typeIntoBoxes(QWidget *d, const QString &where, const char *value, const WalkPrompter &prompts,
-                   bool generated = true)
+                   const AfterRefusal &afterRefusal = {})
 {
     QPointer<QWidget> guard(d);
     const QString window = where.section(QStringLiteral(" = "), 0, 0);
     for (QPointer<QLineEdit> box : boxesOf(d)) {
         if (!box || !box->isVisible() || !box->isEnabled())
-            continue;
-        if (!generated && listedKindsAmong({box.data()}) == 0)
             continue;
         const QString name = boxName(box);
         walkReach().boxes.insert(window + QLatin1Char('/') + name);
@@ -307,6 +412,7 @@ void typeIntoBoxes(QWidget *d, const QString &where, const char *value, const Wa
         QPointer<QWidget> owner = ownerOf(box);
         const QString held = box->text();
         bool typed = false;
+        QString typedText;
         guarded(where + name, [&] {
             box->setFocus();
             // A box the focus cannot reach now (one before it keeps it) is not typed into.
@@ -315,11 +421,17 @@ void typeIntoBoxes(QWidget *d, const QString &where, const char *value, const Wa
             typed = true;
             box->selectAll();
             QTest::keyClick(box, Qt::Key_Delete);
-            typeAndLeave(box, value);
+            QTest::keyClicks(box, QString::fromLatin1(value));
+            typedText = box->text();
+            if (box && box->hasFocus())
+                QTest::keyClick(box, Qt::Key_Tab);
         });
         settleEvents();
-        if (generated)
-            expectFocusKept(box, owner, where + name, said, prompts);
+        expectFocusKept(box, owner, where + name, said, prompts);
+        // What the box refused on leaving is put back into it (as typed, the box not left) while
+        // the buttons are set off: neither the refusal on leaving nor a click first may let it in.
+        if (afterRefusal && typed && box && box->isVisible() && int(prompts.texts.size()) > said && !noRefusal(prompts.texts.back()))
+            afterRefusal(box, typedText, where + name);
         // A box that keeps the focus after its refusal gets back what it held, as a user would
         // type it, so that the walk goes on to the next box.
         if (typed && box && box->hasFocus() && box->text() != held)
@@ -383,35 +495,143 @@ bool leaves(const QPushButton *b)
     return QString(b->text()).remove(QLatin1Char('&')).trimmed().contains(re);
 }
 
-// Types the value into the boxes of the dialog the earlier walk listed, then presses its
-// buttons, the ones that leave last. (The walk of every dialog over every box of its live tree
-// and every grid cell takes longer than a test may: the registered windows and the report
-// requests are walked so.)
-void walkDialog(QWidget *d, const QString &where, const char *value, const WalkPrompter &prompts)
+// The report printer a button hands its report to waits until it is closed, as the user closes
+// it: closed as soon as it shows, and counted.
+class ReportPrinterCloser {
+public:
+    ReportPrinterCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (report::frmOTISK::instance()->isLoaded() && report::frmOTISK::instance()->isVisible()) {
+                ++shown;
+                report::frmOTISK::instance()->close();
+            }
+        });
+        timer_.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer timer_;
+};
+
+// The ways a user sets off a button of a dialog while the focus is in a box: a click, its access
+// key, and Enter for the default button.
+struct Press {
+    QString name;
+    std::function<void(QWidget *focus)> fire;
+};
+
+QList<Press> pressesOf(QWidget *d)
+{
+    QList<Press> out;
+    for (QPushButton *b : buttonsOf(d)) {
+        if (leaves(b))
+            continue;
+        QPointer<QPushButton> button = b;
+        const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
+        out.push_back({QStringLiteral("click \"%1\"").arg(text), [button](QWidget *) {
+                           if (button && button->isVisible() && button->isEnabled())
+                               button->click();
+                       }});
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        if (!key.isEmpty())
+            out.push_back({QStringLiteral("%1 (\"%2\")").arg(key.toString(), text), [key](QWidget *focus) {
+                               QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+                           }});
+    }
+    out.push_back({QStringLiteral("Enter"), [](QWidget *focus) { QTest::keyClick(focus, Qt::Key_Return); }});
+    return out;
+}
+
+// A box of dialog `d` refused `refused`: with it back in the box and the focus in the box (not
+// left), every button of the dialog that does not just leave it is set off by a click, by its
+// access key and by Enter. None may act with it: no report handed over, no report printer shown,
+// no file asked for to print or export into, the dialog not gone. The box then gets back what
+// it held.
+void pressWithRefusedValue(QWidget *d, QLineEdit *refusing, const QString &refused, const QString &where,
+                           WalkPrompter &prompts)
 {
     QPointer<QWidget> guard(d);
-    typeIntoBoxes(d, where, value, prompts, false);
+    QPointer<QLineEdit> box(refusing);
+    const QString held = box->text();
+    ReportPrinterCloser closer;
+    for (const Press &press : pressesOf(d)) {
+        if (!guard || !guard->isVisible() || !box || !box->isVisible())
+            return;
+        if (box->text() != refused)
+            box->setText(refused);
+        box->setFocus();
+        if (!box->hasFocus()) {
+            if (qEnvironmentVariableIsSet("ZEV_WALK_SAID"))
+                std::cout << where.toStdString() << ": the focus does not come back to the box" << std::endl;
+            return;
+        }
+        report::resetHandover();
+        const int asked = prompts.outputsBegun, shown = closer.shown;
+        ++walkReach().pressedWithRefused;
+        guarded(where + QStringLiteral(" / ") + press.name, [&] { press.fire(box); });
+        settleEvents();
+        QStringList acts;
+        if (!report::handover().ImeIzpisa.isEmpty())
+            acts << QStringLiteral("handed the report \"%1\" over").arg(report::handover().ImeIzpisa);
+        if (closer.shown > shown)
+            acts << QStringLiteral("showed the report printer");
+        if (prompts.outputsBegun > asked)
+            acts << QStringLiteral("began an output");
+        if (!guard || !guard->isVisible())
+            acts << QStringLiteral("left the dialog");
+        if (qEnvironmentVariableIsSet("ZEV_WALK_SAID"))
+            std::cout << where.toStdString() << " = \"" << refused.toStdString() << "\" / " << press.name.toStdString()
+                      << ": " << (acts.isEmpty() ? std::string("nothing done") : acts.join(QStringLiteral(", ")).toStdString())
+                      << std::endl;
+        if (!acts.isEmpty())
+            walkReach().faults << where + QStringLiteral(": \"") + refused + QStringLiteral("\" refused, then ") + press.name
+                                  + QStringLiteral(" ") + acts.join(QStringLiteral(", "));
+        report::resetHandover();
+    }
+    if (box && box->text() != held)
+        box->setText(held);
+}
+
+// Types the value into every box and grid cell of the dialog's live tree; while a box holds a
+// value it refused, the dialog's buttons are set off (pressWithRefusedValue). Then its buttons
+// are pressed with what the boxes took, the ones that leave last.
+void walkDialog(QWidget *d, const QString &where, const char *value, WalkPrompter &prompts)
+{
+    QPointer<QWidget> guard(d);
+    waitActive(d);
+    typeIntoBoxes(d, where, value, prompts, [&](QLineEdit *box, const QString &refused, const QString &at) {
+        if (guard)
+            pressWithRefusedValue(guard, box, refused, at, prompts);
+    });
+    if (guard)
+        typeIntoGrids(d, where, value, prompts);
     settleEvents();
+    if (!guard)
+        return;
     QList<QPushButton *> buttons = buttonsOf(d);
     std::stable_partition(buttons.begin(), buttons.end(), [](QPushButton *b) { return !leaves(b); });
     QList<QPointer<QPushButton>> pending(buttons.begin(), buttons.end());
+    ReportPrinterCloser closer;
     for (const QPointer<QPushButton> &b : pending) {
         if (!guard || !guard->isVisible() || !b || !b->isVisible() || !b->isEnabled())
             continue;
         const QString text = QString(b->text()).remove(QLatin1Char('&')).trimmed();
-        // A button that hands its report over waits until the report printer is closed, as the
-        // user closes it: the walk closes it as soon as it shows.
-        QTimer closer;
-        closer.setInterval(100);
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (report::frmOTISK::instance()->isLoaded() && report::frmOTISK::instance()->isVisible())
-                report::frmOTISK::instance()->close();
-        });
-        closer.start();
+        const int said = int(prompts.texts.size());
         guarded(where + text, [&] { b->click(); });
-        closer.stop();
         settleEvents();
+        if (qEnvironmentVariableIsSet("ZEV_WALK_SAID") && prompts.texts.size() > said) {
+            QStringList boxes;
+            if (guard)
+                for (QLineEdit *e : boxesOf(guard))
+                    boxes << boxName(e) + QStringLiteral("=") + e->text();
+            std::cout << where.toStdString() << text.toStdString() << " said " << prompts.texts.back().toStdString()
+                      << " with " << boxes.join(QStringLiteral(", ")).toStdString() << std::endl;
+        }
     }
+    report::resetHandover();
 }
 
 // What opens a dialog from a window: a toolbar button, a menu entry, a push button. Found again
@@ -505,7 +725,7 @@ public:
 
     DialogCatcher()
     {
-        timer_.setInterval(50);
+        timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m)
@@ -547,6 +767,30 @@ QList<QWidget *> newDialogs(const QSet<QWidget *> &before, QWidget *window)
     return out;
 }
 
+// The registered windows a walk takes, in the order of their names. A long walk is run in parts,
+// each in a program of its own: ZEV_WALK_PART="k/n" takes every n-th window from the k-th on
+// (so a window registered later falls into one of the parts by itself). ZEV_WALK_ONLY, a list
+// of names separated by commas, takes those windows only (to look at one while mending it).
+QStringList walkedWindows()
+{
+    QStringList names = shell::WindowRegistry::instance().names();
+    const QString only = qEnvironmentVariable("ZEV_WALK_ONLY");
+    if (!only.isEmpty()) {
+        const QStringList wanted = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        names.removeIf([&](const QString &n) { return !wanted.contains(n); });
+    }
+    const QStringList part = qEnvironmentVariable("ZEV_WALK_PART").split(QLatin1Char('/'));
+    bool okPart = false, okParts = false;
+    const int k = part.value(0).toInt(&okPart), n = part.value(1).toInt(&okParts);
+    if (part.size() == 2 && okPart && okParts && n > 0 && k >= 1 && k <= n) {
+        QStringList taken;
+        for (int i = k - 1; i < names.size(); i += n)
+            taken << names[i];
+        names = taken;
+    }
+    return names;
+}
+
 } // namespace
 
 // The demo firm in a temporary folder with every window registered; questions answered the
@@ -561,10 +805,18 @@ protected:
         before = shownWindows();
         escaped().clear();
         walkReach() = Reached{};
+        spent() = Spent{};
+        spent().total.start();
     }
     void TearDown() override
     {
         closeAllBut(before);
+        std::cout << spent().text() << std::endl;
+        if (!letGo().isEmpty()) {
+            letGo().removeDuplicates();
+            std::cout << "let go of typing: " << letGo().join(QStringLiteral(", ")).toStdString() << std::endl;
+            letGo().clear();
+        }
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
         // A preview a run loaded but never showed goes too: the next one is sized afresh.
@@ -577,6 +829,9 @@ protected:
     QTemporaryDir dir;
     testsupport::EnvGuard windir{"ZEV_WINDIR", dir.path()};
     testsupport::EnvGuard home{"HOME", dir.path()};
+    // The program folder too: the files a window keeps there (the envelope's layout) are written
+    // in the test's folder, never beside the test program for the next test to read.
+    testsupport::EnvGuard programFolder{"ZEV_HOME", dir.path()};
     WalkPrompter prompts;
     ui::PrompterGuard guard{prompts};
     QSet<QWidget *> before;
@@ -591,7 +846,7 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
     // sales): each value is typed into every text box at once (each box left with Tab, so that
     // its own check runs), then "V redu" is pressed.
     QStringList faults, walked;
-    for (const QString &name : registry.names()) {
+    for (const QString &name : walkedWindows()) {
         for (const char *value : values) {
             QPointer<QWidget> d = open(name);
             auto *request = dynamic_cast<ledger_reports::RequestWindow *>(d.data());
@@ -613,7 +868,8 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
             closeAllBut(before);
         }
     }
-    EXPECT_TRUE(walked.contains(QStringLiteral("Izpis_salprometa"))) << walked.join(QLatin1Char(' ')).toStdString();
+    if (walkedWindows().contains(QStringLiteral("Izpis_salprometa")))
+        EXPECT_TRUE(walked.contains(QStringLiteral("Izpis_salprometa"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
@@ -624,8 +880,9 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
 // Every dialog the registered windows show: each toolbar button, menu entry and push button of
 // every window is pressed once; a window it shows that is no window of the menu and has text
 // boxes is a dialog (found by its class, name and caption, walked once), as is a registered
-// window that is a dialog itself. Each dialog then gets every value of the table in every box,
-// and its buttons are pressed.
+// window that is a dialog itself. Each dialog then gets every value of the table in every box and
+// grid cell of its live tree, each refusal checked (the focus kept, no button acting with the
+// refused value), and its buttons are pressed.
 TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError)
 {
     auto &registry = shell::WindowRegistry::instance();
@@ -639,7 +896,7 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     DialogCatcher catcher;
 
     // Which command shows which dialog.
-    for (const QString &name : registry.names()) {
+    for (const QString &name : walkedWindows()) {
         QPointer<QWidget> w = open(name);
         if (!w)
             continue;
@@ -675,16 +932,24 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
         }
     }
     QStringList found = dialogs.keys();
-    // The request dialogs of the statement, its allocation, the graphs and the plans are among them.
-    for (const char *expected : {"GrafTISK", "delitevVGP", "frmOTISK"}) {
+    // The chart's print dialog, the statement's allocation and the report printer are among them
+    // (when the window that opens each is walked).
+    const std::pair<const char *, const char *> expectedDialogs[] = {
+        {"GrafTISK", "GrafTISK"}, {"delitevVGP", "ZevObol"}, {"frmOTISK", "Izpis_salprometa"}};
+    for (const auto &[expected, opener] : expectedDialogs) {
+        if (!walkedWindows().contains(QLatin1String(opener)))
+            continue;
         EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString &k) { return k.contains(QLatin1String(expected)); }))
             << expected << " not reached; found:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
+    for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it)
+        std::cout << "dialog " << it.key().toStdString() << " (" << it.value().window.toStdString() << " › "
+                  << it.value().trigger.path.toStdString() << ")" << std::endl;
 
     QStringList faults;
     for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it) {
         const Found &f = it.value();
-        for (const char *value : std::span(values).first(6)) {
+        for (const char *value : values) {
             const QString where = it.key() + QStringLiteral(" (") + f.window + QStringLiteral(" › ") + f.trigger.path
                                 + QStringLiteral(") = \"") + QString::fromLatin1(value) + QStringLiteral("\" / ");
             prompts.texts.clear();
@@ -720,8 +985,9 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
-    std::cout << "dialogs: " << walkReach().boxes.size() << " boxes reached, " << walkReach().listed.size()
-              << " of the kinds the earlier walk listed" << std::endl;
+    std::cout << "dialogs: " << dialogs.size() << ", " << walkReach().boxes.size() << " boxes reached, "
+              << walkReach().listed.size() << " of the kinds the earlier walk listed; "
+              << walkReach().pressedWithRefused << " buttons and keys set off with a refused value in a box" << std::endl;
     if (qEnvironmentVariableIsSet("ZEV_WALK_SAID")) {
         QStringList all(reached.begin(), reached.end());
         all.sort();
@@ -737,7 +1003,7 @@ TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheF
     ModalCloser closer;
     auto &registry = shell::WindowRegistry::instance();
     QStringList faults, walked;
-    for (const QString &name : registry.names()) {
+    for (const QString &name : walkedWindows()) {
         QPointer<QWidget> w = open(name);
         if (!w || qobject_cast<QDialog *>(w.data()) || dynamic_cast<ledger_reports::RequestWindow *>(w.data())) {
             closeAllBut(before);
@@ -760,7 +1026,8 @@ TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheF
         }
         closeAllBut(before);
     }
-    EXPECT_TRUE(walked.contains(QStringLiteral("ZevObol"))) << walked.join(QLatin1Char(' ')).toStdString();
+    if (walkedWindows().contains(QStringLiteral("ZevObol")))
+        EXPECT_TRUE(walked.contains(QStringLiteral("ZevObol"))) << walked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(escaped().isEmpty()) << "errors that end the program:\n" << escaped().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(walkReach().faults.isEmpty()) << walkReach().faults.join(QLatin1Char('\n')).toStdString();
