@@ -138,32 +138,9 @@ protected:
     }
     void TearDown() override { printwalk::closeFirm(); }
 
-    // What the print window handed over, kept across the runs: every button of the report
-    // printer closes it, and closing drops the caller's recordset and switches.
-    struct Handed {
-        std::shared_ptr<db::Recordset> rs0;
-        bool withoutItems = false, noStatus = false;
-        QString fax;
-    };
-    static Handed handed()
-    {
-        const auto &h = report::handover();
-        return {h.Rs0, h.DOKBREZPOSTAVK, h.Nedovolistatus, h.Mfax};
-    }
-    static void reopen(const Handed &again, int definition)
-    {
-        auto *w = report::frmOTISK::instance();
-        if (!w->isLoaded()) {
-            auto &h = report::handover();
-            h.Rs0 = again.rs0;
-            h.DOKBREZPOSTAVK = again.withoutItems;
-            h.Nedovolistatus = again.noStatus;
-            h.Mfax = again.fax;
-            w->Show();
-        }
-        w->Combotip->setCurrentIndex(definition);
-        w->Combotip_Click();
-    }
+    using Handed = printwalk::Handed;
+    static Handed handed() { return printwalk::handed(); }
+    static void reopen(const Handed &again, int definition) { printwalk::reopen(again, definition); }
 
     // Prints every definition the report printer offers for what the print window handed over
     // on the PDF printer and reads the file back; then presses the spreadsheet and the CSV
@@ -341,31 +318,15 @@ protected:
     static report::frmOTISK *choose(const Handed &again, int definition, int from, int to, int copies = 1,
                                     bool collated = false)
     {
-        reopen(again, definition);
-        auto *w = report::frmOTISK::instance();
-        w->Stranod->setText(QString::number(from));
-        w->Strando->setText(QString::number(to));
-        w->Kopij->setCurrentText(QString::number(copies));
-        w->Chkcop->setChecked(collated);
-        return w;
+        printwalk::chooseRange(again, definition, from, to, copies, collated);
+        return report::frmOTISK::instance();
     }
 
     // The pages laid out on the PDF printer for a page range and copies.
     std::vector<print::LaidPage> laidOut(const Handed &again, int definition, int from, int to, int copies = 1,
                                          bool collated = false)
     {
-        auto *w = choose(again, definition, from, to, copies, collated);
-        const QString pdf = out.file(QStringLiteral("%1-%2-%3-%4%5.pdf")
-                                         .arg(QFileInfo(w->definitionPath).completeBaseName())
-                                         .arg(from)
-                                         .arg(to)
-                                         .arg(copies)
-                                         .arg(collated ? "z" : ""));
-        prompter.answerFile(pdf);
-        w->Commandtisk->click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
-        const print::LaidDocument *d = print::laidDocument(pdf);
-        return d ? d->pages : std::vector<print::LaidPage>{};
+        return printwalk::printRange(prompter, out.path(), again, definition, from, to, copies, collated);
     }
 
     // The pages a preview of a page range recorded.
@@ -452,16 +413,9 @@ protected:
         case Walk::BalanceSheets:
             printwalk::balanceSheetForms(*this);
             break;
-        case Walk::Sales: {
-            printwalk::SalesPeriods periods;
-            periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
-            periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
-            periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
-            periods.inventoryDay = QStringLiteral("31.01.2025");
-            periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
-            printwalk::salesAndStock(*this, periods);
+        case Walk::Sales:
+            printwalk::salesAndStock(*this, printwalk::demoSalesPeriods());
             break;
-        }
         case Walk::Partners:
             printwalk::partnersLettersAndAgreements(*this, installation());
             break;
