@@ -31,7 +31,8 @@ const Firm &firm()
     static testsupport::TempDir dir;
     static const Firm written = [] {
         Firm f;
-        f.folder = printwalk::writeFirm(dir.path(), 600, false);
+        // Enough postings and sales lines that the lists run over several pages.
+        f.folder = printwalk::writeFirm(dir.path(), 4000, false, [](demo::Options &o) { o.salesLines = 1500; });
         sqlitefile::File partners(QDir(f.folder).filePath(QStringLiteral("PARTNER.MDB")));
         const auto first = partners.rows(QStringLiteral("SELECT idepa, KLJUC FROM DOGOVORI ORDER BY idepa, datum LIMIT 1"));
         if (!first.isEmpty()) {

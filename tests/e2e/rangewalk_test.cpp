@@ -5,10 +5,11 @@
 // number (the layout record: every text, line, picture and rich-text part in its place).
 //
 // The full table (every start, every end, 1 to 3 copies, collated and not) is walked for a
-// report of up to four pages. A longer report walks every start with three ends (the start, the
-// next page and the last page) and the copies 1, 2 collated and 3 not collated, and the full copy
-// table on the ranges from its first and its last page: the count of prints grows with the pages,
-// not with their square, and the walk of every report stays within a few minutes.
+// report of up to four pages. A longer report walks the starts 1, 2, its middle page, the
+// second-last and the last page, each with three ends (the start, the next page and the last
+// page), in the copies 1, 2 collated and 3 not collated, and in every copy and collation from its
+// first and its last page: a bounded count of prints for every report, so that the walk of all
+// of them stays within a few minutes on a firm whose lists run over many pages.
 #include "longtextfirm.h"
 #include "pagecompare.h"
 #include "printwalk.h"
@@ -55,24 +56,21 @@ protected:
     static std::set<std::tuple<int, int, int, bool>> table(int n)
     {
         std::set<std::tuple<int, int, int, bool>> t;
-        const auto everyCopy = [&t](int from, int to) {
-            for (int copies = 1; copies <= 3; ++copies) {
-                t.insert({from, to, copies, false});
-                if (copies > 1)
-                    t.insert({from, to, copies, true});
-            }
-        };
-        for (int from = 1; from <= n; ++from)
+        const std::set<int> starts = n <= 4 ? std::set<int>{} : std::set<int>{1, 2, (n + 1) / 2, n - 1, n};
+        for (int from = 1; from <= n; ++from) {
+            if (n > 4 && !starts.contains(from))
+                continue;
             for (int to = from; to <= n; ++to) {
-                if (n <= 4 || from == 1 || from == n) {
-                    if (n <= 4 || to == from || to == from + 1 || to == n)
-                        everyCopy(from, to);
-                } else if (to == from || to == from + 1 || to == n) {
-                    t.insert({from, to, 1, false});
-                    t.insert({from, to, 2, true});
-                    t.insert({from, to, 3, false});
-                }
+                if (n > 4 && to != from && to != from + 1 && to != n)
+                    continue;
+                const bool everyCopy = n <= 4 || from == 1 || from == n;
+                for (int copies = 1; copies <= 3; ++copies)
+                    for (const bool collated : {false, true})
+                        if ((copies > 1 || !collated)
+                            && (everyCopy || copies == 1 || (copies == 2 && collated) || (copies == 3 && !collated)))
+                            t.insert({from, to, copies, collated});
             }
+        }
         return t;
     }
 
