@@ -4,6 +4,7 @@
 #include "core/export.h"
 #include "core/globals.h"
 #include "lib/generator.h"
+#include "figures.h"
 #include "pagecompare.h"
 #include "platform/text/codepage.h"
 #include "printwalk.h"
@@ -37,55 +38,10 @@
 
 namespace {
 
-// The figures of a printout or an export, in hundredths and without their sign (a page may show
-// a negative amount in its own way): every amount with a decimal comma ("1.234,56", "12,5") in
-// `text`; with `wholes`, every whole number too, with and without its thousands points. Zero is
-// left out: a page may leave a zero amount blank.
-using Figures = QSet<qint64>;
-
-void addFigures(const QString &text, Figures &out, bool wholes)
-{
-    static const QRegularExpression token(QStringLiteral("\\d+(?:[.,]\\d+)*"));
-    static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(?:\\.\\d{3})+$"));
-    const auto add = [&out](double v) {
-        const qint64 h = std::llround(std::fabs(v) * 100);
-        if (h != 0)
-            out.insert(h);
-    };
-    for (auto m = token.globalMatch(text); m.hasNext();) {
-        const QString t = m.next().captured();
-        if (t.contains(QLatin1Char(','))) {
-            bool ok = false;
-            const double v = QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (ok)
-                add(v);
-        } else if (wholes) {
-            if (thousands.match(t).hasMatch())
-                add(QString(t).remove(QLatin1Char('.')).toDouble());
-            for (const QString &part : t.split(QLatin1Char('.')))
-                add(part.toDouble());
-        }
-    }
-}
-
-// The figures of an export's values: a number the file holds as a number, and the figures of
-// its texts ("1234,56", "1.234,56", "1234.56" and the whole numbers as well).
-void addExportFigures(const QString &value, bool number, Figures &out)
-{
-    static const QRegularExpression decimalPoint(QStringLiteral("^-?\\d+\\.\\d+$"));
-    const QString v = value.trimmed();
-    if (number || (!v.contains(QLatin1Char(',')) && decimalPoint.match(v).hasMatch() && v.section(QLatin1Char('.'), 1).size() != 3)) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) {
-            const qint64 h = std::llround(std::fabs(d) * 100);
-            if (h != 0)
-                out.insert(h);
-            return;
-        }
-    }
-    addFigures(v, out, true);
-}
+using figures::Figures;
+using figures::addExportFigures;
+using figures::addFigures;
+using figures::figuresMissing;
 
 // A number of the workbook that is a day (a date is kept as its day's number) printed on the page.
 bool printedDate(const testsupport::XlsxCell &c, const QString &page)
@@ -96,20 +52,6 @@ bool printedDate(const testsupport::XlsxCell &c, const QString &page)
         return false;
     const QDate day = QDate(1899, 12, 30).addDays(n);
     return page.contains(day.toString(QStringLiteral("d.M.yyyy"))) || page.contains(day.toString(QStringLiteral("dd.MM.yyyy")));
-}
-
-// The figures of `of` that `in` lacks, written as a page shows them.
-QStringList figuresMissing(const Figures &of, const Figures &in)
-{
-    QList<qint64> missing;
-    for (const qint64 h : of)
-        if (!in.contains(h))
-            missing << h;
-    std::sort(missing.begin(), missing.end());
-    QStringList out;
-    for (const qint64 h : missing)
-        out << QStringLiteral("%1,%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
-    return out;
 }
 
 // The installation, written once for the program: a small firm keeps the run short.
@@ -139,7 +81,6 @@ protected:
     void TearDown() override { printwalk::closeFirm(); }
 
     using Handed = printwalk::Handed;
-    static Handed handed() { return printwalk::handed(); }
     static void reopen(const Handed &again, int definition) { printwalk::reopen(again, definition); }
 
     // Prints every definition the report printer offers for what the print window handed over
@@ -153,12 +94,7 @@ protected:
         ASSERT_EQ(report::handover().ImeIzpisa, family);
         ASSERT_FALSE(w->definitionPath.isEmpty()) << "no definition of " << family.toStdString();
         EXPECT_EQ(QFileInfo(w->definitionPath).absolutePath(), installation());
-        const Handed again = handed();
-        const int definitions = w->Combotip->count();
-        for (int d = 0; d < definitions; ++d) {
-            reopen(again, d);
-            const QString name = QFileInfo(w->definitionPath).completeBaseName();
-            SCOPED_TRACE(name.toStdString());
+        printwalk::eachDefinition([&](const Handed &again, int d, const QString &name) {
             const int pdfIndex = testsupport::pdfPrinterIndex();
             ASSERT_GE(pdfIndex, 0);
             w->Comboprt->setCurrentIndex(pdfIndex);
@@ -178,7 +114,7 @@ protected:
                                                            QStringLiteral("1"), pdf, shots + QLatin1Char('/') + name});
             exportsMatch(again, d, pdfText);
             rangesMatch(again, d, pdf);
-        }
+        });
         printed << family;
     }
 

@@ -111,6 +111,22 @@ void chooseRange(const Handed &again, int definition, int from, int to, int copi
     w->Chkcop->setChecked(collated);
 }
 
+void eachDefinition(const std::function<void(const Handed &again, int definition, const QString &name)> &check)
+{
+    auto *w = report::frmOTISK::instance();
+    ASSERT_TRUE(w->isLoaded());
+    const Handed again = handed();
+    const int definitions = w->Combotip->count();
+    for (int d = 0; d < definitions; ++d) {
+        reopen(again, d);
+        const QString name = QFileInfo(w->definitionPath).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        check(again, d, name);
+    }
+    if (w->isLoaded())
+        w->close();
+}
+
 std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QString &folder, const Handed &again,
                                         int definition, int from, int to, int copies, bool collated, QString *pdf)
 {

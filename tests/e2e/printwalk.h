@@ -46,6 +46,9 @@ Handed handed();
 void reopen(const Handed &again, int definition);
 // The report printer reopened with the definition, the PDF printer, a page range and copies chosen.
 void chooseRange(const Handed &again, int definition, int from, int to, int copies = 1, bool collated = false);
+// Runs `check` for every definition the report printer offers for what was handed over, with the
+// report printer reopened on it and its file's name; closes the report printer at the end.
+void eachDefinition(const std::function<void(const Handed &again, int definition, const QString &name)> &check);
 // Prints what chooseRange chose into a PDF file in `folder` named by the definition, the range and
 // the copies, the save dialog answered through `prompter`: the pages laid out; `pdf` gets the file.
 std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QString &folder, const Handed &again,

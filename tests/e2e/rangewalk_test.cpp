@@ -19,7 +19,6 @@
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -77,14 +76,7 @@ protected:
     void onHanded(const QString &family) override
     {
         SCOPED_TRACE(family.toStdString());
-        auto *w = report::frmOTISK::instance();
-        ASSERT_TRUE(w->isLoaded());
-        const printwalk::Handed again = printwalk::handed();
-        const int definitions = w->Combotip->count();
-        for (int d = 0; d < definitions; ++d) {
-            printwalk::reopen(again, d);
-            const QString name = QFileInfo(w->definitionPath).completeBaseName();
-            SCOPED_TRACE(name.toStdString());
+        printwalk::eachDefinition([this](const printwalk::Handed &again, int d, const QString &name) {
             const std::vector<print::LaidPage> full = printed(again, d, 1, 99999, 1, false);
             const int n = int(full.size());
             ASSERT_GE(n, 1);
@@ -109,9 +101,7 @@ protected:
                                                 << diff.toStdString();
                 }
             }
-        }
-        if (w->isLoaded())
-            w->close();
+        });
     }
 
     testsupport::TempDir out, windir;
