@@ -25,13 +25,13 @@ namespace {
 
 // A firm of its own: the walk builds the statements of a period, which another walk of the same
 // firm would be asked to build over.
-const QString &firm() { return printwalk::installationOf(600); }
+const QString &exportFirm() { return printwalk::installationOf(600); }
 
 class ExportRows : public ::testing::Test, public printwalk::PrintChecks {
 protected:
     void SetUp() override
     {
-        printwalk::loadFirm(firm(), [this](const QString &path) {
+        printwalk::loadFirm(exportFirm(), [this](const QString &path) {
             opened << path;
             return true;
         });
@@ -107,7 +107,7 @@ protected:
     }
 
     testsupport::TempDir out, windir;
-    testsupport::EnvGuard home{"ZEV_HOME", firm()};
+    testsupport::EnvGuard home{"ZEV_HOME", exportFirm()};
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     ui::TestPrompter prompter;
     ui::PrompterGuard guard{prompter};
@@ -117,7 +117,7 @@ protected:
 
 TEST_F(ExportRows, EveryAmountOfAReportWithRowsOfTheirOwnIsInItsExportsAndBack)
 {
-    family_ = replacingDefinitions(firm());
+    family_ = replacingDefinitions(exportFirm());
     ASSERT_EQ(family_, (QStringList{QStringLiteral("POR_OBOLPOR"), QStringLiteral("POR_bilobrazci"),
                                     QStringLiteral("POR_biltisoc")}));
     printwalk::balanceSheetForms(*this);
