@@ -60,6 +60,7 @@ bool Condition::run(EngineState &st, bool forExport) const
     }
     const bool holds = conditionHolds(l, op_, r, forExport);
     if (holds) {
+        const bool replacesFields = rest_ == QLatin1String("NEPOLJA");
         if (!then_.isEmpty()) {
             bool fields = true;
             if (forExport)
@@ -67,7 +68,11 @@ bool Condition::run(EngineState &st, bool forExport) const
             else
                 SEKCIJA(st, then_, fields);
         }
-        return rest_ == QLatin1String("NEPOLJA");
+        // The record's line is printed by that section, or not at all: the export writes it
+        // from there.
+        if (forExport && replacesFields)
+            st.exportLineSection = then_;
+        return replacesFields;
     }
     if (!core::isBlank(rest_) && rest_ != QLatin1String("NEPOLJA")) {
         bool fields = true;

@@ -148,6 +148,9 @@ struct EngineState {
     std::shared_ptr<db::Recordset> groupRecordset;
     bool inGroup = false;
     std::shared_ptr<db::Recordset> companyRecordset;
+    // The export: the section a condition of the body printed the current record's line with in
+    // place of its columns ("NEPOLJA"); the record's value line is written from its texts.
+    QString exportLineSection;
 
     // --- text output ---
     QString codePage;

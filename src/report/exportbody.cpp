@@ -13,6 +13,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,43 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWrit
     writer.endRow(st);
 }
 
+// The value line of a record whose columns a condition of the body replaced with a section of its
+// own (a total printed in bold in place of the ordinary row): the texts that section places at
+// the level's columns are the record's cells. The record is still a row of the level; only a
+// record the condition leaves out without a section of its own writes nothing.
+void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+{
+    const QString se = st.exportLineSection;
+    st.exportLineSection.clear();
+    const std::vector<ColumnText> texts = exportColumnTexts(st, se);
+    const int np = st.columnCount();
+    if (std::none_of(texts.begin(), texts.end(), [np](const ColumnText &t) { return t.column <= np; }))
+        return;
+    std::vector<ExportCell> cells(size_t(np) + 1);
+    for (ExportCell &cell : cells)
+        cell.kind = ExportCell::Kind::LeftOut;
+    for (const ColumnText &t : texts) {
+        if (t.column > np)
+            continue;
+        ExportCell &cell = cells[size_t(t.column)];
+        if (n == 1 && caller.DOKBREZPOSTAVK)
+            continue;
+        if (t.valueAlone && t.format.isEmpty()) {
+            cell.kind = ExportCell::Kind::Plain;
+            cell.value = t.value;
+        } else {
+            cell.kind = ExportCell::Kind::Formatted;
+            cell.text = t.text;
+            cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
+            cell.format = t.format;
+        }
+    }
+    writer.beginRow(st);
+    for (int i = 1; i <= np; ++i)
+        writer.writeCell(st, i, cells[size_t(i)]);
+    writer.endRow(st);
+}
+
 // The value lines of the current record `rs`: one per row of its group, or one.
 void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer,
                  ValueLists &lists)
@@ -146,11 +184,14 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
             return false;
         XSEKCIJA(st, numberedName("TELO_VSTOP", n));
         bool line = true;
+        st.exportLineSection.clear();
         for (int c = 0; c < st.bodyCopies; ++c)
             XSEKCIJA(st, numberedName("TELO", n), line);
         if (line) {
             recordLines(st, n, *rs, caller, writer, lists);
             XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
+        } else {
+            replacedLine(st, n, caller, writer);
         }
         if (writer.closingSections)
             XSEKCIJA(st, numberedName("TELO_KONEC", n));

@@ -187,6 +187,7 @@ struct TextPlan {
     bool hasT = false, hasP = false, hasV = false, hasE = false;
     QString codes;                      // T<i>E
     Position position;                  // T<i>P
+    int column = 0;                     // the export: the column T<i>P places the text at (L<n>, C<n>, S<n>)
     QString font;                       // T<i>F
     FilledText text;                    // T<i>
     ValueListPlan values;               // T<i>V
@@ -201,6 +202,17 @@ struct SectionPlan {
     std::vector<OptionalExpression> variables;          // VAR(<j>), grown as the list is
     OptionalExpression copies;                          // Nkoptelo
 };
+
+// The column a position places its text at: n of "L<n>", "C<n>" or "S<n>", else 0.
+int placedColumn(const QString &position)
+{
+    const QString p = position.trimmed();
+    if (p.size() < 2 || !QStringLiteral("LCS").contains(p.front().toUpper()))
+        return 0;
+    bool whole = false;
+    const int n = p.mid(1).toInt(&whole);
+    return whole && n > 0 ? n : 0;
+}
 
 SectionPlan planSection(const EngineState &st, const QString &se, bool forExport)
 {
@@ -235,6 +247,8 @@ SectionPlan planSection(const EngineState &st, const QString &se, bool forExport
                 t.codes = defValue(st, se, eKey);
                 t.position = Position(defValue(st, se, pKey));
                 t.font = defValue(st, se, key("T", i, "F"));
+            } else {
+                t.column = placedColumn(defValue(st, se, pKey));
             }
             t.text = FilledText(defValue(st, se, tKey));
             t.values = planValueList(defValue(st, se, vKey), forExport);
@@ -502,6 +516,40 @@ void XSEKCIJA(EngineState &st, const QString &se)
 {
     bool fields = true;
     XSEKCIJA(st, se, fields);
+}
+
+std::vector<ColumnText> exportColumnTexts(EngineState &st, const QString &se)
+{
+    std::vector<ColumnText> out;
+    if (core::isBlank(se) || defSectionMissing(st, se))
+        return out;
+    const PlanOf plan(st, se, true);
+    plan->nt.get();
+    for (const TextPlan &t : plan->texts) {
+        if (t.column <= 0 || (!t.hasT && !t.hasV))
+            continue;
+        ColumnText c;
+        c.column = t.column;
+        const QString text = t.text.fill(st);
+        const ValueListPlan &v = t.values;
+        c.valueAlone = text.isEmpty() && (v.form == ValueListPlan::Form::Plain || v.form == ValueListPlan::Form::Formatted);
+        if (c.valueAlone) {
+            c.value = exactAmount(v.compiled.evaluate(st));
+            if (v.form == ValueListPlan::Form::Formatted) {
+                // As the export formats a column: with the format trimmed.
+                c.format = v.m.trimmed();
+                c.text = vb::Format(c.value, c.format);
+            } else {
+                c.text = valueText(c.value);
+            }
+        } else {
+            c.text = text + evaluateValueList(st, v).text;
+        }
+        c.text.remove(QLatin1Char('\r'));
+        c.text.remove(QLatin1Char('\n'));
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 void SQLvSEKCIJI(EngineState &st, const QString &se, int i)

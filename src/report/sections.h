@@ -5,7 +5,11 @@
 // header (DOKglava). Errors end the section and reach the caller naming the file and section.
 #include "report/engine.h"
 
+#include "platform/vb/variant.h"
+
 #include <QString>
+
+#include <vector>
 
 namespace report {
 
@@ -16,6 +20,19 @@ void SEKCIJA(EngineState &st, const QString &se);
 void XSEKCIJA(EngineState &st, const QString &se, bool &PISIPOLJA);
 void XSEKCIJA(EngineState &st, const QString &se);
 void SQLvSEKCIJI(EngineState &st, const QString &se, int i);
+
+// A text of a section that the section places at a column of the level (L<n>, C<n>, S<n>), as
+// the export writes it.
+struct ColumnText {
+    int column = 0;
+    QString text;            // the text with its value appended
+    bool valueAlone = false; // no text of its own and a value plain or formatted: `value`, `format`
+    vb::Variant value;
+    QString format;          // empty: the value without a format
+};
+// The texts of section `se` placed at columns, with the current record's values: the line the
+// section prints in place of the record's columns.
+std::vector<ColumnText> exportColumnTexts(EngineState &st, const QString &se);
 void PARSET(EngineState &st, const QString &se);
 void poslji_ESC(EngineState &st, QString lt);
 void DOKglava(EngineState &st);

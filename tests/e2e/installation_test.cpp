@@ -4,6 +4,7 @@
 #include "core/export.h"
 #include "core/globals.h"
 #include "lib/generator.h"
+#include "figures.h"
 #include "pagecompare.h"
 #include "platform/text/codepage.h"
 #include "printwalk.h"
@@ -37,55 +38,10 @@
 
 namespace {
 
-// The figures of a printout or an export, in hundredths and without their sign (a page may show
-// a negative amount in its own way): every amount with a decimal comma ("1.234,56", "12,5") in
-// `text`; with `wholes`, every whole number too, with and without its thousands points. Zero is
-// left out: a page may leave a zero amount blank.
-using Figures = QSet<qint64>;
-
-void addFigures(const QString &text, Figures &out, bool wholes)
-{
-    static const QRegularExpression token(QStringLiteral("\\d+(?:[.,]\\d+)*"));
-    static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(?:\\.\\d{3})+$"));
-    const auto add = [&out](double v) {
-        const qint64 h = std::llround(std::fabs(v) * 100);
-        if (h != 0)
-            out.insert(h);
-    };
-    for (auto m = token.globalMatch(text); m.hasNext();) {
-        const QString t = m.next().captured();
-        if (t.contains(QLatin1Char(','))) {
-            bool ok = false;
-            const double v = QString(t).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (ok)
-                add(v);
-        } else if (wholes) {
-            if (thousands.match(t).hasMatch())
-                add(QString(t).remove(QLatin1Char('.')).toDouble());
-            for (const QString &part : t.split(QLatin1Char('.')))
-                add(part.toDouble());
-        }
-    }
-}
-
-// The figures of an export's values: a number the file holds as a number, and the figures of
-// its texts ("1234,56", "1.234,56", "1234.56" and the whole numbers as well).
-void addExportFigures(const QString &value, bool number, Figures &out)
-{
-    static const QRegularExpression decimalPoint(QStringLiteral("^-?\\d+\\.\\d+$"));
-    const QString v = value.trimmed();
-    if (number || (!v.contains(QLatin1Char(',')) && decimalPoint.match(v).hasMatch() && v.section(QLatin1Char('.'), 1).size() != 3)) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (ok) {
-            const qint64 h = std::llround(std::fabs(d) * 100);
-            if (h != 0)
-                out.insert(h);
-            return;
-        }
-    }
-    addFigures(v, out, true);
-}
+using figures::Figures;
+using figures::addExportFigures;
+using figures::addFigures;
+using figures::figuresMissing;
 
 // A number of the workbook that is a day (a date is kept as its day's number) printed on the page.
 bool printedDate(const testsupport::XlsxCell &c, const QString &page)
@@ -96,20 +52,6 @@ bool printedDate(const testsupport::XlsxCell &c, const QString &page)
         return false;
     const QDate day = QDate(1899, 12, 30).addDays(n);
     return page.contains(day.toString(QStringLiteral("d.M.yyyy"))) || page.contains(day.toString(QStringLiteral("dd.MM.yyyy")));
-}
-
-// The figures of `of` that `in` lacks, written as a page shows them.
-QStringList figuresMissing(const Figures &of, const Figures &in)
-{
-    QList<qint64> missing;
-    for (const qint64 h : of)
-        if (!in.contains(h))
-            missing << h;
-    std::sort(missing.begin(), missing.end());
-    QStringList out;
-    for (const qint64 h : missing)
-        out << QStringLiteral("%1,%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
-    return out;
 }
 
 // The installation, written once for the program: a small firm keeps the run short.
@@ -138,32 +80,8 @@ protected:
     }
     void TearDown() override { printwalk::closeFirm(); }
 
-    // What the print window handed over, kept across the runs: every button of the report
-    // printer closes it, and closing drops the caller's recordset and switches.
-    struct Handed {
-        std::shared_ptr<db::Recordset> rs0;
-        bool withoutItems = false, noStatus = false;
-        QString fax;
-    };
-    static Handed handed()
-    {
-        const auto &h = report::handover();
-        return {h.Rs0, h.DOKBREZPOSTAVK, h.Nedovolistatus, h.Mfax};
-    }
-    static void reopen(const Handed &again, int definition)
-    {
-        auto *w = report::frmOTISK::instance();
-        if (!w->isLoaded()) {
-            auto &h = report::handover();
-            h.Rs0 = again.rs0;
-            h.DOKBREZPOSTAVK = again.withoutItems;
-            h.Nedovolistatus = again.noStatus;
-            h.Mfax = again.fax;
-            w->Show();
-        }
-        w->Combotip->setCurrentIndex(definition);
-        w->Combotip_Click();
-    }
+    using Handed = printwalk::Handed;
+    static void reopen(const Handed &again, int definition) { printwalk::reopen(again, definition); }
 
     // Prints every definition the report printer offers for what the print window handed over
     // on the PDF printer and reads the file back; then presses the spreadsheet and the CSV
@@ -176,12 +94,7 @@ protected:
         ASSERT_EQ(report::handover().ImeIzpisa, family);
         ASSERT_FALSE(w->definitionPath.isEmpty()) << "no definition of " << family.toStdString();
         EXPECT_EQ(QFileInfo(w->definitionPath).absolutePath(), installation());
-        const Handed again = handed();
-        const int definitions = w->Combotip->count();
-        for (int d = 0; d < definitions; ++d) {
-            reopen(again, d);
-            const QString name = QFileInfo(w->definitionPath).completeBaseName();
-            SCOPED_TRACE(name.toStdString());
+        printwalk::eachDefinition([&](const Handed &again, int d, const QString &name) {
             const int pdfIndex = testsupport::pdfPrinterIndex();
             ASSERT_GE(pdfIndex, 0);
             w->Comboprt->setCurrentIndex(pdfIndex);
@@ -201,7 +114,7 @@ protected:
                                                            QStringLiteral("1"), pdf, shots + QLatin1Char('/') + name});
             exportsMatch(again, d, pdfText);
             rangesMatch(again, d, pdf);
-        }
+        });
         printed << family;
     }
 
@@ -341,31 +254,15 @@ protected:
     static report::frmOTISK *choose(const Handed &again, int definition, int from, int to, int copies = 1,
                                     bool collated = false)
     {
-        reopen(again, definition);
-        auto *w = report::frmOTISK::instance();
-        w->Stranod->setText(QString::number(from));
-        w->Strando->setText(QString::number(to));
-        w->Kopij->setCurrentText(QString::number(copies));
-        w->Chkcop->setChecked(collated);
-        return w;
+        printwalk::chooseRange(again, definition, from, to, copies, collated);
+        return report::frmOTISK::instance();
     }
 
     // The pages laid out on the PDF printer for a page range and copies.
     std::vector<print::LaidPage> laidOut(const Handed &again, int definition, int from, int to, int copies = 1,
                                          bool collated = false)
     {
-        auto *w = choose(again, definition, from, to, copies, collated);
-        const QString pdf = out.file(QStringLiteral("%1-%2-%3-%4%5.pdf")
-                                         .arg(QFileInfo(w->definitionPath).completeBaseName())
-                                         .arg(from)
-                                         .arg(to)
-                                         .arg(copies)
-                                         .arg(collated ? "z" : ""));
-        prompter.answerFile(pdf);
-        w->Commandtisk->click();
-        EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
-        const print::LaidDocument *d = print::laidDocument(pdf);
-        return d ? d->pages : std::vector<print::LaidPage>{};
+        return printwalk::printRange(prompter, out.path(), again, definition, from, to, copies, collated);
     }
 
     // The pages a preview of a page range recorded.
@@ -452,16 +349,9 @@ protected:
         case Walk::BalanceSheets:
             printwalk::balanceSheetForms(*this);
             break;
-        case Walk::Sales: {
-            printwalk::SalesPeriods periods;
-            periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
-            periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
-            periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
-            periods.inventoryDay = QStringLiteral("31.01.2025");
-            periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
-            printwalk::salesAndStock(*this, periods);
+        case Walk::Sales:
+            printwalk::salesAndStock(*this, printwalk::demoSalesPeriods());
             break;
-        }
         case Walk::Partners:
             printwalk::partnersLettersAndAgreements(*this, installation());
             break;

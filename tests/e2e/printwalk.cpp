@@ -29,6 +29,7 @@
 #include "report/handover.h"
 #include "sales_reports/fkn.h"
 #include "support/demofirm.h"
+#include "support/pdfprinter.h"
 #include "sales_reports/invliste.h"
 #include "sales_reports/izdaje.h"
 #include "sales_reports/izdart.h"
@@ -42,6 +43,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -62,6 +65,86 @@ void PrintChecks::shown(const QString &family)
 {
     report::frmOTISK::instance()->Show();
     onHanded(family);
+}
+
+SalesPeriods demoSalesPeriods()
+{
+    SalesPeriods periods;
+    periods.articles = {QStringLiteral("01.04.2025"), QStringLiteral("30.04.2025")};
+    periods.issues = {QStringLiteral("01.02.2025"), QStringLiteral("28.02.2025")};
+    periods.ledgerLinks = {QStringLiteral("01.01.2025"), QStringLiteral("31.03.2025")};
+    periods.inventoryDay = QStringLiteral("31.01.2025");
+    periods.recap = {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")};
+    return periods;
+}
+
+Handed handed()
+{
+    const auto &h = report::handover();
+    return {h.Rs0, h.DOKBREZPOSTAVK, h.Nedovolistatus, h.Mfax};
+}
+
+void reopen(const Handed &again, int definition)
+{
+    auto *w = report::frmOTISK::instance();
+    if (!w->isLoaded()) {
+        auto &h = report::handover();
+        h.Rs0 = again.rs0;
+        h.DOKBREZPOSTAVK = again.withoutItems;
+        h.Nedovolistatus = again.noStatus;
+        h.Mfax = again.fax;
+        w->Show();
+    }
+    w->Combotip->setCurrentIndex(definition);
+    w->Combotip_Click();
+}
+
+void chooseRange(const Handed &again, int definition, int from, int to, int copies, bool collated)
+{
+    reopen(again, definition);
+    auto *w = report::frmOTISK::instance();
+    w->Comboprt->setCurrentIndex(testsupport::pdfPrinterIndex());
+    w->Comboprt_Click();
+    w->Stranod->setText(QString::number(from));
+    w->Strando->setText(QString::number(to));
+    w->Kopij->setCurrentText(QString::number(copies));
+    w->Chkcop->setChecked(collated);
+}
+
+void eachDefinition(const std::function<void(const Handed &again, int definition, const QString &name)> &check)
+{
+    auto *w = report::frmOTISK::instance();
+    ASSERT_TRUE(w->isLoaded());
+    const Handed again = handed();
+    const int definitions = w->Combotip->count();
+    for (int d = 0; d < definitions; ++d) {
+        reopen(again, d);
+        const QString name = QFileInfo(w->definitionPath).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        check(again, d, name);
+    }
+    if (w->isLoaded())
+        w->close();
+}
+
+std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QString &folder, const Handed &again,
+                                        int definition, int from, int to, int copies, bool collated, QString *pdf)
+{
+    chooseRange(again, definition, from, to, copies, collated);
+    auto *w = report::frmOTISK::instance();
+    const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3-%4%5.pdf")
+                                                   .arg(QFileInfo(w->definitionPath).completeBaseName())
+                                                   .arg(from)
+                                                   .arg(to)
+                                                   .arg(copies)
+                                                   .arg(collated ? "z" : ""));
+    prompter.answerFile(file);
+    w->Commandtisk->click();
+    EXPECT_EQ(w->lastResult, report::RunResult::Done) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+    if (pdf)
+        *pdf = file;
+    const print::LaidDocument *d = print::laidDocument(file);
+    return d ? d->pages : std::vector<print::LaidPage>{};
 }
 
 QString writeFirm(const QString &folder, int postings, bool archive, const std::function<void(demo::Options &)> &adjust)

@@ -5,10 +5,15 @@
 
 #include "ledger_reports/requestcommon.h"
 #include "lib/generator.h"
+#include "platform/db/recordset.h"
+#include "platform/print/layoutrecord.h"
+#include "support/testprompter.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace printwalk {
 
@@ -28,6 +33,28 @@ struct Period {
     QString from, to;
 };
 
+// What a print window handed over, kept across the runs of the report printer: every button of
+// the report printer closes it, and closing drops the caller's recordset and switches.
+struct Handed {
+    std::shared_ptr<db::Recordset> rs0;
+    bool withoutItems = false, noStatus = false;
+    QString fax;
+};
+Handed handed();
+// The report printer open again (when a button closed it) with what was handed over, and the
+// definition `definition` of its list chosen.
+void reopen(const Handed &again, int definition);
+// The report printer reopened with the definition, the PDF printer, a page range and copies chosen.
+void chooseRange(const Handed &again, int definition, int from, int to, int copies = 1, bool collated = false);
+// Runs `check` for every definition the report printer offers for what was handed over, with the
+// report printer reopened on it and its file's name; closes the report printer at the end.
+void eachDefinition(const std::function<void(const Handed &again, int definition, const QString &name)> &check);
+// Prints what chooseRange chose into a PDF file in `folder` named by the definition, the range and
+// the copies, the save dialog answered through `prompter`: the pages laid out; `pdf` gets the file.
+std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QString &folder, const Handed &again,
+                                        int definition, int from, int to, int copies = 1, bool collated = false,
+                                        QString *pdf = nullptr);
+
 // The periods the sales reports are asked for.
 struct SalesPeriods {
     Period articles;     // issued articles, itemized and aggregated
@@ -36,6 +63,8 @@ struct SalesPeriods {
     QString inventoryDay;
     Period recap;
 };
+// The periods of the demo's working year the walks ask the sales reports for.
+SalesPeriods demoSalesPeriods();
 
 // Writes a demo installation into `folder` as the demo writer makes it, working year 2025, with
 // `postings` ledger postings and, when `archive`, the year before in a ledger archive of its own;
