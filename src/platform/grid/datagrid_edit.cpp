@@ -387,8 +387,12 @@ bool DataGrid::commitCell()
                 // A number or a date that its field cannot hold is a data error described by
                 // the column's name (never a bare type mismatch); the typed text stays in the
                 // open cell.
+                // So is an amount with which the column's stored amounts could no longer be summed.
                 const db::ColumnDef &def = rs->fieldDef(field);
-                if (const FieldFault fault = checkTyped(text, def); fault != FieldFault::None) {
+                FieldFault fault = checkTyped(text, def);
+                if (fault == FieldFault::None)
+                    fault = checkTypedSum(text, *rs, field);
+                if (fault != FieldFault::None) {
                     const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
                                                                          : column(col).Caption();
                     const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)
