@@ -11,6 +11,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/twips.h"
 #include "platform/ui/figurefit.h"
 #include "platform/ui/pasteguard.h"
 #include "shell/windowregistry.h"
@@ -79,6 +81,31 @@ void pasteByMenu(QWidget *w, QPoint pos = QPoint(-1, -1))
     ASSERT_TRUE(xdisplay::waitUntil([&] { return chosen; })) << "no context menu with \"Prilepi\"";
     EXPECT_TRUE(enabled);
     xdisplay::waitUntil([] { return !QApplication::activePopupWidget(); });
+}
+
+// The height in pixels of the leftmost mark of dark ink in `area` of `shot` (its first run of
+// columns with ink); -1 when there is none.
+int firstMarkHeight(const QImage &shot, const QRect &area)
+{
+    auto inkIn = [&](int x) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    int x = area.left();
+    while (x <= area.right() && !inkIn(x))
+        ++x;
+    if (x > area.right())
+        return -1;
+    int top = area.bottom(), bottom = area.top();
+    for (; x <= area.right() && inkIn(x); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom - top;
 }
 
 } // namespace
@@ -263,18 +290,30 @@ TEST_F(SumsOnRealDisplay, AFigureWiderThanItsBoxKeepsItsSignAndLeadingDigits)
     EXPECT_GT(leftInk, inner.left() + 1) << "the figure is cut on the left";
     EXPECT_LT(rightInk, inner.right());
     // The first mark on the left is the minus sign: a short stroke, where a digit stands tall.
-    int top = inner.bottom(), bottom = inner.top();
-    for (int x = leftInk; x <= inner.right() && inkIn(x); ++x)
-        for (int y = inner.top(); y <= inner.bottom(); ++y)
-            if (qGray(shot.pixel(x, y)) < 128) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_LE(bottom - top, 2) << "the first mark is no minus sign";
+    EXPECT_LE(firstMarkHeight(shot, inner), 2) << "the first mark is no minus sign";
     const ui::FittedFigure f = ui::fittedFigure(box);
     EXPECT_FALSE(f.fits);
     EXPECT_EQ(f.shown, box->text());
     EXPECT_LT(f.pointSize, box->font().pointSizeF());
+
+    // A grid's cell of a figure: the same.
+    grid::FlexGrid g(&window);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    g.setRows(2);
+    g.setCols(1);
+    // Room for the figure's end only, in the grid's own font.
+    g.setColWidth(0, grid::toTwips(QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("99.999.750.000,00")) + 4));
+    g.setColAlignment(0, grid::flexAlignRightCenter);
+    g.setTextMatrix(1, 0, QStringLiteral("-899.999.999.750.000,00")); // not the current cell
+    g.setGeometry(10, 10, width + 30, 80);
+    g.show();
+    xdisplay::drain();
+    const QImage cellShot = g.viewport()->grab(g.cellRect(1, 0)).toImage();
+    const int mark = firstMarkHeight(cellShot, cellShot.rect().adjusted(0, 1, 0, -1));
+    ASSERT_GE(mark, 0) << "nothing shown in the cell";
+    EXPECT_LE(mark, 2) << "the cell's first mark is no minus sign";
+    g.hide();
 
     box->setText(QStringLiteral("-899.999.999.750.000.000.000.000.000,00"));
     EXPECT_EQ(ui::fittedFigure(box).shown, "###");

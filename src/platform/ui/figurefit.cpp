@@ -83,22 +83,25 @@ protected:
 
 FittedFigure fittedFigure(const QLineEdit *box)
 {
-    FittedFigure f;
     if (!isFigureBox(box))
-        return f;
-    const QString text = box->displayText();
-    const qreal room = textRoom(box, frameOption(box)).width();
-    QFont font = box->font();
-    const qreal own = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
-    f.pointSize = own;
+        return {};
+    return fitFigure(box->font(), box->displayText(), textRoom(box, frameOption(box)).width());
+}
+
+FittedFigure fitFigure(const QFont &own, const QString &text, qreal room)
+{
+    FittedFigure f;
+    QFont font = own;
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
+    f.pointSize = size;
     if (QFontMetricsF(font).horizontalAdvance(text) <= room)
         return f;
     f.fits = false;
-    for (qreal size = own - 0.5; size >= own * kSmallest; size -= 0.5) {
-        font.setPointSizeF(size);
+    for (qreal smaller = size - 0.5; smaller >= size * kSmallest; smaller -= 0.5) {
+        font.setPointSizeF(smaller);
         if (QFontMetricsF(font).horizontalAdvance(text) <= room) {
             f.shown = text;
-            f.pointSize = size;
+            f.pointSize = smaller;
             return f;
         }
     }

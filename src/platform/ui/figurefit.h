@@ -7,6 +7,7 @@
 // whole text in its tooltip). With the focus the box shows and edits its text as always.
 #include <QString>
 
+class QFont;
 class QLineEdit;
 class QObject;
 
@@ -20,6 +21,8 @@ struct FittedFigure {
 
 // How `box` shows its text while it does not have the focus.
 FittedFigure fittedFigure(const QLineEdit *box);
+// How a figure `text` in `font` is shown in `room` pixels by the same rule (a grid's cell).
+FittedFigure fitFigure(const QFont &font, const QString &text, qreal room);
 
 // The rule on every line edit of the application; installed by the program's application object.
 void installFigureFit(QObject *application);
