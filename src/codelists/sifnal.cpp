@@ -6,6 +6,7 @@
 #include "core/lockretry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -161,14 +162,33 @@ void sifNAL::nastavibarve()
     if (!sumsRs || sumsRs->EOF())
         return;
     const char *fields[] = {"faktor", "faktor2", "faktor3"};
+    const char *captions[] = {"Faktor", "Faktor 2", "Faktor 3"};
     QLabel *labels[] = {F1, F2, F3};
+    QStringList refused;
     for (int i = 0; i < 3; ++i) {
+        // Factors whose sum cannot be held show no figure: the column and its rows are named.
+        try {
+            db::requireSumsHeld(core::connections().cnTol, QStringLiteral("nalogi"), QString::fromLatin1(fields[i]),
+                                {QStringLiteral("nalog")}, db::adDouble, QString::fromUtf8(captions[i]));
+        } catch (const db::SumNotHeld &e) {
+            labels[i]->setText(QString());
+            labels[i]->setToolTip(e.description());
+            labels[i]->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+            refused << e.description();
+            continue;
+        } catch (const vb::Error &) {
+        }
+        labels[i]->setToolTip(QString());
         const vb::Variant v = sumsRs->Fields(QString::fromLatin1(fields[i])).Value();
         // The sum as the regional settings write a number ("0,75").
         labels[i]->setText(v.isNull() ? QString() : vb::CStr(vb::Variant(v.toDouble())));
         const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
         labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
     }
+    const QString told = refused.join(QLatin1Char('\n'));
+    if (!told.isEmpty() && told != toldSums_)
+        ui::prompter().msgBox(told, ui::vbExclamation, QStringLiteral("Napaka"));
+    toldSums_ = told;
 }
 
 void sifNAL::showStoredCode()

@@ -27,6 +27,8 @@ private:
     void showStoredCode();
     // The rename stored the code list's row with the other databases: the grid does not write it.
     bool codeStored_ = false;
+    // The refusal of factor sums that cannot be added last told, so that a refill tells it once.
+    QString toldSums_;
 };
 
 } // namespace codelists

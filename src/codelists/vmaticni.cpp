@@ -16,6 +16,7 @@
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/rtf/rtf.h"
+#include "platform/ui/pasteguard.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -798,10 +799,11 @@ void Vmaticni::EditPaste()
 {
     const QString text = QApplication::clipboard()->text();
     QWidget *w = QApplication::focusWidget();
+    // A text longer than the box's room is refused by its name, never cut.
     if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->insert(text);
+        ui::insertPasted(e, text);
     else if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
-        c->lineEdit()->insert(text);
+        ui::insertPasted(c->lineEdit(), text);
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         p->insertPlainText(text);
     else if (auto *t = qobject_cast<QTextEdit *>(w))

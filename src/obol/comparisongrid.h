@@ -38,6 +38,7 @@ struct ComparisonInput {
 };
 
 // The plan table as the fill opens it: "Plan" on cnZev, its index "strm".
+// Refused (db::SumNotHeld) when its amounts cannot all be added.
 std::shared_ptr<db::Recordset> openPlan();
 
 // The share of the annual plan for the period: 1 from 1 January to 31 December, else days/365.

@@ -16,6 +16,7 @@
 #include "shell/progress.h"
 #include "shell/windowregistry.h"
 
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -24,6 +25,7 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -375,6 +377,12 @@ void StatementWindow::guarded(const std::function<void()> &f)
         if (!filling_)
             setFillControls(true);
         core::HourglassOff();
+    } catch (const db::SumNotHeld &e) {
+        // Stored amounts that cannot be added: told by their column and rows, in a plain box.
+        if (!filling_)
+            setFillControls(true);
+        core::HourglassOff();
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
     } catch (const vb::Error &e) {
         // A handler refused during a fill leaves the fill its controls.
         if (!filling_)
@@ -545,6 +553,11 @@ void StatementWindow::runFill(FillKind kind, const std::function<FillEnd()> &fil
     try {
         end = fill();
     } catch (...) {
+        // A fill that failed shows none of its rows: a statement cut short would read as whole.
+        Gridpod->setRows(Gridpod->FixedRows() + 1);
+        for (int c = 0; c < Gridpod->Cols(); ++c)
+            Gridpod->setTextMatrix(Gridpod->FixedRows(), c, QString());
+        figures_->clear();
         filling_ = false;
         refillPending_ = false;
         setFillControls(true);

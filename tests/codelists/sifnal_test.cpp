@@ -87,6 +87,61 @@ TEST_F(Nal, SumsPanelColoursTheFactorSums)
     EXPECT_TRUE(w->F3->styleSheet().contains("255,0,0")); // Null counts as 0
 }
 
+// Factors written by another program whose sum no number holds: the panel shows no figure
+// ("INF" before), and one box names the column and the rows; a refill does not repeat it.
+TEST_F(Nal, StoredFactorsWhoseSumCannotBeHeldShowNoFigureAndAreNamed)
+{
+    firm.sql("TOLSIF.MDB", "UPDATE NALOGI SET faktor3 = 1e308 WHERE nalog IN ('100','200')");
+    prompts.answer(ui::vbOK);
+    open();
+    EXPECT_EQ(w->F3->text(), "");
+    EXPECT_TRUE(w->F3->styleSheet().contains("255,0,0"));
+    EXPECT_EQ(w->F1->text(), "1");
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" | ").toStdString();
+    EXPECT_EQ(prompts.last().text,
+              "Vsota stolpca \"Faktor 3\" je prevelika, program je ne more izračunati (vrstice 100, 200).");
+    w->sumsRs->Requery();
+    w->nastavibarve();
+    EXPECT_EQ(prompts.calls().size(), 1u);
+}
+
+// A factor typed into the grid with which the column's factors could no longer be added is
+// refused by the column's caption, the cell kept open with the text, and nothing stored; one
+// that keeps the sum held is taken.
+TEST_F(Nal, ATypedFactorThatWouldMakeTheSumUnheldIsRefusedByName)
+{
+    firm.sql("TOLSIF.MDB", "UPDATE NALOGI SET faktor3 = 1e308 WHERE nalog = '100'");
+    open();
+    QApplication::setActiveWindow(w.get());
+    w->rs->MoveFirst();
+    w->rs->Find(QStringLiteral("nalog='200'"));
+    w->Tabela->setFocus();
+    w->Tabela->setCol(7);
+    QApplication::processEvents();
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    for (const char c : std::string("1E308"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" | ").toStdString();
+    // The code list's box of a refused cell, with the rule's words.
+    EXPECT_EQ(prompts.last().text, "Napaka pri vnosu!  6\r\nŠtevilo v polju \"Faktor 3\" je preveliko!");
+    EXPECT_EQ(w->Tabela->Col(), 7);
+    EXPECT_TRUE(w->Tabela->EditActive());
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT ifnull(faktor3,'') FROM NALOGI WHERE nalog='200'").value(0), "");
+
+    // A factor that fits beside the other is stored.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string("2"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" | ").toStdString();
+    w->close();
+    w.reset();
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT faktor3 FROM NALOGI WHERE nalog='200'").value(0), "2.0");
+}
+
 TEST_F(Nal, YesNoColumnsShowNullAsTheirDefault)
 {
     firm.sql("TOLSIF.MDB", "UPDATE NALOGI SET rezija=-1, izpis=0 WHERE nalog='100';"

@@ -672,3 +672,42 @@ TEST(RukObolWindow, APeriodAnotherUserIsBuildingIsRefusedWithAMessage)
     EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "30,00");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// A plan written by another program whose amounts of one kind in two centres cannot be added:
+// "Plan" names the column and the rows in a plain box and shows no statement cut short (no row
+// of figures is left in the grid), at any level.
+TEST(RukObolWindow, APlanWhoseAmountsCannotBeAddedIsNamedAndShowsNoStatement)
+{
+    RukFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100'), (3,'P','101','1200')");
+    f.sql("ZEV.MDB", "INSERT INTO plan (Strm, vsp, znesek) VALUES ('1100','101',900000000000000), "
+                     "('1200','101',900000000000000), ('1300','101',-5)");
+    for (auto *option : {"Option1", "Option3"}) {
+        SCOPED_TRACE(option);
+        auto w = f.open();
+        setPeriod(*w, "01.01.2024", "31.03.2024");
+        auto *level = w->findChild<QRadioButton *>(QString::fromLatin1(option));
+        ASSERT_TRUE(level);
+        level->setChecked(true);
+        if (level == w->Option1)
+            w->Option1_Click();
+        else
+            w->Option3_Click();
+        w->zadnjiOd = w->datumod->Text();
+        w->zadnjiDo = w->datumdo->Text();
+        w->show();
+        QCoreApplication::processEvents(); // the level's own refill
+        f.prompter.clear();
+        f.prompter.answer(ui::vbOK);
+        w->ChKPLAN->click();
+        ASSERT_EQ(f.prompter.calls().size(), 1u) << f.prompter.texts().join(" | ").toStdString();
+        EXPECT_EQ(f.prompter.last().text,
+                  "Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati (vrstice 101/1100, 101/1200).");
+        EXPECT_EQ(f.prompter.last().title, "Napaka");
+        auto *g = w->Gridpod;
+        for (int r = g->FixedRows(); r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                EXPECT_EQ(g->TextMatrix(r, c), "") << r << "," << c;
+        w->close();
+    }
+}

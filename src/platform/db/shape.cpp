@@ -1,5 +1,7 @@
 #include "platform/db/shape.h"
 
+#include "platform/db/columnsums.h"
+
 #include "platform/db/backgroundread.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
@@ -399,6 +401,9 @@ public:
             return vb::Variant::null();
         const bool money = columnType_ == adCurrency || allCurrency_;
         if (fn_ == QLatin1String("SUM")) {
+            // A sum of amounts of money no amount holds is refused, never wrapped or cut.
+            if (money && !exact_ && !(std::fabs(static_cast<long double>(dsum_)) <= sumLimit(adCurrency)))
+                throw SumNotHeld(QString(), {});
             if (money)
                 return exact_ ? vb::Variant(vb::Currency::fromRaw(raw_)) : vb::Variant(vb::Currency::fromDouble(dsum_));
             if (allWhole_ && exact_ && raw_ % 10000 == 0 && std::llabs(raw_ / 10000) <= 2147483647LL)
@@ -801,8 +806,19 @@ private:
                     path.removeFirst();
                 const int srcType = sourceColumnType(child, path);
                 std::vector<vb::Variant> v(ng);
-                for (size_t g = 0; g < ng; ++g)
-                    v[g] = aggregate(it.function, srcType, child, groupRows[g], path);
+                for (size_t g = 0; g < ng; ++g) {
+                    try {
+                        v[g] = aggregate(it.function, srcType, child, groupRows[g], path);
+                    } catch (const SumNotHeld &) {
+                        // Named by the summed column and the group's BY values.
+                        QStringList key;
+                        if (!groupRows[g].empty())
+                            for (int b : by)
+                                key << child.at(groupRows[g].front(), size_t(b)).toString().trimmed();
+                        throw SumNotHeld(path.isEmpty() ? alias : path.last(),
+                                         {key.isEmpty() ? QStringLiteral("vse") : key.join(QLatin1Char('/'))});
+                    }
+                }
                 const int type = aggregateType(it.function, srcType, v);
                 harmonise(v, type);
                 ColumnDef def = computedColumn(unnamed(it, counter), type);
@@ -1115,7 +1131,11 @@ private:
                                    QStringLiteral("Stolpec %1 ni poglavje (chapter).").arg(it.path[0]));
                     std::vector<size_t> all(ch->data.rowCount());
                     std::iota(all.begin(), all.end(), size_t(0));
-                    v[r] = aggregate(it.function, srcType, ch->data, all, rest);
+                    try {
+                        v[r] = aggregate(it.function, srcType, ch->data, all, rest);
+                    } catch (const SumNotHeld &) {
+                        throw SumNotHeld(rest.isEmpty() ? it.name : rest.last(), {QStringLiteral("vse")});
+                    }
                 }
                 const int type = aggregateType(it.function, srcType, v);
                 harmonise(v, type);

@@ -2,12 +2,14 @@
 // sqlitebackend_*.cpp files beside this one (see sqlitebackend_p.h).
 #include "platform/db/sqlitebackend_p.h"
 
+#include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/readaheadvfs.h"
 #include "platform/db/sqliteext.h"
 #include "platform/vb/files.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -925,6 +927,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         return -1;
     };
     QStringList select, group;
+    std::vector<int> moneySums;    // per aggregate: the query column of a SUM of money, -1 none
     std::vector<int> outTypes;     // per result column: the ADO type to read it as, -1 native
     std::vector<int> typeSource;   // per result column: the query column whose type it tells, -1 none
     for (const QString &b : by) {
@@ -964,6 +967,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         const bool keepsType = fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("ANY");
         outTypes.push_back(keepsType ? types[i] : -1);
         typeSource.push_back(keepsType ? i : -1);
+        moneySums.push_back(fn == QLatin1String("SUM") && i >= 0 && types[i] == adCurrency ? i : -1);
     }
     // Without groups the aggregates of all rows make the one row.
     const QString sql = group.isEmpty()
@@ -976,7 +980,22 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
     for (int c = 0; c < n; ++c)
         out.groups.columns[c].name = QString::fromUtf8(sqlite3_column_name(st, c));
     int rc;
+    const int keys = static_cast<int>(out.by.size());
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        // A group's sum of money no amount holds is refused by its column and the group's key.
+        for (size_t a = 0; a < moneySums.size(); ++a) {
+            if (moneySums[a] < 0)
+                continue;
+            sqlite3_value *v = sqlite3_column_value(st, keys + int(a));
+            const double d = sqlite3_value_type(v) == SQLITE_NULL ? 0.0 : sqlite3_value_double(v);
+            if (std::fabs(static_cast<long double>(d)) <= sumLimit(adCurrency))
+                continue;
+            QStringList key;
+            for (int k = 0; k < keys; ++k)
+                key << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, k))).trimmed();
+            throw SumNotHeld(out.query[size_t(moneySums[a])].name,
+                             {key.isEmpty() ? QStringLiteral("vse") : key.join(QLatin1Char('/'))});
+        }
         for (int c = 0; c < n; ++c) {
             sqlite3_value *v = sqlite3_column_value(st, c);
             const int ct = sqlite3_value_type(v);

@@ -2,11 +2,13 @@
 // as the recordset keeps it and bound back, and a statement's result read into rows.
 #include "platform/db/sqlitebackend_p.h"
 
+#include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
 #include "platform/vb/datetime.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 
 #include <cmath>
 #include <cstring>
@@ -371,6 +373,33 @@ void SqliteBackend::describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, con
     }
 }
 
+static void refuseUnheldMoney(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns, const std::vector<char> &computedMoney)
+{
+    const int n = int(computedMoney.size());
+    for (int i = 0; i < n; ++i) {
+        if (!computedMoney[i])
+            continue;
+        sqlite3_value *v = sqlite3_column_value(stmt, i);
+        const int ct = sqlite3_value_type(v);
+        bool held = true;
+        if (ct == SQLITE_INTEGER)
+            held = std::llabs(sqlite3_value_int64(v)) <= 922337203685477LL;
+        else if (ct == SQLITE_FLOAT)
+            held = std::fabs(static_cast<long double>(sqlite3_value_double(v))) <= sumLimit(adCurrency);
+        if (held)
+            continue;
+        QStringList key;
+        for (int k = 0; k < n; ++k) {
+            if (k == i || computedMoney[k] || columns[size_t(k)].hidden)
+                continue;
+            sqlite3_value *kv = sqlite3_column_value(stmt, k);
+            if (sqlite3_value_type(kv) != SQLITE_NULL)
+                key << valueText(kv).trimmed();
+        }
+        throw SumNotHeld(columns[size_t(i)].name, {key.isEmpty() ? QStringLiteral("vse") : key.join(QLatin1Char('/'))});
+    }
+}
+
 RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                                   const TranslatedSql *translated)
 {
@@ -432,10 +461,20 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         }
         return true;
     };
+    // A computed amount of money (a SUM of a currency column) that no amount can hold is refused by
+    // its column and the group's key (the row's other values), never read as another number.
+    std::vector<char> computedMoney(n, 0);
+    bool anyComputedMoney = false;
+    for (int i = 0; i < n; ++i) {
+        computedMoney[i] = types[i] == adCurrency && !sqlite3_column_decltype(stmt, i);
+        anyComputedMoney = anyComputedMoney || computedMoney[i];
+    }
     int rc;
     size_t rows = 0;
     CellStore &cells = data.cells;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (anyComputedMoney)
+            refuseUnheldMoney(stmt, data.columns, computedMoney);
         for (int i = 0; i < n; ++i) {
             sqlite3_value *v = sqlite3_column_value(stmt, i);
             const int ct = sqlite3_value_type(v);

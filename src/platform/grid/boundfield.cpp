@@ -296,7 +296,10 @@ bool BoundFields::write(Binding &b)
             db::ColumnDef rule = def;
             if (b.kind == Kind::Date)
                 rule.type = db::adDate;
-            if (const auto fault = checkTyped(text, rule); fault != FieldFault::None)
+            FieldFault fault = checkTyped(text, rule);
+            if (fault == FieldFault::None)
+                fault = checkTypedSum(text, *rs_, i);
+            if (fault != FieldFault::None)
                 return refuse(b, faultMessage(fault, captionOf(b), text, rule));
         }
         if (empty) {

@@ -95,30 +95,11 @@ public:
     }
 
 protected:
-    // A paste that would make the cell's text longer than its column holds is told by the column's
-    // name and pasted not at all, rather than cut to the room without a word.
-    bool pasteTooLong(QWidget *editor) const
-    {
-        auto *e = qobject_cast<QLineEdit *>(editor);
-        const int limit = grid_->typingLimit(grid_->Col());
-        if (!e || limit <= 0 || !QApplication::clipboard())
-            return false;
-        const QString pasted = QApplication::clipboard()->text();
-        if (e->text().size() - e->selectedText().size() + pasted.size() <= e->maxLength())
-            return false;
-        const Column &c = grid_->column(grid_->Col());
-        refuseTyped(e, QStringLiteral("Polje \"%1\" sprejme največ %2 znakov!")
-                           .arg(c.Caption().isEmpty() ? c.DataField() : c.Caption())
-                           .arg(e->maxLength()));
-        return true;
-    }
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
         switch (event->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteTooLong(editor))
-                return true;
             return grid_->handleKey(static_cast<QKeyEvent *>(event), true);
         case QEvent::ShortcutOverride: {
             // Keys the grid handles itself must not start a shortcut of the window.

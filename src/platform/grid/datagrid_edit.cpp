@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/recordsetmodel.h"
+#include "platform/ui/pasteguard.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
@@ -212,8 +213,11 @@ void DataGrid::openEditor(const QString &text, bool selectAll)
     if (QLineEdit *e = openEditorWidget()) {
         // The typing stops where the field's check would refuse it; a longer stored text is
         // never cut by opening its cell.
+        // A paste that does not fit is refused by the column's name (ui/pasteguard.h).
         const int limit = typingLimit(Col());
         e->setMaxLength(limit > 0 ? std::max(limit, static_cast<int>(text.size())) : 32767);
+        const Column &c = column(Col());
+        ui::setFieldCaption(e, (c.Caption().isEmpty() ? c.DataField() : c.Caption()).trimmed());
         e->setText(text);
         if (selectAll)
             e->selectAll();
@@ -387,8 +391,12 @@ bool DataGrid::commitCell()
                 // A number or a date that its field cannot hold is a data error described by
                 // the column's name (never a bare type mismatch); the typed text stays in the
                 // open cell.
+                // So is an amount with which the column's stored amounts could no longer be summed.
                 const db::ColumnDef &def = rs->fieldDef(field);
-                if (const FieldFault fault = checkTyped(text, def); fault != FieldFault::None) {
+                FieldFault fault = checkTyped(text, def);
+                if (fault == FieldFault::None)
+                    fault = checkTypedSum(text, *rs, field);
+                if (fault != FieldFault::None) {
                     const QString name = column(col).Caption().isEmpty() ? column(col).DataField()
                                                                          : column(col).Caption();
                     const int number = fault == FieldFault::OutOfRange ? static_cast<int>(vb::err::Overflow)

@@ -1,6 +1,8 @@
 #include "platform/grid/fieldcheck.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/columnsums.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
@@ -100,6 +102,34 @@ FieldFault checkTyped(const QString &text, const db::ColumnDef &def)
     if (const long limit = textLimitOf(def); limit > 0 && text.size() > limit)
         return FieldFault::TooLong;
     return FieldFault::None;
+}
+
+FieldFault checkTypedSum(const QString &text, const db::Recordset &rs, int field)
+{
+    const QString t = text.trimmed();
+    const db::ColumnDef &def = rs.fieldDef(field);
+    if (t.isEmpty() || !db::guardsSums(def.type) || def.baseTable.isEmpty() || def.baseColumn.isEmpty()
+        || !rs.ActiveConnection())
+        return FieldFault::None;
+    const vb::NumberRead n =
+        vb::readNumber(t, def.type == db::adCurrency ? vb::NumberType::Currency : vb::NumberType::Double);
+    if (n.fault != vb::NumberFault::None)
+        return FieldFault::None; // checkTyped's to refuse
+    const QString table = def.baseSchema.isEmpty() || def.baseSchema.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                              ? def.baseTable
+                              : def.baseSchema + QLatin1Char('.') + def.baseTable;
+    try {
+        double before = 0;
+        if (!rs.EOF() && !rs.BOF()) {
+            const vb::Variant stored = rs.originalFieldValue(field);
+            if (!stored.isNull() && !stored.isEmpty())
+                before = stored.toDouble();
+        }
+        const db::ColumnSums sums = db::readColumnSums(rs.ActiveConnection(), table, def.baseColumn);
+        return db::sumsHeldAfter(sums, before, n.number(), def.type) ? FieldFault::None : FieldFault::OutOfRange;
+    } catch (const vb::Error &) {
+        return FieldFault::None;
+    }
 }
 
 QString faultMessage(FieldFault fault, const QString &fieldName, const QString &text, const db::ColumnDef &def)

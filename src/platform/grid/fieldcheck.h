@@ -20,6 +20,10 @@
 
 class QWidget;
 
+namespace db {
+class Recordset;
+}
+
 namespace grid {
 
 enum class FieldFault { None, NotNumber, OutOfRange, NotDate, TooLong };
@@ -30,6 +34,11 @@ bool isDateColumn(int adoType);
 long textLimitOf(const db::ColumnDef &def);
 
 FieldFault checkTyped(const QString &text, const db::ColumnDef &def);
+// A number typed into the current row of `rs` for its field `field`, already taken by
+// checkTyped: OutOfRange when the amounts stored in the column's table could no longer all be
+// summed with it in place of the row's stored amount (platform/db/columnsums.h), else None. A
+// column of no table, or a table that cannot be read, is not judged here.
+FieldFault checkTypedSum(const QString &text, const db::Recordset &rs, int field);
 
 // The message that names the field (its caption as the user sees it).
 QString faultMessage(FieldFault fault, const QString &fieldName, const QString &text, const db::ColumnDef &def);

@@ -1,5 +1,7 @@
 #include "platform/grid/flexgrid.h"
 
+#include "platform/ui/figurefit.h"
+
 #include "platform/grid/twips.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -605,7 +607,20 @@ void FlexGrid::paintEvent(QPaintEvent *)
                     color = pal.color(QPalette::HighlightedText);
                 p.setPen(color);
                 const int align = f.alignment >= 0 ? f.alignment : colAlign_[static_cast<size_t>(c)];
-                p.drawText(inner, static_cast<int>(qtAlignment(align, cell.text)) | Qt::TextSingleLine, cell.text);
+                const int flags = static_cast<int>(qtAlignment(align, cell.text)) | Qt::TextSingleLine;
+                // A figure wider than its cell keeps its sign and leading digits (ui/figurefit.h).
+                const ui::FittedFigure fit = (flags & Qt::AlignRight) ? ui::fitFigure(p.font(), cell.text, inner.width())
+                                                                      : ui::FittedFigure{};
+                if (!fit.fits) {
+                    p.save();
+                    QFont small = p.font();
+                    small.setPointSizeF(fit.pointSize);
+                    p.setFont(small);
+                    p.drawText(inner, flags, fit.shown);
+                    p.restore();
+                } else {
+                    p.drawText(inner, flags, cell.text);
+                }
             }
             p.setPen(fixed ? fixedLine : gridLine);
             p.drawLine(rc.topRight(), rc.bottomRight());

@@ -1,5 +1,8 @@
 #include "platform/ui/guardedapp.h"
 
+#include "platform/ui/figurefit.h"
+#include "platform/ui/pasteguard.h"
+
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/settle.h"
@@ -177,7 +180,11 @@ bool anythingHeld()
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installPasteGuard(this);
+    installFigureFit(this);
+}
 
 void guardsItsOwnWork(QWidget *window)
 {

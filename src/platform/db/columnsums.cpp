@@ -1,0 +1,137 @@
+#include "platform/db/columnsums.h"
+
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// The largest amount of money: 922 337 203 685 477,5807.
+constexpr long double kCurrencyLimit = 922337203685477.5807L;
+
+// The amount of a stored value; a text no number and a Null count nothing.
+bool amountOf(const vb::Variant &v, double &out)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    try {
+        out = v.toDouble();
+    } catch (const vb::Error &) {
+        return false;
+    }
+    return out != 0 && !std::isnan(out);
+}
+
+bool held(long double sum, int adoType)
+{
+    return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType);
+}
+
+} // namespace
+
+bool guardsSums(int adoType)
+{
+    return adoType == adCurrency || adoType == adDouble || adoType == adSingle;
+}
+
+long double sumLimit(int adoType)
+{
+    if (adoType == adCurrency)
+        return kCurrencyLimit;
+    if (adoType == adSingle)
+        return std::numeric_limits<float>::max();
+    return std::numeric_limits<double>::max();
+}
+
+bool sumsHeld(const ColumnSums &s, int adoType)
+{
+    return held(s.positive, adoType) && held(s.negative, adoType);
+}
+
+bool sumsHeldAfter(ColumnSums s, double before, double after, int adoType)
+{
+    if (std::isnan(after))
+        return false;
+    const ColumnSums was = s;
+    auto add = [&s](double v, long double sign) { (v > 0 ? s.positive : s.negative) += sign * v; };
+    if (std::isfinite(before))
+        add(before, -1);
+    add(after, 1);
+    // A side the change leaves as large as it was, or smaller, never refuses it.
+    const bool positiveOk = s.positive <= was.positive || held(s.positive, adoType);
+    const bool negativeOk = s.negative >= was.negative || held(s.negative, adoType);
+    return positiveOk && negativeOk;
+}
+
+ColumnSums readColumnSums(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column)
+{
+    Recordset rs;
+    rs.setCursorLocation(adUseClient);
+    rs.Open(QStringLiteral("SELECT [%1] FROM %2 WHERE [%1] <> 0").arg(column, table), cn, adOpenStatic,
+            adLockReadOnly, adCmdText);
+    ColumnSums s;
+    for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
+        double v = 0;
+        if (!amountOf(rs.fieldValueAt(i, 0), v))
+            continue;
+        (v > 0 ? s.positive : s.negative) += v;
+    }
+    return s;
+}
+
+SumNotHeld::SumNotHeld(const QString &column, const QStringList &rows)
+    : vb::Error(vb::err::Overflow, QStringLiteral("ZEV"),
+                QStringLiteral("Vsota stolpca \"%1\" je prevelika, program je ne more izračunati (vrstice %2).")
+                    .arg(column, rows.join(QStringLiteral(", "))))
+{
+}
+
+void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                     const QStringList &keyColumns, int adoType, const QString &caption)
+{
+    QStringList fields;
+    for (const QString &k : keyColumns)
+        fields << QStringLiteral("[%1]").arg(k);
+    fields << QStringLiteral("[%1]").arg(column);
+    Recordset rs;
+    rs.setCursorLocation(adUseClient);
+    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE [%3] <> 0").arg(fields.join(QLatin1Char(',')), table, column),
+            cn, adOpenStatic, adLockReadOnly, adCmdText);
+    const int amount = int(keyColumns.size());
+    std::vector<std::pair<double, long>> positive, negative;
+    ColumnSums s;
+    for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
+        double v = 0;
+        if (!amountOf(rs.fieldValueAt(i, amount), v))
+            continue;
+        (v > 0 ? s.positive : s.negative) += v;
+        (v > 0 ? positive : negative).emplace_back(std::fabs(v), i);
+    }
+    if (sumsHeld(s, adoType))
+        return;
+    auto &side = held(s.positive, adoType) ? negative : positive;
+    std::stable_sort(side.begin(), side.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList rows;
+    long double total = 0;
+    for (const auto &[magnitude, i] : side) {
+        QStringList key;
+        for (int k = 0; k < amount; ++k) {
+            const vb::Variant v = rs.fieldValueAt(i, k);
+            key << (v.isNull() ? QString() : v.toString().trimmed());
+        }
+        rows << key.join(QLatin1Char('/'));
+        total += magnitude;
+        if (!held(total, adoType))
+            break;
+    }
+    throw SumNotHeld(caption.isEmpty() ? column : caption, rows);
+}
+
+} // namespace db
