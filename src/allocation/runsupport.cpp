@@ -351,10 +351,31 @@ void dropOldCopies(const std::shared_ptr<db::Connection> &cn)
 }
 } // namespace
 
+namespace {
+// The own database's file name, for messages.
+QString ownDatabaseName()
+{
+    const auto &cn = core::connections().cnZev;
+    const QString file = cn ? QFileInfo(cn->databaseFile()).fileName() : QString();
+    return file.isEmpty() ? QStringLiteral("ZEV") : file;
+}
+} // namespace
+
 RunTransaction::RunTransaction()
 {
     auto cn = core::connections().cnZev;
-    cn->BeginTrans();
+    try {
+        cn->BeginTrans();
+    } catch (const vb::Error &e) {
+        if (e.number() != db::adoerr::NotSupported)
+            throw;
+        // Another task of this program holds the own database's transaction (a build of the
+        // statement lets the user work while it runs): the run does not write inside it.
+        throw vb::Error(e.number(), QStringLiteral("Delitev"),
+                        QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja "
+                                       "obola). Poskusite znova, ko bo končano.")
+                            .arg(ownDatabaseName()));
+    }
     open_ = true;
     transactionConnection() = cn;
     outcome() = Outcome::Open;
@@ -412,11 +433,9 @@ QString busyMessage()
 {
     // What is in the way is the own database held for writing: by another user's allocation,
     // a save or any other program; which one cannot be told from here.
-    const auto &cn = core::connections().cnZev;
-    const QString file = cn ? QFileInfo(cn->databaseFile()).fileName() : QString();
     return QStringLiteral("Delitve ni bilo mogoče izvesti, ker podatkovno bazo %1 ravnokar spreminja drug uporabnik "
                           "ali program. Nič ni bilo spremenjeno; poskusite znova, ko bo končal.")
-        .arg(file.isEmpty() ? QStringLiteral("ZEV") : file);
+        .arg(ownDatabaseName());
 }
 
 QString nothingChangedText() { return QStringLiteral("Delitev ni bila izvedena: nič ni bilo spremenjeno."); }

@@ -21,6 +21,10 @@
 #include <QAction>
 #include <QDir>
 #include <QMap>
+
+#include <sqlite3.h>
+
+#include <functional>
 #include <QPushButton>
 
 using namespace oboltest;
@@ -66,6 +70,18 @@ long long sum(const QMap<QString, long long> &m)
     return s;
 }
 
+} // namespace
+
+namespace {
+// The cumulative statement of the month built from the window, the window closed again.
+void builtMonth(const QString &od, const QString &dd)
+{
+    allocation::registerWindows();
+    obol::ZevObol w;
+    buildMonth(w, od, dd);
+    ASSERT_TRUE(w.state().obolOdprt);
+    w.close();
+}
 } // namespace
 
 TEST(AllocationDemo, DefaultRunFromTheMenuLeavesOverheadAtZeroAndSharesOnProductiveCentres)
@@ -200,13 +216,7 @@ TEST(AllocationDemo, EveryRunKindClosesExactlyWhatItDistributes)
     for (const auto &[od, dd] : {std::pair{"01.03.2025", "31.03.2025"}, std::pair{"01.11.2025", "30.11.2025"}}) {
         SCOPED_TRACE(od);
         DemoFirm f;
-        allocation::registerWindows();
-        {
-            obol::ZevObol w;
-            buildMonth(w, QString::fromLatin1(od), QString::fromLatin1(dd));
-            ASSERT_TRUE(w.state().obolOdprt);
-            w.close();
-        }
+        builtMonth(QString::fromLatin1(od), QString::fromLatin1(dd));
         const struct {
             const char *name;
             allocation::KindStage stage;
@@ -248,6 +258,64 @@ TEST(AllocationDemo, EveryRunKindClosesExactlyWhatItDistributes)
             EXPECT_EQ(closed, distributed) << closed.toDouble() << " closed, " << distributed.toDouble() << " distributed";
             for (const QString &t : p.texts())
                 EXPECT_FALSE(t.contains(QStringLiteral("ne izide"))) << t.toStdString();
+        }
+    }
+}
+
+// Whatever stops a run (a row the database refuses, a commit another reader of the file keeps
+// from finishing), each kind of run leaves no transaction open on the own database: the
+// connection begins the next one, and another program may write the file at once.
+TEST(AllocationDemo, EveryRunKindEndsItsTransactionWhenItFails)
+{
+    DemoFirm f;
+    builtMonth(QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025"));
+    const QByteArray file = f.own.file("ZEV.MDB").toUtf8();
+    auto onFile = [&](const char *sql) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    };
+    core::connections().cnZev->setCommandTimeout(1);
+    const std::pair<const char *, std::function<void(alloctest::StubHost &)>> runs[] = {
+        {"default", [](alloctest::StubHost &h) { allocation::VGPDELITEV(h); }},
+        {"factors", [](alloctest::StubHost &h) { allocation::delitevVGPRun(h, {QStringLiteral("1"), QStringLiteral("1"), false}); }},
+        {"key table", [](alloctest::StubHost &h) { allocation::KVTDELITEV(h); }},
+        {"sectors", [](alloctest::StubHost &h) { allocation::VGPsektorDELITEV(h); }},
+    };
+    for (const char *failure : {"a refused row", "a refused commit"}) {
+        for (const auto &[name, run] : runs) {
+            SCOPED_TRACE(std::string(failure) + ", " + name);
+            const bool refusedRow = QByteArray(failure) == "a refused row";
+            if (refusedRow)
+                ASSERT_EQ(onFile("CREATE TRIGGER zavrni BEFORE INSERT ON obol BEGIN SELECT RAISE(ABORT, 'zapis zavrnjen'); END;"),
+                          SQLITE_OK);
+            sqlite3 *reader = nullptr;
+            if (!refusedRow) {
+                sqlite3_open_v2(file.constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+                ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM obol;", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            alloctest::StubHost host;
+            host.od = QStringLiteral("01.03.2025");
+            host.dd = QStringLiteral("31.03.2025");
+            ui::TestPrompter p;
+            p.answer(ui::vbOK);
+            p.answer(ui::vbOK);
+            p.allowUnusedAnswers();
+            run(host);
+            if (reader) {
+                sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(reader);
+            }
+            auto cn = core::connections().cnZev;
+            EXPECT_NO_THROW({
+                cn->BeginTrans();
+                cn->RollbackTrans();
+            });
+            EXPECT_EQ(onFile("BEGIN IMMEDIATE; ROLLBACK;"), SQLITE_OK);
+            if (refusedRow)
+                EXPECT_EQ(onFile("DROP TRIGGER zavrni"), SQLITE_OK);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/vb/error.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace oboltest;
 using obol::Mode;
@@ -324,4 +325,28 @@ TEST(ObolBuild, LetterKindCodesOfVariantOne)
     build(f, period(d(1, 3, 2012), d(31, 3, 2012)));
     EXPECT_EQ(f.rows("SELECT SKONTO, STRM, SPO, ZNESEK FROM Obol_01032012_31032012 ORDER BY SKONTO"),
               (QStringList{"O'1|1100|P|1", "O1|1100|S|10", "P1|1100|P|102"}));
+}
+
+// A build whose commit another reader of the file keeps from finishing fails and is rolled back:
+// no transaction stays open on the own database, and the next build reaches the file.
+TEST(ObolBuild, ACommitRefusedByAReaderIsRolledBackAndTheNextBuildIsStored)
+{
+    Firm f;
+    f.posting("2012-03-05", "7600", "1100", 0, 100);
+    const QByteArray file = f.file("ZEV.MDB").toUtf8();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    core::connections().cnZev->setCommandTimeout(1);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN; SELECT count(*) FROM OBOL_KUMULATIVNI;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(build(f, month(3, 2012)), vb::Error);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    build(f, month(3, 2012));
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(other, "SELECT count(*) FROM OBOL_KUMULATIVNI WHERE MESEC='201203'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(other);
 }

@@ -113,6 +113,7 @@ private:
     // primary key.
     bool isKeylessRowid(sqlite3_stmt *stmt, int column);
     void restoreJournal();
+    void rollbackAll();
     void beginImmediate();
     void startCommand();
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,

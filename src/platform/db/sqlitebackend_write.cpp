@@ -92,12 +92,15 @@ void SqliteBackend::commitTransaction()
 {
     if (transactionDepth_ <= 0)
         return;
-    --transactionDepth_;
-    if (transactionDepth_ == 0 && !savepointOpen_) {
+    // A commit that is refused (another connection still reads the file) leaves the transaction
+    // open in SQLite: it is counted as open until a rollback ends it.
+    if (transactionDepth_ == 1 && !savepointOpen_) {
         exec(QStringLiteral("COMMIT"));
+        --transactionDepth_;
         restoreJournal();
     } else {
-        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
+        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_ - 1));
+        --transactionDepth_;
     }
     inTransaction_ = transactionDepth_ > 0;
 }
@@ -113,16 +116,29 @@ void SqliteBackend::rollbackTransaction()
 {
     if (transactionDepth_ <= 0)
         return;
-    --transactionDepth_;
-    if (transactionDepth_ == 0 && !savepointOpen_) {
+    if (transactionDepth_ == 1 && !savepointOpen_) {
         if (sqlite3_get_autocommit(db_) == 0)
-            exec(QStringLiteral("ROLLBACK"));
+            rollbackAll();
         restoreJournal();
     } else {
-        exec(QStringLiteral("ROLLBACK TO zev_tx%1").arg(transactionDepth_));
-        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_));
+        exec(QStringLiteral("ROLLBACK TO zev_tx%1").arg(transactionDepth_ - 1));
+        exec(QStringLiteral("RELEASE zev_tx%1").arg(transactionDepth_ - 1));
     }
+    --transactionDepth_;
     inTransaction_ = transactionDepth_ > 0;
+}
+
+// The rollback always ends the transaction: a statement still stepping (a write left half way
+// by an error) would make SQLite refuse it, so the statements are reset and it is done again.
+// Left open, the transaction would take every later write of the connection into itself.
+void SqliteBackend::rollbackAll()
+{
+    if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK || sqlite3_get_autocommit(db_))
+        return;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st))
+        if (sqlite3_stmt_busy(st))
+            sqlite3_reset(st);
+    exec(QStringLiteral("ROLLBACK"));
 }
 
 const SqliteBackend::WriteShape &SqliteBackend::writeShape(const RowWrite &w, bool atRowid)
