@@ -52,6 +52,14 @@ PrivateHome::PrivateHome() : dir_(QDir::tempPath() + QStringLiteral("/zevhome-XX
         QDir().mkpath(path);
         qputenv(f.name, path.toLocal8Bit());
     }
+    // The program folder too: what a window keeps beside the program (the envelope's measures,
+    // the settings it writes on closing) lands here, not beside the test program in the build.
+    // A test that installs a firm names its own; a program started by a test keeps that one.
+    if (qEnvironmentVariableIsEmpty("ZEV_HOME")) {
+        const QString program = home + QStringLiteral("/program");
+        QDir().mkpath(program);
+        qputenv("ZEV_HOME", program.toLocal8Bit());
+    }
 }
 
 PrivateHome::~PrivateHome() = default;

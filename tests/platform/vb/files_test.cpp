@@ -21,7 +21,11 @@ TEST(Files, AppPathAndWindowsFolderFromEnvironment)
         EnvGuard home("ZEV_HOME", dir.path());
         EXPECT_EQ(appPath(), QDir::cleanPath(dir.path()));
     }
-    EXPECT_EQ(appPath(), QCoreApplication::applicationDirPath());
+    {
+        // Without one the program's folder is where the program is (the test programs name one).
+        EnvGuard home("ZEV_HOME", QString());
+        EXPECT_EQ(appPath(), QCoreApplication::applicationDirPath());
+    }
 
     const QString win = dir.file("win/sub");
     EnvGuard windir("ZEV_WINDIR", win);
