@@ -22,7 +22,7 @@
 #include <ostream>
 #include <sqlite3.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qstringprint.h"
 
 namespace codelisttest {
 

@@ -26,7 +26,7 @@
 #include <sqlite3.h>
 
 // Readable texts in the messages of failed expectations.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qstringprint.h"
 
 namespace oboltest {
 

@@ -15,7 +15,7 @@
 class QWidget;
 
 // Texts in the tests' messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qstringprint.h"
 
 namespace xdisplay {
 
