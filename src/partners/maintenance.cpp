@@ -88,7 +88,17 @@ int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString
         if (!begun)
             return;
         begun = false;
-        cn->CommitTrans();
+        // A commit the file refuses leaves nothing half done: the deletes are rolled back, so
+        // that the connection's later writes are not held in a transaction nobody ends.
+        try {
+            cn->CommitTrans();
+        } catch (...) {
+            try {
+                cn->RollbackTrans();
+            } catch (...) {
+            }
+            throw;
+        }
     };
     try {
         while (!rs.EOF()) {
