@@ -38,11 +38,13 @@ else()
   set(ZEV_TEST_CODE_OPTIONS -O0 -g1)
 endif()
 
-# The files of a test folder compiled a few at a time in one unit: GoogleTest, Qt's widget
-# headers and the program's headers are parsed once for the unit instead of once a file, which is
-# most of the processor time of a test file. The test command builds so.
-option(ZEV_UNITY_TESTS "Compile the files of a test folder together, a few at a time" OFF)
-set(ZEV_UNITY_TESTS_BATCH 8 CACHE STRING "Test files compiled together in one unit")
+# The files of a folder compiled a few at a time in one unit (CMake's unity build): GoogleTest,
+# Qt's widget headers and the program's headers are parsed once for the unit instead of once a
+# file, which is most of the processor time of a file. The test command builds so, the program's
+# folders and the test folders alike; a file that cannot share a unit is named in the list of its
+# folder's CMakeLists.txt (SKIP_UNITY_BUILD_INCLUSION).
+option(ZEV_UNITY "Compile the files of a folder together, a few at a time" OFF)
+set(ZEV_UNITY_BATCH 8 CACHE STRING "Files compiled together in one unit")
 
 # Every test executable, so that a build can make the tests alone (zev_all_tests).
 add_custom_target(zev_all_tests)
@@ -65,10 +67,15 @@ function(zev_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  if(ZEV_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEV_UNITY_BATCH})
+    # A helper of one file's anonymous namespace seen from a unit of several: no fault.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # zev_tests(<name> DIR <folder> DEPS <targets>... [SEPARATE]): one GoogleTest executable from a
-# folder; SEPARATE compiles its files one by one even with ZEV_UNITY_TESTS.
+# folder; SEPARATE compiles its files one by one even with ZEV_UNITY.
 function(zev_tests name)
   cmake_parse_arguments(A "SEPARATE" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
@@ -79,8 +86,8 @@ function(zev_tests name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} zev_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_CODE_OPTIONS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(ZEV_UNITY_TESTS AND NOT A_SEPARATE)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEV_UNITY_TESTS_BATCH})
+  if(ZEV_UNITY AND NOT A_SEPARATE)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEV_UNITY_BATCH})
     # A fixture of one file's anonymous namespace seen from a unit of several: no fault.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()

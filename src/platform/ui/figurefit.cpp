@@ -120,7 +120,7 @@ void installFigureFit(QObject *application)
 
 namespace {
 // Every application object of a program that links the rule gets it, the tests' own included.
-void installOnStart()
+void installFigureFitOnStart()
 {
     // Once the application object is whole: filters set while it is being made are not used.
     QMetaObject::invokeMethod(
@@ -128,6 +128,6 @@ void installOnStart()
 }
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(installOnStart)
+Q_COREAPP_STARTUP_FUNCTION(installFigureFitOnStart)
 
 } // namespace ui

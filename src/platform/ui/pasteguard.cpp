@@ -185,7 +185,7 @@ void installPasteGuard(QObject *application)
 
 namespace {
 // Every application object of a program that links the rule gets it, the tests' own included.
-void installOnStart()
+void installPasteGuardOnStart()
 {
     // Once the application object is whole: filters set while it is being made are not used.
     QMetaObject::invokeMethod(
@@ -193,6 +193,6 @@ void installOnStart()
 }
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(installOnStart)
+Q_COREAPP_STARTUP_FUNCTION(installPasteGuardOnStart)
 
 } // namespace ui

@@ -51,7 +51,7 @@ QTranslator *&buttons()
     return translator;
 }
 
-QTranslator *&installed()
+QTranslator *&installedTranslator()
 {
     static QTranslator *translator = nullptr;
     return translator;
@@ -75,7 +75,7 @@ bool installSlovenianQt(QCoreApplication &app)
 {
     startLocale();
     QLocale::setDefault(QLocale(QLocale::Slovenian, QLocale::Slovenia));
-    if (installed())
+    if (installedTranslator())
         return true;
     const QString catalogue = slovenianQtCatalogue();
     if (catalogue.isEmpty())
@@ -86,7 +86,7 @@ bool installSlovenianQt(QCoreApplication &app)
         return false;
     }
     app.installTranslator(t);
-    installed() = t;
+    installedTranslator() = t;
     buttons() = new ButtonTexts(*t, &app);
     app.installTranslator(buttons());
     return true;
@@ -100,10 +100,10 @@ void removeSlovenianQt()
         delete b;
         buttons() = nullptr;
     }
-    if (QTranslator *t = installed()) {
+    if (QTranslator *t = installedTranslator()) {
         QCoreApplication::removeTranslator(t);
         delete t;
-        installed() = nullptr;
+        installedTranslator() = nullptr;
     }
 }
 
