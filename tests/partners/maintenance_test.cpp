@@ -161,6 +161,34 @@ TEST(InactiveWalk, ARefusedDeleteKeepsTheDeletesBeforeIt)
     rs->Close();
 }
 
+// The deletes' commit refused by another reader of the partner file: nothing is deleted, and the
+// connection is not left in a transaction that would hold its later writes and the file.
+TEST(InactiveWalk, ARefusedCommitLeavesNoTransactionOpen)
+{
+    partnertest::PartnerFirm db;
+    auto cn = core::connections().cnPart;
+    cn->setCommandTimeout(1);
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(QStringLiteral("SELECT * FROM PARTNER ORDER BY Idepa"), cn, db::adOpenStatic, db::adLockOptimistic,
+             db::adCmdText);
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.firm.file("PARTNER.MDB").toUtf8().constData(), &reader, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM PARTNER;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_THROW(partners::deleteInactive(*rs, {QStringLiteral("10001")}), vb::Error);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    rs->Close();
+    EXPECT_EQ(db.codes(), (QStringList{"10001", "10002", "2", "20001"}));
+    // A later write of the connection reaches the file, and another writer gets the file.
+    cn->Execute(QStringLiteral("DELETE FROM PARTNER WHERE Idepa='2'"));
+    EXPECT_EQ(db.codes(), (QStringList{"10001", "10002", "20001"}));
+    db.firm.sql("PARTNER.MDB", "DELETE FROM PARTNER WHERE Idepa='10002'");
+    EXPECT_EQ(db.codes(), (QStringList{"10001", "20001"}));
+}
+
 // The key folds a-z only, wherever the first small letter stands; a code without one comes back
 // as it is.
 TEST(InactiveWalk, CodeKeyFoldsEverySmallLetter)
