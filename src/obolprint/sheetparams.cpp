@@ -9,6 +9,7 @@
 #include "platform/vb/strings.h"
 
 #include <QApplication>
+#include <cmath>
 
 namespace obolprint {
 
@@ -83,7 +84,7 @@ int countOf(const QString &text)
 bool acceptableCount(const QString &text)
 {
     const double v = typedCount(text);
-    return v == double(qint64(v)) && v >= 1 && v <= 16;
+    return v >= 1 && v <= 16 && std::trunc(v) == v;
 }
 
 bool checkCount(const QString &text)
@@ -96,7 +97,8 @@ bool checkCount(const QString &text)
         return false;
     }
     const double v = typedCount(text);
-    if (v == double(qint64(v)) && v > 16)
+    // A whole number past 16, however large, is told the limit of the sheet; a fraction beeps.
+    if (std::isfinite(v) && v > 16 && std::trunc(v) == v)
         ui::prompter().msgBox(QStringLiteral("Na list A4 gre največ 16 stroškovnih mest. Izberite manjše število."),
                               ui::vbOKOnly, QStringLiteral("Izpis OBOLA"));
     else

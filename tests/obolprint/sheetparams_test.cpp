@@ -106,6 +106,25 @@ TEST(SheetCount, ANumberNoDoubleHoldsIsRefusedByTheBoxsName)
     }
 }
 
+// A whole number past every whole type (the sanitized build stops on a cast of it): told the
+// sheet's limit, as 17 is.
+TEST(SheetCount, AWholeNumberPastEveryWholeTypeIsToldTheSheetsLimit)
+{
+    for (const char *text : {"1E20", "9E18", "-1E20"}) {
+        SCOPED_TRACE(text);
+        const bool negative = text[0] == '-';
+        ui::TestPrompter p;
+        if (!negative)
+            p.answer(ui::vbOK);
+        EXPECT_FALSE(obolprint::acceptableCount(text));
+        EXPECT_FALSE(obolprint::checkCount(text));
+        if (negative)
+            EXPECT_TRUE(p.texts().isEmpty());
+        else
+            EXPECT_EQ(p.texts(), QStringList{"Na list A4 gre največ 16 stroškovnih mest. Izberite manjše število."});
+    }
+}
+
 TEST(ComparisonSheet, ParametersByTheCheckedBoxes)
 {
     const QString index = QString(13, ' ') + "Index";
