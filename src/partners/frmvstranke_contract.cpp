@@ -129,8 +129,8 @@ void frmVStranke::polnipogodbo()
         {Pporaba, "poraba"},     {Prabat, "rabat"},        {Prabat1, "rabat1"},     {Prabatmax, "maxrabat"},
         {Pklavzula, "Klavzula"}, {Pstrm, "Strm"},          {Preferent, "Referent"}, {Prevoznik, "Prevoznik"},
         {tipIZD, "klavzula1"},   {casaproc, "klavzula2"}};
-    for (const auto &[w, f] : fields)
-        ignoreErrors([&] { contractBinder_->bind(w, QString::fromLatin1(f)); });
+    for (const auto &field : fields)
+        ignoreErrors([&] { contractBinder_->bind(field.first, QString::fromLatin1(field.second)); });
     auto showDate = [this](grid::MaskedDateBox *box, const char *field) {
         box->setMaskedText(QString());
         ignoreErrors([&] {

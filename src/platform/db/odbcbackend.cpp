@@ -535,7 +535,8 @@ std::vector<CatalogIndexInfo> OdbcBackend::indexes(const QString &table)
                 rows.emplace_back(name, pos, col, !nonUnique);
         }
         for (const auto &[name, pos, col, unique] : rows) {
-            auto it = std::find_if(out.begin(), out.end(), [&](const CatalogIndexInfo &ix) { return ix.storedName == name; });
+            const QString &stored = name;
+            auto it = std::find_if(out.begin(), out.end(), [&](const CatalogIndexInfo &ix) { return ix.storedName == stored; });
             if (it == out.end()) {
                 CatalogIndexInfo ix;
                 ix.storedName = name;
