@@ -19,6 +19,22 @@
 // Later the same evening (load 6-9, five runs, alternating with the build before): (a) ratio
 // 0.88-0.96 (median 0.91), peak 78 MB, once a result's cell was kept in 9 bytes (its type and 8
 // bytes of value) and its value made when read; the build before 0.89-1.19 (median 1.00), 156 MB.
+// 15 December 2026: the peak had come to 107 MB. Measured at points of one run (VmRSS and VmHWM
+// of /proc/self/status): 30 MB before any side runs (Qt, the program's code); the bare side with
+// SQLite's defaults peaks at 39 MB and leaves 3 MB of its heap; the program's side then takes
+// 47 MB of its own (the 200,784 rows' cells, 32 MB in blocks, the 100,000 documents' keys, SQLite's
+// sorter and caches) and 28 MB of the firm's file's pages mapped by its connection (`mapped_MB`);
+// the bare side through the map adds 29 MB of pages of its own, taken off the peak. Later runs of
+// the program's side fit in what the process already holds, so its peak is what it holds when it
+// starts. The digests of both sides are made as the rows go and keep none. So the 29 MB over the
+// 78 MB of 13 December are the file's pages the program's connection reads through SQLite's memory
+// map (since 14 December); without the map one run peaked at 82 MB (and took 1.12 of the bare
+// time against 1.03 with it). Those pages are the system's file cache, kept by the system as well
+// when a connection reads without the map, only not counted in the process then: `own_peak_MB`
+// gives the peak without the pages the program had mapped when its run began. Five runs at load
+// 6-16 (13:36-13:41 UTC): ratio 1.02 (0.91-1.11), 0.97 (0.94-1.28) against the mapped bare
+// side; peak 108 MB (108.2-108.4), own 80 MB (79.9-80.1), mapped 28 MB. The goal of 98 MB is
+// met by the program's own memory and missed by the process's resident total.
 // Run: ninja -C build sales_reports_bench && ./build/bench/sales_reports_bench
 // The demo firm is written once to $TMPDIR/zev-sales-bench and kept for later runs.
 #include "core/globals.h"

@@ -313,7 +313,11 @@ struct Counters {
 // allocator). Where both sides return a result, the results must be equal, or the run stops; a
 // side that returns a ReadAfter has its rows read once its time is taken.
 // The iteration's time is the work's; the counters hold both mean times in milliseconds, their
-// ratio and, where asked, the peak resident memory of the work; beside them the processor time of
+// ratio and, where asked, the peak resident memory of the work (`peak_MB`: the whole process's
+// resident memory at its highest while the work ran, the bare sides' mapped files taken off; so it
+// holds what the process holds anyway, Qt and the program's code among it, and the database
+// pages the program's connections map, given apart as `mapped_MB`; `own_peak_MB`: the same
+// without the pages the program had mapped when the run began); beside them the processor time of
 // each side (what the wall-clock time holds besides it is waiting: for the disk, or for a
 // processor the machine's other work holds) and the waits of the work.
 // With a second bare side (`bareMapped`: the same work on SQLite reading its file through its
@@ -329,14 +333,20 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
         long waits = 0, preempted = 0;
     };
     Side b, m, o;
-    double peak = 0, mapped = 0;
+    double peak = 0, mapped = 0, ownPeak = 0;
     // The pages of the files the mapped bare side keeps mapped are resident in this process too:
     // they are no part of the work's memory, and are taken off its peak.
     double bareResident = 0;
+    // The pages of the database files the program's connections had mapped when its run began:
+    // the system's file cache, the same pages a connection reading without the map has the
+    // system keep for it, though only a map counts them in the process. Taken off the peak for
+    // "own_peak_MB"; pages mapped during the run still count there.
+    double oursMappedBefore = 0;
     // Runs one side, adding its times; its result, or 0 for a side that returns none.
     const auto timed = [&](auto &work, Side &side, bool isOurs) {
         if (isOurs && names.peak) {
             bareResident = residentMegabytesOf(bareMappings());
+            oursMappedBefore = databaseMappedMegabytes();
             resetPeakMemory();
         }
         const CpuMark c0 = CpuMark::now();
@@ -351,7 +361,9 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
             if (isOurs) {
                 state.SetIterationTime(wall);
                 if (names.peak) {
-                    peak = std::max(peak, peakMegabytes() - bareResident);
+                    const double resident = peakMegabytes() - bareResident;
+                    peak = std::max(peak, resident);
+                    ownPeak = std::max(ownPeak, resident - oursMappedBefore);
                     mapped = std::max(mapped, databaseMappedMegabytes());
                 }
             }
@@ -385,7 +397,7 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
                 requireSame(rm, ro, "results (bare side reading through the memory map)");
         }
         b = m = o = Side{};
-        peak = mapped = 0;
+        peak = mapped = ownPeak = 0;
     }
     const int sides = bareMapped ? 3 : 2;
     int first = 0;
@@ -433,6 +445,7 @@ void compareSides(benchmark::State &state, Bare bare, BareMapped *bareMapped, Ou
     if (names.peak) {
         state.counters["peak_MB"] = peak;
         state.counters["mapped_MB"] = mapped;
+        state.counters["own_peak_MB"] = ownPeak;
     }
 }
 
