@@ -5,16 +5,22 @@
 // ratio and the peak resident memory of the case. In every iteration the two sides' rows are
 // compared in the order the program shows them (the indicator list's rows with their values, the
 // graph's monthly groups with their sums), and the run stops on the first difference.
-// Recorded on 8 cores shared with other sessions, two batches of five runs of 5 iterations: the
-// full evaluation 1.04 (1.03-1.47) at load 5-6 and 1.05 (0.90-1.07) at load 1-3, layer 4.2-7.0 s
-// against 4.0-6.7 s bare, peak 34 MB; the monthly graph 1.00 (0.97-1.03) and
-// 0.99 (0.99-1.00), peak 35 MB. Both sides run the same 48 statements with the same plans over the
-// same rows (a month's sums by the date index, the sums up to a day by the account index). The
-// layer's steady few per cent are its own per-row functions (its LIKE beside the account range,
-// left() and the numeric test of the overdue sums). The runs far off (1.18-1.62, 1.29 once before;
-// 0.90 the other way) are one side slowed for the life of its process, on every statement alike,
-// in SQLite's own work on the pages and in the system's copying of them about equally; so the
-// ratio is read as the median of several runs.
+// The full evaluation, measured on 15 December 2026 (13:48-13:52 UTC, seven runs at load 27-29):
+// layer 2.20 s against 2.20 s bare and 1.64 s bare through the memory map, ratios 1.02
+// (0.85-1.14) and 1.35 (1.23-1.76), in processor time 0.97 (0.82-1.03) and 1.29 (1.21-1.38).
+// The layer's time is nearly all SQLite's stepping of its 48
+// statements (about 98 per cent, timed statement by statement); the two sides differ in the rows
+// they read for the sums up to a day (the opening values, the balances, the overdue sums): the
+// layer's account prefix becomes a range of the account index (the translator marks a prefix of
+// two digits or more as selective, and SQLite itself prefers a one-digit class's range to a
+// one-sided range of dates), while the bare side's LIKE leaves SQLite the date index. In March
+// the postings up to the day are fewer than an account group's postings of the year (110,420
+// against 163,145 for "76", 205,979 for "7"); the layer's 32 statements on the ledger, run alone
+// on one mapped connection, took 1.80-2.00 s as translated and 1.26-1.40 s with the account ranges
+// kept off the index (three runs each, load 15). Its per-row
+// functions (left() in the text order, the numeric test of the overdue sums) cost a few per cent.
+// One side is at times slowed for the life of its process, so the ratio is read as the median
+// of several runs.
 // Run: ninja -C build bench/indicators_bench && ./build/bench/indicators_bench
 // The installation is written once into $TMPDIR/zev-indicators-bench (delete it to write it anew).
 #include "indicators/evaluation.h"
@@ -226,12 +232,14 @@ std::vector<BareIndicator> bareIndicators()
 // The list as a bare side computes it: every indicator's value in the period, up to the day
 // before it and in the comparison period, and their index, row by row in the list's order, each
 // term's statements run in turn on the ledger's file and the archive's. `seconds` gets the time
-// the statements took. `mapped`: SQLite reads the files through its memory map.
-benchsupport::Rows bareList(const std::vector<BareIndicator> &list, bool mapped, double &seconds)
+// the statements took, `cpu` the processor time. `mapped`: SQLite reads the files through its
+// memory map.
+benchsupport::Rows bareList(const std::vector<BareIndicator> &list, bool mapped, double &seconds, double &cpu)
 {
     sqlite3 *gk = benchsupport::openBare(QDir(folder()).filePath(QStringLiteral("GK.MDB")), mapped);
     sqlite3 *arh = benchsupport::openBare(QDir(folder()).filePath(QStringLiteral("GKARH.MDB")), mapped);
     benchsupport::Rows rows;
+    const benchsupport::CpuMark c0 = benchsupport::CpuMark::now();
     const auto t0 = std::chrono::steady_clock::now();
     for (const BareIndicator &ind : list) {
         long long kumulativno = 0, nadan = 0, primerjava = 0;
@@ -253,6 +261,7 @@ benchsupport::Rows bareList(const std::vector<BareIndicator> &list, bool mapped,
         rows.endRow();
     }
     const auto t1 = std::chrono::steady_clock::now();
+    cpu = benchsupport::CpuMark::now().cpu - c0.cpu;
     sqlite3_close(gk);
     sqlite3_close(arh);
     seconds = std::chrono::duration<double>(t1 - t0).count();
@@ -346,7 +355,9 @@ void BM_Evaluation(benchmark::State &state)
     openConnections();
     benchsupport::resetPeakMemory();
     const std::vector<BareIndicator> list = bareIndicators();
+    // Each side's shortest time of the iterations, on the wall clock and in processor time.
     double layer = 1e9, bare = 1e9, bareMapped = 1e9;
+    double layerCpu = 1e9, bareCpu = 1e9, bareMappedCpu = 1e9;
     int queries = 0;
     // The two take turns at going first; the bare side runs with SQLite's own reads and through
     // its memory map, and both must give the layer's list, row by row.
@@ -354,19 +365,23 @@ void BM_Evaluation(benchmark::State &state)
     for (auto _ : state) {
         benchsupport::Rows bareRows, mappedRows;
         const auto bareSide = [&] {
-            double b = 0, m = 0;
-            bareRows = bareList(list, false, b);
-            mappedRows = bareList(list, true, m);
+            double b = 0, m = 0, bc = 0, mc = 0;
+            bareRows = bareList(list, false, b, bc);
+            mappedRows = bareList(list, true, m, mc);
             bare = std::min(bare, b);
             bareMapped = std::min(bareMapped, m);
+            bareCpu = std::min(bareCpu, bc);
+            bareMappedCpu = std::min(bareMappedCpu, mc);
         };
         if (!layerFirst)
             bareSide();
         auto rs = indicatorRows();
         Counting q;
+        const benchsupport::CpuMark c0 = benchsupport::CpuMark::now();
         const auto t0 = std::chrono::steady_clock::now();
         indicators::posodobi_kazalnike(kMarch, *rs, q);
         const auto t1 = std::chrono::steady_clock::now();
+        layerCpu = std::min(layerCpu, benchsupport::CpuMark::now().cpu - c0.cpu);
         layer = std::min(layer, seconds(t0, t1));
         queries = q.count;
         if (layerFirst)
@@ -381,6 +396,8 @@ void BM_Evaluation(benchmark::State &state)
     state.counters["bare_mmap_s"] = bareMapped;
     state.counters["ratio"] = bare > 0 ? layer / bare : 0;
     state.counters["ratio_mmap"] = bareMapped > 0 ? layer / bareMapped : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? layerCpu / bareCpu : 0;
+    state.counters["cpu_ratio_mmap"] = bareMappedCpu > 0 ? layerCpu / bareMappedCpu : 0;
     state.counters["queries"] = queries;
     benchsupport::reportPeak(state);
 }
