@@ -1,9 +1,9 @@
 // The graph builders over a year of the demo firm with 1,000,000 postings, against bare SQLite
 // computing the same groups with a plain GROUP BY in the same run. Each case reports the layer's
 // time (the query through the data-shaping provider and the fill of the graph definition), the
-// bare time, their ratio and the peak resident memory of the case; every group of one side (its
-// key and its debit and credit sums) must be a group of the other, in every iteration, or the run
-// stops.
+// bare time, their ratio and the peak resident memory of the case; every group of both sides (its
+// key and its debit and credit sums) is compared in the order the chart shows them, in every
+// iteration, and the run stops on the first difference.
 // Run: ninja -C build bench/graphs_bench && ./build/bench/graphs_bench
 // The installation is written once into $TMPDIR/zev-graphs-bench (delete it to write it anew).
 #include "graphs/graffill.h"
@@ -18,7 +18,6 @@
 #include "platform/db/shape.h"
 #include "platform/vb/datetime.h"
 #include "support/bare.h"
-#include "support/grouptotals.h"
 #include "support/measure.h"
 
 #include <QCoreApplication>
@@ -84,25 +83,13 @@ const char *kFilter =
 
 struct BareRun {
     double seconds = 0;
-    benchsupport::GroupTotals totals;
+    benchsupport::Rows rows;
 };
 
-// The key of a monthly group: its year, month and account.
-QString monthKey(long year, long month, const QString &konto)
-{
-    return QStringLiteral("%1-%2-%3").arg(year).arg(month).arg(konto);
-}
-
-QString columnText(sqlite3_stmt *st, int i)
-{
-    const unsigned char *t = sqlite3_column_text(st, i);
-    return t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
-}
-
-// Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row; the
-// group's key is its first column (a monthly group's its year, month and account: the first,
-// fourth and fifth), the debit and credit sums its second and third. `mapped`: SQLite reads the
-// file through its memory map.
+// Runs a plain grouped query with bare sqlite3 (the code lists attached) and reads every row in
+// the query's order; a group is its key (a monthly group's year, month and account: the first,
+// fourth and fifth column; a ranked group's its first) and its debit and credit sums (the second
+// and third). `mapped`: SQLite reads the file through its memory map.
 BareRun bareRun(const std::string &sql, bool mapped, bool monthly)
 {
     const QDir d(folder());
@@ -113,10 +100,23 @@ BareRun bareRun(const std::string &sql, bool mapped, bool monthly)
     const auto t0 = std::chrono::steady_clock::now();
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    const auto text = [&](int i) {
+        if (sqlite3_column_type(st, i) == SQLITE_NULL)
+            r.rows.null();
+        else
+            r.rows.text(sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString key = monthly ? monthKey(sqlite3_column_int(st, 0), sqlite3_column_int(st, 3), columnText(st, 4))
-                                    : columnText(st, 0);
-        r.totals.add(key, sqlite3_column_double(st, 1), sqlite3_column_double(st, 2));
+        if (monthly) {
+            r.rows.integer(sqlite3_column_int64(st, 0));
+            r.rows.integer(sqlite3_column_int64(st, 3));
+            text(4);
+        } else {
+            text(0);
+        }
+        r.rows.number(sqlite3_column_double(st, 1));
+        r.rows.number(sqlite3_column_double(st, 2));
+        r.rows.endRow();
     }
     sqlite3_finalize(st);
     const auto t1 = std::chrono::steady_clock::now();
@@ -125,24 +125,29 @@ BareRun bareRun(const std::string &sql, bool mapped, bool monthly)
     return r;
 }
 
-// The groups the layer's query produced (read after the fill, outside the timing), each by its
-// key: the field `keyField`, or for a monthly group (no key field) its year, month and account.
-benchsupport::GroupTotals groupsOf(db::Recordset &rs, const QString &keyField)
+// The groups the layer's query produced, in the order the chart takes them (read after the fill,
+// outside the timing): each by its key (the field `keyField`, or for a monthly group, with no key
+// field, its year, month and account) and its sums.
+benchsupport::Rows groupsOf(db::Recordset &rs, const QString &keyField)
 {
-    const auto text = [&rs](const char *field) {
-        const vb::Variant v = rs.Fields(QString::fromLatin1(field)).Value();
-        return v.isNull() || v.isEmpty() ? QString() : v.toString();
+    benchsupport::Rows t;
+    const auto text = [&t](const vb::Variant &v) {
+        if (v.isNull() || v.isEmpty())
+            t.null();
+        else
+            t.text(v.toString());
     };
-    benchsupport::GroupTotals t;
     for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-        QString key;
         if (keyField.isEmpty()) {
-            key = monthKey(rs.Fields("leto").Value().toLong(), rs.Fields("mesec").Value().toLong(), text("konto"));
+            t.integer(rs.Fields("leto").Value().toLong());
+            t.integer(rs.Fields("mesec").Value().toLong());
+            text(rs.Fields("konto").Value());
         } else {
-            const vb::Variant v = rs.Fields(keyField).Value();
-            key = v.isNull() || v.isEmpty() ? QString() : v.toString();
+            text(rs.Fields(keyField).Value());
         }
-        t.add(key, rs.Fields("stroski").Value().toDouble(), rs.Fields("prihodki").Value().toDouble());
+        t.number(rs.Fields("stroski").Value().toDouble());
+        t.number(rs.Fields("prihodki").Value().toDouble());
+        t.endRow();
     }
     return t;
 }
@@ -155,12 +160,12 @@ struct BareTimes {
 // Takes the bare sides' times and stops the run when the groups of either differ from the layer's.
 void checkedBare(const std::string &sql, db::Recordset &rs, const QString &keyField, BareTimes &times)
 {
-    const benchsupport::GroupTotals ours = groupsOf(rs, keyField);
+    const benchsupport::Rows ours = groupsOf(rs, keyField);
     const bool monthly = keyField.isEmpty();
     const BareRun b = bareRun(sql, false, monthly);
-    benchsupport::requireSame(b.totals, ours, "groups");
+    benchsupport::requireSame(b.rows, ours, "groups");
     const BareRun m = bareRun(sql, true, monthly);
-    benchsupport::requireSame(m.totals, ours, "groups (bare side reading through the memory map)");
+    benchsupport::requireSame(m.rows, ours, "groups (bare side reading through the memory map)");
     times.plain = std::min(times.plain, b.seconds);
     times.mapped = std::min(times.mapped, m.seconds);
 }
@@ -190,8 +195,10 @@ void BM_Monthly(benchmark::State &state)
     openConnections();
     benchsupport::resetPeakMemory();
     const graphs::GraphChoice c = year('R');
+    // The chart's points in the order of their groups: by year, month and account.
     const std::string bare = std::string("SELECT strftime('%Y', dur), total(sitdebet), total(sitkredit), strftime('%m', dur), p.konto"
-                                         " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto";
+                                         " FROM PROMET p WHERE") + kFilter + " GROUP BY strftime('%Y', dur), strftime('%m', dur), p.konto"
+                                         " ORDER BY strftime('%Y', dur), strftime('%m', dur), p.konto COLLATE SLNOCASE";
     double layer = 1e9, query = 1e9;
     BareTimes plain;
     for (auto _ : state) {
@@ -230,25 +237,34 @@ void ranked(benchmark::State &state, graphs::GraphKind kind, const std::string &
     report(state, layer, plain, query);
 }
 
+// The order of a ranked chart of costs: the groups by their costs (an amount of money, to the
+// ten-thousandth), largest first. Groups of equal costs are in no order the chart defines; the
+// layer keeps them in the order its groups came in (by their keys, its sort being stable), so
+// the bare side orders them by the key, the whole of a group's identity.
+std::string byCosts(const char *key)
+{
+    return std::string(" ORDER BY round(total(sitdebet), 4) DESC, ") + key + " COLLATE SLNOCASE";
+}
+
 void BM_ByKind(benchmark::State &state)
 {
     ranked(state, graphs::GraphKind::VS,
            std::string("SELECT k.OBOL, total(sitdebet), total(sitkredit) FROM PROMET p JOIN tol.KONTI k ON k.konto = p.konto"
-                       " WHERE k.OBOL > ' ' AND") + kFilter + " GROUP BY k.OBOL ORDER BY 2 DESC");
+                       " WHERE k.OBOL > ' ' AND") + kFilter + " GROUP BY k.OBOL" + byCosts("k.OBOL"));
 }
 
 void BM_ByCostCentre(benchmark::State &state)
 {
     ranked(state, graphs::GraphKind::STRM,
            std::string("SELECT strm, total(sitdebet), total(sitkredit) FROM PROMET p WHERE") + kFilter
-               + " GROUP BY strm ORDER BY 2 DESC");
+               + " GROUP BY strm" + byCosts("strm"));
 }
 
 void BM_ByAccount(benchmark::State &state)
 {
     ranked(state, graphs::GraphKind::KONTI,
            std::string("SELECT p.konto, total(sitdebet), total(sitkredit) FROM PROMET p WHERE") + kFilter
-               + " GROUP BY p.konto ORDER BY 2 DESC");
+               + " GROUP BY p.konto" + byCosts("p.konto"));
 }
 
 } // namespace
