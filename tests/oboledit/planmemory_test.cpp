@@ -25,7 +25,7 @@ constexpr qint64 kBoundBytes = qint64(100) << 20;
 
 // Under the address sanitizer its shadow and its quarantine of freed blocks count in the
 // resident size too: there the rows of smaller workbooks are checked, not the bound.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZEV_ADDRESS_SANITIZER)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

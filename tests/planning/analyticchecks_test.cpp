@@ -116,7 +116,8 @@ TEST_F(AnalyticChecks, CodesAreFoundAndCopiedOrRefusedWithTheGridsMessage)
             EXPECT_EQ(r.icon, ui::vbInformation) << what;
         }
         for (const auto &[field, value] : c.copies) {
-            auto it = std::find_if(r.copies.begin(), r.copies.end(), [&](const auto &p) { return p.first == field; });
+            const auto &name = field;
+            auto it = std::find_if(r.copies.begin(), r.copies.end(), [&](const auto &p) { return p.first == name; });
             ASSERT_NE(it, r.copies.end()) << what << " " << field.toStdString();
             EXPECT_EQ(it->second, value) << what << " " << field.toStdString();
         }

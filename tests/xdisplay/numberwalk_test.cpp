@@ -840,7 +840,6 @@ protected:
 TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
 {
     ModalCloser closer;
-    auto &registry = shell::WindowRegistry::instance();
 
     // Every request dialog among the registered windows (the report requests of the ledger and the
     // sales): each value is typed into every text box at once (each box left with Tab, so that
@@ -885,7 +884,6 @@ TEST_F(TypedNumberWalk, NoValueTypedIntoADialogEndsTheProgramOrShowsARawError)
 // refused value), and its buttons are pressed.
 TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError)
 {
-    auto &registry = shell::WindowRegistry::instance();
     struct Found {
         QString window;
         Trigger trigger; // kind Push with an empty path: the registered window is the dialog
@@ -914,10 +912,11 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
                 continue;
             }
             const QSet<QWidget *> shown = shownWindows();
+            const Trigger &firedBy = trigger;
             catcher.modal = [&](QWidget *m) {
                 reached.insert(dialogKey(m));
                 if (!boxesOf(m).isEmpty() && !dialogs.contains(dialogKey(m)))
-                    dialogs.insert(dialogKey(m), {name, trigger, true});
+                    dialogs.insert(dialogKey(m), {name, firedBy, true});
             };
             guarded(name + QStringLiteral(" › ") + trigger.path, fire);
             settleEvents();
@@ -939,7 +938,8 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
     for (const auto &[expected, opener] : expectedDialogs) {
         if (!walkedWindows().contains(QLatin1String(opener)))
             continue;
-        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString &k) { return k.contains(QLatin1String(expected)); }))
+        const QLatin1String key(expected);
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const QString &k) { return k.contains(key); }))
             << expected << " not reached; found:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
     for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it)
@@ -1001,7 +1001,6 @@ TEST_F(TypedNumberWalk, EveryDialogTheWindowsShowTakesEveryValueWithoutARawError
 TEST_F(TypedNumberWalk, EveryBoxOfEveryWindowTakesEveryValueAndARefusalKeepsTheFocus)
 {
     ModalCloser closer;
-    auto &registry = shell::WindowRegistry::instance();
     QStringList faults, walked;
     for (const QString &name : walkedWindows()) {
         QPointer<QWidget> w = open(name);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr quint32 kMagic = 0x5A584C31; // "ZXL1"
 constexpr int kSliceMilliseconds = 50;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(ZEV_ADDRESS_SANITIZER)
 // A second bound below the watch, where the sanitizer's reservations do not forbid one.
 constexpr rlim_t kChildAddressSpace = rlim_t(1) << 30;
 #endif
@@ -278,7 +278,7 @@ bool readXls(const QString &path, XlsCellSink &sink, QString *error, const XlsWa
         // bound a second later is the kernel's SIGKILL, should the signal be caught.
         rlimit cpu{cpuSeconds, cpuSeconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(ZEV_ADDRESS_SANITIZER)
         rlimit memory{kChildAddressSpace, kChildAddressSpace};
         setrlimit(RLIMIT_AS, &memory);
 #endif
