@@ -6,6 +6,7 @@
 #include "allocation/sectorrun.h"
 #include "allocation/utilityruns.h"
 #include "allocfixture.h"
+#include "support/qstringprint.h"
 
 #include <functional>
 

@@ -8,6 +8,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 
+#include "support/qstringprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

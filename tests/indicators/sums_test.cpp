@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include "support/qstringprint.h"
+
 #include <gtest/gtest.h>
 
 using namespace indtest;
