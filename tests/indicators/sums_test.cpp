@@ -3,6 +3,7 @@
 // and terms that each fit but add up past it are named by the figure and the indicator. No cut
 // figure is stored or shown, and the window tells it in a plain box.
 #include "indicators/evaluation.h"
+#include "indicators/indicatorgraph.h"
 #include "indicators/rukkazalniki.h"
 
 #include "fixture.h"
@@ -74,6 +75,29 @@ TEST(IndicatorSums, AmountsThatCannotBeAddedAreNamedAndNoFigureIsKept)
             EXPECT_TRUE(all->Fields(QString::fromLatin1(figure)).Value().isNull()) << figure;
         EXPECT_FALSE(all->Fields("AKTUALEN").Value().toBool());
     }
+}
+
+// The monthly graph of a running balance over the same postings: named before any point is read,
+// never drawn with a balance no amount holds.
+TEST(IndicatorSums, TheGraphNamesTheLedgerAmountsBeforeAnyPoint)
+{
+    const SumCase c = sumCases().front();
+    Firm f;
+    f.ledger(c.ledger);
+    indicators::GraphRow r;
+    r.oznaka = QStringLiteral("MAT");
+    r.konto = QStringLiteral("40");
+    r.stran = QStringLiteral("S");
+    r.pm = QStringLiteral("+");
+    r.nadan = r.datumod = r.aktualen = vb::Variant::null();
+    CountingLedger q;
+    try {
+        indicators::buildIndicatorGraph(r, {kSumsMay.F, kSumsMay.T, QStringLiteral("01.03.2012"), kSumsMay.TP}, q, true);
+        ADD_FAILURE() << "drawn";
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8(kSumNotHeldText).arg(QString::fromUtf8(c.column), QString::fromUtf8(c.rows)));
+    }
+    EXPECT_EQ(q.count, 0);
 }
 
 TEST(IndicatorSums, TheWindowTellsTheColumnAndRowsInAPlainBox)
