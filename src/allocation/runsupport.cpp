@@ -9,7 +9,9 @@
 #include "obol/kreirajobol.h"
 #include "obol/obolsql.h"
 #include "obol/obolstate.h"
+#include "platform/db/ado.h"
 #include "platform/db/catalog.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/recordset.h"
@@ -153,13 +155,55 @@ bool monthsAllowed(const Host &host, const Period &period)
 
 bool periodMayBeRebuilt(const Host &host, const Period &period)
 {
-    (void)host;
     if (!core::IsDateInAllowedPeriod(period.od) || !core::IsDateInAllowedPeriod(period.dd)) {
         ui::prompter().msgBox(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"), ui::vbInformation,
                               QStringLiteral("Opozorilo"));
         return false;
     }
-    return levelAllowsRun();
+    if (!levelAllowsRun())
+        return false;
+    requireStatementSumsHeld(host, period);
+    return true;
+}
+
+namespace {
+// An amount column a run adds up: its table, its column and the columns that name its rows.
+struct SummedColumn {
+    QString table, column;
+    QStringList keys;
+};
+std::vector<SummedColumn> &summedColumns()
+{
+    static std::vector<SummedColumn> c;
+    return c;
+}
+
+// Checks every column of the run by `check`; a table that cannot be read is left to the run.
+void checkSummed(void (*check)(const std::shared_ptr<db::Connection> &, const QString &, const QString &,
+                               const QStringList &, int, const QString &))
+{
+    for (const SummedColumn &c : summedColumns()) {
+        try {
+            check(core::connections().cnZev, c.table, c.column, c.keys, db::adCurrency, QStringLiteral("Znesek"));
+        } catch (const db::SumNotHeld &) {
+            throw;
+        } catch (const vb::Error &) {
+        }
+    }
+}
+} // namespace
+
+void requireStatementSumsHeld(const Host &host, const Period &period)
+{
+    auto &columns = summedColumns();
+    columns.clear();
+    if (host.window() == Window::Cumulative)
+        columns.push_back({QStringLiteral("OBOL_KUMULATIVNI"), QStringLiteral("ZNESEK"),
+                           {QStringLiteral("MESEC"), QStringLiteral("STRM"), QStringLiteral("SKONTO")}});
+    else
+        columns.push_back({period.periodTable(), QStringLiteral("ZNESEK"), {QStringLiteral("STRM"), QStringLiteral("SKONTO")}});
+    columns.push_back({QStringLiteral("obol"), QStringLiteral("Znesek"), {QStringLiteral("Strm"), QStringLiteral("VS")}});
+    checkSummed(&db::requireSumsHeld);
 }
 
 namespace {
@@ -513,9 +557,27 @@ void askBeforeWriting(const QString &text)
         throw QuestionFirst(text);
 }
 
+namespace {
+// A run's own addition that passed the range of money although every column it adds up could be
+// summed: the rows whose amounts cannot be added and subtracted together are named instead of
+// the bare overflow.
+vb::Error namedOverflow(const vb::Error &e)
+{
+    if (e.number() != vb::err::Overflow || dynamic_cast<const db::SumNotHeld *>(&e))
+        return e;
+    try {
+        checkSummed(&db::requireDifferencesHeld);
+    } catch (const db::SumNotHeld &named) {
+        return named;
+    }
+    return e;
+}
+} // namespace
+
 void guarded(Host &host, const std::function<void()> &run)
 {
     outcome() = Outcome::None;
+    summedColumns().clear();
     try {
         runAsking(run);
     } catch (const obol::BuildStopped &) {
@@ -531,11 +593,12 @@ void guarded(Host &host, const std::function<void()> &run)
         if (o == Outcome::RolledBack)
             refill(host);
     } catch (const vb::Error &e) {
-        failed(host, e);
+        failed(host, namedOverflow(e));
     } catch (const std::exception &e) {
         failed(host, vb::Error(5, QStringLiteral("Delitev"), QString::fromLocal8Bit(e.what())));
     }
     outcome() = Outcome::None;
+    summedColumns().clear();
 }
 
 vb::Currency roundCents(double x) { return vb::Currency::fromDouble(vb::Round(x, 2)); }

@@ -56,6 +56,14 @@ bool askOnce(const QString &text, int style, const QString &title = {});
 // not build statements) would be lost, so the run is refused first with a message.
 bool periodMayBeRebuilt(const Host &host, const Period &period);
 
+// Before a run reckons anything: the amounts it adds up, those of the window's statement (the
+// cumulative table, or the period window's table) and of `obol`, must all be summable; stored
+// amounts that are not (written by another program) throw db::SumNotHeld naming the column and
+// the rows. periodMayBeRebuilt checks them; a run that does not rebuild its period calls this.
+// Should a run's own additions still pass the range of money (costs less revenues of amounts
+// that are each held), `guarded` names the rows that cannot be added and subtracted together.
+void requireStatementSumsHeld(const Host &host, const Period &period);
+
 // The allocation a run writes: the origins (`izvor`) of its rows in `obol` and the days whose
 // statement it recomputes. Its rows carry these days (DelitevOd, DelitevDo) besides their date;
 // a row written before the days were kept counts as the month of its date up to that date.

@@ -101,6 +101,8 @@ void runYear(Host &host, bool oneMonth)
     // The one-month form builds the month anew between its stages.
     if (oneMonth && !periodMayBeRebuilt(host, p))
         return;
+    if (!oneMonth)
+        requireStatementSumsHeld(host, p);
     core::HourglassOn();
     const QString startMonth = obol::monthKey(p.od);
     const QString endMonth = obol::monthKey(p.dd);

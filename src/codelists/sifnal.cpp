@@ -52,6 +52,29 @@ double sumOf(db::Recordset &rs, const char *field)
     // A currency amount: four decimal places.
     return std::round(v.toDouble() * 10000.0) / 10000.0;
 }
+
+// Opens the sums panel's query. A factor column whose sum the database refuses (past the
+// largest double) is read as Null, so that the other sums are still shown; nastavibarve names it.
+void openFactorSums(db::Recordset &rs, const std::shared_ptr<db::Connection> &cn)
+{
+    QStringList sums;
+    for (const char *f : {"FAKTOR", "FAKTOR2", "FAKTOR3"}) {
+        bool held = true;
+        try {
+            db::requireSumsHeld(cn, QStringLiteral("nalogi"), QString::fromLatin1(f), {QStringLiteral("nalog")},
+                                db::adDouble);
+        } catch (const db::SumNotHeld &) {
+            held = false;
+        } catch (const vb::Error &) {
+        }
+        sums << (held ? QStringLiteral("SUM(%1) AS %1") : QStringLiteral("NULL AS %1")).arg(QString::fromLatin1(f));
+    }
+    if (rs.State() != 0)
+        rs.Close();
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from nalogi "), cn,
+            db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+}
 } // namespace
 
 sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
@@ -115,10 +138,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
     const auto &cn = core::connections().cnTol;
     try {
         sumsRs = std::make_shared<db::Recordset>();
-        sumsRs->setCursorLocation(db::adUseClient);
-        sumsRs->Open(QStringLiteral("Select sum(faktor) AS FAKTOR, SUM(FAKTOR2) AS FAKTOR2, SUM(FAKTOR3) AS FAKTOR3 "
-                                    "from nalogi "),
-                     cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+        openFactorSums(*sumsRs, cn);
         nastavibarve();
     } catch (const vb::Error &) {
         sumsRs.reset(); // the list works without the panel
@@ -149,7 +169,7 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
         ui::yieldToUser();
         if (sumsRs) {
             try {
-                sumsRs->Requery();
+                openFactorSums(*sumsRs, core::connections().cnTol);
                 nastavibarve();
             } catch (const vb::Error &) {
             }

@@ -1,6 +1,7 @@
 #include "communication/klavzula.h"
 
 #include "platform/rtf/rtf.h"
+#include "platform/ui/pasteguard.h"
 #include "platform/ui/prompter.h"
 
 #include <QAbstractItemView>
@@ -259,10 +260,10 @@ void Klavzula::EditPaste()
     else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         p->insertPlainText(text);
     else if (auto *l = qobject_cast<QLineEdit *>(w))
-        l->insert(text);
+        ui::insertPasted(l, text); // a text longer than the box is refused by its name
     else if (auto *c = qobject_cast<QComboBox *>(w)) {
         if (c->lineEdit())
-            c->lineEdit()->insert(text);
+            ui::insertPasted(c->lineEdit(), text);
     }
 }
 

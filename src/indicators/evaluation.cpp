@@ -3,6 +3,7 @@
 #include "core/period.h"
 #include "core/tols.h"
 #include "indicators/indicatorsql.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -53,9 +54,18 @@ vb::Currency rowSum(LedgerQueries &q, const Terms &t, const QString &stran, cons
     return GKvsota(q, t.konto, t.strm, stran, t.pm, od, to);
 }
 
-vb::Currency plus(vb::Currency a, vb::Currency b)
+// Adds a term to a figure of the indicator `aop`. A figure no amount holds (its terms, each of
+// which the ledger holds, add up past the range of money, or a term's own sum does) is refused by
+// the figure's caption and the indicator, never stored cut.
+void addTerm(vb::Currency &figure, const char *caption, const QString &aop, const std::function<vb::Currency()> &term)
 {
-    return a + b; // raises Overflow past the Currency range
+    try {
+        figure = figure + term();
+    } catch (const vb::Error &e) {
+        if (e.number() != vb::err::Overflow)
+            throw;
+        throw db::SumNotHeld(QString::fromUtf8(caption), {aop.trimmed()});
+    }
 }
 
 } // namespace
@@ -149,10 +159,13 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
         std::stable_sort(g.begin(), g.end(), [](const Row &a, const Row &b) { return a.aktiven && !b.aktiven; });
 
     auto field = [&rs](const char *name) { return rs.Fields(QString::fromLatin1(name)); };
+    bool ledgerChecked = false;
     for (const auto &g : groups) {
         if (!g.front().aktiven)
             continue; // an indicator without a visible row shows nothing
         const vb::Variant first = g.front().bookmark;
+        const QString &aop = g.front().aop;
+        bool period = false, comparison = false;
         try {
             // Every term is read before the indicator's first row is changed.
             std::vector<Terms> terms;
@@ -169,10 +182,16 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
             const QString izvor = core::NzString(field("IZVOR"));
             const QString stran = core::NzString(field("STRAN"));
             const bool aktualen = flagOf(field("AKTUALEN").Value());
-            const bool period = in.R || !sameDate(field("DATUMDO").Value(), T)
-                || !sameDate(field("DATUMOD").Value(), F) || !aktualen;
-            const bool comparison = in.R || !sameDate(field("DATUMDOP").Value(), TP)
-                || !sameDate(field("DATUMODP").Value(), FP) || !aktualen;
+            period = in.R || !sameDate(field("DATUMDO").Value(), T) || !sameDate(field("DATUMOD").Value(), F)
+                || !aktualen;
+            comparison = in.R || !sameDate(field("DATUMDOP").Value(), TP) || !sameDate(field("DATUMODP").Value(), FP)
+                || !aktualen;
+            if ((period || comparison) && !ledgerChecked) {
+                // Before the first figure is computed: ledger amounts that cannot all be added
+                // are named by their column and rows.
+                q.requireSummable();
+                ledgerChecked = true;
+            }
             vb::Currency kumulativno = money(field("KUMULATIVNO").Value());
             vb::Currency nadan = money(field("NADAN").Value());
             vb::Currency primerjava = money(field("PRIMERJAVA").Value());
@@ -188,15 +207,16 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
             for (const Terms &t : terms) {
                 const bool counts = izvor == QLatin1String("GK") && aboveBlank(t.konto);
                 if (period && counts) {
-                    kumulativno = plus(kumulativno, rowSum(q, t, stran, vb::Variant(in.F), T));
-                    nadan = plus(nadan, rowSum(q, t, stran, vb::Variant::null(), dayBefore));
+                    addTerm(kumulativno, "V obdobju", aop, [&] { return rowSum(q, t, stran, vb::Variant(in.F), T); });
+                    addTerm(nadan, "Začetno stanje", aop,
+                            [&] { return rowSum(q, t, stran, vb::Variant::null(), dayBefore); });
                     field("KUMULATIVNO").setValue(vb::Variant(kumulativno));
                     field("NADAN").setValue(vb::Variant(nadan));
                     field("DATUMOD").setValue(vb::Variant(F));
                     field("DATUMDO").setValue(vb::Variant(T));
                 }
                 if (comparison && counts) {
-                    primerjava = plus(primerjava, rowSum(q, t, stran, vb::Variant(in.FP), TP));
+                    addTerm(primerjava, "Primerjava", aop, [&] { return rowSum(q, t, stran, vb::Variant(in.FP), TP); });
                     field("PRIMERJAVA").setValue(vb::Variant(primerjava));
                     field("DATUMODP").setValue(vb::Variant(FP));
                     field("DATUMDOP").setValue(vb::Variant(TP));
@@ -211,7 +231,8 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
                     repaint();
             }
         } catch (...) {
-            // The indicator in progress holds a partial sum: it must be recomputed next time.
+            // The indicator in progress holds a partial sum: it must be recomputed next time, and
+            // the figures it was computing are not shown meanwhile (a cut sum reads as a figure).
             try {
                 rs.CancelUpdate();
             } catch (...) {
@@ -219,6 +240,14 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
             try {
                 rs.setBookmark(first);
                 field("AKTUALEN").setValue(vb::Variant(false));
+                if (period) {
+                    field("KUMULATIVNO").setValue(vb::Variant::null());
+                    field("NADAN").setValue(vb::Variant::null());
+                }
+                if (comparison)
+                    field("PRIMERJAVA").setValue(vb::Variant::null());
+                if (period || comparison)
+                    field("INDEX").setValue(vb::Variant::null());
                 rs.Update();
             } catch (...) {
             }

@@ -7,6 +7,7 @@
 #include "graphs/modruk.h"
 #include "indicators/evaluation.h"
 #include "indicators/indicatorsql.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -33,7 +34,15 @@ double number(const vb::Variant &v)
 // The opening balance before a date, signed as the monthly balances.
 double opening(LedgerQueries &q, const GraphRow &row, const QString &before, vb::Date toDate)
 {
-    vb::Currency v = q.sum(graphOpeningQuery(row.konto, row.strm, before), toDate);
+    vb::Currency v;
+    try {
+        v = q.sum(graphOpeningQuery(row.konto, row.strm, before), toDate);
+    } catch (const vb::Error &e) {
+        // A balance no amount holds is named, never drawn as another figure.
+        if (e.number() != vb::err::Overflow)
+            throw;
+        throw db::SumNotHeld(QStringLiteral("Začetno stanje"), {row.konto.trimmed()});
+    }
     if (row.pm == QLatin1String("-"))
         v = -v;
     return double(v.raw) / 10000.0;
@@ -149,6 +158,8 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
         core::ReadPeriod(p.FP, p.TP, source, QStringLiteral("Primerjalno obdobje od:"),
                          QStringLiteral("Primerjalno obdobje do:"), QStringLiteral("primerjalno obdobje"));
     const vb::Date F = period.od, T = period.dd, FP = comparison.od, TP = comparison.dd;
+    // Ledger amounts that cannot all be added are named before any point is read.
+    q.requireSummable();
     const QString q1 = graphMonthQuery(1, resultMode, row.konto, row.strm, row.stran, row.pm, p.F, p.T);
     const QString q2 = graphMonthQuery(2, resultMode, row.konto, row.strm, row.stran, row.pm, p.FP, p.TP);
 

@@ -3,9 +3,13 @@
 #include "core/globals.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
+#include "platform/db/ado.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+
+#include <algorithm>
 
 namespace indicators {
 
@@ -34,6 +38,29 @@ vb::Currency LedgerQueries::sum(const QString &sql, vb::Date toDate)
         v = core::NzCurrency(rs->Fields(QStringLiteral("vsota")));
     rs->Close();
     return v;
+}
+
+void LedgerQueries::requireSummable()
+{
+    const auto &c = core::connections();
+    std::vector<std::shared_ptr<db::Connection>> files;
+    for (const auto &cn : {c.cnGKShape, c.cnGKArh})
+        if (cn && std::find(files.begin(), files.end(), cn) == files.end())
+            files.push_back(cn);
+    const struct {
+        const char *column, *caption;
+    } amounts[] = {{"sitdebet", "Debet"}, {"sitkredit", "Kredit"}};
+    for (const auto &cn : files)
+        for (const auto &a : amounts) {
+            try {
+                db::requireSumsHeld(cn, QStringLiteral("promet"), QString::fromLatin1(a.column),
+                                    {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency,
+                                    QString::fromLatin1(a.caption));
+            } catch (const db::SumNotHeld &) {
+                throw;
+            } catch (const vb::Error &) {
+            }
+        }
 }
 
 bool periodSpansArchive(vb::Date fromDate, vb::Date toDate)

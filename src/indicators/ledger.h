@@ -28,6 +28,12 @@ public:
     std::vector<std::shared_ptr<db::Recordset>> openPeriod(const QString &sql, vb::Date fromDate, vb::Date toDate);
     // The sum of such a query: the files' sums added.
     vb::Currency periodSum(const QString &sql, vb::Date fromDate, vb::Date toDate);
+
+    // The ledger's amounts in every file a query may read: throws db::SumNotHeld naming the
+    // column ("Debet", "Kredit") and the postings (konto/stevdok) when they cannot all be added,
+    // as amounts another program wrote may not be. A file that cannot be read so is left to the
+    // queries to tell.
+    void requireSummable();
 };
 
 // Whether a period reaches from the archive's year into the working year while the archive is a

@@ -16,6 +16,7 @@
 #include "indicators/indicatorsql.h"
 #include "indicators/indicatorgraph.h"
 #include "indicators/sifkazalnik.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
@@ -326,6 +327,10 @@ bool RUKKazalniki::posodobi_kazalnike()
                 self->Tabela->Refresh();
             ui::yieldToUser();
         });
+    } catch (const db::SumNotHeld &e) {
+        // Amounts that cannot be added: told by their column and rows in a plain box.
+        ok = false;
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
     } catch (const vb::Error &e) {
         ok = false;
         ui::showErrorBox(QString(), e);
@@ -363,6 +368,8 @@ void RUKKazalniki::Graf()
             auto *st = shell::Grafstat::open(r, QStringLiteral("PRIPRAVA GRAFA"));
             st->show();
         });
+    } catch (const db::SumNotHeld &e) {
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
     } catch (const vb::Error &e) {
         ui::showErrorBox(QString(), e);
     }

@@ -126,7 +126,12 @@ QString FieldBinder::check(QWidget *control, const QString &caption) const
     else
         return {};
     const db::ColumnDef &def = rs_->fieldDef(index);
-    return grid::faultMessage(grid::checkTyped(text, def), caption, text, def);
+    // As in every editor: an amount with which the column's stored amounts could no longer all be
+    // added is refused like one the column cannot hold.
+    auto fault = grid::checkTyped(text, def);
+    if (fault == grid::FieldFault::None)
+        fault = grid::checkTypedSum(text, *rs_, index);
+    return grid::faultMessage(fault, caption, text, def);
 }
 
 void FieldBinder::write(QWidget *control)

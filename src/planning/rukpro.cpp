@@ -308,7 +308,12 @@ void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString 
     try {
         const int i = rs->fieldIndex(field);
         const db::ColumnDef def = i >= 0 ? rs->fieldDef(i) : db::ColumnDef{};
-        if (const auto fault = grid::checkTyped(box->text(), def); fault != grid::FieldFault::None) {
+        // A plan amount with which the column's stored amounts could no longer all be added is
+        // refused like one its column cannot hold.
+        auto fault = grid::checkTyped(box->text(), def);
+        if (fault == grid::FieldFault::None && i >= 0)
+            fault = grid::checkTypedSum(box->text(), *rs, i);
+        if (fault != grid::FieldFault::None) {
             // Refused whole, by name: the box keeps the text and the focus, nothing is stored.
             grid::refuseTyped(box, grid::faultMessage(fault, caption, box->text(), def));
             return;

@@ -2,10 +2,15 @@
 // length, cancelled and failing file dialogs, and "mixed" selections.
 #include "communication/klavzula.h"
 
+#include "platform/ui/pasteguard.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QLabel>
 #include <QTextCursor>
@@ -144,3 +149,49 @@ TEST_F(Editor, CancelledDialogsDoNothingAndAnUnwritableFileIsReported)
 }
 
 } // namespace
+
+// The editor's own paste command into a text box of its window (a line edit, an editable combo
+// box's editor): a text longer than the box takes is refused by the box's name, nothing of it
+// pasted; one that fits goes in place of the selection.
+TEST(EditorPaste, ALongTextIsRefusedByTheBoxsNameAndAShortOneInserted)
+{
+    ui::TestPrompter prompts;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    Klavzula k{Klavzula::Host::Agreements};
+    auto *line = new QLineEdit(&window);
+    auto *combo = new QComboBox(&window);
+    combo->setEditable(true);
+    layout->addWidget(line);
+    layout->addWidget(combo);
+    for (QLineEdit *e : {line, combo->lineEdit()}) {
+        e->setMaxLength(8);
+        ui::setFieldCaption(e, e == line ? QStringLiteral("Opis") : QStringLiteral("Ur"));
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const struct {
+        QWidget *box;
+        QLineEdit *editor;
+        const char *pasted, *result, *message;
+    } cases[] = {
+        {line, line, "123456789", "abc", "Polje \"Opis\" sprejme največ 8 znakov!"},
+        {line, line, "12345", "abc12345", ""},
+        {combo, combo->lineEdit(), "123456789", "abc", "Polje \"Ur\" sprejme največ 8 znakov!"},
+        {combo, combo->lineEdit(), "12345", "abc12345", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        c.editor->setText(QStringLiteral("abc"));
+        c.box->setFocus();
+        QApplication::processEvents();
+        c.editor->setCursorPosition(3);
+        prompts.clear();
+        if (*c.message)
+            prompts.answer(ui::vbOK);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        k.EditPaste();
+        EXPECT_EQ(c.editor->text(), QString::fromLatin1(c.result));
+        EXPECT_EQ(prompts.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+    }
+}

@@ -8,6 +8,8 @@
 #include "platform/db/recordset.h"
 #include "platform/db/shape.h"
 
+#include "support/qstringprint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -136,4 +138,98 @@ TEST_F(StoredSums, AShapedSumOfMoneyPastTheRangeIsRefusedByColumnAndGroup)
         EXPECT_EQ(e.description().toStdString(),
                   "Vsota stolpca \"znesek\" je prevelika, program je ne more izračunati (vrstice 101).");
     }
+}
+
+// A sum the database makes that its column cannot hold, in every way a result comes back: a
+// floating sum past the largest double (once three rows were summed it came back as Null, a
+// sum of nothing; with two it came back infinite), and a computed amount a SELECT … INTO would
+// store in a new table (an amount of money past its range, read back later as no amount). Each
+// is refused by its column and the group's key; nothing is stored.
+TEST_F(StoredSums, ASumPastItsColumnsRangeIsRefusedInEveryResult)
+{
+    fill("('1','a',900000000000000,1e308), ('1','b',900000000000000,1e308), ('1','c',0,1), ('2','d',5,2.5)");
+    const struct {
+        const char *sql;
+        const char *rows; // the rows named, "" when the result is read
+    } cases[] = {
+        {"SELECT vsp, SUM(faktor) AS faktor FROM plan GROUP BY vsp ORDER BY vsp", "1"},
+        {"SELECT SUM(faktor) AS faktor FROM plan", "vse"},
+        {"SELECT vsp, SUM(-faktor) AS faktor FROM plan GROUP BY vsp", "1"},
+        {"SELECT vsp, AVG(faktor) AS faktor FROM plan GROUP BY vsp", "1"},
+        {"SELECT vsp, SUM(faktor) AS faktor FROM plan WHERE vsp='2' GROUP BY vsp", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            auto rs = dbtest::openQuery(cn, QString::fromLatin1(c.sql));
+            EXPECT_STREQ(c.rows, "") << "read as " << rs->Fields("faktor").Value().toString().toStdString();
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), QStringLiteral("Vsota stolpca \"faktor\" je prevelika, program je ne more "
+                                                      "izračunati (vrstice %1).")
+                                           .arg(QString::fromLatin1(c.rows)));
+        }
+    }
+    const struct {
+        const char *sql;
+        const char *column;
+    } into[] = {
+        {"SELECT vsp, SUM(znesek) AS vsota INTO vsote FROM plan GROUP BY vsp", "vsota"},
+        {"SELECT vsp, SUM(faktor) AS vsota INTO vsote FROM plan GROUP BY vsp", "vsota"},
+    };
+    for (const auto &c : into) {
+        SCOPED_TRACE(c.sql);
+        try {
+            cn->Execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "stored";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), QStringLiteral("Vsota stolpca \"%1\" je prevelika, program je ne more "
+                                                      "izračunati (vrstice 1).")
+                                           .arg(QString::fromLatin1(c.column)));
+        }
+        EXPECT_THROW(dbtest::openQuery(cn, "SELECT * FROM vsote"), vb::Error); // no table was made
+    }
+    // A sum that fits goes into the new table as it did.
+    cn->Execute("SELECT vsp, SUM(znesek) AS vsota INTO vsote FROM plan WHERE vsp='2' GROUP BY vsp");
+    auto rs = dbtest::openQuery(cn, "SELECT vsota FROM vsote");
+    EXPECT_EQ(rs->Fields("vsota").Value().toString(), "5");
+}
+
+// The data-shaping provider's grouped sum of a floating column past the doubles: named by the
+// column and the group, not handed over as an infinite figure.
+TEST_F(StoredSums, AShapedFloatingSumPastTheDoublesIsRefused)
+{
+    fill("('1','a',0,1e308), ('1','b',0,1e308), ('2','c',0,1)");
+    cn.reset();
+    db::registerDataShaping();
+    auto shaped = fx.open("ZEV.MDB", true);
+    try {
+        auto rs = dbtest::openQuery(shaped, "SHAPE {SELECT vsp, Strm, faktor FROM plan} AS rsp "
+                                            "COMPUTE rsp, SUM(rsp.faktor) AS faktor BY vsp");
+        rs->MoveFirst();
+        ADD_FAILURE() << "read as " << rs->Fields("faktor").Value().toString().toStdString();
+    } catch (const vb::Error &e) {
+        EXPECT_EQ(e.number(), 6);
+        EXPECT_EQ(e.description().toStdString(),
+                  "Vsota stolpca \"faktor\" je prevelika, program je ne more izračunati (vrstice 1).");
+    }
+}
+
+// A reckoning that subtracts a column's amounts from one another needs both signs held together:
+// amounts each side of which is held may still not be.
+TEST_F(StoredSums, DifferencesNameTheLargestAmountsOfEitherSign)
+{
+    fill("('101','1100',900000000000000,0), ('101','1200',-900000000000000,0), ('102','1300',5,0)");
+    EXPECT_NO_THROW(db::requireSumsHeld(cn, "plan", "znesek", {"vsp", "Strm"}, db::adCurrency, "Znesek"));
+    try {
+        db::requireDifferencesHeld(cn, "plan", "znesek", {"vsp", "Strm"}, db::adCurrency, "Znesek");
+        ADD_FAILURE() << "held";
+    } catch (const db::SumNotHeld &e) {
+        EXPECT_EQ(e.description(),
+                  "Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati (vrstice 101/1100, 101/1200).");
+    }
+    cn.reset();
+    fill("('101','1100',500000000000000,0), ('101','1200',-400000000000000,0)");
+    EXPECT_NO_THROW(db::requireDifferencesHeld(cn, "plan", "znesek", {"vsp", "Strm"}, db::adCurrency, "Znesek"));
 }

@@ -197,6 +197,26 @@ TEST_F(Editor, LettersInANumberFieldOfTheContractAreRefusedByName)
     EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"), QStringList{"125"});
 }
 
+// An amount with which the column's stored amounts could no longer all be added is refused by the
+// field's name, as in every other editor; the stored value stays.
+TEST_F(Editor, AContractAmountThatWouldMakeItsColumnUnsummableIsRefusedByName)
+{
+    db.firm.sql("PARTNER.MDB", "INSERT INTO POGODBE (idepa, rabat) VALUES ('10001', 3), ('10002', 1e308);");
+    edit("10001");
+    ed->SSTab1->setCurrentIndex(1);
+    QApplication::setActiveWindow(ed);
+    ed->Prabat->setFocus();
+    ed->Prabat->selectAll();
+    QTest::keyClicks(ed->Prabat, "1E308");
+    prompts.answer(ui::vbOK);
+    QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.texts(), QStringList{"Število v polju \"Rabat(%)\" je preveliko!"});
+    EXPECT_EQ(QApplication::focusWidget(), ed->Prabat);
+    EXPECT_EQ(db.firm.column("PARTNER.MDB", "SELECT CAST(rabat * 10 AS INTEGER) FROM POGODBE WHERE idepa='10001'"),
+              QStringList{"30"});
+}
+
 // Every number and date box of the contract page under one rule: a number its column cannot
 // hold is refused by the field's name, whole (never cut to what the column took while typing),
 // and nothing of the row is stored; the box keeps the focus. A date that is no date keeps the

@@ -300,3 +300,30 @@ TEST_F(RukproTest, Screenshot)
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/rukpro.png")));
 }
+
+// A plan amount with which the cost centres' stored amounts could no longer all be added is
+// refused by the field's name like one the column cannot hold; one that keeps them summable
+// is stored.
+TEST_F(RukproTest, APlanAmountThatWouldMakeTheCentresUnsummableIsRefusedByName)
+{
+    core::connections().cnTol->Execute(QStringLiteral("UPDATE nalogi SET pprihodki = 900000000000000 WHERE nalog = '80002'"));
+    go("80001");
+    const struct {
+        const char *text, *stored, *message;
+    } cases[] = {
+        {"900000000000000", nullptr, "Število v polju \"Plan prihodkov\" je preveliko!"},
+        {"22337203685477", "22337203685477", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        prompts.clear();
+        const QString before = nalogi(QStringLiteral("pprihodki"), "80001");
+        if (*c.message)
+            prompts.answer(ui::vbOK);
+        typeInto(w->Fpprihodki, QString::fromLatin1(c.text));
+        EXPECT_EQ(nalogi(QStringLiteral("pprihodki"), "80001"), c.stored ? QString::fromLatin1(c.stored) : before);
+        EXPECT_EQ(prompts.texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        if (*c.message)
+            EXPECT_EQ(QApplication::focusWidget(), w->Fpprihodki);
+    }
+}

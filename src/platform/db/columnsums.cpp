@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,40 @@ bool amountOf(const vb::Variant &v, double &out)
 bool held(long double sum, int adoType)
 {
     return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType);
+}
+
+// Held with room to spare for the rounding of sums the database made in doubles.
+bool clearlyHeld(long double sum, int adoType)
+{
+    return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType) * (1 - 1e-9L);
+}
+
+// The column's two sums as the database adds them, without reading its rows (a ledger of a
+// million postings is checked by one pass of the database): nullopt when the database cannot
+// tell them (a sum past the largest double, a query it does not take).
+std::optional<ColumnSums> databaseSums(const std::shared_ptr<Connection> &cn, const QString &table,
+                                       const QString &column)
+{
+    try {
+        Recordset rs;
+        rs.setCursorLocation(adUseClient);
+        rs.Open(QStringLiteral("SELECT SUM(IIF([%1]>0,[%1],0)) AS zevplus, SUM(IIF([%1]<0,[%1],0)) AS zevminus FROM %2")
+                    .arg(column, table),
+                cn, adOpenStatic, adLockReadOnly, adCmdText);
+        ColumnSums s;
+        if (rs.RecordCount() < 1)
+            return s;
+        double v = 0;
+        if (amountOf(rs.fieldValueAt(1, 0), v))
+            s.positive = v;
+        if (amountOf(rs.fieldValueAt(1, 1), v))
+            s.negative = v;
+        if (!std::isfinite(static_cast<double>(s.positive)) || !std::isfinite(static_cast<double>(s.negative)))
+            return std::nullopt;
+        return s;
+    } catch (const vb::Error &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -72,6 +107,8 @@ bool sumsHeldAfter(ColumnSums s, double before, double after, int adoType)
 
 ColumnSums readColumnSums(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column)
 {
+    if (const auto s = databaseSums(cn, table, column))
+        return *s;
     Recordset rs;
     rs.setCursorLocation(adUseClient);
     rs.Open(QStringLiteral("SELECT [%1] FROM %2 WHERE [%1] <> 0").arg(column, table), cn, adOpenStatic,
@@ -93,9 +130,17 @@ SumNotHeld::SumNotHeld(const QString &column, const QStringList &rows)
 {
 }
 
-void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
-                     const QStringList &keyColumns, int adoType, const QString &caption)
+namespace {
+
+void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                 const QStringList &keyColumns, int adoType, const QString &caption, bool together)
 {
+    if (const auto s = databaseSums(cn, table, column)) {
+        const bool held = together ? clearlyHeld(s->positive - s->negative, adoType)
+                                   : clearlyHeld(s->positive, adoType) && clearlyHeld(s->negative, adoType);
+        if (held)
+            return;
+    }
     QStringList fields;
     for (const QString &k : keyColumns)
         fields << QStringLiteral("[%1]").arg(k);
@@ -114,9 +159,15 @@ void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table
         (v > 0 ? s.positive : s.negative) += v;
         (v > 0 ? positive : negative).emplace_back(std::fabs(v), i);
     }
-    if (sumsHeld(s, adoType))
+    if (together ? held(s.positive - s.negative, adoType) : sumsHeld(s, adoType))
         return;
-    auto &side = held(s.positive, adoType) ? negative : positive;
+    std::vector<std::pair<double, long>> side;
+    if (together) {
+        side = std::move(positive);
+        side.insert(side.end(), negative.begin(), negative.end());
+    } else {
+        side = held(s.positive, adoType) ? std::move(negative) : std::move(positive);
+    }
     std::stable_sort(side.begin(), side.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList rows;
     long double total = 0;
@@ -132,6 +183,20 @@ void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table
             break;
     }
     throw SumNotHeld(caption.isEmpty() ? column : caption, rows);
+}
+
+} // namespace
+
+void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                     const QStringList &keyColumns, int adoType, const QString &caption)
+{
+    requireHeld(cn, table, column, keyColumns, adoType, caption, false);
+}
+
+void requireDifferencesHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                            const QStringList &keyColumns, int adoType, const QString &caption)
+{
+    requireHeld(cn, table, column, keyColumns, adoType, caption, true);
 }
 
 } // namespace db

@@ -53,4 +53,11 @@ public:
 void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
                      const QStringList &keyColumns, int adoType, const QString &caption = {});
 
+// As requireSumsHeld, for a reckoning that also subtracts the column's amounts from one another
+// (costs less revenues of the same column): the positive amounts and the magnitudes of the
+// negative ones must be held added together. The rows named are the largest amounts of either
+// sign that pass the limit together.
+void requireDifferencesHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
+                            const QStringList &keyColumns, int adoType, const QString &caption = {});
+
 } // namespace db

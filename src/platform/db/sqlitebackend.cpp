@@ -546,6 +546,10 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
             const int n = sqlite3_column_count(sel);
             int rc = sqlite3_step(sel);
             QStringList defs, names, marks;
+            // A computed amount the new column cannot hold (money past the range of money, a
+            // floating sum past the doubles) is refused by its column, never stored.
+            std::vector<ColumnDef> columns(static_cast<size_t>(n));
+            std::vector<char> computed(size_t(n), kNotComputed);
             for (int i = 0; i < n; ++i) {
                 const QString name = QString::fromUtf8(sqlite3_column_name(sel, i));
                 const char *decl = sqlite3_column_decltype(sel, i);
@@ -555,6 +559,9 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                     std::tie(type, size) = adoTypeOfDeclared(QString::fromUtf8(decl));
                 else if (translated && (type = hintedType(*translated, name, i)) >= 0)
                     size = 8; // a date or money expression makes a column of that type
+                columns[size_t(i)].name = name;
+                if (!decl)
+                    computed[size_t(i)] = type == adCurrency ? kComputedMoney : kComputedOther;
                 if (type < 0) {
                     const int ct = rc == SQLITE_ROW ? sqlite3_column_type(sel, i) : SQLITE_NULL;
                     type = ct == SQLITE_INTEGER ? adInteger : ct == SQLITE_FLOAT ? adDouble : adVarWChar;
@@ -573,6 +580,7 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
             Stmt ins(prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                  .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
             while (rc == SQLITE_ROW) {
+                refuseUnheldComputed(sel, columns, computed);
                 for (int i = 0; i < n; ++i)
                     sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
                 const int irc = sqlite3_step(ins);
@@ -927,7 +935,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         return -1;
     };
     QStringList select, group;
-    std::vector<int> moneySums;    // per aggregate: the query column of a SUM of money, -1 none
+    std::vector<int> summed;    // per aggregate: the query column of a SUM, -1 none
     std::vector<int> outTypes;     // per result column: the ADO type to read it as, -1 native
     std::vector<int> typeSource;   // per result column: the query column whose type it tells, -1 none
     for (const QString &b : by) {
@@ -967,7 +975,7 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
         const bool keepsType = fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("ANY");
         outTypes.push_back(keepsType ? types[i] : -1);
         typeSource.push_back(keepsType ? i : -1);
-        moneySums.push_back(fn == QLatin1String("SUM") && i >= 0 && types[i] == adCurrency ? i : -1);
+        summed.push_back(fn == QLatin1String("SUM") && i >= 0 ? i : -1);
     }
     // Without groups the aggregates of all rows make the one row.
     const QString sql = group.isEmpty()
@@ -982,18 +990,20 @@ std::optional<GroupedRows> SqliteBackend::groupedQuery(const QString &jetSql, co
     int rc;
     const int keys = static_cast<int>(out.by.size());
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        // A group's sum of money no amount holds is refused by its column and the group's key.
-        for (size_t a = 0; a < moneySums.size(); ++a) {
-            if (moneySums[a] < 0)
+        // A group's sum its column cannot hold (money past the range of money, a floating sum past
+        // the doubles) is refused by its column and the group's key.
+        for (size_t a = 0; a < summed.size(); ++a) {
+            if (summed[a] < 0)
                 continue;
             sqlite3_value *v = sqlite3_column_value(st, keys + int(a));
             const double d = sqlite3_value_type(v) == SQLITE_NULL ? 0.0 : sqlite3_value_double(v);
-            if (std::fabs(static_cast<long double>(d)) <= sumLimit(adCurrency))
+            if (types[size_t(summed[a])] == adCurrency ? std::fabs(static_cast<long double>(d)) <= sumLimit(adCurrency)
+                                                          : std::isfinite(d))
                 continue;
             QStringList key;
             for (int k = 0; k < keys; ++k)
                 key << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, k))).trimmed();
-            throw SumNotHeld(out.query[size_t(moneySums[a])].name,
+            throw SumNotHeld(out.query[size_t(summed[a])].name,
                              {key.isEmpty() ? QStringLiteral("vse") : key.join(QLatin1Char('/'))});
         }
         for (int c = 0; c < n; ++c) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace db::sqliteimpl {
 
@@ -82,6 +83,11 @@ long definedSizeOf(int type);
 // reads the value itself. `ct` is its storage class (sqlite3_value_type).
 QString valueText(sqlite3_value *v);
 vb::Variant nativeValue(sqlite3_value *v, int ct);
+// The computed columns of a result (no declared type): an amount of money, or another value.
+enum : char { kNotComputed, kComputedMoney, kComputedOther };
+// Throws SumNotHeld when a computed value of the statement's current row cannot be held by its
+// column: money past the range of money, a floating value no longer finite.
+void refuseUnheldComputed(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns, const std::vector<char> &computed);
 
 // A lock held by another connection is waited for up to the command timeout, at most five
 // seconds (the Jet engine's lock retries take about as long).

@@ -373,24 +373,38 @@ void SqliteBackend::describeColumns(sqlite3_stmt *stmt, bool withRowidFirst, con
     }
 }
 
-static void refuseUnheldMoney(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns, const std::vector<char> &computedMoney)
+// A computed value of a result row that no number of its column holds: an amount of money past
+// the range of money (a SUM of a currency column), or a floating value that is no longer finite
+// (a SUM of a double column past the largest double). Refused by its column and the group's key
+// (the row's other values that are no such computed amounts), never read as another number.
+void sqliteimpl::refuseUnheldComputed(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns,
+                                      const std::vector<char> &computed)
 {
-    const int n = int(computedMoney.size());
+    const int n = int(computed.size());
+    auto amount = [&](int k) {
+        if (computed[k] == kComputedMoney)
+            return true;
+        return computed[k] == kComputedOther && sqlite3_column_type(stmt, k) == SQLITE_FLOAT;
+    };
     for (int i = 0; i < n; ++i) {
-        if (!computedMoney[i])
+        if (!computed[i])
             continue;
         sqlite3_value *v = sqlite3_column_value(stmt, i);
         const int ct = sqlite3_value_type(v);
         bool held = true;
-        if (ct == SQLITE_INTEGER)
-            held = std::llabs(sqlite3_value_int64(v)) <= 922337203685477LL;
-        else if (ct == SQLITE_FLOAT)
-            held = std::fabs(static_cast<long double>(sqlite3_value_double(v))) <= sumLimit(adCurrency);
+        if (computed[i] == kComputedMoney) {
+            if (ct == SQLITE_INTEGER)
+                held = std::llabs(sqlite3_value_int64(v)) <= 922337203685477LL;
+            else if (ct == SQLITE_FLOAT)
+                held = std::fabs(static_cast<long double>(sqlite3_value_double(v))) <= sumLimit(adCurrency);
+        } else if (ct == SQLITE_FLOAT) {
+            held = std::isfinite(sqlite3_value_double(v));
+        }
         if (held)
             continue;
         QStringList key;
         for (int k = 0; k < n; ++k) {
-            if (k == i || computedMoney[k] || columns[size_t(k)].hidden)
+            if (k == i || amount(k) || columns[size_t(k)].hidden)
                 continue;
             sqlite3_value *kv = sqlite3_column_value(stmt, k);
             if (sqlite3_value_type(kv) != SQLITE_NULL)
@@ -461,20 +475,22 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         }
         return true;
     };
-    // A computed amount of money (a SUM of a currency column) that no amount can hold is refused by
-    // its column and the group's key (the row's other values), never read as another number.
-    std::vector<char> computedMoney(n, 0);
-    bool anyComputedMoney = false;
+    // A computed amount that its column cannot hold (a SUM of money past the range of money, a
+    // floating sum past the doubles) is refused by its column and the group's key.
+    std::vector<char> computed(n, kNotComputed);
+    bool anyComputed = false;
     for (int i = 0; i < n; ++i) {
-        computedMoney[i] = types[i] == adCurrency && !sqlite3_column_decltype(stmt, i);
-        anyComputedMoney = anyComputedMoney || computedMoney[i];
+        if (data.columns[size_t(i)].hidden || sqlite3_column_decltype(stmt, i))
+            continue;
+        computed[i] = types[i] == adCurrency ? kComputedMoney : kComputedOther;
+        anyComputed = true;
     }
     int rc;
     size_t rows = 0;
     CellStore &cells = data.cells;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (anyComputedMoney)
-            refuseUnheldMoney(stmt, data.columns, computedMoney);
+        if (anyComputed)
+            refuseUnheldComputed(stmt, data.columns, computed);
         for (int i = 0; i < n; ++i) {
             sqlite3_value *v = sqlite3_column_value(stmt, i);
             const int ct = sqlite3_value_type(v);

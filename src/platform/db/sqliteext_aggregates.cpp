@@ -18,16 +18,36 @@ struct SumState {
     double compensation = 0;     // Kahan compensation of approx
     bool notAllInteger = false;  // a REAL was met (SQLite hands out zeroed state: false is the start)
     bool inexact = false;        // a value that is no whole number of ten-thousandths was met
+    bool overflowed = false;     // approx passed the largest double
 };
 
 constexpr double kMaxRaw = 9.0e18;
 
 void addApprox(SumState &s, double d)
 {
+    // A sum past the largest double stays past it: Kahan's correction would turn it into NaN,
+    // which SQLite hands back as Null, a sum of nothing (the reader refuses the infinite sum).
+    if (s.overflowed || !std::isfinite(d)) {
+        s.overflowed = true;
+        s.approx = std::isfinite(d) ? s.approx : (std::isnan(s.approx) ? d : s.approx + d);
+        return;
+    }
     double y = d - s.compensation;
     double t = s.approx + y;
+    if (!std::isfinite(t)) {
+        s.overflowed = true;
+        s.approx = t;
+        return;
+    }
     s.compensation = (t - s.approx) - y;
     s.approx = t;
+}
+
+// The floating sum; one that passed the largest double is infinite (of either sign when both
+// sides passed it), never NaN.
+double approxOf(const SumState &s)
+{
+    return std::isnan(s.approx) ? std::numeric_limits<double>::infinity() : s.approx;
 }
 
 // A value in ten-thousandths when it is a whole number of them (within the rounding of a double).
@@ -100,7 +120,7 @@ void sumResult(sqlite3_context *ctx, SumState *s)
         return sqlite3_result_int64(ctx, s->intSum);
     if (!s->inexact)
         return sqlite3_result_double(ctx, static_cast<double>(s->raw) / 10000.0);
-    sqlite3_result_double(ctx, s->approx);
+    sqlite3_result_double(ctx, approxOf(*s));
 }
 
 void sumValue(sqlite3_context *ctx) { sumResult(ctx, state(ctx)); }
@@ -115,7 +135,7 @@ void avgResult(sqlite3_context *ctx, SumState *s)
         return sqlite3_result_double(ctx, static_cast<double>(s->intSum) / n);
     if (!s->inexact)
         return sqlite3_result_double(ctx, static_cast<double>(s->raw) / 10000.0 / n);
-    sqlite3_result_double(ctx, s->approx / n);
+    sqlite3_result_double(ctx, approxOf(*s) / n);
 }
 
 void avgValue(sqlite3_context *ctx) { avgResult(ctx, state(ctx)); }
