@@ -49,10 +49,15 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
+    // Between looks the test sleeps until an event comes, or the next tick for what no event of
+    // the program's tells (an answer on the test's own connection, a file): a busy machine's
+    // processors are left to the server and the window manager the test waits for.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > ms)
             return done();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
@@ -262,8 +267,7 @@ void settle(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitUntil([&] { return t.elapsed() >= ms; }, ms);
 }
 
 namespace {
