@@ -276,12 +276,12 @@ namespace {
 // home leaves as it is. Two clicks on a title bar within it maximize the window.
 constexpr int kManagerDoubleClickMs = 500;
 
-// A real click of `button` at `at` on the screen. Two clicks at one place are two single clicks,
+// A real click of the left button at `at` on the screen. Two clicks at one place are two single clicks,
 // as a test means them, only when the double-click time has passed between them: the gap a user
 // leaves between two clicks that are not a double click, measured against the program's
 // double-click interval and the window manager's (the second click is sent after the gap on the
 // test's clock, so its time on the server is at least that much after the first's).
-void clickAt(QPoint at, int button = 1)
+void clickAt(QPoint at)
 {
     static QElapsedTimer sinceLast;
     static QPoint lastAt;
@@ -293,7 +293,7 @@ void clickAt(QPoint at, int button = 1)
     // The pointer is where the click goes before the button is pressed, for the program and for
     // the window manager alike.
     drain();
-    xdo_click_window(xdo(), CURRENTWINDOW, button);
+    xdo_click_window(xdo(), CURRENTWINDOW, 1);
     syncServer();
     sinceLast.start();
     lastAt = at;
