@@ -83,7 +83,8 @@ MidWork closeMidWork(QWidget *window, const std::function<void()> &start, const 
             return;
         xdisplay::keys("alt+F4");
         r.closeArrived = xdisplay::waitUntil([&] { return watch.seen; });
-        xdisplay::settle(50);
+        // What the close left to be done (posted, or sent back through the server) is done.
+        xdisplay::drain();
         r.stayed = w && w->isVisible();
     });
     poll.start();
@@ -118,7 +119,7 @@ protected:
     {
         office::setFileOpener({});
         core::setExportFolder({});
-        xdisplay::settle(100);
+        xdisplay::drain();
         testsupport::closeDemoFirm();
         core::connections().cnPart.reset();
     }
@@ -173,7 +174,7 @@ TEST_F(CloseMidWorkOnRealDisplay, ObolPosodobi)
     w->resize(1200, 800);
     ASSERT_TRUE(xdisplay::activate(w));
     ASSERT_TRUE(xdisplay::waitUntil([&] { return w->fillCount() > 0; }));
-    xdisplay::settle(300);
+    xdisplay::drain();
     ui::TestPrompter prompter;
     prompter.answer(ui::vbYes); // "Želiš prekriti stare podatke?"
     auto *posodobi = w->findChild<QPushButton *>(QStringLiteral("Command1"));

@@ -380,11 +380,8 @@ QSet<QWidget *> shownWindows()
     return out;
 }
 
-void settleEvents()
-{
-    xdisplay::settle(30);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+// What the last step left to be done (posted, or sent back through the server) is done.
+void settleEvents() { xdisplay::drain(); }
 
 QString captionOf(const QString &text) { return QString(text).remove(QLatin1Char('&')).trimmed(); }
 

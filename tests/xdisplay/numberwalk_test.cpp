@@ -250,13 +250,13 @@ void settleEvents()
 }
 
 // Keys and the focus reach the boxes of the active window only: a window just shown is waited
-// for until the window manager has made it active (bounded: one that never is is walked as
-// it stands).
+// for until the window manager has framed it and answered the program's request to activate it
+// (one it did not make active is walked as it stands).
 void waitActive(QWidget *w)
 {
     QPointer<QWidget> guard(w);
-    if (guard && guard->isVisible() && !guard->isActiveWindow())
-        xdisplay::waitUntil([&] { return !guard || !guard->isVisible() || guard->isActiveWindow(); }, 3000);
+    if (guard && guard->isVisible() && !guard->isActiveWindow() && xdisplay::waitFramed(guard))
+        xdisplay::drain();
 }
 
 // The windows the walk let go of by their own cancel button, and those it had to delete.

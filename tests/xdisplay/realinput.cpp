@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <xcb/xcb.h>
 
@@ -47,10 +49,15 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
+    // Between looks the test sleeps until an event comes, or the next tick for what no event of
+    // the program's tells (an answer on the test's own connection, a file): a busy machine's
+    // processors are left to the server and the window manager the test waits for.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (t.elapsed() > ms)
             return done();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
@@ -112,15 +119,69 @@ private:
     quint64 sent_ = 0, seen_ = 0;
 };
 
+// The window manager's answer to a request through the test's connection: it asks for the
+// frame's extents of a window of the test's own that is never mapped, and the window manager
+// answers by setting them on it. It reads its events in order, so its answer comes after it has
+// handled everything the server sent it before the request (the input sent through XTest, the
+// program's requests to raise or activate a window), and the server has carried out what it
+// asked for in handling them (the focus given, a close sent to the program).
+class ManagerMark {
+public:
+    ManagerMark()
+    {
+        if (!xdo())
+            return;
+        Display *d = xdo()->xdpy;
+        window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(d, window_, PropertyChangeMask);
+        request_ = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+        extents_ = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+        XSync(d, False);
+    }
+    // Sends the request and waits until the window manager has answered it.
+    bool roundTrip()
+    {
+        if (!window_ || silent_)
+            return false;
+        Display *d = xdo()->xdpy;
+        XEvent m{};
+        m.xclient.type = ClientMessage;
+        m.xclient.window = window_;
+        m.xclient.message_type = request_;
+        m.xclient.format = 32;
+        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+        XSync(d, False);
+        const quint64 want = ++sent_;
+        const bool answered = waitUntil([this, d, want] {
+            XEvent e;
+            while (XCheckTypedWindowEvent(d, window_, PropertyNotify, &e))
+                if (e.xproperty.atom == extents_)
+                    ++seen_;
+            return seen_ >= want;
+        });
+        if (!answered) {
+            // Not waited for again: every later wait would take the whole hang guard.
+            silent_ = true;
+            ADD_FAILURE() << "the window manager of the test display does not answer";
+        }
+        return answered;
+    }
+
+private:
+    Window window_ = 0;
+    Atom request_ = 0, extents_ = 0;
+    quint64 sent_ = 0, seen_ = 0;
+    bool silent_ = false;
+};
+
 } // namespace
 
 void drain()
 {
+    static ManagerMark manager;
     static Marker marker;
-    if (!marker.roundTrip()) {
-        settle(150);
-        return;
-    }
+    manager.roundTrip();
+    marker.roundTrip();
     // The events read with the mark are handed to the windows by the next passes, and what
     // their handlers posted by the passes after.
     for (int i = 0; i < 3; ++i) {
@@ -206,9 +267,42 @@ void settle(int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitUntil([&] { return t.elapsed() >= ms; }, ms);
 }
+
+namespace {
+
+// The window manager's own double-click time: openbox's default, which the display's private
+// home leaves as it is. Two clicks on a title bar within it maximize the window.
+constexpr int kManagerDoubleClickMs = 500;
+
+// A real click of the left button at `at` on the screen. Two clicks at one place are two single clicks,
+// as a test means them, only when the double-click time has passed between them: the gap a user
+// leaves between two clicks that are not a double click, measured against the program's
+// double-click interval and the window manager's (the second click is sent after the gap on the
+// test's clock, so its time on the server is at least that much after the first's).
+void clickAt(QPoint at)
+{
+    static QElapsedTimer sinceLast;
+    static QPoint lastAt;
+    const int doubleClick = std::max(QApplication::doubleClickInterval(), kManagerDoubleClickMs);
+    if (sinceLast.isValid() && (at - lastAt).manhattanLength() <= 10 && sinceLast.elapsed() <= doubleClick)
+        settle(int(doubleClick - sinceLast.elapsed()) + 50);
+    xdo_move_mouse(xdo(), at.x(), at.y(), 0);
+    syncServer();
+    // The pointer is where the click goes before the button is pressed, for the program and for
+    // the window manager alike.
+    drain();
+    xdo_click_window(xdo(), CURRENTWINDOW, 1);
+    syncServer();
+    sinceLast.start();
+    lastAt = at;
+    // What the window manager does on the click (the focus to the window clicked, a raise), and
+    // the click itself, have reached the program.
+    drain();
+}
+
+} // namespace
 
 bool activate(QWidget *window)
 {
@@ -216,20 +310,23 @@ bool activate(QWidget *window)
     window->raise();
     window->activateWindow();
     auto active = [window] { return window->isVisible() && window->isActiveWindow(); };
-    if (!waitUntil(active, 1000) && xdo()) {
-        // The window manager keeps the focus where the user last put it: a click on the
-        // window's title bar brings it forward, as a user does.
-        const QRect frame = window->frameGeometry(), inner = window->geometry();
-        const int y = inner.top() > frame.top() ? (frame.top() + inner.top()) / 2 : inner.top() + 2;
-        xdo_move_mouse(xdo(), frame.center().x(), y, 0);
-        syncServer();
-        xdo_click_window(xdo(), CURRENTWINDOW, 1);
-        syncServer();
+    // Once the window manager has framed the window it has seen the program's request to
+    // activate it (the program sends it when the window is first shown) and has answered it.
+    if (!active() && xdo() && waitFramed(window) && !active()) {
+        drain();
+        if (!active()) {
+            // The window manager keeps the focus where the user last put it: a click on the
+            // window's title bar brings it forward, as a user does.
+            const QRect frame = serverFrame(window);
+            const QPoint inner = window->mapToGlobal(QPoint(0, 0));
+            if (!frame.isEmpty() && inner.y() > frame.top())
+                clickAt(QPoint(frame.center().x(), (frame.top() + inner.y()) / 2));
+            else
+                ADD_FAILURE() << "a window that is not active has no title bar to click";
+        }
     }
     const bool ok = waitUntil(active);
-    // The window manager acts on the activation in its own time (raising, focus): a moment is
-    // left for it, which no event of the program's tells.
-    settle(100);
+    // What the window manager does on the activation (the raise) has reached the program.
     drain();
     return ok;
 }
@@ -242,27 +339,10 @@ void click(QWidget *w, QPoint pos)
         pos = w->rect().center();
     // A click lands on what the screen shows there: the window is mapped where the program
     // knows it first.
-    if (knownFrame(w->window()).isEmpty())
+    if (knownFrame(w->window()).isEmpty()) {
         EXPECT_TRUE(waitFramed(w->window())) << "a click into a window that is not on the screen";
-    const QPoint at = w->mapToGlobal(pos);
-    // Two clicks at one place are two single clicks, as a test means them, only when the
-    // program's double-click time has passed between them.
-    static QElapsedTimer sinceLast;
-    static QPoint lastAt;
-    const int doubleClick = QApplication::doubleClickInterval();
-    if (sinceLast.isValid() && (at - lastAt).manhattanLength() <= 10 && sinceLast.elapsed() <= doubleClick)
-        settle(int(doubleClick - sinceLast.elapsed()) + 50);
-    xdo_move_mouse(xdo(), at.x(), at.y(), 0);
-    syncServer();
-    drain();
-    xdo_click_window(xdo(), CURRENTWINDOW, 1);
-    syncServer();
-    sinceLast.start();
-    lastAt = at;
-    drain();
-    // What the window manager does on a click (focus to the window clicked) has no event of the
-    // program's that tells it is done: a moment is left for it.
-    settle(150);
+    }
+    clickAt(w->mapToGlobal(pos));
 }
 
 void keys(const char *sequence)
@@ -271,9 +351,9 @@ void keys(const char *sequence)
         return;
     xdo_send_keysequence_window(xdo(), CURRENTWINDOW, sequence, kKeyDelay);
     syncServer();
+    // The keys, and what the window manager did on those it acts on (alt+F4), have reached the
+    // program.
     drain();
-    // Keys the window manager acts on (alt+F4) are handled in its own time.
-    settle(100);
 }
 
 void type(const QString &text)

@@ -35,12 +35,16 @@ QRect serverFrame(QWidget *w);
 bool waitFramed(QWidget *w);
 // The same wait: every top-level window on the test display is framed by the window manager.
 bool waitStill(QWidget *w);
-// Handles everything the server sent the program up to now: the input sent through XTest, the
-// window manager's answers already given, and what the program posted to itself in handling them.
+// Waits until the window manager has handled everything sent up to now (the input sent through
+// XTest, the program's requests to show, raise or activate a window), then handles everything the
+// server sent the program up to now, the window manager's answers included, and what the program
+// posted to itself in handling them.
 void drain();
-// Handles events for `ms`. Only for letting a time pass; a test waits for the event it needs.
+// Handles events for `ms`. Only for a gap that is part of what a user does (two clicks that are
+// no double click); a test waits for the event it needs.
 void settle(int ms = 200);
-// Shows the window, brings it to the front and waits until it is the active window.
+// Shows the window, brings it to the front (by a click on its title bar when the window manager
+// keeps the focus elsewhere) and waits until it is the active window.
 bool activate(QWidget *window);
 // A real click of the left button at `pos` in `w` (its centre when not given).
 void click(QWidget *w, QPoint pos = QPoint(-1, -1));

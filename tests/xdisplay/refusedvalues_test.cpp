@@ -92,7 +92,8 @@ protected:
             delete w;
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
-        xdisplay::settle(100);
+        // The windows' last events (the window manager's unmaps among them) reach no later test.
+        xdisplay::drain();
         report::resetHandover();
         print::setPrinterSystem(previous);
         print::refreshPrinters();
@@ -119,7 +120,8 @@ TEST_F(RefusedValuesOnRealDisplay, TheChartPrintDialogPrintsNothingByEnterWithAR
     typeInto(d.TextTOP, "-80");
     xdisplay::keys("Return");
     ASSERT_TRUE(xdisplay::waitUntil([&] { return !said.texts.isEmpty(); }));
-    xdisplay::settle(300);
+    // Whatever the refusal left to be done (posted, or sent back through the server) is done.
+    xdisplay::drain();
     EXPECT_EQ(said.texts, QStringList{QStringLiteral("Vrednost mora biti manjša od dimenzije papirja")});
     EXPECT_EQ(documents(), printed) << "printed with a refused margin";
     EXPECT_TRUE(d.isVisible());
@@ -139,7 +141,8 @@ TEST_F(RefusedValuesOnRealDisplay, TheEnvelopeWindowPrintsNoEnvelopeByItsAccessK
     typeInto(w->TextLEFT, "-100");
     xdisplay::keys("alt+v");
     ASSERT_TRUE(xdisplay::waitUntil([&] { return !said.texts.isEmpty(); }));
-    xdisplay::settle(300);
+    // Whatever the refusal left to be done (posted, or sent back through the server) is done.
+    xdisplay::drain();
     EXPECT_EQ(said.texts, QStringList{QStringLiteral("Vrednost mora biti manjša od dimenzije papirja")});
     EXPECT_EQ(documents(), printed) << "envelopes printed with a refused margin";
     EXPECT_TRUE(w->TextLEFT->hasFocus());
@@ -159,14 +162,15 @@ TEST_F(RefusedValuesOnRealDisplay, ASalesRequestRunsNothingByAClickWithARefusedD
         said.texts.clear();
         typeInto(w->Stevdo, "2O");
         xdisplay::keys("Tab");
-        xdisplay::settle(200);
-        EXPECT_TRUE(w->Stevdo->hasFocus());
+        // The box takes the focus back after the window has handled the Tab.
+        EXPECT_TRUE(xdisplay::waitUntil([&] { return w->Stevdo->hasFocus(); }));
         xdisplay::click(w->Dodaj);
-        xdisplay::settle(500);
+        EXPECT_TRUE(xdisplay::waitUntil([&] { return w->Stevdo->hasFocus(); }));
+        xdisplay::drain();
         EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty()) << "handed over with a refused number";
         EXPECT_FALSE(report::frmOTISK::instance()->isLoaded() && report::frmOTISK::instance()->isVisible());
         EXPECT_TRUE(w->Stevdo->hasFocus());
         delete w;
-        xdisplay::settle(100);
+        xdisplay::drain();
     }
 }

@@ -69,15 +69,20 @@ void pasteByMenu(QWidget *w, QPoint pos = QPoint(-1, -1))
         // A popup is no framed window: the click goes straight to where the menu shows the entry.
         const QPoint entry = menu->mapToGlobal(menu->actionGeometry(paste).center());
         xdo_move_mouse(pointer(), entry.x(), entry.y(), 0);
-        xdisplay::settle(50);
+        XSync(pointer()->xdpy, False);
+        // The menu has seen the pointer on the entry before the button is pressed.
+        xdisplay::drain();
         xdo_click_window(pointer(), CURRENTWINDOW, 1);
+        XSync(pointer()->xdpy, False);
         chosen = true;
     });
     chooser.start();
     const QPoint at = w->mapToGlobal(pos);
     xdo_move_mouse(pointer(), at.x(), at.y(), 0);
-    xdisplay::settle(50);
+    XSync(pointer()->xdpy, False);
+    xdisplay::drain();
     xdo_click_window(pointer(), CURRENTWINDOW, 3);
+    XSync(pointer()->xdpy, False);
     ASSERT_TRUE(xdisplay::waitUntil([&] { return chosen; })) << "no context menu with \"Prilepi\"";
     EXPECT_TRUE(enabled);
     xdisplay::waitUntil([] { return !QApplication::activePopupWidget(); });
@@ -117,7 +122,8 @@ protected:
     {
         for (QWidget *w : shell::WindowRegistry::instance().openWindows())
             delete w;
-        xdisplay::settle(100);
+        // The windows' last events (the window manager's unmaps among them) reach no later test.
+        xdisplay::drain();
         xdisplay::closeDemoWindows();
     }
     QString factor3(const QString &centre)

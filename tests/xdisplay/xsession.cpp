@@ -20,8 +20,9 @@
 namespace xdisplay {
 namespace {
 
-constexpr int kServerStartMs = 20000;
-constexpr int kManagerStartMs = 15000;
+// Bounds that only stop a start that hangs, long enough for a busy machine.
+constexpr int kServerStartMs = 30000;
+constexpr int kManagerStartMs = 30000;
 constexpr int kStopMs = 3000;
 
 // Starts `argv` with DISPLAY set to `display` (when given), its output discarded, `keepFd` left
@@ -107,19 +108,63 @@ QString readDisplayNumber(int fd, pid_t &server)
     return {};
 }
 
-bool managerRunning(const QByteArray &display)
-{
-    Display *d = XOpenDisplay(display.constData());
-    if (!d)
+// Whether the window manager has come to its event loop: it owns the screen's manager selection
+// and has answered a request for the frame's extents of a window that is never mapped. A window
+// the program maps while the window manager is still starting may be left unmapped for good.
+class ManagerProbe {
+public:
+    explicit ManagerProbe(const QByteArray &display) : d_(XOpenDisplay(display.constData()))
+    {
+        if (!d_)
+            return;
+        window_ = XCreateSimpleWindow(d_, DefaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(d_, window_, PropertyChangeMask);
+        const QByteArray selection = "WM_S" + QByteArray::number(DefaultScreen(d_));
+        selection_ = XInternAtom(d_, selection.constData(), False);
+        request_ = XInternAtom(d_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        extents_ = XInternAtom(d_, "_NET_FRAME_EXTENTS", False);
+    }
+    ~ManagerProbe()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    ManagerProbe(const ManagerProbe &) = delete;
+    ManagerProbe &operator=(const ManagerProbe &) = delete;
+
+    // True once the window manager has answered; otherwise asks again (a request that reaches it
+    // while it starts may go unanswered).
+    bool answered()
+    {
+        if (!d_)
+            return false;
+        XEvent e;
+        while (XCheckTypedWindowEvent(d_, window_, PropertyNotify, &e))
+            if (e.xproperty.atom == extents_)
+                return true;
+        if (XGetSelectionOwner(d_, selection_) != None) {
+            XEvent m{};
+            m.xclient.type = ClientMessage;
+            m.xclient.window = window_;
+            m.xclient.message_type = request_;
+            m.xclient.format = 32;
+            XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+        }
+        XSync(d_, False);
         return false;
-    const QByteArray selection = "WM_S" + QByteArray::number(DefaultScreen(d));
-    const Atom a = XInternAtom(d, selection.constData(), False);
-    const bool owned = XGetSelectionOwner(d, a) != None;
-    XCloseDisplay(d);
-    return owned;
-}
+    }
+
+private:
+    Display *d_;
+    Window window_ = 0;
+    Atom selection_ = 0, request_ = 0, extents_ = 0;
+};
+
+const XSession *runningSession = nullptr;
 
 } // namespace
+
+const XSession *XSession::running() { return runningSession; }
 
 bool XSession::start()
 {
@@ -141,9 +186,10 @@ bool XSession::start()
     }
     display_ = QLatin1Char(':') + number;
     manager_ = spawn({"openbox", "--sm-disable"}, display_.toStdString());
+    ManagerProbe probe(display_.toLocal8Bit());
     QElapsedTimer t;
     t.start();
-    while (!managerRunning(display_.toLocal8Bit())) {
+    while (!probe.answered()) {
         if (t.elapsed() > kManagerStartMs || exited(manager_)) {
             error_ = QStringLiteral("the window manager did not start on %1 (is the package openbox installed?)").arg(display_);
             stop();
@@ -151,11 +197,14 @@ bool XSession::start()
         }
         QThread::msleep(50);
     }
+    runningSession = this;
     return true;
 }
 
 void XSession::stop()
 {
+    if (runningSession == this)
+        runningSession = nullptr;
     stopChild(manager_);
     stopChild(server_);
 }

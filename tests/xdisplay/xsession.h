@@ -22,6 +22,10 @@ public:
 
     // ":n" of the running server.
     const QString &display() const { return display_; }
+    // The window manager's process while it runs.
+    pid_t manager() const { return manager_; }
+    // The session started last that still runs, or null.
+    static const XSession *running();
     const QString &error() const { return error_; }
 
 private:
