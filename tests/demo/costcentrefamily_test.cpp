@@ -95,6 +95,8 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/core/lookups.cpp", "the description of a code the caller already holds"},
     {"src/core/registry.cpp", "names the variant's statement table; reads no rows"},
     {"src/indicators/sifkazalnik.cpp", "the definitions of the indicators (accounts, not figures)"},
+    {"src/indicators/ledger.cpp", "checks that the ledger's amounts can be summed at all before any figure; "
+                                  "shows no figure"},
     {"src/obol/levels.cpp", "takes the condition from its callers (rukobol, zevobol)"},
     {"src/obol/kreirajobol.cpp", "builds the statement's rows; every window lists only the user's centres of them"},
     {"src/obol/obolsql.cpp", "the statement's SQL; its windows and printouts limit the centres they show"},
