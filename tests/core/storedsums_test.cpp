@@ -204,15 +204,23 @@ TEST_F(StoredSums, AShapedFloatingSumPastTheDoublesIsRefused)
     cn.reset();
     db::registerDataShaping();
     auto shaped = fx.open("ZEV.MDB", true);
-    try {
-        auto rs = dbtest::openQuery(shaped, "SHAPE {SELECT vsp, Strm, faktor FROM plan} AS rsp "
-                                            "COMPUTE rsp, SUM(rsp.faktor) AS faktor BY vsp");
-        rs->MoveFirst();
-        ADD_FAILURE() << "read as " << rs->Fields("faktor").Value().toString().toStdString();
-    } catch (const vb::Error &e) {
-        EXPECT_EQ(e.number(), 6);
-        EXPECT_EQ(e.description().toStdString(),
-                  "Vsota stolpca \"faktor\" je prevelika, program je ne more izračunati (vrstice 1).");
+    // The sum and the mean grouped by SQLite, and both reckoned by the provider itself (which it does
+    // for every aggregate of a COMPUTE that holds one SQLite has not, here STDEV).
+    for (const char *aggregates : {"SUM(rsp.faktor) AS faktor", "AVG(rsp.faktor) AS faktor",
+                                   "SUM(rsp.faktor) AS faktor, STDEV(rsp.faktor) AS odklon",
+                                   "AVG(rsp.faktor) AS faktor, STDEV(rsp.faktor) AS odklon"}) {
+        SCOPED_TRACE(aggregates);
+        try {
+            auto rs = dbtest::openQuery(shaped, QStringLiteral("SHAPE {SELECT vsp, Strm, faktor FROM plan} AS rsp "
+                                                               "COMPUTE rsp, %1 BY vsp")
+                                                    .arg(QLatin1String(aggregates)));
+            rs->MoveFirst();
+            ADD_FAILURE() << "read as " << rs->Fields("faktor").Value().toString().toStdString();
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description().toStdString(),
+                      "Vsota stolpca \"faktor\" je prevelika, program je ne more izračunati (vrstice 1).");
+        }
     }
 }
 

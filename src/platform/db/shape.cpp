@@ -400,6 +400,10 @@ public:
         if (count_ == 0)
             return vb::Variant::null();
         const bool money = columnType_ == adCurrency || allCurrency_;
+        // So is a sum of floating amounts past the largest double, and the mean made from it:
+        // never an infinite figure.
+        if (!money && !exact_ && !std::isfinite(dsum_) && (fn_ == QLatin1String("SUM") || fn_ == QLatin1String("AVG")))
+            throw SumNotHeld(QString(), {});
         if (fn_ == QLatin1String("SUM")) {
             // A sum of amounts of money no amount holds is refused, never wrapped or cut.
             if (money && !exact_ && !(std::fabs(static_cast<long double>(dsum_)) <= sumLimit(adCurrency)))
@@ -631,8 +635,19 @@ std::optional<RowData> computeInDatabase(const std::shared_ptr<Connection> &cn, 
         const int src = g->aggregated[agg];
         const int srcType = src >= 0 ? g->query[src].type : adInteger;
         std::vector<vb::Variant> v(ng);
-        for (size_t r = 0; r < ng; ++r)
+        for (size_t r = 0; r < ng; ++r) {
             v[r] = aggregateValue(it.function, srcType, g->groups.at(r, nb + agg));
+            // A floating sum or mean past the largest double, named as the provider's own grouping
+            // names it: by the summed column and the group's BY values.
+            if ((it.function == QLatin1String("SUM") || it.function == QLatin1String("AVG"))
+                && v[r].type() == vb::VarType::Double && !std::isfinite(v[r].toDouble())) {
+                QStringList key;
+                for (size_t b = 0; b < nb; ++b)
+                    key << g->groups.at(r, b).toString().trimmed();
+                throw SumNotHeld(it.path.isEmpty() ? alias : it.path.last(),
+                                 {key.isEmpty() ? QStringLiteral("vse") : key.join(QLatin1Char('/'))});
+            }
+        }
         const int type = aggregateType(it.function, srcType, v);
         harmonise(v, type);
         ColumnDef def = computedColumn(it.name.isEmpty() ? QStringLiteral("Expr%1").arg(++counter) : it.name, type);
