@@ -9,6 +9,7 @@
 #include "core/userlevel.h"
 #include "dialogs/gridr.h"
 #include "dialogs/gridt.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
@@ -240,11 +241,17 @@ void sifDELITEV::showFactorSum(const QString &code)
                  core::connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
         if (sum.EOF() || core::NzCurrency(sum.Fields(QStringLiteral("vrstic")).Value()) == vb::Currency{})
             return;
-        const double v = core::NzCurrency(sum.Fields(QStringLiteral("vsota")).Value()).toDouble();
+        // The factors are numbers, not amounts: their sum is read as one (through an amount of money
+        // a sum past its range read as nought).
+        const vb::Variant total = sum.Fields(QStringLiteral("vsota")).Value();
+        const double v = core::IsNullOrEmpty(total) ? 0.0 : vb::CDbl(total);
         QString text = QStringLiteral("Vsota faktorjev: ") + vb::Format(vb::Variant(v), QStringLiteral("0.0000"));
         if (!factorsMakeOne(v))
             text += QStringLiteral(" (ne izide se)");
         vsotaFaktorjev->setText(text);
+    } catch (const db::SumNotHeld &e) {
+        // Factors whose sum the program cannot hold: no figure, the column and the rows in its place.
+        vsotaFaktorjev->setText(e.description());
     } catch (const vb::Error &) {
         // Without the key table there is nothing to add up.
     }

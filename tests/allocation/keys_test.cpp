@@ -313,6 +313,39 @@ TEST_F(Keys, ExcelExportReadBack)
     EXPECT_FALSE(s.cells.contains("A6"));
 }
 
+// Factors another program stored: a sum past the range of an amount of money is still a figure
+// (the factors are numbers), one past the doubles is none, the column and the rows named instead.
+TEST_F(Keys, LargeFactorsShowTheirSumOrNoFigure)
+{
+    const struct {
+        const char *factor;
+        const char *shown; // "" when no figure but the refusal is shown
+    } cases[] = {
+        {"900000000000000", "Vsota faktorjev: 1800000000000000,0000 (ne izide se)"},
+        {"1e308", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.factor);
+        firm.sql("TOLSIF.MDB", QStringLiteral("UPDATE Delitev SET Faktor = %1 WHERE rstrm = '9100'")
+                                   .arg(QLatin1String(c.factor)));
+        open();
+        w->Tabela->setRow(0);
+        QApplication::processEvents();
+        ASSERT_EQ(w->rs->Fields("rstrm").Value().toString(), "9100");
+        const QString shown = w->vsotaFaktorjev->text();
+        if (*c.shown) {
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        } else {
+            EXPECT_FALSE(shown.startsWith("Vsota faktorjev: ")) << shown.toStdString();
+            EXPECT_TRUE(shown.contains("Vsota stolpca") && shown.contains("je prevelika")) << shown.toStdString();
+        }
+        // Another centre's key still shows its sum.
+        w->Tabela->setRow(2);
+        QApplication::processEvents();
+        EXPECT_EQ(w->vsotaFaktorjev->text(), "Vsota faktorjev: 0,5000 (ne izide se)");
+    }
+}
+
 TEST_F(Keys, ScreenshotOnTheDemoFirm)
 {
     codelisttest::DemoFirm demo;
