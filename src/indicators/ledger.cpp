@@ -47,20 +47,18 @@ void LedgerQueries::requireSummable()
     for (const auto &cn : {c.cnGKShape, c.cnGKArh})
         if (cn && std::find(files.begin(), files.end(), cn) == files.end())
             files.push_back(cn);
-    const struct {
-        const char *column, *caption;
-    } amounts[] = {{"sitdebet", "Debet"}, {"sitkredit", "Kredit"}};
-    for (const auto &cn : files)
-        for (const auto &a : amounts) {
-            try {
-                db::requireSumsHeld(cn, QStringLiteral("promet"), QString::fromLatin1(a.column),
-                                    {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency,
-                                    QString::fromLatin1(a.caption));
-            } catch (const db::SumNotHeld &) {
-                throw;
-            } catch (const vb::Error &) {
-            }
+    // Both amounts of a file in one pass of its postings.
+    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
+                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
+    for (const auto &cn : files) {
+        try {
+            db::requireSumsHeld(cn, QStringLiteral("promet"), amounts,
+                                {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency);
+        } catch (const db::SumNotHeld &) {
+            throw;
+        } catch (const vb::Error &) {
         }
+    }
 }
 
 bool periodSpansArchive(vb::Date fromDate, vb::Date toDate)

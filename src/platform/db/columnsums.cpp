@@ -41,32 +41,44 @@ bool clearlyHeld(long double sum, int adoType)
     return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType) * (1 - 1e-9L);
 }
 
-// The column's two sums as the database adds them, without reading its rows (a ledger of a
-// million postings is checked by one pass of the database): nullopt when the database cannot
-// tell them (a sum past the largest double, a query it does not take).
+// The two sums of each of `columns` as the database adds them, all in one pass and without
+// reading the rows (a ledger of a million postings is checked by one pass of the database): no
+// value for a column whose sums the database cannot tell (past the largest double), none for
+// any when it does not take the query.
+std::vector<std::optional<ColumnSums>> databaseSums(const std::shared_ptr<Connection> &cn, const QString &table,
+                                                    const QStringList &columns)
+{
+    std::vector<std::optional<ColumnSums>> out(size_t(columns.size()));
+    try {
+        QStringList sums;
+        for (const QString &c : columns)
+            sums << QStringLiteral("SUM(IIF([%1]>0,[%1],0)), SUM(IIF([%1]<0,[%1],0))").arg(c);
+        Recordset rs;
+        rs.setCursorLocation(adUseClient);
+        rs.Open(QStringLiteral("SELECT %1 FROM %2").arg(sums.join(QStringLiteral(", ")), table), cn, adOpenStatic,
+                adLockReadOnly, adCmdText);
+        for (size_t k = 0; k < out.size(); ++k) {
+            ColumnSums s;
+            double v = 0;
+            if (rs.RecordCount() >= 1) {
+                if (amountOf(rs.fieldValueAt(1, int(2 * k)), v))
+                    s.positive = v;
+                if (amountOf(rs.fieldValueAt(1, int(2 * k + 1)), v))
+                    s.negative = v;
+            }
+            if (std::isfinite(static_cast<double>(s.positive)) && std::isfinite(static_cast<double>(s.negative)))
+                out[k] = s;
+        }
+    } catch (const vb::Error &) {
+        std::fill(out.begin(), out.end(), std::nullopt);
+    }
+    return out;
+}
+
 std::optional<ColumnSums> databaseSums(const std::shared_ptr<Connection> &cn, const QString &table,
                                        const QString &column)
 {
-    try {
-        Recordset rs;
-        rs.setCursorLocation(adUseClient);
-        rs.Open(QStringLiteral("SELECT SUM(IIF([%1]>0,[%1],0)) AS zevplus, SUM(IIF([%1]<0,[%1],0)) AS zevminus FROM %2")
-                    .arg(column, table),
-                cn, adOpenStatic, adLockReadOnly, adCmdText);
-        ColumnSums s;
-        if (rs.RecordCount() < 1)
-            return s;
-        double v = 0;
-        if (amountOf(rs.fieldValueAt(1, 0), v))
-            s.positive = v;
-        if (amountOf(rs.fieldValueAt(1, 1), v))
-            s.negative = v;
-        if (!std::isfinite(static_cast<double>(s.positive)) || !std::isfinite(static_cast<double>(s.negative)))
-            return std::nullopt;
-        return s;
-    } catch (const vb::Error &) {
-        return std::nullopt;
-    }
+    return databaseSums(cn, table, QStringList{column}).front();
 }
 
 } // namespace
@@ -132,10 +144,12 @@ SumNotHeld::SumNotHeld(const QString &column, const QStringList &rows)
 
 namespace {
 
+// `known`: the column's sums as the database told them, when they were asked for already.
 void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,
-                 const QStringList &keyColumns, int adoType, const QString &caption, bool together)
+                 const QStringList &keyColumns, int adoType, const QString &caption, bool together,
+                 const std::optional<std::optional<ColumnSums>> &known = std::nullopt)
 {
-    if (const auto s = databaseSums(cn, table, column)) {
+    if (const auto s = known ? *known : databaseSums(cn, table, column)) {
         const bool held = together ? clearlyHeld(s->positive - s->negative, adoType)
                                    : clearlyHeld(s->positive, adoType) && clearlyHeld(s->negative, adoType);
         if (held)
@@ -191,6 +205,18 @@ void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table
                      const QStringList &keyColumns, int adoType, const QString &caption)
 {
     requireHeld(cn, table, column, keyColumns, adoType, caption, false);
+}
+
+void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table,
+                     const std::vector<std::pair<QString, QString>> &columns, const QStringList &keyColumns,
+                     int adoType)
+{
+    QStringList names;
+    for (const auto &c : columns)
+        names << c.first;
+    const auto sums = databaseSums(cn, table, names);
+    for (size_t k = 0; k < columns.size(); ++k)
+        requireHeld(cn, table, columns[k].first, keyColumns, adoType, columns[k].second, false, sums[k]);
 }
 
 void requireDifferencesHeld(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column,

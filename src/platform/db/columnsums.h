@@ -14,6 +14,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db {
 
@@ -39,6 +41,11 @@ bool sumsHeldAfter(ColumnSums s, double before, double after, int adoType);
 
 // Reads every amount of `column` in `table` on `cn`.
 ColumnSums readColumnSums(const std::shared_ptr<Connection> &cn, const QString &table, const QString &column);
+
+// Several columns of one table (each with its caption), the database asked once for all their sums.
+void requireSumsHeld(const std::shared_ptr<Connection> &cn, const QString &table,
+                     const std::vector<std::pair<QString, QString>> &columns, const QStringList &keyColumns,
+                     int adoType);
 
 // A sum of stored amounts the program cannot hold. The description names the column and the
 // rows whose amounts together pass the limit.
