@@ -241,3 +241,70 @@ TEST_F(StoredSums, DifferencesNameTheLargestAmountsOfEitherSign)
     fill("('101','1100',500000000000000,0), ('101','1200',-400000000000000,0)");
     EXPECT_NO_THROW(db::requireDifferencesHeld(cn, "plan", "znesek", {"vsp", "Strm"}, db::adCurrency, "Znesek"));
 }
+
+// The program's own statements that store a computed amount (INSERT … SELECT, UPDATE … SET, a
+// figure in VALUES) into a column that cannot hold it: refused by the column and the row, the
+// statement leaves nothing behind, and the statements before it in a transaction stay. A row
+// already out of range (written by another program) may still be mended and its other columns
+// changed, and it is copied as it stands (an upgrade copies every table); only a change that
+// makes it larger is refused.
+TEST_F(StoredSums, AnAmountAStatementWouldStorePastItsColumnIsRefused)
+{
+    fill("('1','a',900000000000000,1e308), ('2','d',5,2.5), ('9','bad',10000000000000000,0)");
+    fx.create("DRUGA.MDB", QString::fromLatin1(kPlan));
+    const QString other = fx.path("DRUGA.MDB");
+    auto rows = [&](const std::shared_ptr<db::Connection> &c) {
+        QStringList out;
+        auto rs = dbtest::openQuery(c, "SELECT vsp, Strm, znesek, faktor FROM plan ORDER BY vsp, Strm");
+        auto text = [&](const char *f) {
+            const vb::Variant v = rs->Fields(QString::fromLatin1(f)).Value();
+            return v.isNull() ? QString() : v.toString();
+        };
+        for (; !rs->EOF(); rs->MoveNext())
+            out << QStringList{text("vsp"), text("Strm"), text("znesek"), text("faktor")}.join('|');
+        return out;
+    };
+    const struct {
+        QString sql;
+        const char *column, *row; // "" when the statement is to be stored
+    } cases[] = {
+        {"INSERT INTO plan SELECT vsp, Strm, znesek * 2 AS znesek, faktor FROM plan WHERE vsp <> '9'", "znesek", "1/a"},
+        {"INSERT INTO plan (vsp, Strm, znesek) SELECT 'x' AS vsp, 'y' AS Strm, SUM(znesek) * 2 AS znesek FROM plan WHERE vsp <> '9'",
+         "znesek", "x/y"},
+        {"INSERT INTO plan IN '" + other + "' SELECT vsp, Strm, znesek * 3 AS znesek, faktor FROM plan WHERE vsp = '1'",
+         "znesek", "1/a"},
+        {"UPDATE plan SET znesek = znesek * 1000 WHERE vsp <> '9'", "znesek", "1/a"},
+        {"UPDATE plan SET faktor = faktor * 10", "faktor", "1/a"},
+        {"INSERT INTO plan VALUES ('3','e',1E16,0)", "znesek", "3/e"},
+        {"INSERT INTO plan (vsp, Strm, znesek) VALUES ('3','e',-922337203685478)", "znesek", "3/e"},
+        {"UPDATE plan SET znesek = znesek * 2 WHERE vsp = '9'", "znesek", "9/bad"},
+        {"INSERT INTO plan VALUES ('3','e',922337203685477,1e300)", "", ""},
+        {"UPDATE plan SET faktor = 2 WHERE vsp = '9'", "", ""},
+        {"INSERT INTO plan IN '" + other + "' ([vsp], [Strm], [znesek]) SELECT [vsp], [Strm], [znesek] FROM plan "
+         "WHERE vsp = '9'", "", ""},
+        {"INSERT INTO plan SELECT vsp, Strm, znesek, faktor FROM plan WHERE vsp = '9'", "", ""},
+        {"UPDATE plan SET znesek = -5 WHERE vsp = '9'", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const QStringList before = rows(cn);
+        try {
+            cn->Execute(c.sql);
+            EXPECT_STREQ(c.column, "") << "stored";
+        } catch (const vb::Error &e) {
+            EXPECT_EQ(e.number(), 6);
+            EXPECT_EQ(e.description(), QStringLiteral("Število za polje \"%1\" je preveliko, program ga ne more "
+                                                      "shraniti (vrstica %2).")
+                                           .arg(QLatin1String(c.column), QLatin1String(c.row)));
+            EXPECT_EQ(rows(cn), before);
+        }
+    }
+    EXPECT_EQ(rows(fx.open("DRUGA.MDB")), QStringList{"9|bad|1E+16|"});
+    // Inside the caller's transaction the refused statement alone is undone.
+    cn->BeginTrans();
+    cn->Execute("INSERT INTO plan VALUES ('4','f',1,1)");
+    EXPECT_THROW(cn->Execute("UPDATE plan SET znesek = znesek * 1E9 WHERE vsp = '4' OR vsp = '1'"), vb::Error);
+    cn->CommitTrans();
+    EXPECT_TRUE(rows(cn).contains("4|f|1|1"));
+    EXPECT_TRUE(rows(cn).contains("1|a|900000000000000|1E+308"));
+}

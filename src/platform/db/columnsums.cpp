@@ -142,6 +142,13 @@ SumNotHeld::SumNotHeld(const QString &column, const QStringList &rows)
 {
 }
 
+AmountNotHeld::AmountNotHeld(const QString &column, const QString &row)
+    : vb::Error(vb::err::Overflow, QStringLiteral("ZEV"),
+                QStringLiteral("Število za polje \"%1\" je preveliko, program ga ne more shraniti (vrstica %2).")
+                    .arg(column, row))
+{
+}
+
 namespace {
 
 // `known`: the column's sums as the database told them, when they were asked for already.

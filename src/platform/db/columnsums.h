@@ -54,6 +54,13 @@ public:
     SumNotHeld(const QString &column, const QStringList &rows);
 };
 
+// An amount a statement of the program would store that its column cannot hold: named by the
+// column and the row (its first texts).
+class AmountNotHeld : public vb::Error {
+public:
+    AmountNotHeld(const QString &column, const QString &row);
+};
+
 // Throws SumNotHeld when the amounts of `column` in `table` cannot all be summed as `adoType`
 // (see above); the column is named by `caption` (its name when empty), the rows by the values of
 // `keyColumns` joined by "/", largest amounts first, as many as pass the limit together.

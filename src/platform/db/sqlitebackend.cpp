@@ -203,6 +203,7 @@ SqliteBackend::SqliteBackend(const QString &file, bool exclusive, int commandTim
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_busy_timeout(db_, exclusive ? 0 : busyMilliseconds(timeout_));
         sqlite3_progress_handler(db_, 10000, progressHandler, this);
+        watchWrittenAmounts(db_, &amountWatch_);
         // SQLite's memory map, for the pages the connection reads again of a file on a disk of
         // this computer; the file layer decides (readaheadvfs.h).
         sqlite3_exec(db_, ("PRAGMA mmap_size=" + QByteArray::number(kMappedBytes)).constData(), nullptr, nullptr, nullptr);
@@ -632,10 +633,17 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                 }
                 Stmt st(raw);
                 const bool writes = !sqlite3_stmt_readonly(st);
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                AmountWatch watch;
+                if (writes)
+                    watch.tables = amountColumns(db_, QString::fromUtf8(src, int(tail - src)));
+                if (!watch.tables.empty()) {
+                    runWatched(db_, st, watch, &amountWatch_, !unit, sql);
+                } else {
+                    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    }
+                    if (rc != SQLITE_DONE)
+                        raiseSqliteError(db_, rc, kSource, sql);
                 }
-                if (rc != SQLITE_DONE)
-                    raiseSqliteError(db_, rc, kSource, sql);
                 if (writes)
                     affected += sqlite3_changes(db_);
                 // Continue after this statement in the original text.

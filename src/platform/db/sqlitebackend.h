@@ -18,6 +18,10 @@ typedef struct sqlite3_value sqlite3_value;
 
 namespace db {
 
+namespace sqliteimpl {
+struct AmountWatch;
+}
+
 // The target of an INSERT INTO ... SELECT without a column list.
 struct InsertSelectTarget {
     QString schema, table;
@@ -188,6 +192,8 @@ private:
     bool namesNeedingOpeningRead_ = false;
     QHash<QString, sqlite3_stmt *> statementCache_;
     std::vector<WriteShape> writeShapes_; // emptied with the statement cache
+    // The amounts stored by the statement running now (sqlitebackend_amounts.cpp).
+    sqliteimpl::AmountWatch *amountWatch_ = nullptr;
 
     friend int progressHandler(void *);
 };

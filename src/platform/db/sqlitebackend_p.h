@@ -4,13 +4,15 @@
 // reading of a value. sqlitebackend.cpp (opening, statements, queries), sqlitebackend_users.cpp
 // (the users of a file, ExclusiveFileUse), sqlitebackend_values.cpp (types, values, results),
 // sqlitebackend_write.cpp (transactions and writes) and sqlitebackend_catalog.cpp (catalogue,
-// attached databases and links). Only those files include this header.
+// attached databases and links), sqlitebackend_amounts.cpp (the amounts statements store). Only
+// those files include this header.
 #include "platform/db/sqlitebackend.h"
 #include "platform/vb/variant.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -88,6 +90,37 @@ enum : char { kNotComputed, kComputedMoney, kComputedOther };
 // Throws SumNotHeld when a computed value of the statement's current row cannot be held by its
 // column: money past the range of money, a floating value no longer finite.
 void refuseUnheldComputed(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns, const std::vector<char> &computed);
+
+// Amounts the program's own statements store (sqlitebackend_amounts.cpp).
+struct WatchedColumn {
+    int index;   // in the table's row
+    int adoType; // currency, double or single
+    QString name;
+};
+// A written table's amount columns, and the texts that name a row to the user.
+struct WatchedTable {
+    QByteArray schema, table; // the schema empty when the statement names none
+    int columnCount;
+    std::vector<WatchedColumn> amounts;
+    std::vector<int> texts;
+};
+// What the pre-update hook watches while a statement runs, and the first amount it refused.
+struct AmountWatch {
+    std::vector<WatchedTable> tables;
+    bool refused = false;
+    QString column, row;
+};
+// The amount columns of the table an INSERT or UPDATE (its text as prepared) writes, less the
+// columns it fills with amounts copied as they are stored; nothing for another statement.
+std::vector<WatchedTable> amountColumns(sqlite3 *db, const QString &statement);
+// Installs the hook on the handle; `slot` points at the watch of the statement running, if any.
+void watchWrittenAmounts(sqlite3 *db, AmountWatch **slot);
+// Runs the prepared write to its end with `watch` in the slot. A row whose amount cannot be held
+// makes it throw AmountNotHeld; with `ownSavepoint` the statement's changes are then undone here
+// (a savepoint of its own, which is also its commit outside a transaction), without it the
+// caller's unit is to be rolled back.
+void runWatched(sqlite3 *db, sqlite3_stmt *stmt, AmountWatch &watch, AmountWatch **slot, bool ownSavepoint,
+                const QString &sql);
 
 // A lock held by another connection is waited for up to the command timeout, at most five
 // seconds (the Jet engine's lock retries take about as long).
