@@ -308,3 +308,34 @@ TEST_F(StoredSums, AnAmountAStatementWouldStorePastItsColumnIsRefused)
     EXPECT_TRUE(rows(cn).contains("4|f|1|1"));
     EXPECT_TRUE(rows(cn).contains("1|a|900000000000000|1E+308"));
 }
+
+// The sums of a table are asked of the database once while its file stands still, and again as
+// soon as this connection or another (another program) has changed it: an amount that cannot be
+// added is never missed for the sums asked before.
+TEST_F(StoredSums, SumsAreAskedAgainOnceTheFileHasChanged)
+{
+    fill("('1','a',5,1), ('2','b',7,2)");
+    auto check = [&] { db::requireSumsHeld(cn, "plan", {{"znesek", "Znesek"}, {"faktor", "Faktor"}}, {"vsp", "Strm"}, db::adCurrency); };
+    auto asked = [&] {
+        dbtest::StatementLog log(cn);
+        check();
+        return log.statements.filter("SUM(").size();
+    };
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(asked(), 0);
+    // Another connection's commit, as the accounting suite posts.
+    {
+        auto other = fx.open("ZEV.MDB");
+        ASSERT_EQ(sqlite3_exec(other->sqliteHandle(), "INSERT INTO plan VALUES ('3','c',900000000000000,0), "
+                                                      "('4','d',900000000000000,0)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    EXPECT_THROW(check(), db::SumNotHeld);
+    // The same connection's own change.
+    ASSERT_EQ(sqlite3_exec(cn->sqliteHandle(), "DELETE FROM plan WHERE vsp = '4'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(asked(), 0);
+    ASSERT_EQ(sqlite3_exec(cn->sqliteHandle(), "UPDATE plan SET znesek = 1E300 WHERE vsp = '1'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(check(), db::SumNotHeld);
+}

@@ -1,7 +1,13 @@
 #include "platform/db/columnsums.h"
 
 #include "platform/db/ado.h"
+#include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +47,93 @@ bool clearlyHeld(long double sum, int adoType)
     return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType) * (1 - 1e-9L);
 }
 
+// Where a table's file stands: a table of the connection's own file (not a view or a table of
+// another file) is as it was while neither this connection nor another has changed the file.
+struct FileMark {
+    sqlite3_int64 dataVersion = 0, ownChanges = 0;
+    bool operator==(const FileMark &o) const { return dataVersion == o.dataVersion && ownChanges == o.ownChanges; }
+};
+
+std::optional<FileMark> fileMark(const std::shared_ptr<Connection> &cn, const QString &table)
+{
+    sqlite3 *h = cn ? cn->sqliteHandle() : nullptr;
+    if (!h)
+        return std::nullopt;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT (SELECT type FROM main.sqlite_master WHERE name = ?1 COLLATE SLNOCASE), "
+                              "(SELECT data_version FROM pragma_data_version)", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return std::nullopt;
+    }
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    std::optional<FileMark> out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT &&
+        qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "table") == 0)
+        out = FileMark{sqlite3_column_int64(st, 1), sqlite3_total_changes64(h)};
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The sums last asked of a table, kept while its file is unchanged: a check before every
+// evaluation of the indicators does not read a million postings again.
+struct KnownSums {
+    std::weak_ptr<Connection> cn;
+    QString table;
+    QStringList columns;
+    FileMark state;
+    std::vector<std::optional<ColumnSums>> sums;
+};
+
+QMutex &knownMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::vector<KnownSums> &known()
+{
+    static std::vector<KnownSums> k;
+    return k;
+}
+
+std::vector<std::optional<ColumnSums>> askSums(const std::shared_ptr<Connection> &cn, const QString &table,
+                                               const QStringList &columns);
+
 // The two sums of each of `columns` as the database adds them, all in one pass and without
 // reading the rows (a ledger of a million postings is checked by one pass of the database): no
 // value for a column whose sums the database cannot tell (past the largest double), none for
-// any when it does not take the query.
+// any when it does not take the query. Asked again only when the file has changed.
 std::vector<std::optional<ColumnSums>> databaseSums(const std::shared_ptr<Connection> &cn, const QString &table,
                                                     const QStringList &columns)
+{
+    const std::optional<FileMark> state = fileMark(cn, table);
+    auto same = [&](const KnownSums &k) {
+        return k.cn.lock() == cn && k.table.compare(table, Qt::CaseInsensitive) == 0 &&
+               k.columns.join(QLatin1Char('\n')).compare(columns.join(QLatin1Char('\n')), Qt::CaseInsensitive) == 0;
+    };
+    if (state) {
+        QMutexLocker lock(&knownMutex());
+        for (const KnownSums &k : known())
+            if (same(k) && k.state == *state)
+                return k.sums;
+    }
+    std::vector<std::optional<ColumnSums>> out = askSums(cn, table, columns);
+    // Kept only when the file stood still while it was read.
+    if (state && fileMark(cn, table) == state) {
+        QMutexLocker lock(&knownMutex());
+        auto &k = known();
+        k.erase(std::remove_if(k.begin(), k.end(), [&](const KnownSums &e) { return e.cn.expired() || same(e); }),
+                k.end());
+        if (k.size() >= 16)
+            k.erase(k.begin());
+        k.push_back({cn, table, columns, *state, out});
+    }
+    return out;
+}
+
+std::vector<std::optional<ColumnSums>> askSums(const std::shared_ptr<Connection> &cn, const QString &table,
+                                               const QStringList &columns)
 {
     std::vector<std::optional<ColumnSums>> out(size_t(columns.size()));
     try {
