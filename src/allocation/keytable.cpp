@@ -18,6 +18,45 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
 }
 
 namespace {
+
+bool generalKey(const QString &pstrm)
+{
+    const QString p = pstrm.trimmed();
+    return p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3");
+}
+
+// The captions of NALOGI's factors of the general keys.
+const char *const kCentreFactorCaptions[] = {"Faktor", "Faktor 2", "Faktor 3"};
+
+// Who a key row's share goes to, and its factor, for the words of a share money cannot hold.
+ShareSource rowSource(const KeyRow &k)
+{
+    ShareSource s{k.pstrm.trimmed(),
+                  factorCause(k.faktor.value_or(0), QStringLiteral("Faktor pokrivanja")) +
+                      QStringLiteral(" ključa stroškovnega mesta ") + k.rstrm.trimmed(),
+                  {}};
+    if (generalKey(k.pstrm))
+        s.whose = QStringLiteral("za ") + generalKeyName(k.pstrm.trimmed().at(1).digitValue());
+    return s;
+}
+
+// keyShare of a key row; a share money cannot hold names the row.
+vb::Currency rowShare(const KeyRow &k, vb::Currency amount)
+{
+    return reckonShare(rowSource(k), [&] { return keyShare(k.faktor, amount); });
+}
+
+// The source of the row with the largest factor: what names a sum of a key's shares that money
+// cannot hold.
+ShareSource largestRow(const std::vector<KeyRow> &rows)
+{
+    const KeyRow *largest = nullptr;
+    for (const KeyRow &k : rows)
+        if (!largest || !(std::abs(k.faktor.value_or(0)) <= std::abs(largest->faktor.value_or(0))))
+            largest = &k;
+    return largest ? rowSource(*largest) : ShareSource{};
+}
+
 // What the parts of a key must add up to: the whole amount when the factors add up to 1 (within
 // the tolerance), else the factors' share of it.
 vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
@@ -26,6 +65,15 @@ vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
         return amount;
     return vb::Currency::fromDouble(unrounded);
 }
+
+// keyTarget and the settling of the parts to it; parts that money cannot add up are named by
+// `source`.
+void settleKey(const std::vector<vb::Currency *> &parts, double factors, vb::Currency amount, double unrounded,
+               const ShareSource &source)
+{
+    reckonShare(source, [&] { settleRounding(parts, keyTarget(factors, amount, unrounded)); });
+}
+
 } // namespace
 
 KeyIndex::KeyIndex(std::vector<KeyRow> rows) : rows_(std::move(rows))
@@ -51,14 +99,14 @@ std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currenc
     std::vector<vb::Currency> out;
     double unrounded = 0, factors = 0;
     for (const KeyRow &k : rows) {
-        out.push_back(keyShare(k.faktor, amount));
+        out.push_back(rowShare(k, amount));
         unrounded += k.faktor.value_or(0) * amount.toDouble();
         factors += k.faktor.value_or(0);
     }
     std::vector<vb::Currency *> parts;
     for (vb::Currency &c : out)
         parts.push_back(&c);
-    settleRounding(parts, keyTarget(factors, amount, unrounded));
+    settleKey(parts, factors, amount, unrounded, largestRow(rows));
     return out;
 }
 
@@ -68,12 +116,6 @@ QString generalKeyName(int n)
 }
 
 namespace {
-
-bool generalKey(const QString &pstrm)
-{
-    const QString p = pstrm.trimmed();
-    return p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3");
-}
 
 // What an overhead centre's key hands on, before the general keys: its amount less the "X"
 // rows of the period window.
@@ -148,6 +190,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         // The parts of this centre's key, settled together before they go to the general keys.
         std::array<vb::Currency, 3> toKey{};
         std::array<bool, 3> usesKey{};
+        std::array<ShareSource, 3> keySource;
         const size_t firstRow = out.size();
         std::vector<vb::Currency *> parts;
         double unrounded = 0, factors = 0;
@@ -155,13 +198,14 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
             const QString p = k.pstrm.trimmed();
             if (generalKey(p)) {
                 const int n = p.at(1).digitValue() - 1;
-                toKey[n] += keyShare(k.faktor, amount);
+                keySource[n] = rowSource(k);
+                reckonShare(keySource[n], [&] { toKey[n] += rowShare(k, amount); });
                 usesKey[n] = true;
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
                 factors += k.faktor.value_or(0);
             } else if (!p.isEmpty()) {
                 // A key row without a target centre names nobody to charge.
-                out.push_back({PlannedRow::Cost, p, keyShare(k.faktor, amount), k.rstrm});
+                out.push_back({PlannedRow::Cost, p, rowShare(k, amount), k.rstrm});
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
                 factors += k.faktor.value_or(0);
             }
@@ -171,9 +215,9 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         for (int n = 0; n < 3; ++n)
             if (usesKey[n])
                 parts.push_back(&toKey[n]);
-        settleRounding(parts, keyTarget(factors, amount, unrounded));
+        settleKey(parts, factors, amount, unrounded, largestRow(keys));
         for (int n = 0; n < 3; ++n)
-            key[n] += toKey[n];
+            reckonShare(keySource[n], [&] { key[n] += toKey[n]; });
     }
     const auto spread = keysToSpread(in, key);
     if (!spread)
@@ -181,6 +225,9 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
     key = *spread;
     std::array<std::vector<size_t>, 3> rowsOfKey;
     std::array<double, 3> unrounded{}, factors{};
+    // The centre of each key with the largest factor: names a sum of its shares money cannot hold.
+    std::array<ShareSource, 3> largest;
+    std::array<double, 3> largestFactor{};
     for (const CentreInfo &c : in.nalogi) {
         if (c.rezija)
             continue;
@@ -189,8 +236,14 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
                 rowsOfKey[n].push_back(out.size());
                 unrounded[n] += c.faktor[n] * key[n].toDouble();
                 factors[n] += c.faktor[n];
-                out.push_back({PlannedRow::Cost, c.nalog.trimmed(),
-                               vb::Currency::fromDouble(c.faktor[n] * key[n].toDouble()), generalKeyName(n + 1)});
+                const ShareSource source{c.nalog.trimmed(),
+                                         factorCause(c.faktor[n], QString::fromUtf8(kCentreFactorCaptions[n])), {}};
+                if (!(c.faktor[n] <= largestFactor[n])) {
+                    largestFactor[n] = c.faktor[n];
+                    largest[n] = source;
+                }
+                out.push_back({PlannedRow::Cost, c.nalog.trimmed(), shareAmount(c.faktor[n] * key[n].toDouble(), source),
+                               generalKeyName(n + 1)});
             }
         }
     }
@@ -198,7 +251,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         std::vector<vb::Currency *> parts;
         for (size_t i : rowsOfKey[n])
             parts.push_back(&out[i].znesek);
-        settleRounding(parts, keyTarget(factors[n], key[n], unrounded[n]));
+        settleKey(parts, factors[n], key[n], unrounded[n], largest[n]);
     }
     return out;
 }
@@ -232,7 +285,8 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
                 reasons << QStringLiteral("splošnega ključa ") + p + QStringLiteral(" ta delitev ne pozna");
                 continue;
             }
-            (*key)[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
+            const int n = p.at(1).digitValue() - 1;
+            reckonShare(rowSource(k), [&] { (*key)[n] += rowShare(k, amount); });
             handedOn += f;
             continue;
         }
@@ -250,10 +304,13 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
         reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
     if (reasons.isEmpty())
         return std::nullopt;
-    // A key within the tolerance hands on its whole amount.
-    const vb::Currency handed =
-        factorsMakeOne(handedOn) ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
-    return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
+    // A key within the tolerance hands on its whole amount. What it would create or lose, past
+    // the range of money, is named by its largest factor.
+    return reckonShare(largestRow(keys), [&] {
+        const vb::Currency handed =
+            factorsMakeOne(handedOn) ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
+        return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
+    });
 }
 
 } // namespace
@@ -289,15 +346,21 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
                            -k});
             continue;
         }
-        double sum = 0;
+        double sum = 0, largestFactor = 0;
+        ShareSource largest;
         for (const CentreInfo &c : in.nalogi)
-            if (!c.rezija && c.faktor[n] > 0)
+            if (!c.rezija && c.faktor[n] > 0) {
                 sum += c.faktor[n];
+                if (!(c.faktor[n] <= largestFactor)) {
+                    largestFactor = c.faktor[n];
+                    largest = {c.nalog.trimmed(), factorCause(c.faktor[n], QString::fromUtf8(kCentreFactorCaptions[n])), {}};
+                }
+            }
         if (!factorsMakeOne(sum))
             out.push_back({generalKeyName(n + 1),
                            QStringLiteral("faktorji stroškovnih mest dajo skupaj ") + factorText(sum) +
                                QStringLiteral(" namesto 1"),
-                           vb::Currency::fromDouble(sum * k.toDouble()) - k});
+                           reckonShare(largest, [&] { return vb::Currency::fromDouble(sum * k.toDouble()) - k; })});
     }
     return out;
 }
