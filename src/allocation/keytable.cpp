@@ -28,8 +28,9 @@ bool generalKey(const QString &pstrm)
 // The captions of NALOGI's factors of the general keys.
 const char *const kCentreFactorCaptions[] = {"Faktor", "Faktor 2", "Faktor 3"};
 
-// Who a key row's share goes to, and its factor, for the words of a share money cannot hold.
-ShareSource rowSource(const KeyRow &k)
+} // namespace
+
+ShareSource keyRowSource(const KeyRow &k)
 {
     ShareSource s{k.pstrm.trimmed(),
                   factorCause(k.faktor.value_or(0), QStringLiteral("Faktor pokrivanja")) +
@@ -39,6 +40,10 @@ ShareSource rowSource(const KeyRow &k)
         s.whose = QStringLiteral("za ") + generalKeyName(k.pstrm.trimmed().at(1).digitValue());
     return s;
 }
+
+namespace {
+
+ShareSource rowSource(const KeyRow &k) { return keyRowSource(k); }
 
 // keyShare of a key row; a share money cannot hold names the row.
 vb::Currency rowShare(const KeyRow &k, vb::Currency amount)
@@ -158,9 +163,15 @@ QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLi
 // What the general keys hand on: nothing unless the three together are above 0 (judged before
 // the period window's "X" rows are taken off); then each key less its "X" rows. A key that is
 // then not above 0 is not spread.
-std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key)
+// Keys that money cannot add up together are named by the largest one's last key row (`sources`).
+std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key,
+                                                        const std::array<ShareSource, 3> &sources)
 {
-    if (!(key[0] + key[1] + key[2] > vb::Currency{}))
+    size_t largest = 0;
+    for (size_t n = 1; n < 3; ++n)
+        if (std::abs(key[n].raw) > std::abs(key[largest].raw))
+            largest = n;
+    if (!reckonShare(sources[largest], [&] { return key[0] + key[1] + key[2] > vb::Currency{}; }))
         return std::nullopt;
     if (in.xSum) {
         for (int n = 0; n < 3; ++n) {
@@ -179,6 +190,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
 {
     std::vector<PlannedRow> out;
     std::array<vb::Currency, 3> key{};
+    std::array<ShareSource, 3> keySources;
     for (const OverheadCentre &o : overheadCentres(in)) {
         const vb::Currency amount = o.amount;
         const std::vector<KeyRow> &keys = o.keys;
@@ -217,9 +229,12 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
                 parts.push_back(&toKey[n]);
         settleKey(parts, factors, amount, unrounded, largestRow(keys));
         for (int n = 0; n < 3; ++n)
-            reckonShare(keySource[n], [&] { key[n] += toKey[n]; });
+            if (usesKey[n]) {
+                reckonShare(keySource[n], [&] { key[n] += toKey[n]; });
+                keySources[n] = keySource[n];
+            }
     }
-    const auto spread = keysToSpread(in, key);
+    const auto spread = keysToSpread(in, key, keySources);
     if (!spread)
         return out;
     key = *spread;
@@ -262,7 +277,7 @@ namespace {
 // when `generalKeys`; otherwise a general key row is a problem of its own.
 std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, const std::vector<KeyRow> &keys,
                                    const std::function<std::optional<CentreInfo>(const QString &)> &centre,
-                                   std::array<vb::Currency, 3> *key)
+                                   std::array<vb::Currency, 3> *key, std::array<ShareSource, 3> *keySources = nullptr)
 {
     QStringList reasons;
     double sum = 0;
@@ -287,6 +302,8 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
             }
             const int n = p.at(1).digitValue() - 1;
             reckonShare(rowSource(k), [&] { (*key)[n] += rowShare(k, amount); });
+            if (keySources)
+                (*keySources)[n] = rowSource(k);
             handedOn += f;
             continue;
         }
@@ -319,16 +336,17 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
 {
     std::vector<KeyProblem> out;
     std::array<vb::Currency, 3> key{};
+    std::array<ShareSource, 3> keySources;
     for (const OverheadCentre &o : overheadCentres(in)) {
         if (o.keys.empty()) {
             key[0] += o.amount;
             continue;
         }
-        if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key))
+        if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key, &keySources))
             out.push_back(*problem);
     }
     // A general key that is not spread keeps what it received: listed with its amount.
-    const auto spread = keysToSpread(in, key);
+    const auto spread = keysToSpread(in, key, keySources);
     for (int n = 0; n < 3; ++n) {
         const vb::Currency k = spread ? (*spread)[n] : key[n];
         if (k == vb::Currency{})

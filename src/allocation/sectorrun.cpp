@@ -62,6 +62,7 @@ struct SectorPlan {
     bool bearers = false;          // a bearing centre was found
     vb::Currency wagesBase, revenueBase;
     QStringList unborne;           // centres left in the bases that bear no share
+    ShareSource largest;           // the largest share, which names totals money cannot hold
 };
 
 void run(Host &host)
@@ -185,7 +186,9 @@ void run(Host &host)
         // the statement's amounts may carry; otherwise what their shares reach. Shares that are
         // each held may still not be added together: named by the largest.
         const bool whole = plan.bearers && plan.unborne.isEmpty() && Wb != vb::Currency{} && Vb != vb::Currency{};
-        reckonShare(sources.empty() ? ShareSource{} : sources[largest], [&] {
+        if (!sources.empty())
+            plan.largest = sources[largest];
+        reckonShare(plan.largest, [&] {
             settleRounding(amounts, whole ? D : roundCents(unrounded));
             for (const ObolRow &r : plan.shares)
                 plan.distributed += r.znesek;
@@ -209,7 +212,7 @@ void run(Host &host)
         else
             reason = QStringLiteral("v osnovi ostanejo mesta, ki ne nosijo deleža (") +
                      s.unborne.join(QStringLiteral(", ")) + QLatin1Char(')');
-        const vb::Currency diff = s.distributed - s.closed;
+        const vb::Currency diff = reckonShare(s.largest, [&] { return s.distributed - s.closed; });
         problems += QStringLiteral("Sektor ") + QString::number(s.digit) + QStringLiteral(": ") + reason +
                     QStringLiteral("; ") +
                     (diff > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(diff)
@@ -229,7 +232,7 @@ void run(Host &host)
             for (const ObolRow &r : s.shares)
                 writeRow(*out, datum, r);
             closed += s.closed;
-            distributed += s.distributed;
+            reckonShare(s.largest, [&] { distributed += s.distributed; });
         }
         out->Close();
     }

@@ -101,11 +101,11 @@ TEST(AllocationSums, ARunsOwnDifferencePastTheRangeNamesTheRows)
 
 namespace {
 
-QString shareTooLarge(const char *centre, const char *cause)
+QString shareTooLarge(const char *whose, const char *cause)
 {
-    return QStringLiteral("Delež stroškovnega mesta %1 je prevelik, program ga ne more izračunati (%2).\r"
+    return QStringLiteral("Delež %1 je prevelik, program ga ne more izračunati (%2).\r"
                           "Delitev ni bila izvedena: nič ni bilo spremenjeno.")
-        .arg(QString::fromUtf8(centre), QString::fromUtf8(cause));
+        .arg(QString::fromUtf8(whose), QString::fromUtf8(cause));
 }
 
 // Overhead 9100 with costs of 1.000.000,00 and the productive 1010 with wages, in March 2011 of
@@ -133,14 +133,14 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
         bool utilityFirm;
         std::function<void(Firm &)> data;
         std::function<void(StubHost &)> run;
-        const char *centre, *cause;
+        const char *whose, *cause;
     } cases[] = {
         {"default, sector factor 1E10", Window::Cumulative, false,
          [](Firm &f) {
              f.centre(QStringLiteral("1"), "0", "10000000000");
              overheadAndWages(f);
          },
-         [](StubHost &h) { allocation::VGPDELITEV(h); }, "1010",
+         [](StubHost &h) { allocation::VGPDELITEV(h); }, "stroškovnega mesta 1010",
          "faktor 10000000000 v polju \"Faktor\" stroškovnega mesta 1"},
         {"default, period window, sector factor 1E300", Window::Period, false,
          [](Firm &f) {
@@ -148,13 +148,15 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
              f.periodTable(kSumsPeriod);
              overheadAndWages(f, kSumsPeriod, QString());
          },
-         [](StubHost &h) { allocation::VGPDELITEV(h); }, "1010", "faktor 1E+300 v polju \"Faktor\" stroškovnega mesta 1"},
+         [](StubHost &h) { allocation::VGPDELITEV(h); }, "stroškovnega mesta 1010",
+         "faktor 1E+300 v polju \"Faktor\" stroškovnega mesta 1"},
         {"default, sector factor INF", Window::Cumulative, false,
          [](Firm &f) {
              f.centre(QStringLiteral("1"), "0", "9e999");
              overheadAndWages(f);
          },
-         [](StubHost &h) { allocation::VGPDELITEV(h); }, "1010", "faktor INF v polju \"Faktor\" stroškovnega mesta 1"},
+         [](StubHost &h) { allocation::VGPDELITEV(h); }, "stroškovnega mesta 1010",
+         "faktor INF v polju \"Faktor\" stroškovnega mesta 1"},
         {"default, wages of opposite signs: shares held, not their sum", Window::Cumulative, false,
          [](Firm &f) {
              f.centre(QStringLiteral("1"), "0", "1");
@@ -166,11 +168,12 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
              f.month(QStringLiteral("1030"), QStringLiteral("401"), "S", "P", -250);
              f.month(QStringLiteral("1040"), QStringLiteral("401"), "S", "P", -250);
          },
-         [](StubHost &h) { allocation::VGPDELITEV(h); }, "1010", "plače 300,00 od plač sektorja 100,00"},
+         [](StubHost &h) { allocation::VGPDELITEV(h); }, "stroškovnega mesta 1010",
+         "plače 300,00 od plač sektorja 100,00"},
         {"factor run, typed factor times the overhead", Window::Cumulative, false,
          [](Firm &f) { overheadAndWages(f); },
          [](StubHost &h) { allocation::delitevVGPRun(h, {QStringLiteral("10000000000"), QStringLiteral("1"), false}); },
-         "9100", "faktor 10000000000 v polju \"Faktor\""},
+         "stroškovnega mesta 9100", "faktor 10000000000 v polju \"Faktor\""},
         {"factor run, wages of opposite signs", Window::Cumulative, false,
          [](Firm &f) {
              overheadAndWages(f);
@@ -179,29 +182,38 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
              f.month(QStringLiteral("1020"), QStringLiteral("401"), "S", "P", -299.99);
          },
          [](StubHost &h) { allocation::delitevVGPRun(h, {QStringLiteral("1"), QStringLiteral("1"), false}); },
-         "1010", "plače 300,00 od vseh plač 0,01"},
+         "stroškovnega mesta 1010", "plače 300,00 od vseh plač 0,01"},
         {"utility, revenue basis of opposite signs", Window::Cumulative, true,
          [](Firm &f) {
              f.month(QStringLiteral("510"), QStringLiteral("201"), "S", nullptr, 1e10);
              f.month(QStringLiteral("1010"), QStringLiteral("101"), "P", nullptr, 1000);
              f.month(QStringLiteral("1020"), QStringLiteral("101"), "P", nullptr, -999.99);
          },
-         [](StubHost &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }, "1010",
+         [](StubHost &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }, "stroškovnega mesta 1010",
          "osnova 1.000,00 od skupne osnove 0,01"},
         {"utility, key factor of a group", Window::Cumulative, true,
          [](Firm &f) {
              f.sql("TOLSIF.MDB", "UPDATE Delitev SET Faktor=1E10 WHERE PSTRM='1010'");
              f.month(QStringLiteral("7100"), QStringLiteral("201"), "S", nullptr, 1e6);
          },
-         [](StubHost &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }, "1010",
+         [](StubHost &h) { allocation::utilityMonthly(h, allocation::UtilityBasis::Revenue); }, "stroškovnega mesta 1010",
          "faktor 10000000000 v polju \"Faktor pokrivanja\" ključa stroškovnega mesta 7100"},
         {"key table, key factor 1E10", Window::Cumulative, false,
          [](Firm &f) {
              overheadAndWages(f);
              f.sql("TOLSIF.MDB", "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES ('9100','1010',1E10,'')");
          },
-         [](StubHost &h) { allocation::KVTDELITEV(h); }, "1010",
+         [](StubHost &h) { allocation::KVTDELITEV(h); }, "stroškovnega mesta 1010",
          "faktor 10000000000 v polju \"Faktor pokrivanja\" ključa stroškovnega mesta 9100"},
+        {"key table, rows of general keys", Window::Cumulative, false,
+         [](Firm &f) {
+             overheadAndWages(f);
+             f.month(QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 2e14 - 1e6);
+             f.sql("TOLSIF.MDB", "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES ('9100','*1',3,''),"
+                                 " ('9100','*2',3,'')");
+         },
+         [](StubHost &h) { allocation::KVTDELITEV(h); }, "za KLJUČ 1",
+         "faktor 3 v polju \"Faktor pokrivanja\" ključa stroškovnega mesta 9100"},
         {"key table, period window, centre factor of a general key", Window::Period, false,
          [](Firm &f) {
              f.periodTable(kSumsPeriod);
@@ -209,7 +221,7 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
              f.sql("TOLSIF.MDB", "UPDATE NALOGI SET faktor2=1E300 WHERE nalog='1010'");
              f.sql("TOLSIF.MDB", "INSERT INTO Delitev (rstrm, PSTRM, Faktor, opis) VALUES ('9100','*2',1,'')");
          },
-         [](StubHost &h) { allocation::KVTDELITEV(h); }, "1010", "faktor 1E+300 v polju \"Faktor 2\""},
+         [](StubHost &h) { allocation::KVTDELITEV(h); }, "stroškovnega mesta 1010", "faktor 1E+300 v polju \"Faktor 2\""},
         {"sector, wages of opposite signs", Window::Cumulative, false,
          [](Firm &f) {
              f.centre(QStringLiteral("2000"), "0", "NULL", "1");
@@ -221,7 +233,8 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
              f.month(QStringLiteral("2020"), QStringLiteral("401"), "S", "P", -299.99);
              f.month(QStringLiteral("2020"), QStringLiteral("101"), "P", "1", 100);
          },
-         [](StubHost &h) { allocation::VGPsektorDELITEV(h); }, "2010", "plače 300,00 od plač sektorja 0,01"},
+         [](StubHost &h) { allocation::VGPsektorDELITEV(h); }, "stroškovnega mesta 2010",
+         "plače 300,00 od plač sektorja 0,01"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +247,7 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
         ui::TestPrompter p;
         p.answer(ui::vbOK);
         c.run(host);
-        EXPECT_EQ(p.texts(), QStringList{shareTooLarge(c.centre, c.cause)});
+        EXPECT_EQ(p.texts(), QStringList{shareTooLarge(c.whose, c.cause)});
         EXPECT_EQ(f->snapshot(), before);
     }
 }
