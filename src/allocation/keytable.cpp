@@ -43,12 +43,10 @@ ShareSource keyRowSource(const KeyRow &k)
 
 namespace {
 
-ShareSource rowSource(const KeyRow &k) { return keyRowSource(k); }
-
 // keyShare of a key row; a share money cannot hold names the row.
 vb::Currency rowShare(const KeyRow &k, vb::Currency amount)
 {
-    return reckonShare(rowSource(k), [&] { return keyShare(k.faktor, amount); });
+    return reckonShare(keyRowSource(k), [&] { return keyShare(k.faktor, amount); });
 }
 
 // The source of the row with the largest factor: what names a sum of a key's shares that money
@@ -59,7 +57,7 @@ ShareSource largestRow(const std::vector<KeyRow> &rows)
     for (const KeyRow &k : rows)
         if (!largest || !(std::abs(k.faktor.value_or(0)) <= std::abs(largest->faktor.value_or(0))))
             largest = &k;
-    return largest ? rowSource(*largest) : ShareSource{};
+    return largest ? keyRowSource(*largest) : ShareSource{};
 }
 
 // What the parts of a key must add up to: the whole amount when the factors add up to 1 (within
@@ -162,8 +160,8 @@ QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLi
 
 // What the general keys hand on: nothing unless the three together are above 0 (judged before
 // the period window's "X" rows are taken off); then each key less its "X" rows. A key that is
-// then not above 0 is not spread.
-// Keys that money cannot add up together are named by the largest one's last key row (`sources`).
+// then not above 0 is not spread. Keys that money cannot add up together are named by the
+// largest one's last key row (`sources`).
 std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key,
                                                         const std::array<ShareSource, 3> &sources)
 {
@@ -210,7 +208,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
             const QString p = k.pstrm.trimmed();
             if (generalKey(p)) {
                 const int n = p.at(1).digitValue() - 1;
-                keySource[n] = rowSource(k);
+                keySource[n] = keyRowSource(k);
                 reckonShare(keySource[n], [&] { toKey[n] += rowShare(k, amount); });
                 usesKey[n] = true;
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
@@ -301,9 +299,9 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
                 continue;
             }
             const int n = p.at(1).digitValue() - 1;
-            reckonShare(rowSource(k), [&] { (*key)[n] += rowShare(k, amount); });
+            reckonShare(keyRowSource(k), [&] { (*key)[n] += rowShare(k, amount); });
             if (keySources)
-                (*keySources)[n] = rowSource(k);
+                (*keySources)[n] = keyRowSource(k);
             handedOn += f;
             continue;
         }

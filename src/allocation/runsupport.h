@@ -191,14 +191,15 @@ public:
 bool bareOverflow(const vb::Error &e);
 
 // Runs `reckon`, the reckoning of one share (its product, and the sums and differences it takes
-// part in); an overflow in it refuses the run by the words of `source`. Other errors go on.
+// part in); an overflow in it refuses the run by the words of `source`. Other errors go on, and so
+// does an overflow when `source` names nobody.
 template <class F>
 decltype(auto) reckonShare(const ShareSource &source, F &&reckon)
 {
     try {
         return std::forward<F>(reckon)();
     } catch (const vb::Error &e) {
-        if (!bareOverflow(e))
+        if (!bareOverflow(e) || (source.centre.trimmed().isEmpty() && source.whose.isEmpty()))
             throw;
         throw ShareNotHeld(source);
     }
