@@ -11,6 +11,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/format.h"
 
+#include <cmath>
+
 namespace allocation {
 
 namespace {
@@ -91,17 +93,26 @@ void run(Host &host)
         struct Share {
             QString strm;
             vb::Currency znesek;
+            ShareSource source;
         };
         std::vector<Share> shares;
         double unrounded = 0;
         // What would be lost or created, listed before anything is written.
         QString problems;
-        auto problem = [&problems](const QString &what, double amount) {
-            const vb::Currency c = roundCents(amount);
-            problems += what + QStringLiteral("; ") +
-                        (c > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(c)
-                                            : QStringLiteral("nerazdeljeno bi ostalo ") + amountText(-c)) +
-                        QStringLiteral("\r\n");
+        auto problemLine = [](const QString &what, double amount, const ShareSource &source) {
+            const vb::Currency c = shareCents(amount, source);
+            return what + QStringLiteral("; ") +
+                   (c > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(c)
+                                       : QStringLiteral("nerazdeljeno bi ostalo ") + amountText(-c)) +
+                   QStringLiteral("\r\n");
+        };
+        // What made a centre's share so large: the sector's factor, or the centre's part of the
+        // sector's wages when that is the larger multiplier (wages of opposite signs).
+        auto shareSource = [](const QString &strm, const QString &sector, vb::Currency place, vb::Currency aznesek,
+                              double faktor) -> ShareSource {
+            if (std::abs(place.toDouble() / aznesek.toDouble()) > std::abs(faktor))
+                return {strm.trimmed(), baseCause(QStringLiteral("plače"), place, QStringLiteral("plač sektorja"), aznesek)};
+            return {strm.trimmed(), factorCause(faktor, QStringLiteral("Faktor"), sector)};
         };
         // The share a centre's wages would bear in its sector, when the sector has a factor.
         auto wageShare = [&](const QString &strm, vb::Currency place) -> double {
@@ -118,24 +129,31 @@ void run(Host &host)
             const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
             if (!(aznesek > vb::Currency{}))
                 return 0;
-            return place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
+            const double share = place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
+            shareCents(share, shareSource(strm, sector, place, aznesek, faktor.toDouble()));
+            return share;
         };
-        // The factors of the sectors that have wages must add up to 1.
+        // The factors of the sectors that have wages must add up to 1. What they create or lose is
+        // named, when money cannot hold it, by the largest factor.
         double factorSum = 0;
+        double largestFactor = 0;
+        ShareSource factorSource;
         for (wages->MoveFirst(); !wages->EOF(); wages->MoveNext()) {
             const QString sector = core::NzString(wages->Fields(QStringLiteral("astrm")));
             if (!(core::NzCurrency(wages->Fields(QStringLiteral("aznesek"))) > vb::Currency{}) ||
                 !core::SeekEqual(*nalogi, core::SeekKey(sector)))
                 continue;
             const vb::Variant faktor = nalogi->Fields(QStringLiteral("faktor")).Value();
-            if (!faktor.isNull() && !core::IsNullOrEmpty(faktor))
-                factorSum += faktor.toDouble();
+            if (!faktor.isNull() && !core::IsNullOrEmpty(faktor)) {
+                const double f = faktor.toDouble();
+                factorSum += f;
+                if (!(std::abs(f) <= largestFactor)) {
+                    largestFactor = std::abs(f);
+                    factorSource = {sector.trimmed(), factorCause(f, QStringLiteral("Faktor"))};
+                }
+            }
         }
         const bool wholeOverhead = factorsMakeOne(factorSum);
-        if (overhead != vb::Currency{} && !wholeOverhead)
-            problem(QStringLiteral("Faktorji sektorjev s plačami dajo skupaj ") +
-                        vb::Format(vb::Variant(factorSum), QStringLiteral("0.0000")) + QStringLiteral(" namesto 1"),
-                    (factorSum - 1.0) * overhead.toDouble());
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -147,7 +165,7 @@ void run(Host &host)
                 // money, else a message.
                 const double lost = wageShare(strm, place);
                 if (roundCents(lost) != vb::Currency{})
-                    problem(undefinedCentreText(strm), -lost);
+                    problems += problemLine(undefinedCentreText(strm), -lost, {strm.trimmed(), {}});
                 else
                     runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
                 continue;
@@ -156,8 +174,9 @@ void run(Host &host)
                 // The same for an overhead centre with wages in a sector that has a factor.
                 const double lost = wageShare(strm, place);
                 if (roundCents(lost) != vb::Currency{})
-                    problem(QStringLiteral("Režijsko stroškovno mesto ") + strm + QStringLiteral(" ima plače v sektorju"),
-                            -lost);
+                    problems += problemLine(QStringLiteral("Režijsko stroškovno mesto ") + strm +
+                                                QStringLiteral(" ima plače v sektorju"),
+                                            -lost, {strm.trimmed(), {}});
                 continue;
             }
             const QString sector = strm.left(1);
@@ -176,19 +195,34 @@ void run(Host &host)
             const vb::Currency aznesek = core::NzCurrency(wages->Fields(QStringLiteral("aznesek")));
             if (aznesek > vb::Currency{}) {
                 const double share = place.toDouble() / aznesek.toDouble() * overhead.toDouble() * faktor.toDouble();
+                const ShareSource source = shareSource(strm, sector, place, aznesek, faktor.toDouble());
                 unrounded += share;
-                shares.push_back({strm.trimmed(), roundCents(share)});
+                shares.push_back({strm.trimmed(), shareCents(share, source), source});
             }
         }
+        // Listed first, reckoned once the shares are known to be held (a share too large names
+        // its own centre).
+        if (overhead != vb::Currency{} && !wholeOverhead)
+            problems.prepend(problemLine(QStringLiteral("Faktorji sektorjev s plačami dajo skupaj ") +
+                                             vb::Format(vb::Variant(factorSum), QStringLiteral("0.0000")) +
+                                             QStringLiteral(" namesto 1"),
+                                         (factorSum - 1.0) * overhead.toDouble(), factorSource));
         if (!problems.isEmpty())
             askBeforeWriting(QStringLiteral("Delitev režijskih stroškov se ne izide:\r\n") + problems +
                              QStringLiteral("Želiš kljub temu nadaljevati?"));
         // Factors within the tolerance hand on the whole overhead: the shares are settled to what
         // was closed (less what was listed as lost), not to what the factors add up to.
         std::vector<vb::Currency *> amounts;
-        for (Share &s : shares)
+        const Share *largest = nullptr;
+        for (Share &s : shares) {
             amounts.push_back(&s.znesek);
-        settleRounding(amounts, roundCents(wholeOverhead ? unrounded / factorSum : unrounded));
+            if (!largest || std::abs(s.znesek.raw) > std::abs(largest->znesek.raw))
+                largest = &s;
+        }
+        // Shares that are each held may still not be added together: named by the largest.
+        reckonShare(largest ? largest->source : ShareSource{}, [&] {
+            settleRounding(amounts, roundCents(wholeOverhead ? unrounded / factorSum : unrounded));
+        });
         auto out = openObolAppend();
         for (const ObolRow &r : closing)
             writeRow(*out, datum, r);

@@ -14,6 +14,8 @@
 #include "platform/vb/format.h"
 #include "platform/vb/numberread.h"
 
+#include <cmath>
+
 namespace allocation {
 
 namespace {
@@ -88,24 +90,27 @@ void run(Host &host, const FactorChoice &c)
                 const vb::Currency ytdP = core::NzCurrency(ytd->Fields(QStringLiteral("prihodki")));
                 const vb::Currency ytdS = core::NzCurrency(ytd->Fields(QStringLiteral("stroski")));
                 ytd->Close();
-                vb::Currency amount;
-                if (c.kumulativni) {
-                    amount = vb::Round(times(ytdS, faktor) - ytdP, 2);
-                    if (amount < zero)
-                        amount = zero;
-                } else {
-                    amount = vb::Round(times(field("stroski") - field("prihodki"), faktor), 2);
-                }
-                const vb::Currency balance = ytdS - ytdP;
-                if (metoda == QLatin1String("3"))
-                    amount = balance;
-                else if (metoda == QLatin1String("2") && amount > balance)
-                    amount = balance;
-                if (amount != zero) {
-                    overhead += amount;
-                    closing.push_back({strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
-                                       QStringLiteral("R"), {}, {}});
-                }
+                // The typed factor times the centre's amount may pass the range of money.
+                reckonShare({strm, factorCause(c.faktor.trimmed(), QStringLiteral("Faktor"))}, [&] {
+                    vb::Currency amount;
+                    if (c.kumulativni) {
+                        amount = vb::Round(times(ytdS, faktor) - ytdP, 2);
+                        if (amount < zero)
+                            amount = zero;
+                    } else {
+                        amount = vb::Round(times(field("stroski") - field("prihodki"), faktor), 2);
+                    }
+                    const vb::Currency balance = ytdS - ytdP;
+                    if (metoda == QLatin1String("3"))
+                        amount = balance;
+                    else if (metoda == QLatin1String("2") && amount > balance)
+                        amount = balance;
+                    if (amount != zero) {
+                        overhead += amount;
+                        closing.push_back({strm.trimmed(), kinds->prihodek, amount, QStringLiteral("REŽIJSKI PRIHODKI"),
+                                           QStringLiteral("R"), {}, {}});
+                    }
+                });
             } else {
                 revenues += field("prihodki");
                 wages += field("place");
@@ -143,6 +148,7 @@ void run(Host &host, const FactorChoice &c)
     struct Share {
         QString strm;
         vb::Currency znesek;
+        ShareSource source;
     };
     std::vector<Share> planned;
     while (!centres->EOF()) {
@@ -150,18 +156,38 @@ void run(Host &host, const FactorChoice &c)
         if (!core::SeekEqual(*nalogi, core::SeekKey(strm))) {
             runNotice(undefinedCentreText(strm), ui::vbCritical, QStringLiteral("Opozorilo"));
         } else if (!core::NzBoolean(nalogi->Fields(QStringLiteral("rezija"))) && shares) {
-            vb::Currency znesek = part(field("place"), wages, overhead, 0.3) + part(field("prihodki"), revenues, overhead, 0.2);
+            const vb::Currency place = field("place"), prihodki = field("prihodki");
             const vb::Currency va = field("dodanaprihodki") - field("dodanastroski");
-            if (va > zero)
-                znesek += part(va, added, overhead, 0.5);
-            planned.push_back({strm.trimmed(), znesek});
+            // A part of a base whose amounts have opposite signs may be many times the overhead:
+            // the share is named by its largest part.
+            ShareSource source{strm, baseCause(QStringLiteral("plače"), place, QStringLiteral("vseh plač"), wages)};
+            double largest = std::abs(place.toDouble() / wages.toDouble());
+            if (std::abs(prihodki.toDouble() / revenues.toDouble()) > largest) {
+                largest = std::abs(prihodki.toDouble() / revenues.toDouble());
+                source.cause = baseCause(QStringLiteral("prihodki"), prihodki, QStringLiteral("vseh prihodkov"), revenues);
+            }
+            if (va > zero && std::abs(va.toDouble() / added.toDouble()) > largest)
+                source.cause =
+                    baseCause(QStringLiteral("dodana vrednost"), va, QStringLiteral("vse dodane vrednosti"), added);
+            const vb::Currency znesek = reckonShare(source, [&] {
+                vb::Currency z = part(place, wages, overhead, 0.3) + part(prihodki, revenues, overhead, 0.2);
+                if (va > zero)
+                    z += part(va, added, overhead, 0.5);
+                return z;
+            });
+            planned.push_back({strm.trimmed(), znesek, source});
         }
         centres->MoveNext();
     }
     std::vector<vb::Currency *> amounts;
-    for (Share &s : planned)
+    const Share *largest = nullptr;
+    for (Share &s : planned) {
         amounts.push_back(&s.znesek);
-    settleRounding(amounts, overhead);
+        if (!largest || std::abs(s.znesek.raw) > std::abs(largest->znesek.raw))
+            largest = &s;
+    }
+    // Shares that are each held may still not be added together: named by the largest.
+    reckonShare(largest ? largest->source : ShareSource{}, [&] { settleRounding(amounts, overhead); });
     auto out = openObolAppend();
     for (const ObolRow &r : closing)
         writeRow(*out, datum, r);

@@ -18,6 +18,48 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount)
 }
 
 namespace {
+
+bool generalKey(const QString &pstrm)
+{
+    const QString p = pstrm.trimmed();
+    return p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3");
+}
+
+// The captions of NALOGI's factors of the general keys.
+const char *const kCentreFactorCaptions[] = {"Faktor", "Faktor 2", "Faktor 3"};
+
+} // namespace
+
+ShareSource keyRowSource(const KeyRow &k)
+{
+    ShareSource s{k.pstrm.trimmed(),
+                  factorCause(k.faktor.value_or(0), QStringLiteral("Faktor pokrivanja")) +
+                      QStringLiteral(" ključa stroškovnega mesta ") + k.rstrm.trimmed(),
+                  {}};
+    if (generalKey(k.pstrm))
+        s.whose = QStringLiteral("za ") + generalKeyName(k.pstrm.trimmed().at(1).digitValue());
+    return s;
+}
+
+namespace {
+
+// keyShare of a key row; a share money cannot hold names the row.
+vb::Currency rowShare(const KeyRow &k, vb::Currency amount)
+{
+    return reckonShare(keyRowSource(k), [&] { return keyShare(k.faktor, amount); });
+}
+
+// The source of the row with the largest factor: what names a sum of a key's shares that money
+// cannot hold.
+ShareSource largestRow(const std::vector<KeyRow> &rows)
+{
+    const KeyRow *largest = nullptr;
+    for (const KeyRow &k : rows)
+        if (!largest || !(std::abs(k.faktor.value_or(0)) <= std::abs(largest->faktor.value_or(0))))
+            largest = &k;
+    return largest ? keyRowSource(*largest) : ShareSource{};
+}
+
 // What the parts of a key must add up to: the whole amount when the factors add up to 1 (within
 // the tolerance), else the factors' share of it.
 vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
@@ -26,6 +68,15 @@ vb::Currency keyTarget(double factors, vb::Currency amount, double unrounded)
         return amount;
     return vb::Currency::fromDouble(unrounded);
 }
+
+// keyTarget and the settling of the parts to it; parts that money cannot add up are named by
+// `source`.
+void settleKey(const std::vector<vb::Currency *> &parts, double factors, vb::Currency amount, double unrounded,
+               const ShareSource &source)
+{
+    reckonShare(source, [&] { settleRounding(parts, keyTarget(factors, amount, unrounded)); });
+}
+
 } // namespace
 
 KeyIndex::KeyIndex(std::vector<KeyRow> rows) : rows_(std::move(rows))
@@ -51,14 +102,14 @@ std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currenc
     std::vector<vb::Currency> out;
     double unrounded = 0, factors = 0;
     for (const KeyRow &k : rows) {
-        out.push_back(keyShare(k.faktor, amount));
+        out.push_back(rowShare(k, amount));
         unrounded += k.faktor.value_or(0) * amount.toDouble();
         factors += k.faktor.value_or(0);
     }
     std::vector<vb::Currency *> parts;
     for (vb::Currency &c : out)
         parts.push_back(&c);
-    settleRounding(parts, keyTarget(factors, amount, unrounded));
+    settleKey(parts, factors, amount, unrounded, largestRow(rows));
     return out;
 }
 
@@ -68,12 +119,6 @@ QString generalKeyName(int n)
 }
 
 namespace {
-
-bool generalKey(const QString &pstrm)
-{
-    const QString p = pstrm.trimmed();
-    return p == QLatin1String("*1") || p == QLatin1String("*2") || p == QLatin1String("*3");
-}
 
 // What an overhead centre's key hands on, before the general keys: its amount less the "X"
 // rows of the period window.
@@ -115,10 +160,16 @@ QString amountText(vb::Currency c) { return vb::Format(vb::Variant(c), QStringLi
 
 // What the general keys hand on: nothing unless the three together are above 0 (judged before
 // the period window's "X" rows are taken off); then each key less its "X" rows. A key that is
-// then not above 0 is not spread.
-std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key)
+// then not above 0 is not spread. Keys that money cannot add up together are named by the
+// largest one's last key row (`sources`).
+std::optional<std::array<vb::Currency, 3>> keysToSpread(const KeyTableInput &in, std::array<vb::Currency, 3> key,
+                                                        const std::array<ShareSource, 3> &sources)
 {
-    if (!(key[0] + key[1] + key[2] > vb::Currency{}))
+    size_t largest = 0;
+    for (size_t n = 1; n < 3; ++n)
+        if (std::abs(key[n].raw) > std::abs(key[largest].raw))
+            largest = n;
+    if (!reckonShare(sources[largest], [&] { return key[0] + key[1] + key[2] > vb::Currency{}; }))
         return std::nullopt;
     if (in.xSum) {
         for (int n = 0; n < 3; ++n) {
@@ -137,6 +188,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
 {
     std::vector<PlannedRow> out;
     std::array<vb::Currency, 3> key{};
+    std::array<ShareSource, 3> keySources;
     for (const OverheadCentre &o : overheadCentres(in)) {
         const vb::Currency amount = o.amount;
         const std::vector<KeyRow> &keys = o.keys;
@@ -148,6 +200,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         // The parts of this centre's key, settled together before they go to the general keys.
         std::array<vb::Currency, 3> toKey{};
         std::array<bool, 3> usesKey{};
+        std::array<ShareSource, 3> keySource;
         const size_t firstRow = out.size();
         std::vector<vb::Currency *> parts;
         double unrounded = 0, factors = 0;
@@ -155,13 +208,14 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
             const QString p = k.pstrm.trimmed();
             if (generalKey(p)) {
                 const int n = p.at(1).digitValue() - 1;
-                toKey[n] += keyShare(k.faktor, amount);
+                keySource[n] = keyRowSource(k);
+                reckonShare(keySource[n], [&] { toKey[n] += rowShare(k, amount); });
                 usesKey[n] = true;
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
                 factors += k.faktor.value_or(0);
             } else if (!p.isEmpty()) {
                 // A key row without a target centre names nobody to charge.
-                out.push_back({PlannedRow::Cost, p, keyShare(k.faktor, amount), k.rstrm});
+                out.push_back({PlannedRow::Cost, p, rowShare(k, amount), k.rstrm});
                 unrounded += k.faktor.value_or(0) * amount.toDouble();
                 factors += k.faktor.value_or(0);
             }
@@ -171,16 +225,22 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         for (int n = 0; n < 3; ++n)
             if (usesKey[n])
                 parts.push_back(&toKey[n]);
-        settleRounding(parts, keyTarget(factors, amount, unrounded));
+        settleKey(parts, factors, amount, unrounded, largestRow(keys));
         for (int n = 0; n < 3; ++n)
-            key[n] += toKey[n];
+            if (usesKey[n]) {
+                reckonShare(keySource[n], [&] { key[n] += toKey[n]; });
+                keySources[n] = keySource[n];
+            }
     }
-    const auto spread = keysToSpread(in, key);
+    const auto spread = keysToSpread(in, key, keySources);
     if (!spread)
         return out;
     key = *spread;
     std::array<std::vector<size_t>, 3> rowsOfKey;
     std::array<double, 3> unrounded{}, factors{};
+    // The centre of each key with the largest factor: names a sum of its shares money cannot hold.
+    std::array<ShareSource, 3> largest;
+    std::array<double, 3> largestFactor{};
     for (const CentreInfo &c : in.nalogi) {
         if (c.rezija)
             continue;
@@ -189,8 +249,14 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
                 rowsOfKey[n].push_back(out.size());
                 unrounded[n] += c.faktor[n] * key[n].toDouble();
                 factors[n] += c.faktor[n];
-                out.push_back({PlannedRow::Cost, c.nalog.trimmed(),
-                               vb::Currency::fromDouble(c.faktor[n] * key[n].toDouble()), generalKeyName(n + 1)});
+                const ShareSource source{c.nalog.trimmed(),
+                                         factorCause(c.faktor[n], QString::fromUtf8(kCentreFactorCaptions[n])), {}};
+                if (!(c.faktor[n] <= largestFactor[n])) {
+                    largestFactor[n] = c.faktor[n];
+                    largest[n] = source;
+                }
+                out.push_back({PlannedRow::Cost, c.nalog.trimmed(), shareAmount(c.faktor[n] * key[n].toDouble(), source),
+                               generalKeyName(n + 1)});
             }
         }
     }
@@ -198,7 +264,7 @@ std::vector<PlannedRow> planKeyTable(const KeyTableInput &in)
         std::vector<vb::Currency *> parts;
         for (size_t i : rowsOfKey[n])
             parts.push_back(&out[i].znesek);
-        settleRounding(parts, keyTarget(factors[n], key[n], unrounded[n]));
+        settleKey(parts, factors[n], key[n], unrounded[n], largest[n]);
     }
     return out;
 }
@@ -209,7 +275,7 @@ namespace {
 // when `generalKeys`; otherwise a general key row is a problem of its own.
 std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, const std::vector<KeyRow> &keys,
                                    const std::function<std::optional<CentreInfo>(const QString &)> &centre,
-                                   std::array<vb::Currency, 3> *key)
+                                   std::array<vb::Currency, 3> *key, std::array<ShareSource, 3> *keySources = nullptr)
 {
     QStringList reasons;
     double sum = 0;
@@ -232,7 +298,10 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
                 reasons << QStringLiteral("splošnega ključa ") + p + QStringLiteral(" ta delitev ne pozna");
                 continue;
             }
-            (*key)[p.at(1).digitValue() - 1] += keyShare(k.faktor, amount);
+            const int n = p.at(1).digitValue() - 1;
+            reckonShare(keyRowSource(k), [&] { (*key)[n] += rowShare(k, amount); });
+            if (keySources)
+                (*keySources)[n] = keyRowSource(k);
             handedOn += f;
             continue;
         }
@@ -250,10 +319,13 @@ std::optional<KeyProblem> checkKey(const QString &code, vb::Currency amount, con
         reasons.prepend(QStringLiteral("faktorji dajo skupaj ") + factorText(sum) + QStringLiteral(" namesto 1"));
     if (reasons.isEmpty())
         return std::nullopt;
-    // A key within the tolerance hands on its whole amount.
-    const vb::Currency handed =
-        factorsMakeOne(handedOn) ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
-    return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
+    // A key within the tolerance hands on its whole amount. What it would create or lose, past
+    // the range of money, is named by its largest factor.
+    return reckonShare(largestRow(keys), [&] {
+        const vb::Currency handed =
+            factorsMakeOne(handedOn) ? amount : vb::Currency::fromDouble(handedOn * amount.toDouble());
+        return KeyProblem{code, reasons.join(QStringLiteral(", ")), handed - amount};
+    });
 }
 
 } // namespace
@@ -262,16 +334,17 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
 {
     std::vector<KeyProblem> out;
     std::array<vb::Currency, 3> key{};
+    std::array<ShareSource, 3> keySources;
     for (const OverheadCentre &o : overheadCentres(in)) {
         if (o.keys.empty()) {
             key[0] += o.amount;
             continue;
         }
-        if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key))
+        if (auto problem = checkKey(o.code, o.amount, o.keys, in.centre, &key, &keySources))
             out.push_back(*problem);
     }
     // A general key that is not spread keeps what it received: listed with its amount.
-    const auto spread = keysToSpread(in, key);
+    const auto spread = keysToSpread(in, key, keySources);
     for (int n = 0; n < 3; ++n) {
         const vb::Currency k = spread ? (*spread)[n] : key[n];
         if (k == vb::Currency{})
@@ -289,15 +362,21 @@ std::vector<KeyProblem> checkKeys(const KeyTableInput &in)
                            -k});
             continue;
         }
-        double sum = 0;
+        double sum = 0, largestFactor = 0;
+        ShareSource largest;
         for (const CentreInfo &c : in.nalogi)
-            if (!c.rezija && c.faktor[n] > 0)
+            if (!c.rezija && c.faktor[n] > 0) {
                 sum += c.faktor[n];
+                if (!(c.faktor[n] <= largestFactor)) {
+                    largestFactor = c.faktor[n];
+                    largest = {c.nalog.trimmed(), factorCause(c.faktor[n], QString::fromUtf8(kCentreFactorCaptions[n])), {}};
+                }
+            }
         if (!factorsMakeOne(sum))
             out.push_back({generalKeyName(n + 1),
                            QStringLiteral("faktorji stroškovnih mest dajo skupaj ") + factorText(sum) +
                                QStringLiteral(" namesto 1"),
-                           vb::Currency::fromDouble(sum * k.toDouble()) - k});
+                           reckonShare(largest, [&] { return vb::Currency::fromDouble(sum * k.toDouble()) - k; })});
     }
     return out;
 }

@@ -24,6 +24,8 @@
 
 namespace allocation {
 
+struct ShareSource;
+
 // A cost centre's sums in the statement.
 struct CentreSums {
     QString strm;
@@ -123,6 +125,10 @@ vb::Currency keyShare(std::optional<double> faktor, vb::Currency amount);
 // Faktor × amount for each key row, what the rounding leaves over given to the largest, so
 // that rows whose factors add up to 1 hand on the whole amount.
 std::vector<vb::Currency> keyShares(const std::vector<KeyRow> &rows, vb::Currency amount);
+
+// Who a key row's share goes to and its factor ("Faktor pokrivanja" of the key of rstrm): the
+// words that refuse a share money cannot hold.
+ShareSource keyRowSource(const KeyRow &k);
 
 // The name of general key n (1..3): "KLJUČ n".
 QString generalKeyName(int n);

@@ -563,7 +563,7 @@ namespace {
 // the bare overflow.
 vb::Error namedOverflow(const vb::Error &e)
 {
-    if (e.number() != vb::err::Overflow || dynamic_cast<const db::SumNotHeld *>(&e))
+    if (!bareOverflow(e))
         return e;
     try {
         checkSummed(&db::requireDifferencesHeld);
@@ -602,6 +602,53 @@ void guarded(Host &host, const std::function<void()> &run)
 }
 
 vb::Currency roundCents(double x) { return vb::Currency::fromDouble(vb::Round(x, 2)); }
+
+QString factorCause(const QString &factor, const QString &caption, const QString &owner)
+{
+    QString text = QStringLiteral("faktor ") + factor + QStringLiteral(" v polju \"") + caption + QLatin1Char('"');
+    if (!owner.isEmpty())
+        text += QStringLiteral(" stroškovnega mesta ") + owner.trimmed();
+    return text;
+}
+
+QString factorCause(double factor, const QString &caption, const QString &owner)
+{
+    return factorCause(vb::CStr(vb::Variant(factor)), caption, owner);
+}
+
+QString baseCause(const QString &what, vb::Currency part, const QString &base, vb::Currency total)
+{
+    const QString format = QStringLiteral("###,###,##0.00");
+    return what + QLatin1Char(' ') + vb::Format(vb::Variant(part), format) + QStringLiteral(" od ") + base +
+           QLatin1Char(' ') + vb::Format(vb::Variant(total), format);
+}
+
+ShareNotHeld::ShareNotHeld(const ShareSource &source)
+    : vb::Error(vb::err::Overflow, QStringLiteral("Delitev"),
+                QStringLiteral("Delež ") +
+                    (source.whose.isEmpty() ? QStringLiteral("stroškovnega mesta ") + source.centre.trimmed()
+                                            : source.whose) +
+                    QStringLiteral(" je prevelik, program ga ne more izračunati") +
+                    (source.cause.isEmpty() ? QString() : QStringLiteral(" (") + source.cause + QLatin1Char(')')) +
+                    QLatin1Char('.'))
+{
+}
+
+bool bareOverflow(const vb::Error &e)
+{
+    return e.number() == vb::err::Overflow && !dynamic_cast<const ShareNotHeld *>(&e) &&
+           !dynamic_cast<const db::SumNotHeld *>(&e);
+}
+
+vb::Currency shareCents(double x, const ShareSource &source)
+{
+    return reckonShare(source, [x] { return roundCents(x); });
+}
+
+vb::Currency shareAmount(double x, const ShareSource &source)
+{
+    return reckonShare(source, [x] { return vb::Currency::fromDouble(x); });
+}
 
 void settleRounding(std::vector<vb::Currency *> shares, vb::Currency target)
 {

@@ -4,6 +4,7 @@
 // the cost centres opened for seeking, the refresh of the window, the transaction that makes a
 // run whole or nothing, and the handler that turns an error into the error box.
 #include "allocation/host.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -162,6 +163,52 @@ QString nothingChangedText();
 
 // Round(x, 2) of a double, halves to the even cent, as currency.
 vb::Currency roundCents(double x);
+
+// A share a run reckons as a product (a factor, a part of a base) can pass the range of money
+// although every amount it is reckoned from is held. Such a share is refused by words naming the
+// cost centre that would bear it and what made it so large: "Delež stroškovnega mesta <centre>
+// je prevelik, program ga ne more izračunati (<cause>)."
+struct ShareSource {
+    QString centre;
+    QString cause;
+    // Instead of "stroškovnega mesta <centre>" for a share that no cost centre bears ("za KLJUČ 1").
+    QString whose;
+};
+// "faktor <value> v polju "<caption>"", and " stroškovnega mesta <owner>" when the factor is
+// another centre's (a sector's factor).
+QString factorCause(double factor, const QString &caption, const QString &owner = {});
+// The same with the factor as it was typed.
+QString factorCause(const QString &factor, const QString &caption, const QString &owner = {});
+// "<what> <part> od <base>", amounts as the statement shows them.
+QString baseCause(const QString &what, vb::Currency part, const QString &base, vb::Currency total);
+
+// The refusal of a share money cannot hold.
+class ShareNotHeld : public vb::Error {
+public:
+    explicit ShareNotHeld(const ShareSource &source);
+};
+// An overflow that no message names yet (not a ShareNotHeld, nor the sums of stored columns).
+bool bareOverflow(const vb::Error &e);
+
+// Runs `reckon`, the reckoning of one share (its product, and the sums and differences it takes
+// part in); an overflow in it refuses the run by the words of `source`. Other errors go on, and so
+// does an overflow when `source` names nobody.
+template <class F>
+decltype(auto) reckonShare(const ShareSource &source, F &&reckon)
+{
+    try {
+        return std::forward<F>(reckon)();
+    } catch (const vb::Error &e) {
+        if (!bareOverflow(e) || (source.centre.trimmed().isEmpty() && source.whose.isEmpty()))
+            throw;
+        throw ShareNotHeld(source);
+    }
+}
+// roundCents of a share; a share money cannot hold (past the range, or no number at all, as a
+// factor of INF gives) is refused by the words of `source`.
+vb::Currency shareCents(double x, const ShareSource &source);
+// The same to four decimals, as currency keeps it.
+vb::Currency shareAmount(double x, const ShareSource &source);
 
 // Gives what rounding left over to the largest share (the first of equal ones), so that the
 // shares add up to `target` exactly. Nothing happens without shares.

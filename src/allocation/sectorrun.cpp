@@ -11,11 +11,29 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/format.h"
 
+#include <cmath>
 #include <vector>
 
 namespace allocation {
 
 namespace {
+
+// "Faktor 3" marks the overhead centres of a sector (above 0); a centre with any other value but
+// 0 bears nothing. It is judged to four decimals, as an amount is; a value past the range of
+// money by its sign (a factor is no amount: 1E308 marks a centre as 1 does). Not a number: empty.
+int faktor3Mark(db::Recordset &nalogi)
+{
+    const vb::Variant v = nalogi.Fields(QStringLiteral("faktor3")).Value();
+    if (v.isNull())
+        return 0;
+    double d = 0;
+    try {
+        d = std::nearbyint(v.toDouble() * 10000.0);
+    } catch (const vb::Error &) {
+        return 0;
+    }
+    return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
 
 vb::Currency sumOf(const QString &sql, const QString &field)
 {
@@ -44,6 +62,7 @@ struct SectorPlan {
     bool bearers = false;          // a bearing centre was found
     vb::Currency wagesBase, revenueBase;
     QStringList unborne;           // centres left in the bases that bear no share
+    ShareSource largest;           // the largest share, which names totals money cannot hold
 };
 
 void run(Host &host)
@@ -107,7 +126,7 @@ void run(Host &host)
             const vb::Currency stroski = core::NzCurrency(centres->Fields(QStringLiteral("stroski")));
             centres->MoveNext();
             if (core::SeekEqual(*nalogi, core::SeekKey(strm)) &&
-                core::NzCurrency(nalogi->Fields(QStringLiteral("faktor3"))) > vb::Currency{} && stroski > prihodki) {
+                faktor3Mark(*nalogi) > 0 && stroski > prihodki) {
                 D += stroski - prihodki;
                 Wb -= place;
                 Vb -= prihodki;
@@ -119,6 +138,7 @@ void run(Host &host)
         // The bearing centres, each share rounded to the cent; what the rounding leaves over
         // goes to the largest.
         double unrounded = 0;
+        std::vector<ShareSource> sources;
         if (!centres->BOF() || !centres->EOF())
             centres->MoveFirst();
         while (!centres->EOF()) {
@@ -136,27 +156,44 @@ void run(Host &host)
                     plan.unborne << strm.trimmed();
                 continue;
             }
-            if (core::NzCurrency(nalogi->Fields(QStringLiteral("faktor3"))) != vb::Currency{}) {
+            if (faktor3Mark(*nalogi) != 0) {
                 if (unborne && !closedCodes.contains(strm.trimmed()))
                     plan.unborne << strm.trimmed();
                 continue;
             }
             plan.bearers = true;
             const double share = half(place, Wb, D) + half(prihodki, Vb, D);
+            // A part of a base whose amounts have opposite signs may be many times the deficit:
+            // the share is named by its larger part.
+            const bool byWages = Vb == vb::Currency{} ||
+                                 (Wb != vb::Currency{} && std::abs(place.toDouble() / Wb.toDouble()) >=
+                                                              std::abs(prihodki.toDouble() / Vb.toDouble()));
+            sources.push_back({strm, byWages ? baseCause(QStringLiteral("plače"), place, QStringLiteral("plač sektorja"), Wb)
+                                             : baseCause(QStringLiteral("prihodki"), prihodki,
+                                                         QStringLiteral("prihodkov sektorja"), Vb)});
             unrounded += share;
-            plan.shares.push_back({strm.trimmed(), kinds->odhodek, roundCents(share),
+            plan.shares.push_back({strm.trimmed(), kinds->odhodek, shareCents(share, sources.back()),
                                    QStringLiteral("STROŠKI REŽIJE SEK."), QStringLiteral("S"), {}, {}});
         }
         std::vector<vb::Currency *> amounts;
-        for (ObolRow &r : plan.shares)
-            amounts.push_back(&r.znesek);
+        size_t largest = 0;
+        for (size_t i = 0; i < plan.shares.size(); ++i) {
+            amounts.push_back(&plan.shares[i].znesek);
+            if (std::abs(plan.shares[i].znesek.raw) > std::abs(plan.shares[largest].znesek.raw))
+                largest = i;
+        }
         // Bearers that hold the whole of both bases take the whole deficit, to the part of a cent
-        // the statement's amounts may carry; otherwise what their shares reach.
+        // the statement's amounts may carry; otherwise what their shares reach. Shares that are
+        // each held may still not be added together: named by the largest.
         const bool whole = plan.bearers && plan.unborne.isEmpty() && Wb != vb::Currency{} && Vb != vb::Currency{};
-        settleRounding(amounts, whole ? D : roundCents(unrounded));
+        if (!sources.empty())
+            plan.largest = sources[largest];
+        reckonShare(plan.largest, [&] {
+            settleRounding(amounts, whole ? D : roundCents(unrounded));
+            for (const ObolRow &r : plan.shares)
+                plan.distributed += r.znesek;
+        });
         plan.closed = D;
-        for (const ObolRow &r : plan.shares)
-            plan.distributed += r.znesek;
         plan.wagesBase = Wb;
         plan.revenueBase = Vb;
         plans.push_back(std::move(plan));
@@ -175,7 +212,7 @@ void run(Host &host)
         else
             reason = QStringLiteral("v osnovi ostanejo mesta, ki ne nosijo deleža (") +
                      s.unborne.join(QStringLiteral(", ")) + QLatin1Char(')');
-        const vb::Currency diff = s.distributed - s.closed;
+        const vb::Currency diff = reckonShare(s.largest, [&] { return s.distributed - s.closed; });
         problems += QStringLiteral("Sektor ") + QString::number(s.digit) + QStringLiteral(": ") + reason +
                     QStringLiteral("; ") +
                     (diff > vb::Currency{} ? QStringLiteral("nastalo bi ") + amountText(diff)
@@ -195,7 +232,7 @@ void run(Host &host)
             for (const ObolRow &r : s.shares)
                 writeRow(*out, datum, r);
             closed += s.closed;
-            distributed += s.distributed;
+            reckonShare(s.largest, [&] { distributed += s.distributed; });
         }
         out->Close();
     }

@@ -4,6 +4,8 @@
 
 #include "platform/vb/convert.h"
 
+#include <cstdlib>
+
 namespace allocation {
 
 namespace {
@@ -37,20 +39,31 @@ std::vector<Share> proRataShares(vb::Currency amount, const std::vector<Basis> &
         return out;
     double unrounded = 0;
     vb::Currency spread;
+    // A basis of the opposite sign to the total makes another's part of it more than the whole:
+    // a share money cannot hold names the centre and its basis.
+    std::vector<ShareSource> sources;
     for (const Basis &b : bases) {
         spread += b.basis;
         if (b.basis == vb::Currency{})
             continue;
         const double x = amount.toDouble() * (b.basis.toDouble() / total.toDouble());
         unrounded += x;
-        out.push_back({b.strm.trimmed(), vb::Currency::fromDouble(vb::Round(x, 2))});
+        sources.push_back(
+            {b.strm, baseCause(QStringLiteral("osnova"), b.basis, QStringLiteral("skupne osnove"), total)});
+        out.push_back({b.strm.trimmed(), shareCents(x, sources.back())});
     }
     // What the rounding to cents leaves over goes to the largest share: bases that make up the
-    // whole total take the whole amount.
+    // whole total take the whole amount. Shares that are each held may still not be added
+    // together: named by the largest.
     std::vector<vb::Currency *> amounts;
-    for (Share &s : out)
-        amounts.push_back(&s.znesek);
-    settleRounding(amounts, spread == total ? amount : roundCents(unrounded));
+    size_t largest = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        amounts.push_back(&out[i].znesek);
+        if (std::abs(out[i].znesek.raw) > std::abs(out[largest].znesek.raw))
+            largest = i;
+    }
+    reckonShare(sources.empty() ? ShareSource{} : sources[largest],
+                [&] { settleRounding(amounts, spread == total ? amount : roundCents(unrounded)); });
     return out;
 }
 

@@ -185,7 +185,8 @@ void spreadGroupsByKeys(db::Recordset &out, const Host &host, vb::Date datum, co
             if (rows[i].pstrm.trimmed().isEmpty() || !centre(rows[i].pstrm.trimmed()))
                 continue;
             booked.push_back(i);
-            closed += shares[i];
+            // Shares of opposite signs that money cannot add up name the row that passes the range.
+            reckonShare(keyRowSource(rows[i]), [&] { closed += shares[i]; });
         }
         if (booked.empty())
             continue;
