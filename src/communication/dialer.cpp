@@ -84,8 +84,7 @@ DIALER::~DIALER()
 
 void DIALER::buildControls()
 {
-    const int top = kMenuHeight;
-    auto at = [top](int x, int y, int w, int h) { return grid::toPixels(x, y, w, h, kRounding).translated(0, top); };
+    auto at = [](int x, int y, int w, int h) { return grid::toPixels(x, y, w, h, kRounding).translated(0, kMenuHeight); };
     menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("menu"));
     menu->setGeometry(0, 0, grid::toPixels(0, 0, 8300, 0, kRounding).width(), kMenuHeight);
@@ -208,7 +207,7 @@ void DIALER::buildControls()
     monitor->setReadOnly(true);
     monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     monitor->setGeometry(at(4920, 600, 3135, 3975));
-    setFixedSize(grid::toPixels(0, 0, 8175, 4875, kRounding).size() + QSize(0, top));
+    setFixedSize(grid::toPixels(0, 0, 8175, 4875, kRounding).size() + QSize(0, kMenuHeight));
 }
 
 void DIALER::load()

@@ -245,7 +245,7 @@ void sifStranke::buildListMenu()
     tisk->setObjectName(QStringLiteral("mnutiskMenu"));
     mnutisk = tisk->menuAction();
     mnutisk->setObjectName(QStringLiteral("mnutisk"));
-    auto add = [this](QMenu *m, const char *name, const QString &text) {
+    auto add = [](QMenu *m, const char *name, const QString &text) {
         QAction *a = m->addAction(text);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcutContext(Qt::WindowShortcut);

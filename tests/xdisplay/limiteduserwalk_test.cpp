@@ -466,7 +466,7 @@ bool fire(const Command &c)
 // dialog a command shows modally (its go button pressed once, then closed).
 class Operator {
 public:
-    Operator(PrintingPrompter &prompter, bool toPdf) : prompter_(prompter), toPdf_(toPdf)
+    explicit Operator(bool toPdf) : toPdf_(toPdf)
     {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
@@ -527,7 +527,6 @@ private:
         modalBusy_ = false;
     }
 
-    PrintingPrompter &prompter_;
     bool toPdf_;
     QTimer timer_;
     bool busy_ = false, modalBusy_ = false;
@@ -585,7 +584,7 @@ WalkResult walk(shell::AKazalo &main, const QString &folder, PrintingPrompter &p
                 const QString &when, bool toPdf)
 {
     WalkResult r;
-    Operator op(prompter, toPdf);
+    Operator op(toPdf);
     // What the windows write for the user (their exports) goes into the walk's folder too.
     core::settings().delovniImenik = folder + QLatin1Char('/');
     core::setExportFolder(folder);

@@ -22,7 +22,7 @@ namespace print {
 class CheckedPdfFile : public QIODevice {
 public:
     explicit CheckedPdfFile(const QString &path) : file_(path) {}
-    bool open() { return file_.open() && QIODevice::open(QIODevice::WriteOnly); }
+    bool openForWriting() { return file_.open() && QIODevice::open(QIODevice::WriteOnly); }
     bool failed() const { return !file_.why().isEmpty(); }
     QString why() const { return file_.why(); }
     QString fileName() const { return file_.fileName(); }
@@ -90,7 +90,7 @@ void PdfDevice::beginDocument(const PageSetup &page)
 {
     close();
     file_ = std::make_unique<CheckedPdfFile>(temporaryPdfName());
-    if (!file_->open()) {
+    if (!file_->openForWriting()) {
         const QString why = writeFailed(file_->fileName(), file_->why());
         close();
         printerError(why);

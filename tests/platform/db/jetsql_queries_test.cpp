@@ -11,8 +11,8 @@ namespace {
 void buildLedger(MemoryDb &db)
 {
     const char *statements[] = {
-        "CREATE TABLE promet (konto TEXT(10), strm TEXT(15), dur DATETIME, sitdebet CURRENCY, "
-        "sitkredit CURRENCY, temeljnica TEXT(10), status TEXT(1), valuta DATETIME)",
+        ("CREATE TABLE promet (konto TEXT(10), strm TEXT(15), dur DATETIME, sitdebet CURRENCY, "
+         "sitkredit CURRENCY, temeljnica TEXT(10), status TEXT(1), valuta DATETIME)"),
         "CREATE TABLE konti (konto TEXT(10) CONSTRAINT Konti PRIMARY KEY, obol TEXT(8), naziv TEXT(50))",
         "CREATE TABLE obolvsp (vsp TEXT(8), po TEXT(1), tip TEXT(1), opis MEMO, CONSTRAINT PrimaryKey PRIMARY KEY (vsp))",
         "CREATE TABLE nalogi (nalog TEXT(15), opis TEXT(50), rezija YESNO, izbran TEXT(2), faktor DOUBLE)",
