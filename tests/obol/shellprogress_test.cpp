@@ -3,11 +3,16 @@
 #include "obol/kreirajobol.h"
 #include "obol/shellprogress.h"
 #include "shell/progress.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +63,50 @@ TEST(ObolProgressWindow, ClosingTheWindowStopsTheBuildWhichRollsBack)
     obol::BuildRequest r{obol::Mode::Cumulative, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201203"};
     EXPECT_THROW(obol::Kreiraj_obol(f.state, r, closing), obol::BuildStopped);
     EXPECT_EQ(f.rows("SELECT SKONTO, STRM, ZNESEK FROM OBOL_KUMULATIVNI"), QStringList{"201|2001|5"});
+}
+
+// A plan row saved in another window while the build shows its progress (and holds the own
+// database's transaction), then the build stopped: the save is not taken into the build's
+// transaction, where the stop would have undone it with no word. It is refused in words, the
+// typing stays in its window, and saved again after the build it is stored.
+TEST(ObolProgressWindow, ASaveWhileTheBuildHoldsTheDatabaseIsNotUndoneByItsStop)
+{
+    Firm f;
+    for (int i = 0; i < 5; ++i)
+        f.posting("2012-03-05", "4000", QByteArray::number(1100 + i).constData(), 10, 0);
+    f.openKinds(obol::Mode::Cumulative);
+    auto save = [] {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT * FROM plan"), core::connections().cnZev, db::adOpenStatic,
+                 db::adLockOptimistic);
+        rs->AddNew(QStringList{"Strm", "vsp", "znesek"},
+                   {vb::Variant(QStringLiteral("1100")), vb::Variant(QStringLiteral("201")), vb::Variant(500)});
+    };
+    obol::ShellBuildProgress p;
+    bool saved = false;
+    QString refused;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (saved || !refused.isEmpty() || sqlite3_get_autocommit(core::connections().cnZev->sqliteHandle()))
+            return; // the build holds no transaction yet
+        try {
+            save();
+            saved = true;
+        } catch (const vb::Error &e) {
+            refused = e.description();
+        }
+        if (p.window())
+            p.window()->Command1->click(); // "Prekini"
+    });
+    user.start();
+    obol::BuildRequest r{obol::Mode::Cumulative, obol::kKumulativni, d(1, 3, 2012), d(31, 3, 2012), "201203"};
+    EXPECT_THROW(obol::Kreiraj_obol(f.state, r, p), obol::BuildStopped);
+    user.stop();
+    EXPECT_FALSE(saved) << "taken into the build's transaction";
+    EXPECT_EQ(refused, "Podatkovno bazo ZEV.MDB ravnokar spreminja drugo opravilo programa (npr. gradnja obola). "
+                       "Poskusite znova, ko bo končano.");
+    save();
+    EXPECT_EQ(f.rows("SELECT Strm, vsp, znesek FROM plan"), QStringList{"1100|201|500"});
 }

@@ -4,10 +4,12 @@
 #include "platform/db/readaheadvfs.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlitebackend.h"
+#include "platform/vb/doevents.h"
 #include "platform/vb/files.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -263,11 +265,23 @@ sqlite3 *Connection::sqliteHandle() const
     return static_cast<SqliteBackend *>(backend_.get())->handle();
 }
 
+namespace {
+// Whether a statement may change the database: anything but a SELECT that makes no table.
+bool mayWrite(const QString &sql)
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*\\(*\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression into(QStringLiteral("\\bINTO\\b"), QRegularExpression::CaseInsensitiveOption);
+    return !select.match(sql).hasMatch() || into.match(sql).hasMatch();
+}
+} // namespace
+
 long Connection::Execute(const QString &commandText, long options)
 {
     Backend &b = backend();
     if ((options & adCmdTable) == adCmdTable || (options & adCmdTableDirect) == adCmdTableDirect)
         return static_cast<long>(b.openTable(commandText).rowCount());
+    if (transactionLevel_ > 0 && vb::doEventsDepth > transactionDepth_ && mayWrite(commandText))
+        refuseWriteOfAnotherTask();
     return b.execute(commandText);
 }
 
@@ -279,13 +293,26 @@ std::shared_ptr<Recordset> Connection::ExecuteRecordset(const QString &commandTe
     return rs;
 }
 
+void Connection::refuseWriteOfAnotherTask() const
+{
+    if (transactionLevel_ == 0 || vb::doEventsDepth <= transactionDepth_)
+        return;
+    const QString name = databaseFile_.isEmpty() ? QStringLiteral("programa") : QFileInfo(databaseFile_).fileName();
+    raiseError(dberr::Locked, kSource,
+               QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja obola). "
+                              "Poskusite znova, ko bo končano.")
+                   .arg(name));
+}
+
 long Connection::BeginTrans()
 {
     Backend &b = backend();
+    refuseWriteOfAnotherTask();
     if (transactionLevel_ > 0)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Gnezdene transakcije niso podprte."));
     b.beginTransaction();
     transactionLevel_ = 1;
+    transactionDepth_ = vb::doEventsDepth;
     return transactionLevel_;
 }
 
@@ -294,6 +321,7 @@ void Connection::CommitTrans()
     Backend &b = backend();
     if (transactionLevel_ == 0)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nobena transakcija ni odprta."));
+    refuseWriteOfAnotherTask();
     b.commitTransaction();
     transactionLevel_ = 0;
 }
@@ -303,6 +331,7 @@ void Connection::RollbackTrans()
     Backend &b = backend();
     if (transactionLevel_ == 0)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Nobena transakcija ni odprta."));
+    refuseWriteOfAnotherTask();
     b.rollbackTransaction();
     transactionLevel_ = 0;
 }

@@ -75,6 +75,10 @@ public:
     std::shared_ptr<Recordset> ExecuteRecordset(const QString &commandText);
 
     // Transactions: BeginTrans returns the nesting level (1); nested transactions are refused.
+    // While a task holds a transaction and lets the user work (vb::doEventsDepth), what another
+    // task started by the user then does (a save, another transaction) is refused by words as a
+    // database held by another task of the program (dberr::Locked): it would otherwise be written
+    // inside the holder's transaction and go with its rollback. Reads are not refused.
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -124,6 +128,9 @@ public:
     Backend &backendFor(const QString &statement) const;
     // The SQLite handle of an open SQLite connection, else nullptr.
     sqlite3 *sqliteHandle() const;
+    // Throws dberr::Locked when a task that the user started while another holds this
+    // connection's transaction would write (see BeginTrans).
+    void refuseWriteOfAnotherTask() const;
 
     static void setOdbcBackendFactory(OdbcBackendFactory factory);
     static void setShapeProvider(ShapeProvider provider);
@@ -149,6 +156,8 @@ private:
     int mode_ = adModeUnknown;
     int cursorLocation_ = adUseServer;
     int transactionLevel_ = 0;
+    // How deep in the user's waits the transaction was begun (vb::doEventsDepth).
+    int transactionDepth_ = 0;
     std::vector<std::pair<QString, QString>> attached_;
     void noteAttached(const QString &alias, const QString &file);
 };

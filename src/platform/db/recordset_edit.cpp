@@ -192,6 +192,7 @@ void Recordset::writeEdit()
             s.flags[row] |= RowPendingChange;
     } else {
         const auto writes = rowWrites(s, isNew ? RowWrite::Insert : RowWrite::Update, editValues_.data(), original.data(), editChanged_);
+        connection_->refuseWriteOfAnotherTask();
         const auto results = connection_->backend().writeRows(writes);
         if (isNew) {
             // Read back what the database filled in (autonumbers, defaults).
@@ -369,6 +370,7 @@ void Recordset::Delete(int affectRecords)
         } else {
             // The row's cells are read where they stand: a delete changes none of them.
             const RowCells original(s.data, row);
+            connection_->refuseWriteOfAnotherTask();
             connection_->backend().writeRows(rowWrites(s, RowWrite::Delete, original, original, {}));
             s.flags[row] |= RowDeleted;
         }
@@ -434,6 +436,7 @@ void Recordset::UpdateBatch(int)
     }
     std::vector<RowWriteResult> results;
     try {
+        connection_->refuseWriteOfAnotherTask();
         results = connection_->backend().writeRows(writes);
     } catch (const vb::Error &e) {
         fireRecordChangeComplete(adRsnUpdate, static_cast<long>(rows.size()), &e);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vb/doevents.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -15,7 +17,7 @@ inline void settle()
 
 namespace detail {
 // How many yields to the user are running one inside the other.
-inline int yieldDepth = 0;
+inline int &yieldDepth = vb::doEventsDepth;
 } // namespace detail
 
 // Stands around an event loop of a handler's own (a wait on a QEventLoop): while it runs, the
