@@ -30,10 +30,15 @@ BackgroundRead::BackgroundRead(QString connectionString, int commandTimeout, Wor
 BackgroundRead::~BackgroundRead()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         cancelled_ = true;
-        if (handle_)
-            sqlite3_interrupt(handle_);
+        // An interrupt stops only the statements running when it comes: one the work starts a
+        // moment later would run to its end. The reading is interrupted until its work is over.
+        while (thread_.joinable() && !ended_) {
+            if (handle_)
+                sqlite3_interrupt(handle_);
+            endedChanged_.wait_for(lock, std::chrono::milliseconds(5));
+        }
     }
     if (thread_.joinable())
         thread_.join();
@@ -48,20 +53,36 @@ void BackgroundRead::run()
         cn->Open(connectionString_);
         for (const auto &[alias, file] : attached_)
             cn->AttachDatabaseWhenUsed(alias, file);
+        bool started = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (cancelled_)
-                return;
-            handle_ = cn->sqliteHandle();
+            if (!cancelled_) {
+                handle_ = cn->sqliteHandle();
+                started = true;
+            }
         }
-        work_(cn);
-        ok = true;
+        // The handle is given up before the connection closes it.
+        struct LetGo {
+            BackgroundRead *self;
+            ~LetGo()
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                self->handle_ = nullptr;
+            }
+        } letGo{this};
+        if (started) {
+            work_(cn);
+            ok = true;
+        }
     } catch (...) {
         // Failed or stopped: the caller reads for itself.
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    handle_ = nullptr;
-    done_ = ok && !cancelled_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = ok && !cancelled_;
+        ended_ = true;
+    }
+    endedChanged_.notify_all();
 }
 
 bool BackgroundRead::finish()

@@ -7,6 +7,7 @@
 // caller once finish() has returned.
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,8 @@ private:
     sqlite3 *handle_ = nullptr; // the reading's database while a statement may run on it
     bool cancelled_ = false;
     bool done_ = false;
+    bool ended_ = false; // the thread's work is over
+    std::condition_variable endedChanged_;
     std::thread thread_;
 };
 

@@ -90,7 +90,7 @@ TEST_F(BackgroundReadTest, DroppingItStopsAStatementStillRunning)
     ASSERT_TRUE(r);
     while (!running)
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Dropped at once, before or after its statement has begun.
     r.reset();
     EXPECT_EQ(rc, SQLITE_INTERRUPT);
 }
