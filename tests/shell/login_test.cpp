@@ -143,7 +143,7 @@ TEST(Login, WrongAttemptsKeepTheDialogOpen)
     EXPECT_EQ(login.outcome(), shell::frmLogin::Cancelled);
     QApplication::processEvents();
     EXPECT_TRUE(login.txtUserName); // still a valid object
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.isVisible(); }, 100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !login.isVisible(); }, 10000));
 }
 
 TEST(Login, RememberedLoginFillsTheFieldsOnlyWithExactlyDA)

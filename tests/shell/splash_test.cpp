@@ -2,6 +2,7 @@
 
 #include "shell/formvizitka.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -41,7 +42,8 @@ TEST(Splash, FirstTickRunsTheSetupLoadsTheMainWindowAndHides)
         EXPECT_EQ(splash.Label3->text(), QStringLiteral("2.4.7 (XPsp2) "));
         splash.OK->click();
         EXPECT_FALSE(splash.isVisible());
-        QTest::qWait(20);
+        QApplication::processEvents();
+        EXPECT_FALSE(splash.Timer1->isActive());
         EXPECT_EQ(setups, 1); // the timer never ticks again
     }
     QCoreApplication::setApplicationVersion(QString());

@@ -124,8 +124,10 @@ TEST(WindowDates, AWrongDateKeepsTheFocusInEveryDateFieldAndCell)
         QWidget *w = registry.show(name);
         if (!w)
             continue;
-        // What a window does once it shows (a deferred fill, a first look-up) is over first.
-        QTest::qWait(100);
+        // What a window does once it shows (a deferred fill, a first look-up, each a timer of no
+        // delay, the next set by the one before) is over first.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
         walkDateBoxes(w, name, prompted, faults, walked);
         walkDateColumns(w, name, prompted, faults, walked);
         for (QWidget *open : registry.openWindows()) {

@@ -149,7 +149,9 @@ TEST_F(Validation, RefusedTextKeepsTheFocusAgainstTabAndClick)
     EXPECT_EQ(zapriClicks, 0);
 
     QTest::keyClick(&window, Qt::Key_Z, Qt::AltModifier);
-    QTest::qWait(200);
+    // An access key presses the button for a moment before it clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !zapri->isDown(); }, 10000));
+    QApplication::processEvents();
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(zapriClicks, 0);
 }
@@ -178,8 +180,7 @@ TEST_F(Validation, AcceptedTextLetsTheFocusGo)
 
     box->setFocus();
     QTest::keyClick(&window, Qt::Key_Z, Qt::AltModifier);
-    QTest::qWait(200);
-    EXPECT_EQ(zapriClicks, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zapriClicks == 2; }, 10000));
     EXPECT_EQ(calls, 3);
 }
 

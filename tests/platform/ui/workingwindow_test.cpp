@@ -103,7 +103,7 @@ TEST(WorkingWindow, ACloseReachingAWorkingWindowWaitsUntilTheWorkEnds)
             closerRan = true;
             for (int i = 0; i < 20; ++i) {
                 ui::yieldToUser();
-                QTest::qWait(1);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 if (window && window->isVisible() && owner)
                     ++yieldsAlive;
             }
