@@ -11,6 +11,7 @@
 #include "dialogs/gridt.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/ui/settle.h"
 #include "core/tols.h"
 #include "support/testprompter.h"
 #include "platform/vb/datetime.h"
@@ -471,4 +472,48 @@ TEST_F(Windows, ALimitedUsersEvaluationIsNotStoredAsTheCompanys)
     ASSERT_TRUE(w.posodobi_kazalnike());
     EXPECT_EQ(core::NzCurrency(firm.indicators()->Fields("KUMULATIVNO")), vb::Currency::fromDouble(300));
     EXPECT_EQ(core::NzCurrency(firm.indicators()->Fields("PRIMERJAVA")), vb::Currency::fromDouble(100));
+}
+
+// An indicator's description typed and its row left while a task of the program holds the own
+// database's transaction and lets the user work (a build of the statement showing its progress):
+// the row is not written into the task's transaction, where the task's stop would take it away
+// with no word. The save is refused in words, the typing stays, and after the task it is stored.
+TEST_F(Windows, ARowSavedWhileATaskHoldsTheDatabaseIsKeptFromTheTasksStop)
+{
+    firm.own(indicator("040", "GK", "MAT", "40", "B", "+", "-1") + indicator("050", "GK", "STO", "41", "B", "+", "-1"));
+    sifKAZALNIK e;
+    e.setAttribute(Qt::WA_DeleteOnClose, false);
+    e.show();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    auto stored = [&] {
+        return dbtest::queryText(firm.fx.path("ZEV.MDB"), "SELECT OPIS FROM KAZALNIKI WHERE AOP='040'");
+    };
+    const auto &cn = core::connections().cnZev;
+    prompts.clear();
+    prompts.answer(ui::vbCancel);
+    cn->BeginTrans(); // the task
+    {
+        const ui::UserYield yielding; // what the user does while the task waits for events
+        e.rs->MoveFirst();
+        e.Tabela->setFocus();
+        e.Tabela->setCol(3);
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), "Z"); // opens the cell's editor
+        QTest::keyClicks(QApplication::focusWidget(), "aloge");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QApplication::processEvents();
+    }
+    cn->RollbackTrans(); // the task is stopped
+    ASSERT_EQ(prompts.calls().size(), 1u) << "the row went into the task's transaction";
+    EXPECT_TRUE(prompts.calls()[0].text.startsWith(
+        QStringLiteral("Podatkovno bazo ZEV.MDB ravnokar spreminja drugo opravilo programa")))
+        << prompts.calls()[0].text.toStdString();
+    EXPECT_EQ(stored(), "Kazalnik 040");
+    // The typing is still in the row: leaving it now stores it.
+    QApplication::setActiveWindow(&e);
+    e.Tabela->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(stored(), "Zaloge");
 }
