@@ -415,10 +415,7 @@ RunTransaction::RunTransaction()
             throw;
         // Another task of this program holds the own database's transaction (a build of the
         // statement lets the user work while it runs): the run does not write inside it.
-        throw vb::Error(e.number(), QStringLiteral("Delitev"),
-                        QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja "
-                                       "obola). Poskusite znova, ko bo končano.")
-                            .arg(ownDatabaseName()));
+        throw db::HeldByAnotherTask(ownDatabaseName());
     }
     open_ = true;
     transactionConnection() = cn;
@@ -503,7 +500,8 @@ void failed(Host &host, const vb::Error &e)
     core::HourglassOff();
     const Outcome o = outcome();
     const bool unchanged = o == Outcome::None || o == Outcome::RolledBack;
-    if (unchanged && e.number() == db::dberr::Locked)
+    // Held by another user or program; another task of this program says so in its own words.
+    if (unchanged && e.number() == db::dberr::Locked && !dynamic_cast<const db::HeldByAnotherTask *>(&e))
         ui::prompter().msgBox(busyMessage(), ui::vbInformation, QStringLiteral("Opozorilo"));
     else
         // The user's words only: what failed, and whether anything was changed.
@@ -592,6 +590,8 @@ void guarded(Host &host, const std::function<void()> &run)
                                   ui::vbInformation, QStringLiteral("Opozorilo"));
         if (o == Outcome::RolledBack)
             refill(host);
+    } catch (const db::HeldByAnotherTask &e) {
+        failed(host, e); // its own words, not those of a database another user holds
     } catch (const vb::Error &e) {
         failed(host, namedOverflow(e));
     } catch (const std::exception &e) {

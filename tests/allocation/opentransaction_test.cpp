@@ -4,6 +4,9 @@
 #include "allocfixture.h"
 #include "core/globals.h"
 #include "platform/db/connection.h"
+#include "platform/ui/settle.h"
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -43,23 +46,32 @@ TEST(RunTransactionEnds, ACommitRefusedByAReaderIsRolledBackAndTheNextRunIsStore
 }
 
 // Another task of the program holds the own database's transaction (a statement build lets the
-// user work while it runs): a run started meanwhile says so and leaves that transaction alone.
+// user work while it runs): a run started meanwhile says so and leaves that transaction alone,
+// whether it is started from the user's wait inside that task (as the user starts it) or beside it.
 TEST(RunTransactionEnds, ARunWhileAnotherTaskHoldsTheTransactionIsRefusedInWords)
 {
-    Firm f;
-    f.centre(QStringLiteral("9100"), "1");
-    f.month(QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 1200);
-    const QStringList before = f.snapshot();
-    auto cn = core::connections().cnZev;
-    cn->BeginTrans();
-    StubHost host;
-    ui::TestPrompter p;
-    p.answer(ui::vbOK);
-    allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), true});
-    EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Podatkovno bazo ZEV.MDB ravnokar spreminja drugo opravilo programa "
-                                                    "(npr. gradnja obola). Poskusite znova, ko bo končano.\r"
-                                                    "Delitev ni bila izvedena: nič ni bilo spremenjeno.")});
-    EXPECT_NO_THROW(cn->RollbackTrans());
-    EXPECT_EQ(f.snapshot(), before);
-    EXPECT_TRUE(host.calls.isEmpty());
+    for (const bool fromTheUsersWait : {true, false}) {
+        SCOPED_TRACE(fromTheUsersWait ? "started from the user's wait" : "started beside it");
+        Firm f;
+        f.centre(QStringLiteral("9100"), "1");
+        f.month(QStringLiteral("9100"), QStringLiteral("201"), "S", "2", 1200);
+        const QStringList before = f.snapshot();
+        auto cn = core::connections().cnZev;
+        cn->BeginTrans();
+        StubHost host;
+        ui::TestPrompter p;
+        p.answer(ui::vbOK);
+        {
+            std::optional<ui::UserYield> yielding;
+            if (fromTheUsersWait)
+                yielding.emplace();
+            allocation::delitevVGPRun(host, {QStringLiteral("1"), QStringLiteral("1"), true});
+        }
+        EXPECT_EQ(p.texts(), QStringList{QStringLiteral("Podatkovno bazo ZEV.MDB ravnokar spreminja drugo opravilo programa "
+                                                        "(npr. gradnja obola). Poskusite znova, ko bo končano.\r"
+                                                        "Delitev ni bila izvedena: nič ni bilo spremenjeno.")});
+        EXPECT_NO_THROW(cn->RollbackTrans());
+        EXPECT_EQ(f.snapshot(), before);
+        EXPECT_TRUE(host.calls.isEmpty());
+    }
 }

@@ -293,15 +293,19 @@ std::shared_ptr<Recordset> Connection::ExecuteRecordset(const QString &commandTe
     return rs;
 }
 
+HeldByAnotherTask::HeldByAnotherTask(const QString &database)
+    : vb::Error(dberr::Locked, kSource,
+                QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja obola). "
+                               "Poskusite znova, ko bo končano.")
+                    .arg(database))
+{
+}
+
 void Connection::refuseWriteOfAnotherTask() const
 {
     if (transactionLevel_ == 0 || vb::doEventsDepth <= transactionDepth_)
         return;
-    const QString name = databaseFile_.isEmpty() ? QStringLiteral("programa") : QFileInfo(databaseFile_).fileName();
-    raiseError(dberr::Locked, kSource,
-               QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja obola). "
-                              "Poskusite znova, ko bo končano.")
-                   .arg(name));
+    throw HeldByAnotherTask(databaseFile_.isEmpty() ? QStringLiteral("programa") : QFileInfo(databaseFile_).fileName());
 }
 
 long Connection::BeginTrans()

@@ -8,6 +8,7 @@
 // Connections are shared objects: one Connection may be held under two names.
 #include "platform/db/ado.h"
 #include "platform/db/backend.h"
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QMap>
@@ -49,6 +50,14 @@ using ShapeProvider = std::function<std::shared_ptr<Recordset>(const std::shared
 // keeps no count of the memory it uses, which would take one lock shared by every connection of
 // the process on each allocation (two connections reading side by side waited on it).
 void configureSqlite();
+
+// The refusal of a write while another task of the program holds the database's transaction
+// (number dberr::Locked: the windows ask "Poskusi znova" and keep what was typed). `database` is
+// the file's name as the user knows it.
+class HeldByAnotherTask : public vb::Error {
+public:
+    explicit HeldByAnotherTask(const QString &database);
+};
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
@@ -128,7 +137,7 @@ public:
     Backend &backendFor(const QString &statement) const;
     // The SQLite handle of an open SQLite connection, else nullptr.
     sqlite3 *sqliteHandle() const;
-    // Throws dberr::Locked when a task that the user started while another holds this
+    // Throws HeldByAnotherTask when a task that the user started while another holds this
     // connection's transaction would write (see BeginTrans).
     void refuseWriteOfAnotherTask() const;
 

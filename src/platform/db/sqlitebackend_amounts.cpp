@@ -19,7 +19,6 @@
 #include "platform/db/dberror.h"
 
 #include <cmath>
-#include <limits>
 
 namespace db::sqliteimpl {
 
