@@ -72,6 +72,21 @@ QString storedResults()
              " DATUMDO='2012-05-14', DATUMODP='2012-04-01', DATUMDOP='2012-04-14', AKTUALEN=-1;";
 }
 
+// Two indicators of the ledger's accounts 40 and 41.
+QString twoIndicators()
+{
+    return indicator("040", "GK", "MAT", "40", "B", "+", "-1") + indicator("050", "GK", "STO", "41", "B", "+", "-1");
+}
+
+// The window shown, kept when closed, and active.
+void showActive(QWidget &w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST(IndicatorPeriods, DefaultsFromToday)
@@ -380,12 +395,9 @@ TEST_F(Windows, EditorNewRowWhenSortedAndTheGridErrorBox)
 // cost-centre or account cell opens that cell's look-up instead of leaving (and saving) the row.
 TEST_F(Windows, EditorInsertAndDownInAnEditedCodeCell)
 {
-    firm.own(indicator("040", "GK", "MAT", "40", "B", "+", "-1") + indicator("050", "GK", "STO", "41", "B", "+", "-1"));
+    firm.own(twoIndicators());
     sifKAZALNIK e;
-    e.setAttribute(Qt::WA_DeleteOnClose, false);
-    e.show();
-    QApplication::setActiveWindow(&e);
-    QApplication::processEvents();
+    showActive(e);
     for (int col : {4, 5}) {
         QApplication::setActiveWindow(&e); // back from the look-up window
         e.rs->MoveFirst();
@@ -480,12 +492,9 @@ TEST_F(Windows, ALimitedUsersEvaluationIsNotStoredAsTheCompanys)
 // with no word. The save is refused in words, the typing stays, and after the task it is stored.
 TEST_F(Windows, ARowSavedWhileATaskHoldsTheDatabaseIsKeptFromTheTasksStop)
 {
-    firm.own(indicator("040", "GK", "MAT", "40", "B", "+", "-1") + indicator("050", "GK", "STO", "41", "B", "+", "-1"));
+    firm.own(twoIndicators());
     sifKAZALNIK e;
-    e.setAttribute(Qt::WA_DeleteOnClose, false);
-    e.show();
-    QApplication::setActiveWindow(&e);
-    QApplication::processEvents();
+    showActive(e);
     auto stored = [&] {
         return dbtest::queryText(firm.fx.path("ZEV.MDB"), "SELECT OPIS FROM KAZALNIKI WHERE AOP='040'");
     };
