@@ -18,6 +18,7 @@
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 

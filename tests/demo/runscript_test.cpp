@@ -37,12 +37,15 @@ public:
     RunScript()
     {
         QFile::copy(testsupport::sourceDir() + QStringLiteral("/run"), clone.file(QStringLiteral("run")));
+        QDir().mkpath(clone.file(QStringLiteral("scripts")));
+        QFile::copy(testsupport::sourceDir() + QStringLiteral("/scripts/configure"), clone.file(QStringLiteral("scripts/configure")));
+        QFile::setPermissions(clone.file(QStringLiteral("scripts/configure")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::setPermissions(clone.file(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         writeScript(clone.file(QStringLiteral("scripts/install-deps")), "#!/bin/sh\nexit 0\n");
         writeScript(tools.file(QStringLiteral("cmake")), "#!/bin/sh\nexit 0\n");
-        QDir().mkpath(clone.file(QStringLiteral("build-release/bin")));
-        QFile::link(demoProgram(), clone.file(QStringLiteral("build-release/bin/zev-demo")));
-        writeScript(clone.file(QStringLiteral("build-release/bin/zev")),
+        QDir().mkpath(clone.file(QStringLiteral("build/bin")));
+        QFile::link(demoProgram(), clone.file(QStringLiteral("build/bin/zev-demo")));
+        writeScript(clone.file(QStringLiteral("build/bin/zev")),
                     "#!/bin/sh\nprintf '%s\\n%s\\n' \"$ZEV_HOME\" \"$*\" > \"$ZEV_STARTED\"\n");
     }
 
