@@ -265,6 +265,43 @@ struct CodesInUse : ::testing::Test {
     }
 };
 
+// Code lists of the files whose codes no window of this program deletes or changes: they need no
+// place in the catalogue.
+const QMap<QString, const char *> kNoWindow = {
+    {"KATALOG", "the articles of the sales and stock program: only listed here (sifzaloge deletes stock rows of SKLAD)"},
+    {"KLASIF", "the article classes of the sales and stock program: only read here"},
+    {"SIFSKLAD", "the warehouses of the sales and stock program: only read here"},
+    {"PORABE", "the sales kinds of the sales and stock program: only read here"},
+    {"DAVKI", "the tax tariffs of the sales and stock program: only read here"},
+    {"ENOTE", "the units of the sales and stock program: only read here"},
+    {"OBRAZCI", "the ledger's forms: only read here (the balance form printouts)"},
+    {"KONST", "the ledger's constants of the balance forms: only read here"},
+    {"PRODM", "the work places: only read here (the analytic plan)"},
+    {"VALUTE", "the currencies: only read here (the partner editor's choice)"},
+    {"STROSKOVNIPLAN", "the project plans: no window deletes a project or changes its code"},
+};
+
+// The code lists of the files: a unique index (or primary key) of one text column of a table
+// with rows, by table name in upper case.
+QSet<QString> listsOfTheFiles(const QString &home, const QMap<QString, FileKind> &kinds)
+{
+    QSet<QString> out;
+    for (const QString &path : testsupport::sqliteFilesBelow(home)) {
+        if (!kinds.contains(QDir(home).relativeFilePath(path).toUpper()))
+            continue;
+        const SqliteReader db(path);
+        for (const QString &table : db.tables()) {
+            if (layerTable(table) || db.rows(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).value(0) == "0")
+                continue;
+            for (const QString &index :
+                 db.rows(QStringLiteral("SELECT name FROM pragma_index_list('%1') WHERE \"unique\"=1").arg(table)))
+                if (db.rows(QStringLiteral("SELECT count(*) FROM pragma_index_info('%1')").arg(index)).value(0) == "1")
+                    out.insert(table.toUpper());
+        }
+    }
+    return out;
+}
+
 TEST_F(CodesInUse, EveryColumnHoldingAListsCodesIsInTheCatalogue)
 {
     const auto values = columnValues(home, kinds);
@@ -293,6 +330,16 @@ TEST_F(CodesInUse, EveryColumnHoldingAListsCodesIsInTheCatalogue)
         std::cout << found.join('\n').toStdString() << std::endl;
     EXPECT_TRUE(unknown.isEmpty()) << "columns holding a list's codes that the catalogue does not name:\n  "
                                    << unknown.join(QStringLiteral("\n  ")).toStdString();
+
+    // Every code list of the files is in the catalogue, or no window of this program changes or
+    // deletes its codes.
+    QStringList uncatalogued;
+    for (const QString &table : listsOfTheFiles(home, kinds))
+        if (!codelists::catalogueList(table) && !kNoWindow.contains(table))
+            uncatalogued << table;
+    uncatalogued.sort();
+    EXPECT_TRUE(uncatalogued.isEmpty()) << "code lists neither in the catalogue nor named: "
+                                        << uncatalogued.join(' ').toStdString();
 
     // Every column the catalogue names exists in the files of its kind (the BL database aside,
     // which the demo firm has none of), so that no name is misspelt.
@@ -464,7 +511,8 @@ TEST_F(CodesInUse, ARefusedOrCarriedChangeAndARefusedDeleteLeaveNoRowWithoutItsC
 
 // A cost centre renamed to "01", the code of the sales kind "Veleprodaja", and then renamed again:
 // the centre's postings, documents and plans follow it; the sales kind of the stock lines, the
-// documents and the contracts stays "01".
+// documents and the contracts stays "01". A project whose code is a partner's too is renamed
+// without touching the partner's code where contracts name it.
 TEST_F(CodesInUse, ACodeSharedWithTheSalesKindsMovesOnlyInTheCentresColumns)
 {
     const auto *centres = codelists::catalogueList(QStringLiteral("NALOGI"));
@@ -515,6 +563,17 @@ TEST_F(CodesInUse, ACodeSharedWithTheSalesKindsMovesOnlyInTheCentresColumns)
     EXPECT_EQ(held(salesKinds, QStringLiteral("0100")), held(salesKinds, QStringLiteral("nothing")));
     QStringList moved = held(columns, QStringLiteral("0100"));
     EXPECT_EQ(moved, centreBefore);
+
+    // The project 80001 has the code of a partner, the representative named by other partners'
+    // contracts: the contracts keep naming the partner.
+    const QList<Column> partnerColumns = {{"PARTNER.MDB", "POGODBE", "Referent"}, {"PARTNER.MDB", "PARTNER", "Idepa"}};
+    const QStringList partnerBefore = held(partnerColumns, QStringLiteral("80001"));
+    ASSERT_EQ(partnerBefore.filter(QRegularExpression("=0$")), QStringList());
+    const QStringList projectBefore = held(columns, QStringLiteral("80001"));
+    retype(QStringLiteral("80001"), QStringLiteral("80009"));
+    EXPECT_EQ(held(partnerColumns, QStringLiteral("80001")), partnerBefore);
+    EXPECT_EQ(held(columns, QStringLiteral("80009")), projectBefore);
+    EXPECT_EQ(held(columns, QStringLiteral("80001")), held(columns, QStringLiteral("nothing")));
     w.Tabela->setDataChanged(false);
 }
 
