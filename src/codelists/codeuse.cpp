@@ -1,14 +1,20 @@
 #include "codelists/codeuse.h"
 
+#include "codelists/codecatalogue.h"
 #include "codelists/codelistwindow.h"
 #include "codelists/renamecascade.h"
 #include "core/registry.h"
+#include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
 
 #include <QFileInfo>
-#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace codelists {
 
@@ -16,38 +22,44 @@ namespace {
 
 QString bracketed(const QString &n) { return QLatin1Char('[') + n + QLatin1Char(']'); }
 
-QSet<QString> codesOf(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &field)
+// The catalogue's columns of `list` that the database `d` has, in the names the database spells
+// them: (table, column, dependent).
+struct Found {
+    QString table, column;
+    bool dependent;
+};
+std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list,
+                             const CascadeDatabase &d, bool dependents)
 {
-    QSet<QString> codes;
-    auto rs = cn->ExecuteRecordset(QStringLiteral("select %1 from %2").arg(bracketed(field), bracketed(table)));
-    for (; !rs->EOF(); rs->MoveNext()) {
-        const vb::Variant v = rs->Fields(0).Value();
-        if (!v.isNull() && !v.isEmpty() && !v.toString().trimmed().isEmpty())
-            codes.insert(v.toString().trimmed());
+    std::vector<Found> out;
+    const db::Catalog catalog(cn);
+    for (const db::CatalogTable &t : catalog.Tables()) {
+        if (t.Type != QLatin1String("TABLE"))
+            continue; // an attached or linked table is read in the database it comes from
+        std::vector<std::pair<const CatalogueColumn *, QString>> wanted;
+        for (const CatalogueColumn &c : list.columns)
+            if (c.db == d.db && (c.variant == QLatin1String("*") || c.variant == d.variant)
+                && catalogueTableMatches(c.table, t.Name) && (dependents || c.role == CodeRole::Reference))
+                wanted.push_back({&c, c.column});
+        if (wanted.empty())
+            continue;
+        const auto columns = catalog.Columns(t.Name);
+        for (const auto &[c, name] : wanted)
+            for (const db::CatalogColumn &col : columns)
+                if (col.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    out.push_back({t.Name, col.Name, c->role == CodeRole::Dependent});
     }
-    rs->Close();
-    return codes;
+    return out;
 }
 
-long rowsHolding(const std::shared_ptr<db::Connection> &cn, const CodeColumn &c, const QString &code)
+// Runs `visit` on a connection to every database the list's codes reach: the list's own
+// database on `list` when it is one of them.
+void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<db::Connection> &list,
+                     const std::function<void(const CascadeDatabase &, const std::shared_ptr<db::Connection> &)> &visit)
 {
-    auto rs = cn->ExecuteRecordset(QStringLiteral("select count(*) from %1 where %2='%3'")
-                                       .arg(bracketed(c.table), bracketed(c.column), sqlQuote(code)));
-    const long n = rs->EOF() ? 0 : rs->Fields(0).Value().toLong();
-    rs->Close();
-    return n;
-}
-
-} // namespace
-
-QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
-                        const QString &code)
-{
-    QList<CodeUse> out;
-    const QSet<QString> codes = codesOf(list, table, field);
-    const QString listFile = list->isSqlServer() ? QString() : list->databaseFile();
+    const QString listFile = list && !list->isSqlServer() ? list->databaseFile() : QString();
     const QString listIdentity = listFile.isEmpty() ? QString() : QFileInfo(listFile).canonicalFilePath();
-    for (const CascadeDatabase &d : cascadeDatabases(renameTargets(), code, code)) {
+    for (const CascadeDatabase &d : reachedDatabases(renameTargets(catalogueEntry.db))) {
         const bool own = !listIdentity.isEmpty() && databaseIdentity(d.connStr) == listIdentity;
         std::shared_ptr<db::Connection> cn = list;
         if (!own) {
@@ -55,10 +67,7 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
             cn->Open(d.connStr, QString(), QString());
         }
         try {
-            // The list's own column is left out, and so are its copies in the other databases (the
-            // archive year's list).
-            for (const CodeColumn &c : columnsHoldingCode(cn, codes, code, CodeColumn{table, field}))
-                out << CodeUse{d.name, c.table, c.column, rowsHolding(cn, c, code)};
+            visit(d, cn);
         } catch (...) {
             if (!own)
                 core::closeQuietly(cn);
@@ -67,6 +76,57 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
         if (!own)
             core::closeQuietly(cn);
     }
+}
+
+} // namespace
+
+QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
+                        const QString &code, bool dependents)
+{
+    (void)field; // the catalogue names the list's code column
+    QList<CodeUse> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry)
+        return out;
+    forEachDatabase(*entry, list, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
+        for (const Found &c : columnsOf(cn, *entry, d, dependents)) {
+            // A column of the list's own table (the group that numbers another group): the
+            // code's own row does not count.
+            const bool ownTable = d.db == entry->db && c.table.compare(entry->table, Qt::CaseInsensitive) == 0;
+            const QString self = ownTable ? QStringLiteral(" and %1<>'%2'").arg(bracketed(entry->key), sqlQuote(code))
+                                          : QString();
+            auto rs = cn->ExecuteRecordset(QStringLiteral("select count(*) from %1 where %2='%3'%4")
+                                               .arg(bracketed(c.table), bracketed(c.column), sqlQuote(code), self));
+            const long n = rs->EOF() ? 0 : rs->Fields(0).Value().toLong();
+            rs->Close();
+            if (n > 0)
+                out << CodeUse{d.name, c.table, c.column, n, c.dependent};
+        }
+    });
+    return out;
+}
+
+QSet<QString> codesInUse(const QString &table, bool dependents)
+{
+    QSet<QString> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry)
+        return out;
+    forEachDatabase(*entry, nullptr, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
+        for (const Found &c : columnsOf(cn, *entry, d, dependents)) {
+            auto rs = cn->ExecuteRecordset(
+                QStringLiteral("select distinct %1 from %2").arg(bracketed(c.column), bracketed(c.table)));
+            for (; !rs->EOF(); rs->MoveNext()) {
+                const vb::Variant v = rs->Fields(0).Value();
+                if (v.isNull() || v.isEmpty())
+                    continue;
+                const QString text = v.toString().trimmed();
+                if (!text.isEmpty())
+                    out.insert(text);
+            }
+            rs->Close();
+        }
+    });
     return out;
 }
 

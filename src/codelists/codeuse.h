@@ -1,10 +1,12 @@
 #pragma once
 // Where a code of a code list is carried by rows of other tables, in any of the firm's
-// databases. The tables and columns are found from each database's schema and data (a column
-// counts when its values are codes of the list), not from a list of names: a code that rows
-// carry is neither deleted nor changed in its list, so that no posting, document or other row
-// is left with a code that no longer exists.
+// databases: the columns the code-list catalogue (codecatalogue.h) names for the list, in every
+// database of the settings that can hold them (and those of the firms sharing the list's
+// database), and nothing else. A code that rows carry is neither deleted nor changed in its list,
+// so that no posting, document or other row is left with a code that no longer exists. The
+// list's own dependent rows (a partner's phones) are no such use: they go with the code.
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -19,14 +21,20 @@ struct CodeUse {
     QString database; // as the user is told ("glavna knjiga", "partnerji", ...)
     QString table, column;
     long rows = 0;
+    bool dependent = false; // a row of the coded thing itself (a partner's phone)
 };
 
-// The uses of `code` of the list kept in `table`.`field` of the database `list` is opened on:
-// every database a cost-centre rename reaches (the firm's and those of the firms sharing its
-// code list), each once; the list's own column left out. Throws vb::Error when a database cannot
-// be read.
+// The uses of `code` of the list kept in `table` of the database `list` is opened on (`field`,
+// its code column, is the catalogue's): the rows of other tables that name the code, and with
+// `dependents` also the list's own dependent rows. A table the catalogue has no list for has no
+// uses. Throws vb::Error when a database cannot be read.
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
-                        const QString &code);
+                        const QString &code, bool dependents = false);
+
+// Every code of the list kept in `table` that a row of any database names (with `dependents`,
+// also the codes that have dependent rows), as stored (blanks around it dropped). Throws
+// vb::Error when a database cannot be read; nothing is then known.
+QSet<QString> codesInUse(const QString &table, bool dependents);
 
 // The uses one a line: "glavna knjiga: PROMET.idepa (vrstic: 24)".
 QString usesText(const QList<CodeUse> &uses);

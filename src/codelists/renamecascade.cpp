@@ -1,6 +1,7 @@
 #include "codelists/renamecascade.h"
 
 #include "codelists/codelistwindow.h"
+#include "codelists/codecatalogue.h"
 #include "core/globals.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
@@ -35,12 +36,6 @@ QString statement(const QString &table, const QString &column, const QString &ne
 {
     return QStringLiteral("update %1 set %2='%3' where %2='%4' ")
         .arg(name(table), name(column), sqlQuote(newCode), sqlQuote(oldCode));
-}
-
-bool isText(int adoType)
-{
-    return adoType == db::adVarWChar || adoType == db::adWChar || adoType == db::adLongVarWChar
-        || adoType == db::adVarChar || adoType == db::adChar || adoType == db::adLongVarChar || adoType == db::adBSTR;
 }
 
 // The own database of every OBOL variant ("ZEV.MDB", "ZEV1.MDB" .. "ZEV3.MDB" beside the one in
@@ -120,41 +115,58 @@ bool namesMissingFile(const QString &connStr)
         && !QFileInfo(db::Connection::resolveJetFile(parts.dataSource)).isFile();
 }
 
-// The databases of a firm section beyond the code lists: what each is called and its key.
+// The databases of a firm section: what each is called, its key and its kind.
 const struct {
     const char *key, *name;
-} kFirmDatabases[] = {{"partner", "partnerji"}, {"gk", "glavna knjiga"},       {"bl", "BL"},
-                      {"gax", "prodaja in zaloge"}, {"ZEV", "lastna baza"},  {"GKARH", "arhiv glavne knjige"},
-                      {"POTREZ", "drobni inventar"}};
+    CatalogueDb db;
+} kFirmDatabases[] = {{"tolsif", "šifranti", CatalogueDb::CodeLists},
+                      {"partner", "partnerji", CatalogueDb::Partners},
+                      {"gk", "glavna knjiga", CatalogueDb::Ledger},
+                      {"bl", "BL", CatalogueDb::BL},
+                      {"gax", "prodaja in zaloge", CatalogueDb::Sales},
+                      {"ZEV", "lastna baza", CatalogueDb::Own},
+                      {"GKARH", "arhiv glavne knjige", CatalogueDb::Ledger},
+                      {"POTREZ", "drobni inventar", CatalogueDb::SmallInventory}};
 
-// The databases of the other firms of the settings file that keep their cost centres in the
-// same code list (the same firm's archive year, the same databases run in another layout).
-QList<RenameTargets::Other> otherFirms(const QString &iniFile, const QString &codeLists)
+const char *homeKey(CatalogueDb home)
+{
+    switch (home) {
+    case CatalogueDb::Partners:
+        return "partner";
+    case CatalogueDb::Ledger:
+        return "gk";
+    default:
+        return "tolsif";
+    }
+}
+
+// The databases of the other firms of the settings file whose database of the key `key` is
+// `homeConnStr` (the same firm's archive year, the same databases run in another layout).
+QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, const QString &homeConnStr)
 {
     QList<RenameTargets::Other> out;
     QFile f(iniFile);
-    if (iniFile.isEmpty() || !codeLists.trimmed().size() || !f.open(QIODevice::ReadOnly))
+    if (iniFile.isEmpty() || !homeConnStr.trimmed().size() || !f.open(QIODevice::ReadOnly))
         return out;
     const ini::Document doc = ini::Document::parse(f.readAll());
-    const QString ownCodeLists = databaseIdentity(codeLists);
+    const QString home = databaseIdentity(homeConnStr);
     QStringList sections;
     for (const auto &line : doc.lines())
         if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name, Qt::CaseInsensitive))
             sections << *name;
     for (const QString &section : sections) {
-        const QString tolsif = doc.value(section, QStringLiteral("tolsif")).value_or(QString());
-        if (!(tolsif > QStringLiteral(" ")) || databaseIdentity(tolsif) != ownCodeLists)
+        const QString shared = doc.value(section, QString::fromLatin1(key)).value_or(QString());
+        if (!(shared > QStringLiteral(" ")) || databaseIdentity(shared) != home)
             continue;
         for (const auto &d : kFirmDatabases) {
             const QString connStr = doc.value(section, QString::fromLatin1(d.key)).value_or(QString());
             if (!(connStr > QStringLiteral(" ")))
                 continue;
-            const QStringList all = QString::fromLatin1(d.key) == QLatin1String("ZEV") ? ownDatabases(connStr)
-                                                                                      : QStringList{connStr};
+            const QStringList all = d.db == CatalogueDb::Own ? ownDatabases(connStr) : QStringList{connStr};
             for (const QString &cs : all) {
                 const QString file = fileNameOf(cs);
                 out << RenameTargets::Other{QString::fromUtf8(d.name) + (file.isEmpty() ? QString() : QLatin1Char(' ') + file),
-                                            cs};
+                                            cs, d.db};
             }
         }
     }
@@ -163,7 +175,7 @@ QList<RenameTargets::Other> otherFirms(const QString &iniFile, const QString &co
 
 } // namespace
 
-RenameTargets renameTargets()
+RenameTargets renameTargets(CatalogueDb home)
 {
     const core::Settings &s = core::settings();
     RenameTargets t;
@@ -172,151 +184,137 @@ RenameTargets renameTargets()
     t.sales = s.gaxConnStr;
     t.ledger = s.gkConnStr;
     t.bl = s.blConnStr;
-    t.others << RenameTargets::Other{QStringLiteral("partnerji"), s.partnerConnStr}
-             << RenameTargets::Other{QStringLiteral("arhiv glavne knjige"), s.gkArhConnStr}
-             << RenameTargets::Other{QStringLiteral("drobni inventar"), s.potRez};
-    t.others << otherFirms(s.iniFile, s.tolConnStr);
+    t.others << RenameTargets::Other{QStringLiteral("partnerji"), s.partnerConnStr, CatalogueDb::Partners}
+             << RenameTargets::Other{QStringLiteral("arhiv glavne knjige"), s.gkArhConnStr, CatalogueDb::Ledger}
+             << RenameTargets::Other{QStringLiteral("drobni inventar"), s.potRez, CatalogueDb::SmallInventory};
+    const QString homeConnStr = home == CatalogueDb::Partners ? s.partnerConnStr
+        : home == CatalogueDb::Ledger                         ? s.gkConnStr
+                                                              : s.tolConnStr;
+    t.others << otherFirms(s.iniFile, homeKey(home), homeConnStr);
     return t;
 }
 
-bool holdsCostCentre(const QString &column)
-{
-    static const QStringList names = {QStringLiteral("nalog"),   QStringLiteral("strm"),  QStringLiteral("rstrm"),
-                                      QStringLiteral("pstrm"),   QStringLiteral("projekt"), QStringLiteral("poraba")};
-    return names.contains(column, Qt::CaseInsensitive);
-}
-
-std::vector<CodeColumn> columnsHoldingCode(const std::shared_ptr<db::Connection> &cn, const QSet<QString> &codes,
-                                           const QString &code, const CodeColumn &skip)
-{
-    std::vector<CodeColumn> out;
-    if (codes.isEmpty())
-        return out;
-    const db::Catalog catalog(cn);
-    for (const db::CatalogTable &t : catalog.Tables()) {
-        if (t.Type != QLatin1String("TABLE"))
-            continue;
-        const bool skipped = t.Name.compare(skip.table, Qt::CaseInsensitive) == 0;
-        for (const db::CatalogColumn &c : catalog.Columns(t.Name)) {
-            if (!isText(c.Type) || (skipped && c.Name.compare(skip.column, Qt::CaseInsensitive) == 0))
-                continue;
-            const QString column = name(c.Name), table = name(t.Name);
-            auto held = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 where %1='%3'")
-                                                 .arg(column, table, sqlQuote(code)));
-            const bool holds = !held->EOF();
-            held->Close();
-            if (!holds)
-                continue;
-            auto values = cn->ExecuteRecordset(QStringLiteral("select %1 from %2 group by %1").arg(column, table));
-            int distinct = 0, hits = 0;
-            bool longer = false;
-            for (; !values->EOF() && distinct < 200; values->MoveNext()) {
-                const vb::Variant v = values->Fields(0).Value();
-                const QString text = v.isNull() || v.isEmpty() ? QString() : v.toString().trimmed();
-                if (text.isEmpty())
-                    continue;
-                ++distinct;
-                if (codes.contains(text)) {
-                    ++hits;
-                    longer = longer || text.size() > 2;
-                }
-            }
-            values->Close();
-            if (longer && 2 * hits >= distinct)
-                out.push_back({t.Name, c.Name});
-        }
-    }
-    return out;
-}
-
-QStringList ownStatements(const std::shared_ptr<db::Connection> &cn, const QString &oldCode, const QString &newCode,
-                          const QSet<QString> &codes)
+QStringList catalogueStatements(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list, CatalogueDb db,
+                                const QString &variant, const QString &oldCode, const QString &newCode)
 {
     QStringList out;
     const db::Catalog catalog(cn);
     for (const db::CatalogTable &t : catalog.Tables()) {
         if (t.Type != QLatin1String("TABLE"))
-            continue; // an attached table belongs to the database it comes from
-        for (const db::CatalogColumn &c : catalog.Columns(t.Name))
-            if (holdsCostCentre(c.Name) && isText(c.Type))
-                out << statement(t.Name, c.Name, newCode, oldCode);
-    }
-    for (const CodeColumn &c : columnsHoldingCode(cn, codes, oldCode)) {
-        const QString sql = statement(c.table, c.column, newCode, oldCode);
-        if (!out.contains(sql))
-            out << sql;
+            continue; // an attached or linked table belongs to the database it comes from
+        const auto columns = catalog.Columns(t.Name);
+        auto add = [&](const QString &column) {
+            for (const db::CatalogColumn &c : columns)
+                if (c.Name.compare(column, Qt::CaseInsensitive) == 0) {
+                    const QString sql = statement(t.Name, c.Name, newCode, oldCode);
+                    if (!out.contains(sql))
+                        out << sql;
+                }
+        };
+        if (db == list.db && t.Name.compare(list.table, Qt::CaseInsensitive) == 0)
+            add(list.key);
+        for (const CatalogueColumn &c : list.columns)
+            if (c.db == db && (c.variant == QLatin1String("*") || c.variant == variant)
+                && catalogueTableMatches(c.table, t.Name))
+                add(c.column);
     }
     return out;
 }
 
-QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QString &oldCode, const QString &newCode)
+QList<CascadeDatabase> reachedDatabases(const RenameTargets &targets)
 {
     QList<CascadeDatabase> out;
-    // The codes of NALOGI, read when the code lists are opened (the first of the databases).
-    auto codes = std::make_shared<QSet<QString>>();
-    const auto fromTables = [oldCode, newCode, codes](const std::shared_ptr<db::Connection> &cn) {
-        return ownStatements(cn, oldCode, newCode, *codes);
-    };
-    const auto codeLists = [oldCode, newCode, codes](const std::shared_ptr<db::Connection> &cn) {
-        auto rs = cn->ExecuteRecordset(QStringLiteral("select nalog from nalogi"));
-        for (; !rs->EOF(); rs->MoveNext()) {
-            const vb::Variant v = rs->Fields(0).Value();
-            if (!v.isNull() && !v.isEmpty() && v.toString().trimmed().size())
-                codes->insert(v.toString().trimmed());
-        }
-        rs->Close();
-        return ownStatements(cn, oldCode, newCode, *codes);
-    };
     QSet<QString> seen;
-    auto add = [&](const QString &name, const QString &connStr, bool missingLeftOut,
-                   const std::function<QStringList(const std::shared_ptr<db::Connection> &)> &statements) {
+    auto add = [&](const QString &name, const QString &connStr, bool missingLeftOut, CatalogueDb db,
+                   const QString &variant) {
         if (!(connStr > QStringLiteral(" ")) || (missingLeftOut && namesMissingFile(connStr)))
             return;
         const QString identity = databaseIdentity(connStr);
         if (seen.contains(identity))
             return;
         seen.insert(identity);
-        out << CascadeDatabase{name, connStr, {}, statements};
+        CascadeDatabase d{name, connStr, {}, {}};
+        d.db = db;
+        d.variant = variant;
+        out << d;
     };
-    add(QStringLiteral("šifranti"), targets.codeLists, false, codeLists);
+    add(QStringLiteral("šifranti"), targets.codeLists, false, CatalogueDb::CodeLists, QString());
     for (const QString &own : targets.own) {
         const QString file = fileNameOf(own);
+        // The own database in force that is no variant's file by its name is the variant in force.
+        static const QRegularExpression named(QStringLiteral("^ZEV[1-3]?\\.MDB$"), QRegularExpression::CaseInsensitiveOption);
+        const QString variant = named.match(file).hasMatch() ? ownVariantOfFile(file) : core::settings().obolIzbrani;
         add(file.isEmpty() ? QStringLiteral("lastna baza") : QStringLiteral("lastna baza ") + file, own, false,
-            fromTables);
+            CatalogueDb::Own, variant);
     }
-    add(QStringLiteral("prodaja in zaloge"), targets.sales, false, fromTables);
-    add(QStringLiteral("glavna knjiga"), targets.ledger, false, fromTables);
-    add(QStringLiteral("BL"), targets.bl, false, fromTables);
+    add(QStringLiteral("prodaja in zaloge"), targets.sales, false, CatalogueDb::Sales, QString());
+    add(QStringLiteral("glavna knjiga"), targets.ledger, false, CatalogueDb::Ledger, QString());
+    add(QStringLiteral("BL"), targets.bl, false, CatalogueDb::BL, QString());
     for (const auto &other : targets.others)
-        add(other.name, other.connStr, true, fromTables);
+        add(other.name, other.connStr, true, other.db, ownVariantOfFile(fileNameOf(other.connStr)));
+    return out;
+}
+
+QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QString &oldCode, const QString &newCode)
+{
+    QList<CascadeDatabase> out = reachedDatabases(targets);
+    const CatalogueList *centres = catalogueList(QStringLiteral("NALOGI"));
+    for (CascadeDatabase &d : out) {
+        const CatalogueDb kind = d.db;
+        const QString variant = d.variant;
+        d.fromTables = [centres, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
+            return catalogueStatements(cn, *centres, kind, variant, oldCode, newCode);
+        };
+    }
     return out;
 }
 
 CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
 {
-    // Database files are attached to one connection and changed in one transaction: SQLite commits
+    // Database files are attached to a connection and changed in one transaction: SQLite commits
     // a transaction over attached files (in rollback-journal mode) atomically, so either every file
-    // takes the new code or none does. A server database has a connection and a transaction of its
-    // own; every statement of every database runs before the first commit, so a database that
-    // refuses the rename stops the run with nothing changed anywhere.
+    // of the connection takes the new code or none does. A connection holds at most
+    // kMaxAttachedFiles files beside its own; more files go to further connections. A server
+    // database has a connection and a transaction of its own. Every statement of every database
+    // runs before the first commit, so a database that refuses the rename stops the run with
+    // nothing changed anywhere.
+    struct Batch {
+        std::shared_ptr<db::Connection> cn;
+        int attached = 0;
+        bool begun = false;
+        QStringList names; // the databases of its files, as the user is told
+    };
     struct Part {
         const CascadeDatabase *database;
         std::shared_ptr<db::Connection> cn; // a server database's own connection; null for a file
-        QString schema;                     // a file's schema name on the files' connection
+        int batch = -1;                     // a file's batch
+        QString schema;                     // a file's schema name on its batch's connection
         QStringList statements;
         bool begun = false;
     };
     CascadeResult r;
     std::vector<Part> parts;
-    std::shared_ptr<db::Connection> files;
-    bool filesBegun = false;
-    QHash<QString, QString> schemaOfFile;
+    std::vector<Batch> batches;
+    QHash<QString, std::pair<int, QString>> placeOfFile; // file -> batch, schema
     const CascadeDatabase *current = nullptr;
 
     auto closeAll = [&] {
         for (Part &p : parts)
             closeQuietly(p.cn);
-        closeQuietly(files);
+        for (Batch &b : batches)
+            closeQuietly(b.cn);
+    };
+    auto rollBackAll = [&] {
+        for (Part &p : parts)
+            if (p.begun) {
+                p.begun = false;
+                rollBackQuietly(p.cn);
+            }
+        for (Batch &b : batches)
+            if (b.begun) {
+                b.begun = false;
+                rollBackQuietly(b.cn);
+            }
     };
 
     try {
@@ -331,23 +329,27 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
             const QStringList statements = d.fromTables ? d.fromTables(cn) : d.statements;
             const QString file = cn->isSqlServer() ? QString() : cn->databaseFile();
             if (file.isEmpty()) {
-                parts.push_back({&d, cn, QString(), statements});
+                parts.push_back({&d, cn, -1, QString(), statements});
                 continue;
             }
-            QString schema = schemaOfFile.value(file);
-            if (!files) {
-                files = cn;
-                schema = QStringLiteral("main");
-                schemaOfFile.insert(file, schema);
+            auto place = placeOfFile.value(file, {-1, QString()});
+            if (place.first < 0) {
+                if (batches.empty() || batches.back().attached >= kMaxAttachedFiles) {
+                    batches.push_back({cn, 0, false, {}});
+                    place = {int(batches.size()) - 1, QStringLiteral("main")};
+                } else {
+                    cn->Close();
+                    Batch &b = batches.back();
+                    const QString schema = QStringLiteral("preimenovanje%1").arg(++b.attached);
+                    b.cn->AttachDatabase(schema, file);
+                    place = {int(batches.size()) - 1, schema};
+                }
+                placeOfFile.insert(file, place);
             } else {
                 cn->Close();
-                if (schema.isEmpty()) {
-                    schema = QStringLiteral("preimenovanje%1").arg(schemaOfFile.size());
-                    files->AttachDatabase(schema, file);
-                    schemaOfFile.insert(file, schema);
-                }
             }
-            parts.push_back({&d, nullptr, schema, statements});
+            batches[place.first].names << d.name;
+            parts.push_back({&d, nullptr, place.first, place.second, statements});
         }
         // Every statement, before anything is committed.
         for (Part &p : parts) {
@@ -358,20 +360,17 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
                 for (const QString &sql : p.statements)
                     p.cn->Execute(sql);
             } else {
-                if (!filesBegun) {
-                    files->BeginTrans();
-                    filesBegun = true;
+                Batch &b = batches[p.batch];
+                if (!b.begun) {
+                    b.cn->BeginTrans();
+                    b.begun = true;
                 }
                 for (const QString &sql : p.statements)
-                    files->Execute(qualified(sql, p.schema));
+                    b.cn->Execute(qualified(sql, p.schema));
             }
         }
     } catch (const vb::Error &e) {
-        for (Part &p : parts)
-            if (p.begun)
-                rollBackQuietly(p.cn);
-        if (filesBegun)
-            rollBackQuietly(files);
+        rollBackAll();
         closeAll();
         r.failed = current ? current->name : QString();
         r.error = e.description();
@@ -379,47 +378,42 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         return r;
     }
 
-    // The commits: the files first (one atomic commit), then each server database. Only a commit
-    // that fails after others succeeded can leave the databases apart; the result says which.
-    if (filesBegun) {
-        try {
-            files->CommitTrans();
-        } catch (const vb::Error &e) {
-            rollBackQuietly(files);
-            for (Part &p : parts)
-                if (p.begun)
-                    rollBackQuietly(p.cn);
-            closeAll();
-            for (const Part &p : parts)
-                if (!p.cn) {
-                    r.failed = p.database->name;
-                    break;
-                }
-            r.error = e.description();
-            r.errorNumber = e.number();
-            return r;
-        }
-        for (const Part &p : parts)
-            if (!p.cn)
-                r.changed << p.database->name;
-    }
-    for (auto it = parts.begin(); it != parts.end(); ++it) {
-        if (!it->cn)
+    // The commits: the files' connections first (each one atomic commit), then each server
+    // database. Only a commit that fails after others succeeded can leave the databases apart;
+    // the result says which were changed and which refused.
+    auto commitFailed = [&](const QString &name, const vb::Error &e) {
+        rollBackAll();
+        closeAll();
+        r.failed = name;
+        r.error = e.description();
+        r.errorNumber = e.number();
+    };
+    for (Batch &b : batches) {
+        if (!b.begun)
             continue;
         try {
-            it->cn->CommitTrans();
-            it->begun = false;
-            r.changed << it->database->name;
+            b.cn->CommitTrans();
+            b.begun = false;
         } catch (const vb::Error &e) {
-            it->begun = false;
-            rollBackQuietly(it->cn);
-            for (auto rest = std::next(it); rest != parts.end(); ++rest)
-                if (rest->begun)
-                    rollBackQuietly(rest->cn);
-            r.failed = it->database->name;
-            r.error = e.description();
-            r.errorNumber = e.number();
-            break;
+            b.begun = false;
+            rollBackQuietly(b.cn);
+            commitFailed(b.names.join(QStringLiteral(", ")), e);
+            return r;
+        }
+        r.changed << b.names;
+    }
+    for (Part &p : parts) {
+        if (!p.cn)
+            continue;
+        try {
+            p.cn->CommitTrans();
+            p.begun = false;
+            r.changed << p.database->name;
+        } catch (const vb::Error &e) {
+            p.begun = false;
+            rollBackQuietly(p.cn);
+            commitFailed(p.database->name, e);
+            return r;
         }
     }
     closeAll();

@@ -1,17 +1,19 @@
 #pragma once
-// A changed cost-centre code written into every database that holds it: the code list itself
-// (the centre's own row, the allocation keys, the substitute codes), the program's own databases
-// of every OBOL variant, sales and stock, the ledger, BL, the partners (the contracts' centres),
-// the ledger's archive, the small inventory, and the databases of every firm of the settings
-// file that keeps its cost centres in the same code list (the archive year's ledger and own
-// database). In each database every column holding cost-centre codes takes the new code: a
-// column counts by its name (nalog, strm, ...) or by its values (most of them codes of NALOGI).
+// A changed cost-centre code written into every database that holds it: the code list itself and
+// every column the code-list catalogue (codecatalogue.h) names for the cost centres, in each
+// database of the firm's settings (the own database of every OBOL variant, sales and stock, the
+// ledger, BL, the partners, the ledger's archive, the small inventory) and in the databases of
+// every firm of the settings file that keeps its cost centres in the same code list (the archive
+// year's ledger and own database). Only the columns the catalogue names are written: a column of
+// another list whose values look like cost centres (the sales kind `Poraba`) keeps its values.
 // Data the program only reads from another program (the DOS folder's tables) is not written.
 //
-// The database files are attached to one connection and changed in one transaction; a server
-// database gets a connection and a transaction of its own. Every statement of every database runs
-// before anything is committed, so a database that refuses the rename (another user holding it,
-// a read-only file) leaves all of them unchanged.
+// The database files are attached to connections, at most ten to one connection, and changed in
+// one transaction on each; a server database gets a connection and a transaction of its own.
+// Every statement of every database runs before anything is committed, so a database that
+// refuses the rename (another user holding it, a read-only file) leaves all of them unchanged.
+#include "codelists/codecatalogue.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -32,8 +34,10 @@ struct CascadeDatabase {
     QString connStr;     // blank: the database is left out
     QStringList statements;
     // When set, the statements are made from the database's own tables once it is opened (see
-    // ownStatements below).
+    // catalogueStatements below).
     std::function<QStringList(const std::shared_ptr<db::Connection> &)> fromTables = {};
+    CatalogueDb db = CatalogueDb::CodeLists; // what kind of database of a firm it is
+    QString variant;                         // an own database's OBOL variant ("", "1".."3")
 };
 
 struct CascadeResult {
@@ -43,53 +47,47 @@ struct CascadeResult {
     long errorNumber = 0; // and its number (another user holding it: db::dberr::Locked)
 };
 
-// The connection strings of the databases a rename reaches.
+// The connection strings of the databases a rename or a use check reaches.
 struct RenameTargets {
     struct Other {
         QString name;    // as the user is told
         QString connStr; // a file that does not exist is left out
+        CatalogueDb db = CatalogueDb::Own;
     };
     QString codeLists;   // NALOGI and the allocation keys
     QStringList own;     // the program's own databases: every OBOL variant's that exists
     QString sales, ledger, bl;
     // The partners, the ledger's archive, the small inventory, and the databases of the other
-    // firms of the settings file whose code list is this one.
+    // firms of the settings file that share the list's database.
     QList<Other> others;
 };
 // The targets of the settings in force: the own database of every OBOL variant whose file
-// exists (a server own database: the one in force), and the others above.
-RenameTargets renameTargets();
+// exists (a server own database: the one in force), and the others above; the other firms are
+// those whose database of the kind `home` is the one in force (the cost centres: the code lists).
+RenameTargets renameTargets(CatalogueDb home = CatalogueDb::CodeLists);
 
 // Where a database's connection string leads: the file (its real path) or the server string.
 QString databaseIdentity(const QString &connStr);
 
-// A column of a table that holds codes of a code list.
-struct CodeColumn {
-    QString table, column;
-};
-// The text columns of the connection's tables (attached tables and the column `skip` left out)
-// that hold `code` in some row and whose values are codes of `codes`: at least half of the
-// column's distinct values (up to 200 of them) are codes of the list and not all of those are
-// of one or two characters (a short code alone is as likely a kind, a level or a number).
-std::vector<CodeColumn> columnsHoldingCode(const std::shared_ptr<db::Connection> &cn, const QSet<QString> &codes,
-                                           const QString &code, const CodeColumn &skip = {});
+// The databases of `targets`, each once (by its file), with their kinds; the code lists first.
+// Files that do not exist are left out where the settings name them for another firm.
+QList<CascadeDatabase> reachedDatabases(const RenameTargets &targets);
 
-// True for a column of the program's own tables that holds a cost-centre code: the names under
-// which the code is kept (nalog, strm, the overhead and productive centres of the allocation
-// keys, a project, a substitute code), in any letter case.
-bool holdsCostCentre(const QString &column);
+// "update <table> set <column>='NEW' where <column>='OLD' " for every column the catalogue names
+// for the list `list` in a database of the kind `db` (and OBOL variant `variant`) that the
+// connection's database has (tables of its own; attached and linked tables left out), quotes
+// doubled. In the list's own database the list's code column is among them.
+QStringList catalogueStatements(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list, CatalogueDb db,
+                                const QString &variant, const QString &oldCode, const QString &newCode);
 
-// "update <table> set <column>='NEW' where <column>='OLD' " for every text column of every table
-// of the connection's database that holds a cost-centre code (attached tables left out): by
-// its name, or by its values when `codes` (the codes of NALOGI) is given.
-QStringList ownStatements(const std::shared_ptr<db::Connection> &cn, const QString &oldCode, const QString &newCode,
-                          const QSet<QString> &codes = {});
-
-// The databases and their statements for a rename, quotes doubled: the code lists, the own
+// The databases and their statements for a rename of a cost centre: the code lists, the own
 // databases, sales and stock, ledger, BL and the others, each file once; the statements are
-// made from each database's tables when it is opened (the codes of NALOGI are read from the
-// code lists, which are opened first).
+// made from each database's tables when it is opened.
 QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QString &oldCode, const QString &newCode);
+
+// The most database files attached to one connection of the rename besides its own (SQLite's
+// limit): more files are changed on further connections, each in a transaction of its own.
+constexpr int kMaxAttachedFiles = 10;
 
 // Runs the rename; `lockWait` is the seconds a database held by another user is waited for
 // (0: the connections' own wait).

@@ -257,8 +257,12 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
         return false;
     }
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
-                                 kCascadeTitle))
+                                 kCascadeTitle)) {
+        // The code alone would leave every posting, document and plan with a centre that no
+        // longer exists: the row keeps its code.
+        Tabela->Columns(0).setValue(vb::Variant(oldCode));
         return true;
+    }
     activateWindow();
     // The code list's own row is renamed with the rest, in the same change: a database that
     // refuses (another user holding it, a read-only file) leaves every one of them as it was.

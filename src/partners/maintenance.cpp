@@ -1,5 +1,6 @@
 #include "partners/maintenance.h"
 
+#include "codelists/codeuse.h"
 #include "core/lockretry.h"
 #include "core/tols.h"
 #include "platform/db/ado.h"
@@ -58,6 +59,14 @@ void addSalesCodes(db::Connection &gax, QSet<QString> &codes)
     addColumn(gax, QStringLiteral("SELECT DISTINCT prevoznik FROM gladok"), codes);
     addColumn(gax, QStringLiteral("SELECT DISTINCT kupec FROM racuni"), codes);
     addColumn(gax, QStringLiteral("SELECT DISTINCT referent FROM racuni"), codes);
+}
+
+QSet<QString> activeCodes()
+{
+    QSet<QString> codes;
+    for (const QString &code : codelists::codesInUse(QStringLiteral("PARTNER"), true))
+        codes.insert(codeKey(code));
+    return codes;
 }
 
 int deleteInactive(db::Recordset &rs, const QSet<QString> &active, const QString &title)

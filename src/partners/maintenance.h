@@ -1,6 +1,6 @@
 #pragma once
-// The maintenance commands of the partner list: the codes that are in use in the ledger and
-// in the stock and sales database, the delete of the partners that are in none, and the
+// The maintenance commands of the partner list: the codes that are in use (in the ledger, the
+// stock and sales database, and every other column the code-list catalogue names), the delete of the partners that are in none, and the
 // statement that turns eight-character tax numbers into VAT identification numbers.
 #include <QSet>
 #include <QString>
@@ -21,6 +21,12 @@ QString codeKey(const QString &code);
 void addLedgerCodes(db::Connection &gk, QSet<QString> &codes);
 // Adds the codes named by document headers (partner, carrier) and invoices (buyer, referent).
 void addSalesCodes(db::Connection &gax, QSet<QString> &codes);
+
+// The codes of every partner that a row of any of the firm's databases names, or that has rows
+// of its own (contract data, phones, agreements): the columns the code-list catalogue names for
+// the partners, in every database of the settings (the archive year's ledger included). Keyed
+// by codeKey. Throws vb::Error when a database cannot be read (nothing is then known).
+QSet<QString> activeCodes();
 
 // Walks `rs` from its first row and deletes every partner whose code is not in `active`.
 // A partner without a code is never deleted. Returns the number deleted; errors pass on

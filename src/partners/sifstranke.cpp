@@ -5,6 +5,7 @@
 #include "core/lockretry.h"
 #include "core/registry.h"
 #include "core/tols.h"
+#include "codelists/codeuse.h"
 #include "partners/frmvstranke.h"
 #include "partners/maintenance.h"
 #include "partners/numbering.h"
@@ -573,7 +574,69 @@ void sifStranke::brisanje()
     abandonNewEntry();
     if (rs->BOF() || rs->EOF())
         return;
-    deleteMovingOn();
+    // A partner that rows elsewhere name is not deleted (the user is told where). Its own rows
+    // (contract data, phones, agreements) go with it when the user agrees, in one change with
+    // the partner's row.
+    const vb::Variant v = rs->Fields(QStringLiteral("Idepa")).Value();
+    const QString code = core::IsNullOrEmpty(v) ? QString() : v.toString();
+    QList<codelists::CodeUse> uses, own;
+    if (!code.trimmed().isEmpty()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            for (const auto &u : codelists::codeUses(rs->ActiveConnection(), codeTable, QStringLiteral("Idepa"), code, true))
+                (u.dependent ? own : uses) << u;
+        } catch (const vb::Error &e) {
+            QApplication::restoreOverrideCursor();
+            ui::prompter().msgBox(
+                QStringLiteral("Ni mogoče preveriti, kje je šifra %1 v uporabi, zato ni bila izbrisana.\r\n").arg(code)
+                    + e.description(),
+                ui::vbOKOnly | ui::vbExclamation, windowTitle());
+            return;
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (!uses.isEmpty()) {
+        tellCodeInUse(code, uses, true);
+        return;
+    }
+    if (own.isEmpty()) {
+        deleteMovingOn();
+        return;
+    }
+    if (!ui::prompter().askYesNo(QStringLiteral("Partner %1 ima svoje podatke v drugih tabelah:\r\n").arg(code)
+                                     + codelists::usesText(own)
+                                     + QStringLiteral("\r\nAli jih želite izbrisati skupaj s partnerjem?"),
+                                 windowTitle()))
+        return;
+    const std::shared_ptr<db::Connection> cn = rs->ActiveConnection();
+    Tabela->setEnabled(false);
+    bool begun = false;
+    try {
+        cn->BeginTrans();
+        begun = true;
+        for (const auto &u : own)
+            cn->Execute(QStringLiteral("delete from [%1] where [%2]='%3'").arg(u.table, u.column, codelists::sqlQuote(code)));
+        if (deleteCurrent()) {
+            begun = false;
+            cn->CommitTrans();
+        } else {
+            begun = false;
+            cn->RollbackTrans();
+        }
+    } catch (const vb::Error &e) {
+        if (begun) {
+            try {
+                cn->RollbackTrans();
+            } catch (const vb::Error &) {
+            }
+        }
+        Tabela->setEnabled(true);
+        Tabela->Refresh();
+        errorBox(e);
+        return;
+    }
+    Tabela->setEnabled(true);
+    Tabela->Refresh();
 }
 
 void sifStranke::mnupartbrisi_Click()
@@ -603,20 +666,10 @@ void sifStranke::mnupartbrisi_Click()
     core::HourglassOn();
     try {
         // Every code in use is read before anything is deleted: a failed read deletes nothing.
-        QSet<QString> active;
-        addLedgerCodes(*gk, active);
-        if (isFilled(s.gaxConnStr)) {
-            auto gax = core::connections().cnGax;
-            std::shared_ptr<db::Connection> own;
-            if (!gax || gax->State() == 0) {
-                own = db::Connection::create();
-                own->Open(s.gaxConnStr);
-                gax = own;
-            }
-            addSalesCodes(*gax, active);
-            if (own)
-                core::closeQuietly(own);
-        }
+        // A partner is active when any row of the firm's databases names it (postings of the
+        // year and of the archive year, documents, invoices, other partners' contracts, the
+        // analytic plan) or it has rows of its own (contract data, phones, agreements).
+        const QSet<QString> active = activeCodes();
         Tabela->setEnabled(false);
         deleteInactive(*rs, active, windowTitle());
         Tabela->setEnabled(true);

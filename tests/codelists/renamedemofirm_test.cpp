@@ -90,9 +90,7 @@ struct RenameOnTheDemoFirm : ::testing::Test {
         ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("REZ.MDB")).constData(), &db), SQLITE_OK);
         const QString sql = QStringLiteral("CREATE TABLE promet (NALOG VARCHAR(15), SIFRA VARCHAR(20), PRIHODEK CURRENCY);"
                                            "INSERT INTO promet VALUES ('%1','DI1',10), ('%1','DI2',5), ('11001','DI3',7);"
-                                           // A column of centres by a name of its own: found by its values.
-                                           "CREATE TABLE zadolzitve (Oddelek VARCHAR(15), Predmet VARCHAR(20));"
-                                           "INSERT INTO zadolzitve VALUES ('%1','Vrtalka'), ('%1','Lestev');")
+                                           )
                                 .arg(code);
         ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
@@ -159,49 +157,6 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     const auto after = cellsHolding(home, newCode);
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_EQ(total(after), total(before));
-}
-
-// A column counts as one of cost centres by its values, whatever its name: most of its distinct
-// values are codes of the list, and not only codes of one or two characters.
-TEST(CostCentreColumns, AColumnCountsByItsValues)
-{
-    testsupport::TempDir dir;
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.file("X.MDB")).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE t (mesto TEXT, dokument TEXT, vrsta TEXT, drugo TEXT, kolicina INTEGER);"
-                           "INSERT INTO t VALUES ('21002','21002','1','21003',21002), ('21003','D-1','2','21003',1),"
-                           " ('21002','D-2','1','21003',2), (NULL,'D-3',' ','21003',3);"
-                           "CREATE TABLE lastna (mesto TEXT); INSERT INTO lastna VALUES ('21002');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    auto cn = db::Connection::create();
-    cn->Open(codelisttest::jet(dir.file("X.MDB")));
-    const QSet<QString> codes{"21002", "21003", "1", "2", "41001"};
-    auto found = [&](const QString &code, const QString &skip = {}) {
-        QStringList out;
-        for (const auto &c : codelists::columnsHoldingCode(cn, codes, code, {skip, "mesto"}))
-            out << c.table + "." + c.column;
-        out.sort();
-        return out;
-    };
-    const struct {
-        const char *code, *skip;
-        QStringList columns;
-    } cases[] = {
-        // mesto: codes only; dokument: one number of four a code; drugo: codes, but not this one;
-        // kolicina: a number column.
-        {"21002", "", {"lastna.mesto", "t.mesto"}},
-        {"21002", "lastna", {"t.mesto"}},
-        {"21003", "", {"t.drugo", "t.mesto"}},
-        // Codes of one character alone are as likely kinds or numbers.
-        {"1", "", {}},
-        {"41001", "", {}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(found(c.code, c.skip), c.columns) << c.code << " " << c.skip;
-    cn->Close();
 }
 
 } // namespace

@@ -167,12 +167,20 @@ TEST_F(Nal, RenameCarriesACodeWithAnApostropheEverywhere)
     EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='O''Brien'").value(0), "1");
 }
 
-TEST_F(Nal, NoKeepsTheOtherDatabases)
+// "Ne" to the rename of the other databases leaves the code as it was: the row returns to its old
+// code, so that no posting or document is left with a centre that no longer exists.
+TEST_F(Nal, NoLeavesTheCodeAsItWas)
 {
     open();
     prompts.answerNo();
     EXPECT_TRUE(rename("100", "101"));
+    EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
     EXPECT_EQ(everywhere("100"), kAll1);
+    EXPECT_EQ(everywhere("101"), kNone);
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='100'").value(0), "1");
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog='101'").value(0), "0");
+    EXPECT_EQ(w->Tabela->Columns(0).Text(), "100");
+    EXPECT_EQ(w->rs->Fields("nalog").Value().toString(), "100");
 }
 
 TEST_F(Nal, DuplicateOrEmptyNewCodeIsRefusedBeforeAnyStep)
@@ -271,7 +279,8 @@ TEST_F(Nal, StatementsDoubleTheQuotes)
 {
     auto cn = db::Connection::create();
     cn->Open(codelisttest::jet(firm.file("GAX.MDB")));
-    const QStringList sql = codelists::ownStatements(cn, "O'Neil", "X'Y");
+    const QStringList sql = codelists::catalogueStatements(cn, *codelists::catalogueList("NALOGI"),
+                                                           codelists::CatalogueDb::Sales, QString(), "O'Neil", "X'Y");
     cn->Close();
     EXPECT_TRUE(sql.contains("update gladok set nalog='X''Y' where nalog='O''Neil' ")) << sql.join('\n').toStdString();
     EXPECT_TRUE(sql.contains("update racpost set strm='X''Y' where strm='O''Neil' ")) << sql.join('\n').toStdString();

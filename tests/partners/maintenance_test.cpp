@@ -1,5 +1,5 @@
 // The maintenance commands of the partner list on the demo firm: the delete of inactive
-// partners against a plain-SQL computation over the attached databases, its refusal when the
+// partners against the partners that no cell of the firm's databases names, its refusal when the
 // sales database cannot be opened, and the conversion of eight-character tax numbers.
 #include "partnersfixture.h"
 
@@ -42,31 +42,32 @@ struct Inactive : ::testing::Test {
             if (!f.contains(QLatin1String("ARH")))
                 gkFile = demo.dir.file(f);
     }
-    // The partners without postings, documents or invoices, computed in plain SQL.
+    // The partners no cell of the firm's databases names (the partner's own code and its group's
+    // counter aside): read from every column of every table of the files, not from the
+    // program's list of the columns that hold partners.
     QStringList oracle(const QString &where)
     {
-        const QString q = QStringLiteral(
-                              "ATTACH '%1' AS gk; ATTACH '%2' AS gax; ")
-                              .arg(gkFile, gaxFile);
-        Q_UNUSED(q);
-        sqlite3 *db = nullptr;
-        sqlite3_open(partnerFile.toUtf8().constData(), &db);
-        sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS gk; ATTACH '%2' AS gax;").arg(gkFile, gaxFile).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-        const QString sql = QStringLiteral(
-                                "SELECT Idepa FROM PARTNER p WHERE IFNULL(Idepa,'')<>'' %1"
-                                " AND NOT EXISTS (SELECT 1 FROM gk.promet x WHERE x.idepa=p.Idepa)"
-                                " AND NOT EXISTS (SELECT 1 FROM gax.gladok g WHERE g.idepa=p.Idepa OR g.prevoznik=p.Idepa)"
-                                " AND NOT EXISTS (SELECT 1 FROM gax.racuni r WHERE r.kupec=p.Idepa OR r.referent=p.Idepa)"
-                                " ORDER BY Idepa")
-                                .arg(where);
+        QSet<QString> named;
+        for (const QString &file : {partnerFile, gkFile, gaxFile, demo.dir.file(QStringLiteral("TOLSIF.MDB"))})
+            for (const QString &table : sqlColumn(file, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"
+                                                                        " AND name NOT LIKE 'sqlite%' AND name NOT LIKE '\\_%' ESCAPE '\\'")))
+                for (const QString &column : sqlColumn(file, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+                    const bool own = file == partnerFile
+                        && ((table.compare("PARTNER", Qt::CaseInsensitive) == 0 && column.compare("Idepa", Qt::CaseInsensitive) == 0)
+                            || (table.compare("PARTSKUP", Qt::CaseInsensitive) == 0
+                                && column.compare("zadnji", Qt::CaseInsensitive) == 0));
+                    if (own)
+                        continue;
+                    for (const QString &v : sqlColumn(file, QStringLiteral("SELECT DISTINCT upper(trim(\"%1\")) FROM \"%2\" WHERE "
+                                                                           "typeof(\"%1\")='text'")
+                                                                .arg(column, table)))
+                        named.insert(v);
+                }
         QStringList out;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
+        for (const QString &code :
+             sqlColumn(partnerFile, QStringLiteral("SELECT Idepa FROM PARTNER WHERE IFNULL(Idepa,'')<>'' %1 ORDER BY Idepa").arg(where)))
+            if (!named.contains(code.trimmed().toUpper()))
+                out << code;
         return out;
     }
     QStringList partners() { return sqlColumn(partnerFile, QStringLiteral("SELECT Idepa FROM PARTNER ORDER BY Idepa")); }
