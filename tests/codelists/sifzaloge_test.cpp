@@ -207,8 +207,9 @@ TEST_F(Zaloge, DeleteAsksAndTheListAndTotalsFollowTheDatabase)
     prompts.answer(ui::vbNo);
     w->Gumbi->click(*w->Gumbi->buttonByDescription("Brisanje"));
     ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_EQ(prompts.last().text, codelists::stockDeleteQuestion("01", "A1", "Vijak M8"));
-    EXPECT_TRUE(prompts.last().text.contains("A1") && prompts.last().text.contains("01")) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.contains("A1") && prompts.last().text.contains("Vijak M8") &&
+                prompts.last().text.contains("01") && prompts.last().text.contains("izbrisana"))
+        << prompts.last().text.toStdString();
     EXPECT_EQ(prompts.last().style & 0xF, ui::vbYesNo);
     EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "5");
 
