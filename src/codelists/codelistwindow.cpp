@@ -13,6 +13,7 @@
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/placement.h"
@@ -488,7 +489,9 @@ void CodeListWindow::onKeyPress(int &keyAscii)
         const int field = Tabela->Columns(col).fieldIndex();
         if (field < 0 || !rs)
             return;
-        const long size = rs->Fields(field).DefinedSize();
+        // Only text is held to its declared length: a date or an amount is judged by its value
+        // when the cell is left ("15.11.2026" is ten characters in a column of eight bytes).
+        const long size = grid::textLimitOf(rs->fieldDef(field));
         // A character typed over the selected text replaces it (a refused cell's text is selected).
         if (size <= 0 || Tabela->Text().size() - Tabela->SelLength() < size)
             return;

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
 #include "platform/vb/error.h"
 
 namespace codelists {
@@ -13,8 +14,15 @@ int digitCountOf(const QString &text)
     return ok ? static_cast<int>(v) : 0;
 }
 
+std::optional<QString> digitCountRefusal(const QString &text)
+{
+    return grid::wholeNumberRefusal(text, kDigitCountCaption, 1, 3);
+}
+
 void rebuildKinds(const KindsRebuild &in, const QString &digits)
 {
+    if (const auto refusal = digitCountRefusal(digits))
+        throw vb::Error(5, QStringLiteral("KindsRebuild"), *refusal);
     const int n = digitCountOf(digits);
     const QString column = QStringLiteral("OBOL") + in.variant;
     in.ledger->BeginTrans();

@@ -1,15 +1,22 @@
 #include "codelists/sifkonti.h"
 
+#include "codelists/codeuse.h"
+#include "codelists/renamecascade.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -45,7 +52,15 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
     buildMenu();
     buildBar(QStringLiteral("Novi konto"));
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] {
+        if (mayDeleteCurrent())
+            DeleteCurrentRow();
+    });
+    // A whole row selected and deleted with the Delete key goes through the same checks.
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        if (!mayDeleteCurrent() || (!currentAccount().isEmpty() && refuseCodeInUse(currentAccount(), true)))
+            cancel = 1;
+    });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
         if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
@@ -115,6 +130,59 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
         vspMissing_ = kindsTableMissing(vspTable, e);
         box(vspMissing_);
     }
+}
+
+QString sifkonti::currentAccount() const
+{
+    if (!rs || rs->State() != db::adStateOpen || rs->EditMode() == db::adEditAdd || rs->EOF() || rs->BOF())
+        return {};
+    const vb::Variant v = rs->Fields(QStringLiteral("Konto")).Value();
+    return blankValue(v) || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+}
+
+bool sifkonti::mayDeleteCurrent()
+{
+    const QString code = currentAccount();
+    return code.isEmpty() || !refuseIndicatorAccount(code);
+}
+
+bool sifkonti::refuseIndicatorAccount(const QString &code)
+{
+    QList<CodeUse> uses;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        const QString literal = QLatin1Char('\'') + QString(code.trimmed()).replace(QLatin1Char('\''), QStringLiteral("''"))
+                                + QLatin1Char('\'');
+        for (const QString &own : renameTargets().own) {
+            auto cn = db::Connection::create();
+            cn->Open(own);
+            if (db::tableExists(cn, QStringLiteral("KAZALNIKI"))) {
+                auto r = cn->ExecuteRecordset(QStringLiteral("SELECT COUNT(*) FROM KAZALNIKI WHERE UCASE(TRIM(KONTO)) = UCASE(") +
+                                              literal + QLatin1Char(')'));
+                const long n = r->EOF() ? 0 : vb::CLng(r->Fields(0).Value());
+                r->Close();
+                if (n > 0) {
+                    const QString file = QFileInfo(cn->databaseFile()).fileName();
+                    uses << CodeUse{file.isEmpty() ? QStringLiteral("lastna baza") : QStringLiteral("lastna baza ") + file,
+                                    QStringLiteral("KAZALNIKI"), QStringLiteral("KONTO"), n};
+                }
+            }
+            cn->Close();
+        }
+    } catch (const vb::Error &e) {
+        QApplication::restoreOverrideCursor();
+        box(QStringLiteral("Ni mogoče preveriti, ali je konto %1 v uporabi v kazalnikih poslovanja, zato ni bil "
+                           "izbrisan.\r\n")
+                    .arg(code)
+                + e.description(),
+            windowTitle());
+        return true;
+    }
+    QApplication::restoreOverrideCursor();
+    if (uses.isEmpty())
+        return false;
+    tellCodeInUse(code, uses, true);
+    return true;
 }
 
 QString sifkonti::kindsTableMissing(const QString &table, const vb::Error &e)

@@ -13,11 +13,20 @@ public:
     void Novi() { newRow(); }
     std::shared_ptr<db::Recordset> vspCheckRs;
 
+    // Whether `code` is an account the business indicators' definitions name (KAZALNIKI.KONTO of
+    // the own database of every OBOL variant): the user is told where, and true is returned.
+    // A database that cannot be read refuses too, with its reason.
+    bool refuseIndicatorAccount(const QString &code);
+
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void rowCheck(int &cancel) override;
 
 private:
+    // The account of the current row, or "" (no row, a new row, a blank code).
+    QString currentAccount() const;
+    // The checks before the current row's account is deleted: false refuses the delete.
+    bool mayDeleteCurrent();
     static QString kindsTableMissing(const QString &table, const vb::Error &e);
     QString vspMissing_; // why the kinds table is not open
 };

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -125,6 +126,15 @@ void sifuporabniki::columnCheck(int col, const vb::Variant &oldValue, int &cance
     }
     if (col == 2) {
         const QString now = textOf(Tabela->Columns(2).Value());
+        // Levels are compared as text: one the program does not know (" 3", "3", "4") would sort
+        // before or after the real ones and give rights nobody meant.
+        if (!core::isKnownLevel(now)) {
+            ui::prompter().msgBox(QStringLiteral("Polje \"Nivo\" sprejme le nivoje 00, 01, 02 in 03, vpisano je \"%1\".")
+                                      .arg(now),
+                                  ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
+            cancel = 1;
+            return;
+        }
         if (now != QLatin1String("00") && textOf(oldValue) == QLatin1String("00") && countUsers().second < 2) {
             ui::prompter().msgBox(QStringLiteral("Vsaj en uporabnik mora imeti definiran najvišji nivo (00), "
                                                  "sprememba nivoja ni dovoljena"),

@@ -5,6 +5,7 @@
 #include "codelists/kindsrebuild.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keypreview.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -47,7 +49,10 @@ sifVSP::sifVSP(QWidget *parent) : CodeListWindow(parent)
     mnukreirajVSP = new QAction(QStringLiteral("Kreiranje vrst stroškov/prihodkov"), this);
     mnukreirajVSP->setObjectName(QStringLiteral("mnukreirajVSP"));
     mnu->insertAction(crta, mnukreirajVSP);
+    mnukreirajVSP->setEnabled(core::levelAllows(kKindsRebuildLevel));
     connect(mnukreirajVSP, &QAction::triggered, this, [this] {
+        if (!core::levelAllows(kKindsRebuildLevel))
+            return;
         auto *d = new frmPolnistroskeprihodke;
         d->show();
         close();
@@ -170,6 +175,23 @@ frmPolnistroskeprihodke::frmPolnistroskeprihodke(QWidget *parent) : QWidget(pare
 
 void frmPolnistroskeprihodke::Potrdi_Click()
 {
+    // The rebuild deletes every kind and every account's kind: the highest level alone runs it,
+    // and only for a digit count it can make kinds of, before it asks anything.
+    if (!core::levelAllows(kKindsRebuildLevel)) {
+        ui::prompter().msgBox(QStringLiteral("Kreiranje vrst stroškov/prihodkov izbriše vse vrste stroškov/prihodkov, "
+                                             "zato ga lahko izvede le uporabnik nivoja %1.")
+                                  .arg(kKindsRebuildLevel),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
+        close();
+        return;
+    }
+    if (const auto refusal = digitCountRefusal(cMest->currentText())) {
+        ui::prompter().msgBox(*refusal, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
+        cMest->setFocus();
+        if (cMest->lineEdit())
+            cMest->lineEdit()->selectAll();
+        return;
+    }
     const int answer = ui::prompter().msgBox(
         QStringLiteral("Izvedeno bo avtomatsko kreiranje vrst stroškov/prihodkov glede na kontni plan. "
                        "Stari šifrant bo izbrisan. Nadaljujem?"),

@@ -28,6 +28,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace codelists {
 
 namespace {
@@ -269,12 +271,18 @@ void sifzaloge::DeleteStockRow()
 {
     if (!rs || rs->EOF() || rs->BOF())
         return;
+    const QString skl = core::NzString(rs->Fields(QStringLiteral("Skl")).Value());
+    const QString ident = core::NzString(rs->Fields(QStringLiteral("Ident")).Value());
+    const QString name = core::NzString(rs->Fields(QStringLiteral("naziv")).Value());
+    // The row belongs to the sales and stock program: nothing goes without the user's word.
+    if (ui::prompter().msgBox(stockDeleteQuestion(skl, ident, name), ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
+                              windowTitle()) != ui::vbYes)
+        return;
+    const long position = rs->AbsolutePosition();
     Tabela->setEnabled(false);
     const auto &cn = hold_->connection();
     try {
-        const QString sql = stockDeleteStatement(core::NzString(rs->Fields(QStringLiteral("Skl")).Value()),
-                                                 core::NzString(rs->Fields(QStringLiteral("Ident")).Value()),
-                                                 core::connections().sqlGax);
+        const QString sql = stockDeleteStatement(skl, ident, core::connections().sqlGax);
         // Another user's write may hold the database longer than the lock wait: the user may try
         // again or cancel, and the row stays where it was.
         if (!core::deleteWhileLocked([&] { cn->Execute(sql); }, windowTitle())) {
@@ -287,24 +295,20 @@ void sifzaloge::DeleteStockRow()
                               ui::vbOKOnly | ui::vbCritical, windowTitle());
         return;
     }
-    vb::Variant here;
+    // The list, and the totals read from it, show what the database holds now; the row that took
+    // the deleted one's place becomes current (the last one when it was the last).
     try {
-        auto r = Adoc1->Recordset();
-        r->MoveNext();
-        if (r->EOF())
-            r->MovePrevious();
-        here = r->Bookmark();
-    } catch (const vb::Error &) {
+        rs->Requery();
+        const long count = rs->RecordCount();
+        if (count > 0)
+            rs->setAbsolutePosition(std::min(std::max(position, 1L), count));
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("ADO napaka:") + e.description());
     }
     Tabela->setEnabled(true);
+    Tabela->ReBind();
     Tabela->Refresh();
     Tabela->setFocus();
-    ui::yieldToUser();
-    try {
-        if (!here.isEmpty())
-            rs->setBookmark(here);
-    } catch (const vb::Error &) {
-    }
 }
 
 void sifzaloge::Sestej()

@@ -37,7 +37,8 @@ public:
     bool Skl_Validate();
     void Skl_LostFocus();
     void Chkzal_Click();
-    // Deletes the stock row under the cursor; the list keeps showing it until it is reloaded.
+    // Deletes the stock row under the cursor once the user has said yes to the question; the list
+    // (and the totals read from it) is read again from the database.
     void DeleteStockRow();
     // The totals window of the list.
     void Sestej();

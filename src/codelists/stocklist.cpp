@@ -20,6 +20,13 @@ QString stockListQuery(const QString &warehouse)
     return q;
 }
 
+QString stockDeleteQuestion(const QString &skl, const QString &ident, const QString &name)
+{
+    return QStringLiteral("Zaloga artikla %1 %2 v skladišču %3 bo izbrisana iz baze prodaje in zalog. Želite "
+                          "izbrisati zalogo?")
+        .arg(ident.trimmed(), name.trimmed(), skl.trimmed());
+}
+
 QString stockDeleteStatement(const QString &skl, const QString &ident, bool sqlServer)
 {
     QString sql = QStringLiteral("delete * from sklad where skl='") + sqlQuote(skl) + QStringLiteral("' and  ident='") +

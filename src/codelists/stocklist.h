@@ -14,6 +14,8 @@ namespace codelists {
 
 // Every stock row with its article; a blank warehouse gives all warehouses.
 QString stockListQuery(const QString &warehouse);
+// The question asked before a stock row of the sales and stock program is deleted.
+QString stockDeleteQuestion(const QString &skl, const QString &ident, const QString &name);
 // Deletes the stock row of one warehouse and article (in the server's dialect when asked).
 QString stockDeleteStatement(const QString &skl, const QString &ident, bool sqlServer);
 // The search of the type-ahead: the field's values that begin with the typed text.

@@ -20,6 +20,14 @@ QString literal(QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\
 
 } // namespace
 
+bool isKnownLevel(const QString &level)
+{
+    return level.size() == 2 && level.at(0) == QLatin1Char('0') && level.at(1) >= QLatin1Char('0') &&
+           level.at(1) <= QLatin1Char('3');
+}
+
+QString knownLevel(const QString &stored) { return isKnownLevel(stored) ? stored : kNoRightsLevel; }
+
 bool levelAllows(const QString &needed) { return user().userLevel.compare(needed) <= 0; }
 
 QString costCentreCondition()

@@ -23,6 +23,13 @@ namespace core {
 // restricted action is allowed.
 inline const QString kNoRightsLevel = QStringLiteral("99");
 
+// The levels the program knows, "00" (highest) to "03", exactly as written.
+bool isKnownLevel(const QString &level);
+// The level a user's stored row gives: the stored text when it is a known level, else (a blank,
+// an empty or Null level, " 3", "4") the level without rights. Without any user of the program
+// there is no login and no level at all: every right stays.
+QString knownLevel(const QString &stored);
+
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace oboledit {
@@ -39,7 +40,6 @@ sifobol::sifobol(QWidget *parent) : ObolListWindow(parent)
         col.setAlignment(c.align);
     }
     setColumnsOf(1, 2, 4, 3);
-    unguardedColumns = {3};
     novipIgnoresErrors_ = true;
     buildCommands();
     baseSql = QStringLiteral("Select * from obol ");
@@ -110,6 +110,9 @@ void sifobol::onAddNew()
 
 void sifobol::restartNewRow()
 {
+    // What the first key put into the new row's cell goes with the row to its new place.
+    const int col = Tabela->Col();
+    const QString typed = Tabela->EditActive() && col >= 0 ? Tabela->Text() : QString();
     Tabela->setDataChanged(false);
     rs->setFilter(QString());
     Tabela->Columns(strmCol_).setVisible(true);
@@ -117,6 +120,19 @@ void sifobol::restartNewRow()
     Tabela->setLeftCol(0);
     restarting_ = false;
     Novi();
+    if (typed.isEmpty() || col < 0 || !Tabela->Columns(col).Visible())
+        return;
+    try {
+        if (Tabela->Col() != col)
+            Tabela->setCol(col);
+        Tabela->setEditActive(true);
+    } catch (const vb::Error &) {
+        return;
+    }
+    if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()); editor && Tabela->isAncestorOf(editor)) {
+        editor->setText(typed);
+        editor->end(false);
+    }
 }
 
 } // namespace oboledit

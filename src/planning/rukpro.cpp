@@ -21,6 +21,7 @@
 #include "shell/windowregistry.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,7 +319,15 @@ void RUKpro::planAmountLeft(QLineEdit *box, const QString &field, const QString 
             grid::refuseTyped(box, grid::faultMessage(fault, caption, box->text(), def));
             return;
         }
+        const vb::Variant stored = rs->Fields(field).Value();
+        if (box->text().trimmed().isEmpty() && (stored.isNull() || stored.isEmpty()))
+            return; // nothing typed where nothing is stored
         const vb::Currency amount = vb::CCur(vb::Variant(box->text()));
+        // An amount equal to the stored one is not written again.
+        if (!stored.isNull() && !stored.isEmpty() && vb::compare(stored, vb::Variant(amount)) == 0) {
+            osvezi();
+            return;
+        }
         rs->Fields(field).setValue(vb::Variant(amount));
         if (!saveRow())
             return; // the typing stays in the box
@@ -363,7 +372,12 @@ bool RUKpro::eventFilter(QObject *watched, QEvent *event)
         });
         break;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // The window giving the focus away (to a message box, a menu, another window) is no
+        // leaving of the box: the box keeps what it holds and is checked when the user leaves it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
         if (w == Fpstroski)
             planAmountLeft(Fpstroski, QStringLiteral("pstroski"), QStringLiteral("Plan stroškov"));
         else if (w == Fpprihodki)
@@ -371,6 +385,7 @@ bool RUKpro::eventFilter(QObject *watched, QEvent *event)
         else if (w == fplandatum)
             planDateLeft();
         break;
+    }
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

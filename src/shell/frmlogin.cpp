@@ -4,6 +4,7 @@
 #include "core/inifile.h"
 #include "core/keys.h"
 #include "core/registry.h"
+#include "core/userlevel.h"
 #include "platform/db/ado.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/files.h"
@@ -181,7 +182,8 @@ void frmLogin::cmdOK_Click()
                          remember ? txtPassword->text() : QString());
     protectFile(reg);
 
-    if (applyUserLevel_) applyUserLevel_(nzString(users_->Fields(QStringLiteral("nivo")).Value()));
+    // A level the program does not know (a blank, Null, " 3") gives no rights, never every right.
+    if (applyUserLevel_) applyUserLevel_(core::knownLevel(nzString(users_->Fields(QStringLiteral("nivo")).Value())));
     core::user().userName = name;
     const QString filter = nzString(users_->Fields(QStringLiteral("Text1")).Value());
     // Kept apart from the firm's filter, which every firm load replaces.

@@ -1,47 +1,79 @@
 #include "shell/vobdobje.h"
 
 #include "core/accountgroups.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/lockretry.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/recordset.h"
+#include "platform/grid/fieldcheck.h"
+#include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 #include "platform/vb/error.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace shell {
 namespace {
 
 
-QDateEdit *datePicker(const char *name, QWidget *parent)
+const QString kBareMask = QStringLiteral("  .  .    ");
+const QString kFromCaption = QStringLiteral("Dovoljeno datumsko obdobje od");
+const QString kToCaption = QStringLiteral("Dovoljeno datumsko obdobje do");
+
+grid::MaskedDateBox *dateBox(const char *name, QWidget *parent)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new grid::MaskedDateBox(parent);
     d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    d->setCalendarPopup(true);
+    d->setMask(QStringLiteral("##.##.####"));
+    d->setPromptChar(QLatin1Char(' '));
     return d;
 }
 
-// The stored date, or the given day of this year for an empty one.
-QDate shown(const vb::Variant &stored, int month, int day)
+// The stored date as the box shows it: an empty date is an empty box (no limit on that side).
+QString shown(const vb::Variant &stored)
 {
     if (stored.isNull() || stored.isEmpty())
-        return QDate(vb::Year(vb::Today()), month, day);
-    return vb::toQDate(stored.toDate());
+        return QString();
+    return vb::Format(stored, QStringLiteral("dd.mm.yyyy"));
+}
+
+// The completed text of a box, or "" when nothing was typed; a text that is no date comes back
+// as it is, for the caller to refuse.
+QString completed(const grid::MaskedDateBox &box)
+{
+    const QString t = box.Text();
+    if (t.trimmed().isEmpty() || t == kBareMask)
+        return QString();
+    return core::CompleteDate(t);
+}
+
+bool isWholeDate(const QString &text)
+{
+    // Day, month and year must each be there: the runtime alone would read "  .05.2024" as May.
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+    for (const QString &part : parts) {
+        if (part.trimmed().isEmpty())
+            return false;
+    }
+    return vb::IsDate(vb::Variant(text));
 }
 
 } // namespace
@@ -59,8 +91,8 @@ Vobdobje::Vobdobje(QWidget *parent)
     Label2 = new QLabel(QStringLiteral("Dovoljeno datumsko obdobje do:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
-    Datumod = datePicker("Datumod", this);
-    Datumdo = datePicker("Datumdo", this);
+    Datumod = dateBox("Datumod", this);
+    Datumdo = dateBox("Datumdo", this);
     Label1->setBuddy(Datumod);
     Label2->setBuddy(Datumdo);
 
@@ -115,8 +147,11 @@ Vobdobje::Vobdobje(QWidget *parent)
         rs_->Fields(QStringLiteral("datumdo")).setValue(vb::Variant(vb::DateSerial(year, 12, 31)));
         rs_->Update();
     }
-    Datumod->setDate(shown(rs_->Fields(QStringLiteral("datumod")).Value(), 1, 1));
-    Datumdo->setDate(shown(rs_->Fields(QStringLiteral("datumdo")).Value(), 12, 31));
+    Datumod->setMaskedText(shown(rs_->Fields(QStringLiteral("datumod")).Value()));
+    Datumdo->setMaskedText(shown(rs_->Fields(QStringLiteral("datumdo")).Value()));
+    // Leaving a box completes what was typed and refuses a text that is no date by its name.
+    Datumod->setValidation([this] { return typedDate(Datumod, kFromCaption).has_value(); });
+    Datumdo->setValidation([this] { return typedDate(Datumdo, kToCaption).has_value(); });
 
     // 3975 by 1545 twips, grown only where the fonts of this desktop need more room.
     const QSize design(grid::toPixelsTruncated(3975), grid::toPixelsTruncated(1545));
@@ -129,18 +164,40 @@ Vobdobje::~Vobdobje()
         rs_->Close();
 }
 
+std::optional<vb::Variant> Vobdobje::typedDate(grid::MaskedDateBox *box, const QString &caption)
+{
+    const QString text = completed(*box);
+    if (text.isEmpty()) {
+        box->setMaskedText(QString());
+        return vb::Variant();
+    }
+    if (!isWholeDate(text)) {
+        grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, caption, box->Text(), db::ColumnDef{}));
+        return std::nullopt;
+    }
+    const vb::Date d = vb::DateValue(vb::Variant(text));
+    box->setMaskedText(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")));
+    return vb::Variant(d);
+}
+
 void Vobdobje::cmdClose_Click()
 {
-    const QDate from = Datumod->date();
-    const QDate to = Datumdo->date();
-    if (from > to) {
+    const std::optional<vb::Variant> from = typedDate(Datumod, kFromCaption);
+    if (!from)
+        return;
+    const std::optional<vb::Variant> to = typedDate(Datumdo, kToCaption);
+    if (!to)
+        return;
+    if (!from->isEmpty() && !to->isEmpty() && from->toDate() > to->toDate()) {
         ui::prompter().msgBox(QString::fromUtf8("Začetek obdobja je za koncem!"), ui::vbExclamation, windowTitle());
         Datumod->setFocus();
         return;
     }
+    // An empty box is no limit on its side: an empty date.
+    auto stored = [](const vb::Variant &v) { return v.isEmpty() ? vb::Variant::null() : v; };
     try {
-        rs_->Fields(QStringLiteral("datumod")).setValue(vb::Variant(vb::fromQDate(from)));
-        rs_->Fields(QStringLiteral("datumdo")).setValue(vb::Variant(vb::fromQDate(to)));
+        rs_->Fields(QStringLiteral("datumod")).setValue(stored(*from));
+        rs_->Fields(QStringLiteral("datumdo")).setValue(stored(*to));
         // Another user's write may hold the database longer than the lock wait: the user may try
         // again, or cancel and keep the dates in the window.
         if (!core::retryWhileLocked([&] { rs_->Update(); }, windowTitle())) {

@@ -3,16 +3,25 @@
 // obdobje of the own database. Loading it creates the table when it is missing and a row with
 // the current calendar year when there is none; "&Zapri" saves the two dates and closes,
 // "&Prekliči" closes without saving. A period whose start is after its end is refused.
+//
+// Both dates are typed into the program's masked date boxes, with or without the points; a box
+// left empty is "no limit" on that side (stored as an empty date), and a text that is no date is
+// refused by the field's name. A click or the mouse wheel never changes a date.
+#include "platform/vb/variant.h"
+
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace db {
 class Recordset;
+}
+namespace grid {
+class MaskedDateBox;
 }
 
 namespace shell {
@@ -28,8 +37,8 @@ public:
 
     QLabel *Label1;
     QLabel *Label2;
-    QDateEdit *Datumod;
-    QDateEdit *Datumdo;
+    grid::MaskedDateBox *Datumod;
+    grid::MaskedDateBox *Datumdo;
     QPushButton *cmdClose;
     QPushButton *Preklici;
 
@@ -37,6 +46,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The box's date: nullopt (refused by name, the focus back in the box) for a text that is no
+    // date; an empty variant for an empty box.
+    std::optional<vb::Variant> typedDate(grid::MaskedDateBox *box, const QString &caption);
+
     std::shared_ptr<db::Recordset> rs_;
 };
 

@@ -70,3 +70,40 @@ TEST_F(Users, EmptyListWarnsAndTheFirstUserGetsTheTopLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The level is compared as text everywhere: the users window takes only the levels the program
+// knows, and refuses any other by the field's name, leaving the stored level as it was.
+TEST_F(Users, OnlyTheKnownLevelsAreTaken)
+{
+    firm.sql("TOLSIF.MDB", "INSERT INTO UPORABNIKI (uporabnik, geslo, nivo, TIP) VALUES ('ANA','X','00','ZE'),"
+                           " ('BOR','Y','01','ZE'), ('CENE','Z','00','ZE');");
+    open();
+    for (const char *typed : {" 3", "3", "04", "0", "003", "A1", "-1", " 03"}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        w->rs->MoveFirst();
+        w->rs->MoveNext(); // BOR
+        EXPECT_FALSE(type(2, QString::fromLatin1(typed)));
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("\"Nivo\""))) << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QLatin1Char('"') + QString::fromLatin1(typed) + QLatin1Char('"')))
+            << prompts.last().text.toStdString();
+        w->Tabela->setDataChanged(false);
+    }
+    EXPECT_EQ(users(), QStringList({"ANA:00", "BOR:01", "CENE:00"}));
+    for (const char *typed : {"03", "02", "00"}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        w->rs->MoveFirst();
+        w->rs->MoveNext();
+        EXPECT_TRUE(type(2, QString::fromLatin1(typed)));
+        w->rs->MoveFirst();
+        EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join("/").toStdString();
+        EXPECT_EQ(users().value(1), QStringLiteral("BOR:") + QString::fromLatin1(typed));
+    }
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include "codelists/sifvsp.h"
 #include "codelistsfixture.h"
 
+#include "core/globals.h"
+
 #include "platform/grid/datagrid.h"
 #include "platform/vb/error.h"
 
@@ -185,12 +187,76 @@ TEST_F(Rebuild, OneDigitOnVariantOneLeavesTheBaseVariant)
                                           "7=<null>", "750=<null>", "760=<null>"}));
 }
 
-TEST_F(Rebuild, NotANumberMakesNoKinds)
+// A digit count other than 1, 2 or 3 deletes nothing: the rebuild refuses it by the box's name
+// before it touches the kinds or the chart.
+TEST_F(Rebuild, ADigitCountOtherThanOneTwoOrThreeDeletesNothing)
 {
-    EXPECT_EQ(codelists::digitCountOf("x"), 0);
-    codelists::rebuildKinds(in(), "x");
-    EXPECT_TRUE(kinds().isEmpty());
-    EXPECT_EQ(chart().filter("4000=").first(), "4000=");
+    const QStringList before = chart();
+    for (const char *typed : {"x", "abc", "", " ", "0", "4", "2,5", "-1", "1E400", "12"}) {
+        SCOPED_TRACE(typed);
+        try {
+            codelists::rebuildKinds(in(), QString::fromLatin1(typed));
+            ADD_FAILURE() << "not refused";
+        } catch (const vb::Error &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("Število mest kontov (1,2,3)")))
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
+        EXPECT_EQ(chart(), before);
+    }
+}
+
+// The dialog: "abc" is refused by name before the question, and the dialog stays for another
+// try; a user below the highest level finds the menu entry disabled and the dialog refuses him.
+TEST_F(Rebuild, TheDialogAsksOnlyForAValidCountAndOnlyTheHighestLevel)
+{
+    ui::TestPrompter prompts;
+    const QStringList before = chart();
+    {
+        codelists::frmPolnistroskeprihodke d;
+        d.show();
+        d.cMest->setCurrentText("abc");
+        prompts.answer(ui::vbOK);
+        QTest::mouseClick(d.Potrdi, Qt::LeftButton);
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("\"Število mest kontov (1,2,3)\"")))
+            << prompts.last().text.toStdString();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
+        EXPECT_EQ(chart(), before);
+    }
+    for (const char *level : {"01", "02", "03", "99"}) {
+        SCOPED_TRACE(level);
+        core::user().userLevel = QString::fromLatin1(level);
+        prompts.clear();
+        {
+            codelists::sifVSP list;
+            list.setAttribute(Qt::WA_DeleteOnClose, false);
+            EXPECT_FALSE(list.mnukreirajVSP->isEnabled());
+        }
+        codelists::frmPolnistroskeprihodke d;
+        d.show();
+        d.cMest->setCurrentText("3");
+        prompts.answer(ui::vbOK);
+        d.Potrdi_Click();
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("nivoja 00"))) << prompts.last().text.toStdString();
+        EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
+    }
+    core::user().userLevel = QStringLiteral("00");
+    {
+        codelists::sifVSP list;
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(list.mnukreirajVSP->isEnabled());
+    }
+    prompts.clear();
+    codelists::frmPolnistroskeprihodke d;
+    d.cMest->setCurrentText("3");
+    prompts.answer(ui::vbOK);
+    prompts.answer(ui::vbOK);
+    d.Potrdi_Click();
+    EXPECT_TRUE(prompts.calls().front().text.startsWith(QStringLiteral("Izvedeno bo avtomatsko kreiranje")));
+    EXPECT_EQ(kinds().size(), 3);
 }
 
 TEST_F(Rebuild, AFailureLeavesKindsAndChartIntact)

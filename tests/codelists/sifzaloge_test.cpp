@@ -198,18 +198,39 @@ TEST_F(Zaloge, TypeAheadFindsInTheFirstThreeColumnsOnly)
     EXPECT_EQ(w->rs->Fields("ident").Value().toString(), "A4");
 }
 
-TEST_F(Zaloge, DeleteRemovesTheStockRowButTheListKeepsIt)
+// "Brisanje" deletes a row of the sales and stock program: it asks first ("Ne" keeps the row),
+// and once deleted the row leaves the list and the totals as it left the database.
+TEST_F(Zaloge, DeleteAsksAndTheListAndTotalsFollowTheDatabase)
 {
     open();
     w->rs->MoveFirst();
+    prompts.answer(ui::vbNo);
+    w->Gumbi->click(*w->Gumbi->buttonByDescription("Brisanje"));
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_TRUE(prompts.last().text.contains("A1") && prompts.last().text.contains("Vijak M8") &&
+                prompts.last().text.contains("01") && prompts.last().text.contains("izbrisana"))
+        << prompts.last().text.toStdString();
+    EXPECT_EQ(prompts.last().style & 0xF, ui::vbYesNo);
+    EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "5");
+
+    prompts.answer(ui::vbYes);
     w->Gumbi->click(*w->Gumbi->buttonByDescription("Brisanje"));
     EXPECT_EQ(firm.column("GAX.MDB", "SELECT ident FROM Sklad ORDER BY ident"), QStringList({"A2", "A3", "A4", "A5"}));
-    EXPECT_EQ(idents().size(), 5);
+    EXPECT_EQ(idents(), QStringList({"A2", "A3", "A4", "A5"}));
     EXPECT_EQ(w->rs->Fields("ident").Value().toString(), "A2");
-    // The last row: past the end the cursor comes back to it (it stays in the list).
+    // The totals count what the database holds: A4 (3 x 20) and A5 (1 x 5).
+    w->Sestej();
+    auto &t = codelists::FRmskzal::instance();
+    t.Form_Activate();
+    EXPECT_EQ(t.kosov->text(), "2,00");
+    EXPECT_EQ(t.nvrednost->text(), "65,00");
+    delete &t;
+    // The last row: the row before it becomes current.
     w->rs->MoveLast();
+    prompts.answer(ui::vbYes);
     w->DeleteStockRow();
-    EXPECT_EQ(w->rs->Fields("ident").Value().toString(), "A5");
+    EXPECT_EQ(w->rs->Fields("ident").Value().toString(), "A4");
+    EXPECT_EQ(idents(), QStringList({"A2", "A3", "A4"}));
     EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "3");
 }
 
@@ -217,12 +238,14 @@ TEST_F(Zaloge, ARefusedDeleteIsReported)
 {
     firm.sql("GAX.MDB", "CREATE TRIGGER keep BEFORE DELETE ON Sklad BEGIN SELECT RAISE(ABORT,'zaklenjeno'); END;");
     open();
+    prompts.answer(ui::vbYes);
     prompts.answer(ui::vbOK);
     w->DeleteStockRow();
-    ASSERT_EQ(prompts.calls().size(), 1u);
-    EXPECT_TRUE(prompts.calls()[0].text.startsWith("Zaloge ni mogoče brisati: "));
+    ASSERT_EQ(prompts.calls().size(), 2u);
+    EXPECT_TRUE(prompts.calls()[1].text.startsWith("Zaloge ni mogoče brisati: "));
     EXPECT_TRUE(w->Tabela->isEnabled());
     EXPECT_EQ(firm.column("GAX.MDB", "SELECT count(*) FROM Sklad").value(0), "5");
+    EXPECT_EQ(idents().size(), 5);
 }
 
 TEST_F(Zaloge, TotalsCountRowsInStockAndNullPricesAsZero)

@@ -225,7 +225,7 @@ TEST_F(DirectPostings, TypedKeys)
         Q_EMIT w->Tabela->KeyPress(k);
         EXPECT_EQ(k, c.expected) << c.col;
     }
-    // The amount has no typing limit, the date stops at 8 characters once changed.
+    // Neither the amount nor the date is held to a count of characters: "01.02.2012" is typed whole.
     w->Tabela->setCol(3);
     w->Tabela->Columns(3).setText("123456789");
     int k = '1';
@@ -233,10 +233,10 @@ TEST_F(DirectPostings, TypedKeys)
     EXPECT_EQ(k, '1');
     w->Tabela->setDataChanged(false);
     w->Tabela->setCol(0);
-    w->Tabela->Columns(0).setText("01.02.12");
-    k = '3';
+    w->Tabela->Columns(0).setText("01.02.20");
+    k = '1';
     Q_EMIT w->Tabela->KeyPress(k);
-    EXPECT_EQ(k, 0);
+    EXPECT_EQ(k, '1');
     w->Tabela->setDataChanged(false);
 }
 

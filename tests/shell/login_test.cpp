@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "core/inifile.h"
+#include "core/userlevel.h"
 #include "support/testprompter.h"
 #include "shell/frmlogin.h"
 
@@ -91,10 +92,12 @@ TEST(Login, NotRememberedAndNullLevelAndBlankFilter)
     setUp(s);
     typeInto(s, {QStringLiteral("Cene"), QString(), false});
     ASSERT_TRUE(s.load());
-    EXPECT_EQ(core::user().userLevel, QString());
+    // A user's row without a level gives the least rights, never every right.
+    EXPECT_EQ(core::user().userLevel, core::kNoRightsLevel);
     EXPECT_EQ(core::user().costCondition, QString());
     EXPECT_EQ(core::costCentreCondition(), QStringLiteral("strm<'900'")); // the firm's filter stays
-    EXPECT_TRUE(s.action("vzdrževanje")->isEnabled());
+    EXPECT_FALSE(s.action("vzdrževanje")->isEnabled());
+    EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("NE"));
     EXPECT_EQ(reg("UPORABNIK"), QString());
     EXPECT_EQ(reg("GESLO"), QString());
@@ -229,4 +232,51 @@ TEST(Login, RetypingAfterAWrongPasswordReplacesIt)
     QApplication::setActiveWindow(&login);
     QTest::keyClicks(login.txtPassword, QStringLiteral("Geslo"));
     EXPECT_EQ(login.txtPassword->text(), QStringLiteral("Geslo"));
+}
+
+// Levels stored outside "00".."03" (a blank typed before the digit, an empty text, a level past
+// the lowest, a Null) give the least rights at login; the known levels keep theirs; a program
+// without any user has no login and keeps every right.
+TEST(Login, ALevelTheProgramDoesNotKnowGivesTheLeastRights)
+{
+    const struct {
+        const char *stored; // nullptr: Null
+        const char *level;
+        bool users, uporabniki, datum, plan;
+    } cases[] = {
+        {" 3", "99", false, false, false, false}, {"", "99", false, false, false, false},
+        {"3", "99", false, false, false, false},  {"04", "99", false, false, false, false},
+        {"0", "99", false, false, false, false},  {nullptr, "99", false, false, false, false},
+        {"00", "00", true, true, true, true},     {"01", "01", false, false, true, true},
+        {"02", "02", false, false, false, true},  {"03", "03", false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "NULL");
+        Shell s;
+        const QString level = c.stored ? QLatin1Char('\'') + QString::fromLatin1(c.stored) + QLatin1Char('\'')
+                                       : QStringLiteral("NULL");
+        const QByteArray users = QStringLiteral("INSERT INTO UPORABNIKI VALUES ('Dan', 'd', %1, NULL, 'ZE');"
+                                                "INSERT INTO UPORABNIKI VALUES ('Ema', 'e', '00', NULL, 'ZE');")
+                                     .arg(level)
+                                     .toUtf8();
+        s.sql(QStringLiteral("TOLSIF.MDB"), users.constData());
+        s.ini(QStringLiteral("ZEV.ini"), QStringLiteral("[PROGRAM]\nfirma=Glavna\n") +
+                                             Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+        typeInto(s, {QStringLiteral("Dan"), QStringLiteral("d"), false});
+        ASSERT_TRUE(s.load());
+        EXPECT_EQ(core::user().userLevel, QString::fromLatin1(c.level));
+        EXPECT_EQ(s.action("vzdrževanje")->isEnabled(), c.users);
+        EXPECT_EQ(s.action("mnuUporabniki")->isEnabled(), c.uporabniki);
+        EXPECT_EQ(s.action("mnuvdatum")->isEnabled(), c.datum);
+        EXPECT_EQ(s.action("stroskovniplan")->isEnabled(), c.plan);
+        EXPECT_EQ(core::levelAllows(QStringLiteral("01")), QByteArray(c.level) <= QByteArray("01"));
+    }
+    // No user of this program: no login, every right.
+    Shell s;
+    s.ini(QStringLiteral("ZEV.ini"), QStringLiteral("[PROGRAM]\nfirma=Glavna\n") +
+                                         Firm::firmSection(QStringLiteral("POTI"), QStringLiteral("Pot")));
+    ASSERT_TRUE(s.load());
+    EXPECT_TRUE(s.action("mnuUporabniki")->isEnabled());
+    EXPECT_TRUE(s.action("mnuvdatum")->isEnabled());
+    EXPECT_TRUE(core::levelAllows(QStringLiteral("00")));
 }

@@ -8,11 +8,11 @@
 #include "support/actingprompter.h"
 #include "support/testprompter.h"
 #include "shell/tasksgrid.h"
+#include "platform/grid/maskeddatebox.h"
 #include "shell/vobdobje.h"
 #include "shell/windowregistry.h"
 #include "support/otherprogram.h"
 
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,7 +106,7 @@ TEST(VobdobjeLocked, ThePeriodSavedWhileAnotherProgramHoldsTheDatabaseIsAskedAga
         if (retry)
             prompts.onMessage = [&] { other->release(); };
         prompts.answer(retry ? ui::vbRetry : ui::vbCancel);
-        w->findChild<QDateEdit *>("Datumod")->setDate(QDate(2025, 3, 1));
+        w->findChild<grid::MaskedDateBox *>("Datumod")->setMaskedText("01.03.2025");
         QTest::mouseClick(w->findChild<QPushButton *>("cmdClose"), Qt::LeftButton);
         QApplication::processEvents();
 
@@ -118,7 +118,7 @@ TEST(VobdobjeLocked, ThePeriodSavedWhileAnotherProgramHoldsTheDatabaseIsAskedAga
         // Cancelled: the window stays with the date the user chose, and Zapri saves it.
         EXPECT_EQ(shell::WindowRegistry::instance().openWindow("Vobdobje"), retry ? nullptr : w);
         if (!retry) {
-            EXPECT_EQ(w->findChild<QDateEdit *>("Datumod")->date(), QDate(2025, 3, 1));
+            EXPECT_EQ(w->findChild<grid::MaskedDateBox *>("Datumod")->Text(), "01.03.2025");
             QTest::mouseClick(w->findChild<QPushButton *>("cmdClose"), Qt::LeftButton);
             QApplication::processEvents();
             EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT Datumod FROM obdobje"), "2025-03-01");

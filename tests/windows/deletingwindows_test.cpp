@@ -87,14 +87,20 @@ TEST(DeletingWindows, EachAsksAgainWhileAnotherProgramHoldsItsDatabase)
         const long stored = storedRows(*list);
         const QString first = list->rs->Fields(0).Value().toString();
 
+        // The stock list deletes a row of the sales and stock program: it asks first.
+        const bool asks = name == QLatin1String("sifzaloge");
         auto other = std::make_unique<testsupport::OtherWriter>(file);
         ASSERT_TRUE(other->holding()) << other->output().toStdString();
         prompts.clear();
         prompts.cancelAfter = 4;
+        if (asks)
+            prompts.answer(ui::vbYes);
         prompts.answer(ui::vbCancel);
         list->Gumbi->click(*brisanje);
         QApplication::processEvents();
-        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+        ASSERT_EQ(prompts.calls().size(), asks ? 2u : 1u) << prompts.texts().join('\n').toStdString();
+        if (asks)
+            EXPECT_EQ(prompts.calls().front().style & 0xF, ui::vbYesNo);
         if (inUse(prompts)) {
             // Rows elsewhere carry the code, and the database could be read beside the other
             // program: nothing is deleted, and the user is told where the code is used.
@@ -113,6 +119,8 @@ TEST(DeletingWindows, EachAsksAgainWhileAnotherProgramHoldsItsDatabase)
         // Deleted again: the other program lets go while the question is up.
         prompts.clear();
         prompts.onMessage = [&] { other->release(); };
+        if (asks)
+            prompts.answer(ui::vbYes);
         prompts.answer(ui::vbRetry);
         list->Gumbi->click(*brisanje);
         QApplication::processEvents();

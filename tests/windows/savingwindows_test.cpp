@@ -26,6 +26,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/shape.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
 #include "shell/vobdobje.h"
 #include "shell/windowregistry.h"
 #include "support/actingprompter.h"
@@ -35,7 +36,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
 #include <QPointer>
 #include <QLineEdit>
@@ -286,12 +286,14 @@ std::vector<SavingWindow> savingWindows()
                        shell::registerVobdobje();
                        return shell::WindowRegistry::instance().show(QStringLiteral("Vobdobje"));
                    },
-                   [](QWidget &w) { w.findChild<QDateEdit *>(QStringLiteral("Datumod"))->setDate(QDate(2025, 3, 1)); },
+                   [](QWidget &w) { w.findChild<grid::MaskedDateBox *>(QStringLiteral("Datumod"))->setMaskedText(QStringLiteral("01.03.2025")); },
                    [](QWidget &w) {
                        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdClose")), Qt::LeftButton);
                    },
                    [](QWidget &w) {
-                       return w.findChild<QDateEdit *>(QStringLiteral("Datumod"))->date().toString(Qt::ISODate);
+                       return QDate::fromString(w.findChild<grid::MaskedDateBox *>(QStringLiteral("Datumod"))->Text(),
+                                                QStringLiteral("dd.MM.yyyy"))
+                           .toString(Qt::ISODate);
                    },
                    "SELECT date(Datumod) FROM obdobje", QStringLiteral("2025-03-01"), {}, [] {
                        for (QWidget *open : shell::WindowRegistry::instance().openWindows())
