@@ -111,6 +111,7 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/obolprint/realization.cpp", "hands its request to obol::printRealization, which limits the centres"},
     {"src/core/userlevel.cpp", "the rule itself: reads the user's codes from NALOGI"},
     {"src/report/families.cpp", "names the report definitions; reads no rows"},
+    {"src/codelists/codecatalogue.cpp", "names the columns that hold each code list; reads no rows"},
     // Names that are no SQL (captions, settings keys, column names, links made at first start).
     {"src/shell/akazalo.cpp", "captions of the menu and buttons"},
     {"src/shell/prvic.cpp", "settings keys and the tables linked at the first start"},
