@@ -72,6 +72,12 @@ std::vector<Posting> postings()
             out.push_back({m, day, "4100", "1020", 100.29 + k, 0});
             out.push_back({m, day, "7600", "1020", 0, 1000.11});
             out.push_back({m, day, "4000", "1020", 55.55, 0});
+            // The utility stages: the internal overhead 510, the head 3000 of sector 30 and its
+            // member 3010.
+            out.push_back({m, day, "4000", "510", 400.40 + k, 0});
+            out.push_back({m, day, "4000", "3000", 200.20, 0});
+            out.push_back({m, day, "4000", "3010", 150.15, 0});
+            out.push_back({m, day, "7600", "3010", 0, 500.50 + k});
         }
     }
     return out;
@@ -116,16 +122,19 @@ qint64 at(const Statement &s, const char *key)
 }
 
 // Which run allocates.
-enum class Alloc { Default, KeyTable, UtilityYear };
+enum class Alloc { Default, KeyTable, UtilityMonth, UtilityYear };
 const char *runName(Alloc r)
 {
-    return r == Alloc::Default ? "default" : r == Alloc::KeyTable ? "key table" : "utility year to date";
+    return r == Alloc::Default        ? "default"
+           : r == Alloc::KeyTable     ? "key table"
+           : r == Alloc::UtilityMonth ? "utility month"
+                                      : "utility year to date";
 }
 
 // One allocation of the days, reckoned from the ledger: the default run closes the deficit of
 // 9100 and shares it by the wages of sector 1 (factor 1), rounded to the cent, what rounding
-// leaves going to the larger share; the key-table run closes the same and hands it on through
-// KLJUČ 1.
+// leaves going to the larger share; the key-table run closes the same and hands it on whole
+// through KLJUČ 1 to the one centre with a factor.
 Statement allocationOf(Alloc r, const Statement &ledger)
 {
     Statement a;
@@ -137,13 +146,11 @@ Statement allocationOf(Alloc r, const Statement &ledger)
         a[QStringLiteral("1010|602")] = deficit - s1020;
         a[QStringLiteral("1020|602")] = s1020;
     } else if (r == Alloc::KeyTable) {
-        // No key rows of its own reach 9100 here: its net goes whole into KLJUČ 1, spread by the
-        // wages of the productive centres, to four decimals as currency keeps it.
+        // No key rows of its own: 9100's net goes whole into KLJUČ 1, which the productive rows of
+        // the code list share by their factor: the sector row 1 alone has one.
         const qint64 net = at(ledger, "9100|201") - at(ledger, "9100|101");
-        const double w1010 = at(ledger, "1010|401") / 10000.0, w1020 = at(ledger, "1020|401") / 10000.0;
         a[QStringLiteral("9100|601")] = net;
-        a[QStringLiteral("1010|602")] = cents4(w1010 / (w1010 + w1020) * (net / 10000.0));
-        a[QStringLiteral("1020|602")] = cents4(w1020 / (w1010 + w1020) * (net / 10000.0));
+        a[QStringLiteral("1|602")] = net;
     }
     return a;
 }
@@ -236,11 +243,13 @@ struct DrivenWindow {
     }
     // "Kreiraj obol" of the cumulative window.
     void kreiraj() { zev->kreiraj->click(); }
-    // Obol › the run's entry.
+    // Obol › the run's entry (the key-table run by its name: the variant "KVT" is not set here).
     void run(Alloc r)
     {
         if (r == Alloc::UtilityYear)
             zev->mnukumdelitevs->trigger();
+        else if (r == Alloc::KeyTable)
+            w->KVTDELITEV();
         else
             w->mnuDELITEV->trigger();
     }
@@ -359,4 +368,198 @@ TEST(AllocationWindowDays, TypedDatesBuildsAndRetypedDatesLeaveOneAllocationOfTh
             }
         }
     }
+}
+
+namespace windowdays {
+
+// The allocation rows in `obol` of the origins, summed by centre and kind.
+Statement allocationRows(const LedgerFirm &f, const QString &origins)
+{
+    Statement s;
+    for (const QString &row : f.rows(QStringLiteral("SELECT Strm, VS, sum(Znesek) FROM obol WHERE izvor IN (") + origins +
+                                     QStringLiteral(") GROUP BY Strm, VS"))) {
+        QString amount = row.section(QLatin1Char('|'), 2, 2);
+        if (amount.contains(QLatin1Char(',')))
+            amount = amount.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        s[row.section(QLatin1Char('|'), 0, 1)] += cents4(amount.toDouble());
+    }
+    return s;
+}
+
+// A run of a window of one firm entry over typed days.
+struct Allocating {
+    bool cumulative, komunala;
+    Alloc run;
+    const char *od, *dd;
+};
+QString origins(Alloc r) { return r == Alloc::Default || r == Alloc::KeyTable ? QStringLiteral("'R'") : QStringLiteral("'S','P'"); }
+
+void allocate(const Allocating &a, Answers &answers)
+{
+    DrivenWindow w(a.cumulative, a.od, a.dd, a.komunala);
+    answers.overlaps.clear();
+    w.run(a.run);
+}
+
+// What the run allocates alone on a firm of its own with the same ledger.
+Statement alone(const Allocating &a)
+{
+    LedgerFirm f;
+    Answers answers;
+    ui::PrompterGuard guard(answers);
+    allocate(a, answers);
+    EXPECT_TRUE(answers.overlaps.isEmpty());
+    return allocationRows(f, origins(a.run));
+}
+
+} // namespace windowdays
+
+// Both firm entries of one own database, and two runs of one window: every pair of runs whose
+// allocations the later one's statement rows clear. The later run asks about the earlier
+// allocation, naming it; on Yes the statement holds the ledger of its days and its own allocation
+// alone, on No nothing is changed.
+TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAllocation)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *name;
+        Allocating first, second;
+        const char *named;
+    } pairs[] = {
+        {"the period window's default run of the year, then the KOMUNALA entry's year to date",
+         {false, false, Alloc::Default, "01.01.2026", "30.11.2026"},
+         {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         "obdobje 01.01.2026 - 30.11.2026 (druga delitev, izvor R)"},
+        {"the KOMUNALA entry's month, then the default run of the month",
+         {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
+         {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+        {"the key-table run of the month, then the KOMUNALA entry's month",
+         {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
+         {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor R)"},
+        {"the period window's whole month, then its half month",
+         {false, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         {false, false, Alloc::Default, "15.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026, zaprto"},
+        {"the cumulative window's month, then the period window's half month",
+         {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
+         {false, false, Alloc::KeyTable, "01.11.2026", "15.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026, zaprto"},
+    };
+    for (const auto &pair : pairs) {
+        const Statement own = alone(pair.second);
+        for (const int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            LedgerFirm f;
+            Answers a;
+            ui::PrompterGuard guard(a);
+            allocate(pair.first, a);
+            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+            ASSERT_FALSE(before.isEmpty());
+            a.overlap = answer;
+            allocate(pair.second, a);
+            ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+                continue;
+            }
+            // One allocation: the later run's, as it allocates alone.
+            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
+            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
+            // Its statement: the ledger of its days (the end month of the year to date) and that
+            // allocation.
+            const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
+            const Statement ledger = ledgerStatement(from, dd);
+            if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
+                EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
+            EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+        }
+    }
+}
+
+// An own database of the earlier version: its allocation rows carry no days. A run never takes
+// one for a month: one dated within the run's days may reach back to January 1, so it is asked
+// about by its date and amount before it is deleted; one dated before the run's days stays.
+TEST(AllocationWindowDays, AnAllocationWithoutDaysIsAskedAboutByItsDateAndAmount)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *name;
+        const char *origin, *revenueKind, *expenseKind;
+        Allocating run;
+        const char *named;
+    } cases[] = {
+        {"the default run of November", "R", "601", "602", {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         "delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 1.234,00"},
+        {"the period window's half month", "R", "601", "602",
+         {false, false, Alloc::Default, "15.11.2026", "30.11.2026"},
+         "delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 1.234,00"},
+        {"the KOMUNALA year to date", "S", "605", "606", {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         "delitev z dne 31.10.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 500,00"},
+    };
+    for (const auto &c : cases) {
+        const Statement own = alone(c.run);
+        for (const int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            LedgerFirm f(true);
+            // An allocation of the year to 30 November (1.234,00) and one of October (500,00),
+            // written without days.
+            f.sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES"
+                                            " ('2026-11-30','9100','%2',1234,'staro','%1'),"
+                                            " ('2026-11-30','1010','%3',1234,'staro','%1'),"
+                                            " ('2026-10-31','9100','%2',500,'staro','%1'),"
+                                            " ('2026-10-31','1010','%3',500,'staro','%1')")
+                                 .arg(QString::fromLatin1(c.origin), QString::fromLatin1(c.revenueKind),
+                                      QString::fromLatin1(c.expenseKind)));
+            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+            Answers a;
+            ui::PrompterGuard guard(a);
+            a.overlap = answer;
+            allocate(c.run, a);
+            ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(c.named))) << a.overlaps.first().toStdString();
+            const bool yearToDate = c.run.run == Alloc::UtilityYear;
+            // The year to date covers October: its allocation is named too; a run of November
+            // does not, and leaves it.
+            EXPECT_EQ(a.overlaps.first().contains(QStringLiteral("31.10.2026")), yearToDate);
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+                continue;
+            }
+            EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE Opis='staro'")), yearToDate ? 0 : 2);
+            const vb::Date od = date(c.run.od), dd = date(c.run.dd);
+            const Statement ledger = ledgerStatement(yearToDate ? vb::DateSerial(2026, 11, 1) : od, dd);
+            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'")) ), text(plus(own, yearToDate ? Statement{} : Statement{{QStringLiteral("9100|") + QString::fromLatin1(c.revenueKind), 5000000}, {QStringLiteral("1010|") + QString::fromLatin1(c.expenseKind), 5000000}})));
+            EXPECT_EQ(text(f.statement(c.run.cumulative, od, dd)), text(plus(ledger, own)));
+        }
+    }
+}
+
+// The KOMUNALA entry's year to date with only November built (the window opened on it): the
+// months without a statement are built before the run reckons, so the internal overhead 510
+// closes what the ledger holds from January 1 to the end date, not November's part of it.
+TEST(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    DrivenWindow w(true, "01.11.2026", "30.11.2026", true);
+    w.kreiraj();
+    ASSERT_EQ(f.rows(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), QStringList{"202611"});
+    w.run(Alloc::UtilityYear);
+    EXPECT_TRUE(a.overlaps.isEmpty());
+    const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'S'"))).filter(QStringLiteral("510|601|")),
+              QStringList{QStringLiteral("510|601|") + QString::number(at(year, "510|201") / 10000.0, 'f', 2)});
+    // Every month of the year to date has its statement now.
+    EXPECT_EQ(f.count(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), 11);
 }
