@@ -10,22 +10,29 @@
 
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
+#include "obol/shellprogress.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/scriptedprompter.h"
+#include "shell/akazalo.h"
+#include "shell/hooks.h"
+#include "shell/progress.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "support/qstringprint.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <cfenv>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 using alloctest::UtilityFirm;
 
@@ -563,4 +570,63 @@ TEST(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
               QStringList{QStringLiteral("510|601|") + QString::number(at(year, "510|201") / 10000.0, 'f', 2)});
     // Every month of the year to date has its statement now.
     EXPECT_EQ(f.count(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), 11);
+}
+
+namespace windowdays {
+// The build's progress on screen; at its first stage `atStage` runs (the user closes the main
+// window while the run builds its statement).
+class ClosingProgress : public obol::ShellBuildProgress {
+public:
+    std::function<void()> atStage;
+    void stage(const QString &caption, long rows) override
+    {
+        obol::ShellBuildProgress::stage(caption, rows);
+        if (auto f = std::exchange(atStage, nullptr))
+            f();
+    }
+};
+} // namespace windowdays
+
+// The program's end asked while a run builds its statement: every window is asked to let go, the
+// statement window refuses while its run works. Asked before it, the build's progress window goes
+// and the run stops, saying that nothing was changed; asked after it, the run goes on to its end.
+// Either way the statement window closes once the run has ended, and then the program ends as the
+// user asked.
+TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    int exits = 0;
+    shell::resetExitState();
+    shell::hooks().exitProgram = [&] { ++exits; };
+    struct Reset {
+        ~Reset()
+        {
+            shell::hooks() = shell::ShellHooks{};
+            shell::resetExitState();
+        }
+    } reset;
+    auto main = std::make_unique<shell::AKazalo>();
+    main->show();
+    DrivenWindow w(true, "01.11.2026", "30.11.2026");
+    w.w->show();
+    QPointer<QWidget> statementWindow = w.w;
+    w.w->setProgressFactory([&] {
+        auto p = std::make_unique<ClosingProgress>();
+        p->atStage = [&] { main->close(); };
+        return p;
+    });
+    w.run(Alloc::Default);
+    const bool stopped = a.texts.contains(QStringLiteral("Delitev je bila prekinjena: nič ni bilo spremenjeno."));
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol")).isEmpty(), stopped)
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+    if (!stopped)
+        EXPECT_TRUE(a.texts.last().startsWith(QStringLiteral("Zaprto na režijskih mestih"))) << a.texts.last().toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
+    EXPECT_TRUE(shell::exitStarted());
+    EXPECT_TRUE(!statementWindow || !statementWindow->isVisible());
 }
