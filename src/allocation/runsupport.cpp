@@ -322,10 +322,22 @@ bool monthsMayBeBuilt(const QStringList &months)
 QStringList buildMonths(Host &host, const QStringList &months)
 {
     QStringList notices;
+    if (months.isEmpty())
+        return notices;
     for (const QString &m : months)
         for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
             if (!notices.contains(n))
                 notices << n;
+    // The months that hold a statement now (a month without postings has none) are named: the
+    // allocation is reckoned from them too.
+    const QStringList still = obol::unbuiltCumulativeMonths(monthOf(months.first()), endOfMonth(monthOf(months.last())));
+    QStringList built;
+    for (const QString &m : months)
+        if (!still.contains(m))
+            built << m.right(2) + QLatin1Char('.') + m.left(4);
+    if (!built.isEmpty())
+        notices << QStringLiteral("Kumulativni obol še ni bil kreiran za mesece ") + built.join(QStringLiteral(", ")) +
+                       QStringLiteral(": delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.");
     return notices;
 }
 

@@ -88,7 +88,8 @@ bool periodWithinOneYear(const Period &period);
 // refused before anything changes, naming those months (false).
 QStringList monthsWithoutStatement(vb::Date from, vb::Date to);
 bool monthsMayBeBuilt(const QStringList &months);
-// Inside the run's transaction: each month built whole; the builds' notices are returned.
+// Inside the run's transaction: each month built whole; the builds' notices are returned, with
+// one naming the months that hold a statement now.
 QStringList buildMonths(Host &host, const QStringList &months);
 
 // Inside the run's transaction, before its first row: a run replaces exactly the allocation it

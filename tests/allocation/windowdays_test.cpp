@@ -568,8 +568,12 @@ TEST(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
     const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
     EXPECT_EQ(text(allocationRows(f, QStringLiteral("'S'"))).filter(QStringLiteral("510|601|")),
               QStringList{QStringLiteral("510|601|") + QString::number(at(year, "510|201") / 10000.0, 'f', 2)});
-    // Every month of the year to date has its statement now.
+    // Every month of the year to date has its statement now, and the user is told which were built.
     EXPECT_EQ(f.count(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), 11);
+    EXPECT_TRUE(a.texts.contains(QStringLiteral(
+        "Kumulativni obol še ni bil kreiran za mesece 01.2026, 02.2026, 03.2026, 04.2026, 05.2026, 06.2026, 07.2026, "
+        "08.2026, 09.2026, 10.2026: delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.")))
+        << a.texts.join(QLatin1Char('\n')).toStdString();
 }
 
 namespace windowdays {
