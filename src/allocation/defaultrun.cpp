@@ -35,14 +35,15 @@ void run(Host &host)
         return;
     if (!periodMayBeRebuilt(host, p))
         return;
-    // 4. The statement rows of the earlier run, then its rows of `obol`. From here to the last
+    // 4. The earlier allocation goes from `obol`, the statement of the period's days is built
+    // without it, then its statement rows of the run's type are cleared. From here to the last
     // row everything is one transaction.
     RunTransaction tx;
     const QString mesec = obol::quoted(p.mesec());
     const QString table = p.periodTable();
+    replaceAndBuild(host, periodOf(p, {QStringLiteral("R")}, {QStringLiteral("R")}), p.od, p.dd);
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
                        : deletePeriodKindSql(table, QStringLiteral("R")));
-    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")}));
     // 5. Wages by sector.
     auto wages = openSums(
         cumulative ? QStringLiteral("Select sum(znesek) as aznesek ,max(left(strm,1)) as astrm from OBOL_KUMULATIVNI "

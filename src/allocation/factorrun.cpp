@@ -60,8 +60,8 @@ void run(Host &host, const FactorChoice &c)
     // 4. The month's earlier run goes, then the sums.
     const QString mesec = obol::quoted(p.mesec());
     RunTransaction tx;
+    replaceAndBuild(host, periodOf(p, {QStringLiteral("R")}, {QStringLiteral("R")}), p.od, p.dd);
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
-    replaceAllocation(monthsOf(p, {QStringLiteral("R")}));
     core::HourglassOn();
     const vb::Date datum = endDate(host);
     const QString vsp = core::settings().obolVspTable;

@@ -36,6 +36,9 @@ public:
     // statement is closed until kreirajTAB(False) after the commit; the build's notices are
     // returned.
     virtual QStringList rebuildStatement(vb::Date from, vb::Date to) = 0;
+    // The statement of from..to built before a run reckons from it, inside the run's transaction
+    // (as rebuildStatement builds it): the run reckons from exactly the days it names.
+    virtual QStringList buildStatement(vb::Date from, vb::Date to) { return rebuildStatement(from, to); }
     // Refills the statement grid.
     virtual void polni_tab() = 0;
     // True while the window's statement recordset is open (obolOdprt).

@@ -42,6 +42,8 @@ void run(Host &host)
     const QString table = cumulative ? QStringLiteral("OBOL_KUMULATIVNI") : p.periodTable();
     // The deletes and the rows are one transaction; a refused question rolls the deletes back.
     RunTransaction tx;
+    const Allocation allocation = periodOf(p, {QStringLiteral("R")}, {QStringLiteral("R")});
+    replaceAndBuild(host, allocation, p.od, p.dd);
     if (cumulative && core::connections().sqlZev) {
         core::connections().cnZev->Execute(QStringLiteral("delete  from OBOL_KUMULATIVNI where mesec='") + q(p.mesec()) +
                                            QStringLiteral("' and  tip='R' "));
@@ -49,9 +51,6 @@ void run(Host &host)
         zevExecute(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("R"))
                               : deletePeriodKindSql(table, QStringLiteral("R")));
     }
-    const Allocation allocation =
-        cumulative ? monthsOf(p, {QStringLiteral("R")}) : periodOf(p, {QStringLiteral("R")});
-    replaceAllocation(allocation);
 
     core::HourglassOn();
     auto out = openObolAppend();

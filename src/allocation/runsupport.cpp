@@ -7,6 +7,7 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
+#include "obol/kreirajtab.h"
 #include "obol/obolsql.h"
 #include "obol/obolstate.h"
 #include "platform/db/ado.h"
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include <cstdlib>
 
@@ -213,20 +215,9 @@ std::optional<Allocation> &written()
     return a;
 }
 
-vb::Date monthStart(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
-vb::Date monthEnd(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
 QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
-QString originsList(const QStringList &origins)
-{
-    QStringList quoted;
-    for (const QString &o : origins)
-        quoted << QLatin1Char('\'') + obol::quoted(o) + QLatin1Char('\'');
-    return quoted.join(QLatin1Char(','));
-}
-
-// The days of an allocation's rows: kept on the rows since they are, before that the month of
-// the row's date up to it.
+// The days of an allocation's rows, kept on the rows (rows of an older version have none).
 const QString kOd = QStringLiteral("DelitevOd");
 const QString kDo = QStringLiteral("DelitevDo");
 
@@ -242,39 +233,51 @@ void addDayColumns()
         zevExecute(QStringLiteral("ALTER TABLE obol ADD COLUMN ") + kDo + QStringLiteral(" DATETIME"));
 }
 
-// The revenue kinds of the ledger's kinds table: the amount an allocation closed is the sum of
-// its rows of these kinds.
-QStringList revenueKinds()
+// The kinds of the ledger's kinds table by code: whether a kind is a revenue (the amount an
+// allocation closed is the sum of its rows of revenue kinds) and its type letter (`TIP`), which
+// tells the statement rows an allocation's row becomes.
+struct KindInfo {
+    bool revenue = false;
+    QString tip;
+};
+std::map<QString, KindInfo> kindInfos()
 {
-    QStringList out;
+    std::map<QString, KindInfo> out;
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(QStringLiteral("Select vsp, PO from ") + core::settings().obolVspTable, core::connections().cnGK,
+    rs->Open(QStringLiteral("Select * from ") + core::settings().obolVspTable, core::connections().cnGK,
              db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    for (; !rs->EOF(); rs->MoveNext())
-        if (core::NzString(rs->Fields(QStringLiteral("PO")).Value()) == QLatin1String("P"))
-            out << core::NzString(rs->Fields(QStringLiteral("vsp")).Value()).toUpper();
+    const bool hasTip = core::FieldExists(*rs, QStringLiteral("TIP"));
+    for (; !rs->EOF(); rs->MoveNext()) {
+        KindInfo k;
+        k.revenue = core::NzString(rs->Fields(QStringLiteral("PO")).Value()) == QLatin1String("P");
+        if (hasTip)
+            k.tip = core::NzString(rs->Fields(QStringLiteral("TIP")).Value()).trimmed().toUpper();
+        out.try_emplace(core::NzString(rs->Fields(QStringLiteral("vsp")).Value()).trimmed().toUpper(), k);
+    }
     rs->Close();
     return out;
 }
 
+// An earlier allocation: the rows of one origin with the same days (rows without days: with the
+// same date).
 struct Earlier {
+    QString origin;
     bool stamped = false;
     vb::Date from, to, datum;
     vb::Currency closed;
+    QStringList tips;
 };
 } // namespace
 
-Allocation monthsOf(const Period &period, const QStringList &origins)
+Allocation periodOf(const Period &period, const QStringList &origins, const QStringList &clears)
 {
-    return {origins, monthStart(period.od), monthEnd(period.dd)};
+    return {origins, period.od, period.dd, clears};
 }
 
-Allocation periodOf(const Period &period, const QStringList &origins) { return {origins, period.od, period.dd}; }
-
-Allocation yearToDateOf(const Period &period, const QStringList &origins)
+Allocation yearToDateOf(const Period &period, const QStringList &origins, const QStringList &clears)
 {
-    return {origins, vb::DateSerial(vb::Year(period.dd), 1, 1), monthEnd(period.dd)};
+    return {origins, vb::DateSerial(vb::Year(period.dd), 1, 1), period.dd, clears};
 }
 
 bool periodWithinOneYear(const Period &period)
@@ -288,57 +291,136 @@ bool periodWithinOneYear(const Period &period)
     return false;
 }
 
+QStringList monthsWithoutStatement(vb::Date from, vb::Date to)
+{
+    if (to < from)
+        return {};
+    return obol::unbuiltCumulativeMonths(from, to);
+}
+
+namespace {
+vb::Date monthOf(const QString &key) { return vb::DateSerial(key.left(4).toInt(), key.right(2).toInt(), 1); }
+vb::Date endOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
+} // namespace
+
+bool monthsMayBeBuilt(const QStringList &months)
+{
+    QStringList refused;
+    for (const QString &m : months)
+        if (!core::IsDateInAllowedPeriod(monthOf(m)) || !core::IsDateInAllowedPeriod(endOfMonth(monthOf(m))))
+            refused << m.right(2) + QLatin1Char('.') + m.left(4);
+    if (refused.isEmpty())
+        return true;
+    ui::prompter().msgBox(QStringLiteral("Delitev ni izvedena: kumulativni obol ni kreiran za mesece ") +
+                              refused.join(QStringLiteral(", ")) +
+                              QStringLiteral(", iz katerih se delitev računa, in ga za podano obdobje ni več dovoljeno "
+                                             "kreirati. Nič ni bilo spremenjeno."),
+                          ui::vbExclamation, QStringLiteral("Delitev"));
+    return false;
+}
+
+QStringList buildMonths(Host &host, const QStringList &months)
+{
+    QStringList notices;
+    if (months.isEmpty())
+        return notices;
+    for (const QString &m : months)
+        for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
+            if (!notices.contains(n))
+                notices << n;
+    // The months that hold a statement now (a month without postings has none) are named: the
+    // allocation is reckoned from them too.
+    const QStringList still = obol::unbuiltCumulativeMonths(monthOf(months.first()), endOfMonth(monthOf(months.last())));
+    QStringList built;
+    for (const QString &m : months)
+        if (!still.contains(m))
+            built << m.right(2) + QLatin1Char('.') + m.left(4);
+    if (!built.isEmpty())
+        notices << QStringLiteral("Kumulativni obol še ni bil kreiran za mesece ") + built.join(QStringLiteral(", ")) +
+                       QStringLiteral(": delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.");
+    return notices;
+}
+
 bool replaceAllocation(const Allocation &a)
 {
     addDayColumns();
-    const QString origins = originsList(a.origins);
-    // The earlier allocations of the origins by their days.
-    const QStringList revenue = revenueKinds();
-    std::map<std::pair<double, double>, Earlier> earlier;
-    for (auto rs = openSums(QStringLiteral("Select Datum, VS, Znesek, ") + kOd + QStringLiteral(", ") + kDo +
-                            QStringLiteral(" from obol where izvor in (") + origins + QStringLiteral(")"));
+    const std::map<QString, KindInfo> kinds = kindInfos();
+    // The earlier allocations of the runs by origin and days. Rows without an origin are the
+    // user's own; rows of origin X are what the key-table run subtracts, not an allocation.
+    std::map<std::tuple<QString, double, double>, Earlier> earlier;
+    for (auto rs = openSums(QStringLiteral("Select izvor, Datum, VS, Znesek, ") + kOd + QStringLiteral(", ") + kDo +
+                            QStringLiteral(" from obol where izvor in ('R','S','P')"));
          !rs->EOF(); rs->MoveNext()) {
         const vb::Variant datum = rs->Fields(QStringLiteral("Datum")).Value();
         const vb::Variant od = rs->Fields(kOd).Value(), dd = rs->Fields(kDo).Value();
         if (datum.isNull() && (od.isNull() || dd.isNull()))
             continue;
         Earlier e;
+        e.origin = core::NzString(rs->Fields(QStringLiteral("izvor")).Value());
         e.stamped = !od.isNull() && !dd.isNull();
         e.datum = datum.isNull() ? vb::Date{} : vb::CDate(datum);
-        e.from = e.stamped ? vb::CDate(od) : monthStart(e.datum);
+        // Days not kept: a month, a period or the year to date may have been allocated; it
+        // reaches back to the start of its date's year at most.
+        e.from = e.stamped ? vb::CDate(od) : vb::DateSerial(vb::Year(e.datum), 1, 1);
         e.to = e.stamped ? vb::CDate(dd) : e.datum;
-        // Rows without days are told apart by their date, rows with days by the days alone.
-        const std::pair<double, double> key = e.stamped ? std::pair{e.from.serial, e.to.serial}
-                                                        : std::pair{-1.0, e.datum.serial};
+        const auto key = e.stamped ? std::tuple{e.origin, e.from.serial, e.to.serial}
+                                   : std::tuple{e.origin, -1.0, e.datum.serial};
         Earlier &g = earlier.try_emplace(key, e).first->second;
-        if (revenue.contains(core::NzString(rs->Fields(QStringLiteral("VS")).Value()).toUpper()))
+        const auto kind = kinds.find(core::NzString(rs->Fields(QStringLiteral("VS")).Value()).trimmed().toUpper());
+        if (kind == kinds.end())
+            continue;
+        if (kind->second.revenue)
             g.closed += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
+        if (!kind->second.tip.isEmpty() && !g.tips.contains(kind->second.tip))
+            g.tips << kind->second.tip;
     }
-    QString beyond;
+    QString asked;
     std::vector<const Earlier *> replaced;
     for (const auto &[key, e] : earlier) {
         if (e.to < a.from || e.from > a.to)
             continue;
+        const bool own = a.origins.contains(e.origin);
+        bool cleared = false;
+        for (const QString &t : e.tips)
+            cleared = cleared || a.clears.contains(t, Qt::CaseInsensitive);
+        if (!own && !cleared)
+            continue;
         replaced.push_back(&e);
-        if (e.from < a.from || e.to > a.to)
-            beyond += QStringLiteral("obdobje ") + dateText(e.from) + QStringLiteral(" - ") + dateText(e.to) +
-                      QStringLiteral(", zaprto ") +
-                      vb::Format(vb::Variant(e.closed), QStringLiteral("###,###,##0.00")) + QStringLiteral("\r\n");
+        const QString closed = QStringLiteral(", zaprto ") +
+                               vb::Format(vb::Variant(e.closed), QStringLiteral("###,###,##0.00"));
+        const QString other = own ? QString() : QStringLiteral(" (druga delitev, izvor ") + e.origin + QLatin1Char(')');
+        if (!e.stamped)
+            asked += QStringLiteral("delitev z dne ") + dateText(e.datum) +
+                     QStringLiteral(" brez zapisanega obdobja (lahko sega do ") + dateText(e.from) + QLatin1Char(')') +
+                     other + closed + QStringLiteral("\r\n");
+        else if (!own || e.from < a.from || e.to > a.to)
+            asked += QStringLiteral("obdobje ") + dateText(e.from) + QStringLiteral(" - ") + dateText(e.to) + other +
+                     closed + QStringLiteral("\r\n");
     }
-    if (!beyond.isEmpty())
+    if (!asked.isEmpty())
         askBeforeWriting(QStringLiteral("Delitev za obdobje ") + dateText(a.from) + QStringLiteral(" - ") +
                          dateText(a.to) +
-                         QStringLiteral(" se prekriva s prejšnjo delitvijo, ki sega izven tega obdobja:\r\n") + beyond +
+                         QStringLiteral(" se prekriva s prejšnjo delitvijo, ki je ne more nadomestiti samo za "
+                                        "svoje dni:\r\n") +
+                         asked +
                          QStringLiteral("Prejšnja delitev bo izbrisana v celoti, tudi za dneve izven obdobja. "
                                         "Želiš kljub temu nadaljevati?"));
     for (const Earlier *e : replaced)
-        zevExecute(QStringLiteral("delete * from obol where izvor in (") + origins + QStringLiteral(") and ") +
+        zevExecute(QStringLiteral("delete * from obol where izvor='") + obol::quoted(e->origin) +
+                   QStringLiteral("' and ") +
                    (e->stamped ? kOd + QStringLiteral("=datevalue('") + dateText(e->from) + QStringLiteral("') and ") +
                                      kDo + QStringLiteral("=datevalue('") + dateText(e->to) + QStringLiteral("')")
-                               : kOd + QStringLiteral(" is null and datum=datevalue('") + dateText(e->datum) +
+                               : QLatin1Char('(') + kOd + QStringLiteral(" is null or ") + kDo +
+                                     QStringLiteral(" is null) and datum=datevalue('") + dateText(e->datum) +
                                      QStringLiteral("')")));
     written() = a;
     return !replaced.empty();
+}
+
+QStringList replaceAndBuild(Host &host, const Allocation &allocation, vb::Date from, vb::Date to)
+{
+    replaceAllocation(allocation);
+    return host.buildStatement(from, to);
 }
 
 const Allocation *allocationWritten() { return written() ? &*written() : nullptr; }

@@ -65,28 +65,45 @@ bool periodMayBeRebuilt(const Host &host, const Period &period);
 // that are each held), `guarded` names the rows that cannot be added and subtracted together.
 void requireStatementSumsHeld(const Host &host, const Period &period);
 
-// The allocation a run writes: the origins (`izvor`) of its rows in `obol` and the days whose
-// statement it recomputes. Its rows carry these days (DelitevOd, DelitevDo) besides their date;
-// a row written before the days were kept counts as the month of its date up to that date.
+// The allocation a run writes: the origins (`izvor`) of its rows in `obol`, the days whose
+// statement it recomputes, and the types (`TIP`) of the statement rows it clears before it
+// reckons. Its rows carry these days (DelitevOd, DelitevDo) besides their date.
 struct Allocation {
     QStringList origins;
     vb::Date from, to;
+    QStringList clears;
 };
-// The whole months of the period: the cumulative window recomputes its statement by months.
-Allocation monthsOf(const Period &period, const QStringList &origins);
-// The period itself: the period window recomputes the table of its period.
-Allocation periodOf(const Period &period, const QStringList &origins);
-// From January 1 of the end date's year to the end of its month (the year-to-date statement).
-Allocation yearToDateOf(const Period &period, const QStringList &origins);
+// The days of the period itself: a run builds the statement of exactly these days before it
+// reckons (the cumulative window the month of the start date from the start to the end date,
+// the period window the table of its period), so they are the days its statement holds.
+Allocation periodOf(const Period &period, const QStringList &origins, const QStringList &clears);
+// From January 1 of the end date's year to the end date: the months before the end date's as
+// they are built, the end month built from its first day to the end date.
+Allocation yearToDateOf(const Period &period, const QStringList &origins, const QStringList &clears);
 // Both dates of the period in one year; otherwise the run is refused with a message.
 bool periodWithinOneYear(const Period &period);
+// The months from..to (keys "yyyymm") that the cumulative statement holds no rows of. A run that
+// reckons from months as they are built builds these first (buildMonths), so that none is left
+// out of its reckoning unsaid; a month outside the allowed period cannot be built, and the run is
+// refused before anything changes, naming those months (false).
+QStringList monthsWithoutStatement(vb::Date from, vb::Date to);
+bool monthsMayBeBuilt(const QStringList &months);
+// Inside the run's transaction: each month built whole; the builds' notices are returned, with
+// one naming the months that hold a statement now.
+QStringList buildMonths(Host &host, const QStringList &months);
 
 // Inside the run's transaction, before its first row: a run replaces exactly the allocation it
 // recomputes. Every earlier allocation of the origins whose days lie within the new one's is
-// deleted. One whose days reach outside them would be partly lost and partly allocated twice:
-// it is asked about before anything is written (askBeforeWriting), naming its days and the
-// amount it closed, and deleted whole on Yes. The rows the run writes from here on carry the
-// new allocation's days. True when rows were deleted.
+// deleted. Asked about before anything is written (askBeforeWriting), each named by its days (or
+// its date) and the amount it closed, and deleted whole on Yes, are the earlier allocations the
+// run would otherwise leave partly lost or twice in the statement:
+//  - one of its origins whose days reach outside the new days;
+//  - one of another origin with rows of a type the run clears from the statement, whose days
+//    meet the new days (two firms' entries on one database, two kinds of run);
+//  - one written before the days were kept on the rows (an older version of the program): its
+//    days are not known, so it counts as reaching back to January 1 of its date's year.
+// The rows the run writes from here on carry the new allocation's days. True when rows were
+// deleted.
 bool replaceAllocation(const Allocation &allocation);
 // The allocation whose rows the running run writes (none outside replaceAllocation's run).
 const Allocation *allocationWritten();
@@ -102,6 +119,11 @@ std::shared_ptr<db::Recordset> openNalogi();
 // the same connection (the window's rebuildStatement), so that the allocation and the statement
 // are committed together. The build's notices are returned for showStatement.
 QStringList rebuildStatement(Host &host, vb::Date from, vb::Date to);
+// Inside the run's transaction, before it reckons: the earlier allocations go (replaceAllocation)
+// and the statement of from..to is built anew without them, so that the run reckons from the days
+// it names as its own, not from whatever was built before (another part of the month, or no
+// statement at all). The build's notices are returned.
+QStringList replaceAndBuild(Host &host, const Allocation &allocation, vb::Date from, vb::Date to);
 // After the commit: the window opens its statement as stored (kreirajTAB(False)) and refills the
 // grid while the statement is open; then the build's notices are shown.
 void showStatement(Host &host, const QStringList &notices = {});

@@ -85,9 +85,9 @@ void run(Host &host)
     RunTransaction tx;
     const QString mesec = obol::quoted(p.mesec());
     const QString table = p.periodTable();
+    replaceAndBuild(host, periodOf(p, {QStringLiteral("S")}, {QStringLiteral("S")}), p.od, p.dd);
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("S"))
                        : deletePeriodKindSql(table, QStringLiteral("S")));
-    replaceAllocation(cumulative ? monthsOf(p, {QStringLiteral("S")}) : periodOf(p, {QStringLiteral("S")}));
     const vb::Date datum = endDate(host);
     // 5. Sector by sector. The digit goes in as a number (" 3"): Jet compares the code's first
     // character with it.

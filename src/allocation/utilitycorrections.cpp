@@ -27,13 +27,13 @@ QStringList rebuildEndMonth(Host &host, const Period &p)
 bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &first, const QString &last,
              QStringList &notices, bool &built)
 {
-    // The corrections of the months the run corrects are replaced; when there were any, the end
-    // month is built again without them.
-    const Allocation months = monthsOf(p, {kP});
-    if (replaceAllocation(months)) {
-        notices << rebuildEndMonth(host, p);
-        built = true;
-    }
+    // The corrections of the months the run corrects (it reckons them whole, as they are built)
+    // are replaced, and the end month is built from its first day without them before the run
+    // reckons.
+    const Allocation months{{kP}, vb::DateSerial(vb::Year(p.od), vb::Month(p.od), 1),
+                            vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd) + 1, 0), {}};
+    notices << replaceAndBuild(host, months, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
+    built = true;
 
     const vb::Date datum = p.dd;
     // Each stage plans its rows and writes them only when every amount it takes back or closes
@@ -126,14 +126,21 @@ void runCorrections(Host &host, UtilityBasis basis)
     const Period p = readPeriod(host);
     if (!periodMayBeRebuilt(host, p))
         return;
+    // The months before the end month are reckoned as they are built; one without a statement is
+    // built first.
+    const QStringList earlierMonths = monthsWithoutStatement(
+        vb::DateSerial(vb::Year(p.od), vb::Month(p.od), 1),
+        vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
+    if (!monthsMayBeBuilt(earlierMonths))
+        return;
     core::HourglassOn();
     const QString first = obol::monthKey(p.od);
     const QString last = obol::monthKey(p.dd);
 
     // The corrections and the end month built anew between them are one transaction.
     RunTransaction tx;
-    QStringList notices;
-    bool built = false;
+    QStringList notices = buildMonths(host, earlierMonths);
+    bool built = !earlierMonths.isEmpty();
     if (!correct(host, basis, p, first, last, notices, built)) {
         // A stage's kinds missing or the run refused: everything rolls back; an end month built
         // before was closed, so the window opens it as stored.

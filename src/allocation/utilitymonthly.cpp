@@ -26,9 +26,10 @@ void runMonthly(Host &host, UtilityBasis basis)
     // The deletes and every stage's rows are one transaction: a stage that cannot run (a kind
     // missing) or an error leaves everything as it was.
     RunTransaction tx;
+    replaceAndBuild(host, periodOf(p, {kS, QStringLiteral("P")}, {kS, QStringLiteral("K"), QStringLiteral("R")}), p.od,
+                    p.dd);
     for (const char *tip : {"S", "K", "R"})
         zevExecute(monthly::clearMonth(mesec, QString::fromLatin1(tip)));
-    replaceAllocation(monthsOf(p, {kS, QStringLiteral("P")}));
     auto out = openObolAppend();
     const vb::Date datum = p.dd;
 

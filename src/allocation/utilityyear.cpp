@@ -19,11 +19,16 @@ const QString kS = QStringLiteral("S");
 bool stages(Host &host, const Period &p, const yearly::Months &m, bool oneMonth, const QString &startMonth,
             const QString &endMonth, QStringList &notices, bool &built)
 {
+    // The allocation of the days whose statement the run recomputes, corrections included, goes;
+    // the month (the end month of the year to date, from its first day) is built without it
+    // before the run reckons; then the statement rows of the stages are cleared.
+    const QStringList origins{kS, QStringLiteral("P")};
+    const QStringList clears{kS, QStringLiteral("K"), QStringLiteral("R")};
+    notices << replaceAndBuild(host, oneMonth ? periodOf(p, origins, clears) : yearToDateOf(p, origins, clears),
+                               oneMonth ? p.od : vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
+    built = true;
     for (const QString &sql : yearly::clearStatements(m))
         zevExecute(sql);
-    // The allocation of the months whose statement the run recomputes, corrections included.
-    const QStringList origins{kS, QStringLiteral("P")};
-    replaceAllocation(oneMonth ? monthsOf(p, origins) : yearToDateOf(p, origins));
     auto out = openObolAppend();
     const vb::Date datum = p.dd;
     // The rows written so far reach the statement before the next stage reads it; the
@@ -101,8 +106,18 @@ void runYear(Host &host, bool oneMonth)
     // The one-month form builds the month anew between its stages.
     if (oneMonth && !periodMayBeRebuilt(host, p))
         return;
-    if (!oneMonth)
+    QStringList earlierMonths;
+    if (!oneMonth) {
+        // The months before the end month are reckoned as they are built: each must be.
         requireStatementSumsHeld(host, p);
+        // The months before the end month are reckoned as they are built; one without a
+        // statement is built first.
+        earlierMonths = monthsWithoutStatement(
+            vb::DateSerial(vb::Year(p.dd), 1, 1),
+            vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
+        if (!monthsMayBeBuilt(earlierMonths))
+            return;
+    }
     core::HourglassOn();
     const QString startMonth = obol::monthKey(p.od);
     const QString endMonth = obol::monthKey(p.dd);
@@ -114,8 +129,8 @@ void runYear(Host &host, bool oneMonth)
     // The deletes, the stages and the statement rows re-applied between them are one
     // transaction: the builds between the stages run inside it.
     RunTransaction tx;
-    QStringList notices;
-    bool built = false;
+    QStringList notices = buildMonths(host, earlierMonths);
+    bool built = !earlierMonths.isEmpty();
     if (!stages(host, p, m, oneMonth, startMonth, endMonth, notices, built)) {
         // A stage's kinds missing or the run refused: everything rolls back; a statement built
         // between the stages was closed, so the window opens it as stored.

@@ -22,6 +22,7 @@
 #include "shell/hooks.h"
 #include "shell/modal.h"
 #include "shell/picturebutton.h"
+#include "shell/progress.h"
 #include "shell/tasksgrid.h"
 #include "shell/windowregistry.h"
 #include "platform/ui/settle.h"
@@ -269,7 +270,7 @@ void AKazalo::buildMenus()
     }
     file->addSeparator();
     QAction *konec = addEntry(file, QStringLiteral("&Konec"), QStringLiteral("konec"));
-    connect(konec, &QAction::triggered, this, [] { CloseDatabasesAndExit(); });
+    connect(konec, &QAction::triggered, this, [this] { endProgram(); });
 
     // Code lists
     QMenu *sif = bar->addMenu(QStringLiteral("&Šifranti"));
@@ -740,6 +741,19 @@ void AKazalo::resizeEvent(QResizeEvent *e)
 
 bool AKazalo::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watchingCloses_ && e->type() == QEvent::Close && watched->isWidgetType())
+        asked_ << QPointer<QWidget>(static_cast<QWidget *>(watched));
+    // A window that kept open for its stopped work has closed: the program's end asked meanwhile
+    // is carried out (asked of every window again).
+    if (e->type() == QEvent::Hide && !endAfter_.isEmpty() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow() && endAfter_.contains(static_cast<QWidget *>(watched))) {
+        for (const QPointer<QWidget> &w : std::as_const(endAfter_))
+            if (w) w->removeEventFilter(this);
+        endAfter_.clear();
+        QTimer::singleShot(0, this, [this] {
+            if (!exitStarted()) endProgram();
+        });
+    }
     // The client area has its new size: the line and the tasks grid follow it.
     if (watched == centralWidget() && e->type() == QEvent::Resize) {
         const QWidget *area = centralWidget();
@@ -763,9 +777,52 @@ void AKazalo::closeEvent(QCloseEvent *e)
     // A task being typed is written while the code-list connection is still open.
     Tabela->saveTyped();
     // The program ends only when every other window lets go; one that refuses keeps it running.
-    CloseDatabasesAndExit();
+    endProgram();
     if (exitStarted()) e->accept();
     else e->ignore();
+}
+
+void AKazalo::endProgram()
+{
+    // The windows asked to let go are noted: one that refuses while it works stops its work and
+    // closes once the work has ended (a window that guards its own work, ui::guardsItsOwnWork);
+    // the progress window of a task, closed by the end, stops its task.
+    QList<QPointer<QWidget>> open;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible()) continue;
+        open << QPointer<QWidget>(w);
+        w->installEventFilter(this);
+    }
+    asked_.clear();
+    watchingCloses_ = true;
+    CloseDatabasesAndExit();
+    watchingCloses_ = false;
+    for (const QPointer<QWidget> &w : std::as_const(open))
+        if (w) w->removeEventFilter(this);
+    if (exitStarted()) return;
+    bool stopped = core::runState().stopRequested;
+    QList<QPointer<QWidget>> refused;
+    for (const QPointer<QWidget> &w : std::as_const(open)) {
+        if (w && dynamic_cast<RecordsetProgress *>(w.data()) && !w->isVisible()) stopped = true;
+        if (!w || !w->isVisible() || !asked_.contains(w)) continue;
+        refused << w;
+        // The property ui::guardsItsOwnWork gives such a window.
+        if (w->property("zevGuardsOwnWork").toBool()) stopped = true;
+    }
+    asked_.clear();
+    // A task was working and was asked to stop: the window that kept open for it closes when it
+    // has ended, and the end the user asked for follows then.
+    if (stopped) endAfterStop(refused);
+}
+
+void AKazalo::endAfterStop(const QList<QPointer<QWidget>> &windows)
+{
+    endAfter_.clear();
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w) continue;
+        endAfter_ << w;
+        w->installEventFilter(this);
+    }
 }
 
 } // namespace shell

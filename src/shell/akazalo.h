@@ -6,6 +6,8 @@
 #include "platform/vb/error.h"
 
 #include <QMainWindow>
+#include <QList>
+#include <QPointer>
 
 #include <array>
 
@@ -92,9 +94,17 @@ private:
     void switchFailed(const std::exception &e);
     void refreshTasks();
     bool stepFailed(const QString &label);
+    // The program's end (Datoteka › Konec, the main window's close). Asked while a task works,
+    // the windows that stop their work for it close once the work has ended: the end follows
+    // the first of them to close.
+    void endProgram();
+    void endAfterStop(const QList<QPointer<QWidget>> &windows);
 
     QHash<QString, QAction *> actions_;
     bool promptOver_ = false; // a prompt of the program took the activation
+    QList<QPointer<QWidget>> endAfter_; // the windows whose closing ends the program
+    QList<QPointer<QWidget>> asked_;    // the windows the end asked to let go
+    bool watchingCloses_ = false;
 };
 
 } // namespace shell

@@ -48,6 +48,15 @@ public:
             onRebuild();
         return {};
     }
+    // The stub builds nothing: the statement a run reckons from is the one the test stored. The
+    // days asked for are kept apart from the calls.
+    QStringList builds;
+    QStringList buildStatement(vb::Date from, vb::Date to) override
+    {
+        builds << vb::Format(vb::Variant(from), QStringLiteral("dd.mm.yyyy")) + QLatin1Char('-') +
+                      vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy"));
+        return {};
+    }
     void polni_tab() override { calls << QStringLiteral("polni_tab"); }
     bool obolOdprt() const override { return odprt; }
     void Kreiraj_obolDirektne(const QString &imetab, vb::Date, vb::Date, const QString &a, const QString &b) override
@@ -57,6 +66,22 @@ public:
             onDirektne();
     }
     QWidget *parentWidget() const override { return nullptr; }
+};
+
+// A prompter that answers Yes to the question about earlier allocations a run deletes whole (of
+// another origin, of an older version, or reaching outside its days) and keeps those questions
+// apart; every other prompt goes as TestPrompter takes it.
+class OverlapYes : public ui::TestPrompter {
+public:
+    QStringList overlaps;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        if (text.contains(QStringLiteral("se prekriva s prejšnjo delitvijo"))) {
+            overlaps << text;
+            return ui::vbYes;
+        }
+        return ui::TestPrompter::msgBox(text, style, title);
+    }
 };
 
 class Firm : public oboltest::Firm {
@@ -114,14 +139,20 @@ public:
         return count(QStringLiteral("SELECT name FROM sqlite_master WHERE name='%1'").arg(name)) == 1;
     }
 
-    // A row of `obol`: date "yyyy-mm-dd", izvor NULL for a user row.
+    // A row of `obol`: date "yyyy-mm-dd", izvor NULL for a user row. A row of an allocation
+    // carries its days, the month of its date up to that date; `withoutDays` writes it as an
+    // older version of the program did, with no days.
     void obolRow(const char *datum, const QString &strm, const QString &vs, double znesek, const char *izvor,
-                 const QString &opis = QStringLiteral("ročno"))
+                 const QString &opis = QStringLiteral("ročno"), bool withoutDays = false)
     {
-        sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES ('%1','%2','%3',%4,'%5',%6)")
-                           .arg(QString::fromLatin1(datum), strm, vs)
+        const QString d = QString::fromLatin1(datum);
+        const bool days = izvor && !withoutDays;
+        sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor%7) VALUES ('%1','%2','%3',%4,'%5',%6%8)")
+                           .arg(d, strm, vs)
                            .arg(znesek, 0, 'f', 4)
-                           .arg(opis, izvor ? QStringLiteral("'%1'").arg(QString::fromLatin1(izvor)) : QStringLiteral("NULL")));
+                           .arg(opis, izvor ? QStringLiteral("'%1'").arg(QString::fromLatin1(izvor)) : QStringLiteral("NULL"),
+                                days ? QStringLiteral(", DelitevOd, DelitevDo") : QString(),
+                                days ? QStringLiteral(",'%1','%2'").arg(d.left(8) + QStringLiteral("01"), d) : QString()));
     }
 
     // The rows of `obol` in order of writing: "dd.mm.yyyy|Strm|VS|Znesek|Opis|izvor|PO|Konto",

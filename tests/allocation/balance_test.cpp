@@ -108,10 +108,11 @@ void firm(UtilityFirm &f, Situation s)
     if (s == WithinTolerance || s == OverByTolerance)
         put({"9300", "201", "S", nullptr, 300});
     zev += QStringLiteral(
-        "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES"
-        " ('2011-03-31','3000','603',50,'REŽIJSKI PRIH (S)','S'), ('2011-03-31','3010','604',50,'STROŠKI REŽIJE (S)','S'),"
-        " ('2011-03-31','510','601',800,'REŽIJSKI PRIH (R)','S'),"
-        " ('2011-03-31','1010','602',800,'STROŠKI REŽIJE(R-PR)','S'); COMMIT;");
+        "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor, DelitevOd, DelitevDo) VALUES"
+        " ('2011-03-31','3000','603',50,'REŽIJSKI PRIH (S)','S','2011-03-01','2011-03-31'),"
+        " ('2011-03-31','3010','604',50,'STROŠKI REŽIJE (S)','S','2011-03-01','2011-03-31'),"
+        " ('2011-03-31','510','601',800,'REŽIJSKI PRIH (R)','S','2011-03-01','2011-03-31'),"
+        " ('2011-03-31','1010','602',800,'STROŠKI REŽIJE(R-PR)','S','2011-03-01','2011-03-31'); COMMIT;");
     f.sql("ZEV.MDB", zev);
 }
 
@@ -192,7 +193,7 @@ TEST(AllocationBalance, EveryRunClosesWhatItDistributesOrStopsBeforeWriting)
             const QStringList before = f.snapshot();
             StubHost host;
             host.win = r.win;
-            ui::TestPrompter p;
+            alloctest::OverlapYes p;
             // Every question gets its default answer (No), every message its OK.
             p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
             r.run(host, static_cast<Situation>(s));

@@ -244,9 +244,9 @@ TEST(DefaultAllocation, MessagesOfCentresWithoutDataAndTheirSharesLeftOut)
                         }));
 }
 
-// A part of the month in the cumulative window recomputes the month's statement: the month's
-// earlier allocation is replaced.
-TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthReplacesTheMonth)
+// A part of the month in the cumulative window recomputes the statement of those days: the
+// month's earlier allocation reaches outside them, so it is asked about and replaced on Yes.
+TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthAsksAboutTheMonth)
 {
     Firm f;
     f.centre(QStringLiteral("1"), "0", "1");
@@ -261,8 +261,14 @@ TEST(DefaultAllocation, ShareIsRoundedHalfToEvenAndAPartOfTheMonthReplacesTheMon
     host.od = QStringLiteral("10.03.2011");
     host.dd = QStringLiteral("20.03.2011");
     ui::TestPrompter p;
+    p.answer(ui::vbYes); // the month's allocation deleted whole
     p.answer(ui::vbOK); // the totals after the run
     allocation::VGPDELITEV(host);
+    EXPECT_EQ(p.texts().first(), "Delitev za obdobje 10.03.2011 - 20.03.2011 se prekriva s prejšnjo delitvijo, ki je ne "
+                                 "more nadomestiti samo za svoje dni:\r\nobdobje 01.03.2011 - 31.03.2011, zaprto 0,00\r\n"
+                                 "Prejšnja delitev bo izbrisana v celoti, tudi za dneve izven obdobja. Želiš kljub temu "
+                                 "nadaljevati?");
+    EXPECT_EQ(host.builds, QStringList{"10.03.2011-20.03.2011"});
     EXPECT_EQ(f.obol(), (QStringList{
                             "20.03.2011|9100|601|0.25|REŽIJSKI PRIHODKI|R|NULL|NULL",
                             // 0.125 each goes to 0.12; the cent left over goes to the first.

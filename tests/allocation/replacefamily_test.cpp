@@ -212,8 +212,9 @@ void runKind(const Kind &k, StubHost &host)
 }
 
 // What a run does with a period, by the days whose statement it recomputes: the period window
-// its table; the cumulative window whole months, the year-to-date run from January (one year
-// only); the runs of one month refuse several.
+// its table; the cumulative window the days of the month it builds, the year-to-date run from
+// January to the end date (one year only), the corrections whole months; the runs of one month
+// refuse several.
 struct Days {
     bool refused = false;
     vb::Date from, to;
@@ -224,10 +225,10 @@ Days daysOf(const Kind &k, vb::Date od, vb::Date dd)
         return {false, od, dd};
     const bool sameMonth = vb::Year(od) == vb::Year(dd) && vb::Month(od) == vb::Month(dd);
     if (k.name == QLatin1String("komunalaDELITEV2012"))
-        return {vb::Year(od) != vb::Year(dd), vb::DateSerial(vb::Year(dd), 1, 1), monthEnd(dd)};
+        return {vb::Year(od) != vb::Year(dd), vb::DateSerial(vb::Year(dd), 1, 1), dd};
     if (k.name.startsWith(QLatin1String("komunalakumpopravek")))
         return {false, monthStart(od), monthEnd(dd)};
-    return {!sameMonth, monthStart(od), monthEnd(dd)};
+    return {!sameMonth, od, dd};
 }
 
 void prepare(FamilyFirm &f, const Kind &k, vb::Date od, vb::Date dd)

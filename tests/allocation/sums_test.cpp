@@ -244,7 +244,7 @@ TEST(AllocationSums, AShareMoneyCannotHoldNamesTheCentreAndItsFactor)
         const QStringList before = f->snapshot();
         StubHost host;
         host.win = c.window;
-        ui::TestPrompter p;
+        alloctest::OverlapYes p;
         p.answer(ui::vbOK);
         c.run(host);
         EXPECT_EQ(p.texts(), QStringList{shareTooLarge(c.whose, c.cause)});

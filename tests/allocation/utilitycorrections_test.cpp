@@ -80,8 +80,9 @@ TEST(UtilityCorrections, RevenueBasisAndASecondRunOnTheSameEndDate)
         allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     }
     EXPECT_EQ(f.obol(), monthly + kRows);
-    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2012-31.03.2012)", "rebuild(01.03.2012-31.03.2012)",
-                                       "kreirajTAB(0)", "polni_tab"}));
+    EXPECT_EQ(host.calls, (QStringList{"rebuild(01.03.2012-31.03.2012)", "kreirajTAB(0)", "polni_tab"}));
+    // Each run builds the end month before it reckons.
+    EXPECT_EQ(host.builds, (QStringList{"01.03.2012-31.03.2012", "01.03.2012-31.03.2012"}));
 }
 
 TEST(UtilityCorrections, CostBasis)
@@ -134,7 +135,8 @@ TEST(UtilityCorrections, AnEmptyBasisIsRefusedBeforeWriting)
                                            "Nič ni bilo spremenjeno."});
     EXPECT_EQ(prompts.last().style, ui::vbExclamation);
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_TRUE(host.calls.isEmpty());
+    // The end month built before the run reckoned is rolled back: the window opens it as stored.
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }
 
 TEST(UtilityCorrections, AStartAfterTheEndDoesNotWaitForEver)
@@ -165,9 +167,10 @@ TEST(UtilityCorrections, AMissingKindOfStageRPutsEverythingBack)
     prompts.answer(ui::vbOK);
     allocation::utilityCorrections(host, allocation::UtilityBasis::Revenue);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA ODHODKA ZA INTERNE REŽIJSKE STROŠKE NI DEFINIRANA"});
-    // The rows of stage S are taken back with the rest; nothing was built, so the window stays.
+    // The rows of stage S are taken back with the rest; the end month built before the run
+    // reckoned went with them, so the window opens its statement as stored.
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }
 
 // The corrections spread stage R over whole months, so they take back the monthly shares of

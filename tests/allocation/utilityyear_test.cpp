@@ -93,7 +93,8 @@ TEST(UtilityYear, WithoutAKeyRevenueKindNothingIsChanged)
     allocation::utilityYearToDate(host, false);
     EXPECT_EQ(prompts.texts(), QStringList{"VRSTA PRIHODKA ZA  PRIHODKE PO KLJUČU NI DEFINIRANA"});
     EXPECT_EQ(f.snapshot(), before);
-    EXPECT_TRUE(host.calls.isEmpty());
+    // The end month built before the run reckoned is rolled back: the window opens it as stored.
+    EXPECT_EQ(host.calls, (QStringList{"kreirajTAB(0)", "polni_tab"}));
 }
 
 // A stop of the statement build between two stages, or an error there: the year is as it was

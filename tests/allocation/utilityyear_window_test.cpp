@@ -1,6 +1,7 @@
 // The year-to-date utility run from the cumulative window's menu under "KOMUNALA": after each
 // stage the window puts the rows written so far into the end month, so a key share charged to
-// a sector head raises what that head passes on to its sector.
+// a sector head raises what that head passes on to its sector. The end month is built from the
+// ledger before the run reckons; the months before it are reckoned as they are stored.
 #include "allocation/register.h"
 #include "utilityfixture.h"
 
@@ -25,10 +26,10 @@ TEST(UtilityYearWindow, StagesSeeTheRowsOfTheStagesBefore)
         double znesek;
     };
     const Row rows[] = {
-        {"7100", "201", "S", "201201", 500}, {"7200", "201", "S", "201203", 100},
-        {"3000", "201", "S", "201202", 1200}, {"3000", "101", "P", "201203", 1000},
-        {"3010", "201", "S", "201201", 400}, {"3020", "201", "S", "201203", 100},
-        {"510", "201", "S", "201201", 1000}, {"510", "101", "P", "201203", 200},
+        {"7100", "201", "S", "201201", 500}, {"7200", "201", "S", "201202", 100},
+        {"3000", "201", "S", "201202", 1200}, {"3000", "101", "P", "201202", 1000},
+        {"3010", "201", "S", "201201", 400}, {"3020", "201", "S", "201202", 100},
+        {"510", "201", "S", "201201", 1000}, {"510", "101", "P", "201202", 200},
     };
     for (const Row &r : rows)
         f.month(QString::fromLatin1(r.strm), QString::fromLatin1(r.kind), r.spo, nullptr, r.znesek,
@@ -52,9 +53,12 @@ TEST(UtilityYearWindow, StagesSeeTheRowsOfTheStagesBefore)
                                 "komunalakumpopravekSTR", "komunalaDELITEV2", "KVTDELITEV"})
             EXPECT_TRUE(obol::allocationAvailable(QString::fromLatin1(run))) << run;
         const int fills = w.fillCount();
+        prompter.answer(ui::vbOK);
         w.mnukumdelitevs->trigger();
         EXPECT_GT(w.fillCount(), fills);
-        EXPECT_TRUE(prompter.calls().empty()) << prompter.texts().join(QLatin1Char('\n')).toStdString();
+        // The build of the end month tells only that the firm has no stock database.
+        for (const QString &t : prompter.texts())
+            EXPECT_TRUE(t.startsWith(QStringLiteral("Baza zalog"))) << t.toStdString();
         w.close();
     }
     // 7200's 100 reaches the head 3000 before the sectors are read: 3000 closes 300 (not 200)

@@ -174,7 +174,7 @@ void prepare(UtilityFirm &f, const Case &c)
 {
     ledger(f);
     {
-        ui::TestPrompter p;
+        alloctest::OverlapYes p;
         p.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
         Window w(c);
         w.build();
@@ -188,7 +188,7 @@ void prepare(UtilityFirm &f, const Case &c)
 // prompts are recorded and left unanswered.
 struct Prepared {
     UtilityFirm f;
-    ui::TestPrompter p;
+    alloctest::OverlapYes p;
     std::unique_ptr<Window> w;
     explicit Prepared(const Case &c)
     {
@@ -379,7 +379,7 @@ TEST(AllocationWholeOrNothing, ADiskFillingUpDuringARunIsToldAsSuch)
             core::settings().zevConnStr = oboltest::jet(own);
             core::settings().zevShapeConnStr = oboltest::shape(own);
             f.openConnections();
-            ui::TestPrompter p;
+            alloctest::OverlapYes p;
             QStringList told;
             p.setProblemHandler([&](const ui::ScriptedPrompter::Call &call) { told << call.text; });
             Window w(c);
@@ -436,7 +436,7 @@ TEST(AllocationWholeOrNothing, DISABLED_ChildRunsOneCase)
         (*x)->Open(cs);
     }
     core::attachOwnDatabases();
-    ui::TestPrompter p;
+    alloctest::OverlapYes p;
     // The run either allocates (showing at most the amounts it closed and distributed, and the
     // statement build's notice that this firm has no stock database) or is told that the database
     // is being changed; any other message fails the child.

@@ -1,0 +1,636 @@
+// The allocation runs through the statement windows themselves, the statement built from the
+// ledger: typed dates, "Kreiraj obol", a date retyped without a build, a window with no statement
+// yet, both firm entries of one own database (the default variant and "KOMUNALA", whose runs clear
+// the same statement rows), and an own database of the earlier version whose allocation rows
+// carry no days. After every sequence the statement is compared, centre by centre and kind by
+// kind, to the cent, with what the ledger gives for its days plus one allocation of those days,
+// reckoned here from the ledger alone.
+#include "allocation/register.h"
+#include "utilityfixture.h"
+
+#include "obol/allocationhooks.h"
+#include "obol/rukobol.h"
+#include "obol/shellprogress.h"
+#include "obol/zevobol.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/scriptedprompter.h"
+#include "shell/akazalo.h"
+#include "shell/hooks.h"
+#include "shell/progress.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "support/qstringprint.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <cfenv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+using alloctest::UtilityFirm;
+
+namespace windowdays {
+
+// Answers every question: the one about earlier allocations a run deletes whole by `overlap`,
+// every other Yes (OK for messages); keeps every text.
+class Answers : public ui::ScriptedPrompter {
+public:
+    int overlap = ui::vbYes;
+    QStringList texts, overlaps;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        texts << text;
+        const int buttons = style & 0xF;
+        if (text.contains(QStringLiteral("se prekriva s prejšnjo delitvijo"))) {
+            overlaps << text;
+            return overlap;
+        }
+        return buttons == ui::vbYesNo || buttons == ui::vbYesNoCancel ? ui::vbYes : ui::vbOK;
+    }
+};
+
+// The ledger of 2026 up to November: each month an overhead centre 9100 in deficit, the
+// productive sector 1 (1010, 1020) with wages and revenue; postings on the 5th, the 20th and
+// the 30th, so that every part of a month differs.
+struct Posting {
+    int month, day;
+    const char *konto, *strm;
+    double debit, credit;
+};
+std::vector<Posting> postings()
+{
+    std::vector<Posting> out;
+    for (int m = 1; m <= 11; ++m) {
+        for (const int day : {5, 20, 30}) {
+            if (m == 2 && day == 30)
+                continue;
+            const int k = m * 3 + day / 5; // amounts of whole cents
+            out.push_back({m, day, "4000", "9100", 1000.37 + 13.11 * k, 0});
+            out.push_back({m, day, "7600", "9100", 0, 100.05 + k});
+            out.push_back({m, day, "4100", "1010", 300.13 + 3 * k, 0});
+            out.push_back({m, day, "7600", "1010", 0, 2000.01 + 7 * k});
+            out.push_back({m, day, "4100", "1020", 100.29 + k, 0});
+            out.push_back({m, day, "7600", "1020", 0, 1000.11});
+            out.push_back({m, day, "4000", "1020", 55.55, 0});
+            // The utility stages: the internal overhead 510, the head 3000 of sector 30 and its
+            // member 3010.
+            out.push_back({m, day, "4000", "510", 400.40 + k, 0});
+            out.push_back({m, day, "4000", "3000", 200.20, 0});
+            out.push_back({m, day, "4000", "3010", 150.15, 0});
+            out.push_back({m, day, "7600", "3010", 0, 500.50 + k});
+        }
+    }
+    return out;
+}
+
+vb::Date date(const char *text) { return vb::CDate(vb::Variant(QString::fromLatin1(text))); }
+vb::Date dateOf(const Posting &p) { return vb::DateSerial(2026, p.month, p.day); }
+QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+
+// Amounts in ten-thousandths, as currency keeps them.
+using Statement = std::map<QString, qint64>; // "strm|kind" -> amount
+qint64 cents4(double x) { return std::llround(x * 10000.0); }
+// Round(x, 2) with halves to the even cent, in ten-thousandths.
+qint64 round2(double x)
+{
+    std::fesetround(FE_TONEAREST);
+    return static_cast<qint64>(std::nearbyint(x * 100.0)) * 100;
+}
+
+// The ledger's statement of the days: revenue kind 101 (credit less debit of 7600), material
+// 201 and wages 401 (debit less credit of 4000 and 4100).
+Statement ledgerStatement(vb::Date from, vb::Date to)
+{
+    Statement s;
+    for (const Posting &p : postings()) {
+        if (dateOf(p) < from || dateOf(p) > to)
+            continue;
+        const QString konto = QString::fromLatin1(p.konto);
+        const QString kind = konto == QLatin1String("7600")   ? QStringLiteral("101")
+                             : konto == QLatin1String("4000") ? QStringLiteral("201")
+                                                              : QStringLiteral("401");
+        const double amount = kind == QLatin1String("101") ? p.credit - p.debit : p.debit - p.credit;
+        s[QString::fromLatin1(p.strm) + QLatin1Char('|') + kind] += cents4(amount);
+    }
+    return s;
+}
+
+qint64 at(const Statement &s, const char *key)
+{
+    const auto it = s.find(QString::fromLatin1(key));
+    return it == s.end() ? 0 : it->second;
+}
+
+// Which run allocates.
+enum class Alloc { Default, KeyTable, UtilityMonth, UtilityYear };
+const char *runName(Alloc r)
+{
+    return r == Alloc::Default        ? "default"
+           : r == Alloc::KeyTable     ? "key table"
+           : r == Alloc::UtilityMonth ? "utility month"
+                                      : "utility year to date";
+}
+
+// One allocation of the days, reckoned from the ledger: the default run closes the deficit of
+// 9100 and shares it by the wages of sector 1 (factor 1), rounded to the cent, what rounding
+// leaves going to the larger share; the key-table run closes the same and hands it on whole
+// through KLJUČ 1 to the one centre with a factor.
+Statement allocationOf(Alloc r, const Statement &ledger)
+{
+    Statement a;
+    if (r == Alloc::Default) {
+        const qint64 deficit = at(ledger, "9100|201") - at(ledger, "9100|101");
+        const double w1010 = at(ledger, "1010|401") / 10000.0, w1020 = at(ledger, "1020|401") / 10000.0;
+        const qint64 s1020 = round2(w1020 / (w1010 + w1020) * (deficit / 10000.0));
+        a[QStringLiteral("9100|601")] = deficit;
+        a[QStringLiteral("1010|602")] = deficit - s1020;
+        a[QStringLiteral("1020|602")] = s1020;
+    } else if (r == Alloc::KeyTable) {
+        // No key rows of its own: 9100's net goes whole into KLJUČ 1, which the productive rows of
+        // the code list share by their factor: the sector row 1 alone has one.
+        const qint64 net = at(ledger, "9100|201") - at(ledger, "9100|101");
+        a[QStringLiteral("9100|601")] = net;
+        a[QStringLiteral("1|602")] = net;
+    }
+    return a;
+}
+
+Statement plus(Statement a, const Statement &b)
+{
+    for (const auto &[k, v] : b)
+        a[k] += v;
+    return a;
+}
+
+QStringList text(const Statement &s)
+{
+    QStringList out;
+    for (const auto &[k, v] : s)
+        if (v != 0)
+            out << k + QLatin1Char('|') + QString::number(v / 10000.0, 'f', 2);
+    return out;
+}
+
+// The firm: the utility firm's centres, sector 1 with factor 1, the ledger;
+// the allowed period is 2026, today 20 November 2026.
+struct LedgerFirm : UtilityFirm {
+    explicit LedgerFirm(bool earlierVersion = false)
+    {
+        vb::setClockForTesting(QDateTime(QDate(2026, 11, 20), QTime(10, 0)));
+        sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2026-01-01','2026-12-31')");
+        sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis, rezija, faktor) VALUES ('1','SEKTOR 1',0,1);");
+        if (earlierVersion)
+            sql("ZEV.MDB", "ALTER TABLE obol DROP COLUMN DelitevOd; ALTER TABLE obol DROP COLUMN DelitevDo;");
+        for (const Posting &p : postings())
+            posting(QStringLiteral("2026-%1-%2")
+                        .arg(p.month, 2, 10, QLatin1Char('0'))
+                        .arg(p.day, 2, 10, QLatin1Char('0'))
+                        .toLatin1()
+                        .constData(),
+                    p.konto, p.strm, p.debit, p.credit);
+    }
+    ~LedgerFirm() { vb::setClockForTesting(QDateTime()); }
+
+    // The statement the window shows for the days: the cumulative month, or the period table.
+    Statement statement(bool cumulative, vb::Date from, vb::Date to) const
+    {
+        const QString source = cumulative ? QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'")
+                                                .arg(vb::Format(vb::Variant(from), QStringLiteral("yyyymm")))
+                                          : QStringLiteral("Obol_%1_%2").arg(
+                                                vb::Format(vb::Variant(from), QStringLiteral("ddmmyyyy")),
+                                                vb::Format(vb::Variant(to), QStringLiteral("ddmmyyyy")));
+        Statement s;
+        for (const QString &row : rows(QStringLiteral("SELECT STRM, SKONTO, sum(ZNESEK) FROM ") + source +
+                                       QStringLiteral(" GROUP BY STRM, SKONTO")))
+        {
+            QString amount = row.section(QLatin1Char('|'), 2, 2);
+            if (amount.contains(QLatin1Char(',')))
+                amount = amount.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+            s[row.section(QLatin1Char('|'), 0, 1)] += cents4(amount.toDouble());
+        }
+        return s;
+    }
+};
+
+// A statement window on the firm, driven as the user drives it.
+struct DrivenWindow {
+    std::unique_ptr<obol::ZevObol> zev;
+    std::unique_ptr<obol::RukObol> ruk;
+    obol::StatementWindow *w = nullptr;
+
+    DrivenWindow(bool cumulative, const char *od, const char *dd, bool komunala = false)
+    {
+        core::settings().delitevVariant = komunala ? QStringLiteral("KOMUNALA") : QString();
+        auto progress = [] { return std::make_unique<oboltest::RecordingProgress>(); };
+        if (cumulative) {
+            zev = std::make_unique<obol::ZevObol>();
+            w = zev.get();
+        } else {
+            ruk = std::make_unique<obol::RukObol>();
+            ruk->setSleep([](int) {});
+            w = ruk.get();
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory(progress);
+        type(od, dd);
+        w->Form_Activate();
+    }
+    // The dates typed into the fields (nothing built).
+    void type(const char *od, const char *dd)
+    {
+        w->datumod->setMaskedText(QString::fromLatin1(od));
+        w->datumdo->setMaskedText(QString::fromLatin1(dd));
+    }
+    // "Kreiraj obol" of the cumulative window.
+    void kreiraj() { zev->kreiraj->click(); }
+    // Obol › the run's entry (the key-table run by its name: the variant "KVT" is not set here).
+    void run(Alloc r)
+    {
+        if (r == Alloc::UtilityYear)
+            zev->mnukumdelitevs->trigger();
+        else if (r == Alloc::KeyTable)
+            w->KVTDELITEV();
+        else
+            w->mnuDELITEV->trigger();
+    }
+};
+
+// The allocations in `obol` by origin and days: "R 01.11.2026-30.11.2026" (no days: "R -dd.mm.yyyy").
+QStringList allocations(const LedgerFirm &f, bool earlierVersion)
+{
+    return f.rows(earlierVersion ? QStringLiteral("SELECT DISTINCT izvor, '', Datum FROM obol WHERE izvor IS NOT NULL "
+                                                  "ORDER BY 1, 3")
+                                 : QStringLiteral("SELECT DISTINCT izvor, DelitevOd, DelitevDo FROM obol WHERE izvor "
+                                                  "IS NOT NULL ORDER BY 1, 2, 3"));
+}
+
+// A step of a sequence in the cumulative window.
+enum class Step {
+    Build,        // "Kreiraj obol" for the typed dates
+    Retype,       // dates typed and left without a build
+};
+struct Action {
+    Step step;
+    const char *od, *dd;
+    bool allocate; // then the run's menu entry
+};
+struct Sequence {
+    const char *name;
+    std::vector<Action> actions;
+    // The days whose statement and allocation are compared at the end, and whether the last
+    // run asks about an earlier allocation.
+    const char *od, *dd;
+    bool asks;
+};
+
+const std::vector<Sequence> &sequences()
+{
+    static const std::vector<Sequence> all = {
+        {"the whole month, then a half month built",
+         {{Step::Build, "01.11.2026", "30.11.2026", true}, {Step::Build, "15.11.2026", "30.11.2026", true}},
+         "15.11.2026", "30.11.2026", true},
+        {"the whole month, then an earlier end built",
+         {{Step::Build, "01.11.2026", "30.11.2026", true}, {Step::Build, "01.11.2026", "29.11.2026", true}},
+         "01.11.2026", "29.11.2026", true},
+        {"the whole month, then a half month retyped without a build",
+         {{Step::Build, "01.11.2026", "30.11.2026", true}, {Step::Retype, "15.11.2026", "30.11.2026", true}},
+         "15.11.2026", "30.11.2026", true},
+        {"a half month built, then the whole month retyped without a build",
+         {{Step::Build, "15.11.2026", "30.11.2026", true}, {Step::Retype, "01.11.2026", "30.11.2026", true}},
+         "01.11.2026", "30.11.2026", false},
+        {"a month with no statement yet", {{Step::Retype, "01.11.2026", "30.11.2026", true}}, "01.11.2026",
+         "30.11.2026", false},
+        {"the same month twice",
+         {{Step::Build, "01.11.2026", "30.11.2026", true}, {Step::Build, "01.11.2026", "30.11.2026", true}},
+         "01.11.2026", "30.11.2026", false},
+    };
+    return all;
+}
+
+} // namespace windowdays
+
+using namespace windowdays;
+
+// Every sequence with each run of origin R in the cumulative window, the question about the
+// earlier allocation answered Yes and No: on Yes the statement holds the ledger of the days and
+// one allocation of them; on No the allocations are as they were.
+TEST(AllocationWindowDays, TypedDatesBuildsAndRetypedDatesLeaveOneAllocationOfTheStatementsDays)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    for (const Alloc run : {Alloc::Default, Alloc::KeyTable}) {
+        for (const Sequence &s : sequences()) {
+            for (const int answer : {ui::vbYes, ui::vbNo}) {
+                if (!s.asks && answer == ui::vbNo)
+                    continue;
+                SCOPED_TRACE(std::string(runName(run)) + ": " + s.name + (answer == ui::vbYes ? ", Yes" : ", No"));
+                LedgerFirm f;
+                Answers a;
+                ui::PrompterGuard guard(a);
+                DrivenWindow win(true, s.actions.front().od, s.actions.front().dd);
+                QStringList before;
+                for (size_t i = 0; i < s.actions.size(); ++i) {
+                    const Action &act = s.actions[i];
+                    const bool last = i + 1 == s.actions.size();
+                    a.overlap = last ? answer : ui::vbYes;
+                    win.type(act.od, act.dd);
+                    if (act.step == Step::Build)
+                        win.kreiraj();
+                    if (last)
+                        before = allocations(f, false);
+                    a.overlaps.clear();
+                    win.run(run);
+                }
+                EXPECT_EQ(a.overlaps.size(), s.asks ? 1 : 0) << a.texts.join(QLatin1Char('\n')).toStdString();
+                if (answer == ui::vbNo) {
+                    EXPECT_EQ(allocations(f, false), before);
+                    continue;
+                }
+                if (s.asks && a.overlaps.size() == 1)
+                    EXPECT_TRUE(a.overlaps.first().contains(QStringLiteral("obdobje 01.11.2026 - 30.11.2026")))
+                        << a.overlaps.first().toStdString();
+                const vb::Date od = date(s.od), dd = date(s.dd);
+                const Statement ledger = ledgerStatement(od, dd);
+                // One allocation, of exactly the statement's days.
+                EXPECT_EQ(allocations(f, false),
+                          QStringList{QStringLiteral("R|%1|%2").arg(vb::Variant(od).toString(), vb::Variant(dd).toString())})
+                    << "in obol";
+                EXPECT_EQ(text(f.statement(true, od, dd)), text(plus(ledger, allocationOf(run, ledger))));
+                // What the run said it closed is what the ledger's days give.
+                const qint64 closed = at(allocationOf(run, ledger), "9100|601");
+                EXPECT_TRUE(a.texts.last().startsWith(QStringLiteral("Zaprto na režijskih mestih: ") +
+                                                       vb::Format(vb::Variant(vb::Currency::fromRaw(closed)),
+                                                                  QStringLiteral("###,###,##0.00"))))
+                    << a.texts.last().toStdString();
+            }
+        }
+    }
+}
+
+namespace windowdays {
+
+// The allocation rows in `obol` of the origins, summed by centre and kind.
+Statement allocationRows(const LedgerFirm &f, const QString &origins)
+{
+    Statement s;
+    for (const QString &row : f.rows(QStringLiteral("SELECT Strm, VS, sum(Znesek) FROM obol WHERE izvor IN (") + origins +
+                                     QStringLiteral(") GROUP BY Strm, VS"))) {
+        QString amount = row.section(QLatin1Char('|'), 2, 2);
+        if (amount.contains(QLatin1Char(',')))
+            amount = amount.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+        s[row.section(QLatin1Char('|'), 0, 1)] += cents4(amount.toDouble());
+    }
+    return s;
+}
+
+// A run of a window of one firm entry over typed days.
+struct Allocating {
+    bool cumulative, komunala;
+    Alloc run;
+    const char *od, *dd;
+};
+QString origins(Alloc r) { return r == Alloc::Default || r == Alloc::KeyTable ? QStringLiteral("'R'") : QStringLiteral("'S','P'"); }
+
+void allocate(const Allocating &a, Answers &answers)
+{
+    DrivenWindow w(a.cumulative, a.od, a.dd, a.komunala);
+    answers.overlaps.clear();
+    w.run(a.run);
+}
+
+// What the run allocates alone on a firm of its own with the same ledger.
+Statement alone(const Allocating &a)
+{
+    LedgerFirm f;
+    Answers answers;
+    ui::PrompterGuard guard(answers);
+    allocate(a, answers);
+    EXPECT_TRUE(answers.overlaps.isEmpty());
+    return allocationRows(f, origins(a.run));
+}
+
+} // namespace windowdays
+
+// Both firm entries of one own database, and two runs of one window: every pair of runs whose
+// allocations the later one's statement rows clear. The later run asks about the earlier
+// allocation, naming it; on Yes the statement holds the ledger of its days and its own allocation
+// alone, on No nothing is changed.
+TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAllocation)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *name;
+        Allocating first, second;
+        const char *named;
+    } pairs[] = {
+        {"the period window's default run of the year, then the KOMUNALA entry's year to date",
+         {false, false, Alloc::Default, "01.01.2026", "30.11.2026"},
+         {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         "obdobje 01.01.2026 - 30.11.2026 (druga delitev, izvor R)"},
+        {"the KOMUNALA entry's month, then the default run of the month",
+         {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
+         {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+        {"the key-table run of the month, then the KOMUNALA entry's month",
+         {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
+         {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor R)"},
+        {"the period window's whole month, then its half month",
+         {false, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         {false, false, Alloc::Default, "15.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026, zaprto"},
+        {"the cumulative window's month, then the period window's half month",
+         {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
+         {false, false, Alloc::KeyTable, "01.11.2026", "15.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026, zaprto"},
+    };
+    for (const auto &pair : pairs) {
+        const Statement own = alone(pair.second);
+        for (const int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            LedgerFirm f;
+            Answers a;
+            ui::PrompterGuard guard(a);
+            allocate(pair.first, a);
+            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+            EXPECT_FALSE(before.isEmpty()) << "the first run allocates";
+            a.overlap = answer;
+            allocate(pair.second, a);
+            EXPECT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+            if (!a.overlaps.isEmpty())
+                EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+                continue;
+            }
+            // One allocation: the later run's, as it allocates alone.
+            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
+            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
+            // Its statement: the ledger of its days (the end month of the year to date) and that
+            // allocation.
+            const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
+            const Statement ledger = ledgerStatement(from, dd);
+            if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
+                EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
+            EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+        }
+    }
+}
+
+// An own database of the earlier version: its allocation rows carry no days. A run never takes
+// one for a month: one dated within the run's days may reach back to January 1, so it is asked
+// about by its date and amount before it is deleted; one dated before the run's days stays.
+TEST(AllocationWindowDays, AnAllocationWithoutDaysIsAskedAboutByItsDateAndAmount)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *name;
+        const char *origin, *revenueKind, *expenseKind;
+        Allocating run;
+        const char *named;
+    } cases[] = {
+        {"the default run of November", "R", "601", "602", {true, false, Alloc::Default, "01.11.2026", "30.11.2026"},
+         "delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 1.234,00"},
+        {"the period window's half month", "R", "601", "602",
+         {false, false, Alloc::Default, "15.11.2026", "30.11.2026"},
+         "delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 1.234,00"},
+        {"the KOMUNALA year to date", "S", "605", "606", {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         "delitev z dne 31.10.2026 brez zapisanega obdobja (lahko sega do 01.01.2026), zaprto 500,00"},
+    };
+    for (const auto &c : cases) {
+        const Statement own = alone(c.run);
+        for (const int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            LedgerFirm f(true);
+            // An allocation of the year to 30 November (1.234,00) and one of October (500,00),
+            // written without days.
+            f.sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES"
+                                            " ('2026-11-30','9100','%2',1234,'staro','%1'),"
+                                            " ('2026-11-30','1010','%3',1234,'staro','%1'),"
+                                            " ('2026-10-31','9100','%2',500,'staro','%1'),"
+                                            " ('2026-10-31','1010','%3',500,'staro','%1')")
+                                 .arg(QString::fromLatin1(c.origin), QString::fromLatin1(c.revenueKind),
+                                      QString::fromLatin1(c.expenseKind)));
+            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+            Answers a;
+            ui::PrompterGuard guard(a);
+            a.overlap = answer;
+            allocate(c.run, a);
+            EXPECT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+            const bool yearToDate = c.run.run == Alloc::UtilityYear;
+            if (!a.overlaps.isEmpty()) {
+                EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(c.named))) << a.overlaps.first().toStdString();
+                // The year to date covers October: its allocation is named too; a run of November
+                // does not, and leaves it.
+                EXPECT_EQ(a.overlaps.first().contains(QStringLiteral("31.10.2026")), yearToDate);
+            }
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+                continue;
+            }
+            EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE Opis='staro'")), yearToDate ? 0 : 2);
+            const vb::Date od = date(c.run.od), dd = date(c.run.dd);
+            const Statement ledger = ledgerStatement(yearToDate ? vb::DateSerial(2026, 11, 1) : od, dd);
+            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'")) ), text(plus(own, yearToDate ? Statement{} : Statement{{QStringLiteral("9100|") + QString::fromLatin1(c.revenueKind), 5000000}, {QStringLiteral("1010|") + QString::fromLatin1(c.expenseKind), 5000000}})));
+            EXPECT_EQ(text(f.statement(c.run.cumulative, od, dd)), text(plus(ledger, own)));
+        }
+    }
+}
+
+// The KOMUNALA entry's year to date with only November built (the window opened on it): the
+// months without a statement are built before the run reckons, so the internal overhead 510
+// closes what the ledger holds from January 1 to the end date, not November's part of it.
+TEST(AllocationWindowDays, TheYearToDateReckonsEveryMonthFromJanuary)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    DrivenWindow w(true, "01.11.2026", "30.11.2026", true);
+    w.kreiraj();
+    ASSERT_EQ(f.rows(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), QStringList{"202611"});
+    w.run(Alloc::UtilityYear);
+    EXPECT_TRUE(a.overlaps.isEmpty());
+    const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'S'"))).filter(QStringLiteral("510|601|")),
+              QStringList{QStringLiteral("510|601|") + QString::number(at(year, "510|201") / 10000.0, 'f', 2)});
+    // Every month of the year to date has its statement now, and the user is told which were built.
+    EXPECT_EQ(f.count(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), 11);
+    EXPECT_TRUE(a.texts.contains(QStringLiteral(
+        "Kumulativni obol še ni bil kreiran za mesece 01.2026, 02.2026, 03.2026, 04.2026, 05.2026, 06.2026, 07.2026, "
+        "08.2026, 09.2026, 10.2026: delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.")))
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace windowdays {
+// The build's progress on screen; at its first stage `atStage` runs (the user closes the main
+// window while the run builds its statement).
+class ClosingProgress : public obol::ShellBuildProgress {
+public:
+    std::function<void()> atStage;
+    void stage(const QString &caption, long rows) override
+    {
+        obol::ShellBuildProgress::stage(caption, rows);
+        if (auto f = std::exchange(atStage, nullptr))
+            f();
+    }
+};
+} // namespace windowdays
+
+// The program's end asked while a run builds its statement: every window is asked to let go, the
+// statement window refuses while its run works. Asked before it, the build's progress window goes
+// and the run stops, saying that nothing was changed; asked after it, the run goes on to its end.
+// Either way the statement window closes once the run has ended, and then the program ends as the
+// user asked.
+TEST(AllocationWindowDays, TheProgramsEndAskedDuringARunFollowsTheStop)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    int exits = 0;
+    shell::resetExitState();
+    shell::hooks().exitProgram = [&] { ++exits; };
+    struct Reset {
+        ~Reset()
+        {
+            shell::hooks() = shell::ShellHooks{};
+            shell::resetExitState();
+        }
+    } reset;
+    auto main = std::make_unique<shell::AKazalo>();
+    main->show();
+    DrivenWindow w(true, "01.11.2026", "30.11.2026");
+    w.w->show();
+    QPointer<QWidget> statementWindow = w.w;
+    w.w->setProgressFactory([&] {
+        auto p = std::make_unique<ClosingProgress>();
+        p->atStage = [&] { main->close(); };
+        return p;
+    });
+    w.run(Alloc::Default);
+    const bool stopped = a.texts.contains(QStringLiteral("Delitev je bila prekinjena: nič ni bilo spremenjeno."));
+    EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol")).isEmpty(), stopped)
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+    if (!stopped)
+        EXPECT_TRUE(a.texts.last().startsWith(QStringLiteral("Zaprto na režijskih mestih"))) << a.texts.last().toStdString();
+    QTRY_COMPARE_WITH_TIMEOUT(exits, 1, 20000);
+    EXPECT_TRUE(shell::exitStarted());
+    EXPECT_TRUE(!statementWindow || !statementWindow->isVisible());
+}
