@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -728,7 +729,13 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
             sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
     };
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &raw, nullptr) != SQLITE_OK) {
+    // With the text of the view the name stands for, if it is one.
+    const QByteArray infoSql =
+        QStringLiteral("SELECT name, type, pk, (SELECT sql FROM %1.sqlite_master WHERE type = 'view' AND "
+                       "upper(name) = upper(?1)) FROM pragma_table_info(?1, ?2)")
+            .arg(schema.isEmpty() ? QStringLiteral("main") : quoteIdent(schema))
+            .toUtf8();
+    if (sqlite3_prepare_v2(db_, infoSql.constData(), int(infoSql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return ColumnKind::Unknown;
     }
@@ -736,17 +743,24 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
     bind(info);
     int keys = 0;
     bool integerKey = false;
+    bool unionView = false;
     std::optional<QString> declared;
+    static const QRegularExpression unionWord(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
     while (sqlite3_step(info) == SQLITE_ROW) {
         const bool named = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0;
-        if (named)
+        if (named) {
             declared = columnText(info, 1);
+            unionView = columnText(info, 3).contains(unionWord);
+        }
         if (sqlite3_column_int(info, 2) > 0) {
             ++keys;
             integerKey = named && columnText(info, 1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         }
     }
-    if (!declared)
+    // A column computed by a view has no declared type; a view joining queries by UNION
+    // declares its first query's types, which the others' values need not have (numbers under a
+    // column of texts): what it holds is known from its values only.
+    if (!declared || declared->isEmpty() || unionView)
         return ColumnKind::Unknown;
     // SQLite's rule of the row identity: the one column of the primary key, declared exactly
     // INTEGER, of a table with a rowid, unless declared "PRIMARY KEY DESC" on the column (which

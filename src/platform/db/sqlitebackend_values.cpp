@@ -4,6 +4,7 @@
 
 #include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqliteext_internal.h"
 #include "platform/vb/datetime.h"
 
 #include <QByteArray>
@@ -539,6 +540,13 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 }
                 continue;
             }
+            if (types[i] == kDateByValue && ct == SQLITE_TEXT) {
+                // A value that may be a date or not: its stored form tells.
+                if (auto d = sqliteext::parseIsoDate(sqlite3_value_text(v), sqlite3_value_bytes(v))) {
+                    cells.push_back(vb::Variant(*d));
+                    continue;
+                }
+            }
             cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
         }
     }
@@ -576,6 +584,8 @@ int SqliteBackend::hintedType(const TranslatedSql &t, const QString &column, int
             return adDate;
         if (h.valueType == 'C')
             return adCurrency;
+        if (h.valueType == 'V')
+            return kDateByValue;
         if (h.aggregate.isEmpty() || t.probeSql.isEmpty())
             return -1;
         // The aggregate's argument, at the same place of the same SELECT, has a declared type
