@@ -296,8 +296,9 @@ char Translator::itemType(const TypedQuery &query, size_t index)
     return merged.value_or(char(0));
 }
 
-std::optional<char> Translator::queryItemType(const QString &name)
+std::optional<char> Translator::queryItemType(const QString &name, bool &listed, bool forResult)
 {
+    listed = false;
     if (!translatedAlone_) {
         translatedAlone_ = true;
         while (!t_.empty() && t_.back().isSymbol(";"))
@@ -309,9 +310,18 @@ std::optional<char> Translator::queryItemType(const QString &name)
     if (itemTypes_.empty())
         return std::nullopt;
     const std::vector<TypedItem> &items = itemTypes_.front().items;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].name.compare(name, Qt::CaseInsensitive) == 0)
-            return itemType(itemTypes_, i);
+    listed = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            const bool saved = forResult_;
+            forResult_ = forResult;
+            const char type = itemType(itemTypes_, i);
+            forResult_ = saved;
+            return type;
+        }
+        if (items[i].expr.text == QLatin1String("*") || items[i].expr.text.endsWith(QLatin1String(".*")))
+            listed = false;
+    }
     return std::nullopt;
 }
 
@@ -445,7 +455,15 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         // The date type travels with the item: a date, maybe one (its values tell), or none. A
         // column of a table has its declared type in the result already.
         const bool typedHere = hinted && (expr.kind != Kind::Column || derivedInScope);
-        const char dates = !typedHere || expr.valueType == 'C' ? char(0) : dateType(expr);
+        char dates = 0;
+        if (typedHere && expr.valueType != 'C') {
+            // A column of a table within has its declared type in the result: only what the
+            // queries standing as tables compute needs a type here.
+            const bool saved = forResult_;
+            forResult_ = expr.kind == Kind::Column;
+            dates = dateType(expr);
+            forResult_ = saved;
+        }
         QString typedName = outputName;
         if (typedName.isEmpty() && expr.kind == Kind::Column) {
             typedName = expr.text;
@@ -607,9 +625,10 @@ Translator::Scope Translator::scopeOf(int a, int b) const
                 while (inner < close && t_[inner].isSymbol("("))
                     ++inner;
                 if (word(inner, "SELECT")) {
-                    table.known = false; // a query standing as a table
+                    table.known = false; // a query standing as a table: its items are asked for
                     table.derivedAt = p;
-                    scope.complete = false;
+                    if (depth_ >= kTypedDepth)
+                        scope.complete = false;
                 } else {
                     tables(p + 1, close);
                 }
@@ -673,8 +692,6 @@ ColumnKind Translator::columnKind(const Operand &p) const
         ColumnKind kind = ColumnKind::Unknown;
         if (table.derivedAt >= 0) {
             // A query standing as a table: what its items are, from a translation of its own.
-            // Deep nesting leaves them to the values (each level would translate those within).
-            constexpr int kTypedDepth = 4;
             if (depth_ < kTypedDepth) {
                 auto typed = derived_.find(table.derivedAt);
                 if (typed == derived_.end()) {
@@ -689,16 +706,22 @@ ColumnKind Translator::columnKind(const Operand &p) const
                     typed = derived_.insert(table.derivedAt, inner);
                 }
                 std::optional<char> type;
+                bool listed = false;
                 if (*typed) {
                     try {
-                        type = (*typed)->queryItemType(column);
+                        type = (*typed)->queryItemType(column, listed, forResult_);
                     } catch (const vb::Error &) {
                         *typed = nullptr; // the statement's own translation reports it
                     }
                 }
                 if (type)
                     kind = *type == 'D' ? ColumnKind::Date : *type == 'V' ? ColumnKind::Unknown : ColumnKind::Other;
+                // A bare name may stand for an item of a query whose items are not all named ("*").
+                else if (!listed && qualifier.isEmpty())
+                    return ColumnKind::Unknown;
             }
+        } else if (table.known && forResult_) {
+            kind = ColumnKind::Other; // its declared type goes with it into the result
         } else if (table.known) {
             const QString key = (table.schema + QLatin1Char('.') + table.table + QLatin1Char('.') + column).toUpper();
             const auto asked = askedKinds_.constFind(key);

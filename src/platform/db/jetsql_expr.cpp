@@ -271,9 +271,17 @@ Operand Translator::functionCall(Cursor &c)
         count = 0;
     QStringList args;
     std::vector<Operand> operands;
+    // The text functions read their texts as they stand; a date they are given is its regional
+    // text, as VB converts it ("Left(dur, 2)").
+    static const QSet<QString> textFunctions = {
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
+        QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("INSTR"), QStringLiteral("REPLACE"), QStringLiteral("STRCOMP"),
+        QStringLiteral("ASC")};
+    const bool takesTexts = textFunctions.contains(upper);
     for (int k = 0; k < count; ++k) {
         operands.push_back(argText(size_t(k)));
-        args << operands.back().text;
+        args << (takesTexts ? asText(operands.back()) : operands.back().text);
     }
     if (const FunctionInfo *info = functionInfo(upper)) {
         if (count < info->minArgs || count > info->maxArgs)
@@ -347,9 +355,9 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
         if (op == QLatin1String("&")) {
             if (left.concat) {
                 left.text.chop(1);
-                left.text += QStringLiteral(", ") + right.text + QLatin1Char(')');
+                left.text += QStringLiteral(", ") + asText(right) + QLatin1Char(')');
             } else {
-                left = {QStringLiteral("jet_concat(") + left.text + QStringLiteral(", ") + right.text + QLatin1Char(')'),
+                left = {QStringLiteral("jet_concat(") + asText(left) + QStringLiteral(", ") + asText(right) + QLatin1Char(')'),
                         Kind::Text, true};
             }
             continue;
@@ -551,6 +559,26 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
                     toNum(*bound);
         } else if (numberBound && (isMaybeText(l) || l.kind == Kind::Column)) {
             toNum(l);
+        }
+    }
+
+    // LIKE matches texts as they stand; a date as its regional text ("dur LIKE '*.3.2025'"), a
+    // value that may be a date or not as its values tell.
+    for (size_t k = 1; k + 1 < items.size(); ++k) {
+        if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k + 1].boundary)
+            continue;
+        size_t left = k - 1; // "x NOT LIKE p"
+        if (items[left].boundary && t_[items[left].token].isWord("NOT") && left > 0)
+            --left;
+        if (items[left].boundary)
+            continue;
+        for (Operand *side : {&items[left].operand, &items[k + 1].operand}) {
+            if (!isDate(*side) && !mayBeDate(*side))
+                continue;
+            side->text = asText(*side);
+            side->kind = Kind::Other;
+            side->valueType = 0;
+            side->maybeDate = false;
         }
     }
 

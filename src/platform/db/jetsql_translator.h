@@ -96,7 +96,10 @@ public:
     TranslatedSql run();
     // The date type of the item of the query (the whole text a query) of that output name;
     // nullopt for a name that is not one of its items.
-    std::optional<char> queryItemType(const QString &name);
+    // `listed`: whether every item of the query has its name (none is "*").
+    // `forResult`: the type is asked for a column of a result only, where a column of a table
+    // brings its declared type itself (the connection is not asked).
+    std::optional<char> queryItemType(const QString &name, bool &listed, bool forResult = false);
 
 private:
     QString sql_;
@@ -154,6 +157,11 @@ private:
     void chooseType(Operand &result, const std::vector<Operand> &values) const;
     // What an operand is as a date: 'D' a date, 'V' maybe one (its values tell), 0 none.
     char dateType(const Operand &p) const { return isDate(p) ? 'D' : mayBeDate(p) ? 'V' : 0; }
+    // The operand where a text is taken: a date (or a value that may be one) as its regional text.
+    QString asText(const Operand &p) const
+    {
+        return isDate(p) || mayBeDate(p) ? QStringLiteral("jet_datetext(") + p.text + QLatin1Char(')') : p.text;
+    }
     // The items of the last query translated, each part of a UNION with the tables its names
     // stand for: typed when asked (a column's type is asked of the connection).
     struct TypedItem {
@@ -171,10 +179,15 @@ private:
     // How deep in queries standing as tables this translation is (each one's items are typed by
     // a translation of its own).
     int depth_ = 0;
+    // Deeper queries standing as tables leave their items to their values: each level would
+    // translate those within it again.
+    static constexpr int kTypedDepth = 4;
     // The translations of the queries standing as tables whose items were asked about, by the
     // position of their "(" (null where it failed).
     mutable QHash<int, std::shared_ptr<Translator>> derived_;
     bool translatedAlone_ = false;
+    // While a column of the result is typed (see queryItemType).
+    bool forResult_ = false;
     bool isRowIdentity(const Operand &p) const { return rewrites_ && columnKind(p) == ColumnKind::RowIdentity; }
 
     [[noreturn]] void fail(const QString &what, int at) const

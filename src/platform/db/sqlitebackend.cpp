@@ -482,15 +482,8 @@ std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) co
 
 // ---- statements ----------------------------------------------------------------------------
 
-long SqliteBackend::execute(const QString &jetSql)
+QStringList SqliteBackend::attachNamedFiles(const TranslatedSql &t)
 {
-    const TranslatedSql t = translate(jetSql);
-    // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
-    if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
-        && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
-        dropTable(unquoteIdent(t.droppedTable));
-        return 0;
-    }
     QStringList attachedHere;
     for (const auto &a : t.attach) {
         Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE SLNOCASE")));
@@ -506,6 +499,19 @@ long SqliteBackend::execute(const QString &jetSql)
         attachDatabase(a.first, QFileInfo(file).isFile() ? QFileInfo(file).absoluteFilePath() : a.second);
         attachedHere << a.first;
     }
+    return attachedHere;
+}
+
+long SqliteBackend::execute(const QString &jetSql)
+{
+    const TranslatedSql t = translate(jetSql);
+    // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
+    if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
+        && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
+        dropTable(unquoteIdent(t.droppedTable));
+        return 0;
+    }
+    const QStringList attachedHere = attachNamedFiles(t);
     auto detachAll = [&] {
         for (const QString &a : attachedHere)
             detachAlias(a);
@@ -833,7 +839,25 @@ bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
 {
     const TranslatedSql t = translate(jetSql);
-    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
+    if (t.kind == TranslatedSql::Select && !t.attach.isEmpty()) {
+        // The rows of a table of another file ("FROM t IN 'file'"): read with that file attached
+        // for the read, as a query of rows of its own (not written back).
+        startCommand();
+        const QStringList attached = attachNamedFiles(t);
+        RowData data;
+        try {
+            Stmt st(prepare(t.sql));
+            data = readResult(st, t.sql, false, &t);
+        } catch (...) {
+            for (const QString &a : attached)
+                detachAlias(a);
+            throw;
+        }
+        for (const QString &a : attached)
+            detachAlias(a);
+        return data;
+    }
+    if (t.kind != TranslatedSql::Select) {
         execute(jetSql);
         return {};
     }
