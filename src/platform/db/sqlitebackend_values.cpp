@@ -426,12 +426,15 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // repeat from row to row: such a column shares one string per distinct value, which saves
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
-    // document's key) have no declared length and are shared the same way. Once a column has
-    // too many distinct values (descriptions), or nearly every value of its first rows was a
-    // new one (a document's number), and in the long texts, a value equal to the one of the row
-    // before shares that row's string. A column that stopped for its new values is tried again
-    // once it has read as many texts again (the names of an opening entry, repeated by the
-    // postings after it): what it holds by then decides.
+    // document's key) have no declared length and are shared the same way. The table of a
+    // column's values grows while the memory its values saved (a string not made for each value
+    // found in it) pays for what the table takes, beyond a small allowance: a column of as many
+    // distinct values as the firm has partners or articles goes on sharing them, a column of ever
+    // new texts (descriptions, document numbers) stops growing its table. Where nearly none of a
+    // column's texts since it (re)started were found, it stops looking them up (a value equal to
+    // the one of the row before shares that row's string) until it has read as many texts again
+    // (the names of an opening entry, repeated by the postings after it): what it holds by then
+    // decides. In the long texts only the row before is looked at.
     // The texts are kept by the cells' store; the tables below point into it.
     std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
@@ -452,29 +455,38 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         const vb::Variant *value = nullptr;
     };
     std::vector<Previous> previous(n);
-    constexpr int kMaxShared = 4096;
-    // After this many distinct values, a column that shared fewer than one value in ten stops.
+    // What a value's entry takes in a column's table (its key's bytes and the hash's node), what
+    // a value found there saves (the string and the value kept for it), in bytes.
+    constexpr qint64 kEntryBytes = 56;
+    constexpr qint64 kShortEntryBytes = 32;
+    constexpr qint64 kStringBytes = 56;
+    // The table of a column may take this much more than it saved.
+    constexpr qint64 kAllowedBytes = 1 << 20;
+    // After this many new values since (re)starting, a column that found fewer than one value in
+    // a hundred stops looking up.
     constexpr int kTriedShared = 1024;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
     std::vector<qint64> newSince(n, 0);    // the values new to the table since then
     std::vector<qint64> retryAt(n, 0);     // a paused column shares again from this many texts read
-    // Whether the new value of column i goes into the table; a column with too many distinct
-    // values stops, one whose values since it (re)started were nearly all new pauses.
-    const auto keepsSharing = [&](int i) {
+    std::vector<qint64> tableBytes(n, 0);  // what a column's table takes
+    std::vector<qint64> savedBytes(n, 0);  // what the values found in it saved
+    const auto found = [&](int i, int len) { savedBytes[size_t(i)] += kStringBytes + 2 * qint64(len); };
+    // Whether the new value of column i, of `len` bytes, goes into the table: while the table
+    // pays for itself. A column whose values since it (re)started were nearly all new pauses.
+    const auto keepsSharing = [&](int i, int len) {
         const size_t c = size_t(i);
-        const qsizetype distinct = shared[c].size() + sharedShort[c].size();
         ++newSince[c];
-        if (distinct >= kMaxShared) {
-            sharing[c] = kNever;
-            return false;
+        const qint64 entry = (len < 8 ? kShortEntryBytes : kEntryBytes + len);
+        if (tableBytes[c] + entry <= savedBytes[c] + kAllowedBytes) {
+            tableBytes[c] += entry;
+            return true;
         }
-        if (newSince[c] >= kTriedShared && newSince[c] * 10 > (read[c] - triedFrom[c]) * 9) {
+        if (newSince[c] >= kTriedShared && newSince[c] * 100 > (read[c] - triedFrom[c]) * 99) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
-            return false;
         }
-        return true;
+        return false;
     };
     // A computed amount that its column cannot hold (a SUM of money past the range of money, a
     // floating sum past the doubles) is refused by its column and the group's key.
@@ -519,11 +531,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
                     auto it = sharedShort[i].constFind(key);
                     if (it != sharedShort[i].constEnd()) {
+                        found(i, len);
                         cells.pushText(it.value());
                         continue;
                     }
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (keepsSharing(i))
+                    if (keepsSharing(i, len))
                         sharedShort[i].insert(key, value);
                     cells.pushText(value);
                     continue;
@@ -532,10 +545,11 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 auto it = shared[i].constFind(key);
                 if (it == shared[i].constEnd()) {
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (keepsSharing(i))
+                    if (keepsSharing(i, len))
                         shared[i].insert(QByteArray(p, len), value);
                     cells.pushText(value);
                 } else {
+                    found(i, len);
                     cells.pushText(it.value());
                 }
                 continue;
