@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -427,14 +428,14 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
     // document's key) have no declared length and are shared the same way. The table of a
-    // column's values grows while the memory its values saved (a string not made for each value
-    // found in it) pays for what the table takes, beyond a small allowance: a column of as many
-    // distinct values as the firm has partners or articles goes on sharing them, a column of ever
-    // new texts (descriptions, document numbers) stops growing its table. Where nearly none of a
-    // column's texts since it (re)started were found, it stops looking them up (a value equal to
-    // the one of the row before shares that row's string) until it has read as many texts again
-    // (the names of an opening entry, repeated by the postings after it): what it holds by then
-    // decides. In the long texts only the row before is looked at.
+    // column's values is bounded by memory, not by a count of them: it takes at most what the
+    // texts read would take kept each on its own and what the values found in it saved, so that a
+    // column of as many distinct values as the firm has partners or articles goes on sharing
+    // them. Where nearly none of a column's texts since it (re)started were found (descriptions,
+    // document numbers), it stops looking them up (a value equal to the one of the row before
+    // shares that row's string) until it has read as many texts again (the names of an opening
+    // entry, repeated by the postings after it): what it holds by then decides. In the long texts
+    // only the row before is looked at.
     // The texts are kept by the cells' store; the tables below point into it.
     std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
@@ -456,37 +457,42 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     };
     std::vector<Previous> previous(n);
     // What a value's entry takes in a column's table (its key's bytes and the hash's node), what
-    // a value found there saves (the string and the value kept for it), in bytes.
+    // a text takes kept on its own (the string and the value kept for it), in bytes.
     constexpr qint64 kEntryBytes = 56;
     constexpr qint64 kShortEntryBytes = 32;
     constexpr qint64 kStringBytes = 56;
-    // The table of a column may take this much more than it saved.
+    // A column's table takes at most what the column's texts read so far would take kept each on
+    // its own, and what the values found in it saved, or this much.
     constexpr qint64 kAllowedBytes = 1 << 20;
-    // After this many new values since (re)starting, a column that found fewer than one value in
-    // a hundred stops looking up.
+    // Past that allowance, a column that found fewer than one value in a hundred among this many
+    // new values since it (re)started stops looking up.
     constexpr int kTriedShared = 1024;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
     std::vector<qint64> newSince(n, 0);    // the values new to the table since then
+    std::vector<qint64> foundSince(n, 0);  // the values found in it since then
     std::vector<qint64> retryAt(n, 0);     // a paused column shares again from this many texts read
     std::vector<qint64> tableBytes(n, 0);  // what a column's table takes
-    std::vector<qint64> savedBytes(n, 0);  // what the values found in it saved
-    const auto found = [&](int i, int len) { savedBytes[size_t(i)] += kStringBytes + 2 * qint64(len); };
-    // Whether the new value of column i, of `len` bytes, goes into the table: while the table
-    // pays for itself. A column whose values since it (re)started were nearly all new pauses.
+    std::vector<qint64> textBytes(n, 0);   // what its texts read would take kept each on its own
+    std::vector<qint64> savedBytes(n, 0);  // what the values found in the table saved
+    const auto found = [&](int i, int len) {
+        savedBytes[size_t(i)] += kStringBytes + 2 * qint64(len);
+        ++foundSince[size_t(i)];
+    };
+    // Whether the new value of column i, of `len` bytes, goes into the table.
     const auto keepsSharing = [&](int i, int len) {
         const size_t c = size_t(i);
         ++newSince[c];
         const qint64 entry = (len < 8 ? kShortEntryBytes : kEntryBytes + len);
-        if (tableBytes[c] + entry <= savedBytes[c] + kAllowedBytes) {
+        const bool kept = tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c]);
+        if (kept)
             tableBytes[c] += entry;
-            return true;
-        }
-        if (newSince[c] >= kTriedShared && newSince[c] * 100 > (read[c] - triedFrom[c]) * 99) {
+        if (tableBytes[c] > kAllowedBytes && newSince[c] >= kTriedShared &&
+            foundSince[c] * 100 < read[c] - triedFrom[c]) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
         }
-        return false;
+        return kept;
     };
     // A computed amount that its column cannot hold (a SUM of money past the range of money, a
     // floating sum past the doubles) is refused by its column and the group's key.
@@ -510,10 +516,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             if (text[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                textBytes[size_t(i)] += kStringBytes + 2 * qint64(len);
                 if (sharing[i] == kPaused && ++read[size_t(i)] >= retryAt[size_t(i)]) {
                     sharing[i] = kSharing;
                     triedFrom[size_t(i)] = read[size_t(i)];
                     newSince[size_t(i)] = 0;
+                    foundSince[size_t(i)] = 0;
                 }
                 if (sharing[i] != kSharing) {
                     Previous &prev = previous[i];
