@@ -277,7 +277,7 @@ Operand Translator::functionCall(Cursor &c)
         QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
         QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
         QStringLiteral("RTRIM"), QStringLiteral("INSTR"), QStringLiteral("REPLACE"), QStringLiteral("STRCOMP"),
-        QStringLiteral("ASC")};
+        QStringLiteral("ASC"), QStringLiteral("CSTR")};
     const bool takesTexts = textFunctions.contains(upper);
     for (int k = 0; k < count; ++k) {
         operands.push_back(argText(size_t(k)));
@@ -371,8 +371,10 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             result.text = QStringLiteral("jet_mod(%1, %2)").arg(left.text, right.text);
         else if (op == QLatin1String("^"))
             result.text = QStringLiteral("jet_pow(%1, %2)").arg(left.text, right.text);
-        else if (op == QLatin1String("+") && (textual(left) || textual(right) || leftDate || rightDate || maybe))
+        else if (op == QLatin1String("+") && (leftDate || rightDate || maybe))
             result.text = QStringLiteral("jet_add(%1, %2)").arg(left.text, right.text);
+        else if (op == QLatin1String("+") && (textual(left) || textual(right)))
+            result.text = QStringLiteral("jet_addtexts(%1, %2)").arg(left.text, right.text); // no date among them
         else if (op == QLatin1String("-") && (leftDate || rightDate || maybe))
             result.text = QStringLiteral("jet_sub(%1, %2)").arg(left.text, right.text);
         else

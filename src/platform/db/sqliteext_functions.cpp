@@ -465,10 +465,12 @@ void jetIsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] { sqlite3_result_int(ctx, vb::IsDate(toVariant(argv[0], true)) ? -1 : 0); });
 }
 
-template <vb::Variant (*F)(const vb::Variant &, const vb::Variant &)>
+// With `Dates`, a text in the stored form of a date is a date (an operand that is a date, or may
+// be one as only its value tells); without, every text is a text.
+template <vb::Variant (*F)(const vb::Variant &, const vb::Variant &), bool Dates = true>
 void binaryOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    guarded(ctx, [&] { setResult(ctx, F(toVariant(argv[0], true), toVariant(argv[1], true))); });
+    guarded(ctx, [&] { setResult(ctx, F(toVariant(argv[0], Dates), toVariant(argv[1], Dates))); });
 }
 
 vb::Variant addOp(const vb::Variant &a, const vb::Variant &b) { return a + b; }
@@ -666,7 +668,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_cint", 1, &variantFunction<&cint>},
         {"jet_clng", 1, &variantFunction<&clng>},
         {"jet_cbool", 1, &variantFunction<&cbool>},
-        {"jet_cstr", 1, &variantFunction<&cstr, true>},
+        {"jet_cstr", 1, &variantFunction<&cstr>},
         {"jet_cdate", 1, &jetCdate},
         {"jet_datevalue", 1, &variantFunction<&datevalue, true>},
         {"jet_timevalue", 1, &variantFunction<&timevalue, true>},
@@ -680,6 +682,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_isnumeric", 1, &jetIsNumeric},
         {"jet_isdate", 1, &jetIsDate},
         {"jet_add", 2, &binaryOperator<&addOp>},
+        {"jet_addtexts", 2, &binaryOperator<&addOp, false>},
         {"jet_sub", 2, &binaryOperator<&subOp>},
         {"jet_intdiv", 2, &binaryOperator<&intDivOp>},
         {"jet_mod", 2, &binaryOperator<&modOp>},

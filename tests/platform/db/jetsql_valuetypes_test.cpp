@@ -69,6 +69,11 @@ TEST(JetValueTypes, LikeMatchesTextsAsTextsAndDatesAsTheirRegionalText)
         {"IIf(id > 0, d, Null) LIKE '*.3.2025'", {"2"}},
         {"Mid(s, 1, 4) & '-02-07' LIKE '2026-02-07'", {"1"}},
         {"'a' & s LIKE 'a2026*'", {"1"}},
+        {"s + 'x' = '2026-02-07x'", {"1"}},
+        {"CStr(s) = '2026-02-07'", {"1"}},
+        {"CStr(d) = '7.2.2026'", {"1"}},
+        {"Left(d, 4) = '7.2.'", {"1"}},
+        {"d & '' = '7.2.2026'", {"1"}},
     };
     for (const auto &c : cases) {
         const QString where = QString::fromLatin1(c.where);
