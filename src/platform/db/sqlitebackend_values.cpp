@@ -464,8 +464,8 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // A column's table takes at most what the column's texts read so far would take kept each on
     // its own, and what the values found in it saved, or this much.
     constexpr qint64 kAllowedBytes = 1 << 20;
-    // Past that allowance, a column that found fewer than one value in a hundred among this many
-    // new values since it (re)started stops looking up.
+    // Past that allowance, a column that found fewer than one value in ten among this many new
+    // values since it (re)started stops looking up.
     constexpr int kTriedShared = 1024;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
@@ -488,7 +488,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         if (kept)
             tableBytes[c] += entry;
         if (tableBytes[c] > kAllowedBytes && newSince[c] >= kTriedShared &&
-            foundSince[c] * 100 < read[c] - triedFrom[c]) {
+            foundSince[c] * 10 < read[c] - triedFrom[c]) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
         }
