@@ -30,10 +30,11 @@
 // bytes and its value made when read: (a) 1.17-1.32 (median 1.20), peak 52 MB, against 1.13-1.26
 // (median 1.19), 82 MB; (b) 0.62-0.98 (median 0.90), peak 70 MB, against 0.68-0.92 (median 0.86),
 // 100 MB.
-// 15 December 2026 (load 23-24, three runs alternating with the build before): (e) peak 119-129 MB
-// (the program's own 111-121 MB) against 219 MB when a column stopped sharing at 4,096 distinct
-// values, 100,000 names kept in about 112,000 texts instead of 259,000; ratio 1.39-1.75 against
-// 1.31-1.40 (the lookups in a table of 100,000 names). (a) 1.34-1.63 against 1.17-1.29 in the same runs.
+// 15 December 2026 (load 18-20, three runs alternating with the build before): (e) peak 124 MB
+// (the program's own 116-117 MB) against 219 MB when a column stopped sharing at 4,096 distinct
+// values, 100,000 names kept in about 190,000 texts instead of 259,000; ratio 1.09-1.36 against
+// 1.18-1.32. (a) 1.34-1.41 against 1.27-1.33 in the same runs (a column of ever new texts tries
+// about 14,000 of them before it stops looking them up, where it tried 1,024).
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"

@@ -8,6 +8,7 @@
 #include "platform/vb/datetime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace db {
@@ -437,7 +439,25 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // entry, repeated by the postings after it): what it holds by then decides. In the long texts
     // only the row before is looked at.
     // The texts are kept by the cells' store; the tables below point into it.
-    std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
+    std::vector<QHash<QByteArrayView, const vb::Variant *>> shared(n);
+    // The keys' bytes, kept in blocks of their own rather than one allocation each.
+    std::vector<std::unique_ptr<char[]>> keyBlocks;
+    size_t keyBlockLeft = 0;
+    char *keyBlockAt = nullptr;
+    const auto keepKey = [&](const char *p, int len) {
+        constexpr size_t kKeyBlock = 64 * 1024;
+        if (size_t(len) > keyBlockLeft) {
+            const size_t size = std::max(kKeyBlock, size_t(len));
+            keyBlocks.push_back(std::make_unique<char[]>(size));
+            keyBlockAt = keyBlocks.back().get();
+            keyBlockLeft = size;
+        }
+        std::memcpy(keyBlockAt, p, size_t(len));
+        const QByteArrayView key(keyBlockAt, len);
+        keyBlockAt += len;
+        keyBlockLeft -= size_t(len);
+        return key;
+    };
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
     enum : char { kNever, kSharing, kPaused };
     std::vector<char> sharing(n, kNever);
@@ -549,12 +569,11 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                     cells.pushText(value);
                     continue;
                 }
-                const QByteArray key = QByteArray::fromRawData(p, len);
-                auto it = shared[i].constFind(key);
+                auto it = shared[i].constFind(QByteArrayView(p, len));
                 if (it == shared[i].constEnd()) {
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (keepsSharing(i, len))
-                        shared[i].insert(QByteArray(p, len), value);
+                        shared[i].insert(keepKey(p, len), value);
                     cells.pushText(value);
                 } else {
                     found(i, len);
