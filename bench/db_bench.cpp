@@ -5,7 +5,8 @@
 //   (c) a grouped sum over all rows through the Jet dialect;
 //   (d) the memory of 1,000,000 rows of two text columns read at once, in two shapes: names whose
 //       first 1,100 values are all new and then repeat (an opening entry's partners, repeated by
-//       the postings after it), and document numbers that are all new.
+//       the postings after it), and document numbers that are all new;
+//   (e) the same for 100,000 distinct names in no order over 1,000,000 rows.
 // Each case times the layer and the same work done with bare sqlite3_* calls in the same run
 // and reports both, their ratio and the peak resident memory of the case.
 // Recorded on 8 cores shared with other builds (load 4-6), medians of 5 repetitions of 5
@@ -29,6 +30,11 @@
 // bytes and its value made when read: (a) 1.17-1.32 (median 1.20), peak 52 MB, against 1.13-1.26
 // (median 1.19), 82 MB; (b) 0.62-0.98 (median 0.90), peak 70 MB, against 0.68-0.92 (median 0.86),
 // 100 MB.
+// 15 December 2026 (load 18-20, three runs alternating with the build before): (e) peak 124 MB
+// (the program's own 116-117 MB) against 219 MB when a column stopped sharing at 4,096 distinct
+// values, 100,000 names kept in about 190,000 texts instead of 259,000; ratio 1.09-1.36 against
+// 1.18-1.32. (a) 1.34-1.41 against 1.27-1.33 in the same runs (a column of ever new texts tries
+// about 14,000 of them before it stops looking them up, where it tried 1,024).
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
@@ -218,10 +224,62 @@ void textColumn(benchmark::State &state, const char *column)
 void BM_TextsRepeatingAfterTheirFirstRows(benchmark::State &state) { textColumn(state, "NAZIV"); }
 void BM_TextsAllNew(benchmark::State &state) { textColumn(state, "DOKUMENT"); }
 
+// A table of 1,000,000 rows naming 100,000 partners in no order (a firm with more partners or
+// articles than a count of distinct values would keep shared).
+QString manyNamesFile()
+{
+    static const QString file = [] {
+        const QString f = QDir::tempPath() + QStringLiteral("/zev-db-bench-names.MDB");
+        if (QFile::exists(f))
+            return f;
+        const QString part = f + QStringLiteral(".part");
+        QFile::remove(part);
+        sqlite3 *h = nullptr;
+        sqlite3_open_v2(part.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(h, "CREATE TABLE NAZIVI (ID INTEGER PRIMARY KEY, NAZIV VARCHAR(50)); BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO NAZIVI VALUES (?1, ?2)", -1, &st, nullptr);
+        for (int i = 1; i <= kRows; ++i) {
+            const unsigned long long scattered = (unsigned long long)i * 2654435761ULL >> 7;
+            const std::string name = "Poslovni partner d.o.o. " + std::to_string(100000 + scattered % 100000);
+            sqlite3_bind_int(st, 1, i);
+            sqlite3_bind_text(st, 2, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        QFile::rename(part, f);
+        return f;
+    }();
+    return file;
+}
+
+// (e) 100,000 distinct names over 1,000,000 rows read whole, every row compared with the bare
+// side's; the peak memory is the case's figure.
+void BM_TextsOfManyDistinctNames(benchmark::State &state)
+{
+    static std::shared_ptr<db::Connection> cn = benchsupport::openJet(manyNamesFile());
+    static sqlite3 *plain = benchsupport::openBare(manyNamesFile(), false);
+    static sqlite3 *map = benchsupport::openBare(manyNamesFile(), true);
+    static const char *sql = "SELECT ID, NAZIV FROM NAZIVI";
+    benchsupport::compareMapped(
+        state, [&] { return benchsupport::bareRows(plain, sql); }, [&] { return benchsupport::bareRows(map, sql); },
+        [&] {
+            db::Recordset rs;
+            rs.setCursorLocation(db::adUseClient);
+            rs.Open(QString::fromLatin1(sql), cn, db::adOpenStatic, db::adLockReadOnly);
+            return benchsupport::layerRows(rs);
+        },
+        kNames);
+}
+
 } // namespace
 
 BENCHMARK(BM_TextsRepeatingAfterTheirFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TextsAllNew)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextsOfManyDistinctNames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(BM_FilterAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GroupedSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

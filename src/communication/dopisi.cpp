@@ -273,6 +273,10 @@ bool DOPISI::printOne()
     bool ok = false;
     if (handOver()) {
         report::frmOTISK *printer = report::frmOTISK::instance();
+        // A click that refuses before it runs anything (a definition's value no number holds,
+        // told in its box) leaves no result of its own: it counts as failed, so that a run of
+        // every letter ends at the first refusal instead of telling it for each partner.
+        printer->lastResult = report::RunResult::Failed;
         printer->Commandtisk_Click();
         ok = printer->lastResult == report::RunResult::Done || printer->lastResult == report::RunResult::NothingToPrint;
     }

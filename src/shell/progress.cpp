@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "platform/ui/settle.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -35,6 +39,42 @@ void closeExisting(QWidget *w)
         w->close();
         delete w;
     }
+}
+
+// The progress windows open, each with the depth of the yields to the user it was opened at: a
+// task opened at a lesser depth is still running under the one starting now, which the user
+// started while the first let the user's clicks through.
+struct OpenWindow {
+    QPointer<QWidget> window;
+    int depth;
+};
+std::vector<OpenWindow> &openWindows()
+{
+    static std::vector<OpenWindow> list;
+    return list;
+}
+
+// Refuses a task started while another one's progress window shows: the second would take the
+// first one's window, its "Prekini" and its stop request, or work beside it on the same data.
+void refuseBesideRunning()
+{
+    auto &list = openWindows();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const OpenWindow &w) { return !w.window; }), list.end());
+    const int depth = ui::detail::yieldDepth;
+    for (const OpenWindow &w : list) {
+        if (w.depth >= depth || !w.window->isVisible())
+            continue;
+        const QString caption = w.window->windowTitle();
+        const bool stoppable = w.window->findChild<QPushButton *>(QStringLiteral("Command1")) != nullptr;
+        throw vb::Error(kTaskRunning, QStringLiteral("ZEV"),
+                        QStringLiteral("Teče opravilo »%1«. Počakajte, da se konča%2, nato začnite novo.")
+                            .arg(caption, stoppable ? QStringLiteral(", ali ga ustavite z gumbom »Prekini«") : QString()));
+    }
+}
+
+void registerOpen(QWidget *w)
+{
+    openWindows().push_back({w, ui::detail::yieldDepth});
 }
 
 } // namespace
@@ -133,8 +173,10 @@ void Frmstatus::rowChanged()
 
 Frmstatus *Frmstatus::open(std::shared_ptr<db::Recordset> rs, const QString &caption)
 {
+    refuseBesideRunning();
     closeExisting(g_frmstatus);
     g_frmstatus = new Frmstatus(std::move(rs), caption);
+    registerOpen(g_frmstatus);
     return g_frmstatus;
 }
 
@@ -161,8 +203,10 @@ void Grafstat::closeEvent(QCloseEvent *e)
 
 Grafstat *Grafstat::open(std::shared_ptr<db::Recordset> rs, const QString &caption)
 {
+    refuseBesideRunning();
     closeExisting(g_grafstat);
     g_grafstat = new Grafstat(std::move(rs), caption);
+    registerOpen(g_grafstat);
     return g_grafstat;
 }
 
@@ -191,8 +235,10 @@ void DAOstat::closeEvent(QCloseEvent *e)
 
 DAOstat *DAOstat::open(const QString &caption)
 {
+    refuseBesideRunning();
     closeExisting(g_daostat);
     g_daostat = new DAOstat(caption);
+    registerOpen(g_daostat);
     return g_daostat;
 }
 

@@ -3,7 +3,10 @@
 //  - Frmstatus: bar, three labels and the button "Prekini"; follows a recordset.
 //  - Grafstat: "Priprava podatkov", a bar only; follows a recordset.
 //  - DAOstat: "Priprava podatkov", a bar that the caller moves itself.
-// Each is a single modeless window. Opening one clears core::runState().stopRequested; the
+// Each is a single modeless window. A task that opens one while another task's window shows
+// (started by the user while that task lets clicks through) is refused: open() throws vb::Error
+// kTaskRunning naming the running task, and nothing of the first task changes. Opening one
+// again from the same task replaces it. Opening one clears core::runState().stopRequested; the
 // button "Prekini" of Frmstatus sets it; Grafstat and DAOstat set it whenever they close.
 // Frmstatus and Grafstat close themselves when their recordset reaches its end.
 //
@@ -21,6 +24,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace shell {
+
+// The error number of a task refused because another one is running.
+constexpr long kTaskRunning = 5;
 
 class RecordsetProgress : public QWidget, public db::RecordsetEvents {
 public:

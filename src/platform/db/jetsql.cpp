@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace db::jetsql {
@@ -256,6 +257,7 @@ QString Translator::query(int a, int b)
     }
     parts.emplace_back(start, b);
     QString out;
+    TypedQuery typed;
     for (size_t k = 0; k < parts.size(); ++k) {
         auto [s, e] = parts[k];
         while (s < e && t_[s].isSymbol("(") && match_[s] == e - 1) {
@@ -267,8 +269,60 @@ QString Translator::query(int a, int b)
         if (k > 0)
             out += joins[int(k) - 1];
         out += select(s, e, false, parts.size() > 1);
+        if (!itemTypes_.empty())
+            typed.push_back(std::move(itemTypes_.front()));
     }
+    itemTypes_ = std::move(typed);
     return out;
+}
+
+char Translator::itemType(const TypedQuery &query, size_t index)
+{
+    std::optional<char> merged;
+    for (const TypedPart &part : query) {
+        char type = 'V';
+        if (index < part.items.size()) {
+            const Operand &expr = part.items[index].expr;
+            const std::optional<Scope> saved = scope_;
+            scope_ = part.scope;
+            type = expr.valueType == 'C' ? char(0) : dateType(expr);
+            scope_ = saved;
+        }
+        if (!merged)
+            merged = type;
+        else if (*merged != type)
+            merged = *merged || type ? 'V' : char(0);
+    }
+    return merged.value_or(char(0));
+}
+
+std::optional<char> Translator::queryItemType(const QString &name, bool &listed, bool forResult)
+{
+    listed = false;
+    if (!translatedAlone_) {
+        translatedAlone_ = true;
+        while (!t_.empty() && t_.back().isSymbol(";"))
+            t_.pop_back();
+        if (t_.empty())
+            return std::nullopt;
+        query(0, int(t_.size()));
+    }
+    if (itemTypes_.empty())
+        return std::nullopt;
+    const std::vector<TypedItem> &items = itemTypes_.front().items;
+    listed = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            const bool saved = forResult_;
+            forResult_ = forResult;
+            const char type = itemType(itemTypes_, i);
+            forResult_ = saved;
+            return type;
+        }
+        if (items[i].expr.text == QLatin1String("*") || items[i].expr.text.endsWith(QLatin1String(".*")))
+            listed = false;
+    }
+    return std::nullopt;
 }
 
 QString Translator::statementQuery(int a, int b)
@@ -343,6 +397,12 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
     bool probe = false;
     bool columnsOnly = true; // every item a column or "*" of the table
     const bool hinted = topLevel && !inCompound;
+    std::vector<TypedItem> typedItems;
+    // A column of a query standing as a table may be computed there: its type is asked for.
+    bool derivedInScope = false;
+    if (scope_)
+        for (const ScopeTable &table : scope_->tables)
+            derivedInScope = derivedInScope || table.derivedAt >= 0;
     int unnamed = 0; // Jet names an expression without AS Expr1000, Expr1001, …
     for (const auto &[s, e] : splitCommas(p, itemsEnd)) {
         if (s == e)
@@ -382,7 +442,8 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
                 if ((t_[i].kind == Token::Word || t_[i].kind == Token::Bracketed) && unbracket(t_[i].text).toUpper() == upper)
                     selfReferencing = true;
             if (!selfReferencing)
-                aliases.push_back({upper, QLatin1Char('(') + expr.text + QLatin1Char(')'), expr.kind});
+                aliases.push_back({upper, QLatin1Char('(') + expr.text + QLatin1Char(')'), expr.kind,
+                                   isDate(expr) ? 'D' : expr.valueType, mayBeDate(expr)});
         } else if (expr.kind != Kind::Column && expr.text != QLatin1String("*")) {
             outputName = QStringLiteral("Expr%1").arg(1000 + unnamed++);
             item += QStringLiteral(" AS [") + outputName + QLatin1Char(']');
@@ -391,11 +452,37 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
             probeItem += QStringLiteral(" AS [") + outputName + QLatin1Char(']');
         items << item;
         probeItems << probeItem;
+        // The date type travels with the item: a date, maybe one (its values tell), or none. A
+        // column of a table has its declared type in the result already.
+        const bool typedHere = hinted && (expr.kind != Kind::Column || derivedInScope);
+        char dates = 0;
+        if (typedHere && expr.valueType != 'C') {
+            // A column of a table within has its declared type in the result: only what the
+            // queries standing as tables compute needs a type here.
+            const bool saved = forResult_;
+            forResult_ = expr.kind == Kind::Column;
+            dates = dateType(expr);
+            forResult_ = saved;
+        }
+        QString typedName = outputName;
+        if (typedName.isEmpty() && expr.kind == Kind::Column) {
+            typedName = expr.text;
+            while (typedName.startsWith(QLatin1Char('(')) && typedName.endsWith(QLatin1Char(')')))
+                typedName = typedName.mid(1, typedName.size() - 2);
+            typedName = unbracket(typedName.section(QLatin1Char('.'), -1));
+        }
+        typedItems.push_back({typedName, expr});
         if (hinted && !outputName.isEmpty()) {
-            const char valueType = expr.kind == Kind::DateLit ? 'D' : expr.valueType;
+            char valueType = expr.kind == Kind::DateLit ? 'D' : expr.valueType;
+            if (!valueType && dates)
+                valueType = dates;
             if (valueType || !expr.aggregate.isEmpty())
                 out_.resultHints.append({outputName, valueType, expr.aggregate});
             probe = probe || !expr.aggregate.isEmpty();
+        } else if (hinted && expr.kind == Kind::Column && dates && !typedName.isEmpty()) {
+            // A column of a query standing as a table has no declared type where that query
+            // computes it: what the query gives tells.
+            out_.resultHints.append({typedName, dates, QString()});
         }
     }
 
@@ -476,6 +563,7 @@ QString Translator::select(int a, int b, bool topLevel, bool inCompound)
         return text;
     };
     QString body = assemble(items);
+    itemTypes_ = TypedQuery{TypedPart{std::move(typedItems), scope_}};
     if (probe)
         out_.probeSql = assemble(probeItems);
     if (!into.isEmpty()) {
@@ -537,8 +625,10 @@ Translator::Scope Translator::scopeOf(int a, int b) const
                 while (inner < close && t_[inner].isSymbol("("))
                     ++inner;
                 if (word(inner, "SELECT")) {
-                    table.known = false; // a query standing as a table
-                    scope.complete = false;
+                    table.known = false; // a query standing as a table: its items are asked for
+                    table.derivedAt = p;
+                    if (depth_ >= kTypedDepth)
+                        scope.complete = false;
                 } else {
                     tables(p + 1, close);
                 }
@@ -582,7 +672,9 @@ ColumnKind Translator::columnKind(const Operand &p) const
 {
     if (!columnKind_ || !scope_ || p.kind != Kind::Column)
         return ColumnKind::Unknown;
-    static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"));
+    // Names of letters beyond ASCII (č, š, ž) are names as well.
+    static const QRegularExpression re(QStringLiteral(R"(^(?:(\w+|\[[^\].\[]+\])\.)?(\w+|\[[^\].\[]+\])$)"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
     QString name = p.text; // "(x)" is the column x
     while (name.startsWith(QLatin1Char('(')) && name.endsWith(QLatin1Char(')')))
         name = name.mid(1, name.size() - 2);
@@ -598,7 +690,39 @@ ColumnKind Translator::columnKind(const Operand &p) const
             && qualifier.compare(table.alias.isEmpty() ? table.table : table.alias, Qt::CaseInsensitive) != 0)
             continue;
         ColumnKind kind = ColumnKind::Unknown;
-        if (table.known) {
+        if (table.derivedAt >= 0) {
+            // A query standing as a table: what its items are, from a translation of its own.
+            if (depth_ < kTypedDepth) {
+                auto typed = derived_.find(table.derivedAt);
+                if (typed == derived_.end()) {
+                    const int open = table.derivedAt, close = match_[open];
+                    const int from = t_[open + 1].position, to = t_[close].position;
+                    std::shared_ptr<Translator> inner;
+                    try {
+                        inner = std::make_shared<Translator>(sql_.mid(from, to - from), columnKind_, depth_ + 1);
+                    } catch (const vb::Error &) {
+                        // the statement's own translation reports it
+                    }
+                    typed = derived_.insert(table.derivedAt, inner);
+                }
+                std::optional<char> type;
+                bool listed = false;
+                if (*typed) {
+                    try {
+                        type = (*typed)->queryItemType(column, listed, forResult_);
+                    } catch (const vb::Error &) {
+                        *typed = nullptr; // the statement's own translation reports it
+                    }
+                }
+                if (type)
+                    kind = *type == 'D' ? ColumnKind::Date : *type == 'V' ? ColumnKind::Unknown : ColumnKind::Other;
+                // A bare name may stand for an item of a query whose items are not all named ("*").
+                else if (!listed && qualifier.isEmpty())
+                    return ColumnKind::Unknown;
+            }
+        } else if (table.known && forResult_) {
+            kind = ColumnKind::Other; // its declared type goes with it into the result
+        } else if (table.known) {
             const QString key = (table.schema + QLatin1Char('.') + table.table + QLatin1Char('.') + column).toUpper();
             const auto asked = askedKinds_.constFind(key);
             kind = asked != askedKinds_.constEnd() ? *asked : *askedKinds_.insert(key, columnKind_(table.schema, table.table, column));
@@ -617,6 +741,29 @@ ColumnKind Translator::columnKind(const Operand &p) const
 bool Translator::isDate(const Operand &p) const
 {
     return p.kind == Kind::DateLit || p.valueType == 'D' || columnKind(p) == ColumnKind::Date;
+}
+
+bool Translator::mayBeDate(const Operand &p) const
+{
+    if (isDate(p) || p.valueType == 'C' || p.boolean)
+        return false;
+    return p.maybeDate || (p.kind == Kind::Column && columnKind(p) == ColumnKind::Unknown);
+}
+
+void Translator::chooseType(Operand &result, const std::vector<Operand> &values) const
+{
+    bool all = true, any = false;
+    for (const Operand &v : values) {
+        if (v.kind == Kind::Null)
+            continue;
+        const bool date = isDate(v);
+        all = all && date;
+        any = any || date || mayBeDate(v);
+    }
+    if (any && all)
+        result.valueType = 'D';
+    else if (any)
+        result.maybeDate = true;
 }
 
 QString Translator::readRepeatedTablesOnce(const QString &sql) const

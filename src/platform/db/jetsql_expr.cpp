@@ -98,8 +98,15 @@ Operand Translator::parsePrimary(Cursor &c)
         if (word(i + 1, "SELECT") || parenthesized) {
             const bool derived = isDerivedTable(i);
             const QString text = query(i + 1, close);
-            if (!derived)
-                return {QLatin1Char('(') + text + QLatin1Char(')'), Kind::Other};
+            if (!derived) {
+                // A query giving one value is of its item's type.
+                Operand value{QLatin1Char('(') + text + QLatin1Char(')'), Kind::Other};
+                const char type = itemTypes_.empty() || itemTypes_.front().items.empty() ? char(0) : itemType(itemTypes_, 0);
+                if (type == 'D')
+                    value.valueType = 'D';
+                value.maybeDate = type == 'V';
+                return value;
+            }
             derivedTables_ << text;
             return {kTableOpen + QLatin1Char('(') + text + QLatin1Char(')') + kTableClose, Kind::Other};
         }
@@ -108,6 +115,7 @@ Operand Translator::parsePrimary(Cursor &c)
         Operand grouped{QLatin1Char('(') + inner.text + QLatin1Char(')'), inner.kind};
         grouped.boolean = inner.boolean;
         grouped.valueType = inner.valueType;
+        grouped.maybeDate = inner.maybeDate;
         grouped.aggregate = inner.aggregate;
         grouped.aggregateArg = inner.aggregateArg;
         return grouped;
@@ -136,8 +144,12 @@ Operand Translator::parsePrimary(Cursor &c)
         if (j == i + 1 && c.aliases) {
             QString upper = unbracket(t.text).toUpper();
             for (const Alias &a : *c.aliases)
-                if (a.upper == upper)
-                    return {a.text, a.kind};
+                if (a.upper == upper) {
+                    Operand aliased{a.text, a.kind};
+                    aliased.valueType = a.valueType;
+                    aliased.maybeDate = a.maybeDate;
+                    return aliased;
+                }
         }
         return {nameChain(i, j), Kind::Column};
     }
@@ -174,21 +186,36 @@ Operand Translator::functionCall(Cursor &c)
             kind = (then.kind == Kind::StrLit) ? Kind::Text : Kind::Other;
         if (numeric(then) && numeric(otherwise))
             kind = Kind::Num;
-        return {QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(argText(0).text, then.text, otherwise.text), kind};
+        Operand r{QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)").arg(argText(0).text, then.text, otherwise.text), kind};
+        chooseType(r, {then, otherwise});
+        return r;
     }
     if (upper == QLatin1String("ISNULL")) {
         if (ranges.size() == 1)
             return {QStringLiteral("(-((%1) IS NULL))").arg(argText(0).text), Kind::Other};
-        if (ranges.size() == 2)
-            return {QStringLiteral("ifnull(%1, %2)").arg(argText(0).text, argText(1).text), Kind::Other};
+        if (ranges.size() == 2) {
+            const Operand value = argText(0), otherwise = argText(1);
+            Operand r{QStringLiteral("ifnull(%1, %2)").arg(value.text, otherwise.text), Kind::Other};
+            chooseType(r, {value, otherwise});
+            return r;
+        }
         wrongCount();
     }
     if (upper == QLatin1String("NZ")) {
         // In a query Nz gives a zero-length text for Null when no value is given.
-        if (ranges.size() == 1)
-            return {QStringLiteral("coalesce(%1, '')").arg(argText(0).text), Kind::Other};
-        if (ranges.size() == 2)
-            return {QStringLiteral("coalesce(%1, %2)").arg(argText(0).text, argText(1).text), Kind::Other};
+        if (ranges.size() == 1) {
+            const Operand value = argText(0);
+            Operand r{QStringLiteral("coalesce(%1, '')").arg(value.text), Kind::Other};
+            if (isDate(value) || mayBeDate(value))
+                r.maybeDate = true;
+            return r;
+        }
+        if (ranges.size() == 2) {
+            const Operand value = argText(0), otherwise = argText(1);
+            Operand r{QStringLiteral("coalesce(%1, %2)").arg(value.text, otherwise.text), Kind::Other};
+            chooseType(r, {value, otherwise});
+            return r;
+        }
         wrongCount();
     }
     if (upper == QLatin1String("DATEVALUE")) {
@@ -216,17 +243,27 @@ Operand Translator::functionCall(Cursor &c)
         if (ranges.empty() || ranges.size() % 2 != 0)
             wrongCount();
         QString out = QStringLiteral("(CASE");
-        for (size_t k = 0; k < ranges.size(); k += 2)
-            out += QStringLiteral(" WHEN %1 THEN %2").arg(argText(k).text, argText(k + 1).text);
-        return {out + QStringLiteral(" END)"), Kind::Other};
+        std::vector<Operand> values;
+        for (size_t k = 0; k < ranges.size(); k += 2) {
+            values.push_back(argText(k + 1));
+            out += QStringLiteral(" WHEN %1 THEN %2").arg(argText(k).text, values.back().text);
+        }
+        Operand r{out + QStringLiteral(" END)"), Kind::Other};
+        chooseType(r, values);
+        return r;
     }
     if (upper == QLatin1String("CHOOSE")) {
         if (ranges.size() < 2)
             wrongCount();
         QString out = QStringLiteral("(CASE CAST(%1 AS INTEGER)").arg(argText(0).text);
-        for (size_t k = 1; k < ranges.size(); ++k)
-            out += QStringLiteral(" WHEN %1 THEN %2").arg(k).arg(argText(k).text);
-        return {out + QStringLiteral(" END)"), Kind::Other};
+        std::vector<Operand> values;
+        for (size_t k = 1; k < ranges.size(); ++k) {
+            values.push_back(argText(k));
+            out += QStringLiteral(" WHEN %1 THEN %2").arg(k).arg(values.back().text);
+        }
+        Operand r{out + QStringLiteral(" END)"), Kind::Other};
+        chooseType(r, values);
+        return r;
     }
 
     int count = int(ranges.size());
@@ -234,9 +271,17 @@ Operand Translator::functionCall(Cursor &c)
         count = 0;
     QStringList args;
     std::vector<Operand> operands;
+    // The text functions read their texts as they stand; a date they are given is its regional
+    // text, as VB converts it ("Left(dur, 2)").
+    static const QSet<QString> textFunctions = {
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
+        QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"), QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("INSTR"), QStringLiteral("REPLACE"), QStringLiteral("STRCOMP"),
+        QStringLiteral("ASC"), QStringLiteral("CSTR")};
+    const bool takesTexts = textFunctions.contains(upper);
     for (int k = 0; k < count; ++k) {
         operands.push_back(argText(size_t(k)));
-        args << operands.back().text;
+        args << (takesTexts ? asText(operands.back()) : operands.back().text);
     }
     if (const FunctionInfo *info = functionInfo(upper)) {
         if (count < info->minArgs || count > info->maxArgs)
@@ -256,9 +301,14 @@ Operand Translator::functionCall(Cursor &c)
         } else if (aggregates.contains(upper) && count == 1) {
             r.aggregate = upper;
             r.aggregateArg = args[0];
-            // The sum of dates is a number; the other aggregates keep the argument's type.
-            if (operands[0].valueType == 'C' || (operands[0].valueType == 'D' && upper != QLatin1String("SUM")))
-                r.valueType = operands[0].valueType;
+            // The sum of dates is a number; the other aggregates keep the argument's type, a
+            // column's declared one too.
+            if (operands[0].valueType == 'C')
+                r.valueType = 'C';
+            else if (upper != QLatin1String("SUM") && isDate(operands[0]))
+                r.valueType = 'D';
+            else if (upper != QLatin1String("SUM") && mayBeDate(operands[0]))
+                r.maybeDate = true;
         }
         return r;
     }
@@ -297,14 +347,17 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             fail(QStringLiteral("Izraz v stavku SQL ni končan."), opAt);
         Operand right = parseBinary(c, precedence + 1);
         auto textual = [](const Operand &p) { return p.kind == Kind::Text || p.kind == Kind::StrLit; };
-        const bool leftDate = (op == QLatin1String("+") || op == QLatin1String("-")) && isDate(left);
-        const bool rightDate = (op == QLatin1String("+") || op == QLatin1String("-")) && isDate(right);
+        const bool additive = op == QLatin1String("+") || op == QLatin1String("-");
+        const bool leftDate = additive && isDate(left);
+        const bool rightDate = additive && isDate(right);
+        // An operand that may be a date or not: the values decide, as Jet's typed values would.
+        const bool maybe = additive && (mayBeDate(left) || mayBeDate(right));
         if (op == QLatin1String("&")) {
             if (left.concat) {
                 left.text.chop(1);
-                left.text += QStringLiteral(", ") + right.text + QLatin1Char(')');
+                left.text += QStringLiteral(", ") + asText(right) + QLatin1Char(')');
             } else {
-                left = {QStringLiteral("jet_concat(") + left.text + QStringLiteral(", ") + right.text + QLatin1Char(')'),
+                left = {QStringLiteral("jet_concat(") + asText(left) + QStringLiteral(", ") + asText(right) + QLatin1Char(')'),
                         Kind::Text, true};
             }
             continue;
@@ -318,9 +371,11 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
             result.text = QStringLiteral("jet_mod(%1, %2)").arg(left.text, right.text);
         else if (op == QLatin1String("^"))
             result.text = QStringLiteral("jet_pow(%1, %2)").arg(left.text, right.text);
-        else if (op == QLatin1String("+") && (textual(left) || textual(right) || leftDate || rightDate))
+        else if (op == QLatin1String("+") && (leftDate || rightDate || maybe))
             result.text = QStringLiteral("jet_add(%1, %2)").arg(left.text, right.text);
-        else if (op == QLatin1String("-") && (leftDate || rightDate))
+        else if (op == QLatin1String("+") && (textual(left) || textual(right)))
+            result.text = QStringLiteral("jet_addtexts(%1, %2)").arg(left.text, right.text); // no date among them
+        else if (op == QLatin1String("-") && (leftDate || rightDate || maybe))
             result.text = QStringLiteral("jet_sub(%1, %2)").arg(left.text, right.text);
         else
             result.text = QLatin1Char('(') + left.text + QLatin1Char(' ') + op + QLatin1Char(' ') + right.text + QLatin1Char(')');
@@ -331,6 +386,8 @@ Operand Translator::parseBinary(Cursor &c, int minPrecedence)
         // A date less a date is a number of days; a date and a number, a date.
         if (op == QLatin1String("-") && leftDate && rightDate)
             result.kind = Kind::Num;
+        else if (maybe)
+            result.maybeDate = true; // a date less a date is a number, less a number a date
         else if (leftDate || rightDate)
             result.valueType = 'D';
         left = result;
@@ -507,6 +564,26 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
         }
     }
 
+    // LIKE matches texts as they stand; a date as its regional text ("dur LIKE '*.3.2025'"), a
+    // value that may be a date or not as its values tell.
+    for (size_t k = 1; k + 1 < items.size(); ++k) {
+        if (!items[k].boundary || !t_[items[k].token].isWord("LIKE") || items[k + 1].boundary)
+            continue;
+        size_t left = k - 1; // "x NOT LIKE p"
+        if (items[left].boundary && t_[items[left].token].isWord("NOT") && left > 0)
+            --left;
+        if (items[left].boundary)
+            continue;
+        for (Operand *side : {&items[left].operand, &items[k + 1].operand}) {
+            if (!isDate(*side) && !mayBeDate(*side))
+                continue;
+            side->text = asText(*side);
+            side->kind = Kind::Other;
+            side->valueType = 0;
+            side->maybeDate = false;
+        }
+    }
+
     // A column matched against a prefix of digits ("konto LIKE '40%'") is also bounded as a range,
     // so that an index on the column can serve it (SQLite cannot see into the Jet LIKE); the LIKE
     // stays as the check. Not among alternatives joined by OR, where a range would only tempt the
@@ -659,6 +736,7 @@ Operand Translator::expression(int a, int b, const Aliases *aliases)
     result.boolean = boolean || (items.size() == 1 && !items[0].boundary && items[0].operand.boolean);
     if (items.size() == 1 && !items[0].boundary) {
         result.valueType = items[0].operand.valueType;
+        result.maybeDate = items[0].operand.maybeDate;
         result.aggregate = items[0].operand.aggregate;
         result.aggregateArg = items[0].operand.aggregateArg;
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct Operand {
     bool boolean = false; // a comparison or logical expression (SQLite gives 1 for true)
     // What Jet types the value as, where SQLite's result does not tell: 'D' a date, 'C' currency.
     char valueType = 0;
+    // Whether the value may be a date that the translation cannot tell (a column of a query
+    // standing as a table, a branch of IIf, a date less a value of unknown type): "+" and "-"
+    // then compute by the values, and a result column reads a date text as a date.
+    bool maybeDate = false;
     QString aggregate;    // SUM, MIN, MAX, FIRST or LAST of one argument: its name …
     QString aggregateArg; // … and the translated argument
 };
@@ -39,6 +44,8 @@ struct Alias {
     QString upper;
     QString text; // the aliased expression, in parentheses
     Kind kind;
+    char valueType = 0;
+    bool maybeDate = false;
 };
 using Aliases = std::vector<Alias>;
 
@@ -66,8 +73,8 @@ bool speedRewrites();
 
 class Translator {
 public:
-    explicit Translator(const QString &sql, ColumnTest columnKind = {})
-        : sql_(sql), t_(jetsql::tokenize(sql)), columnKind_(std::move(columnKind))
+    explicit Translator(const QString &sql, ColumnTest columnKind = {}, int depth = 0)
+        : sql_(sql), t_(jetsql::tokenize(sql)), columnKind_(std::move(columnKind)), depth_(depth)
     {
         std::vector<int> open;
         match_.assign(t_.size(), -1);
@@ -87,6 +94,12 @@ public:
     }
 
     TranslatedSql run();
+    // The date type of the item of the query (the whole text a query) of that output name;
+    // nullopt for a name that is not one of its items.
+    // `listed`: whether every item of the query has its name (none is "*").
+    // `forResult`: the type is asked for a column of a result only, where a column of a table
+    // brings its declared type itself (the connection is not asked).
+    std::optional<char> queryItemType(const QString &name, bool &listed, bool forResult = false);
 
 private:
     QString sql_;
@@ -103,6 +116,7 @@ private:
     struct ScopeTable {
         QString schema, table, alias;
         bool known = true;
+        int derivedAt = -1; // a query standing as a table: the position of its "("
     };
     struct Scope {
         std::vector<ScopeTable> tables;
@@ -136,6 +150,44 @@ private:
     // Whether the operand is a date as Jet types it: a date literal, a function giving a date,
     // arithmetic giving one, a column declared to hold dates.
     bool isDate(const Operand &p) const;
+    // Whether the operand may be a date or not, which only its values can tell.
+    bool mayBeDate(const Operand &p) const;
+    // The date type of the result of IIf, Switch, Nz and the like from those of the values it
+    // chooses between (Null aside): a date when all are, maybe one when any may be.
+    void chooseType(Operand &result, const std::vector<Operand> &values) const;
+    // What an operand is as a date: 'D' a date, 'V' maybe one (its values tell), 0 none.
+    char dateType(const Operand &p) const { return isDate(p) ? 'D' : mayBeDate(p) ? 'V' : 0; }
+    // The operand where a text is taken: a date (or a value that may be one) as its regional text.
+    QString asText(const Operand &p) const
+    {
+        return isDate(p) || mayBeDate(p) ? QStringLiteral("jet_datetext(") + p.text + QLatin1Char(')') : p.text;
+    }
+    // The items of the last query translated, each part of a UNION with the tables its names
+    // stand for: typed when asked (a column's type is asked of the connection).
+    struct TypedItem {
+        QString name; // the output name
+        Operand expr;
+    };
+    struct TypedPart {
+        std::vector<TypedItem> items;
+        std::optional<Scope> scope;
+    };
+    using TypedQuery = std::vector<TypedPart>;
+    TypedQuery itemTypes_;
+    // The date type of the item at `index`: where the parts of a UNION differ, maybe a date.
+    char itemType(const TypedQuery &query, size_t index);
+    // How deep in queries standing as tables this translation is (each one's items are typed by
+    // a translation of its own).
+    int depth_ = 0;
+    // Deeper queries standing as tables leave their items to their values: each level would
+    // translate those within it again.
+    static constexpr int kTypedDepth = 4;
+    // The translations of the queries standing as tables whose items were asked about, by the
+    // position of their "(" (null where it failed).
+    mutable QHash<int, std::shared_ptr<Translator>> derived_;
+    bool translatedAlone_ = false;
+    // While a column of the result is typed (see queryItemType).
+    bool forResult_ = false;
     bool isRowIdentity(const Operand &p) const { return rewrites_ && columnKind(p) == ColumnKind::RowIdentity; }
 
     [[noreturn]] void fail(const QString &what, int at) const

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -481,15 +482,8 @@ std::pair<QString, QString> SqliteBackend::resolveTable(const QString &table) co
 
 // ---- statements ----------------------------------------------------------------------------
 
-long SqliteBackend::execute(const QString &jetSql)
+QStringList SqliteBackend::attachNamedFiles(const TranslatedSql &t)
 {
-    const TranslatedSql t = translate(jetSql);
-    // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
-    if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
-        && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
-        dropTable(unquoteIdent(t.droppedTable));
-        return 0;
-    }
     QStringList attachedHere;
     for (const auto &a : t.attach) {
         Stmt st(prepare(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ? COLLATE SLNOCASE")));
@@ -505,6 +499,19 @@ long SqliteBackend::execute(const QString &jetSql)
         attachDatabase(a.first, QFileInfo(file).isFile() ? QFileInfo(file).absoluteFilePath() : a.second);
         attachedHere << a.first;
     }
+    return attachedHere;
+}
+
+long SqliteBackend::execute(const QString &jetSql)
+{
+    const TranslatedSql t = translate(jetSql);
+    // DROP TABLE of a linked table removes the link, as Jet does; the source stays.
+    if (t.kind == TranslatedSql::Ddl && !t.droppedTable.isEmpty() && links_.count(unquoteIdent(t.droppedTable).toUpper())
+        && t.sql.trimmed().startsWith(QLatin1String("DROP TABLE"), Qt::CaseInsensitive)) {
+        dropTable(unquoteIdent(t.droppedTable));
+        return 0;
+    }
+    const QStringList attachedHere = attachNamedFiles(t);
     auto detachAll = [&] {
         for (const QString &a : attachedHere)
             detachAlias(a);
@@ -728,7 +735,13 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
             sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
     };
     sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1, &raw, nullptr) != SQLITE_OK) {
+    // With the text of the view the name stands for, if it is one.
+    const QByteArray infoSql =
+        QStringLiteral("SELECT name, type, pk, (SELECT sql FROM %1.sqlite_master WHERE type = 'view' AND "
+                       "upper(name) = upper(?1)) FROM pragma_table_info(?1, ?2)")
+            .arg(schema.isEmpty() ? QStringLiteral("main") : quoteIdent(schema))
+            .toUtf8();
+    if (sqlite3_prepare_v2(db_, infoSql.constData(), int(infoSql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
         return ColumnKind::Unknown;
     }
@@ -736,17 +749,24 @@ ColumnKind SqliteBackend::columnKind(const QString &schema, const QString &table
     bind(info);
     int keys = 0;
     bool integerKey = false;
+    bool unionView = false;
     std::optional<QString> declared;
+    static const QRegularExpression unionWord(QStringLiteral("\\bUNION\\b"), QRegularExpression::CaseInsensitiveOption);
     while (sqlite3_step(info) == SQLITE_ROW) {
         const bool named = columnText(info, 0).compare(column, Qt::CaseInsensitive) == 0;
-        if (named)
+        if (named) {
             declared = columnText(info, 1);
+            unionView = columnText(info, 3).contains(unionWord);
+        }
         if (sqlite3_column_int(info, 2) > 0) {
             ++keys;
             integerKey = named && columnText(info, 1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         }
     }
-    if (!declared)
+    // A column computed by a view has no declared type; a view joining queries by UNION
+    // declares its first query's types, which the others' values need not have (numbers under a
+    // column of texts): what it holds is known from its values only.
+    if (!declared || declared->isEmpty() || unionView)
         return ColumnKind::Unknown;
     // SQLite's rule of the row identity: the one column of the primary key, declared exactly
     // INTEGER, of a table with a rowid, unless declared "PRIMARY KEY DESC" on the column (which
@@ -819,7 +839,25 @@ bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
 {
     const TranslatedSql t = translate(jetSql);
-    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty()) {
+    if (t.kind == TranslatedSql::Select && !t.attach.isEmpty()) {
+        // The rows of a table of another file ("FROM t IN 'file'"): read with that file attached
+        // for the read, as a query of rows of its own (not written back).
+        startCommand();
+        const QStringList attached = attachNamedFiles(t);
+        RowData data;
+        try {
+            Stmt st(prepare(t.sql));
+            data = readResult(st, t.sql, false, &t);
+        } catch (...) {
+            for (const QString &a : attached)
+                detachAlias(a);
+            throw;
+        }
+        for (const QString &a : attached)
+            detachAlias(a);
+        return data;
+    }
+    if (t.kind != TranslatedSql::Select) {
         execute(jetSql);
         return {};
     }

@@ -123,6 +123,8 @@ private:
     RowData readResult(sqlite3_stmt *stmt, const QString &sql, bool withRowidFirst,
                        const TranslatedSql *translated = nullptr);
     int hintedType(const TranslatedSql &t, const QString &column, int index);
+    // Attaches the files a statement names ("t IN 'file'") that are not attached yet; their aliases.
+    QStringList attachNamedFiles(const TranslatedSql &t);
     // What the column of the table is to the translator: the row identity of the table (its
     // INTEGER PRIMARY KEY, the rowid), a column of texts (by its declared type's affinity), a
     // column of dates, any other column, or Unknown when the table has no such column.

@@ -18,6 +18,7 @@
 #include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace db::sqliteimpl {
@@ -206,13 +207,73 @@ void beforeRowWritten(void *arg, sqlite3 *db, int op, const char *schema, const 
     }
 }
 
+// The words and names of a statement's text, in capitals, without its text literals.
+QStringList wordsOf(const QString &sql)
+{
+    QStringList words;
+    const int n = sql.size();
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'')) {
+            for (++i; i < n; ++i) {
+                if (sql[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`') || c.isLetterOrNumber() ||
+            c == QLatin1Char('_')) {
+            Lexer lexer{sql, i};
+            words << lexer.name().toUpper();
+            i = std::max(lexer.i, i + 1);
+            continue;
+        }
+        ++i;
+    }
+    return words;
+}
+
+// Whether the rows of a SELECT may come from more than one query joined (UNION, INTERSECT,
+// EXCEPT), in its own text or in a view it reads: a column then has the declared type of the
+// first query only, which says nothing of the values the others give.
+bool joinsQueries(sqlite3 *db, const QString &select)
+{
+    const QStringList words = wordsOf(select);
+    static const QStringList joining = {QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT")};
+    for (const QString &j : joining)
+        if (words.contains(j))
+            return true;
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'view'", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return true;
+    }
+    Stmt views(raw);
+    while (sqlite3_step(views) == SQLITE_ROW) {
+        if (!words.contains(columnText(views, 0).toUpper()))
+            continue;
+        const QStringList viewWords = wordsOf(columnText(views, 1));
+        for (const QString &j : joining)
+            if (viewWords.contains(j))
+                return true;
+    }
+    return false;
+}
+
 // The columns an INSERT … SELECT fills with an amount copied as it is stored (a column of the
 // same type read as it stands): a copy makes no amount its column could not hold before, and a
 // row out of range that another program stored is named where its column is added up, not where
-// it is copied (an upgrade copies every table). Empty for any other statement.
+// it is copied (an upgrade copies every table). Empty for any other statement, and for a SELECT
+// that joins queries, whose values the declared types do not tell.
 QStringList copiedColumns(sqlite3 *db, const QString &sql, const WriteStatement &w, const WatchedTable &target)
 {
-    if (w.selectStart < 0)
+    if (w.selectStart < 0 || joinsQueries(db, sql.mid(w.selectStart)))
         return {};
     const QByteArray select = sql.mid(w.selectStart).toUtf8();
     sqlite3_stmt *raw = nullptr;

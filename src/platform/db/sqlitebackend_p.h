@@ -87,6 +87,9 @@ QString valueText(sqlite3_value *v);
 vb::Variant nativeValue(sqlite3_value *v, int ct);
 // The computed columns of a result (no declared type): an amount of money, or another value.
 enum : char { kNotComputed, kComputedMoney, kComputedOther };
+// The type of a computed column that may hold dates or not, which its values tell (a date less a
+// value of a type the translation cannot know): a text in the stored form of a date is a date.
+constexpr int kDateByValue = -2;
 // Throws SumNotHeld when a computed value of the statement's current row cannot be held by its
 // column: money past the range of money, a floating value no longer finite.
 void refuseUnheldComputed(sqlite3_stmt *stmt, const std::vector<ColumnDef> &columns, const std::vector<char> &computed);

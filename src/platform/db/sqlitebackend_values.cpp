@@ -4,15 +4,19 @@
 
 #include "platform/db/columnsums.h"
 #include "platform/db/dberror.h"
+#include "platform/db/sqliteext_internal.h"
 #include "platform/vb/datetime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace db {
@@ -425,14 +429,35 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // repeat from row to row: such a column shares one string per distinct value, which saves
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
-    // document's key) have no declared length and are shared the same way. Once a column has
-    // too many distinct values (descriptions), or nearly every value of its first rows was a
-    // new one (a document's number), and in the long texts, a value equal to the one of the row
-    // before shares that row's string. A column that stopped for its new values is tried again
-    // once it has read as many texts again (the names of an opening entry, repeated by the
-    // postings after it): what it holds by then decides.
+    // document's key) have no declared length and are shared the same way. The table of a
+    // column's values is bounded by memory, not by a count of them: it takes at most what the
+    // texts read would take kept each on its own and what the values found in it saved, so that a
+    // column of as many distinct values as the firm has partners or articles goes on sharing
+    // them. Where nearly none of a column's texts since it (re)started were found (descriptions,
+    // document numbers), it stops looking them up (a value equal to the one of the row before
+    // shares that row's string) until it has read as many texts again (the names of an opening
+    // entry, repeated by the postings after it): what it holds by then decides. In the long texts
+    // only the row before is looked at.
     // The texts are kept by the cells' store; the tables below point into it.
-    std::vector<QHash<QByteArray, const vb::Variant *>> shared(n);
+    std::vector<QHash<QByteArrayView, const vb::Variant *>> shared(n);
+    // The keys' bytes, kept in blocks of their own rather than one allocation each.
+    std::vector<std::unique_ptr<char[]>> keyBlocks;
+    size_t keyBlockLeft = 0;
+    char *keyBlockAt = nullptr;
+    const auto keepKey = [&](const char *p, int len) {
+        constexpr size_t kKeyBlock = 64 * 1024;
+        if (size_t(len) > keyBlockLeft) {
+            const size_t size = std::max(kKeyBlock, size_t(len));
+            keyBlocks.push_back(std::make_unique<char[]>(size));
+            keyBlockAt = keyBlocks.back().get();
+            keyBlockLeft = size;
+        }
+        std::memcpy(keyBlockAt, p, size_t(len));
+        const QByteArrayView key(keyBlockAt, len);
+        keyBlockAt += len;
+        keyBlockLeft -= size_t(len);
+        return key;
+    };
     std::vector<QHash<quint64, const vb::Variant *>> sharedShort(n);
     enum : char { kNever, kSharing, kPaused };
     std::vector<char> sharing(n, kNever);
@@ -451,29 +476,43 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         const vb::Variant *value = nullptr;
     };
     std::vector<Previous> previous(n);
-    constexpr int kMaxShared = 4096;
-    // After this many distinct values, a column that shared fewer than one value in ten stops.
+    // What a value's entry takes in a column's table (its key's bytes and the hash's node), what
+    // a text takes kept on its own (the string and the value kept for it), in bytes.
+    constexpr qint64 kEntryBytes = 56;
+    constexpr qint64 kShortEntryBytes = 32;
+    constexpr qint64 kStringBytes = 56;
+    // A column's table takes at most what the column's texts read so far would take kept each on
+    // its own, and what the values found in it saved, or this much.
+    constexpr qint64 kAllowedBytes = 1 << 20;
+    // Past that allowance, a column that found fewer than one value in ten among this many new
+    // values since it (re)started stops looking up.
     constexpr int kTriedShared = 1024;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
     std::vector<qint64> newSince(n, 0);    // the values new to the table since then
+    std::vector<qint64> foundSince(n, 0);  // the values found in it since then
     std::vector<qint64> retryAt(n, 0);     // a paused column shares again from this many texts read
-    // Whether the new value of column i goes into the table; a column with too many distinct
-    // values stops, one whose values since it (re)started were nearly all new pauses.
-    const auto keepsSharing = [&](int i) {
+    std::vector<qint64> tableBytes(n, 0);  // what a column's table takes
+    std::vector<qint64> textBytes(n, 0);   // what its texts read would take kept each on its own
+    std::vector<qint64> savedBytes(n, 0);  // what the values found in the table saved
+    const auto found = [&](int i, int len) {
+        savedBytes[size_t(i)] += kStringBytes + 2 * qint64(len);
+        ++foundSince[size_t(i)];
+    };
+    // Whether the new value of column i, of `len` bytes, goes into the table.
+    const auto keepsSharing = [&](int i, int len) {
         const size_t c = size_t(i);
-        const qsizetype distinct = shared[c].size() + sharedShort[c].size();
         ++newSince[c];
-        if (distinct >= kMaxShared) {
-            sharing[c] = kNever;
-            return false;
-        }
-        if (newSince[c] >= kTriedShared && newSince[c] * 10 > (read[c] - triedFrom[c]) * 9) {
+        const qint64 entry = (len < 8 ? kShortEntryBytes : kEntryBytes + len);
+        const bool kept = tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c]);
+        if (kept)
+            tableBytes[c] += entry;
+        if (tableBytes[c] > kAllowedBytes && newSince[c] >= kTriedShared &&
+            foundSince[c] * 10 < read[c] - triedFrom[c]) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
-            return false;
         }
-        return true;
+        return kept;
     };
     // A computed amount that its column cannot hold (a SUM of money past the range of money, a
     // floating sum past the doubles) is refused by its column and the group's key.
@@ -497,10 +536,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
             if (text[i] && ct == SQLITE_TEXT) {
                 const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
                 const int len = sqlite3_value_bytes(v);
+                textBytes[size_t(i)] += kStringBytes + 2 * qint64(len);
                 if (sharing[i] == kPaused && ++read[size_t(i)] >= retryAt[size_t(i)]) {
                     sharing[i] = kSharing;
                     triedFrom[size_t(i)] = read[size_t(i)];
                     newSince[size_t(i)] = 0;
+                    foundSince[size_t(i)] = 0;
                 }
                 if (sharing[i] != kSharing) {
                     Previous &prev = previous[i];
@@ -518,26 +559,34 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                         key |= quint64(static_cast<unsigned char>(p[k])) << (8 * k);
                     auto it = sharedShort[i].constFind(key);
                     if (it != sharedShort[i].constEnd()) {
+                        found(i, len);
                         cells.pushText(it.value());
                         continue;
                     }
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (keepsSharing(i))
+                    if (keepsSharing(i, len))
                         sharedShort[i].insert(key, value);
                     cells.pushText(value);
                     continue;
                 }
-                const QByteArray key = QByteArray::fromRawData(p, len);
-                auto it = shared[i].constFind(key);
+                auto it = shared[i].constFind(QByteArrayView(p, len));
                 if (it == shared[i].constEnd()) {
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
-                    if (keepsSharing(i))
-                        shared[i].insert(QByteArray(p, len), value);
+                    if (keepsSharing(i, len))
+                        shared[i].insert(keepKey(p, len), value);
                     cells.pushText(value);
                 } else {
+                    found(i, len);
                     cells.pushText(it.value());
                 }
                 continue;
+            }
+            if (types[i] == kDateByValue && ct == SQLITE_TEXT) {
+                // A value that may be a date or not: its stored form tells.
+                if (auto d = sqliteext::parseIsoDate(sqlite3_value_text(v), sqlite3_value_bytes(v))) {
+                    cells.push_back(vb::Variant(*d));
+                    continue;
+                }
             }
             cells.push_back(types[i] < 0 ? nativeValue(v, ct) : readSqliteCell(v, types[i], ct));
         }
@@ -576,6 +625,8 @@ int SqliteBackend::hintedType(const TranslatedSql &t, const QString &column, int
             return adDate;
         if (h.valueType == 'C')
             return adCurrency;
+        if (h.valueType == 'V')
+            return kDateByValue;
         if (h.aggregate.isEmpty() || t.probeSql.isEmpty())
             return -1;
         // The aggregate's argument, at the same place of the same SELECT, has a declared type

@@ -41,19 +41,8 @@ void guarded(sqlite3_context *ctx, F &&body)
 bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 bool isText(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_TEXT; }
 
-// A stored date ("YYYY-MM-DD…") is a date to Jet: where Jet makes a text of it, the text is
-// the regional one (CStr), not the stored form.
-bool isStoredDate(sqlite3_value *v)
-{
-    if (!isText(v))
-        return false;
-    const unsigned char *t = sqlite3_value_text(v);
-    int bytes = sqlite3_value_bytes(v);
-    return bytes >= 10 && t[4] == '-' && t[7] == '-' && parseIsoDate(t, bytes).has_value();
-}
-
 // A text argument that can be read straight from SQLite's bytes.
-bool plainText(sqlite3_value *v) { return isText(v) && !isStoredDate(v); }
+bool plainText(sqlite3_value *v) { return isText(v); }
 
 bool anyNull(int argc, sqlite3_value **argv)
 {
@@ -75,7 +64,9 @@ int32_t intArg(sqlite3_value *v)
     return vb::CLng(toVariant(v));
 }
 
-QString textArg(sqlite3_value *v) { return vb::CStr(toVariant(v, true)); }
+// A text as it stands (one in the form of a stored date too: the translation gives a date's
+// regional text where the value is a date), a number as VB writes it.
+QString textArg(sqlite3_value *v) { return vb::CStr(toVariant(v, false)); }
 
 QString stringArg(sqlite3_value *v)
 {
@@ -329,12 +320,6 @@ void jetConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             case SQLITE_NULL:
                 break;
             case SQLITE_TEXT:
-                if (isStoredDate(argv[i])) {
-                    allNull = false;
-                    buffer.append(textArg(argv[i]).toStdString());
-                    break;
-                }
-                Q_FALLTHROUGH();
             case SQLITE_INTEGER:
                 allNull = false;
                 buffer.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
@@ -480,10 +465,12 @@ void jetIsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     guarded(ctx, [&] { sqlite3_result_int(ctx, vb::IsDate(toVariant(argv[0], true)) ? -1 : 0); });
 }
 
-template <vb::Variant (*F)(const vb::Variant &, const vb::Variant &)>
+// With `Dates`, a text in the stored form of a date is a date (an operand that is a date, or may
+// be one as only its value tells); without, every text is a text.
+template <vb::Variant (*F)(const vb::Variant &, const vb::Variant &), bool Dates = true>
 void binaryOperator(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    guarded(ctx, [&] { setResult(ctx, F(toVariant(argv[0], true), toVariant(argv[1], true))); });
+    guarded(ctx, [&] { setResult(ctx, F(toVariant(argv[0], Dates), toVariant(argv[1], Dates))); });
 }
 
 vb::Variant addOp(const vb::Variant &a, const vb::Variant &b) { return a + b; }
@@ -681,7 +668,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_cint", 1, &variantFunction<&cint>},
         {"jet_clng", 1, &variantFunction<&clng>},
         {"jet_cbool", 1, &variantFunction<&cbool>},
-        {"jet_cstr", 1, &variantFunction<&cstr, true>},
+        {"jet_cstr", 1, &variantFunction<&cstr>},
         {"jet_cdate", 1, &jetCdate},
         {"jet_datevalue", 1, &variantFunction<&datevalue, true>},
         {"jet_timevalue", 1, &variantFunction<&timevalue, true>},
@@ -695,6 +682,7 @@ void registerFunctions(sqlite3 *handle)
         {"jet_isnumeric", 1, &jetIsNumeric},
         {"jet_isdate", 1, &jetIsDate},
         {"jet_add", 2, &binaryOperator<&addOp>},
+        {"jet_addtexts", 2, &binaryOperator<&addOp, false>},
         {"jet_sub", 2, &binaryOperator<&subOp>},
         {"jet_intdiv", 2, &binaryOperator<&intDivOp>},
         {"jet_mod", 2, &binaryOperator<&modOp>},

@@ -194,20 +194,33 @@ bool matches(const Pattern &pattern, const unsigned char *t, int bytes)
     return pi == n;
 }
 
-// The text of a value as VB's CStr gives it (a decimal comma for fractions).
+// The text of a value as VB's CStr gives it (a decimal comma for fractions). A text is matched
+// as it stands, one in the form of a stored date too: the statement's translation gives a date
+// as its regional text where the value is a date (jet_datetext), which only the type of the
+// column or expression can tell.
 QByteArray valueText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_FLOAT)
         return vb::CStr(vb::Variant(sqlite3_value_double(v))).toUtf8();
-    if (sqlite3_value_type(v) == SQLITE_TEXT) {
-        const unsigned char *t = sqlite3_value_text(v);
-        int bytes = sqlite3_value_bytes(v);
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+// jet_datetext(x): a date (stored as its ISO text) as its regional text, "7.2.2026"; any other
+// value as it is.
+void jetDateText(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const unsigned char *t = sqlite3_value_text(argv[0]);
+        const int bytes = sqlite3_value_bytes(argv[0]);
         if (bytes >= 10 && t[4] == '-' && t[7] == '-') {
-            if (auto d = parseIsoDate(t, bytes)) // a stored date matches as its regional text
-                return vb::CStr(vb::Variant(*d)).toUtf8();
+            if (auto d = parseIsoDate(t, bytes)) {
+                const QByteArray text = vb::CStr(vb::Variant(*d)).toUtf8();
+                sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                return;
+            }
         }
     }
-    return QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    sqlite3_result_value(ctx, argv[0]);
 }
 
 void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
@@ -253,7 +266,7 @@ void deletePattern(void *p) { delete static_cast<Pattern *>(p); }
     bool ok;
     const unsigned char *t = sqlite3_value_text(argv[1]);
     int bytes = sqlite3_value_bytes(argv[1]);
-    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT && !(bytes >= 10 && t[4] == '-' && t[7] == '-')) {
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         ok = matches(*pattern, t, bytes);
     } else {
         QByteArray v = valueText(argv[1]);
@@ -270,10 +283,8 @@ void jetLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         if (const auto *pattern = static_cast<const Pattern *>(sqlite3_get_auxdata(ctx, 0))) {
             const unsigned char *t = sqlite3_value_text(argv[1]);
             const int bytes = sqlite3_value_bytes(argv[1]);
-            if (!(bytes >= 10 && t[4] == '-' && t[7] == '-')) {
-                sqlite3_result_int(ctx, matches(*pattern, t, bytes) ? 1 : 0);
-                return;
-            }
+            sqlite3_result_int(ctx, matches(*pattern, t, bytes) ? 1 : 0);
+            return;
         }
     }
     jetLikeInFull(ctx, argc, argv);
@@ -286,6 +297,7 @@ void registerLike(sqlite3 *handle)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, &jetLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, &jetLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "jet_datetext", 1, flags, nullptr, &jetDateText, nullptr, nullptr, nullptr);
 }
 
 } // namespace db::sqliteext

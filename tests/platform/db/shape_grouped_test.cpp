@@ -40,7 +40,10 @@ TEST_F(ShapeTest, GroupsComeFromTheDatabaseAndChaptersAreReadWhenAskedFor)
     EXPECT_EQ(rows(*child, {"ZNESEK", "SKONTO", "nalog"}), QStringList({"100|S1|1", "50|S1|1", "20,25|s1|1"}));
     rs->MoveFirst();
     EXPECT_EQ(rows(*chapter(*rs, "rsp"), {"ZNESEK", "SKONTO"}), QStringList({"500|P1"}));
-    EXPECT_EQ(log.statements.size(), before + 1);
+    // One read of the rows (the translation's look-ups of a column's declared type aside).
+    QStringList reads = log.statements.mid(before);
+    reads.removeIf([](const QString &s) { return s.contains("pragma_table_info") || s.startsWith("-- PRAGMA"); });
+    EXPECT_EQ(reads.size(), 1) << reads.join('\n').toStdString();
     // A chapter read again is the same recordset.
     EXPECT_EQ(chapter(*rs, "rsp"), chapter(*rs, "rsp"));
 }

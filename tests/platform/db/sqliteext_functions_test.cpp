@@ -57,8 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Values, SqliteExtFunctions, ::testing::Values(
     ValueCase{"jet_dateadd('m', 1, '2012-01-31')", "2012-02-29"}, ValueCase{"jet_dateadd('d', 1, '2012-02-28')", "2012-02-29"},
     ValueCase{"jet_datediff('d', '2012-01-01', '2012-03-01')", "60"}, ValueCase{"jet_datediff('m', '2011-12-31', '2012-01-01')", "1"},
     ValueCase{"jet_add('2012-02-28', 2)", "2012-03-01"}, ValueCase{"jet_sub('2012-03-01', '2012-02-01')", "29.0"},
-    ValueCase{"jet_concat('Datum: ', '2012-03-01')", "Datum: 1.3.2012"}, ValueCase{"jet_left('2012-03-01', 2)", "1."},
-    ValueCase{"'2012-03-01' LIKE '*.3.2012'", "1"}, ValueCase{"jet_len('2012-13-01')", "10"},
+    // A date given to a text is its regional text (the translation writes jet_datetext where the
+    // value is a date); a text in the form of a date is the text it is.
+    ValueCase{"jet_concat('Datum: ', jet_datetext('2012-03-01'))", "Datum: 1.3.2012"},
+    ValueCase{"jet_left(jet_datetext('2012-03-01'), 2)", "1."},
+    ValueCase{"jet_datetext('2012-03-01') LIKE '*.3.2012'", "1"}, ValueCase{"jet_len('2012-13-01')", "10"},
+    ValueCase{"jet_concat('Datum: ', '2012-03-01')", "Datum: 2012-03-01"}, ValueCase{"jet_left('2012-03-01', 2)", "20"},
+    ValueCase{"'2012-03-01' LIKE '*.3.2012'", "0"}, ValueCase{"'2012-03-01' LIKE '2012-03*'", "1"},
+    ValueCase{"jet_datetext('x')", "x"}, ValueCase{"jet_datetext(12)", "12"},
     ValueCase{"jet_dateserial(2010, 13, 1)", "2011-01-01"}, ValueCase{"jet_weekday('2012-03-01')", "5"},
     // A text compared with a number reads as the number when it is one.
     ValueCase{"jet_tonum(' 30 ') = 30", "1"}, ValueCase{"jet_tonum('1,5') = 1.5", "1"},
