@@ -279,6 +279,13 @@ void OpenItemsWindow::build()
 void OpenItemsWindow::load()
 {
     sortField = QStringLiteral("NAZIV");
+    // A partner's open items belong to no cost centre: a user limited to some is told so and the
+    // window stays empty, rather than showing balances of a part of the partner's postings.
+    if (core::costCentresRestricted()) {
+        ui::prompter().msgBox(core::unassignedFiguresRefusal(), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        rs.reset();
+        return;
+    }
     const QString query = summary_ ? openItemsQuery(side_, vb::Today()) : partnerItemsQuery(side_, vb::Today(), mIDEPA);
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);

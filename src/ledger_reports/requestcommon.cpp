@@ -10,6 +10,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numberread.h"
+#include "platform/ui/prompter.h"
 
 #include <QApplication>
 
@@ -114,11 +115,27 @@ QString archivedDatesError(const Request &request)
     return {};
 }
 
+void refuseUnassignedFigures(Request &request, const QString &typedCentre)
+{
+    if (core::costCentresRestricted() && !filled(typedCentre))
+        request.refusal = core::unassignedFiguresRefusal() + QStringLiteral(" Vpišite eno od svojih stroškovnih mest.");
+}
+
 bool handOver(const Request &request)
 {
+    if (!request.refusal.isEmpty()) {
+        ui::prompter().msgBox(request.refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return false;
+    }
     report::ReportRequest r;
     r.ImeIzpisa = request.name;
     r.reportParams = request.params;
+    // The header of a user limited to some cost centres says whose cost centres it holds.
+    const QString limited = core::userCentresCaption();
+    if (!limited.isEmpty() && !r.reportParams.empty()) {
+        const vb::Variant &h = r.reportParams[0];
+        r.reportParams[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
+    }
     r.DOKBREZPOSTAVK = request.withoutItems;
     r.Vsaknasvojostran = request.pageEachGroup;
     r.Rs0 = request.rs0;

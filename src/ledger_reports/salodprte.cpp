@@ -117,6 +117,7 @@ Request buildSalodprte(const SalodprteInput &in)
     r.params[2] = e2;
     r.params[5] = e5;
     r.withoutItems = in.withoutItems;
+    refuseUnassignedFigures(r, in.nalog);
     return r;
 }
 
@@ -232,6 +233,7 @@ Request buildSalprometa(const SalprometaInput &in)
     r.params[13] = vb::Variant((isZeroDate(cfrom) && isZeroDate(cto)) ? QStringLiteral("& FALSE ")
                                                                       : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
+    refuseUnassignedFigures(r, in.nalog);
     return r;
 }
 

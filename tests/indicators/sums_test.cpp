@@ -9,6 +9,7 @@
 #include "fixture.h"
 
 #include "platform/grid/datagrid.h"
+#include "platform/grid/maskeddatebox.h"
 #include "support/testprompter.h"
 
 #include <QApplication>
