@@ -256,6 +256,9 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
         }
     }
 
+    // Account totals that no amount could hold are refused by their column and rows, not cut.
+    requireLedgerSumsHeld(cn_);
+
     int passes = 0;
     inMemory_ = !in.store;
     if (in.store)

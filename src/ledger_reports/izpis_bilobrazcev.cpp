@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/errorbox.h"
@@ -246,8 +247,12 @@ void Izpis_bilobrazcev::dodaj_Click()
         if (auto *st = shell::Frmstatus::current())
             st->close();
         busy = false;
-        // Nothing was stored and nothing is printed.
-        ui::showErrorBox(e);
+        // Nothing was stored and nothing is printed; ledger amounts that cannot all be added are
+        // named by their column and rows in a plain box.
+        if (dynamic_cast<const db::SumNotHeld *>(&e))
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+        else
+            ui::showErrorBox(e);
         return;
     }
     core::HourglassOff();

@@ -149,6 +149,7 @@ Request buildOdprte(const OdprteInput &in)
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachPartner;
     refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 

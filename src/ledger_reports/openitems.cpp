@@ -10,6 +10,7 @@
 #include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/targets.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -289,6 +290,14 @@ void OpenItemsWindow::load()
     const QString query = summary_ ? openItemsQuery(side_, vb::Today()) : partnerItemsQuery(side_, vb::Today(), mIDEPA);
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);
+    try {
+        requireLedgerSumsHeld(core::connections().cnGK);
+    } catch (const db::SumNotHeld &e) {
+        // Amounts that cannot be added: told by their column and rows, the window empty.
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+        rs.reset();
+        return;
+    }
     try {
         r->Open(query, core::connections().cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
         if (summary_) {

@@ -2,6 +2,9 @@
 
 #include "core/globals.h"
 #include "core/userlevel.h"
+#include "platform/db/ado.h"
+#include "platform/db/columnsums.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 
 #include "report/frmotisk.h"
@@ -13,6 +16,9 @@
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
+
+#include <utility>
+#include <vector>
 
 namespace ledger_reports {
 
@@ -121,11 +127,36 @@ void refuseUnassignedFigures(Request &request, const QString &typedCentre)
         request.refusal = core::unassignedFiguresRefusal() + QStringLiteral(" Vpišite eno od svojih stroškovnih mest.");
 }
 
+void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn)
+{
+    if (!cn)
+        return;
+    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
+                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
+    try {
+        db::requireSumsHeld(cn, QStringLiteral("promet"), amounts, {QStringLiteral("konto"), QStringLiteral("stevdok")},
+                            db::adCurrency);
+    } catch (const db::SumNotHeld &) {
+        throw;
+    } catch (const vb::Error &) {
+        // The postings cannot be read here: the report's own reading tells why.
+    }
+}
+
 bool handOver(const Request &request)
 {
     if (!request.refusal.isEmpty()) {
         ui::prompter().msgBox(request.refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
         return false;
+    }
+    if (request.sumsLedger) {
+        try {
+            requireLedgerSumsHeld(core::connections().cnGK);
+        } catch (const db::SumNotHeld &e) {
+            // Told by the column and the rows in a plain box; nothing is printed.
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+            return false;
+        }
     }
     report::ReportRequest r;
     r.ImeIzpisa = request.name;

@@ -118,6 +118,7 @@ Request buildSalodprte(const SalodprteInput &in)
     r.params[5] = e5;
     r.withoutItems = in.withoutItems;
     refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 
@@ -234,6 +235,7 @@ Request buildSalprometa(const SalprometaInput &in)
                                                                       : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
     refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 
