@@ -348,6 +348,7 @@ bool RUKKazalniki::posodobi_kazalnike()
     const bool inWindow = core::costCentresRestricted() || aboveBlank(in.C);
     if (inWindow)
         in.R = true;
+    in.wholeOnly = core::costCentresRestricted();
     if (inWindow != inWindow_) {
         try {
             openIndicators(inWindow);
@@ -359,8 +360,9 @@ bool RUKKazalniki::posodobi_kazalnike()
     setBusy(true);
     bool ok = true;
     QPointer<RUKKazalniki> self(this);
+    QStringList refused;
     try {
-        indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
+        refused = indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
             if (self)
                 self->Tabela->Refresh();
             ui::yieldToUser();
@@ -378,6 +380,13 @@ bool RUKKazalniki::posodobi_kazalnike()
     if (ok) {
         shown_ = {in.F, in.T, in.FP, in.TP, in.C, true};
         Tabela->setVisible(true);
+        if (!refused.isEmpty())
+            ui::prompter().msgBox(QStringLiteral("Kazalniki ") + refused.join(QStringLiteral(", "))
+                                      + QStringLiteral(" seštevajo tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu "
+                                                       "(terjatve, obveznosti, banka), zato jih uporabnik z omejitvijo "
+                                                       "stroškovnih mest ne vidi. Izberite eno od svojih stroškovnih mest, "
+                                                       "da jih vidite zanj."),
+                                  ui::vbInformation, QStringLiteral("Opozorilo"));
     }
     return ok;
 }

@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace {
@@ -111,6 +112,8 @@ TEST(IndicatorsProjection, ALimitedUsersIndicatorsEqualTheDirectorsOnTheirProjec
 {
     vb::setClockForTesting(QDateTime(QDate(2025, 4, 1), QTime(10, 0))); // March, against February
     ui::TestPrompter prompts;
+    QStringList told;
+    prompts.setProblemHandler([&](const ui::ScriptedPrompter::Call &c) { told << c.text; });
     indicators::registerWindows();
     const struct {
         const char *condition;
@@ -143,8 +146,29 @@ TEST(IndicatorsProjection, ALimitedUsersIndicatorsEqualTheDirectorsOnTheirProjec
         openCopy(projection.path());
         const QMap<QString, QString> director = shownIndicators(true);
         EXPECT_NE(director, company);
-        for (const auto &m : mine)
-            EXPECT_EQ(m, director);
+        // Indicators that sum postings of no cost centre (receivables, payables, bank) are left
+        // empty for the user and said so in words; every other one equals the director's on the copy.
+        QStringList refused;
+        for (auto it = mine.back().begin(); it != mine.back().end(); ++it)
+            if (it.value() == " /  / ")
+                refused << it.key().trimmed();
+        EXPECT_TRUE(refused.contains("080")) << refused.join(',').toStdString(); // the bank
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(told.last().contains(refused.join(", "))) << told.last().toStdString();
+        told.clear();
+        for (auto m : mine) {
+            for (const QString &aop : refused) {
+                EXPECT_EQ(m.value(aop), " /  / ") << aop.toStdString();
+                m.remove(aop);
+            }
+            QMap<QString, QString> d = director;
+            for (const QString &aop : refused)
+                d.remove(aop);
+            EXPECT_EQ(m, d);
+        }
+        std::printf("%s: refused %s\n", u.condition, refused.join(',').toUtf8().constData());
+        for (auto it = director.begin(); it != director.end(); ++it)
+            std::printf("%s, indicator %s: %s\n", u.condition, it.key().toUtf8().constData(), it.value().toUtf8().constData());
         core::resetGlobals();
     }
     vb::setClockForTesting(QDateTime());

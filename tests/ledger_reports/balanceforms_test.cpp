@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace ledger_reports;
 
@@ -609,6 +610,13 @@ TEST_F(StoredFormsTest, ALimitedUsersFormsEqualTheDirectorsOnTheirProjection)
                     core::connections().cnGK = real;
                     seenFigures = seenFigures || std::any_of(director.rows.begin(), director.rows.end(),
                                                              [](double v) { return std::abs(v) > 0.005; });
+                    if (!thousands && !director.rows.isEmpty()) {
+                        const auto biggest = std::max_element(director.rows.begin(), director.rows.end(),
+                                                              [](double a, double b) { return std::abs(a) < std::abs(b); });
+                        std::printf("%s, %s, centre '%s': %d rows compared, largest %s = %.2f\n", u.condition,
+                                    form.toUtf8().constData(), typed.toUtf8().constData(), int(director.rows.size()),
+                                    biggest.key().toUtf8().constData(), *biggest);
+                    }
                     for (const Printed &m : mine) {
                         SCOPED_TRACE((form + "/" + typed + (thousands ? "/1000" : "")).toStdString());
                         EXPECT_TRUE(m.refusal.isEmpty()) << m.refusal.toStdString();
