@@ -377,24 +377,36 @@ bool RUKKazalniki::posodobi_kazalnike()
     }
     setBusy(false);
     Tabela->Refresh();
+    refused_ = ok ? refused : QStringList();
     if (ok) {
         shown_ = {in.F, in.T, in.FP, in.TP, in.C, true};
         Tabela->setVisible(true);
         if (!refused.isEmpty())
-            ui::prompter().msgBox(QStringLiteral("Kazalniki ") + refused.join(QStringLiteral(", "))
-                                      + QStringLiteral(" seštevajo tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu "
-                                                       "(terjatve, obveznosti, banka), zato jih uporabnik z omejitvijo "
-                                                       "stroškovnih mest ne vidi. Izberite eno od svojih stroškovnih mest, "
-                                                       "da jih vidite zanj."),
-                                  ui::vbInformation, QStringLiteral("Opozorilo"));
+            tellRefused(refused);
     }
     return ok;
+}
+
+void RUKKazalniki::tellRefused(const QStringList &aops) const
+{
+    ui::prompter().msgBox(QStringLiteral("Kazalniki ") + aops.join(QStringLiteral(", "))
+                              + QStringLiteral(" seštevajo tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu "
+                                               "(terjatve, obveznosti, banka), zato jih uporabnik z omejitvijo "
+                                               "stroškovnih mest ne vidi. Izberite eno od svojih stroškovnih mest, "
+                                               "da jih vidite zanj."),
+                          ui::vbInformation, QStringLiteral("Opozorilo"));
 }
 
 void RUKKazalniki::Graf()
 {
     if (busy_ || graphRunning_ || !rs || rs->EOF() || rs->BOF() || refuseForeignFigures())
         return;
+    // An indicator left empty for the user is not drawn from a part of its postings either.
+    const QString aop = core::NzString(rs->Fields(QStringLiteral("AOP"))).trimmed();
+    if (refused_.contains(aop)) {
+        tellRefused({aop});
+        return;
+    }
     graphRunning_ = true;
     Command7->setEnabled(false);
     QPointer<RUKKazalniki> self(this);

@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -100,6 +101,9 @@ private:
     } shown_;
     bool graphRunning_ = false;
     bool inWindow_ = false;
+    // The indicators the last evaluation left empty for a limited user, and the words that say so.
+    QStringList refused_;
+    void tellRefused(const QStringList &aops) const;
     dialogs::FormActivation *activation_ = nullptr;
     QPointer<QWidget> editor_;
 };

@@ -207,3 +207,43 @@ TEST_F(StoredIndicators, ALimitedUsersDefinitionsStayWithinTheirCentres)
     e.rs->Update();
     EXPECT_EQ(stored(), "21");
 }
+
+// An indicator of accounts that hold postings of no cost centre (the bank) is not summed over a
+// limited user's rows alone: its figures are left empty, the user is told in words, and its graph
+// is refused in the same words; with one of their cost centres chosen it is that centre's.
+TEST_F(StoredIndicators, FiguresOfNoCostCentreAreLeftEmptyForALimitedUser)
+{
+    FixedToday clock(QDate(2012, 5, 15));
+    firm.ledger(QStringLiteral("INSERT INTO NALOGI VALUES ('12','Montaža',NULL), ('21','Servis',NULL);"
+                               "INSERT INTO KONTI VALUES ('11','Banka'), ('40','Material');")
+                + posting("1100", "", "2012-05-03", "B", "", "NULL", "1", 1000, 0)
+                + posting("1100", "12", "2012-05-04", "B", "", "NULL", "2", 0, 300)
+                + posting("4000", "12", "2012-05-03", "P", "", "NULL", "3", 300, 0));
+    firm.own(indicator("010", "GK", "MAT", "40", "B", "+", "-1") + indicator("080", "GK", "BANKA", "11", "Z", "+", "-1"));
+    core::user().costCondition = QStringLiteral("nalog like '12%'");
+    prompts.clear();
+    RUKKazalniki w;
+    w.show();
+    QStringList told = prompts.texts();
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith("Kazalniki 080 ")) << told[0].toStdString();
+    auto row = [&](const char *aop) {
+        w.rs->Find(QStringLiteral("AOP='%1'").arg(QLatin1String(aop)), 0, 1, 1);
+        return w.rs->Fields("KUMULATIVNO").Value();
+    };
+    EXPECT_EQ(core::NzCurrency(row("010")), vb::Currency::fromDouble(300));
+    EXPECT_TRUE(row("080").isNull()); // not -300, the user's part of the bank
+    prompts.clear();
+    row("080");
+    w.Graf();
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts()[0].startsWith("Kazalniki 080 "));
+    EXPECT_FALSE(shell::WindowRegistry::instance().openWindow(QStringLiteral("FRMGRAF")));
+
+    // Their cost centre chosen: the bank of centre 12, as the director would see it for 12.
+    prompts.clear();
+    w.nalog->setEditText(QStringLiteral("12"));
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join('|').toStdString();
+    EXPECT_EQ(core::NzCurrency(row("080")), vb::Currency::fromDouble(-300));
+}
