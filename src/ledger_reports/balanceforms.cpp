@@ -6,6 +6,7 @@
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -100,6 +101,15 @@ std::optional<StoredComputation> storedComputation(const std::shared_ptr<db::Con
     c.costCentre = core::NzString(rs->Fields(2).Value());
     c.costCentreName = core::NzString(rs->Fields(3).Value());
     return c;
+}
+
+UnassignedFigures::UnassignedFigures(const QStringList &accounts)
+    : vb::Error(70, QStringLiteral("ZEV"),
+                QStringLiteral("Obrazec sešteva tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu (konti %1), zato "
+                               "ga uporabnik z omejitvijo stroškovnih mest ne more izpisati v celoti. Vpišite eno od svojih "
+                               "stroškovnih mest.")
+                    .arg(accounts.join(QStringLiteral(", "))))
+{
 }
 
 BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnGK) : cn_(std::move(cnGK)) {}
@@ -258,6 +268,29 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
 
     // Account totals that no amount could hold are refused by their column and rows, not cut.
     requireLedgerSumsHeld(cn_);
+
+    if (in.wholeOnly) {
+        // The accounts of the form that hold postings of no cost centre in the period.
+        QStringList prefixes;
+        for (const auto &rowLines : lines)
+            for (const FormLine &l : rowLines)
+                if (l.nivo == 1 && !l.polje.trimmed().isEmpty() && !prefixes.contains(l.polje.trimmed()))
+                    prefixes << l.polje.trimmed();
+        QStringList unassigned;
+        for (const QString &p : prefixes) {
+            QString sql = QStringLiteral("SELECT TOP 1 konto FROM PROMET WHERE (Status IS NULL OR Status <> 'S') AND Dur IS NOT NULL "
+                                         "AND Dur < datevalue('")
+                          + shortDate(vb::Date{in.to.serial + 1}) + QStringLiteral("')");
+            if (in.from)
+                sql += QStringLiteral(" AND Dur >= datevalue('") + shortDate(*in.from) + QStringLiteral("')");
+            sql += QStringLiteral(" AND (strm IS NULL OR strm <= ' ') AND konto like '") + db::likeText(p)
+                   + QStringLiteral("%'");
+            if (!cn_->ExecuteRecordset(sql)->EOF())
+                unassigned << p;
+        }
+        if (!unassigned.isEmpty())
+            throw UnassignedFigures(unassigned);
+    }
 
     int passes = 0;
     inMemory_ = !in.store;

@@ -2,10 +2,12 @@
 // The balance-sheet forms: every row of a form computed from its formula lines (constants,
 // account totals of the ledger, other rows of the form), stored into the form's rows, and the
 // print recordset built from the stored rows.
+#include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,6 +34,17 @@ struct BalanceFormInput {
     // period and the cost centre they were computed for; otherwise they are kept in memory only.
     bool store = true;
     QString costCentreName; // the cost centre's description, stored with the period
+    // A user limited to some cost centres who named none: a form whose accounts hold postings of
+    // no cost centre in the period (bank, receivables, payables) is refused (UnassignedFigures),
+    // not summed over the user's rows alone.
+    bool wholeOnly = false;
+};
+
+// A form refused to a limited user: its accounts hold postings of no cost centre. The
+// description says so in words, naming the accounts.
+class UnassignedFigures : public vb::Error {
+public:
+    explicit UnassignedFigures(const QStringList &accounts);
 };
 
 // The period and the cost centre of the form's rows as the last stored computation left them.

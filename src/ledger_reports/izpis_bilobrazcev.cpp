@@ -163,6 +163,7 @@ BalanceFormInput Izpis_bilobrazcev::formInput() const
     // The stored rows are shared by every user and shown as the company's: a user limited to some
     // cost centres computes into memory only.
     f.store = !core::costCentresRestricted();
+    f.wholeOnly = core::costCentresRestricted() && !filled(in.nalog);
     f.thousands = in.thousands;
     f.printZeroRows = znes_nic;
     f.negativeAllowed = neg_znes;
@@ -251,6 +252,8 @@ void Izpis_bilobrazcev::dodaj_Click()
         // named by their column and rows in a plain box.
         if (dynamic_cast<const db::SumNotHeld *>(&e))
             ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+        else if (dynamic_cast<const UnassignedFigures *>(&e))
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Opozorilo"));
         else
             ui::showErrorBox(e);
         return;

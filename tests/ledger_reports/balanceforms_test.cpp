@@ -499,6 +499,18 @@ protected:
         core::user().costCondition.clear();
         return p;
     }
+    // Whether the form's accounts hold postings of no cost centre up to 30.9.2025 (from 1.2. but
+    // for the balance sheet), by plain SQL.
+    bool hasUnassigned(const QString &form) const
+    {
+        const QString from = form == "BS" ? QString() : QStringLiteral(" AND p.dur >= '2025-02-01'");
+        return column("SELECT count(*) FROM PROMET p JOIN defpost d ON d.obrazec='" + form + "' AND d.nivo=1 AND "
+                      "trim(d.polje) <> '' AND substr(p.konto, 1, length(trim(d.polje))) = trim(d.polje) WHERE "
+                      "ifnull(p.status,'') <> 'S' AND p.dur <= '2025-09-30'" + from + " AND ifnull(p.strm,'') <= ' '")
+                   .value(0)
+                   .toInt()
+               > 0;
+    }
     QStringList storedRows() const
     {
         return column("SELECT obrazec || aop || '=' || ifnull(ZNESEK1,'') || '/' || ifnull(defZNES1,'') || '/' || "
@@ -543,6 +555,16 @@ TEST_F(StoredFormsTest, StoredRowsCarryTheirPeriodAndAreNeverShownAcrossUsers)
         EXPECT_TRUE(p.header.contains("Stroškovna mesta uporabnika")) << p.header.toStdString();
         EXPECT_EQ(storedRows(), stored);
     }
+
+    // The balance sheet's accounts (bank, receivables) hold postings of no cost centre: refused
+    // to the trade user in words unless one of their centres is named, and nothing is stored.
+    ASSERT_TRUE(hasUnassigned("BS"));
+    p = print(trade, "BS", "01.02.2025", "30.09.2025", "", true);
+    EXPECT_TRUE(p.refusal.contains(QString::fromUtf8("ne pripadajo nobenemu stroškovnemu mestu"))) << p.refusal.toStdString();
+    EXPECT_TRUE(p.rows.isEmpty());
+    p = print(trade, "BS", "01.02.2025", "30.09.2025", "41001", true);
+    EXPECT_TRUE(p.refusal.isEmpty()) << p.refusal.toStdString();
+    EXPECT_EQ(storedRows(), stored);
 
     // The director without computing, another period typed: the stored form under its period.
     p = print(QString(), "IPI", "01.01.2025", "31.12.2025", "", false);
@@ -619,6 +641,15 @@ TEST_F(StoredFormsTest, ALimitedUsersFormsEqualTheDirectorsOnTheirProjection)
                     }
                     for (const Printed &m : mine) {
                         SCOPED_TRACE((form + "/" + typed + (thousands ? "/1000" : "")).toStdString());
+                        // Without a cost centre named, a form whose accounts hold postings of no
+                        // cost centre (the balance sheet's bank, receivables) is refused in words.
+                        const bool unassigned = typed.isEmpty() && hasUnassigned(form);
+                        if (unassigned) {
+                            EXPECT_TRUE(m.refusal.contains(QString::fromUtf8("ne pripadajo nobenemu stroškovnemu mestu")))
+                                << m.refusal.toStdString();
+                            EXPECT_TRUE(m.rows.isEmpty());
+                            continue;
+                        }
                         EXPECT_TRUE(m.refusal.isEmpty()) << m.refusal.toStdString();
                         expectRows(m.rows, director.rows);
                     }
