@@ -104,6 +104,7 @@ TEST(GraphsProjection, ALimitedUsersGraphsEqualTheDirectorsOnTheirProjection)
         SCOPED_TRACE(condition);
         graphtest::openDemo();
         core::user().costCondition = QString::fromLatin1(condition);
+        core::settings().dnFilter = QStringLiteral("nalog like '9%'"); // the firm's filter restricts nobody
         const QStringList mine = graphsOfTheYear();
         core::resetGlobals();
 

@@ -127,6 +127,7 @@ TEST(IndicatorsProjection, ALimitedUsersIndicatorsEqualTheDirectorsOnTheirProjec
         const QString condition = QString::fromLatin1(u.condition);
         openCopy(real.path());
         core::user().costCondition = condition;
+        core::settings().dnFilter = QStringLiteral("nalog like '9%'"); // the firm's filter restricts nobody
         std::vector<QMap<QString, QString>> mine;
         for (const bool recompute : {false, true})
             mine.push_back(shownIndicators(recompute));

@@ -595,6 +595,8 @@ TEST_F(StoredFormsTest, ALimitedUsersFormsEqualTheDirectorsOnTheirProjection)
     const struct {
         const char *condition, *typed;
     } users[] = {{"nalog like '1%'", "11"}, {"nalog like '4%'", "42"}, {"opis like '%PRODAJ%'", "42"}};
+    // The firm's own filter (as a firm switched to and back leaves it) restricts nobody.
+    core::settings().dnFilter = QStringLiteral("nalog like '9%'");
     for (const QString form : {"IPI", "BS"})
         print(QString(), form, "01.02.2025", "30.09.2025", "", true);
     const auto real = core::connections().cnGK;
