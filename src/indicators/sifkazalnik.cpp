@@ -60,7 +60,11 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
     buildMenu();
     buildBar(QStringLiteral("Novi konto"));
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
+    // A limited user deletes only indicators of their own cost centres.
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] {
+        if (ownRow())
+            DeleteCurrentRow();
+    });
 
     const struct {
         const char *caption, *field;
@@ -80,6 +84,10 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
     Tabela->Columns(8).setBooleanTexts(QStringLiteral("DA"), QStringLiteral("NE"));
 
     connect(Tabela, &grid::DataGrid::ButtonClick, this, [this](int col) { lookup(col); });
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        if (!ownRow())
+            cancel = 1;
+    });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
         if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
@@ -211,6 +219,13 @@ bool sifKAZALNIK::ownCentre(const QString &strm)
     }
     ui::prompter().msgBox(text, ui::vbExclamation, QStringLiteral("Opozorilo"));
     return false;
+}
+
+bool sifKAZALNIK::ownRow()
+{
+    if (!rs || !core::costCentresRestricted() || rs->EOF() || rs->BOF() || rs->EditMode() == db::adEditAdd)
+        return true;
+    return ownCentre(core::NzString(rs->Fields(QStringLiteral("STRM")).Value()));
 }
 
 void sifKAZALNIK::rowCheck(int &cancel)

@@ -30,6 +30,8 @@ protected:
     // Whether a limited user may store the cost centre (told in words when not); always true
     // for a user who may see every cost centre.
     bool ownCentre(const QString &strm);
+    // Whether a limited user may delete the current row (told in words when not).
+    bool ownRow();
     void closeEvent(QCloseEvent *e) override;
 };
 

@@ -11,6 +11,7 @@
 #include "core/tols.h"
 #include "dialogs/frmtisk.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/datetime.h"
 #include "shell/windowregistry.h"
@@ -192,6 +193,19 @@ TEST_F(StoredIndicators, ALimitedUsersDefinitionsStayWithinTheirCentres)
             e.rs->CancelUpdate();
         } catch (...) {
         }
+        // Nor is the company's indicator deleted, by the button or by the grid's key.
+        QApplication::setActiveWindow(&e);
+        e.rs->MoveFirst();
+        prompts.clear();
+        e.Gumbi->click(*e.Gumbi->buttonByDescription("Brisanje"));
+        ASSERT_EQ(prompts.texts().size(), 1);
+        EXPECT_TRUE(prompts.texts()[0].contains(QString::fromUtf8("vsa stroškovna mesta")));
+        prompts.clear();
+        e.Tabela->setFocus();
+        e.Tabela->selectRow(0);
+        QTest::keyClick(e.Tabela, Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(dbtest::queryText(firm.fx.path("ZEV.MDB"), "SELECT count(*) FROM KAZALNIKI"), "1");
     }
     EXPECT_EQ(stored(), "");
 
