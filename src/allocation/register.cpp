@@ -6,9 +6,11 @@
 #include "allocation/sectorrun.h"
 #include "allocation/utilityruns.h"
 #include "allocation/windowhost.h"
+#include "core/userlevel.h"
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
+#include "platform/ui/prompter.h"
 
 namespace allocation {
 
@@ -76,6 +78,14 @@ void registerWindows()
         const Run run = findRun(name);
         if (!run)
             return;
+        // An allocation spreads the company's overheads over every cost centre and tells their
+        // totals: a user limited to some cost centres runs none, whatever their level.
+        if (core::costCentresRestricted()) {
+            ui::prompter().msgBox(QStringLiteral("Delitev razporedi režijo celotnega podjetja na vsa stroškovna mesta, zato je "
+                                                 "uporabnik z omejitvijo stroškovnih mest ne more zagnati."),
+                                  ui::vbExclamation, QStringLiteral("Opozorilo"));
+            return;
+        }
         if (auto *zev = dynamic_cast<obol::ZevObol *>(window)) {
             ZevObolHost host(*zev);
             run(host);

@@ -26,7 +26,7 @@ struct Settings {
     QString delovniImenik;    // working folder
     QString reportsFolder;    // folder of report definition files
     QString tisk, officeJezik, obolGkSaldo, gumbObol; // upper-cased switches
-    QString dnFilter;         // the firm's own cost-centre filter (DNFILTER), not the user's
+    QString dnFilter;         // the firm's filter of the statement windows' lists (DNFILTER); restricts nobody
     QString delitevVariant;   // client variant of the overhead allocation
     QString obolDir, tgkOd, gaxOd, rezOd, rezStrm, rezVpp, rezVpo, potRez;
     QString obolIzbrani;      // selected OBOL variant: "" or "1".."3"
@@ -60,9 +60,9 @@ struct User {
     QString userName;           // network name until the login gives one
     QString userLevel;          // "00" (highest) .. "03"
     QString programCode = QStringLiteral("ZE");
-    // The condition on NALOGI's columns given with the user's row at login. It holds until the
-    // user logs out whatever firm is chosen, joined by AND with the firm's own filter
-    // (Settings::dnFilter, replaced at every firm load).
+    // The condition on NALOGI's columns given with the user's row at login: the user's
+    // restriction. It holds until the user logs out whatever firm is chosen; the firm's own
+    // filter (Settings::dnFilter, replaced at every firm load) is no part of it.
     QString costCondition;
 };
 

@@ -32,8 +32,15 @@ bool levelAllows(const QString &needed) { return user().userLevel.compare(needed
 
 QString costCentreCondition()
 {
-    // The user's condition and the firm's filter both hold: a firm's filter never replaces the
-    // user's, it only narrows it further.
+    // The user's own condition only: the firm's filter restricts nobody.
+    const QString &c = user().costCondition;
+    return blank(c) ? QString() : c;
+}
+
+QString statementListCondition()
+{
+    // The user's condition and the firm's filter both hold in the list: the firm's filter never
+    // replaces the user's, it only narrows the list further.
     QStringList parts;
     for (const QString *c : {&user().costCondition, &settings().dnFilter})
         if (!blank(*c))
@@ -45,17 +52,14 @@ QString costCentreCondition()
 
 bool costCentresRestricted() { return !costCentreCondition().isEmpty(); }
 
-QString nalogiCondition()
-{
-    const QString c = costCentreCondition();
-    return c.isEmpty() ? QString() : QStringLiteral(" and (") + c + QStringLiteral(") ");
-}
-
-QStringList userCostCentres()
+namespace {
+QStringList codesAdmittedBy(const QString &condition)
 {
     db::Recordset rs;
     rs.setCursorLocation(db::adUseClient);
-    rs.Open(QStringLiteral("SELECT nalog FROM NALOGI WHERE true") + nalogiCondition() + QStringLiteral(" ORDER BY nalog"),
+    rs.Open(QStringLiteral("SELECT nalog FROM NALOGI WHERE true")
+                + (condition.isEmpty() ? QString() : QStringLiteral(" and (") + condition + QStringLiteral(") "))
+                + QStringLiteral(" ORDER BY nalog"),
             connections().cnTol, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
     QStringList codes;
     for (; !rs.EOF(); rs.MoveNext()) {
@@ -65,6 +69,23 @@ QStringList userCostCentres()
     }
     return codes;
 }
+} // namespace
+
+std::optional<QStringList> statementListCentres()
+{
+    const QString c = statementListCondition();
+    if (c.isEmpty())
+        return std::nullopt;
+    return codesAdmittedBy(c);
+}
+
+QString nalogiCondition()
+{
+    const QString c = costCentreCondition();
+    return c.isEmpty() ? QString() : QStringLiteral(" and (") + c + QStringLiteral(") ");
+}
+
+QStringList userCostCentres() { return codesAdmittedBy(costCentreCondition()); }
 
 std::optional<QStringList> restrictedCostCentres()
 {
@@ -104,6 +125,53 @@ bool costCentrePrefixAllowed(const QString &prefix)
     const QString p = prefix.trimmed();
     const QStringList codes = userCostCentres();
     return std::any_of(codes.begin(), codes.end(), [&](const QString &own) { return own.startsWith(p, Qt::CaseInsensitive); });
+}
+
+bool costCentreGroupAllowed(const QString &prefix)
+{
+    if (!costCentresRestricted())
+        return true;
+    const QString p = prefix.trimmed();
+    if (p.isEmpty())
+        return false;
+    // Every code of the code list beginning with the prefix, the user's or not.
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("SELECT nalog FROM NALOGI"), connections().cnTol, db::adOpenStatic, db::adLockReadOnly,
+            db::adCmdText);
+    QStringList all;
+    for (; !rs.EOF(); rs.MoveNext()) {
+        const vb::Variant v = rs.Fields(QStringLiteral("nalog")).Value();
+        if (!v.isNull())
+            all << vb::CStr(v).trimmed();
+    }
+    const QStringList own = userCostCentres();
+    const auto isOwn = [&](const QString &code) {
+        return std::any_of(own.begin(), own.end(),
+                           [&](const QString &o) { return o.trimmed().compare(code, Qt::CaseInsensitive) == 0; });
+    };
+    bool any = false;
+    for (const QString &code : all) {
+        if (!code.startsWith(p, Qt::CaseInsensitive))
+            continue;
+        if (!isOwn(code))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+QString userCentresCaption()
+{
+    if (!costCentresRestricted())
+        return {};
+    return QStringLiteral("Stroškovna mesta uporabnika ") + user().userName.trimmed();
+}
+
+QString unassignedFiguresRefusal()
+{
+    return QStringLiteral("Ti podatki ne pripadajo stroškovnim mestom, zato jih uporabnik z omejitvijo stroškovnih mest ne "
+                          "more pregledovati v celoti.");
 }
 
 QString costCentreRefusal(const QString &code)

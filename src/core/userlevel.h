@@ -4,14 +4,16 @@
 // centres the user may see.
 //
 // A user's row may carry a condition on the columns of NALOGI (given at login, kept until the
-// user logs out) and the firm may carry its own (DNFILTER, replaced at every firm load); both
-// hold, joined by AND, so a firm switch never widens what the user sees. The statement windows list only the cost centres it admits, and every
-// other way of reading or printing figures by cost centre (the printouts of the statement, the
-// realization, the graphs, the indicators, the plans) takes the same cost centres from here:
+// user logs out whatever firm is chosen): it is the user's restriction. Every way of reading,
+// printing or writing figures by cost centre (the statement and its printouts, the realization,
+// the graphs, the indicators, the plans, the reports) takes the user's cost centres from here:
 //
 //   if (!core::acceptCostCentre(typed)) return;           // a typed code, refused by name
 //   sql += core::costCentreRestriction("strm");           // rows of the user's cost centres only
 //   list->Open("SELECT * FROM NALOGI WHERE true" + core::nalogiCondition(), ...);
+//
+// The firm's own filter (DNFILTER, replaced at every firm load) restricts nobody: it only narrows
+// the cost-centre lists of the statement windows (statementListCondition), for every user.
 #include <QString>
 #include <QStringList>
 
@@ -33,10 +35,17 @@ QString knownLevel(const QString &stored);
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
 
-// The condition on NALOGI's columns that the user's cost centres meet (the user's condition and
-// the firm's filter joined by AND); "" when the user may see every cost centre.
+// The condition on NALOGI's columns that the user's cost centres meet (the user's own condition;
+// the firm's filter is no part of it); "" when the user may see every cost centre.
 QString costCentreCondition();
 bool costCentresRestricted();
+
+// The condition of the statement windows' cost-centre lists: the user's condition and the firm's
+// filter joined by AND; "" when neither is given. A list filter only: no figure is limited by it.
+QString statementListCondition();
+// The codes that condition admits (the statement windows' list of active cost centres);
+// nothing when neither condition is given.
+std::optional<QStringList> statementListCentres();
 
 // " and (<condition>) " to append to a WHERE over NALOGI; "" without a condition.
 QString nalogiCondition();
@@ -60,8 +69,22 @@ bool costCentreAllowed(const QString &code);
 // centre beginning with what is typed).
 bool costCentrePrefixAllowed(const QString &prefix);
 
+// Whether every cost centre beginning with `prefix` is one of the user's (and there is one): a
+// code stored for figures that sum every cost centre beginning with it. Always true without a
+// condition; false for a blank prefix with one (a blank sums every cost centre).
+bool costCentreGroupAllowed(const QString &prefix);
+
 // The words that refuse a cost centre the user may not see, naming it.
 QString costCentreRefusal(const QString &code);
+
+// Whose cost centres a printout, an export or a graph of a limited user holds, in words
+// ("Stroškovna mesta uporabnika KOMERCIALA"); "" when the user may see every cost centre.
+QString userCentresCaption();
+
+// The words that refuse figures which belong to no cost centre (stock, open items, partners'
+// balances) to a limited user: summed over the rows of the user's cost centres only they would
+// look whole and be wrong.
+QString unassignedFiguresRefusal();
 
 // A typed cost centre (or prefix) checked: one of the user's gives true; any other is refused
 // with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A

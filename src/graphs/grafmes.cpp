@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -126,9 +127,12 @@ bool fillMonthly(db::Recordset &rs, const GraphChoice &c, bool eur, const std::f
                             : mode == QLatin1Char('P') ? QStringLiteral("PRIHODKI V OBDOBJU")
                                                        : QStringLiteral("PRIHODKI IN STROŠKI V OBDOBJU");
     g.graphItemFlags[itemTT] = 1;
-    SetGraphItem(QStringLiteral("BT"), (c.stm == 4 ? QStringLiteral("IZBRANA STROŠKOVNA MESTA")
-                                                   : QStringLiteral("VSA STROŠKOVNA MESTA"))
-                                           + QStringLiteral(" - VSI STROŠKI/PRIHODKI"));
+    // A user limited to some cost centres is told whose cost centres the graph sums.
+    const QString limited = core::userCentresCaption().toUpper();
+    QString centres = c.stm == 4 ? QStringLiteral("IZBRANA STROŠKOVNA MESTA") : QStringLiteral("VSA STROŠKOVNA MESTA");
+    if (!limited.isEmpty())
+        centres = c.stm == 4 ? centres + QStringLiteral(" - ") + limited : limited;
+    SetGraphItem(QStringLiteral("BT"), centres + QStringLiteral(" - VSI STROŠKI/PRIHODKI"));
     return true;
 }
 

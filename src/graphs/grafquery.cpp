@@ -6,7 +6,9 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 
+#include "platform/db/ado.h"
 #include "platform/db/connection.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 
 #include "platform/vb/convert.h"
@@ -192,9 +194,29 @@ std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const 
     return rs;
 }
 
+void requireLedgerSumsHeld(const std::vector<LedgerChoice> &ledgers)
+{
+    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
+                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
+    for (const LedgerChoice &ledger : ledgers) {
+        if (!ledger.connection)
+            continue;
+        try {
+            db::requireSumsHeld(ledger.connection, QStringLiteral("promet"), amounts,
+                                {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency);
+        } catch (const db::SumNotHeld &) {
+            throw;
+        } catch (const vb::Error &) {
+            // The postings cannot be read here: the graph's own query tells why.
+        }
+    }
+}
+
 std::shared_ptr<db::Recordset> openGraphQuery(const std::vector<LedgerChoice> &ledgers, const QString &query,
                                               GraphKind kind)
 {
+    // Amounts another program wrote whose sums no amount holds are named, never drawn cut.
+    requireLedgerSumsHeld(ledgers);
     if (ledgers.size() == 1)
         return openGraphQuery(ledgers.front(), query);
     const QStringList keys = kind == GraphKind::MES

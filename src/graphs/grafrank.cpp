@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -196,6 +197,10 @@ bool fillRanked(db::Recordset &rs, GraphKind kind, const GraphChoice &c, bool eu
         else if (c.konto == 2)
             bottom += QStringLiteral(" - IZBRANI KONTI ");
     }
+    // A user limited to some cost centres is told whose cost centres the graph sums.
+    const QString limited = core::userCentresCaption().toUpper();
+    if (!limited.isEmpty())
+        bottom += QStringLiteral(" - ") + limited;
     SetGraphItem(QStringLiteral("BT"), bottom);
     return true;
 }

@@ -18,6 +18,7 @@
 #include "shell/windowregistry.h"
 
 #include "platform/chart/chartview.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/fieldcheck.h"
 #include "platform/grid/maskeddatebox.h"
@@ -359,6 +360,11 @@ void RUKGRAFI::build(GraphKind kind)
             if (isVisible())
                 ui::prompter().msgBox(QStringLiteral("Ni podatkov"), ui::vbInformation, QStringLiteral("Opozorilo"));
         }
+    } catch (const db::SumNotHeld &e) {
+        if (shell::Grafstat *st = shell::Grafstat::current())
+            st->close();
+        // Amounts that cannot be added: told by their column and rows in a plain box.
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
     } catch (const vb::Error &e) {
         if (shell::Grafstat *st = shell::Grafstat::current())
             st->close();

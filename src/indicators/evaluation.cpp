@@ -5,8 +5,11 @@
 #include "indicators/indicatorsql.h"
 #include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -114,9 +117,10 @@ vb::Currency DOBZvsota(LedgerQueries &q, const QString &konto, const QString &st
     return signedSum(q.sum(overdueQuery(false, konto, strm, oznaka, datumdo), datumdo), pm);
 }
 
-void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
-                        const std::function<void()> &repaint)
+QStringList posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
+                               const std::function<void()> &repaint)
 {
+    QStringList refused;
     rs.setFilter(QString());
     if (repaint)
         repaint();
@@ -128,7 +132,7 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
     };
     if (rs.RecordCount() == 0) {
         backToVisible();
-        return;
+        return refused;
     }
     const vb::Date F = fieldDate(in.F), T = fieldDate(in.T), FP = fieldDate(in.FP), TP = fieldDate(in.TP);
     const vb::Date dayBefore{double(qint64(F.serial) - 1)};
@@ -160,6 +164,21 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
 
     auto field = [&rs](const char *name) { return rs.Fields(QString::fromLatin1(name)); };
     bool ledgerChecked = false;
+    // Whether the accounts beginning with a prefix hold postings of no cost centre, in the files
+    // of the period's and the comparison period's last days.
+    QHash<QString, bool> unassigned;
+    auto holdsUnassigned = [&](const QString &konto) {
+        const auto found = unassigned.constFind(konto);
+        if (found != unassigned.constEnd())
+            return *found;
+        const QString sql = QStringLiteral("SELECT TOP 1 konto FROM promet WHERE konto like '") + db::likeText(konto.trimmed())
+                            + QStringLiteral("%' AND (strm IS NULL OR strm <= ' ')");
+        bool any = false;
+        for (const vb::Date d : {T, TP})
+            any = any || !q.open(sql, d)->EOF();
+        unassigned.insert(konto, any);
+        return any;
+    };
     for (const auto &g : groups) {
         if (!g.front().aktiven)
             continue; // an indicator without a visible row shows nothing
@@ -180,6 +199,20 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
             }
             rs.setBookmark(first);
             const QString izvor = core::NzString(field("IZVOR"));
+            if (in.wholeOnly && izvor == QLatin1String("GK")
+                && std::any_of(terms.begin(), terms.end(), [&](const Terms &t) {
+                       return !aboveBlank(t.strm) && aboveBlank(t.konto) && holdsUnassigned(t.konto);
+                   })) {
+                // Not the user's figure, nor the company's: left empty, and said so by the caller.
+                for (const char *f : {"KUMULATIVNO", "NADAN", "PRIMERJAVA", "INDEX"})
+                    field(f).setValue(vb::Variant::null());
+                field("AKTUALEN").setValue(vb::Variant(false));
+                rs.Update();
+                refused << aop.trimmed();
+                if (repaint)
+                    repaint();
+                continue;
+            }
             const QString stran = core::NzString(field("STRAN"));
             const bool aktualen = flagOf(field("AKTUALEN").Value());
             period = in.R || !sameDate(field("DATUMDO").Value(), T) || !sameDate(field("DATUMOD").Value(), F)
@@ -259,6 +292,7 @@ void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQuer
         }
     }
     backToVisible();
+    return refused;
 }
 
 } // namespace indicators

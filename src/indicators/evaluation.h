@@ -11,6 +11,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +25,10 @@ struct EvaluationInput {
     QString F, T, FP, TP; // the four date fields' texts
     QString C;            // the cost-centre field: replaces every row's STRM when filled
     bool R = false;       // recompute even when the stamps match
+    // A user limited to some cost centres: an indicator of every cost centre whose accounts hold
+    // postings of no cost centre (receivables, payables, bank) is not summed over the user's
+    // rows alone; its figures are left empty and its AOP is given back.
+    bool wholeOnly = false;
 };
 
 // Raises error 13 naming the field's label when one of the four texts is no date.
@@ -40,7 +45,8 @@ vb::Currency DOBZvsota(LedgerQueries &q, const QString &konto, const QString &st
 // after it) and writes the results row by row. `repaint` runs after each written row. An error
 // inside an indicator marks that indicator as not current (AKTUALEN False) and reaches the
 // caller; the recordset is then filtered to the visible rows again.
-void posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
-                        const std::function<void()> &repaint = {});
+// Gives back the AOPs of the indicators left empty under `wholeOnly`.
+QStringList posodobi_kazalnike(const EvaluationInput &in, db::Recordset &rs, LedgerQueries &q,
+                               const std::function<void()> &repaint = {});
 
 } // namespace indicators

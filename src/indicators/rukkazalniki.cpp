@@ -38,6 +38,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -75,6 +76,10 @@ QString printTitle(const QString &caption, const QString &F, const QString &T, c
         + QStringLiteral("\r\nPrimerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP;
     if (aboveBlank(strm))
         s += QStringLiteral("\r\nStrm: ") + strm;
+    // A user limited to some cost centres is told whose cost centres the figures sum.
+    const QString limited = core::userCentresCaption();
+    if (!limited.isEmpty())
+        s += QStringLiteral("\r\n") + limited;
     return s;
 }
 
@@ -228,7 +233,7 @@ void RUKKazalniki::Form_Load()
         rsFind->setIndex(QStringLiteral("nalogi"));
     }
 
-    openIndicators();
+    openIndicators(core::costCentresRestricted());
     if (!rs->EOF()) {
         rs->MoveFirst();
         const struct {
@@ -241,6 +246,8 @@ void RUKKazalniki::Form_Load()
                 s.box->setMaskedText(vb::Format(v, QStringLiteral("dd.mm.yyyy")));
         }
     }
+    // The stored results are the company's, under the periods they were evaluated for.
+    shown_ = {datumod->Text(), datumdo->Text(), datumodP->Text(), datumdop->Text(), QString(), false};
     Check1->setChecked(true);
     // The stored results are shared by every user and do not say whose cost centres they sum: a
     // user limited to some cost centres sees only figures evaluated for them, at once.
@@ -261,17 +268,35 @@ bool RUKKazalniki::refuseForeignFigures() const
     return true;
 }
 
-void RUKKazalniki::openIndicators()
+void RUKKazalniki::openIndicators(bool inWindow)
 {
-    rs = std::make_shared<db::Recordset>();
-    rs->setCursorLocation(db::adUseClient);
-    // The stored results are the company's, shared by every user. A user limited to some cost
-    // centres evaluates into this window's rows only (batch edits never sent), so that nobody
-    // else is ever shown those figures as the company's.
-    const int lock = core::costCentresRestricted() ? db::adLockBatchOptimistic : db::adLockOptimistic;
-    rs->Open(kIndicatorsQuery, core::connections().cnZev, db::adOpenStatic, lock, db::adCmdText);
-    rs->setFilter(QStringLiteral("aktiven=true"));
+    auto r = std::make_shared<db::Recordset>();
+    r->setCursorLocation(db::adUseClient);
+    // The stored results are the company's, shared by every user. An evaluation for some cost
+    // centres only (a user limited to some, or a cost centre chosen) goes into this window's rows
+    // only (batch edits never sent), so that nobody is ever shown those figures as the company's.
+    const int lock = inWindow ? db::adLockBatchOptimistic : db::adLockOptimistic;
+    r->Open(kIndicatorsQuery, core::connections().cnZev, db::adOpenStatic, lock, db::adCmdText);
+    r->setFilter(QStringLiteral("aktiven=true"));
+    rs = r;
+    inWindow_ = inWindow;
     Tabela->setRecordset(rs);
+}
+
+void RUKKazalniki::showStoredStamps()
+{
+    Shown stored{shown_.F, shown_.T, shown_.FP, shown_.TP, QString(), false};
+    if (rs && !rs->EOF()) {
+        rs->MoveFirst();
+        const std::pair<const char *, QString *> stamps[] = {
+            {"DATUMOD", &stored.F}, {"DATUMDO", &stored.T}, {"DATUMODP", &stored.FP}, {"DATUMDOP", &stored.TP}};
+        for (const auto &[field, text] : stamps) {
+            const vb::Variant v = rs->Fields(QString::fromLatin1(field)).Value();
+            if (!v.isNull() && !v.isEmpty())
+                *text = vb::Format(v, QStringLiteral("dd.mm.yyyy"));
+        }
+    }
+    shown_ = stored;
 }
 
 void RUKKazalniki::setBusy(bool busy)
@@ -318,11 +343,26 @@ bool RUKKazalniki::posodobi_kazalnike()
         ui::showErrorBox(QString(), e);
         return false;
     }
+    // Figures of some cost centres only stay in this window and are computed afresh every time
+    // (the rows may hold another cost centre's); the company's are stored and reused by stamps.
+    const bool inWindow = core::costCentresRestricted() || aboveBlank(in.C);
+    if (inWindow)
+        in.R = true;
+    in.wholeOnly = core::costCentresRestricted();
+    if (inWindow != inWindow_) {
+        try {
+            openIndicators(inWindow);
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(QString(), e);
+            return false;
+        }
+    }
     setBusy(true);
     bool ok = true;
     QPointer<RUKKazalniki> self(this);
+    QStringList refused;
     try {
-        indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
+        refused = indicators::posodobi_kazalnike(in, *rs, queries(), [self] {
             if (self)
                 self->Tabela->Refresh();
             ui::yieldToUser();
@@ -337,17 +377,36 @@ bool RUKKazalniki::posodobi_kazalnike()
     }
     setBusy(false);
     Tabela->Refresh();
+    refused_ = ok ? refused : QStringList();
     if (ok) {
         shown_ = {in.F, in.T, in.FP, in.TP, in.C, true};
         Tabela->setVisible(true);
+        if (!refused.isEmpty())
+            tellRefused(refused);
     }
     return ok;
+}
+
+void RUKKazalniki::tellRefused(const QStringList &aops) const
+{
+    ui::prompter().msgBox(QStringLiteral("Kazalniki ") + aops.join(QStringLiteral(", "))
+                              + QStringLiteral(" seštevajo tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu "
+                                               "(terjatve, obveznosti, banka), zato jih uporabnik z omejitvijo "
+                                               "stroškovnih mest ne vidi. Izberite eno od svojih stroškovnih mest, "
+                                               "da jih vidite zanj."),
+                          ui::vbInformation, QStringLiteral("Opozorilo"));
 }
 
 void RUKKazalniki::Graf()
 {
     if (busy_ || graphRunning_ || !rs || rs->EOF() || rs->BOF() || refuseForeignFigures())
         return;
+    // An indicator left empty for the user is not drawn from a part of its postings either.
+    const QString aop = core::NzString(rs->Fields(QStringLiteral("AOP"))).trimmed();
+    if (refused_.contains(aop)) {
+        tellRefused({aop});
+        return;
+    }
     graphRunning_ = true;
     Command7->setEnabled(false);
     QPointer<RUKKazalniki> self(this);
@@ -387,8 +446,8 @@ void RUKKazalniki::TISKAJ()
         return;
     // The shared hand-over clones the list with its filter and sort; the title is this window's.
     dialogs::frmTISK *w = dialogs::printList(Tabela, rs, windowTitle());
-    w->setNaslov(printTitle(windowTitle(), shown_.F, shown_.T, shown_.FP, shown_.TP,
-                            shown_.fromEvaluation ? shown_.C : nalog->currentText()));
+    // Stored results are the company's: a cost centre typed since names none of their figures.
+    w->setNaslov(printTitle(windowTitle(), shown_.F, shown_.T, shown_.FP, shown_.TP, shown_.C));
 }
 
 void RUKKazalniki::exportExcel()
@@ -406,18 +465,30 @@ void RUKKazalniki::Definicija()
         return;
     editor_ = w;
     // The list is read again when the editor goes, if this window is still there then.
-    connect(w, &QObject::destroyed, this, [this] {
-        if (!rs)
-            return;
-        try {
-            rs->setFilter(QString());
-            rs->Requery();
-            rs->setFilter(QStringLiteral("aktiven=true"));
-            Tabela->setRecordset(rs);
-        } catch (const vb::Error &e) {
-            ui::showErrorBox(QString(), e);
-        }
-    });
+    connect(w, &QObject::destroyed, this, [this] { reread(); });
+}
+
+void RUKKazalniki::reread()
+{
+    if (!rs || busy_)
+        return;
+    // The definitions may have changed: the stored results are read again and shown as the
+    // company's; a user limited to some cost centres is shown only figures evaluated for them,
+    // at once, as when the window opens.
+    const bool limited = core::costCentresRestricted();
+    try {
+        openIndicators(limited);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+        return;
+    }
+    showStoredStamps();
+    if (limited) {
+        Tabela->setVisible(false);
+        // After the editor is gone: the evaluation lets events through, the editor's deletion
+        // among them.
+        QMetaObject::invokeMethod(this, [this] { posodobi_kazalnike(); }, Qt::QueuedConnection);
+    }
 }
 
 void RUKKazalniki::nalog_DropDown()

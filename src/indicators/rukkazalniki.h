@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -77,7 +78,13 @@ protected:
 
 private:
     void Form_Load();
-    void openIndicators();
+    // The indicators' rows: the stored ones (the company's results, written back by an
+    // evaluation), or, `inWindow`, rows whose evaluation stays in this window.
+    void openIndicators(bool inWindow);
+    // The periods of the stored results the grid shows (the stamps of the first visible row).
+    void showStoredStamps();
+    // The rows read again when the definitions have closed.
+    void reread();
     void setBusy(bool busy);
     LedgerQueries &queries();
     // The grid shows figures this window evaluated, or the user may see every cost centre.
@@ -93,6 +100,10 @@ private:
         bool fromEvaluation = false;
     } shown_;
     bool graphRunning_ = false;
+    bool inWindow_ = false;
+    // The indicators the last evaluation left empty for a limited user, and the words that say so.
+    QStringList refused_;
+    void tellRefused(const QStringList &aops) const;
     dialogs::FormActivation *activation_ = nullptr;
     QPointer<QWidget> editor_;
 };

@@ -2,13 +2,17 @@
 
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/tols.h"
+#include "core/userlevel.h"
 #include "dialogs/gridt.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
 
 #include <QCloseEvent>
 
@@ -56,7 +60,11 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
     buildMenu();
     buildBar(QStringLiteral("Novi konto"));
     Gumbi->onDescription(QStringLiteral("Novi"), [this] { Novi(); });
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { DeleteCurrentRow(); });
+    // A limited user deletes only indicators of their own cost centres.
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] {
+        if (ownRow())
+            DeleteCurrentRow();
+    });
 
     const struct {
         const char *caption, *field;
@@ -76,6 +84,10 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
     Tabela->Columns(8).setBooleanTexts(QStringLiteral("DA"), QStringLiteral("NE"));
 
     connect(Tabela, &grid::DataGrid::ButtonClick, this, [this](int col) { lookup(col); });
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        if (!ownRow())
+            cancel = 1;
+    });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
         if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
@@ -98,7 +110,9 @@ sifKAZALNIK::sifKAZALNIK(QWidget *parent) : CodeListWindow(parent)
         }
     });
 
-    nalogiList = listOf(QStringLiteral("SELECT  nalog,opis,status from nalogi"));
+    // A user limited to some cost centres is offered only theirs.
+    nalogiList = listOf(QStringLiteral("SELECT  nalog,opis,status from nalogi")
+                        + (core::costCentresRestricted() ? QStringLiteral(" where true") + core::nalogiCondition() : QString()));
     kontiList = listOf(QStringLiteral("SELECT  Konto,Naziv from konti"));
     kontiKey = keyed(QStringLiteral("Konti"), QStringLiteral("Konti"));
     nalogiKey = keyed(QStringLiteral("nalogi"), QStringLiteral("nalogi"));
@@ -179,7 +193,47 @@ void sifKAZALNIK::columnCheck(int col, const vb::Variant &, int &cancel)
         ui::prompter().msgBox(col == 4 ? QStringLiteral("Stroškovno mesto ne obstaja!") : QStringLiteral("Konto ne obstaja!"),
                               ui::vbOKOnly, QStringLiteral("Napaka"));
         cancel = 1;
+        return;
     }
+    if (col == 4 && !ownCentre(value.toString()))
+        cancel = 1;
+}
+
+bool sifKAZALNIK::ownCentre(const QString &strm)
+{
+    if (!core::costCentresRestricted())
+        return true;
+    // The definitions are the company's: an indicator of a limited user's sums only their cost
+    // centres, every one that begins with its code; a blank code would sum the whole company.
+    QString text;
+    try {
+        if (core::costCentreGroupAllowed(strm))
+            return true;
+        text = strm.trimmed().isEmpty()
+                   ? QStringLiteral("Kazalnik brez stroškovnega mesta sešteva vsa stroškovna mesta. Vpišite eno od svojih "
+                                    "stroškovnih mest.")
+                   : core::costCentreRefusal(strm);
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(e);
+        return false;
+    }
+    ui::prompter().msgBox(text, ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return false;
+}
+
+bool sifKAZALNIK::ownRow()
+{
+    if (!rs || !core::costCentresRestricted() || rs->EOF() || rs->BOF() || rs->EditMode() == db::adEditAdd)
+        return true;
+    return ownCentre(core::NzString(rs->Fields(QStringLiteral("STRM")).Value()));
+}
+
+void sifKAZALNIK::rowCheck(int &cancel)
+{
+    if (!rs || !core::costCentresRestricted())
+        return;
+    if (!ownCentre(core::NzString(rs->Fields(QStringLiteral("STRM")).Value())))
+        cancel = 1;
 }
 
 void sifKAZALNIK::closeEvent(QCloseEvent *e)

@@ -26,6 +26,12 @@ public:
 
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
+    void rowCheck(int &cancel) override;
+    // Whether a limited user may store the cost centre (told in words when not); always true
+    // for a user who may see every cost centre.
+    bool ownCentre(const QString &strm);
+    // Whether a limited user may delete the current row (told in words when not).
+    bool ownRow();
     void closeEvent(QCloseEvent *e) override;
 };
 

@@ -6,6 +6,7 @@
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -33,6 +34,33 @@ QString key(const QString &s)
     return s.toUpper();
 }
 
+// The period and the cost centre of the last stored computation of each form: a table of this
+// program in the ledger database, created at the first stored computation.
+const QString kComputations = QStringLiteral("izppostobracun");
+
+bool computationsTableExists(db::Connection &cn)
+{
+    try {
+        cn.ExecuteRecordset(QStringLiteral("SELECT obrazec FROM ") + kComputations + QStringLiteral(" WHERE 1=0"));
+        return true;
+    } catch (const vb::Error &) {
+        return false;
+    }
+}
+
+void ensureComputationsTable(db::Connection &cn)
+{
+    if (computationsTableExists(cn))
+        return;
+    cn.Execute(QStringLiteral("CREATE TABLE ") + kComputations
+               + QStringLiteral(" (obrazec VARCHAR(15), datumod DATETIME, datumdo DATETIME, strm VARCHAR(15), stropis VARCHAR(50))"));
+}
+
+QString dateLiteral(vb::Date d)
+{
+    return QStringLiteral("datevalue('") + shortDate(d) + QStringLiteral("')");
+}
+
 [[noreturn]] void sqliteFailure(sqlite3 *db)
 {
     throw vb::Error(-2147467259, QStringLiteral("Microsoft JET Database Engine"), QString::fromUtf8(sqlite3_errmsg(db)));
@@ -52,6 +80,36 @@ long long thousandsOf(long long rawAmount)
     if (2 * r > unit || (2 * r == unit && (q % 2 != 0)))
         ++q;
     return q;
+}
+
+std::optional<StoredComputation> storedComputation(const std::shared_ptr<db::Connection> &cnGK, const QString &form)
+{
+    if (!computationsTableExists(*cnGK))
+        return std::nullopt;
+    const auto rs = cnGK->ExecuteRecordset(QStringLiteral("SELECT datumod, datumdo, strm, stropis FROM ") + kComputations
+                                           + QStringLiteral(" WHERE obrazec='") + sqlText(form) + QStringLiteral("'"));
+    if (rs->EOF())
+        return std::nullopt;
+    const vb::Variant to = rs->Fields(1).Value();
+    if (to.isNull() || to.isEmpty())
+        return std::nullopt;
+    StoredComputation c;
+    const vb::Variant from = rs->Fields(0).Value();
+    if (!from.isNull() && !from.isEmpty())
+        c.from = vb::CDate(from);
+    c.to = vb::CDate(to);
+    c.costCentre = core::NzString(rs->Fields(2).Value());
+    c.costCentreName = core::NzString(rs->Fields(3).Value());
+    return c;
+}
+
+UnassignedFigures::UnassignedFigures(const QStringList &accounts)
+    : vb::Error(70, QStringLiteral("ZEV"),
+                QStringLiteral("Obrazec sešteva tudi knjižbe, ki ne pripadajo nobenemu stroškovnemu mestu (konti %1), zato "
+                               "ga uporabnik z omejitvijo stroškovnih mest ne more izpisati v celoti. Vpišite eno od svojih "
+                               "stroškovnih mest.")
+                    .arg(accounts.join(QStringLiteral(", "))))
+{
 }
 
 BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnGK) : cn_(std::move(cnGK)) {}
@@ -208,8 +266,38 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
         }
     }
 
+    // Account totals that no amount could hold are refused by their column and rows, not cut.
+    requireLedgerSumsHeld(cn_);
+
+    if (in.wholeOnly) {
+        // The accounts of the form that hold postings of no cost centre in the period.
+        QStringList prefixes;
+        for (const auto &rowLines : lines)
+            for (const FormLine &l : rowLines)
+                if (l.nivo == 1 && !l.polje.trimmed().isEmpty() && !prefixes.contains(l.polje.trimmed()))
+                    prefixes << l.polje.trimmed();
+        QStringList unassigned;
+        for (const QString &p : prefixes) {
+            QString sql = QStringLiteral("SELECT TOP 1 konto FROM PROMET WHERE (Status IS NULL OR Status <> 'S') AND Dur IS NOT NULL "
+                                         "AND Dur < datevalue('")
+                          + shortDate(vb::Date{in.to.serial + 1}) + QStringLiteral("')");
+            if (in.from)
+                sql += QStringLiteral(" AND Dur >= datevalue('") + shortDate(*in.from) + QStringLiteral("')");
+            sql += QStringLiteral(" AND (strm IS NULL OR strm <= ' ') AND konto like '") + db::likeText(p)
+                   + QStringLiteral("%'");
+            if (!cn_->ExecuteRecordset(sql)->EOF())
+                unassigned << p;
+        }
+        if (!unassigned.isEmpty())
+            throw UnassignedFigures(unassigned);
+    }
+
     int passes = 0;
-    cn_->BeginTrans();
+    inMemory_ = !in.store;
+    if (in.store)
+        ensureComputationsTable(*cn_);
+    if (in.store)
+        cn_->BeginTrans();
     try {
         auto rows = std::make_shared<db::Recordset>();
         rows->setCursorLocation(db::adUseClient);
@@ -217,6 +305,8 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
                    db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
         // Each row is written before the walk moves on, so later rows see it.
         const auto store = [&](const QString &aop, long long amount, double thousands, bool computed) {
+            if (!in.store)
+                return; // kept in rows_ only
             cn_->Execute(QStringLiteral("UPDATE izppost SET ZNESEK1 = ") + QString::number(double(amount) / kRaw, 'f', 4)
                          + QStringLiteral(", defZNES1 = ") + QString::number(thousands, 'f', 4)
                          + QStringLiteral(", zeizracunan = ") + (computed ? QStringLiteral("True") : QStringLiteral("False"))
@@ -268,6 +358,7 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
                                                                    : double(thousandsOf(rowAmount));
                         store(aop, rowAmount, thousands, complete);
                         state.amount = rowAmount;
+                        state.thousands = thousands;
                         state.computed = complete;
                     }
                     rows->MoveNext();
@@ -277,9 +368,23 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
                 previousFailures = failures;
             }
         }
-        cn_->CommitTrans();
+        if (in.store) {
+            // The rows now hold this period and this cost centre, whoever computed them before.
+            QString cc = in.costCentre;
+            if (cc.trimmed().isEmpty())
+                cc.clear();
+            cn_->Execute(QStringLiteral("DELETE FROM ") + kComputations + QStringLiteral(" WHERE obrazec='") + form
+                         + QStringLiteral("'"));
+            cn_->Execute(QStringLiteral("INSERT INTO ") + kComputations
+                         + QStringLiteral(" (obrazec, datumod, datumdo, strm, stropis) VALUES ('") + form + QStringLiteral("', ")
+                         + (in.from ? dateLiteral(*in.from) : QStringLiteral("NULL")) + QStringLiteral(", ")
+                         + dateLiteral(in.to) + QStringLiteral(", '") + sqlText(cc) + QStringLiteral("', '")
+                         + sqlText(cc.isEmpty() ? QString() : in.costCentreName.left(50)) + QStringLiteral("')"));
+            cn_->CommitTrans();
+        }
     } catch (...) {
-        cn_->RollbackTrans();
+        if (in.store)
+            cn_->RollbackTrans();
         throw;
     }
     return passes;
@@ -302,9 +407,11 @@ std::shared_ptr<db::Recordset> BalanceFormEvaluation::sestaviRS(const BalanceFor
     const auto number = [&](const char *field) { return rows->Fields(QString::fromLatin1(field)).Value(); };
     const auto nonZero = [](const vb::Variant &v) { return !v.isNull() && !v.isEmpty() && vb::CDbl(v) != 0; };
     while (!rows->EOF()) {
+        const RowState mine = rows_.value(key(core::NzString(number("aop"))));
         const bool take = in.printZeroRows
-                          || (!in.thousands && (nonZero(number("ZNESEK1")) || nonZero(number("ZNESEK2"))))
-                          || (in.thousands && (nonZero(number("defZNES1")) || nonZero(number("defZNES2"))));
+                          || (inMemory_ && (in.thousands ? mine.thousands != 0 : mine.amount != 0))
+                          || (!inMemory_ && !in.thousands && (nonZero(number("ZNESEK1")) || nonZero(number("ZNESEK2"))))
+                          || (!inMemory_ && in.thousands && (nonZero(number("defZNES1")) || nonZero(number("defZNES2"))));
         if (take) {
             QString opis = core::NzString(number("Opis"));
             const vb::Variant z = number("zamik");
@@ -317,11 +424,17 @@ std::shared_ptr<db::Recordset> BalanceFormEvaluation::sestaviRS(const BalanceFor
                 const vb::Variant v = number(in.thousands ? thousands : units);
                 return v.isNull() || v.isEmpty() ? vb::Variant(vb::Currency::fromRaw(0)) : vb::Variant(vb::CCur(v));
             };
+            const auto computed = [&](bool comparison) {
+                if (comparison)
+                    return vb::Variant(vb::Currency::fromRaw(0));
+                return in.thousands ? vb::Variant(vb::CCur(vb::Variant(mine.thousands)))
+                                    : vb::Variant(vb::Currency::fromRaw(mine.amount));
+            };
             out->AddNew();
             out->Fields(QStringLiteral("aop")).setValue(vb::Variant(core::NzString(number("aop"))));
             out->Fields(QStringLiteral("Opis")).setValue(vb::Variant(opis));
-            out->Fields(QStringLiteral("Znesek1")).setValue(amount("ZNESEK1", "defZNES1"));
-            out->Fields(QStringLiteral("Znesek2")).setValue(amount("ZNESEK2", "defZNES2"));
+            out->Fields(QStringLiteral("Znesek1")).setValue(inMemory_ ? computed(false) : amount("ZNESEK1", "defZNES1"));
+            out->Fields(QStringLiteral("Znesek2")).setValue(inMemory_ ? computed(true) : amount("ZNESEK2", "defZNES2"));
             out->Fields(QStringLiteral("oblika")).setValue(vb::Variant(core::NzString(number("oblika"))));
             out->Update();
         }

@@ -5,9 +5,13 @@
 
 #include "core/globals.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/format.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "shell/progress.h"
@@ -155,15 +159,28 @@ BalanceFormInput Izpis_bilobrazcev::formInput() const
     if (!isZeroDate(from))
         f.from = from;
     f.costCentre = in.nalog;
+    f.costCentreName = in.nalopis;
+    // The stored rows are shared by every user and shown as the company's: a user limited to some
+    // cost centres computes into memory only.
+    f.store = !core::costCentresRestricted();
+    f.wholeOnly = core::costCentresRestricted() && !filled(in.nalog);
     f.thousands = in.thousands;
     f.printZeroRows = znes_nic;
     f.negativeAllowed = neg_znes;
     return f;
 }
 
+BalanceFormEvaluation &Izpis_bilobrazcev::evaluation()
+{
+    if (!evaluation_)
+        evaluation_ = std::make_unique<BalanceFormEvaluation>(core::connections().cnGK);
+    return *evaluation_;
+}
+
 void Izpis_bilobrazcev::pripravi_podatke()
 {
-    BalanceFormEvaluation e(core::connections().cnGK);
+    evaluation_.reset();
+    BalanceFormEvaluation &e = evaluation();
     BalanceFormHooks h = hooks;
     h.onRowsOpened = [&](const std::shared_ptr<db::Recordset> &rows) {
         if (hooks.onRowsOpened)
@@ -178,8 +195,7 @@ void Izpis_bilobrazcev::pripravi_podatke()
 
 void Izpis_bilobrazcev::sestaviRS()
 {
-    BalanceFormEvaluation e(core::connections().cnGK);
-    Rs0 = e.sestaviRS(formInput());
+    Rs0 = evaluation().sestaviRS(formInput());
 }
 
 void Izpis_bilobrazcev::dodaj_Click()
@@ -192,14 +208,39 @@ void Izpis_bilobrazcev::dodaj_Click()
         inputError(error);
         return;
     }
-    Request r = buildBilobrazci(in);
+    // A user limited to some cost centres never reads the stored rows (another user's figures):
+    // the form is computed for them every time.
+    const bool compute = in.compute || core::costCentresRestricted();
+    BilobrazciInput shown = in;
+    if (!compute) {
+        // The stored rows are printed under the period and the cost centre they were computed for.
+        std::optional<StoredComputation> stored;
+        try {
+            stored = storedComputation(core::connections().cnGK, in.obrazec);
+        } catch (const vb::Error &e) {
+            ui::showErrorBox(e);
+            return;
+        }
+        if (!stored) {
+            ui::prompter().msgBox(QStringLiteral("Za obrazec ") + in.obrazec.trimmed()
+                                      + QStringLiteral(" ni shranjenega izračuna z znanim obdobjem. Označite »Obračunaj«."),
+                                  ui::vbExclamation, QStringLiteral("Opozorilo"));
+            return;
+        }
+        shown.datumod = stored->from ? vb::Format(vb::Variant(*stored->from), QStringLiteral("dd.mm.yyyy")) : QString();
+        shown.datumdo = vb::Format(vb::Variant(stored->to), QStringLiteral("dd.mm.yyyy"));
+        shown.nalog = stored->costCentre;
+        shown.nalopis = stored->costCentreName;
+        evaluation_.reset();
+    }
+    Request r = buildBilobrazci(shown);
     // Nothing is computed for dates the ledger does not hold.
     if (!ledgerDatesReadable(r))
         return;
     busy = true;
     core::HourglassOn();
     try {
-        if (in.compute)
+        if (compute)
             pripravi_podatke();
         sestaviRS();
     } catch (const vb::Error &e) {
@@ -207,8 +248,14 @@ void Izpis_bilobrazcev::dodaj_Click()
         if (auto *st = shell::Frmstatus::current())
             st->close();
         busy = false;
-        // Nothing was stored and nothing is printed.
-        ui::showErrorBox(e);
+        // Nothing was stored and nothing is printed; ledger amounts that cannot all be added are
+        // named by their column and rows in a plain box.
+        if (dynamic_cast<const db::SumNotHeld *>(&e))
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+        else if (dynamic_cast<const UnassignedFigures *>(&e))
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        else
+            ui::showErrorBox(e);
         return;
     }
     core::HourglassOff();

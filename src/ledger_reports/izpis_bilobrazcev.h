@@ -51,7 +51,10 @@ public:
 
 private:
     BalanceFormInput formInput() const;
+    BalanceFormEvaluation &evaluation();
     LookupPair forms_, costCentres_;
+    // The evaluation of the last "V redu": a computation kept in memory is printed from it.
+    std::unique_ptr<BalanceFormEvaluation> evaluation_;
 };
 
 } // namespace ledger_reports

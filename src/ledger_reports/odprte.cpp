@@ -148,6 +148,8 @@ Request buildOdprte(const OdprteInput &in)
     r.params[16] = vb::Variant(isZeroDate(comparison) ? QStringLiteral("& FALSE ") : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachPartner;
+    refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 

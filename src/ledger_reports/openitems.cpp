@@ -10,6 +10,7 @@
 #include "dialogs/adorfilt.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/targets.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
@@ -279,9 +280,24 @@ void OpenItemsWindow::build()
 void OpenItemsWindow::load()
 {
     sortField = QStringLiteral("NAZIV");
+    // A partner's open items belong to no cost centre: a user limited to some is told so and the
+    // window stays empty, rather than showing balances of a part of the partner's postings.
+    if (core::costCentresRestricted()) {
+        ui::prompter().msgBox(core::unassignedFiguresRefusal(), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        rs.reset();
+        return;
+    }
     const QString query = summary_ ? openItemsQuery(side_, vb::Today()) : partnerItemsQuery(side_, vb::Today(), mIDEPA);
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);
+    try {
+        requireLedgerSumsHeld(core::connections().cnGK);
+    } catch (const db::SumNotHeld &e) {
+        // Amounts that cannot be added: told by their column and rows, the window empty.
+        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+        rs.reset();
+        return;
+    }
     try {
         r->Open(query, core::connections().cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
         if (summary_) {

@@ -2,6 +2,9 @@
 
 #include "core/globals.h"
 #include "core/userlevel.h"
+#include "platform/db/ado.h"
+#include "platform/db/columnsums.h"
+#include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 
 #include "report/frmotisk.h"
@@ -10,8 +13,12 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numberread.h"
+#include "platform/ui/prompter.h"
 
 #include <QApplication>
+
+#include <utility>
+#include <vector>
 
 namespace ledger_reports {
 
@@ -114,11 +121,52 @@ QString archivedDatesError(const Request &request)
     return {};
 }
 
+void refuseUnassignedFigures(Request &request, const QString &typedCentre)
+{
+    if (core::costCentresRestricted() && !filled(typedCentre))
+        request.refusal = core::unassignedFiguresRefusal() + QStringLiteral(" Vpišite eno od svojih stroškovnih mest.");
+}
+
+void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn)
+{
+    if (!cn)
+        return;
+    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
+                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
+    try {
+        db::requireSumsHeld(cn, QStringLiteral("promet"), amounts, {QStringLiteral("konto"), QStringLiteral("stevdok")},
+                            db::adCurrency);
+    } catch (const db::SumNotHeld &) {
+        throw;
+    } catch (const vb::Error &) {
+        // The postings cannot be read here: the report's own reading tells why.
+    }
+}
+
 bool handOver(const Request &request)
 {
+    if (!request.refusal.isEmpty()) {
+        ui::prompter().msgBox(request.refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return false;
+    }
+    if (request.sumsLedger) {
+        try {
+            requireLedgerSumsHeld(core::connections().cnGK);
+        } catch (const db::SumNotHeld &e) {
+            // Told by the column and the rows in a plain box; nothing is printed.
+            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+            return false;
+        }
+    }
     report::ReportRequest r;
     r.ImeIzpisa = request.name;
     r.reportParams = request.params;
+    // The header of a user limited to some cost centres says whose cost centres it holds.
+    const QString limited = core::userCentresCaption();
+    if (!limited.isEmpty() && !r.reportParams.empty()) {
+        const vb::Variant &h = r.reportParams[0];
+        r.reportParams[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
+    }
     r.DOKBREZPOSTAVK = request.withoutItems;
     r.Vsaknasvojostran = request.pageEachGroup;
     r.Rs0 = request.rs0;

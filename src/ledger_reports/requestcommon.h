@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace db {
+class Connection;
 class Recordset;
-}
+} // namespace db
 
 namespace ledger_reports {
 
@@ -33,7 +34,20 @@ struct Request {
     // of an earlier year still open is carried into the working year's ledger by the opening
     // entry, under the first day of that year.
     std::vector<vb::Date> invoiceDates;
+    // Words why the request may not be printed (nothing is handed over then); "" when it may.
+    QString refusal;
+    // The report sums the ledger's postings: their amounts must all be summable first.
+    bool sumsLedger = false;
 };
+
+// The ledger's debits and credits must all be summable (another program may have written
+// amounts whose sum no amount holds): throws db::SumNotHeld naming the column and the rows.
+void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn);
+
+// Figures that belong to no cost centre (stock, open items, partners' balances): for a user
+// limited to some cost centres who has typed none of theirs, the request is refused in words,
+// since summed over the rows of their cost centres alone the figures would look whole.
+void refuseUnassignedFigures(Request &request, const QString &typedCentre);
 
 // The words for a request whose ledger figures lie in the years the firm keeps in a ledger
 // archive of its own: a ledger date before the working year, which the ledger printouts, reading

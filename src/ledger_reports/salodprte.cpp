@@ -117,6 +117,8 @@ Request buildSalodprte(const SalodprteInput &in)
     r.params[2] = e2;
     r.params[5] = e5;
     r.withoutItems = in.withoutItems;
+    refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 
@@ -232,6 +234,8 @@ Request buildSalprometa(const SalprometaInput &in)
     r.params[13] = vb::Variant((isZeroDate(cfrom) && isZeroDate(cto)) ? QStringLiteral("& FALSE ")
                                                                       : QStringLiteral("& TRUE "));
     r.withoutItems = in.withoutItems;
+    refuseUnassignedFigures(r, in.nalog);
+    r.sumsLedger = true;
     return r;
 }
 

@@ -91,6 +91,7 @@ ledger_reports::Request buildInvliste(const InvlisteInput &in)
     r.params[7] = p7;
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachWarehouse;
+    ledger_reports::refuseUnassignedFigures(r, in.nalog);
     return r;
 }
 

@@ -54,7 +54,7 @@ TEST_F(CostCentres, TheConditionDecidesWhichCodesAQueryReads)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.condition);
-        core::settings().dnFilter = QString::fromUtf8(c.condition);
+        core::user().costCondition = QString::fromUtf8(c.condition);
         EXPECT_EQ(core::userCostCentres(), c.codes);
         EXPECT_EQ(core::costCentreRestriction("strm"), QString::fromUtf8(c.restriction));
         if (c.allowed)
@@ -73,7 +73,7 @@ TEST_F(CostCentres, ARestrictionReadsOnlyTheUsersRowsOfAnotherDatabase)
     dbtest::makeDatabase(dir.file("GK.MDB"), "CREATE TABLE PROMET (strm VARCHAR(15) COLLATE NOCASE, znesek DOUBLE);"
                                              "INSERT INTO PROMET VALUES ('41001', 5), ('11001', 7), ('4', 1), (NULL, 3);");
     auto gk = dbtest::openJet(dir.file("GK.MDB"));
-    core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
     db::Recordset rs;
     rs.setCursorLocation(db::adUseClient);
     rs.Open("SELECT sum(znesek) AS z FROM PROMET WHERE true" + core::costCentreRestriction("strm"), gk,
@@ -83,7 +83,7 @@ TEST_F(CostCentres, ARestrictionReadsOnlyTheUsersRowsOfAnotherDatabase)
 
 TEST_F(CostCentres, AConditionThatCannotBeReadShowsNothing)
 {
-    core::settings().dnFilter = QStringLiteral("nosuchcolumn = 1");
+    core::user().costCondition = QStringLiteral("nosuchcolumn = 1");
     EXPECT_THROW(core::userCostCentres(), vb::Error);
     EXPECT_THROW(core::costCentreRestriction("strm"), vb::Error);
     EXPECT_THROW(core::costCentreAllowed("4"), vb::Error);
@@ -93,7 +93,7 @@ TEST_F(CostCentres, ATypedCodeThatIsNotTheUsersIsRefusedByName)
 {
     ui::TestPrompter prompter;
     ui::PrompterGuard guard(prompter);
-    core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
     EXPECT_TRUE(core::acceptCostCentre("41"));
     EXPECT_TRUE(core::acceptCostCentre(""));
     EXPECT_TRUE(core::acceptCostCentre("4", true));
@@ -105,4 +105,54 @@ TEST_F(CostCentres, ATypedCodeThatIsNotTheUsersIsRefusedByName)
     EXPECT_TRUE(prompter.calls()[0].text.contains("11001")) << prompter.calls()[0].text.toStdString();
     EXPECT_EQ(prompter.calls()[0].title, "Opozorilo");
     EXPECT_TRUE(prompter.calls()[1].text.contains("mesto 1 ")) << prompter.calls()[1].text.toStdString();
+}
+
+// The firm's filter (DNFILTER) restricts nobody: the director with a firm's filter reads every
+// cost centre and types any; a limited user's cost centres are their condition's, whatever the
+// firm's filter. It narrows only the statement windows' cost-centre lists, joined with the
+// user's condition.
+TEST_F(CostCentres, TheFirmsFilterRestrictsNobody)
+{
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard(prompter);
+    core::settings().dnFilter = QStringLiteral("status<>'Z' and nalog like '4%'");
+    EXPECT_FALSE(core::costCentresRestricted());
+    EXPECT_EQ(core::costCentreCondition(), QString());
+    EXPECT_EQ(core::costCentreRestriction("strm"), QString());
+    EXPECT_EQ(core::nalogiCondition(), QString());
+    EXPECT_FALSE(core::restrictedCostCentres());
+    EXPECT_TRUE(core::acceptCostCentre("11001"));
+    EXPECT_TRUE(core::costCentreGroupAllowed("1"));
+    EXPECT_EQ(core::statementListCondition(), core::settings().dnFilter);
+
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("nalog like '4%'"));
+    EXPECT_EQ(core::userCostCentres(), QStringList({"4", "41", "41001"})); // 41001 ('Z') stays the user's
+    EXPECT_EQ(core::statementListCondition(), QStringLiteral("(nalog like '4%') and (status<>'Z' and nalog like '4%')"));
+    EXPECT_TRUE(prompter.calls().empty());
+}
+
+// A code stored for figures of every cost centre beginning with it (an indicator's) is the
+// user's only when every such cost centre is: a condition on the description that admits the
+// group 4 but not its member 41001 does not let the group be stored.
+TEST_F(CostCentres, AGroupIsTheUsersOnlyWhenAllItsMembersAre)
+{
+    const struct {
+        const char *condition, *prefix;
+        bool allowed;
+    } cases[] = {
+        {"", "", true},
+        {"nalog like '4%'", "4", true},
+        {"nalog like '4%'", "41", true},
+        {"nalog like '4%'", "1", false},
+        {"nalog like '4%'", "", false},
+        {"nalog like '4%'", "9", false}, // no cost centre at all
+        {"status is null", "4", false},  // 41001 ('Z') is not the user's
+        {"status is null", "1", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + " / " + c.prefix);
+        core::user().costCondition = QString::fromUtf8(c.condition);
+        EXPECT_EQ(core::costCentreGroupAllowed(QString::fromUtf8(c.prefix)), c.allowed);
+    }
 }

@@ -151,11 +151,14 @@ TEST(DemoYear, RankedSlotsEqualPlainSums)
 TEST(DemoYear, AUserLimitedToSomeCostCentresGraphsOnlyThem)
 {
     graphtest::openDemo();
-    core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    core::user().userName = QStringLiteral("KOMERCIALA");
     const QString own = QStringLiteral(" AND p.strm IN (SELECT nalog FROM tol.NALOGI WHERE nalog LIKE '4%')");
     {
         const auto [ours, plain] = monthlyLegend(own);
         EXPECT_EQ(ours, plain);
+        // The graph says whose cost centres it sums, never "all cost centres".
+        EXPECT_EQ(graph().graphTitles[itemBT], QString::fromUtf8("STROŠKOVNA MESTA UPORABNIKA KOMERCIALA - VSI STROŠKI/PRIHODKI"));
     }
     for (const RankedCase &c : kRankedCases) {
         SCOPED_TRACE(std::string(c.key) + " " + QString(c.mode).toStdString());
@@ -172,6 +175,8 @@ TEST(DemoYear, AUserLimitedToSomeCostCentresGraphsOnlyThem)
         ASSERT_EQ(total.size(), 1);
         EXPECT_NE(total[0], "0");
         EXPECT_EQ(QString::number(ours), total[0]);
+        EXPECT_TRUE(graph().graphTitles[itemBT].endsWith(QString::fromUtf8(" - STROŠKOVNA MESTA UPORABNIKA KOMERCIALA")))
+            << graph().graphTitles[itemBT].toStdString();
         if (c.kind == GraphKind::STRM) {
             const LegendTable &L = legend();
             ASSERT_GT(L.legendRowCount, 0);

@@ -33,7 +33,7 @@ using namespace graphs;
 
 namespace {
 
-QString shot(const QString &name) { return testsupport::shotFile(QStringLiteral("graphs/") + name); }
+QString openingShot(const QString &name) { return testsupport::shotFile(QStringLiteral("graphs/") + name); }
 
 // The texts the chart shows (axis labels and titles, legend), as drawn.
 QStringList chartTexts(chart::ChartView *c)
@@ -79,7 +79,7 @@ TEST_F(GraphsWindow, AtItsOpeningSizeNoLabelIsCut)
     for (const QString &t : texts)
         EXPECT_FALSE(t.contains(QChar(0x2026)) || t.endsWith(QLatin1String("..."))) << t.toStdString();
     EXPECT_TRUE(texts.filter(QStringLiteral("Zneski v 1000")).size() == 1) << texts.join('|').toStdString();
-    EXPECT_TRUE(w->grab().save(shot("RUKGRAFI-opening-size")));
+    EXPECT_TRUE(w->grab().save(openingShot("RUKGRAFI-opening-size")));
 }
 
 TEST_F(GraphsWindow, OneMonthLineShowsItsPoint)
@@ -99,7 +99,7 @@ TEST_F(GraphsWindow, OneMonthLineShowsItsPoint)
             EXPECT_TRUE(l->pointsVisible()) << l->name().toStdString();
         }
     EXPECT_GT(lines, 0);
-    EXPECT_TRUE(w->grab().save(shot("RUKGRAFI-one-month-line")));
+    EXPECT_TRUE(w->grab().save(openingShot("RUKGRAFI-one-month-line")));
 }
 
 TEST_F(GraphsWindow, LegendShowsBothAmountColumnsWhole)
@@ -130,5 +130,5 @@ TEST_F(GraphsWindow, LegendShowsBothAmountColumnsWhole)
         for (int r = 1; r < g->Rows(); ++r)
             EXPECT_GE(g->ColWidth(c), fm.horizontalAdvance(g->TextMatrix(r, c)) * 15)
                 << r << "," << c << " " << g->TextMatrix(r, c).toStdString();
-    EXPECT_TRUE(legend->grab().save(shot("RukGpod-two-amount-columns")));
+    EXPECT_TRUE(legend->grab().save(openingShot("RukGpod-two-amount-columns")));
 }

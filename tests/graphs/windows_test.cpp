@@ -521,7 +521,7 @@ TEST_F(GraphsWindowTest, TreeOfCostCentresOfAUserLimitedToSome)
 {
     ledger.current("INSERT INTO NALOGI VALUES ('1', 'Ena', NULL), ('10001', 'A', NULL), ('2', 'Dva', NULL),"
                    " ('20001', 'B', NULL);");
-    core::settings().dnFilter = QStringLiteral("nalog like '2%'");
+    core::user().costCondition = QStringLiteral("nalog like '2%'");
     RUKizbira t;
     t.polniSTRM();
     EXPECT_EQ(shape(t), QStringList({"R2<>", "D2<R2>", "S2000<R2>", "D20001<S2000>"}));

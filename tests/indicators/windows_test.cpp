@@ -435,7 +435,7 @@ TEST_F(Windows, AUserLimitedToSomeCostCentresSeesOnlyTheirFigures)
 {
     Clock clock(QDate(2012, 5, 15));
     firm.own(storedResults());
-    core::settings().dnFilter = QStringLiteral("nalog like '12%'");
+    core::user().costCondition = QStringLiteral("nalog like '12%'");
     {
         RUKKazalniki w;
         EXPECT_FALSE(w.Tabela->isHidden());
@@ -448,7 +448,7 @@ TEST_F(Windows, AUserLimitedToSomeCostCentresSeesOnlyTheirFigures)
         ASSERT_EQ(prompts.calls().size(), before + 1);
         EXPECT_TRUE(prompts.calls().back().text.contains(QStringLiteral("21"))) << prompts.calls().back().text.toStdString();
     }
-    core::settings().dnFilter = QStringLiteral("nosuchcolumn = 1");
+    core::user().costCondition = QStringLiteral("nosuchcolumn = 1");
     RUKKazalniki w;
     EXPECT_TRUE(w.Tabela->isHidden());
     const size_t before = prompts.calls().size();

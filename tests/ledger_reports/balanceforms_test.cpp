@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace ledger_reports;
 
@@ -422,14 +424,21 @@ TEST_F(DemoFormsTest, ALimitedUserSeesOnlyTheirCostCentresInTheForms)
     EXPECT_TRUE(prompter.last().text.contains("Stroškovno mesto 1 "));
     EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
 
-    // A blank field: the user's cost centres, not the whole company.
+    // A blank field: the user's cost centres, not the whole company, computed into memory only
+    // (the stored rows are the company's).
     w->nalog->combo->setEditText("");
+    const QStringList storedBefore = column("SELECT aop || ZNESEK1 || defZNES1 || zeizracunan FROM izppost ORDER BY obrazec, aop");
     w->pripravi_podatke();
+    w->sestaviRS();
+    EXPECT_EQ(column("SELECT aop || ZNESEK1 || defZNES1 || zeizracunan FROM izppost ORDER BY obrazec, aop"), storedBefore);
     centres = " AND strm LIKE '4%'";
     const auto want = expected("IPI", "2025-02-01", "2025-09-30");
     centres.clear();
     const auto company = expected("IPI", "2025-02-01", "2025-09-30");
-    const QStringList got = column("SELECT aop || '=' || printf('%.2f', ZNESEK1) FROM izppost WHERE obrazec='IPI' ORDER BY aop");
+    QStringList got;
+    ASSERT_TRUE(w->Rs0);
+    for (w->Rs0->MoveFirst(); !w->Rs0->EOF(); w->Rs0->MoveNext())
+        got << w->Rs0->Fields("aop").Value().toString().trimmed() + "=" + QString::number(vb::CDbl(w->Rs0->Fields("Znesek1").Value()), 'f', 2);
     ASSERT_EQ(got.size(), want.size());
     bool differs = false;
     for (const QString &g : got) {
@@ -439,4 +448,216 @@ TEST_F(DemoFormsTest, ALimitedUserSeesOnlyTheirCostCentresInTheForms)
     }
     EXPECT_TRUE(differs); // the demo's other centres have figures of their own
     delete w;
+}
+
+namespace {
+
+// The forms through the window as a user would print them: the rows handed to the printer and
+// the header, or the words of a refusal.
+class StoredFormsTest : public DemoFormsTest {
+protected:
+    struct Printed {
+        QMap<QString, double> rows; // aop -> Znesek1
+        QString header;
+        QString refusal;
+    };
+    Printed print(const QString &condition, const QString &form, const QString &from, const QString &to,
+                  const QString &centre, bool compute, bool thousands = false)
+    {
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        report::resetHandover();
+        core::user().costCondition = condition;
+        Printed p;
+        QPointer<Izpis_bilobrazcev> w = new Izpis_bilobrazcev;
+        w->show();
+        w->obrazec->combo->setEditText(form);
+        EXPECT_TRUE(w->obrazec->combo->validateNow());
+        w->datumod->setMaskedText(from);
+        w->datumdo->setMaskedText(to);
+        w->nalog->combo->setEditText(centre);
+        EXPECT_TRUE(w->nalog->combo->validateNow());
+        w->Check2->setChecked(compute);
+        (thousands ? w->Option2 : w->Option1)->setChecked(true);
+        const size_t before = prompter.calls().size();
+        prompter.answer(ui::vbOK);
+        w->Dodaj->click();
+        QApplication::processEvents();
+        if (prompter.calls().size() > before) {
+            p.refusal = prompter.calls().back().text;
+        } else {
+            prompter.clear();
+            const auto &h = report::handover();
+            EXPECT_TRUE(h.Rs0);
+            if (h.Rs0) {
+                for (h.Rs0->MoveFirst(); !h.Rs0->EOF(); h.Rs0->MoveNext())
+                    p.rows[h.Rs0->Fields("aop").Value().toString().trimmed()] = vb::CDbl(h.Rs0->Fields("Znesek1").Value());
+            }
+            p.header = h.reportParams.empty() ? QString() : h.reportParams[0].toString();
+        }
+        delete w;
+        core::user().costCondition.clear();
+        return p;
+    }
+    // Whether the form's accounts hold postings of no cost centre up to 30.9.2025 (from 1.2. but
+    // for the balance sheet), by plain SQL.
+    bool hasUnassigned(const QString &form) const
+    {
+        const QString from = form == "BS" ? QString() : QStringLiteral(" AND p.dur >= '2025-02-01'");
+        return column("SELECT count(*) FROM PROMET p JOIN defpost d ON d.obrazec='" + form + "' AND d.nivo=1 AND "
+                      "trim(d.polje) <> '' AND substr(p.konto, 1, length(trim(d.polje))) = trim(d.polje) WHERE "
+                      "ifnull(p.status,'') <> 'S' AND p.dur <= '2025-09-30'" + from + " AND ifnull(p.strm,'') <= ' '")
+                   .value(0)
+                   .toInt()
+               > 0;
+    }
+    QStringList storedRows() const
+    {
+        return column("SELECT obrazec || aop || '=' || ifnull(ZNESEK1,'') || '/' || ifnull(defZNES1,'') || '/' || "
+                      "ifnull(zeizracunan,'') FROM izppost ORDER BY obrazec, aop");
+    }
+    static void expectRows(const QMap<QString, double> &got, const QMap<QString, double> &want)
+    {
+        EXPECT_EQ(got.keys(), want.keys());
+        for (auto it = want.begin(); it != want.end(); ++it)
+            EXPECT_NEAR(got.value(it.key()), it.value(), 0.005) << it.key().toStdString();
+    }
+};
+
+} // namespace
+
+// The stored rows of a form are the company's, shown only under the period and the cost centre
+// they were computed for: a limited user neither reads nor writes them (their form is computed
+// for them every time), and the director's form printed without computing says the stored
+// period and cost centre, whatever is typed now; with no known period it is refused in words.
+TEST_F(StoredFormsTest, StoredRowsCarryTheirPeriodAndAreNeverShownAcrossUsers)
+{
+    const QString trade = QStringLiteral("nalog like '4%'");
+    // Nothing stored with a period yet: the director is asked to compute.
+    Printed p = print(QString(), "IPI", "01.02.2025", "30.09.2025", "", false);
+    EXPECT_TRUE(p.refusal.contains(QString::fromUtf8("Označite »Obračunaj«"))) << p.refusal.toStdString();
+
+    // The director computes the company's form.
+    p = print(QString(), "IPI", "01.02.2025", "30.09.2025", "", true);
+    const auto company = expected("IPI", "2025-02-01", "2025-09-30");
+    expectRows(p.rows, company);
+    const QStringList stored = storedRows();
+
+    // The trade user, with and without "Obračunaj": their own centres' form, nothing stored.
+    centres = " AND strm LIKE '4%'";
+    const auto tradeRows = expected("IPI", "2025-02-01", "2025-09-30");
+    centres.clear();
+    for (const bool compute : {false, true}) {
+        SCOPED_TRACE(compute);
+        p = print(trade, "IPI", "01.02.2025", "30.09.2025", "", compute);
+        EXPECT_TRUE(p.refusal.isEmpty()) << p.refusal.toStdString();
+        expectRows(p.rows, tradeRows);
+        EXPECT_TRUE(p.header.contains("Stroškovna mesta uporabnika")) << p.header.toStdString();
+        EXPECT_EQ(storedRows(), stored);
+    }
+
+    // The balance sheet's accounts (bank, receivables) hold postings of no cost centre: refused
+    // to the trade user in words unless one of their centres is named, and nothing is stored.
+    ASSERT_TRUE(hasUnassigned("BS"));
+    p = print(trade, "BS", "01.02.2025", "30.09.2025", "", true);
+    EXPECT_TRUE(p.refusal.contains(QString::fromUtf8("ne pripadajo nobenemu stroškovnemu mestu"))) << p.refusal.toStdString();
+    EXPECT_TRUE(p.rows.isEmpty());
+    p = print(trade, "BS", "01.02.2025", "30.09.2025", "41001", true);
+    EXPECT_TRUE(p.refusal.isEmpty()) << p.refusal.toStdString();
+    EXPECT_EQ(storedRows(), stored);
+
+    // The director without computing, another period typed: the stored form under its period.
+    p = print(QString(), "IPI", "01.01.2025", "31.12.2025", "", false);
+    expectRows(p.rows, company);
+    EXPECT_TRUE(p.header.contains("od: 01.02.2025") && p.header.contains("do: 30.09.2025")) << p.header.toStdString();
+    EXPECT_FALSE(p.header.contains("Stroškovno mesto")) << p.header.toStdString();
+
+    // The director computes centre 1; printed later without computing, the header names it.
+    p = print(QString(), "IPI", "01.02.2025", "30.09.2025", "1", true);
+    p = print(QString(), "IPI", "01.02.2025", "30.09.2025", "", false);
+    centres = " AND strm LIKE '1%'";
+    expectRows(p.rows, expected("IPI", "2025-02-01", "2025-09-30"));
+    centres.clear();
+    EXPECT_TRUE(p.header.contains("Stroškovno mesto: 1")) << p.header.toStdString();
+    // The trade user still sees only their own centres' form.
+    p = print(trade, "IPI", "01.02.2025", "30.09.2025", "", false);
+    expectRows(p.rows, tradeRows);
+}
+
+// The projection: for each limited user (and one whose condition on the description admits the
+// group 42 but not its member 42001), a copy of the ledger without every posting that is not of
+// their cost centres. After the director has computed and stored the company's forms, the
+// user's forms on the real ledger, with "Obračunaj" and the rounding in both states, and with a
+// group typed, equal the director's forms on the copy (headers aside).
+TEST_F(StoredFormsTest, ALimitedUsersFormsEqualTheDirectorsOnTheirProjection)
+{
+    const QString tolsif = dir.file("TOLSIF.MDB");
+    const struct {
+        const char *condition, *typed;
+    } users[] = {{"nalog like '1%'", "11"}, {"nalog like '4%'", "42"}, {"opis like '%PRODAJ%'", "42"}};
+    // The firm's own filter (as a firm switched to and back leaves it) restricts nobody.
+    core::settings().dnFilter = QStringLiteral("nalog like '9%'");
+    for (const QString form : {"IPI", "BS"})
+        print(QString(), form, "01.02.2025", "30.09.2025", "", true);
+    const auto real = core::connections().cnGK;
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.condition);
+        // The user's cost centres by plain SQL on the code list.
+        QStringList quoted;
+        for (const QString &c : column(tolsif, QString("SELECT nalog FROM NALOGI WHERE ") + u.condition))
+            quoted << "'" + c + "'";
+        ASSERT_FALSE(quoted.isEmpty());
+        if (QString(u.condition).startsWith("opis")) {
+            EXPECT_TRUE(quoted.contains("'42'"));
+            EXPECT_FALSE(quoted.contains("'42001'"));
+        }
+        const QString projection = dir.file(QString("projection%1.MDB").arg(&u - users));
+        QFile::remove(projection);
+        ASSERT_TRUE(QFile::copy(gk, projection));
+        sql(projection, "DELETE FROM PROMET WHERE strm IS NULL OR strm NOT IN (" + quoted.join(',') + ")");
+        ASSERT_GT(column(projection, "SELECT count(*) FROM PROMET").value(0).toInt(), 0);
+        // The other centres have postings of their own (42001 among them for the description's user).
+        EXPECT_GT(column("SELECT count(*) FROM PROMET").value(0).toInt(),
+                  column(projection, "SELECT count(*) FROM PROMET").value(0).toInt());
+        EXPECT_GT(column("SELECT count(*) FROM PROMET WHERE strm='42001'").value(0).toInt(), 0);
+        bool seenFigures = false; // the comparison is of figures, not only of zeros
+        for (const QString form : {"IPI", "BS"}) {
+            for (const QString &typed : {QString(), QString::fromLatin1(u.typed)}) {
+                for (const bool thousands : {false, true}) {
+                    std::vector<Printed> mine;
+                    for (const bool compute : {false, true})
+                        mine.push_back(print(QString::fromLatin1(u.condition), form, "01.02.2025", "30.09.2025", typed,
+                                             compute, thousands));
+                    core::connections().cnGK = open(ledgertest::jet(projection));
+                    const Printed director = print(QString(), form, "01.02.2025", "30.09.2025", typed, true, thousands);
+                    core::closeQuietly(core::connections().cnGK);
+                    core::connections().cnGK = real;
+                    seenFigures = seenFigures || std::any_of(director.rows.begin(), director.rows.end(),
+                                                             [](double v) { return std::abs(v) > 0.005; });
+                    if (!thousands && !director.rows.isEmpty()) {
+                        const auto biggest = std::max_element(director.rows.begin(), director.rows.end(),
+                                                              [](double a, double b) { return std::abs(a) < std::abs(b); });
+                        std::printf("%s, %s, centre '%s': %d rows compared, largest %s = %.2f\n", u.condition,
+                                    form.toUtf8().constData(), typed.toUtf8().constData(), int(director.rows.size()),
+                                    biggest.key().toUtf8().constData(), *biggest);
+                    }
+                    for (const Printed &m : mine) {
+                        SCOPED_TRACE((form + "/" + typed + (thousands ? "/1000" : "")).toStdString());
+                        // Without a cost centre named, a form whose accounts hold postings of no
+                        // cost centre (the balance sheet's bank, receivables) is refused in words.
+                        const bool unassigned = typed.isEmpty() && hasUnassigned(form);
+                        if (unassigned) {
+                            EXPECT_TRUE(m.refusal.contains(QString::fromUtf8("ne pripadajo nobenemu stroškovnemu mestu")))
+                                << m.refusal.toStdString();
+                            EXPECT_TRUE(m.rows.isEmpty());
+                            continue;
+                        }
+                        EXPECT_TRUE(m.refusal.isEmpty()) << m.refusal.toStdString();
+                        expectRows(m.rows, director.rows);
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(seenFigures);
+    }
 }

@@ -348,10 +348,11 @@ TEST_F(OpenItemsTest, DocumentsWindowStaysUnderItsOwnDialogsAndClosesOtherwise)
     delete z;
 }
 
-// A user limited to the trade centres ("nalog like '4%'") sees the open items of the postings of
-// those centres only, in the summary, a partner's documents and the printout; the sums of the
-// other centres' postings appear nowhere.
-TEST_F(OpenItemsTest, ALimitedUserSeesTheOpenItemsOfTheirCostCentresOnly)
+// A user limited to the trade centres ("nalog like '4%'") is not shown partners' open items: a
+// partner's balance summed over the postings of those centres alone (the payments carry none)
+// would look whole and be wrong. The window says so in words, stays empty and prints nothing;
+// the director's list holds every partner.
+TEST_F(OpenItemsTest, ALimitedUserIsToldOpenItemsBelongToNoCostCentre)
 {
     setToday(QDate(2025, 9, 15));
     auto posting = [this](const char *idepa, double debit, const char *strm, const char *stevdok) {
@@ -364,34 +365,28 @@ TEST_F(OpenItemsTest, ALimitedUserSeesTheOpenItemsOfTheirCostCentresOnly)
     posting("ZZ8", 1234.56, "41001", "R41");
     posting("ZZ8", 7777.77, "11001", "R11");
     posting("ZZ7", 8888.88, "12001", "R12");
-    core::user().costCondition = QStringLiteral("nalog like '4%'");
-    testsupport::PdfOnlyPrinters pdf;
     ui::TestPrompter prompts;
-    QPointer<OpenItemsWindow> w = new OpenItemsWindow(Side::Customers);
-    w->show();
-    QMap<QString, Amounts> want;
-    want["ZZ8/1200"] = Amounts{1234.56, 1234.56};
-    EXPECT_EQ(shown(*w->rs).keys(), want.keys());
-    EXPECT_TRUE(shown(*w->rs).value("ZZ8/1200") == want.value("ZZ8/1200"));
-    w->rs->MoveFirst();
-    w->postavke();
-    ASSERT_TRUE(w->documents());
-    QStringList documents;
-    for (w->documents()->rs->MoveFirst(); !w->documents()->rs->EOF(); w->documents()->rs->MoveNext())
-        documents << w->documents()->rs->Fields("STEVDOK").Value().toString();
-    EXPECT_EQ(documents, QStringList{"R41"});
-    w->documents()->close();
-
-    w->Gumbi->click(*w->Gumbi->buttonByDescription("Tiskanje"));
-    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
-    const QString file = testsupport::shotFile(QStringLiteral("openitems-limited")).chopped(4) + QStringLiteral(".pdf");
-    QFile::remove(file);
-    prompts.answerFile(file);
-    dialogs::frmTISK::instance()->Commandtisk->click();
-    QApplication::processEvents();
-    const QString text = testsupport::pdfText(file);
-    EXPECT_TRUE(text.contains("1.234,56")) << text.toStdString();
-    for (const char *hidden : {"7.777,77", "8.888,88", "9.012,33", "ZZ7"})
-        EXPECT_FALSE(text.contains(QString::fromLatin1(hidden))) << hidden << "\n" << text.toStdString();
-    delete w;
+    {
+        QPointer<OpenItemsWindow> w = new OpenItemsWindow(Side::Customers);
+        w->show();
+        ASSERT_TRUE(w->rs);
+        EXPECT_TRUE(shown(*w->rs).contains("ZZ8/1200"));
+        EXPECT_TRUE(shown(*w->rs).contains("ZZ7/1200"));
+        delete w;
+    }
+    EXPECT_TRUE(prompts.calls().empty());
+    for (const auto side : {Side::Customers, Side::Suppliers}) {
+        core::user().costCondition = QStringLiteral("nalog like '4%'");
+        prompts.answer(ui::vbOK);
+        QPointer<OpenItemsWindow> w = new OpenItemsWindow(side);
+        w->show();
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8("ne pripadajo stroškovnim mestom")))
+            << prompts.last().text.toStdString();
+        EXPECT_FALSE(w->rs);
+        w->Gumbi->click(*w->Gumbi->buttonByDescription("Tiskanje"));
+        EXPECT_FALSE(dialogs::frmTISK::isLoaded());
+        delete w;
+        prompts.clear();
+    }
 }

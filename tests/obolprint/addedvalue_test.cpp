@@ -40,7 +40,7 @@ struct TradeCentres {
     // The window's cost centres limited to the trade ones, at the first level.
     void limit(obol::RukObol &w)
     {
-        core::settings().dnFilter = QStringLiteral("nalog like '4%'");
+        core::user().costCondition = QStringLiteral("nalog like '4%'");
         w.Option3->setChecked(true);
         w.Option3_Click();
     }

@@ -137,7 +137,7 @@ TEST_F(VplanTest, LoadsTheActivePlansAndTheOptionsSwitchTheList)
 TEST_F(VplanTest, AUserLimitedToSomeCostCentresHasOnlyThePlansOfTheirs)
 {
     delete w.data();
-    core::settings().dnFilter = QStringLiteral("nalog like '8%' and nalog<>'80002'");
+    core::user().costCondition = QStringLiteral("nalog like '8%' and nalog<>'80002'");
     w = new vplan;
     w->show();
     QApplication::processEvents();

@@ -131,7 +131,9 @@ TEST(DemoFirm, AFirmSwitchNeverWidensTheSalesUsersCostCentres)
     EXPECT_EQ(core::settings().dnFilter, QStringLiteral("status<>'Z'"));
     const QStringList filtered = core::userCostCentres();
     EXPECT_TRUE(onlyCentre4(filtered)) << filtered.join(',').toStdString();
-    EXPECT_TRUE(core::costCentreCondition().contains(QStringLiteral("status<>'Z'")));
+    // The firm's filter narrows the statement windows' lists only; the user's centres stay theirs.
+    EXPECT_TRUE(core::statementListCondition().contains(QStringLiteral("status<>'Z'")));
+    EXPECT_EQ(filtered, before);
 
     s.main->mnufirma_Click(1);
     ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));

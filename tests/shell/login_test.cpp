@@ -69,7 +69,9 @@ TEST(Login, RightUserSetsLevelNameAndFilterAndRemembersPrivately)
     EXPECT_EQ(core::user().userName, QStringLiteral("ana"));
     EXPECT_EQ(core::user().costCondition, QStringLiteral("strm='100'"));
     EXPECT_EQ(core::settings().dnFilter, QStringLiteral("strm<'900'")); // the firm's, kept apart
-    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("(strm='100') and (strm<'900')"));
+    // The user's condition restricts; the firm's filter narrows only the statement windows' lists.
+    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("strm='100'"));
+    EXPECT_EQ(core::statementListCondition(), QStringLiteral("(strm='100') and (strm<'900')"));
     EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
     EXPECT_TRUE(s.action("mnuvdatum")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("DA"));
@@ -95,7 +97,8 @@ TEST(Login, NotRememberedAndNullLevelAndBlankFilter)
     // A user's row without a level gives the least rights, never every right.
     EXPECT_EQ(core::user().userLevel, core::kNoRightsLevel);
     EXPECT_EQ(core::user().costCondition, QString());
-    EXPECT_EQ(core::costCentreCondition(), QStringLiteral("strm<'900'")); // the firm's filter stays
+    EXPECT_EQ(core::costCentreCondition(), QString()); // the firm's filter restricts nobody
+    EXPECT_EQ(core::statementListCondition(), QStringLiteral("strm<'900'")); // it stays the lists' filter
     EXPECT_FALSE(s.action("vzdrževanje")->isEnabled());
     EXPECT_FALSE(s.action("mnuUporabniki")->isEnabled());
     EXPECT_EQ(reg("SHRANI"), QStringLiteral("NE"));

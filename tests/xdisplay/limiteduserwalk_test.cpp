@@ -546,6 +546,10 @@ const std::pair<const char *, const char *> kWritesNothing[] = {
     {"Šifranti › Stranke › Vnos in ažuriranje / Šifrant › Tiskanje › Izpis ",
      "the partners' lists by parameters, their addresses and letters ask in a window of their own which partners and "
      "which letter; they print partners, no cost centre's figures"},
+    {"Poslovanje › Odprte postavke › Kupci / ",
+     "partners' open items belong to no cost centre: the list is refused to a limited user in words when it opens"},
+    {"Poslovanje › Odprte postavke › Dobavitelji / ",
+     "partners' open items belong to no cost centre: the list is refused to a limited user in words when it opens"},
 };
 
 struct WalkResult {
@@ -555,9 +559,13 @@ struct WalkResult {
 };
 
 // What a request needs beyond its defaults before it prints anything: an account, a form.
+// Open items, partners' balances and stock belong to no cost centre: a limited user names one of
+// theirs, or the request is refused in words.
 const QMap<QString, QList<std::pair<const char *, const char *>>> kRequestInputs = {
-    {"Izpis_odprtih", {{"konto", "1200"}}},
-    {"Izpis_salodprtih", {{"konto", "1200"}}},
+    {"Izpis_odprtih", {{"konto", "1200"}, {"nalog", "41001"}}},
+    {"Izpis_salodprtih", {{"konto", "1200"}, {"nalog", "41001"}}},
+    {"Izpis_salprometa", {{"nalog", "41001"}}},
+    {"Izpisi_invliste", {{"nalog", "41001"}}},
     {"Izpis_bilobrazcev", {{"obrazec", "IPI"}}},
 };
 
