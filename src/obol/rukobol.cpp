@@ -279,7 +279,7 @@ void RukObol::Kreiraj_naloge()
         return;
     }
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::restrictedCostCentres(), QString());
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::statementListCentres(), QString());
     } catch (const vb::Error &e) {
         // A condition that cannot be read lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
@@ -302,7 +302,7 @@ void RukObol::levelRoutine(Level lvl, bool osvezi)
         Kreiraj_naloge();
         bindList(state_.Rsnalogi);
     } else {
-        bindList(openLevelList(levelListQuery(lvl, core::costCentreCondition(), QString(), acceptedPlaces())));
+        bindList(openLevelList(levelListQuery(lvl, core::statementListCondition(), QString(), acceptedPlaces())));
         if (lvl != Level::Analiticno)
             ui::yieldToUser();
         if (osvezi)

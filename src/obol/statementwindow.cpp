@@ -487,8 +487,9 @@ void StatementWindow::proposePeriod(vb::Date od, vb::Date dd)
 void StatementWindow::openWholeList()
 {
     QString sql = QStringLiteral("SELECT * FROM NALOGI ");
-    if (core::costCentresRestricted())
-        sql += QStringLiteral(" where ") + core::costCentreCondition();
+    const QString condition = core::statementListCondition();
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
     state_.Rsnalogi = openLevelList(sql);
     DATA2->setRecordset(state_.Rsnalogi);
 }

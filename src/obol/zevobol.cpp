@@ -357,7 +357,7 @@ void ZevObol::Kreiraj_naloge()
     else if (!Chktrg->isChecked())
         dejavnost = QStringLiteral("1");
     try {
-        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::restrictedCostCentres(), dejavnost);
+        state_.Rsnalogi = kreirajNaloge(*state_.rsObol, core::statementListCentres(), dejavnost);
     } catch (const vb::Error &) {
         // A condition that cannot be read lists nothing rather than every cost centre.
         state_.Rsnalogi = emptyList();
@@ -393,7 +393,7 @@ void ZevObol::levelRoutine(Level lvl, bool osvezi)
             ui::yieldToUser();
         }
     } else {
-        state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::costCentreCondition(), dejavnostFilter_,
+        state_.Rsnalogi = openLevelList(levelListQuery(lvl, core::statementListCondition(), dejavnostFilter_,
                                                         acceptedPlaces()));
         DATA2->setRecordset(state_.Rsnalogi);
         if (lvl != Level::Analiticno)

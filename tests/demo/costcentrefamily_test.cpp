@@ -83,7 +83,7 @@ QRegularExpression readsTable(const QString &table)
 
 // What a file calls when it limits rows or codes by the user's cost centres.
 const QRegularExpression kLimits(QStringLiteral(
-    R"(core::(costCentreRestriction|nalogiCondition|userCostCentres|restrictedCostCentres|acceptCostCentre|costCentresRestricted|costCentreCondition|costCentreAllowed)|costCentreTerms)"));
+    R"(core::(costCentreRestriction|nalogiCondition|userCostCentres|restrictedCostCentres|acceptCostCentre|costCentresRestricted|costCentreCondition|costCentreAllowed|statementListCondition|statementListCentres)|costCentreTerms)"));
 
 // Readers that need no limit, and why.
 const QMap<QString, const char *> kNeedNone = {
@@ -111,6 +111,8 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/obolprint/realization.cpp", "hands its request to obol::printRealization, which limits the centres"},
     {"src/core/userlevel.cpp", "the rule itself: reads the user's codes from NALOGI"},
     {"src/report/families.cpp", "names the report definitions; reads no rows"},
+    {"src/indicators/evaluation.cpp", "asks only whether an account holds postings of no cost centre; its "
+                                      "figures come through the ledger queries, which limit"},
     {"src/codelists/codecatalogue.cpp", "names the columns that hold each code list; reads no rows"},
     // Names that are no SQL (captions, settings keys, column names, links made at first start).
     {"src/shell/akazalo.cpp", "captions of the menu and buttons"},
