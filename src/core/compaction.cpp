@@ -94,6 +94,16 @@ bool reindex(const QString &connStr)
     return false;
 }
 
+bool refuseWhileTaskHolds(const QString &command)
+{
+    const QStringList held = db::Connection::databasesHeldByTasks();
+    if (held.isEmpty())
+        return false;
+    ui::prompter().msgBox(db::Connection::heldByTaskRefusal(command, held), ui::vbOKOnly | ui::vbExclamation,
+                          QStringLiteral("Napaka"));
+    return true;
+}
+
 void closeOwnConnections()
 {
     Connections &c = connections();
@@ -202,6 +212,8 @@ void removeLeftovers(const QString &connStr)
 
 Maintenance maintainOwnDatabase()
 {
+    if (refuseWhileTaskHolds(QStringLiteral("Vzdrževanje")))
+        return Maintenance::Refused;
     if (!ui::prompter().askYesNo(QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?")))
         return Maintenance::Declined;
     closeOwnConnections();

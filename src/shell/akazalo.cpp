@@ -2,6 +2,7 @@
 
 #include "platform/fonts/facenames.h"
 #include "core/commondialog.h"
+#include "core/compaction.h"
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/registry.h"
@@ -269,7 +270,11 @@ void AKazalo::buildMenus()
     }
     file->addSeparator();
     QAction *konec = addEntry(file, QStringLiteral("&Konec"), QStringLiteral("konec"));
-    connect(konec, &QAction::triggered, this, [] { CloseDatabasesAndExit(); });
+    connect(konec, &QAction::triggered, this, [] {
+        // The program does not end under a task that holds a database's transaction.
+        if (core::refuseWhileTaskHolds(QStringLiteral("Konec"))) return;
+        CloseDatabasesAndExit();
+    });
 
     // Code lists
     QMenu *sif = bar->addMenu(QStringLiteral("&Šifranti"));
@@ -618,6 +623,8 @@ void AKazalo::switchFailed(const std::exception &e)
 
 bool AKazalo::mnufirma_Click(int index)
 {
+    // No connection is closed under a task that holds a database's transaction.
+    if (core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja"))) return false;
     // Every open window lets go of what it holds while its connections still point at its firm;
     // one that refuses keeps the firm as it is.
     if (!grid::letGoOfWindows(this)) return false;
@@ -645,7 +652,9 @@ bool AKazalo::mnufirma_Click(int index)
 
 bool AKazalo::mobol_Click(int index)
 {
-    // As the firm switch: the variant stays when a window does not let go.
+    // As the firm switch: the variant stays while a task holds a database or a window does not
+    // let go.
+    if (core::refuseWhileTaskHolds(QStringLiteral("Izbira obola"))) return false;
     if (!grid::letGoOfWindows(this)) return false;
     auto &s = core::settings();
     // The variant the program set itself: empty for the base variant.
@@ -760,6 +769,11 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
 
 void AKazalo::closeEvent(QCloseEvent *e)
 {
+    // Not under a task that holds a database's transaction: its work would be cut off.
+    if (!exitStarted() && core::refuseWhileTaskHolds(QStringLiteral("Konec"))) {
+        e->ignore();
+        return;
+    }
     // A task being typed is written while the code-list connection is still open.
     Tabela->saveTyped();
     // The program ends only when every other window lets go; one that refuses keeps it running.
