@@ -226,6 +226,7 @@ public:
 
 private:
     QString file_;
+    QString key_; // the file held, in the registry of used files
 };
 
 } // namespace db
