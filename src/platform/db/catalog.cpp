@@ -264,6 +264,28 @@ bool putInPlace(const QString &replacement, const QString &file, const QString &
     return std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0;
 }
 
+namespace {
+// In a folder whose new files go to its group (set-group-ID, as a folder shared by the accounts of
+// a firm is set up), a database is for that group to read and write as its owner does, whatever
+// the umask of the account that made it.
+void shareWithFolderGroup(const QString &file, const QDir &folder)
+{
+    struct stat dir {}, st {};
+    if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &dir) != 0 || !(dir.st_mode & S_ISGID))
+        return;
+    const QByteArray path = QFile::encodeName(file);
+    if (::stat(path.constData(), &st) != 0)
+        return;
+    mode_t mode = st.st_mode & 07777;
+    if (mode & S_IRUSR)
+        mode |= S_IRGRP;
+    if (mode & S_IWUSR)
+        mode |= S_IWGRP;
+    if (mode != (st.st_mode & 07777))
+        ::chmod(path.constData(), mode);
+}
+} // namespace
+
 void giveFolderDatabaseMode(const QString &file)
 {
     const QFileInfo made(file);
@@ -274,6 +296,7 @@ void giveFolderDatabaseMode(const QString &file)
         if (other.fileName() == made.fileName() || other.isSymLink())
             continue;
         vb::giveModeOf(made.absoluteFilePath(), other.absoluteFilePath());
+        shareWithFolderGroup(made.absoluteFilePath(), folder);
         return;
     }
     static QMutex umaskMutex;
@@ -284,6 +307,7 @@ void giveFolderDatabaseMode(const QString &file)
         ::umask(mask);
     }
     ::chmod(QFile::encodeName(made.absoluteFilePath()).constData(), 0666 & ~mask);
+    shareWithFolderGroup(made.absoluteFilePath(), folder);
 }
 
 } // namespace db

@@ -110,7 +110,9 @@ bool putInPlace(const QString &replacement, const QString &file, const QString &
 // permissions and group of the folder's other databases (*.MDB), so that every account that may
 // write those may write this one. In a folder without another database it gets what a file made
 // there gets by the maker's umask (read and write wherever the umask allows; the group is the
-// folder's when it has the setgid bit), never the permissions of the file it was copied from.
+// folder's when it has the setgid bit), never the permissions of the file it was copied from. In
+// a folder with the setgid bit (shared by the accounts of one group) the group may read and write
+// the database as its owner may, whatever the umask.
 void giveFolderDatabaseMode(const QString &file);
 
 } // namespace db
