@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -260,6 +261,13 @@ void compactInPlace(const QString &file)
 
 bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf)
 {
+    // A file with several names would be replaced under one of them only, the others keeping the
+    // old file: the database would become two.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1) {
+        errno = EMLINK;
+        return false;
+    }
     vb::giveModeOf(replacement, QFileInfo::exists(file) ? file : modeOf);
     return std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0;
 }

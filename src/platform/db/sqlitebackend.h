@@ -211,6 +211,8 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement);
 
 // Open files of this program (for exclusive opens and compaction).
 bool isDatabaseFileInUse(const QString &absoluteFile);
+// Whether the file has more than one name (hard links).
+bool hasSeveralNames(const QString &file);
 
 // Held while an operation replaces a database file (compaction, an upgrade): no connection of
 // this or any other process of the program may have the file open, and none can open it

@@ -80,9 +80,8 @@ void releaseUserLock(const QString &lockFile, int fd);
 // the way refused.
 UserLock takeFileLock(const QString &databaseFile, bool exclusive, int &fd);
 void releaseFileLock(int fd);
-// Whether the file has more than one name (hard links): it then gets no lock file beside any of
-// them (the names would each get one of their own), its lock on itself alone tells its users.
-bool hasSeveralNames(const QString &databaseFile);
+// A file with several names (hasSeveralNames, hard links) gets no lock file beside any of them
+// (the names would each get one of their own): its lock on itself alone tells its users.
 
 // A connection that opens a database file, or attaches one, joins the users of the file in this
 // process (the registry, by `key` = registryKey(file)): the first use of the process takes the

@@ -219,11 +219,6 @@ void releaseFileLock(int fd)
         ::close(fd);
 }
 
-bool hasSeveralNames(const QString &databaseFile)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(databaseFile).constData(), &st) == 0 && st.st_nlink > 1;
-}
 
 void joinUsers(const QString &key, const QString &file, bool exclusive)
 {
@@ -290,6 +285,12 @@ void leaveUsers(const QString &key, bool exclusive)
 } // namespace sqliteimpl
 
 using namespace sqliteimpl;
+
+bool hasSeveralNames(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1;
+}
 
 bool isDatabaseFileInUse(const QString &absoluteFile)
 {
