@@ -4,13 +4,19 @@
 // the OBOL-variant switch, Datoteka › Konec and the main window's close. Each is refused in words
 // and closes nothing; the build goes on and its
 // statement holds every row once, as a build left alone makes it; the program stays on its firm,
-// variant and files.
+// variant and files. The same while a plan import (Šifranti › Plan prihodkov in odhodkov, "Uvozi
+// iz excela") writes the workbook's rows in the own database's transaction: the plan holds the
+// workbook's rows, each once.
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 
 #include "core/globals.h"
 #include "core/tols.h"
 #include "obol/rukobol.h"
+#include "oboledit/bigworkbook.h"
+#include "oboledit/sifplan.h"
+#include "platform/office/opener.h"
+#include "shell/progress.h"
 #include "platform/db/connection.h"
 #include "platform/vb/datetime.h"
 #include "shell/akazalo.h"
@@ -190,4 +196,60 @@ TEST(HeldByTaskOnRealDisplay, ACommandDuringTheStatementBuildClosesNothingAndThe
         delete w;
     }
     vb::setClockForTesting(QDateTime());
+}
+
+TEST(HeldByTaskOnRealDisplay, ACommandDuringAPlanImportClosesNothingAndThePlanHoldsTheWorkbookOnce)
+{
+    for (const HeldCommand command : {HeldCommand::Maintenance, HeldCommand::FirmSwitch, HeldCommand::VariantSwitch,
+                                      HeldCommand::Konec, HeldCommand::MainAltF4}) {
+        SCOPED_TRACE(nameOf(command));
+        shell::installUpgradeHooks();
+        xdisplay::DemoProgram p;
+        ASSERT_TRUE(p.loaded);
+        // The workbook is not opened in a spreadsheet program afterwards.
+        office::setFileOpener([](const QString &) { return true; });
+        const QString firmTitle = p.main->windowTitle();
+        const std::vector<bigworkbook::SheetSize> sizes{{120}};
+        QFile book(p.file("PLAN.XLS"));
+        ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+        book.write(bigworkbook::workbook(sizes));
+        book.close();
+        QPointer<QWidget> w = shell::WindowRegistry::instance().show(QStringLiteral("sifPLAN"));
+        auto *plan = dynamic_cast<oboledit::sifPLAN *>(w.data());
+        ASSERT_TRUE(plan);
+        ASSERT_TRUE(xdisplay::activate(w));
+        bool given = false;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            const auto &cn = core::connections().cnZev;
+            auto *status = shell::Frmstatus::current();
+            if (given || !cn || !cn->isOpen() || sqlite3_get_autocommit(cn->sqliteHandle()) || !status || !status->isVisible())
+                return;
+            given = true;
+            give(p, command);
+        });
+        {
+            AnsweredBoxes boxes({"Return", "Return", "Return"});
+            user.start();
+            plan->mnuuvoz->trigger();
+            ASSERT_TRUE(xdisplay::waitUntil([&] { return given && !QApplication::activeModalWidget(); }))
+                << "the import never held the database while it waited";
+            user.stop();
+            xdisplay::drain();
+            const QString all = boxes.texts.join(QLatin1Char('\n'));
+            EXPECT_TRUE(all.contains(QStringLiteral("ni mogoč, dokler drugo opravilo programa"))) << all.toStdString();
+            EXPECT_TRUE(all.contains(QStringLiteral("Letni plan je uvožen"))) << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("Številka napake"))) << all.toStdString();
+        }
+        EXPECT_EQ(xdisplay::firstValue(p.file("ZEV.MDB"), QStringLiteral("SELECT count(*) FROM plan")),
+                  QString::number(120 * 254));
+        EXPECT_EQ(integrity(p.file("ZEV.MDB")), QStringLiteral("ok"));
+        EXPECT_EQ(p.ownDatabase(), QStringLiteral("ZEV.MDB"));
+        EXPECT_EQ(p.main->windowTitle(), firmTitle);
+        EXPECT_EQ(p.exits, 0);
+        EXPECT_TRUE(p.main->isVisible());
+        delete w;
+        office::setFileOpener({});
+    }
 }
