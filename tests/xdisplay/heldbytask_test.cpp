@@ -19,6 +19,7 @@
 #include "shell/progress.h"
 #include "platform/db/connection.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/doevents.h"
 #include "shell/akazalo.h"
 #include "shell/frmupg.h"
 #include "shell/windowregistry.h"
@@ -252,4 +253,84 @@ TEST(HeldByTaskOnRealDisplay, ACommandDuringAPlanImportClosesNothingAndThePlanHo
         delete w;
         office::setFileOpener({});
     }
+}
+
+// The allocation of the period window (Delitev režijskih stroškov): its run and the rebuild of the
+// period's table inside it hold the own database's transaction and let the user work; a command
+// given then is refused, and the table holds the allocation's rows once, as an allocation left
+// alone makes them.
+namespace heldbytask {
+
+// Runs the allocation of the first quarter in the period window of `p`; with `command`, gives it
+// whenever the user can reach the main window while the run holds the own database. The boxes'
+// texts; `given` tells whether the command was given.
+QStringList allocate(xdisplay::DemoProgram &p, const HeldCommand *command, bool &given)
+{
+    given = false;
+    QPointer<obol::RukObol> w = dynamic_cast<obol::RukObol *>(shell::WindowRegistry::instance().show(QStringLiteral("RukObol")));
+    if (!w || !xdisplay::activate(w))
+        return {QStringLiteral("no window")};
+    w->setSleep([](int) {});
+    if (!xdisplay::waitUntil([&] { return w->fillCount() > 0; }) || !w->mnuDELITEV->isEnabled())
+        return {QStringLiteral("no statement")};
+    xdisplay::drain();
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        const auto &cn = core::connections().cnZev;
+        // Only when the user can reach the main window: the run lets the user's keys and clicks
+        // through (not a repaint that keeps them waiting), and no box of the run is up.
+        if (!command || given || !cn || !cn->isOpen() || sqlite3_get_autocommit(cn->sqliteHandle())
+            || QApplication::activeModalWidget() || vb::doEventsDepth == 0)
+            return;
+        given = true;
+        give(p, *command);
+    });
+    AnsweredBoxes boxes({"Return", "Return", "Return", "Return"});
+    user.start();
+    w->mnuDELITEV->trigger();
+    xdisplay::waitUntil([&] { return !QApplication::activeModalWidget(); });
+    user.stop();
+    xdisplay::drain();
+    delete w;
+    return boxes.texts;
+}
+
+} // namespace heldbytask
+
+TEST(HeldByTaskOnRealDisplay, ACommandDuringAnAllocationClosesNothingAndTheTableHoldsItsRowsOnce)
+{
+    vb::setClockForTesting(QDateTime(QDate(2025, 4, 15), QTime(10, 0)));
+    QString alone;
+    {
+        xdisplay::DemoProgram p;
+        ASSERT_TRUE(p.loaded);
+        bool given = false;
+        const QStringList texts = allocate(p, nullptr, given);
+        ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+        ASSERT_TRUE(texts[1].startsWith(QStringLiteral("Zaprto na režijskih mestih"))) << texts[1].toStdString();
+        alone = statement(p.file("ZEV.MDB"));
+    }
+    for (const HeldCommand command : {HeldCommand::Maintenance, HeldCommand::FirmSwitch, HeldCommand::VariantSwitch,
+                                      HeldCommand::Konec, HeldCommand::MainAltF4}) {
+        SCOPED_TRACE(nameOf(command));
+        shell::installUpgradeHooks();
+        xdisplay::DemoProgram p;
+        ASSERT_TRUE(p.loaded);
+        const QString firmTitle = p.main->windowTitle();
+        bool given = false;
+        const QStringList texts = allocate(p, &command, given);
+        ASSERT_TRUE(given) << "the allocation never let the user work while it held the database";
+        const QString all = texts.join(QLatin1Char('\n'));
+        EXPECT_EQ(texts.size(), 3) << all.toStdString();
+        EXPECT_TRUE(texts.value(1).contains(QStringLiteral("ni mogoč, dokler drugo opravilo programa"))) << all.toStdString();
+        EXPECT_TRUE(texts.value(2).startsWith(QStringLiteral("Zaprto na režijskih mestih"))) << all.toStdString();
+        EXPECT_EQ(statement(p.file("ZEV.MDB")), alone);
+        EXPECT_EQ(integrity(p.file("ZEV.MDB")), QStringLiteral("ok"));
+        EXPECT_EQ(p.ownDatabase(), QStringLiteral("ZEV.MDB"));
+        EXPECT_EQ(p.main->windowTitle(), firmTitle);
+        EXPECT_EQ(p.exits, 0);
+        EXPECT_TRUE(p.main->isVisible());
+    }
+    vb::setClockForTesting(QDateTime());
 }
