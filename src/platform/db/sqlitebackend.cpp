@@ -175,6 +175,35 @@ std::optional<InsertSelectTarget> insertSelect(const QString &sql)
 
 } // namespace
 
+// The authorizer of a handle with a file not converted (unconverted_): a change of its tables
+// or schema is denied (SQLITE_AUTH, told in words by raiseSqliteError).
+int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, const char *database, const char *)
+{
+    const auto *self = static_cast<const SqliteBackend *>(p);
+    const char *schema = nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+        schema = database;
+        break;
+    case SQLITE_ALTER_TABLE:
+        schema = a1;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    return schema && self->unconverted_.contains(QByteArray(schema).toLower()) ? SQLITE_DENY : SQLITE_OK;
+}
+
 int progressHandler(void *p)
 {
     auto *self = static_cast<SqliteBackend *>(p);
@@ -266,8 +295,15 @@ void SqliteBackend::adoptTextOrderOf(const char *schema, int busyAfter)
     const bool converted = adoptTextOrder(db_, schema);
     sqlite3_busy_timeout(db_, busyAfter);
     sqlite3_progress_handler(db_, 10000, progressHandler, this);
-    if (!converted)
+    if (!converted) {
         registerFormerTextOrder(db_);
+        // Read as it was written, and written not at all until a later opening converts it.
+        unconverted_.insert(QByteArray(schema).toLower());
+        if (!authorizerSet_) {
+            sqlite3_set_authorizer(db_, refuseUnconvertedWrites, this);
+            authorizerSet_ = true;
+        }
+    }
 }
 
 void SqliteBackend::readLinksLeft()
@@ -381,6 +417,8 @@ void SqliteBackend::close()
     transactionDepth_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    unconverted_.clear();
+    authorizerSet_ = false;
     // The attached files go with the connection.
     for (auto it = attachedUsers_.cbegin(); it != attachedUsers_.cend(); ++it)
         leaveUsers(it.value(), false);

@@ -146,7 +146,8 @@ private:
     void readSchema();
     // Converts a file of an earlier version under `schema` to the program's own text order
     // (sqliteext.h), waiting a short while for other users' transactions; failing that, the
-    // handle reads the file in the order it was written and a later opening converts it.
+    // handle reads the file in the order it was written, writes nothing to it (every change is
+    // refused in words, see unconverted_) and a later opening converts it.
     void adoptTextOrderOf(const char *schema, int busyAfter);
     // Reads _links for finishOpening.
     void readLinksLeft();
@@ -195,7 +196,14 @@ private:
     // The amounts stored by the statement running now (sqlitebackend_amounts.cpp).
     sqliteimpl::AmountWatch *amountWatch_ = nullptr;
 
+    // The schemas (lower-cased) of files of an earlier version that could not be converted when
+    // they were opened: the handle's authorizer refuses every write to them, which would put
+    // rows into indexes of an order other programs do not share.
+    QSet<QByteArray> unconverted_;
+    bool authorizerSet_ = false;
+
     friend int progressHandler(void *);
+    friend int refuseUnconvertedWrites(void *, int, const char *, const char *, const char *, const char *);
 };
 
 // Reads a column value of the current row of `stmt` as the recordset keeps it for `adoType`.
