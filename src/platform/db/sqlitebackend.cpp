@@ -306,6 +306,30 @@ void SqliteBackend::adoptTextOrderOf(const char *schema, int busyAfter)
     }
 }
 
+void SqliteBackend::convertLeft()
+{
+    // Not inside a transaction of this handle (the conversion is a transaction of its own), and
+    // not a file this account cannot write: that one stays as it was written.
+    if (!sqlite3_get_autocommit(db_))
+        return;
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 0);
+    // The conversion itself writes the schema the authorizer keeps unchanged meanwhile.
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    for (auto it = unconverted_.begin(); it != unconverted_.end();) {
+        if (sqlite3_db_readonly(db_, it->constData()) == 0 && adoptTextOrder(db_, it->constData()))
+            it = unconverted_.erase(it);
+        else
+            ++it;
+    }
+    if (!unconverted_.isEmpty())
+        sqlite3_set_authorizer(db_, refuseUnconvertedWrites, this);
+    else
+        authorizerSet_ = false;
+    sqlite3_busy_timeout(db_, exclusive_ ? 0 : busyMilliseconds(timeout_));
+    sqlite3_progress_handler(db_, 10000, progressHandler, this);
+}
+
 void SqliteBackend::readLinksLeft()
 {
     linksToReach_ = readLinks();
@@ -435,6 +459,8 @@ void SqliteBackend::setCommandTimeout(int seconds)
 
 void SqliteBackend::startCommand()
 {
+    if (!unconverted_.isEmpty())
+        convertLeft();
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_ > 0 ? timeout_ : 0);
 }
 

@@ -147,8 +147,10 @@ private:
     // Converts a file of an earlier version under `schema` to the program's own text order
     // (sqliteext.h), waiting a short while for other users' transactions; failing that, the
     // handle reads the file in the order it was written, writes nothing to it (every change is
-    // refused in words, see unconverted_) and a later opening converts it.
+    // refused in words, see unconverted_) until a later command finds it free and converts it
+    // (convertLeft, at the start of every command while such a file is left).
     void adoptTextOrderOf(const char *schema, int busyAfter);
+    void convertLeft();
     // Reads _links for finishOpening.
     void readLinksLeft();
     // What a shared opening left to the first statement: the schema and the links.

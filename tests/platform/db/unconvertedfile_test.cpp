@@ -2,7 +2,8 @@
 // program's order) that cannot be converted when it is opened, because another user's write holds
 // it: the connection reads it as it was written but changes nothing in it (a row written into its
 // indexes would be in an order other programs do not share, and a unique code could be stored
-// twice). Every change is refused in words; the next opening converts the file and writes.
+// twice). Every change is refused in words, at once; the first command after the other user's
+// write converts the file, and the same connection then writes.
 #include "fixture.h"
 
 #include "platform/db/dberror.h"
@@ -38,13 +39,11 @@ TEST(UnconvertedFile, AFileThatCouldNotBeConvertedIsReadButNotChanged)
 {
     dbtest::Fixture fx;
     const QString file = makeFileOfAnEarlierVersion(fx.path("P.MDB"));
-    std::shared_ptr<db::Connection> cn;
-    {
-        testsupport::OtherWriter other(file);
-        ASSERT_TRUE(other.holding());
-        cn = dbtest::openJet(file);
-        EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT count(*) FROM P"))->Fields(0).Value().toLong(), 2);
-    }
+    testsupport::OtherWriter other(file);
+    ASSERT_TRUE(other.holding());
+    auto cn = dbtest::openJet(file);
+    cn->setCommandTimeout(1);
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT count(*) FROM P"))->Fields(0).Value().toLong(), 2);
     const struct {
         const char *name;
         std::function<void()> write;
@@ -68,12 +67,14 @@ TEST(UnconvertedFile, AFileThatCouldNotBeConvertedIsReadButNotChanged)
             EXPECT_TRUE(e.description().contains(QStringLiteral("starejše različice"))) << e.description().toStdString();
         }
     }
+    other.release();
     EXPECT_EQ(dbtest::queryText(file, "SELECT group_concat(SIFRA || '=' || NAZIV) FROM (SELECT * FROM P ORDER BY rowid)"),
               "A1=čebela,B2=Cesta");
-    cn->Close();
-    // Opened again with nobody writing: converted, and written.
-    cn = dbtest::openJet(file);
+    // Nobody else writes now: the next command converts the file, and the change is written.
+    EXPECT_EQ(cn->ExecuteRecordset(QStringLiteral("SELECT count(*) FROM P"))->Fields(0).Value().toLong(), 2);
+    EXPECT_TRUE(dbtest::queryText(file, "SELECT sql FROM sqlite_master WHERE name = 'P'").contains(QStringLiteral("SLNOCASE")));
     EXPECT_NO_THROW(cn->Execute(QStringLiteral("INSERT INTO P (SIFRA, NAZIV) VALUES ('C3', 'Dom')")));
+    EXPECT_THROW(cn->Execute(QStringLiteral("INSERT INTO P (SIFRA, NAZIV) VALUES ('c3', 'Dom')")), vb::Error);
     EXPECT_EQ(dbtest::queryText(file, "SELECT count(*) FROM P"), "3");
     cn->Close();
 }
