@@ -69,6 +69,13 @@ bool reindex(const QString &connStr)
         if (file.isEmpty())
             throw vb::Error(db::dberr::FileNotFound, kSource,
                             QStringLiteral("Datoteke podatkovne baze %1 ni mogoče najti.").arg(path));
+        // Replaced under one name, a file with several (hard links) would stay as it was under
+        // the others: the firm's database would become two files.
+        if (db::hasSeveralNames(file))
+            throw vb::Error(3051, kSource,
+                            QStringLiteral("Podatkovne baze %1 ni mogoče stisniti, ker ima več imen (trde povezave): "
+                                           "stisnjena kopija bi nadomestila le eno od njih.")
+                                .arg(QDir::toNativeSeparators(file)));
         const QString temporary = compactionTempFile(file);
         // No user of any computer may have the database open while its file is replaced, and
         // none can open it until the compacted copy is in place.
@@ -92,6 +99,16 @@ bool reindex(const QString &connStr)
         reportCompactionError(51, QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+bool refuseWhileTaskHolds(const QString &command)
+{
+    const QStringList held = db::Connection::databasesHeldByTasks();
+    if (held.isEmpty())
+        return false;
+    ui::prompter().msgBox(db::Connection::heldByTaskRefusal(command, held), ui::vbOKOnly | ui::vbExclamation,
+                          QStringLiteral("Napaka"));
+    return true;
 }
 
 void closeOwnConnections()
@@ -202,6 +219,8 @@ void removeLeftovers(const QString &connStr)
 
 Maintenance maintainOwnDatabase()
 {
+    if (refuseWhileTaskHolds(QStringLiteral("Vzdrževanje")))
+        return Maintenance::Refused;
     if (!ui::prompter().askYesNo(QStringLiteral("Želiš izvršiti OPTIMIZACIJO podatkovnih baz?")))
         return Maintenance::Declined;
     closeOwnConnections();

@@ -18,6 +18,13 @@ QString compactionTempFile(const QString &databaseFile);
 // Returns true when the database was compacted.
 bool reindex(const QString &connStr);
 
+// A command that closes, reopens or replaces the program's databases (maintenance, an upgrade, a
+// firm or variant switch) asks this first: while a task of the program holds a database's
+// transaction (a statement build, a plan import, an allocation run that lets the user work), the
+// command is refused in words naming `command` and the database ("Napaka"), nothing is closed,
+// and true is returned.
+bool refuseWhileTaskHolds(const QString &command);
+
 // Closes cnZev and cnZevShape, ignoring failures.
 void closeOwnConnections();
 // Opens cnZev on zevConnStr and cnZevShape on zevShapeConnStr again. When the two names hold
@@ -26,10 +33,11 @@ void closeOwnConnections();
 // skipped.
 void reopenOwnConnections(bool reportErrors);
 
-// The maintenance command after the tasks grid is hidden: asks "Želiš izvršiti OPTIMIZACIJO
-// podatkovnih baz?"; on Yes closes the own connections, compacts the own database (zevConnStr)
-// under the hourglass and reopens the connections.
-enum class Maintenance { Declined, Failed, Compacted };
+// The maintenance command after the tasks grid is hidden: refused as above while a task holds a
+// database; else asks "Želiš izvršiti OPTIMIZACIJO podatkovnih baz?"; on Yes closes the own
+// connections, compacts the own database (zevConnStr) under the hourglass and reopens the
+// connections.
+enum class Maintenance { Declined, Failed, Compacted, Refused };
 Maintenance maintainOwnDatabase();
 
 // At start, before the own database is opened: when the database file that the connection

@@ -19,7 +19,11 @@ enum class LockedWrite { Save, Delete };
 // The question itself, for a write that already failed with `description` because the database
 // was locked: the description and what is left ("Vneseni podatki ostanejo v oknu. Poskusim znova
 // shraniti?", or "Zapis ni izbrisan. Poskusim znova izbrisati?"), the buttons "Poskusi znova" and
-// "Prekliči" under `title`. True for "Poskusi znova".
+// "Prekliči" under `title`. True for "Poskusi znova". While a task of this program holds a
+// database's transaction and the caller runs inside its wait (the question could not let the
+// task end), it is no question: the box tells that the write waits until the task ends and that
+// the typing stays in the window (or the row where it was), blames no other user, and false is
+// returned.
 bool askRetryLocked(const QString &description, const QString &title, LockedWrite what = LockedWrite::Save);
 
 // Runs `write`. While it fails because the database is locked, asks the question above and runs

@@ -2,6 +2,7 @@
 
 #include "platform/fonts/facenames.h"
 #include "core/commondialog.h"
+#include "core/compaction.h"
 #include "core/globals.h"
 #include "core/inifile.h"
 #include "core/registry.h"
@@ -270,7 +271,11 @@ void AKazalo::buildMenus()
     }
     file->addSeparator();
     QAction *konec = addEntry(file, QStringLiteral("&Konec"), QStringLiteral("konec"));
-    connect(konec, &QAction::triggered, this, [this] { endProgram(); });
+    connect(konec, &QAction::triggered, this, [this] {
+        // Under a task that holds a database's transaction the end follows the task.
+        if (endAfterTasks()) return;
+        endProgram();
+    });
 
     // Code lists
     QMenu *sif = bar->addMenu(QStringLiteral("&Šifranti"));
@@ -619,6 +624,8 @@ void AKazalo::switchFailed(const std::exception &e)
 
 bool AKazalo::mnufirma_Click(int index)
 {
+    // No connection is closed under a task that holds a database's transaction.
+    if (core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja"))) return false;
     // Every open window lets go of what it holds while its connections still point at its firm;
     // one that refuses keeps the firm as it is.
     if (!grid::letGoOfWindows(this)) return false;
@@ -646,7 +653,9 @@ bool AKazalo::mnufirma_Click(int index)
 
 bool AKazalo::mobol_Click(int index)
 {
-    // As the firm switch: the variant stays when a window does not let go.
+    // As the firm switch: the variant stays while a task holds a database or a window does not
+    // let go.
+    if (core::refuseWhileTaskHolds(QStringLiteral("Izbira obola"))) return false;
     if (!grid::letGoOfWindows(this)) return false;
     auto &s = core::settings();
     // The variant the program set itself: empty for the base variant.
@@ -774,6 +783,12 @@ bool AKazalo::eventFilter(QObject *watched, QEvent *e)
 
 void AKazalo::closeEvent(QCloseEvent *e)
 {
+    // Not under a task that holds a database's transaction: its work would be cut off, and the
+    // databases cannot be closed under it. The end follows the task instead.
+    if (!exitStarted() && endAfterTasks()) {
+        e->ignore();
+        return;
+    }
     // A task being typed is written while the code-list connection is still open.
     Tabela->saveTyped();
     // The program ends only when every other window lets go; one that refuses keeps it running.
@@ -813,6 +828,32 @@ void AKazalo::endProgram()
     // A task was working and was asked to stop: the window that kept open for it closes when it
     // has ended, and the end the user asked for follows then.
     if (stopped) endAfterStop(refused);
+}
+
+bool AKazalo::endAfterTasks()
+{
+    const QStringList held = db::Connection::databasesHeldByTasks();
+    if (held.isEmpty())
+        return false;
+    if (endAfterTasks_.isActive())
+        return true; // asked already: the end is on its way
+    ui::prompter().msgBox(QStringLiteral("Opravilo programa (npr. gradnja obola, uvoz plana ali delitev) še spreminja "
+                                         "podatkovno bazo %1. Program se bo končal, ko se opravilo konča; prej ga "
+                                         "lahko ustavite z gumbom »Prekini«.")
+                              .arg(held.join(QStringLiteral(", "))),
+                          ui::vbOKOnly | ui::vbInformation, QStringLiteral("Konec"));
+    // Looked at while the task's window lets events through, and once it has returned.
+    endAfterTasks_.setInterval(100);
+    endAfterTasks_.disconnect(this);
+    connect(&endAfterTasks_, &QTimer::timeout, this, [this] {
+        if (!db::Connection::databasesHeldByTasks().isEmpty())
+            return;
+        endAfterTasks_.stop();
+        if (!exitStarted())
+            endProgram();
+    });
+    endAfterTasks_.start();
+    return true;
 }
 
 void AKazalo::endAfterStop(const QList<QPointer<QWidget>> &windows)

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
 
@@ -99,10 +100,14 @@ private:
     // the first of them to close.
     void endProgram();
     void endAfterStop(const QList<QPointer<QWidget>> &windows);
+    // The end asked while a task holds a database's transaction: said once, and carried out when
+    // no task holds one any more. False when no task holds one.
+    bool endAfterTasks();
 
     QHash<QString, QAction *> actions_;
     bool promptOver_ = false; // a prompt of the program took the activation
     QList<QPointer<QWidget>> endAfter_; // the windows whose closing ends the program
+    QTimer endAfterTasks_;
     QList<QPointer<QWidget>> asked_;    // the windows the end asked to let go
     bool watchingCloses_ = false;
 };

@@ -301,6 +301,10 @@ void FRMupg::run()
         core::HourglassOff();
     };
 
+    // Nothing is closed under a task that holds a database's transaction.
+    if (core::refuseWhileTaskHolds(QStringLiteral("Posodobitev podatkovne baze")))
+        return;
+
     // 1. The own database's connections are closed.
     core::closeOwnConnections();
 

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -260,9 +261,38 @@ void compactInPlace(const QString &file)
 
 bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf)
 {
+    // A file with several names would be replaced under one of them only, the others keeping the
+    // old file: the database would become two.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1) {
+        errno = EMLINK;
+        return false;
+    }
     vb::giveModeOf(replacement, QFileInfo::exists(file) ? file : modeOf);
     return std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0;
 }
+
+namespace {
+// In a folder whose new files go to its group (set-group-ID, as a folder shared by the accounts of
+// a firm is set up), a database is for that group to read and write as its owner does, whatever
+// the umask of the account that made it.
+void shareWithFolderGroup(const QString &file, const QDir &folder)
+{
+    struct stat dir {}, st {};
+    if (::stat(QFile::encodeName(folder.absolutePath()).constData(), &dir) != 0 || !(dir.st_mode & S_ISGID))
+        return;
+    const QByteArray path = QFile::encodeName(file);
+    if (::stat(path.constData(), &st) != 0)
+        return;
+    mode_t mode = st.st_mode & 07777;
+    if (mode & S_IRUSR)
+        mode |= S_IRGRP;
+    if (mode & S_IWUSR)
+        mode |= S_IWGRP;
+    if (mode != (st.st_mode & 07777))
+        ::chmod(path.constData(), mode);
+}
+} // namespace
 
 void giveFolderDatabaseMode(const QString &file)
 {
@@ -274,6 +304,7 @@ void giveFolderDatabaseMode(const QString &file)
         if (other.fileName() == made.fileName() || other.isSymLink())
             continue;
         vb::giveModeOf(made.absoluteFilePath(), other.absoluteFilePath());
+        shareWithFolderGroup(made.absoluteFilePath(), folder);
         return;
     }
     static QMutex umaskMutex;
@@ -284,6 +315,7 @@ void giveFolderDatabaseMode(const QString &file)
         ::umask(mask);
     }
     ::chmod(QFile::encodeName(made.absoluteFilePath()).constData(), 0666 & ~mask);
+    shareWithFolderGroup(made.absoluteFilePath(), folder);
 }
 
 } // namespace db

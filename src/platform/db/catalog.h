@@ -104,13 +104,16 @@ void compactInPlace(const QString &file);
 // every moment the one or the other is there. It first takes the permissions and group of the
 // file it replaces (of `modeOf` when there is none), so that every account that could write the
 // database still can, whoever made the new file. False when the rename failed (errno says why);
-// the replacement is then where it was.
+// the replacement is then where it was. A database file with several names (hard links) is not
+// replaced (EMLINK): the other names would keep the old file.
 bool putInPlace(const QString &replacement, const QString &file, const QString &modeOf = {});
 // Gives a database file just made in a folder (a template's copy, a generated database) the
 // permissions and group of the folder's other databases (*.MDB), so that every account that may
 // write those may write this one. In a folder without another database it gets what a file made
 // there gets by the maker's umask (read and write wherever the umask allows; the group is the
-// folder's when it has the setgid bit), never the permissions of the file it was copied from.
+// folder's when it has the setgid bit), never the permissions of the file it was copied from. In
+// a folder with the setgid bit (shared by the accounts of one group) the group may read and write
+// the database as its owner may, whatever the umask.
 void giveFolderDatabaseMode(const QString &file);
 
 } // namespace db

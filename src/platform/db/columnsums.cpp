@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +49,19 @@ bool clearlyHeld(long double sum, int adoType)
 }
 
 // Where a table's file stands: a table of the connection's own file (not a view or a table of
-// another file) is as it was while neither this connection nor another has changed the file.
+// another file) is as it was while the file is the same file (device and inode), no one has
+// written it (its size and time of change) and neither the connection that reads it nor another
+// has changed it (SQLite's counts, which hold for one handle only: the handle is part of it).
 struct FileMark {
+    FileIdentity file;
+    long long size = 0, changedNs = 0;
+    const void *handle = nullptr;
     sqlite3_int64 dataVersion = 0, ownChanges = 0;
-    bool operator==(const FileMark &o) const { return dataVersion == o.dataVersion && ownChanges == o.ownChanges; }
+    bool operator==(const FileMark &o) const
+    {
+        return file == o.file && size == o.size && changedNs == o.changedNs && handle == o.handle
+            && dataVersion == o.dataVersion && ownChanges == o.ownChanges;
+    }
 };
 
 std::optional<FileMark> fileMark(const std::shared_ptr<Connection> &cn, const QString &table)
@@ -59,26 +69,33 @@ std::optional<FileMark> fileMark(const std::shared_ptr<Connection> &cn, const QS
     sqlite3 *h = cn ? cn->sqliteHandle() : nullptr;
     if (!h)
         return std::nullopt;
-    sqlite3_stmt *st = nullptr;
+    const char *path = sqlite3_db_filename(h, "main");
+    struct stat st {};
+    if (!path || !*path || ::stat(path, &st) != 0)
+        return std::nullopt;
+    sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(h, "SELECT (SELECT type FROM main.sqlite_master WHERE name = ?1 COLLATE SLNOCASE), "
-                              "(SELECT data_version FROM pragma_data_version)", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+                              "(SELECT data_version FROM pragma_data_version)", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
         return std::nullopt;
     }
     const QByteArray name = table.toUtf8();
-    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_STATIC);
     std::optional<FileMark> out;
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT &&
-        qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "table") == 0)
-        out = FileMark{sqlite3_column_int64(st, 1), sqlite3_total_changes64(h)};
-    sqlite3_finalize(st);
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT &&
+        qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "table") == 0)
+        out = FileMark{FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)},
+                       static_cast<long long>(st.st_size),
+                       static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, h,
+                       sqlite3_column_int64(stmt, 1), sqlite3_total_changes64(h)};
+    sqlite3_finalize(stmt);
     return out;
 }
 
 // The sums last asked of a table, kept while its file is unchanged: a check before every
-// evaluation of the indicators does not read a million postings again.
+// evaluation of the indicators does not read a million postings again. Known by the file (its
+// mark), never by the connection object, which may since have been opened on another file.
 struct KnownSums {
-    std::weak_ptr<Connection> cn;
     QString table;
     QStringList columns;
     FileMark state;
@@ -109,13 +126,13 @@ std::vector<std::optional<ColumnSums>> databaseSums(const std::shared_ptr<Connec
 {
     const std::optional<FileMark> state = fileMark(cn, table);
     auto same = [&](const KnownSums &k) {
-        return k.cn.lock() == cn && k.table.compare(table, Qt::CaseInsensitive) == 0 &&
+        return k.table.compare(table, Qt::CaseInsensitive) == 0 &&
                k.columns.join(QLatin1Char('\n')).compare(columns.join(QLatin1Char('\n')), Qt::CaseInsensitive) == 0;
     };
     if (state) {
         QMutexLocker lock(&knownMutex());
         for (const KnownSums &k : known())
-            if (same(k) && k.state == *state)
+            if (k.state == *state && same(k))
                 return k.sums;
     }
     std::vector<std::optional<ColumnSums>> out = askSums(cn, table, columns);
@@ -123,11 +140,12 @@ std::vector<std::optional<ColumnSums>> databaseSums(const std::shared_ptr<Connec
     if (state && fileMark(cn, table) == state) {
         QMutexLocker lock(&knownMutex());
         auto &k = known();
-        k.erase(std::remove_if(k.begin(), k.end(), [&](const KnownSums &e) { return e.cn.expired() || same(e); }),
+        k.erase(std::remove_if(k.begin(), k.end(),
+                               [&](const KnownSums &e) { return e.state.file == state->file && same(e); }),
                 k.end());
         if (k.size() >= 16)
             k.erase(k.begin());
-        k.push_back({cn, table, columns, *state, out});
+        k.push_back({table, columns, *state, out});
     }
     return out;
 }

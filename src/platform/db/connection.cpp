@@ -8,10 +8,16 @@
 #include "platform/vb/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace db {
 
@@ -84,7 +90,29 @@ bool isJetFileHeader(const QByteArray &head)
         && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
+// The connections of the process with a transaction open (the holders that a write, a close or
+// a command of another task must not reach).
+QMutex &holdersMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+std::vector<const Connection *> &holders()
+{
+    static std::vector<const Connection *> h;
+    return h;
+}
+
 } // namespace
+
+FileIdentity FileIdentity::of(const QString &file)
+{
+    struct stat st {};
+    if (file.isEmpty() || ::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return FileIdentity{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
 
 ConnectionStringParts ConnectionStringParts::parse(const QString &connectionString)
 {
@@ -127,6 +155,16 @@ Connection::~Connection()
         Close();
     } catch (...) {
     }
+    setTransactionOpen(false);
+}
+
+void Connection::setTransactionOpen(bool open)
+{
+    QMutexLocker lock(&holdersMutex());
+    auto &h = holders();
+    std::erase(h, this);
+    if (open)
+        h.push_back(this);
 }
 
 void Connection::setConnectionString(const QString &s)
@@ -174,7 +212,9 @@ void Connection::Open(const QString &connectionString, const QString &, const QS
         connectionString_ = connectionString;
     parts_ = ConnectionStringParts::parse(connectionString_);
     databaseFile_.clear();
+    fileIdentity_ = {};
     transactionLevel_ = 0;
+    setTransactionOpen(false);
 
     switch (parts_.kind) {
     case ConnectionStringParts::Jet: {
@@ -197,6 +237,7 @@ void Connection::Open(const QString &connectionString, const QString &, const QS
         const bool exclusive = (mode_ & adModeShareExclusive) == adModeShareExclusive;
         backend_ = std::make_unique<SqliteBackend>(file, exclusive, commandTimeout_);
         databaseFile_ = file;
+        fileIdentity_ = FileIdentity::of(file);
         break;
     }
     case ConnectionStringParts::SqlServer:
@@ -224,8 +265,13 @@ void Connection::Close()
 {
     if (!backend_)
         return;
+    // The task that holds the transaction goes on writing after the caller returns: closed under
+    // it, its work so far would be rolled back and the rest written outside any transaction.
+    if (heldByOuterTask())
+        throw HeldByAnotherTask(shownName(), QStringLiteral("Povezave s podatkovno bazo %1 ni mogoče zapreti.").arg(shownName()));
     std::unique_ptr<Backend> b = std::move(backend_);
     transactionLevel_ = 0;
+    setTransactionOpen(false);
     attached_.clear();
     b->close();
 }
@@ -280,7 +326,7 @@ long Connection::Execute(const QString &commandText, long options)
     Backend &b = backend();
     if ((options & adCmdTable) == adCmdTable || (options & adCmdTableDirect) == adCmdTableDirect)
         return static_cast<long>(b.openTable(commandText).rowCount());
-    if (transactionLevel_ > 0 && vb::doEventsDepth > transactionDepth_ && mayWrite(commandText))
+    if (vb::doEventsDepth > 0 && holderAbove() && mayWrite(commandText))
         refuseWriteOfAnotherTask();
     return b.execute(commandText);
 }
@@ -301,11 +347,56 @@ HeldByAnotherTask::HeldByAnotherTask(const QString &database)
 {
 }
 
+HeldByAnotherTask::HeldByAnotherTask(const QString &database, const QString &refused)
+    : vb::Error(dberr::Locked, kSource,
+                refused + QLatin1Char(' ')
+                    + QStringLiteral("Podatkovno bazo %1 ravnokar spreminja drugo opravilo programa (npr. gradnja obola). "
+                                     "Poskusite znova, ko bo končano.")
+                          .arg(database))
+{
+}
+
+QString Connection::shownName() const
+{
+    return databaseFile_.isEmpty() ? QStringLiteral("programa") : QFileInfo(databaseFile_).fileName();
+}
+
+const Connection *Connection::holderAbove() const
+{
+    if (heldByOuterTask())
+        return this;
+    QMutexLocker lock(&holdersMutex());
+    if (!fileIdentity_.valid())
+        return nullptr;
+    for (const Connection *h : holders())
+        if (h != this && h->heldByOuterTask() && h->fileIdentity_ == fileIdentity_)
+            return h;
+    return nullptr;
+}
+
 void Connection::refuseWriteOfAnotherTask() const
 {
-    if (transactionLevel_ == 0 || vb::doEventsDepth <= transactionDepth_)
+    if (vb::doEventsDepth == 0)
         return;
-    throw HeldByAnotherTask(databaseFile_.isEmpty() ? QStringLiteral("programa") : QFileInfo(databaseFile_).fileName());
+    if (const Connection *h = holderAbove())
+        throw HeldByAnotherTask(h->shownName());
+}
+
+QStringList Connection::databasesHeldByTasks()
+{
+    QStringList out;
+    QMutexLocker lock(&holdersMutex());
+    for (const Connection *h : holders())
+        if (h->heldByOuterTask() && !out.contains(h->shownName(), Qt::CaseInsensitive))
+            out << h->shownName();
+    return out;
+}
+
+QString Connection::heldByTaskRefusal(const QString &command, const QStringList &databases)
+{
+    return QStringLiteral("Ukaz \"%1\" ni mogoč, dokler drugo opravilo programa (npr. gradnja obola, uvoz plana ali "
+                          "delitev) spreminja podatkovno bazo %2. Počakajte, da se opravilo konča, in ukaz ponovite.")
+        .arg(command, databases.join(QStringLiteral(", ")));
 }
 
 long Connection::BeginTrans()
@@ -317,6 +408,7 @@ long Connection::BeginTrans()
     b.beginTransaction();
     transactionLevel_ = 1;
     transactionDepth_ = vb::doEventsDepth;
+    setTransactionOpen(true);
     return transactionLevel_;
 }
 
@@ -328,6 +420,7 @@ void Connection::CommitTrans()
     refuseWriteOfAnotherTask();
     b.commitTransaction();
     transactionLevel_ = 0;
+    setTransactionOpen(false);
 }
 
 void Connection::RollbackTrans()
@@ -338,6 +431,7 @@ void Connection::RollbackTrans()
     refuseWriteOfAnotherTask();
     b.rollbackTransaction();
     transactionLevel_ = 0;
+    setTransactionOpen(false);
 }
 
 void Connection::RefreshCache()
@@ -397,6 +491,7 @@ void Connection::Relink(const QString &linkName, const QString &sourceFile, cons
     Backend &b = backend();
     if (!b.isSqlite())
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Povezane tabele so mogoče le v datotekah podatkovnih baz."));
+    refuseWriteOfAnotherTask();
     static_cast<SqliteBackend &>(b).relink(linkName, sourceFile, sourceTable);
 }
 

@@ -8,11 +8,13 @@
 // Connections are shared objects: one Connection may be held under two names.
 #include "platform/db/ado.h"
 #include "platform/db/backend.h"
+#include "platform/vb/doevents.h"
 #include "platform/vb/error.h"
 #include "platform/vb/variant.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -52,11 +54,23 @@ using ShapeProvider = std::function<std::shared_ptr<Recordset>(const std::shared
 void configureSqlite();
 
 // The refusal of a write while another task of the program holds the database's transaction
-// (number dberr::Locked: the windows ask "Poskusi znova" and keep what was typed). `database` is
-// the file's name as the user knows it.
+// (number dberr::Locked: the windows keep what was typed and tell that the save waits for the
+// task's end). `database` is the file's name as the user knows it. The second form refuses
+// closing or replacing the database (`refused`, e.g. "Povezave ni mogoče zapreti") in the same
+// words.
 class HeldByAnotherTask : public vb::Error {
 public:
     explicit HeldByAnotherTask(const QString &database);
+    HeldByAnotherTask(const QString &database, const QString &refused);
+};
+
+// The identity of a database file: device and inode (every path of the file, a hard link or a
+// symbolic link included, gives the same).
+struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    bool valid() const { return inode != 0; }
+    bool operator==(const FileIdentity &o) const { return device == o.device && inode == o.inode; }
+    static FileIdentity of(const QString &file);
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -74,7 +88,10 @@ public:
     // connection cannot be opened; opening an open connection raises 3705.
     void Open(const QString &connectionString = {}, const QString &userId = {},
               const QString &password = {}, long options = -1);
-    // Closes; a closed connection may be closed again. An open transaction is rolled back.
+    // Closes; a closed connection may be closed again. An open transaction is rolled back, but
+    // only by the task that holds it: another task that the user started while the holder lets
+    // the user work (vb::doEventsDepth) is refused with HeldByAnotherTask and the connection
+    // stays open, its transaction whole.
     void Close();
     int State() const; // adStateClosed or adStateOpen
 
@@ -138,8 +155,20 @@ public:
     // The SQLite handle of an open SQLite connection, else nullptr.
     sqlite3 *sqliteHandle() const;
     // Throws HeldByAnotherTask when a task that the user started while another holds this
-    // connection's transaction would write (see BeginTrans).
+    // connection's transaction, or the transaction of another connection of the program on the
+    // same file, would write (see BeginTrans).
     void refuseWriteOfAnotherTask() const;
+    // The identity of the database file opened (SQLite backend); invalid otherwise.
+    FileIdentity fileIdentity() const { return fileIdentity_; }
+
+    // The databases whose transaction a task of the program holds now while the caller runs
+    // inside that task's wait (the file's name as the user knows it, each once); empty when
+    // none. A command that would close, reopen or replace databases (maintenance, compaction,
+    // an upgrade, a firm or variant switch) asks this first and is refused in words.
+    static QStringList databasesHeldByTasks();
+    // The refusal of such a command, `command` naming it ("Vzdrževanje"): "Ukaz "<command>" ni
+    // mogoč, dokler drugo opravilo programa … spreminja podatkovno bazo X. …".
+    static QString heldByTaskRefusal(const QString &command, const QStringList &databases);
 
     static void setOdbcBackendFactory(OdbcBackendFactory factory);
     static void setShapeProvider(ShapeProvider provider);
@@ -167,6 +196,13 @@ private:
     int transactionLevel_ = 0;
     // How deep in the user's waits the transaction was begun (vb::doEventsDepth).
     int transactionDepth_ = 0;
+    FileIdentity fileIdentity_;
+    // The connection whose held transaction refuses a write of the caller; nullptr when none.
+    const Connection *holderAbove() const;
+    // Whether this connection's transaction was begun by a task the caller runs inside of.
+    bool heldByOuterTask() const { return transactionLevel_ > 0 && vb::doEventsDepth > transactionDepth_; }
+    QString shownName() const;
+    void setTransactionOpen(bool open);
     std::vector<std::pair<QString, QString>> attached_;
     void noteAttached(const QString &alias, const QString &file);
 };

@@ -81,6 +81,14 @@ void raiseSqliteError(sqlite3 *handle, int rc, const QString &source, const QStr
         }
         text = QStringLiteral("Podatkovne baze ni mogoče spreminjati (samo za branje).");
         break;
+    case SQLITE_AUTH:
+        // Denied by the handle's authorizer: a file of an earlier version not yet converted.
+        number = dberr::ReadOnly;
+        text = QStringLiteral("Podatkovna baza je zapisana v obliki starejše različice programa in je ob odprtju ni bilo "
+                              "mogoče pretvoriti (je samo za branje ali jo je takrat spreminjal drug uporabnik). "
+                              "Dokler ni pretvorjena, je program ne spreminja; pretvori jo, ko je ne bo spreminjal nihče "
+                              "drug (ali jo pretvori uporabnik, ki vanjo sme pisati). Poskusite znova kasneje.");
+        break;
     case SQLITE_CANTOPEN:
         number = dberr::FileNotFound;
         text = journalOfAnotherAccount(handle);

@@ -176,6 +176,35 @@ std::optional<InsertSelectTarget> insertSelect(const QString &sql)
 
 } // namespace
 
+// The authorizer of a handle with a file not converted (unconverted_): a change of its tables
+// or schema is denied (SQLITE_AUTH, told in words by raiseSqliteError).
+int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, const char *database, const char *)
+{
+    const auto *self = static_cast<const SqliteBackend *>(p);
+    const char *schema = nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+        schema = database;
+        break;
+    case SQLITE_ALTER_TABLE:
+        schema = a1;
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    return schema && self->unconverted_.contains(QByteArray(schema).toLower()) ? SQLITE_DENY : SQLITE_OK;
+}
+
 int progressHandler(void *p)
 {
     auto *self = static_cast<SqliteBackend *>(p);
@@ -267,8 +296,39 @@ void SqliteBackend::adoptTextOrderOf(const char *schema, int busyAfter)
     const bool converted = adoptTextOrder(db_, schema);
     sqlite3_busy_timeout(db_, busyAfter);
     sqlite3_progress_handler(db_, 10000, progressHandler, this);
-    if (!converted)
+    if (!converted) {
         registerFormerTextOrder(db_);
+        // Read as it was written, and written not at all until a later opening converts it.
+        unconverted_.insert(QByteArray(schema).toLower());
+        if (!authorizerSet_) {
+            sqlite3_set_authorizer(db_, refuseUnconvertedWrites, this);
+            authorizerSet_ = true;
+        }
+    }
+}
+
+void SqliteBackend::convertLeft()
+{
+    // Not inside a transaction of this handle (the conversion is a transaction of its own), and
+    // not a file this account cannot write: that one stays as it was written.
+    if (!sqlite3_get_autocommit(db_))
+        return;
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 0);
+    // The conversion itself writes the schema the authorizer keeps unchanged meanwhile.
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    for (auto it = unconverted_.begin(); it != unconverted_.end();) {
+        if (sqlite3_db_readonly(db_, it->constData()) == 0 && adoptTextOrder(db_, it->constData()))
+            it = unconverted_.erase(it);
+        else
+            ++it;
+    }
+    if (!unconverted_.isEmpty())
+        sqlite3_set_authorizer(db_, refuseUnconvertedWrites, this);
+    else
+        authorizerSet_ = false;
+    sqlite3_busy_timeout(db_, exclusive_ ? 0 : busyMilliseconds(timeout_));
+    sqlite3_progress_handler(db_, 10000, progressHandler, this);
 }
 
 void SqliteBackend::readLinksLeft()
@@ -382,6 +442,8 @@ void SqliteBackend::close()
     transactionDepth_ = 0;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    unconverted_.clear();
+    authorizerSet_ = false;
     // The attached files go with the connection.
     for (auto it = attachedUsers_.cbegin(); it != attachedUsers_.cend(); ++it)
         leaveUsers(it.value(), false);
@@ -398,6 +460,8 @@ void SqliteBackend::setCommandTimeout(int seconds)
 
 void SqliteBackend::startCommand()
 {
+    if (!unconverted_.isEmpty())
+        convertLeft();
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_ > 0 ? timeout_ : 0);
 }
 

@@ -148,8 +148,11 @@ private:
     void readSchema();
     // Converts a file of an earlier version under `schema` to the program's own text order
     // (sqliteext.h), waiting a short while for other users' transactions; failing that, the
-    // handle reads the file in the order it was written and a later opening converts it.
+    // handle reads the file in the order it was written, writes nothing to it (every change is
+    // refused in words, see unconverted_) until a later command finds it free and converts it
+    // (convertLeft, at the start of every command while such a file is left).
     void adoptTextOrderOf(const char *schema, int busyAfter);
+    void convertLeft();
     // Reads _links for finishOpening.
     void readLinksLeft();
     // What a shared opening left to the first statement: the schema and the links.
@@ -197,7 +200,14 @@ private:
     // The amounts stored by the statement running now (sqlitebackend_amounts.cpp).
     sqliteimpl::AmountWatch *amountWatch_ = nullptr;
 
+    // The schemas (lower-cased) of files of an earlier version that could not be converted when
+    // they were opened: the handle's authorizer refuses every write to them, which would put
+    // rows into indexes of an order other programs do not share.
+    QSet<QByteArray> unconverted_;
+    bool authorizerSet_ = false;
+
     friend int progressHandler(void *);
+    friend int refuseUnconvertedWrites(void *, int, const char *, const char *, const char *, const char *);
 };
 
 // Reads a column value of the current row of `stmt` as the recordset keeps it for `adoType`.
@@ -213,6 +223,8 @@ QString declaredTypeOfAdo(int adoType, long definedSize, bool autoIncrement);
 
 // Open files of this program (for exclusive opens and compaction).
 bool isDatabaseFileInUse(const QString &absoluteFile);
+// Whether the file has more than one name (hard links).
+bool hasSeveralNames(const QString &file);
 
 // Held while an operation replaces a database file (compaction, an upgrade): no connection of
 // this or any other process of the program may have the file open, and none can open it
@@ -228,6 +240,7 @@ public:
 
 private:
     QString file_;
+    QString key_; // the file held, in the registry of used files
 };
 
 } // namespace db

@@ -265,6 +265,7 @@ bool SqliteBackend::detachAlias(const QString &alias)
                                 nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return false;
+    unconverted_.remove(alias.toUtf8().toLower());
     const auto it = attachedUsers_.constFind(alias.toUpper());
     if (it != attachedUsers_.constEnd()) {
         const QString key = it.value();

@@ -47,6 +47,7 @@ struct FileState {
     bool exclusive = false;
     int lockFd = -1;      // the lock file of the users of the database (one per process)
     QString lockFile;     // its path, as it was taken
+    int fileLockFd = -1;  // the lock on the database file itself (see takeFileLock)
     bool useHeld = false; // this process holds the file for an ExclusiveFileUse
 };
 
@@ -69,6 +70,18 @@ enum class UserLock {
 UserLock takeUserLock(const QString &lockFile, const QString &databaseFile, bool exclusive, int &fd, int &error);
 // Gives the lock up; removes the file when no other process holds it.
 void releaseUserLock(const QString &lockFile, int fd);
+
+// The users of a database file as the file itself knows them, whatever path, link or account
+// reaches it: a record lock on one byte of the database file past SQLite's own lock bytes, held on
+// an open file description of its own (so that no other descriptor's close in the process gives
+// it up). A user holds it shared, also through a descriptor that may only read; an operation that
+// replaces the file holds it exclusively. `fd` gets the descriptor (-1 when none is held: a file
+// this account cannot open, or a file system without such locks); Busy when another holds it in
+// the way refused.
+UserLock takeFileLock(const QString &databaseFile, bool exclusive, int &fd);
+void releaseFileLock(int fd);
+// A file with several names (hasSeveralNames, hard links) gets no lock file beside any of them
+// (the names would each get one of their own): its lock on itself alone tells its users.
 
 // A connection that opens a database file, or attaches one, joins the users of the file in this
 // process (the registry, by `key` = registryKey(file)): the first use of the process takes the

@@ -34,11 +34,23 @@ QHash<QString, FileState> &registry()
     return *r;
 }
 
-QString registryKey(const QString &file)
+namespace {
+QString realPath(const QString &file)
 {
     const QFileInfo fi(file);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+} // namespace
+
+QString registryKey(const QString &file)
+{
+    // The file, not its name: every path of it (a symbolic link, a hard link, a bind mount) is
+    // one file to the registry, as it is one to SQLite's locks.
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        return QStringLiteral("inode:%1:%2").arg(qulonglong(st.st_dev)).arg(qulonglong(st.st_ino));
+    return realPath(file);
 }
 
 // ---- the users of a database file, across processes ---------------------------------------
@@ -58,7 +70,7 @@ QString registryKey(const QString &file)
 
 QString userLockFile(const QString &databaseFile)
 {
-    const QFileInfo fi(registryKey(databaseFile));
+    const QFileInfo fi(realPath(databaseFile));
     const QString suffix = fi.suffix();
     if (suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0)
         return fi.absoluteDir().filePath(fi.completeBaseName()
@@ -145,6 +157,69 @@ void releaseUserLock(const QString &lockFile, int fd)
     ::close(fd);
 }
 
+namespace {
+// One byte past SQLite's lock bytes (from 0x40000000, 512 of them): no SQLite client locks it.
+constexpr off_t kUsersByte = 0x40000000 + 0x400;
+
+bool fileLock(int fd, short type, int command)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kUsersByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, command, &fl) == 0;
+}
+} // namespace
+
+UserLock takeFileLock(const QString &databaseFile, bool exclusive, int &fd)
+{
+    fd = -1;
+    const QByteArray path = QFile::encodeName(databaseFile);
+    int f = ::open(path.constData(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (f < 0 && exclusive) {
+        // May not be written by this account: it can still see whether anyone uses the file.
+        f = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (f < 0)
+            return UserLock::NoFolder;
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = kUsersByte;
+        probe.l_len = 1;
+        const bool probed = ::fcntl(f, F_OFD_GETLK, &probe) == 0;
+        ::close(f);
+        if (!probed)
+            return UserLock::NoLocks;
+        return probe.l_type != F_UNLCK ? UserLock::Busy : UserLock::NotWritable;
+    }
+    if (f < 0)
+        return UserLock::NoFolder;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (fileLock(f, exclusive ? F_WRLCK : F_RDLCK, F_OFD_SETLK)) {
+            fd = f;
+            return UserLock::Taken;
+        }
+        const int e = errno;
+        if (e != EAGAIN && e != EACCES) {
+            ::close(f);
+            return UserLock::NoLocks;
+        }
+        if (exclusive)
+            break;
+        ::usleep(20000); // held exclusively: by a compaction, or for a moment by one looking
+    }
+    ::close(f);
+    return UserLock::Busy;
+}
+
+void releaseFileLock(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+
 void joinUsers(const QString &key, const QString &file, bool exclusive)
 {
     QMutexLocker lock(&registryMutex());
@@ -158,18 +233,29 @@ void joinUsers(const QString &key, const QString &file, bool exclusive)
     // The first use of this process joins the users of the file (an exclusive one alone); while
     // this process holds the file for an ExclusiveFileUse it is one already.
     if (st.count == 0 && !st.useHeld) {
-        int fd = -1, error = 0;
-        // Without a lock file (a folder this account cannot write) the database is used as it
-        // is; an exclusive opening still holds the database itself exclusively.
-        const QString lockFile = userLockFile(file);
-        const UserLock taken = takeUserLock(lockFile, file, exclusive, fd, error);
-        if (taken == UserLock::Busy)
+        int fd = -1, error = 0, fileFd = -1;
+        auto busy = [&] {
             raiseError(dberr::InUseExclusive, kSource,
                        exclusive ? QStringLiteral("Podatkovne baze %1 ni mogoče odpreti izključno, ker jo uporablja drug uporabnik.").arg(shown)
                                  : QStringLiteral("Podatkovno bazo %1 ima drug uporabnik odprto izključno (stiskanje ali posodobitev).").arg(shown));
+        };
+        // The file itself first: every user is seen there, also one whose folder is read-only
+        // or who reaches the file by another name.
+        if (takeFileLock(file, exclusive, fileFd) == UserLock::Busy)
+            busy();
+        // Without a lock file (a folder this account cannot write, a file with several names)
+        // the database is used as it is; an exclusive opening still holds the database itself
+        // exclusively.
+        const QString lockFile = hasSeveralNames(file) ? QString() : userLockFile(file);
+        const UserLock taken = lockFile.isEmpty() ? UserLock::NoFolder : takeUserLock(lockFile, file, exclusive, fd, error);
+        if (taken == UserLock::Busy) {
+            releaseFileLock(fileFd);
+            busy();
+        }
         FileState &joined = registry()[key];
         joined.lockFd = fd;
         joined.lockFile = lockFile;
+        joined.fileLockFd = fileFd;
     }
     FileState &joined = registry()[key];
     ++joined.count;
@@ -188,6 +274,7 @@ void leaveUsers(const QString &key, bool exclusive)
         it->exclusive = false;
         if (!it->useHeld) {
             releaseUserLock(it->lockFile, it->lockFd);
+            releaseFileLock(it->fileLockFd);
             registry().erase(it);
         }
     } else if (exclusive) {
@@ -199,6 +286,12 @@ void leaveUsers(const QString &key, bool exclusive)
 
 using namespace sqliteimpl;
 
+bool hasSeveralNames(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1;
+}
+
 bool isDatabaseFileInUse(const QString &absoluteFile)
 {
     QMutexLocker lock(&registryMutex());
@@ -209,16 +302,28 @@ ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).
 {
     QMutexLocker lock(&registryMutex());
     const QString key = registryKey(file_);
+    key_ = key;
     const FileState st = registry().value(key);
     if (st.count > 0 || st.useHeld)
         raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"), QDir::toNativeSeparators(file_));
-    int fd = -1, error = 0;
-    const QString lockFile = userLockFile(file_);
+    int fd = -1, error = 0, fileFd = -1;
+    // The file itself: a user of any account and by any name holds it (one whose folder is
+    // read-only for it included).
+    if (takeFileLock(file_, true, fileFd) == UserLock::Busy)
+        raiseError(dberr::InUseExclusive, kSource, QStringLiteral("Izbrana baza je v uporabi!"),
+                   QStringLiteral("Podatkovno bazo %1 ima odprto drug uporabnik.").arg(QDir::toNativeSeparators(file_)));
+    struct FileLockGuard {
+        int &fd;
+        ~FileLockGuard() { releaseFileLock(fd); }
+    } fileLockGuard{fileFd};
+    const QString lockFile = hasSeveralNames(file_) ? QString() : userLockFile(file_);
     const QString shownLock = QDir::toNativeSeparators(lockFile);
     const QString folder = QDir::toNativeSeparators(QFileInfo(file_).absolutePath());
     // Whatever keeps the lock from being held refuses the use: replacing the file unguarded would
-    // pull it from under users this process cannot see.
-    const UserLock taken = takeUserLock(lockFile, file_, true, fd, error);
+    // pull it from under users this process cannot see. A file with several names has no lock
+    // file: its lock on itself, held exclusively, is the whole guard.
+    const UserLock taken = lockFile.isEmpty() ? (fileFd >= 0 ? UserLock::Taken : UserLock::NoLocks)
+                                              : takeUserLock(lockFile, file_, true, fd, error);
     switch (taken) {
     case UserLock::Taken:
         break;
@@ -246,21 +351,34 @@ ExclusiveFileUse::ExclusiveFileUse(const QString &file) : file_(QFileInfo(file).
     FileState &held = registry()[key];
     held.lockFd = fd;
     held.lockFile = lockFile;
+    held.fileLockFd = fileFd;
+    fileFd = -1; // kept with the use
     held.useHeld = true;
 }
 
 ExclusiveFileUse::~ExclusiveFileUse()
 {
     QMutexLocker lock(&registryMutex());
-    const QString key = registryKey(file_);
-    auto it = registry().find(key);
+    // By the file held, which the use may have replaced since under its name.
+    auto it = registry().find(key_);
     if (it == registry().end())
         return;
     it->useHeld = false;
+    // The file held may have been replaced meanwhile: the lock on it goes.
+    releaseFileLock(it->fileLockFd);
+    it->fileLockFd = -1;
     if (it->count > 0) {
-        // Connections of this process stay open on the file: they remain its users.
+        // Connections of this process stay open on the file: they remain its users, on the file
+        // now in place too.
         if (it->lockFd >= 0)
             vb::lockFirstByte(it->lockFd, F_RDLCK);
+        // The connections of the process opened during the use hold the file they opened; the
+        // lock on it is taken again when that file is still the one in place.
+        if (registryKey(file_) == key_) {
+            int fileFd = -1;
+            takeFileLock(file_, false, fileFd);
+            it->fileLockFd = fileFd;
+        }
         return;
     }
     releaseUserLock(it->lockFile, it->lockFd);

@@ -363,6 +363,11 @@ int textOrderEntry(sqlite3 *handle, char **, const sqlite3_api_routines *)
 
 } // namespace sqliteext
 
+TextOrderCompare textOrderCompare()
+{
+    return &sqliteext::slovenianNocase;
+}
+
 void registerTextOrder(sqlite3 *handle)
 {
     if (handle)

@@ -44,6 +44,12 @@ inline constexpr char kTextOrder[] = "SLNOCASE";
 // when the program starts.
 void registerTextOrder(sqlite3 *handle);
 
+// The text order's compare function (a collation callback of SQLite), for the loadable extension
+// that gives the order to other SQLite programs (the sqlite3 shell's ".load", Python's
+// load_extension): it registers it through the API of the SQLite that loads it.
+using TextOrderCompare = int (*)(void *, int, const void *, int, const void *);
+TextOrderCompare textOrderCompare();
+
 // Files written before the text order had a name of its own declare its columns with SQLite's
 // name NOCASE, their indexes ordered by the program's rule. On the first use of such a file (main
 // or attached as `schema`) its schema is rewritten to SLNOCASE and the indexes concerned are

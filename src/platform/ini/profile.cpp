@@ -131,9 +131,14 @@ bool writeString(const QString &section, const QString &key, const QString &valu
 {
     if (why)
         why->clear();
-    const QString path = resolvePath(file);
-    if (path.isEmpty())
+    const QString named = resolvePath(file);
+    if (named.isEmpty())
         return fail(why, QStringLiteral("datoteka ni imenovana"));
+    // The real file, whatever symbolic link or folder link names it: its lock is the one every
+    // writer takes, however each names the file, and the new version replaces the file itself,
+    // never the link.
+    const QString canonical = QFileInfo(named).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? named : canonical;
 
     // A value the file already holds needs no write and no lock: the file is only ever replaced
     // whole (a new file renamed over it), so this read sees one complete version of it, and

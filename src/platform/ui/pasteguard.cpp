@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,6 +58,34 @@ bool refuseLongPaste(QLineEdit *box, QClipboard::Mode mode)
     return refuseLongText(box, pastedText(mode));
 }
 
+// A text dropped into `box` by drag and drop: it is put in at the drop point, beside what the box
+// holds (a move inside the box itself lengthens nothing). One that does not fit whole is refused
+// like a paste: the drop is ignored (the dragged text stays where it came from) and the box's
+// refusal is told once the drag has ended, not inside the drag's own handling.
+bool refuseLongDrop(QLineEdit *box, QDropEvent *drop)
+{
+    const QMimeData *data = drop->mimeData();
+    if (!data || !data->hasText())
+        return false;
+    if (drop->source() == box && drop->dropAction() == Qt::MoveAction)
+        return false;
+    const QString dropped = data->text();
+    if (box->text().size() + dropped.size() <= box->maxLength())
+        return false;
+    drop->setDropAction(Qt::IgnoreAction);
+    drop->ignore();
+    QPointer<QLineEdit> kept(box);
+    QTimer::singleShot(0, box, [kept] {
+        if (!kept)
+            return;
+        prompter().msgBox(pasteTooLongMessage(fieldCaptionOf(kept), kept->maxLength()), vbExclamation,
+                          QStringLiteral("NAPAKA!"));
+        if (kept)
+            kept->setFocus();
+    });
+    return true;
+}
+
 } // namespace
 
 QAction *pasteActionOf(const QMenu *menu)
@@ -80,6 +111,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::ContextMenu:
         case QEvent::MouseButtonRelease:
+        case QEvent::Drop:
             break;
         default:
             return false;
@@ -87,6 +119,8 @@ protected:
         auto *box = qobject_cast<QLineEdit *>(watched);
         if (!guarded(box))
             return false;
+        if (event->type() == QEvent::Drop)
+            return refuseLongDrop(box, static_cast<QDropEvent *>(event));
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             return key->matches(QKeySequence::Paste) && refuseLongPaste(box, QClipboard::Clipboard);

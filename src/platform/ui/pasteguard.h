@@ -2,8 +2,9 @@
 // Pastes into a text box with a length limit. Qt cuts a pasted text to the room left in the box
 // without a word; here a paste that does not fit whole is refused by the box's field name in a
 // plain box, nothing of it pasted and the focus kept in the box. Every way of pasting goes through
-// it: the keys (Ctrl+V, Shift+Insert), the box's context menu ("Prilepi") and the middle button's
-// paste of the selection, in every line edit of the program (a grid's cell editor included).
+// it: the keys (Ctrl+V, Shift+Insert), the box's context menu ("Prilepi"), the middle button's
+// paste of the selection and a text dropped by drag and drop, in every line edit of the program (a
+// grid's cell editor included).
 #include <QString>
 
 class QAction;
