@@ -13,9 +13,11 @@
 #include "platform/grid/closeguard.h"
 #include "platform/grid/twips.h"
 #include "platform/ui/errorbox.h"
+#include "platform/ui/guardedapp.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
+#include "platform/vb/doevents.h"
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "shell/formvizitka.h"
@@ -830,6 +832,23 @@ void AKazalo::endProgram()
     if (stopped) endAfterStop(refused);
 }
 
+namespace {
+
+// Notes whether a box (a modal dialog) was shown while it lives.
+struct BoxWatch : QObject {
+    bool shown = false;
+    BoxWatch() { qApp->installEventFilter(this); }
+    ~BoxWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isModal())
+            shown = true;
+        return false;
+    }
+};
+
+} // namespace
+
 bool AKazalo::endAfterTasks()
 {
     const QStringList held = db::Connection::databasesHeldByTasks();
@@ -842,15 +861,24 @@ bool AKazalo::endAfterTasks()
                                          "lahko ustavite z gumbom »Prekini«.")
                               .arg(held.join(QStringLiteral(", "))),
                           ui::vbOKOnly | ui::vbInformation, QStringLiteral("Konec"));
-    // Looked at while the task's window lets events through, and once it has returned.
+    // Looked at while the task's window lets events through, and once it has returned: the end
+    // comes when no task holds a database, its last box is answered and its handler has ended.
     endAfterTasks_.setInterval(100);
     endAfterTasks_.disconnect(this);
     connect(&endAfterTasks_, &QTimer::timeout, this, [this] {
-        if (!db::Connection::databasesHeldByTasks().isEmpty())
+        if (!db::Connection::databasesHeldByTasks().isEmpty() || QApplication::activeModalWidget()
+            || vb::doEventsDepth > 0 || ui::handlerWorking())
             return;
-        endAfterTasks_.stop();
-        if (!exitStarted())
-            endProgram();
+        if (exitStarted()) {
+            endAfterTasks_.stop();
+            return;
+        }
+        // A window still finishing the task's work refuses the end without a word: asked again at
+        // the next look. One that asks the user (its typing) and is refused ends the waiting.
+        BoxWatch boxes;
+        endProgram();
+        if (exitStarted() || boxes.shown)
+            endAfterTasks_.stop();
     });
     endAfterTasks_.start();
     return true;

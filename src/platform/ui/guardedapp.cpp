@@ -186,6 +186,8 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
     installFigureFit(this);
 }
 
+bool handlerWorking() { return anyHandlerWorking(); }
+
 void guardsItsOwnWork(QWidget *window)
 {
     if (window)

@@ -38,6 +38,9 @@ bool holdForWorkingHandler(QObject *receiver, QEvent *event);
 // Deferred deletes of it are still held.
 void guardsItsOwnWork(QWidget *window);
 
+// True while a window's handler is working: it has let an event loop run under it (a wait, a box).
+bool handlerWorking();
+
 // Marks the handling of one event on the stack while it lasts.
 class HandlerFrame {
 public:
