@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 namespace {
 
 enum class Way { ShraniInZapri, AltF4Da, AltF4Preklici, OtherOptionDa, OtherOptionPreklici, Opusti };
