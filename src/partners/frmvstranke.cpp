@@ -92,6 +92,8 @@ frmVStranke::frmVStranke(sifStranke *list) : QWidget(nullptr, Qt::Window), list_
     preview_ = std::make_unique<grid::KeyPreview>(this);
     preview_->KeyDown = [this](int &k, int s) { keyDown(k, s); };
     preview_->KeyPress = [this](int &k) { keyPress(k); };
+    // The program's end and the firm switch ask the editor before the list whose row it holds.
+    grid::letGoBefore(this, list);
 }
 
 frmVStranke::~frmVStranke()

@@ -2,6 +2,7 @@
 // typed into with real keys and clicks; the database is read on a connection of its own after
 // every step. A page left with typing on it stores it (a telephone being typed) or asks (the
 // contract); every way the editor is let go other than its cancel stores what was typed or asks.
+#include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 #include "xdisplay/realinput.h"
 
@@ -12,9 +13,12 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/closeguard.h"
 #include "platform/grid/datagrid.h"
+#include "shell/akazalo.h"
+#include "shell/windowregistry.h"
 #include "support/demofirm.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -210,3 +214,55 @@ TEST_F(PartnerPagesOnRealDisplay, PrekliciDropsTheTypingWithoutAQuestion)
     EXPECT_TRUE(xdisplay::waitUntil([&] { return !ed || !ed->isVisible(); }));
     EXPECT_EQ(value(name), before);
 }
+
+// The program's end and the firm switch on the demo installation, with a partner's name typed in
+// the editor the list opened with F5: the editor is asked before the list that holds its row, and
+// the name is stored on the question's "Da".
+enum class ProgramEvent { Konec, FirmSwitch };
+
+class PartnerEditorInTheProgram : public ::testing::TestWithParam<ProgramEvent> {};
+
+TEST_P(PartnerEditorInTheProgram, TheEditorIsAskedBeforeTheListAndTheTypedNameIsStored)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    auto *list = qobject_cast<partners::sifStranke *>(shell::WindowRegistry::instance().show(QStringLiteral("sifStranke")));
+    ASSERT_TRUE(list);
+    list->rs->MoveFirst();
+    const QString code = core::NzString(list->rs->Fields(QStringLiteral("Idepa")).Value());
+    ASSERT_TRUE(xdisplay::activate(list));
+    list->Tabela->setFocus();
+    xdisplay::keys("F5");
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return list->Vazur && list->editor()->isVisible(); }));
+    QPointer<partners::frmVStranke> ed = list->editor();
+    ASSERT_TRUE(xdisplay::activate(ed));
+    xdisplay::click(ed->Naziv);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return ed->Naziv->hasFocus(); }));
+    xdisplay::keys("ctrl+a");
+    xdisplay::type(QStringLiteral("PISANO PRED KONCEM"));
+    ASSERT_EQ(ed->Naziv->text(), QStringLiteral("PISANO PRED KONCEM"));
+    const QString stored = QStringLiteral("SELECT count(*) FROM PARTNER WHERE Idepa = '") + code + QStringLiteral("' AND naziv = 'PISANO PRED KONCEM'");
+
+    {
+        xdisplay::ModalAnswer yes("Return", {});
+        if (GetParam() == ProgramEvent::Konec)
+            p.main->action(QStringLiteral("konec"))->trigger();
+        else
+            p.main->mnufirma[2]->trigger();
+        ASSERT_TRUE(yes.waitAnswered());
+        EXPECT_EQ(yes.text, kPartnerQuestion);
+    }
+    xdisplay::drain();
+    // The editor asked, stored and closed; then the list let go and the event went on.
+    EXPECT_TRUE(xdisplay::waitUntil([&] { return !ed || !ed->isVisible(); }));
+    EXPECT_EQ(xdisplay::firstValue(p.file("PARTNER.MDB"), stored), QStringLiteral("1"));
+    if (GetParam() == ProgramEvent::Konec)
+        EXPECT_TRUE(xdisplay::waitUntil([&] { return p.exits == 1; }));
+    else
+        EXPECT_EQ(p.ownDatabase(), QStringLiteral("ZEVARH.MDB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, PartnerEditorInTheProgram, ::testing::Values(ProgramEvent::Konec, ProgramEvent::FirmSwitch),
+                         [](const ::testing::TestParamInfo<ProgramEvent> &i) {
+                             return std::string(i.param == ProgramEvent::Konec ? "Konec" : "FirmSwitch");
+                         });
