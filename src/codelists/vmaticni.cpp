@@ -108,7 +108,7 @@ Vmaticni::Vmaticni(QWidget *parent)
     CmbFontsize->setCurrentText(QStringLiteral("10"));
     KLavtlb->buttonByDescription(QStringLiteral("Krepko"))->action()->setChecked(false);
     glava->setChecked(true);
-    Gumb_RTFcitaj();
+    RACTXT->document()->setModified(false);
     // 7.
     Naziv->setFocus();
     // 8. The home currency.
@@ -132,7 +132,8 @@ bool Vmaticni::changedSinceLoad() const
     for (auto it = shownAtLoad_.cbegin(); it != shownAtLoad_.cend(); ++it)
         if (shownText(it.key()) != it.value())
             return true;
-    return logo->toPlainText() != logoAtLoad_ || EURSIT->currentIndex() != currencyAtLoad_;
+    return logo->toPlainText() != logoAtLoad_ || EURSIT->currentIndex() != currencyAtLoad_
+           || RACTXT->document()->isModified();
 }
 
 Vmaticni::~Vmaticni()
@@ -363,11 +364,11 @@ void Vmaticni::buildEditor()
 
     connect(glava, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Gumb_RTFcitaj();
+            optionChosen();
     });
     connect(registracija, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            Gumb_RTFcitaj();
+            optionChosen();
     });
     connect(Barve, &QComboBox::activated, this, [this](int i) {
         QTextCharFormat f;
@@ -658,6 +659,9 @@ bool Vmaticni::store()
         if (!name.isEmpty())
             core::WriteIniValue(core::settings().firmSection, QStringLiteral("firma"), core::settings().iniFile,
                                 vb::Variant(name));
+        // The rich text the user changed goes to the file of its option, as its "Shrani" writes it.
+        if (RACTXT->document()->isModified() && !Gumb_RTFshrani())
+            return false;
     } catch (const vb::Error &e) {
         try {
             if (rs && rs->EditMode() != db::adEditNone)
@@ -711,15 +715,52 @@ void Vmaticni::Gumb_RTFcitaj()
     if (!r.ok)
         return;
     rtf::readFile(rtfPath(), *RACTXT->document());
+    RACTXT->document()->setModified(false);
 }
 
-void Vmaticni::Gumb_RTFshrani()
+bool Vmaticni::writeRtf(const QString &path)
 {
     QString error;
-    if (!rtf::writeFile(rtfPath(), *RACTXT->document(), {}, &error))
+    if (!rtf::writeFile(path, *RACTXT->document(), {}, &error)) {
         ui::prompter().msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2")
-                                  .arg(QDir::toNativeSeparators(rtfPath()), error),
+                                  .arg(QDir::toNativeSeparators(path), error),
                               ui::vbOKOnly, kErrorTitle);
+        return false;
+    }
+    RACTXT->document()->setModified(false);
+    return true;
+}
+
+bool Vmaticni::Gumb_RTFshrani()
+{
+    return writeRtf(rtfPath());
+}
+
+void Vmaticni::optionChosen()
+{
+    QRadioButton *chosen = registracija->isChecked() ? registracija : glava;
+    if (switchingBack_ || chosen == shownOption_)
+        return;
+    // The box holds the other option's text: a change of it is stored, dropped or kept as the
+    // user says before the chosen option's file is read.
+    if (shownOption_ && RACTXT->document()->isModified()) {
+        const QString what = shownOption_ == glava ? QStringLiteral("Podatki v glavi dokumentov")
+                                                   : QStringLiteral("Podatki o registraciji");
+        const QString shownFile = companyFile(core::settings().delovniImenik, shownOption_ == registracija
+                                                                                  ? QStringLiteral("reg.rtf")
+                                                                                  : QStringLiteral("firmac.rtf"));
+        const int answer = ui::prompter().msgBox(what + QStringLiteral(" so spremenjeni. Jih shranim?"),
+                                                 ui::vbYesNoCancel | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbCancel || (answer == ui::vbYes && !writeRtf(shownFile))) {
+            switchingBack_ = true;
+            shownOption_->setChecked(true);
+            switchingBack_ = false;
+            return;
+        }
+        RACTXT->document()->setModified(false);
+    }
+    shownOption_ = chosen;
+    Gumb_RTFcitaj();
 }
 
 void Vmaticni::Polnifonte()

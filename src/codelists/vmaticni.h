@@ -70,7 +70,9 @@ public:
     // shown (the form stays as it is).
     bool store();
     void Gumb_RTFcitaj();
-    void Gumb_RTFshrani();
+    // Writes the box to the file of the chosen option; false when the file cannot be written
+    // (the user was told).
+    bool Gumb_RTFshrani();
     void Polnifonte();
     void EditCopy();
     void EditPaste();
@@ -108,6 +110,12 @@ private:
     QString logoAtLoad_;
     int currencyAtLoad_ = -1;
     bool closing_ = false;
+    // The option whose file the rich-text box shows; a switch asks before the box's changes are
+    // dropped.
+    void optionChosen();
+    bool writeRtf(const QString &path);
+    QRadioButton *shownOption_ = nullptr;
+    bool switchingBack_ = false;
 };
 
 } // namespace codelists

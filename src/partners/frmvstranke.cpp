@@ -32,6 +32,7 @@
 #include "shell/windowregistry.h"
 #include "platform/ui/settle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -86,11 +87,13 @@ frmVStranke::frmVStranke(sifStranke *list) : QWidget(nullptr, Qt::Window), list_
     buildContract();
     buildOther();
     resize(grid::toPixels(QSize(10800, 7200)));
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { SSTab1_Click(tab); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) { onPageChanged(tab); });
     connect(qApp, &QApplication::focusChanged, this, &frmVStranke::onFocusChanged);
     preview_ = std::make_unique<grid::KeyPreview>(this);
     preview_->KeyDown = [this](int &k, int s) { keyDown(k, s); };
     preview_->KeyPress = [this](int &k) { keyPress(k); };
+    // The program's end and the firm switch ask the editor before the list whose row it holds.
+    grid::letGoBefore(this, list);
 }
 
 frmVStranke::~frmVStranke()
@@ -169,7 +172,7 @@ void frmVStranke::load()
         LabelFunkcija3->setText(QStringLiteral("Funkcija:"));
     }
     FrameIntrastat->setEnabled(false);
-    SSTab1->setCurrentIndex(0);
+    showPageQuietly(0);
 }
 
 void frmVStranke::bindPartner()
@@ -180,6 +183,8 @@ void frmVStranke::bindPartner()
         refreshOrtf();
         Pidepa->setText(Idepa->text());
         Pnaziv->setText(Naziv->text());
+        rememberShown(0);
+        rememberShown(2);
     };
     const std::pair<QWidget *, const char *> main[] = {
         {Idepa, "Idepa"},       {Naziv, "naziv"},         {Naziv1, "naziv1"},
@@ -308,6 +313,16 @@ void frmVStranke::setCodeLocked(bool locked)
 
 void frmVStranke::closeEvent(QCloseEvent *e)
 {
+    // Closed other than by its cancel (the close box, Alt+F4, the program's end, a firm switch)
+    // with typing on a page: the user chooses to store it, to close without it, or to stay.
+    if (!closing_ && loaded_ && (partnerTyped() || contractTyped())) {
+        const int answer = ui::prompter().msgBox(QStringLiteral("Podatki partnerja so spremenjeni. Jih shranim?"),
+                                                 ui::vbYesNoCancel | ui::vbQuestion, windowTitle());
+        if (answer == ui::vbCancel || (answer == ui::vbYes && !saveAll(QStringLiteral("NAPAKA !")))) {
+            e->ignore();
+            return;
+        }
+    }
     closingSteps();
     QWidget::closeEvent(e);
     deleteLater();
@@ -362,6 +377,110 @@ void frmVStranke::updatePagesEnabled()
     // pages wait for the first save.
     SSTab1->setTabEnabled(1, !Novi);
     SSTab1->setTabEnabled(4, !Novi);
+}
+
+QStringList frmVStranke::shownOn(int page) const
+{
+    QStringList texts;
+    QWidget *p = SSTab1 ? SSTab1->widget(page) : nullptr;
+    if (!p)
+        return texts;
+    for (QWidget *c : p->findChildren<QWidget *>()) {
+        if (auto *e = qobject_cast<QLineEdit *>(c)) {
+            if (!qobject_cast<QComboBox *>(e->parentWidget())) // a combo's text is read from the combo
+                texts << e->text().trimmed();
+        } else if (auto *b = qobject_cast<QComboBox *>(c)) {
+            texts << b->currentText().trimmed();
+        } else if (auto *k = qobject_cast<QAbstractButton *>(c); k && k->isCheckable()) {
+            texts << (k->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (auto *m = qobject_cast<QPlainTextEdit *>(c)) {
+            texts << m->toPlainText().trimmed();
+        }
+    }
+    return texts;
+}
+
+void frmVStranke::rememberShown(int page)
+{
+    if (page >= 0 && page < 5)
+        shownAt_[page] = shownOn(page);
+}
+
+bool frmVStranke::partnerTyped() const
+{
+    if (!loaded_ || !RSpart)
+        return false;
+    if (ortfModified)
+        return true;
+    // A new partner is a pending row from the start: only what the user typed into it counts.
+    if (Novi)
+        return shownOn(0) != shownAt_[0] || shownOn(2) != shownAt_[2];
+    return hasPendingChanges();
+}
+
+bool frmVStranke::contractTyped() const
+{
+    return loaded_ && rsPogodba && contractBinder_ && shownOn(1) != shownAt_[1];
+}
+
+bool frmVStranke::phoneTyped() const
+{
+    return loaded_ && rsTelefoni && Tabela && Tabela->isEnabled() && Tabela->DataChanged();
+}
+
+void frmVStranke::showPageQuietly(int page)
+{
+    const bool was = switchingBack_;
+    switchingBack_ = true;
+    SSTab1->setCurrentIndex(page);
+    switchingBack_ = was;
+    shownPage_ = page;
+}
+
+bool frmVStranke::settlePage(int page, bool ask)
+{
+    switch (page) {
+    case 1:
+        if (!contractTyped())
+            return true;
+        if (ask) {
+            const int answer = ui::prompter().msgBox(QStringLiteral("Pogodbeni podatki so spremenjeni. Jih shranim?"),
+                                                     ui::vbYesNoCancel | ui::vbQuestion, windowTitle());
+            if (answer == ui::vbCancel)
+                return false;
+            if (answer == ui::vbNo) {
+                Ppreklici_Click();
+                return true;
+            }
+        }
+        return storeContract();
+    case 4:
+        // A telephone being typed is written as leaving its row writes it; a refusal keeps the
+        // page with the row, as the grid shows why.
+        if (!phoneTyped())
+            return true;
+        if (Tabela->commitEdit())
+            return true;
+        if (SSTab1->currentIndex() != 4)
+            showPageQuietly(4);
+        return false;
+    default:
+        // The partner's own fields and the rich text stay in their boxes over a page change.
+        return true;
+    }
+}
+
+void frmVStranke::onPageChanged(int tab)
+{
+    if (switchingBack_)
+        return;
+    const int from = shownPage_;
+    if (from != tab && loaded_ && !closing_ && !settlePage(from, true)) {
+        showPageQuietly(from);
+        return;
+    }
+    shownPage_ = tab;
+    SSTab1_Click(tab);
 }
 
 // ---- keyboard and leaving fields -------------------------------------------------------------------
@@ -850,21 +969,38 @@ bool frmVStranke::saveRetryingWhileLocked(const QString &title)
     return done && saved;
 }
 
+bool frmVStranke::saveAll(const QString &title)
+{
+    // The pages' typing first: a telephone being typed, the contract; then the rich text goes
+    // into the partner's row, which is checked, numbered and written.
+    if (!settlePage(4, false) || !settlePage(1, false))
+        return false;
+    const bool ortfTaken = ortfModified && takeOrtf();
+    bool saved = false;
+    try {
+        saved = saveRetryingWhileLocked(title);
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbOKOnly, title);
+        return false;
+    }
+    if (saved && ortfTaken) {
+        storedOrtf_ = takenOrtf_.toUtf8();
+        ortfModified = false;
+    }
+    return saved;
+}
+
 void frmVStranke::Dodaj_Click()
 {
-    try {
-        if (saveRetryingWhileLocked(QStringLiteral("NAPAKA!"))) {
-            if (Novi) {
-                Novi = false;
-                setCodeLocked(true);
-                setWindowTitle(QStringLiteral("AŽURIRANJE PODATKOV"));
-                updatePagesEnabled();
-            }
-            if (list_)
-                list_->Gumbi->setEnabled(true);
+    if (saveAll(QStringLiteral("NAPAKA!"))) {
+        if (Novi) {
+            Novi = false;
+            setCodeLocked(true);
+            setWindowTitle(QStringLiteral("AŽURIRANJE PODATKOV"));
+            updatePagesEnabled();
         }
-    } catch (const vb::Error &e) {
-        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        if (list_)
+            list_->Gumbi->setEnabled(true);
     }
     if (binder_)
         binder_->refresh();
@@ -874,19 +1010,14 @@ void frmVStranke::Dodaj_Click()
 
 void frmVStranke::zapri_Click()
 {
-    try {
-        if (!saveRetryingWhileLocked(QStringLiteral("NAPAKA !")))
-            return;
-        Novi = false;
-        if (list_) {
-            list_->Gumbi->setEnabled(true);
-            list_->Vazur = false;
-        }
-    } catch (const vb::Error &e) {
-        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA !"));
+    if (!saveAll(QStringLiteral("NAPAKA !")))
         return;
+    Novi = false;
+    if (list_) {
+        list_->Gumbi->setEnabled(true);
+        list_->Vazur = false;
     }
-    // Closed the way its own close does: the phone being typed is stored, or the user asked.
+    // Closed the way its own close does: nothing typed is left to ask about.
     grid::letGo(this);
 }
 
@@ -912,33 +1043,41 @@ void frmVStranke::Command2_Click()
     storeTyped();
 }
 
-void frmVStranke::Command3_Click()
+bool frmVStranke::takeOrtf()
 {
     if (!core::FieldExists(*RSpart, QStringLiteral("OBJEKTI"))) {
         ui::prompter().msgBox(QStringLiteral("Baza partnerjev nima stolpca OBJEKTI, zato besedila ni mogoče shraniti."),
                               ui::vbOKOnly | ui::vbInformation, QStringLiteral("Opozorilo"));
-        return;
+        return false;
     }
-    // Only a text the user has changed is written: the stored one may hold objects this box
-    // cannot show, and they would be lost.
-    if (!ortfModified)
-        return;
+    // The stored text may hold objects this box cannot show: they would be lost.
     if (storedOrtf_.contains("\\object")
         && ui::prompter().msgBox(kEmbeddedQuestion, ui::vbYesNo | ui::vbExclamation, QStringLiteral("Opozorilo"))
                != ui::vbYes)
-        return;
-    QString written;
+        return false;
     try {
-        written = text::decodeCp1250(rtf::write(*ORTF->document()));
-        RSpart->Fields(QStringLiteral("OBJEKTI")).setValue(vb::Variant(written));
+        takenOrtf_ = text::decodeCp1250(rtf::write(*ORTF->document()));
+        RSpart->Fields(QStringLiteral("OBJEKTI")).setValue(vb::Variant(takenOrtf_));
     } catch (const vb::Error &e) {
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        return false;
+    }
+    return true;
+}
+
+void frmVStranke::Command3_Click()
+{
+    if (!core::FieldExists(*RSpart, QStringLiteral("OBJEKTI"))) {
+        takeOrtf(); // says why
         return;
     }
+    // Only a text the user has changed is written.
+    if (!ortfModified || !takeOrtf())
+        return;
     // A text not yet stored stays changed, so that the next "Posodobi" writes it.
     if (!Novi && !storeTyped())
         return;
-    storedOrtf_ = written.toUtf8();
+    storedOrtf_ = takenOrtf_.toUtf8();
     ortfModified = false;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/vb/variant.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -83,7 +84,9 @@ public:
     void SSTab1_Click(int tab);
     void polnipogodbo();
     void Tipnaslova_Click(int index);
-    void Pposodobi_Click();
+    // "Posodobi" of the contract page: the contract, then the partner's typed fields; false when
+    // something was refused (the typing stays).
+    bool Pposodobi_Click();
     void Ppreklici_Click();
     void PolniTelefone();
     void AddPhoneRow();
@@ -91,6 +94,11 @@ public:
     void Command3_Click();
     // Writes the partner's typed fields at once; false when they stay unsaved.
     bool storeTyped();
+    // What the user typed on the pages and has not stored: the partner's fields (the pages
+    // "Osnovni podatki" and "Dodatno"), the contract, the rich text, a telephone being typed.
+    bool partnerTyped() const;
+    bool contractTyped() const;
+    bool phoneTyped() const;
 
     // Lists of the window.
     std::shared_ptr<db::Recordset> rsPoste, rsPosteKey, rsSkupine, rsValute, rsPartnerji, rsStrm, rsPogodba, rsTelefoni;
@@ -164,6 +172,26 @@ private:
     void requeryPostKeys();
     bool findPostCode(const QString &text);
     void updatePagesEnabled();
+    // A page being left or a save: the typing of page `page` is stored, or (ask) the user chooses
+    // to store it, to drop it or to stay. False keeps the page.
+    bool settlePage(int page, bool ask);
+    void onPageChanged(int tab);
+    // The contract page's checks and write; false when refused.
+    bool storeContract();
+    // The rich text put into the partner's row when the user changed it; false when the user
+    // keeps it from the row (it holds objects the box cannot keep) or the row refuses it.
+    bool takeOrtf();
+    // What the boxes of a page show, to tell the user's typing from what was loaded.
+    QStringList shownOn(int page) const;
+    void rememberShown(int page);
+    // The save of every page: the telephone being typed, the contract, the rich text and the
+    // partner (checked and numbered); false when something was refused (the window stays).
+    bool saveAll(const QString &title);
+    void showPageQuietly(int page);
+    QString takenOrtf_;
+    QStringList shownAt_[5];
+    int shownPage_ = 0;
+    bool switchingBack_ = false;
     void contractBindings(int option);
     bool hasPendingChanges() const;
     void setCaptionGroup(const QString &code, const QString &opis);

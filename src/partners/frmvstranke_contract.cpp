@@ -143,6 +143,7 @@ void frmVStranke::polnipogodbo()
     showDate(Pzapade, "Zapade");
     if (!isFilled(Pplacnik->currentText()))
         Pplacniknaz->clear();
+    rememberShown(1);
 }
 
 void frmVStranke::contractBindings(int option)
@@ -205,10 +206,10 @@ void frmVStranke::Tipnaslova_Click(int index)
     }
 }
 
-void frmVStranke::Pposodobi_Click()
+bool frmVStranke::storeContract()
 {
     if (!rsPogodba)
-        return;
+        return true;
     // Every number and date box of the page is checked by the one rule of the editors before
     // anything is stored: a value its column cannot hold is refused by the field's name, whole,
     // and the box gets the focus back.
@@ -229,17 +230,21 @@ void frmVStranke::Pposodobi_Click()
             continue;
         const QString message = owner->check(box, QString::fromUtf8(caption));
         if (!message.isEmpty()) {
+            if (SSTab1->currentIndex() != 1)
+                showPageQuietly(1); // the page as typed, not read again
             grid::refuseTyped(box, message);
-            return;
+            return false;
         }
     }
     const std::pair<grid::MaskedDateBox *, const char *> dates[] = {{pdatumpog, "Datum pogodbe"}, {Pzapade, "Zapade"}};
     for (const auto &[box, caption] : dates) {
         const QString typed = box->Text();
         if (!core::ValidateDateBox(*box)) {
+            if (SSTab1->currentIndex() != 1)
+                showPageQuietly(1); // the page as typed, not read again
             grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, QString::fromUtf8(caption), typed,
                                                       db::ColumnDef{}));
-            return;
+            return false;
         }
     }
     try {
@@ -252,15 +257,34 @@ void frmVStranke::Pposodobi_Click()
         takeDate(Pzapade, "Zapade");
         // Another user's write may hold the database longer than the lock wait: the user may
         // try again or cancel, and the contract stays typed on its page.
-        core::retryWhileLocked([&] {
-            if (rsPogodba->EditMode() != db::adEditNone)
-                rsPogodba->Update();
-            rsPogodba->UpdateBatch();
+        if (!core::retryWhileLocked([&] {
+                if (rsPogodba->EditMode() != db::adEditNone)
+                    rsPogodba->Update();
+                rsPogodba->UpdateBatch();
+            }, QStringLiteral("NAPAKA!")))
+            return false;
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        return false;
+    }
+    rememberShown(1);
+    return true;
+}
+
+bool frmVStranke::Pposodobi_Click()
+{
+    if (!rsPogodba)
+        return true;
+    if (!storeContract())
+        return false;
+    try {
+        return core::retryWhileLocked([&] {
             if (RSpart->EditMode() != db::adEditNone)
                 RSpart->Update();
         }, QStringLiteral("NAPAKA!"));
     } catch (const vb::Error &e) {
         ui::prompter().msgBox(e.description(), ui::vbOKOnly, QStringLiteral("NAPAKA!"));
+        return false;
     }
 }
 

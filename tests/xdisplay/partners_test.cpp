@@ -102,22 +102,31 @@ TEST_P(PartnersOnRealDisplay, AfterLeavingANewEntryTheHighlightIsTheCurrentPartn
     ASSERT_TRUE(xdisplay::waitUntil([&] { return list->newEntryOpen() && list->editor()->isVisible(); }));
     QPointer<partners::frmVStranke> ed = list->editor();
     ASSERT_TRUE(xdisplay::waitUntil([&] { return ed && ed->isActiveWindow(); }));
+    // Where the editor stands once the window manager has framed it and has done with it: the
+    // frame the program reads may lack the window manager's borders for a while, and a click
+    // meant for the list would land on the editor.
+    ASSERT_TRUE(xdisplay::waitFramed(ed));
+    // The lowest row in view whose whole line the editor does not cover, away from the one the
+    // entry was begun on, with a margin of a row around the editor's frame.
+    auto rowBesides = [&](const QRect &editorFrame) {
+        const int margin = grid->rowHeight(0);
+        const QRect around = editorFrame.adjusted(-margin, -margin, margin, margin);
+        const QRect listFrame = xdisplay::serverFrame(list.get());
+        for (int r = grid->rowAt(grid->viewport()->height() - grid->rowHeight(0)); r > grid->rowAt(0); --r) {
+            const QRect line = grid->visualRect(grid->model()->index(r, 1));
+            const QRect onScreen(grid->viewport()->mapToGlobal(line.topLeft()), line.size());
+            if (r != beforeRow && !around.intersects(onScreen) && listFrame.contains(onScreen)
+                && grid->model()->index(r, 0).data().toString() != QLatin1String("<auto>"))
+                return r;
+        }
+        return -1;
+    };
 
     QString expected = before;
     int expectedRow = beforeRow;
     switch (c.how) {
     case Leave::ClickAnotherRow: {
-        // The lowest row in view that the editor does not cover, away from the one the entry
-        // was begun on.
-        expectedRow = -1;
-        const QRect editorFrame = ed ? ed->frameGeometry() : QRect();
-        for (int r = grid->rowAt(grid->viewport()->height() - grid->rowHeight(0)); r > grid->rowAt(0); --r) {
-            const QPoint at = grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(r, 1)).center());
-            if (r != beforeRow && !editorFrame.contains(at) && grid->model()->index(r, 0).data().toString() != QLatin1String("<auto>")) {
-                expectedRow = r;
-                break;
-            }
-        }
+        expectedRow = rowBesides(xdisplay::serverFrame(ed));
         ASSERT_GE(expectedRow, 0) << "the editor covers the list";
         expected = codeOnRow(expectedRow);
         xdisplay::click(grid->viewport(), grid->visualRect(grid->model()->index(expectedRow, 1)).center());

@@ -78,17 +78,35 @@ bool letGo(QWidget *window)
 
 namespace {
 
-// How many windows `w` stands in: a window opened over another closes before it.
-int depth(const QWidget *w)
+// The window a window is let go before, kept with it.
+class GoesBefore : public QObject {
+public:
+    GoesBefore(QWidget *window, QWidget *owner) : QObject(window), owner(owner) {}
+    QPointer<QWidget> owner;
+};
+
+// How many windows `w` stands in: a window opened over another closes before it, and so does one
+// named to go before another.
+int depth(const QWidget *w, int guard = 0)
 {
     int n = 0;
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (p->isWindow())
             ++n;
+    if (guard < 8)
+        for (const QObject *child : w->children())
+            if (const auto *b = dynamic_cast<const GoesBefore *>(child); b && b->owner)
+                n = std::max(n, depth(b->owner, guard + 1) + 1);
     return n;
 }
 
 } // namespace
+
+void letGoBefore(QWidget *window, QWidget *owner)
+{
+    if (window && owner && window != owner)
+        new GoesBefore(window, owner);
+}
 
 bool letGoOfWindows(QWidget *keep)
 {

@@ -21,8 +21,13 @@ void guardWindowClose(QWidget *inside, std::function<bool()> mayClose);
 // refuses stays open and comes to the front.
 bool letGo(QWidget *window);
 
+// When the program lets go of every window, `window` is asked before `owner` as a window opened
+// over it is: an editor that works on a list's current row goes before the list, which keeps
+// itself open while the editor holds its row.
+void letGoBefore(QWidget *window, QWidget *owner);
+
 // Asks every open window of the program but `keep` to let go, each window opened over another
-// before the one under it. Stops at the first that refuses (it comes to the front) and returns
+// (or named to go before it) before the one under it. Stops at the first that refuses (it comes to the front) and returns
 // false; the windows asked before it are closed.
 bool letGoOfWindows(QWidget *keep);
 
