@@ -59,11 +59,60 @@ private:
     std::vector<std::optional<ValueList>> lists_;
 };
 
+// The captions and rows of one level: the captions go down before its first row (or at its end
+// when it has none), with a head column when that row has a head.
+class LevelRows {
+public:
+    LevelRows(EngineState &st, ExportRowWriter &writer) : st_(st), writer_(writer) { writer_.headColumn = false; }
+    void begin(const QString &head)
+    {
+        captions(!head.isEmpty());
+        writer_.beginRow(st_);
+        ++st_.exportValueRows;
+        if (writer_.headColumn)
+            writer_.writeHead(st_, head);
+    }
+    void captions(bool withHead)
+    {
+        if (written_)
+            return;
+        written_ = true;
+        writer_.headColumn = withHead;
+        writer_.writeCaptions(st_);
+    }
+    ExportRowWriter &writer() { return writer_; }
+
+private:
+    EngineState &st_;
+    ExportRowWriter &writer_;
+    bool written_ = false;
+};
+
+bool filled(const ExportCell &cell)
+{
+    switch (cell.kind) {
+    case ExportCell::Kind::LeftOut:
+        return false;
+    case ExportCell::Kind::Plain:
+        return !cell.value.isNull() && !core::isBlank(vb::CStr(cell.value));
+    case ExportCell::Kind::Formatted:
+        return !core::isBlank(cell.text);
+    }
+    return false;
+}
+
+void writeCell(EngineState &st, ExportRowWriter &writer, int column, const ExportCell &cell)
+{
+    if (filled(cell))
+        ++st.exportFilledCells;
+    writer.writeCell(st, column, cell);
+}
+
 // The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
 ExportCell valueCell(EngineState &st, const ValueList &list, int n, const ExportCaller &caller, QString &rest)
 {
     ExportCell cell;
-    if (n == 1 && caller.DOKBREZPOSTAVK) {
+    if (levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK)) {
         rest = list.restLeftOut;
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
@@ -90,28 +139,35 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
     return cell;
 }
 
-// One value line of level n: its cells, each added to its column's sum where it is marked so.
-void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer, ValueLists &lists)
+// One value line of level n: its cells, each added to its column's sum where it is marked so. An
+// item left out writes no line; its values still count in the sums.
+void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, ValueLists &lists,
+               const QString &head)
 {
-    writer.beginRow(st);
+    const bool leftOut = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+    if (!leftOut)
+        rows.begin(head);
+    else
+        ++st.exportValueRows; // a row of the request all the same, that holds nothing
     const int np = st.columnCount();
     for (int i = 1; i <= np; ++i) {
         QString rest;
         const ExportCell cell = valueCell(st, lists.of(st, n, i), n, caller, rest);
-        writer.writeCell(st, i, cell);
+        if (!leftOut)
+            writeCell(st, rows.writer(), i, cell);
         exportSum(st, i, cell.value, rest);
     }
-    writer.endRow(st);
+    if (!leftOut)
+        rows.writer().endRow(st);
 }
 
-// The value line of a record whose columns a condition of the body replaced with a section of its
-// own (a total printed in bold in place of the ordinary row): the texts that section places at
-// the level's columns are the record's cells. The record is still a row of the level; only a
-// record the condition leaves out without a section of its own writes nothing.
-void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+// A row of the texts section `se` places at the level's columns (none when it places none).
+void sectionRow(EngineState &st, const QString &se, LevelRows &rows, const QString &head, bool leftOut)
 {
-    const QString se = st.exportLineSection;
-    st.exportLineSection.clear();
+    if (leftOut) {
+        ++st.exportValueRows; // a row of the request all the same, that holds nothing
+        return;
+    }
     const std::vector<ColumnText> texts = exportColumnTexts(st, se);
     const int np = st.columnCount();
     if (std::none_of(texts.begin(), texts.end(), [np](const ColumnText &t) { return t.column <= np; }))
@@ -123,8 +179,6 @@ void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowW
         if (t.column > np)
             continue;
         ExportCell &cell = cells[size_t(t.column)];
-        if (n == 1 && caller.DOKBREZPOSTAVK)
-            continue;
         if (t.valueAlone && t.format.isEmpty()) {
             cell.kind = ExportCell::Kind::Plain;
             cell.value = t.value;
@@ -135,15 +189,26 @@ void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowW
             cell.format = t.format;
         }
     }
-    writer.beginRow(st);
+    rows.begin(head);
     for (int i = 1; i <= np; ++i)
-        writer.writeCell(st, i, cells[size_t(i)]);
-    writer.endRow(st);
+        writeCell(st, rows.writer(), i, cells[size_t(i)]);
+    rows.writer().endRow(st);
+}
+
+// The value line of a record whose columns a condition of the body replaced with a section of its
+// own (a total printed in bold in place of the ordinary row): the texts that section places at
+// the level's columns are the record's cells. The record is still a row of the level; only a
+// record the condition leaves out without a section of its own writes nothing.
+void replacedLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, const QString &head)
+{
+    const QString se = st.exportLineSection;
+    st.exportLineSection.clear();
+    sectionRow(st, se, rows, head, levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK));
 }
 
 // The value lines of the current record `rs`: one per row of its group, or one.
-void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer,
-                 ValueLists &lists)
+void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, LevelRows &rows,
+                 ValueLists &lists, const QString &head)
 {
     const QString grupa = defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"));
     if (!core::isBlank(grupa)) {
@@ -157,15 +222,34 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
     }
     if (st.inGroup) {
         for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-            valueLine(st, n, caller, writer, lists);
+            valueLine(st, n, caller, rows, lists, head);
         st.inGroup = false;
     } else {
-        valueLine(st, n, caller, writer, lists);
+        valueLine(st, n, caller, rows, lists, head);
     }
+    // Items left out: the record is one row, of what its closing section places at the columns
+    // (the partner's balance, the document's total).
+    if (levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK))
+        sectionRow(st, numberedName("TELO_KONEC", n), rows, head, false);
 }
 
+// Gathers the texts the head sections of a record place by position while it lives.
+class HeadTexts {
+public:
+    explicit HeadTexts(EngineState &st) : st_(st), previous_(st.exportHeadTexts) { st_.exportHeadTexts = &texts_; }
+    ~HeadTexts() { st_.exportHeadTexts = previous_; }
+    HeadTexts(const HeadTexts &) = delete;
+    HeadTexts &operator=(const HeadTexts &) = delete;
+    QString text() const { return texts_.join(QLatin1Char(' ')); }
+
+private:
+    EngineState &st_;
+    QStringList *previous_;
+    QStringList texts_;
+};
+
 // The records of level n; false when the user cancelled the run at the label prompt.
-bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer, LevelRows &rows)
 {
     const int k = defWhole(defValue(st, numberedName("TELO", n), QStringLiteral("RS")), true);
     if (k <= 0 || k >= kRecordsetSlots)
@@ -178,20 +262,28 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
     ValueLists lists;
     if (!st.progressHidden && st.showProgress)
         st.showProgress(writer.progressLabel(st));
+    // The head of the rows: what the record's head sections placed, kept for the records after it
+    // until one places its own (a cost centre's name is printed above its first row only).
+    QString head;
     while (!rs->EOF() && !core::runState().stopRequested) {
-        XSEKCIJA(st, numberedName("TELO_INIT", n));
-        if (exportLabelPrompt(st, caller))
-            return false;
-        XSEKCIJA(st, numberedName("TELO_VSTOP", n));
         bool line = true;
-        st.exportLineSection.clear();
-        for (int c = 0; c < st.bodyCopies; ++c)
-            XSEKCIJA(st, numberedName("TELO", n), line);
+        {
+            HeadTexts texts(st);
+            XSEKCIJA(st, numberedName("TELO_INIT", n));
+            if (exportLabelPrompt(st, caller))
+                return false;
+            XSEKCIJA(st, numberedName("TELO_VSTOP", n));
+            st.exportLineSection.clear();
+            for (int c = 0; c < st.bodyCopies; ++c)
+                XSEKCIJA(st, numberedName("TELO", n), line);
+            if (const QString t = texts.text(); !t.isEmpty())
+                head = t;
+        }
         if (line) {
-            recordLines(st, n, *rs, caller, writer, lists);
+            recordLines(st, n, *rs, caller, rows, lists, head);
             XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
         } else {
-            replacedLine(st, n, caller, writer);
+            replacedLine(st, n, caller, rows, head);
         }
         if (writer.closingSections)
             XSEKCIJA(st, numberedName("TELO_KONEC", n));
@@ -206,6 +298,15 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
 
 } // namespace
 
+const QString kHeadCaption = QStringLiteral("Pripada");
+
+bool levelLeavesOutItems(const EngineState &st, int n, bool withoutItems)
+{
+    return n == 1 && withoutItems && !core::isBlank(defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1")));
+}
+
+bool exportHoldsNoFigure(const EngineState &st) { return st.exportValueRows > 0 && st.exportFilledCells == 0; }
+
 void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &writer)
 {
     st.inGroup = false;
@@ -216,8 +317,10 @@ void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &wr
         st.bodyLevel = n;
         writer.setColumns(st, numberedName("POLJA", n));
         XSEKCIJA(st, numberedName("ZACETEK", n));
-        writer.writeCaptions(st);
-        if (!levelRecords(st, n, caller, writer))
+        LevelRows rows(st, writer);
+        const bool done = levelRecords(st, n, caller, writer, rows);
+        rows.captions(false);
+        if (!done)
             return;
         if (writer.closingSections) {
             XSEKCIJA(st, numberedName("KONEC_INIT", n));

@@ -451,6 +451,8 @@ void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
         text += evaluateValueList(st, t.values).text;
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));
+        if (st.exportHeadTexts && t.column <= 0 && !core::isBlank(text))
+            st.exportHeadTexts->append(text.simplified());
         if (core::isBlank(text) || !writes)
             continue;
         if (st.csvOutput) {
