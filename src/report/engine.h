@@ -156,6 +156,9 @@ struct EngineState {
     // a column) are gathered here: they name whose rows follow (a cost centre, a partner, a
     // document).
     QStringList *exportHeadTexts = nullptr;
+    // The sections run while the head texts are gathered (the texts they place at columns are
+    // the head's own figures: a document's totals above its lines).
+    QStringList exportHeadSections;
     // The export: the value rows written and the cells of them that held something; a request
     // whose rows hold nothing (every item left out) is no export of figures.
     long exportValueRows = 0;

@@ -142,7 +142,7 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
 // One value line of level n: its cells, each added to its column's sum where it is marked so. An
 // item left out writes no line; its values still count in the sums.
 void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, ValueLists &lists,
-               const QString &head)
+               const QString &head, std::vector<char> *summed = nullptr)
 {
     const bool leftOut = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
     if (!leftOut)
@@ -156,9 +156,51 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &ro
         if (!leftOut)
             writeCell(st, rows.writer(), i, cell);
         exportSum(st, i, cell.value, rest);
+        if (summed && (rest == QLatin1String("S") || rest == QLatin1String("S2")))
+            (*summed)[size_t(i)] = 1;
     }
     if (!leftOut)
         rows.writer().endRow(st);
+}
+
+// Cells of a row, all left out.
+std::vector<ExportCell> emptyCells(const EngineState &st)
+{
+    std::vector<ExportCell> cells(size_t(st.columnCount()) + 1);
+    for (ExportCell &cell : cells)
+        cell.kind = ExportCell::Kind::LeftOut;
+    return cells;
+}
+
+void writeRow(EngineState &st, LevelRows &rows, const QString &head, const std::vector<ExportCell> &cells)
+{
+    if (std::all_of(cells.begin(), cells.end(), [](const ExportCell &c) { return c.kind == ExportCell::Kind::LeftOut; }))
+        return;
+    rows.begin(head);
+    for (int i = 1; i < int(cells.size()); ++i)
+        writeCell(st, rows.writer(), i, cells[size_t(i)]);
+    rows.writer().endRow(st);
+}
+
+// The texts sections place at the level's columns, into `cells`.
+void placeSectionTexts(EngineState &st, const QStringList &sections, std::vector<ExportCell> &cells)
+{
+    const int np = st.columnCount();
+    for (const QString &se : sections)
+        for (const ColumnText &t : exportColumnTexts(st, se)) {
+            if (t.column > np || core::isBlank(t.text))
+                continue;
+            ExportCell &cell = cells[size_t(t.column)];
+            if (t.valueAlone && t.format.isEmpty()) {
+                cell.kind = ExportCell::Kind::Plain;
+                cell.value = t.value;
+            } else {
+                cell.kind = ExportCell::Kind::Formatted;
+                cell.text = t.text;
+                cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
+                cell.format = t.format;
+            }
+        }
 }
 
 // A row of the texts section `se` places at the level's columns (none when it places none).
@@ -172,9 +214,7 @@ void sectionRow(EngineState &st, const QString &se, LevelRows &rows, const QStri
     const int np = st.columnCount();
     if (std::none_of(texts.begin(), texts.end(), [np](const ColumnText &t) { return t.column <= np; }))
         return;
-    std::vector<ExportCell> cells(size_t(np) + 1);
-    for (ExportCell &cell : cells)
-        cell.kind = ExportCell::Kind::LeftOut;
+    std::vector<ExportCell> cells = emptyCells(st);
     for (const ColumnText &t : texts) {
         if (t.column > np)
             continue;
@@ -221,26 +261,66 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
         }
     }
     if (st.inGroup) {
+        // Items left out: the record with a group is one row, of its items' sums and of what its
+        // closing section places at the columns (the partner's balance).
+        const bool leftOut = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+        const std::vector<vb::Variant> before = st.columnSums;
+        std::vector<char> summed(size_t(st.columnCount()) + 1, 0);
         for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-            valueLine(st, n, caller, rows, lists, head);
+            valueLine(st, n, caller, rows, lists, head, &summed);
         st.inGroup = false;
+        if (leftOut) {
+            std::vector<ExportCell> cells = emptyCells(st);
+            for (int i = 1; i < int(cells.size()) && i < int(st.columnSums.size()); ++i) {
+                if (!summed[size_t(i)])
+                    continue;
+                const vb::Variant sum(core::NzCurrency(st.columnSums[size_t(i)])
+                                      - (size_t(i) < before.size() ? core::NzCurrency(before[size_t(i)]) : vb::Currency()));
+                const ValueList &list = lists.of(st, n, i);
+                ExportCell &cell = cells[size_t(i)];
+                if (list.formatted && !list.isBool) {
+                    cell.kind = ExportCell::Kind::Formatted;
+                    cell.value = sum;
+                    cell.format = list.format;
+                    cell.text = vb::Format(sum, cell.format);
+                } else {
+                    cell.kind = ExportCell::Kind::Plain;
+                    cell.value = sum;
+                }
+            }
+            placeSectionTexts(st, {numberedName("TELO_KONEC", n)}, cells);
+            writeRow(st, rows, head, cells);
+        }
     } else {
         valueLine(st, n, caller, rows, lists, head);
     }
-    // Items left out: the record is one row, of what its closing section places at the columns
-    // (the partner's balance, the document's total).
-    if (levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK))
-        sectionRow(st, numberedName("TELO_KONEC", n), rows, head, false);
 }
 
 // Gathers the texts the head sections of a record place by position while it lives.
 class HeadTexts {
 public:
-    explicit HeadTexts(EngineState &st) : st_(st), previous_(st.exportHeadTexts) { st_.exportHeadTexts = &texts_; }
-    ~HeadTexts() { st_.exportHeadTexts = previous_; }
+    explicit HeadTexts(EngineState &st) : st_(st), previous_(st.exportHeadTexts)
+    {
+        st_.exportHeadTexts = &texts_;
+        st_.exportHeadSections.clear();
+    }
+    ~HeadTexts()
+    {
+        st_.exportHeadTexts = previous_;
+        st_.exportHeadSections.clear();
+    }
     HeadTexts(const HeadTexts &) = delete;
     HeadTexts &operator=(const HeadTexts &) = delete;
     QString text() const { return texts_.join(QLatin1Char(' ')); }
+    // The sections run since (not the level's own: what they place at columns is a row's).
+    QStringList sections() const
+    {
+        QStringList out;
+        for (const QString &se : st_.exportHeadSections)
+            if (!se.startsWith(QLatin1String("TELO")) && !out.contains(se))
+                out << se;
+        return out;
+    }
 
 private:
     EngineState &st_;
@@ -267,6 +347,7 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
     QString head;
     while (!rs->EOF() && !core::runState().stopRequested) {
         bool line = true;
+        QStringList headSections;
         {
             HeadTexts texts(st);
             XSEKCIJA(st, numberedName("TELO_INIT", n));
@@ -278,6 +359,14 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
                 XSEKCIJA(st, numberedName("TELO", n), line);
             if (const QString t = texts.text(); !t.isEmpty())
                 head = t;
+            headSections = texts.sections();
+        }
+        // Items left out: a head that places figures at the columns (a document's totals above
+        // its lines) is a row of its own.
+        if (line && levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK) && !headSections.isEmpty()) {
+            std::vector<ExportCell> cells = emptyCells(st);
+            placeSectionTexts(st, headSections, cells);
+            writeRow(st, rows, head, cells);
         }
         if (line) {
             recordLines(st, n, *rs, caller, rows, lists, head);
@@ -302,7 +391,16 @@ const QString kHeadCaption = QStringLiteral("Pripada");
 
 bool levelLeavesOutItems(const EngineState &st, int n, bool withoutItems)
 {
-    return n == 1 && withoutItems && !core::isBlank(defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1")));
+    if (n != 1 || !withoutItems)
+        return false;
+    // Items are rows under a head: the record's group, or rows below what the record's own
+    // sections print (a document above its lines).
+    if (!core::isBlank(defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"))))
+        return true;
+    for (const char *section : {"TELO_INIT", "TELO_VSTOP", "TELO"})
+        if (defWhole(defValue(st, numberedName(section, n), QStringLiteral("NT")), true) > 0)
+            return true;
+    return false;
 }
 
 bool exportHoldsNoFigure(const EngineState &st) { return st.exportValueRows > 0 && st.exportFilledCells == 0; }

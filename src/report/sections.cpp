@@ -439,6 +439,8 @@ void runSection(EngineState &st, const QString &se, bool &PISIPOLJA)
 void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
 {
     const bool writes = se.startsWith(QLatin1String("GLAVA"));
+    if (st.exportHeadTexts)
+        st.exportHeadSections.append(se);
     bool firstText = true;
     const PlanOf plan(st, se, true);
     plan->nt.get();

@@ -55,10 +55,11 @@ NP=2
 P1=Postavka
 P2=Znesek
 P1D=RSG.postavka
-P2D=RSG.znesek,'#,##0.00',S
+P2D=RSG.znesek,'#,##0.00'%SUM%
 )";
 
-// Lines of documents in one list: a document's number is printed above its first line only.
+// Lines of documents in one list: a document's number and total are printed above its first line
+// only (or, as a plain list, nothing is).
 const char *kDocumentLines = R"([Ime]
 imeizpisa=Vrstice
 [NASTAVITVE]
@@ -72,15 +73,16 @@ RS1=RS0
 [TELO]
 NRS=1
 [DOKUMENT]
-NT=1
+NT=2
 T1="Dokument "
 T1P=AL,LF,10
 T1V=RS1.dok
+T2=
+T2P=S2
+T2V=RS1.skupaj,'#,##0.00'
 [TELO1]
 RS=1
-NT=1
-POGOJ1=RS1.dok,<>,VAR(1),DOKUMENT
-VAR(1)=RS1.dok
+%BODY%
 [POLJA1]
 NP=2
 P1=Artikel
@@ -105,7 +107,10 @@ protected:
     }
     void invoices(bool totals = true)
     {
-        define(QString::fromUtf8(kInvoices).replace(QLatin1String("%NT%"), totals ? QStringLiteral("1") : QStringLiteral("0")));
+        // Without totals: no closing figure, and the amounts not summed.
+        define(QString::fromUtf8(kInvoices)
+                   .replace(QLatin1String("%NT%"), totals ? QStringLiteral("1") : QStringLiteral("0"))
+                   .replace(QLatin1String("%SUM%"), totals ? QStringLiteral(",S") : QString()));
         auto items = [](std::vector<std::vector<vb::Variant>> rows) {
             return vb::Variant(std::shared_ptr<vb::Object>(reporttest::memoryRecordset(
                 {{QStringLiteral("postavka"), db::adVarWChar}, {QStringLiteral("znesek"), db::adDouble}}, rows)));
@@ -118,15 +123,18 @@ protected:
              {QStringLiteral("R2"), 0.0, items({})},
              {QStringLiteral("R3"), 1.25, items({{QStringLiteral("podložka"), 1.25}})}});
     }
-    void documentLines()
+    void documentLines(bool heads = true)
     {
-        define(QString::fromUtf8(kDocumentLines));
+        define(QString::fromUtf8(kDocumentLines)
+                   .replace(QLatin1String("%BODY%"), heads ? QStringLiteral("NT=1\nPOGOJ1=RS1.dok,<>,VAR(1),DOKUMENT\n"
+                                                                            "VAR(1)=RS1.dok")
+                                                           : QString()));
         caller.Rs0 = reporttest::memoryRecordset(
             {{QStringLiteral("dok"), db::adVarWChar}, {QStringLiteral("artikel"), db::adVarWChar},
-             {QStringLiteral("znesek"), db::adDouble}},
-            {{QStringLiteral("IZD-1"), QStringLiteral("vijak"), 12.5},
-             {QStringLiteral("IZD-1"), QStringLiteral("matica"), 3.0},
-             {QStringLiteral("IZD-2"), QStringLiteral("podložka"), 1.25}});
+             {QStringLiteral("znesek"), db::adDouble}, {QStringLiteral("skupaj"), db::adDouble}},
+            {{QStringLiteral("IZD-1"), QStringLiteral("vijak"), 12.5, 15.5},
+             {QStringLiteral("IZD-1"), QStringLiteral("matica"), 3.0, 15.5},
+             {QStringLiteral("IZD-2"), QStringLiteral("podložka"), 1.25, 1.25}});
     }
     // The CSV file's lines, or nothing with `written` false when the export wrote none.
     QStringList csv(bool &written)
@@ -199,7 +207,8 @@ TEST_F(ExportHeads, WithoutItemsARecordIsOneRowOfItsClosingFigures)
 
 TEST_F(ExportHeads, AnExportWhoseRowsHoldNothingIsNotWritten)
 {
-    // Items left out, and no closing figure of a record at a column: the rows would be empty.
+    // Items left out, no sums of theirs and no closing figure of a record at a column: the rows
+    // would be empty.
     invoices(false);
     caller.DOKBREZPOSTAVK = true;
     bool written = true;
@@ -221,13 +230,26 @@ TEST_F(ExportHeads, AnExportWhoseRowsHoldNothingIsNotWritten)
 
 TEST_F(ExportHeads, TheRowsOfAListStayWithoutItems)
 {
-    // Level 1 is the list itself (no group): "Postavke: Ne" has no items to leave out.
+    // Level 1 is the list itself (no group, nothing printed above its rows): "Postavke: Ne" has
+    // no items to leave out.
+    documentLines(false);
+    caller.DOKBREZPOSTAVK = true;
+    bool written = false;
+    EXPECT_EQ(csv(written), (QStringList{"Artikel;Znesek", "\"vijak\";12,50", "\"matica\";3,00", "\"podložka\";1,25"}));
+    EXPECT_TRUE(written);
+}
+
+TEST_F(ExportHeads, WithoutItemsADocumentIsOneRowOfTheFiguresAboveItsLines)
+{
+    // The lines of a document are its items: left out, the document stays as the row of the
+    // total printed above them.
     documentLines();
     caller.DOKBREZPOSTAVK = true;
     bool written = false;
-    EXPECT_EQ(csv(written), (QStringList{"Pripada;Artikel;Znesek", "\"Dokument IZD-1\";\"vijak\";12,50",
-                                         "\"Dokument IZD-1\";\"matica\";3,00", "\"Dokument IZD-2\";\"podložka\";1,25"}));
+    EXPECT_EQ(csv(written), (QStringList{"Pripada;Artikel;Znesek", "\"Dokument IZD-1\";;15,50", "\"Dokument IZD-2\";;1,25"}));
     EXPECT_TRUE(written);
+    documentLines();
+    EXPECT_EQ(sheet(3), (QStringList{"Pripada|Artikel|Znesek", "Dokument IZD-1||15.5", "Dokument IZD-2||1.25"}));
 }
 
 } // namespace
