@@ -243,7 +243,10 @@ void replacedLine(EngineState &st, int n, const ExportCaller &caller, LevelRows 
 {
     const QString se = st.exportLineSection;
     st.exportLineSection.clear();
-    sectionRow(st, se, rows, head, levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK));
+    // The record's own line in bold, never an item: it stays without items as it is printed.
+    (void)n;
+    (void)caller;
+    sectionRow(st, se, rows, head, false);
 }
 
 // The value lines of the current record `rs`: one per row of its group, or one.
@@ -274,8 +277,12 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
             for (int i = 1; i < int(cells.size()) && i < int(st.columnSums.size()); ++i) {
                 if (!summed[size_t(i)])
                     continue;
-                const vb::Variant sum(core::NzCurrency(st.columnSums[size_t(i)])
-                                      - (size_t(i) < before.size() ? core::NzCurrency(before[size_t(i)]) : vb::Currency()));
+                const vb::Currency value = core::NzCurrency(st.columnSums[size_t(i)])
+                    - (size_t(i) < before.size() ? core::NzCurrency(before[size_t(i)]) : vb::Currency());
+                // As the sums row prints them: a sum of nothing stays empty.
+                if (value == vb::Currency())
+                    continue;
+                const vb::Variant sum(value);
                 const ValueList &list = lists.of(st, n, i);
                 ExportCell &cell = cells[size_t(i)];
                 if (list.formatted && !list.isBool) {
@@ -288,8 +295,13 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
                     cell.value = sum;
                 }
             }
-            placeSectionTexts(st, {numberedName("TELO_KONEC", n)}, cells);
-            writeRow(st, rows, head, cells);
+            // What the closing section places at the columns is the record's line as printed (a
+            // partner's balance); without such a section the items' sums stand for it.
+            std::vector<ExportCell> closing = emptyCells(st);
+            placeSectionTexts(st, {numberedName("TELO_KONEC", n)}, closing);
+            const bool closes = std::any_of(closing.begin(), closing.end(),
+                                            [](const ExportCell &c) { return c.kind != ExportCell::Kind::LeftOut; });
+            writeRow(st, rows, head, closes ? closing : cells);
         }
     } else {
         valueLine(st, n, caller, rows, lists, head);

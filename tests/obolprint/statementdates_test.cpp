@@ -9,6 +9,7 @@
 #include "obol/obolsql.h"
 #include "obol/printhooks.h"
 #include "obol/rukobol.h"
+#include "obol/statementwindow.h"
 #include "obol/zevobol.h"
 #include "obolprint/izpisobolpor.h"
 #include "obolprint/register.h"
@@ -28,6 +29,7 @@
 #include "obol/obolfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QCheckBox>
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -351,6 +354,150 @@ TEST_F(StatementDates, ReportDialogChecksItsOwnDates)
         }
     }
     w->close();
+}
+
+} // namespace
+
+namespace {
+
+// The date boxes of the statement windows and of the print dialogs, found in the live widget tree,
+// each given five dates: a month of the archived year, a period across the two years, a month of
+// the working year not built (a user who may not build it), an allowed date period reaching into
+// the archived year with an archived month, and no date at all. Each either refuses in words
+// naming the months, or (no date) refuses to be left empty; none shows or prints a figure of
+// months whose data is not there. The table of what each box did is written to the output.
+TEST_F(StatementDates, EveryDateBoxOfTheStatementWindowsAndTheirPrintDialogsRefusesWhatIsNotThere)
+{
+    struct Case {
+        const char *name, *od, *dd;
+        const char *allowedFrom;
+        const char *level;
+    };
+    const Case cases[] = {
+        {"archived month", "01.12.2024", "31.12.2024", nullptr, "00"},
+        {"across the two years", "01.12.2024", "31.01.2025", nullptr, "00"},
+        {"month not built", "01.04.2025", "30.04.2025", nullptr, "02"},
+        {"allowed period reaching back", "01.12.2024", "31.12.2024", "2024-01-01", "00"},
+        {"no date", "", "", nullptr, "00"},
+    };
+    auto cumulativeWindow = cumulative();
+    build(*cumulativeWindow, "01.01.2025", "31.03.2025");
+    auto periodWindow = period();
+    periodWindow->show();
+    cumulativeWindow->mnuportisk->trigger();
+    auto *reportDialog = obolprint::IzpisObolPor::instance(nullptr);
+    ASSERT_TRUE(reportDialog->isVisible());
+    cumulativeWindow->menutiskaj->trigger();
+    cumulativeWindow->mnuMASizpis->trigger();
+
+    // Every date box of every window shown, found in the widget tree.
+    QStringList found;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            for (auto *box : top->findChildren<grid::MaskedDateBox *>())
+                found << top->objectName() + QLatin1Char('.') + box->objectName();
+    found.sort();
+    const QStringList known{"RukObol.datumdo", "RukObol.datumdop", "RukObol.datumod", "RukObol.datumodP",
+                            "ZevObol.datumdo", "ZevObol.datumdop", "ZevObol.datumod", "ZevObol.datumodP",
+                            "izpisOBOLPOR.datumdo", "izpisOBOLPOR.datumod"};
+    ASSERT_EQ(found, known) << "a date box the walk does not know";
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName().startsWith(QLatin1String("izpisOBOL")) && top != reportDialog)
+            top->close();
+
+    QStringList table;
+    for (const QString &box : known) {
+        const QString window = box.section(QLatin1Char('.'), 0, 0), field = box.section(QLatin1Char('.'), 1);
+        const bool comparison = field.endsWith(QLatin1Char('P')) || field.endsWith(QLatin1Char('p'));
+        for (const Case &c : cases) {
+            SCOPED_TRACE((box + QStringLiteral(": ") + QString::fromLatin1(c.name)).toStdString());
+            allow(c.allowedFrom, "2025-12-31");
+            core::user().userLevel = QString::fromLatin1(c.level);
+            prompter.clear();
+            for (int i = 0; i < 3; ++i)
+                prompter.answer(ui::vbOK);
+            report::resetHandover();
+            const QString od = QString::fromLatin1(c.od), dd = QString::fromLatin1(c.dd);
+            bool shown = false;
+            if (window == QLatin1String("izpisOBOLPOR")) {
+                if (!reportDialog) {
+                    cumulativeWindow->mnuportisk->trigger();
+                    reportDialog = obolprint::IzpisObolPor::instance(nullptr);
+                }
+                // The box under test takes the case's date, the other one the case's other end.
+                reportDialog->datumod->setMaskedText(field == QLatin1String("datumod") ? od : QStringLiteral("01.01.2025"));
+                reportDialog->datumdo->setMaskedText(field == QLatin1String("datumdo") ? dd : QStringLiteral("31.03.2025"));
+                if (field == QLatin1String("datumod") && !od.isEmpty())
+                    reportDialog->datumdo->setMaskedText(dd);
+                if (field == QLatin1String("datumdo") && !dd.isEmpty())
+                    reportDialog->datumod->setMaskedText(od);
+                reportDialog->Dodaj->click();
+                shown = report::frmOTISK::instance()->isLoaded();
+                if (shown)
+                    report::frmOTISK::instance()->close();
+            } else {
+                obol::StatementWindow *w = window == QLatin1String("ZevObol")
+                                               ? static_cast<obol::StatementWindow *>(cumulativeWindow.get())
+                                               : static_cast<obol::StatementWindow *>(periodWindow.get());
+                if (comparison) {
+                    w->datumod->setMaskedText("01.01.2025");
+                    w->datumdo->setMaskedText(window == QLatin1String("ZevObol") ? "31.03.2025" : "31.01.2025");
+                    w->datumodP->setMaskedText(field == QLatin1String("datumodP") || !od.isEmpty() ? od : QString());
+                    w->datumdop->setMaskedText(field == QLatin1String("datumdop") || !dd.isEmpty() ? dd : QString());
+                    if (c.od[0] == '\0') {
+                        // The other comparison box holds a date: only the one under test is empty.
+                        (field == QLatin1String("datumodP") ? w->datumdop : w->datumodP)
+                            ->setMaskedText(field == QLatin1String("datumodP") ? "31.03.2024" : "01.01.2024");
+                    }
+                    if (w->Check3->isChecked())
+                        w->Check3->click();
+                    w->Check3->click();
+                    shown = w->Check3->isChecked() && w->Gridpod->Cols() > 3
+                            && w->Gridpod->TextMatrix(0, 3) == QLatin1String("Primerjava");
+                    if (w->Check3->isChecked())
+                        w->Check3->click();
+                } else {
+                    w->datumod->setMaskedText(field == QLatin1String("datumod") || !od.isEmpty() ? od : QString());
+                    w->datumdo->setMaskedText(field == QLatin1String("datumdo") || !dd.isEmpty() ? dd : QString());
+                    if (c.od[0] == '\0')
+                        (field == QLatin1String("datumod") ? w->datumdo : w->datumod)
+                            ->setMaskedText(field == QLatin1String("datumod") ? "31.01.2025" : "01.01.2025");
+                    if (window == QLatin1String("ZevObol")) {
+                        if (core::user().userLevel <= QLatin1String("01"))
+                            cumulativeWindow->kreiraj->click();
+                        else
+                            cumulativeWindow->Command1->click();
+                    } else {
+                        periodWindow->Command1_Click();
+                    }
+                    shown = w->state().obolOdprt;
+                }
+            }
+            const QString told = prompter.texts().join(QStringLiteral(" / ")).simplified();
+            table << QStringLiteral("%1 | %2 | %3").arg(box, QString::fromLatin1(c.name),
+                                                        told.isEmpty() ? (shown ? QStringLiteral("SHOWN") : QStringLiteral("nothing shown, no words"))
+                                                                       : told.left(160));
+            if (c.od[0] == '\0') {
+                // No date: the box is not taken empty (nothing built, shown or printed), or the
+                // period window reads it as the earliest day and refuses the archived months.
+                EXPECT_TRUE(!shown || told.contains(QStringLiteral("arhivu")));
+                continue;
+            }
+            EXPECT_FALSE(told.isEmpty()) << "no words";
+            if (QString::fromLatin1(c.name) == QLatin1String("month not built"))
+                EXPECT_TRUE(told.contains(QStringLiteral("04.2025")) || told.contains(QStringLiteral("NI KREIRAN"))) << told.toStdString();
+            else
+                EXPECT_TRUE(told.contains(QStringLiteral("12.2024")) && told.contains(QStringLiteral("arhivu")))
+                    << told.toStdString();
+            // A comparison or a report dialog refused shows and prints nothing.
+            if (comparison || window == QLatin1String("izpisOBOLPOR"))
+                EXPECT_FALSE(shown);
+        }
+    }
+    for (const QString &line : table)
+        std::printf("DATEBOX | %s\n", qPrintable(line));
+    periodWindow->close();
+    cumulativeWindow->close();
 }
 
 } // namespace
