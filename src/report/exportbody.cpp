@@ -405,9 +405,12 @@ bool levelLeavesOutItems(const EngineState &st, int n, bool withoutItems)
 {
     if (n != 1 || !withoutItems)
         return false;
-    // Items are rows under a head: the record's group, or rows below what the record's own
-    // sections print (a document above its lines).
+    // Items are rows under a head: the record's group, rows below what the record's own sections
+    // print (a document above its lines), or the detail of the levels after it (the invoices of
+    // an invoice book under its recapitulation).
     if (!core::isBlank(defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"))))
+        return true;
+    if (defCount(st, QStringLiteral("TELO"), QStringLiteral("NRS")) > 1)
         return true;
     for (const char *section : {"TELO_INIT", "TELO_VSTOP", "TELO"})
         if (defWhole(defValue(st, numberedName(section, n), QStringLiteral("NT")), true) > 0)
