@@ -54,9 +54,17 @@ public:
             l = valueList(defValue(st, numberedName("POLJA", n), QStringLiteral("P%1D").arg(i)));
         return *l;
     }
+    // Whether the level leaves its items out, read once for its rows.
+    bool leftOut(const EngineState &st, int n, const ExportCaller &caller)
+    {
+        if (!leftOut_)
+            leftOut_ = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+        return *leftOut_;
+    }
 
 private:
     std::vector<std::optional<ValueList>> lists_;
+    std::optional<bool> leftOut_;
 };
 
 // The captions and rows of one level: the captions go down before its first row (or at its end
@@ -109,10 +117,10 @@ void writeCell(EngineState &st, ExportRowWriter &writer, int column, const Expor
 }
 
 // The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
-ExportCell valueCell(EngineState &st, const ValueList &list, int n, const ExportCaller &caller, QString &rest)
+ExportCell valueCell(EngineState &st, const ValueList &list, bool leftOut, QString &rest)
 {
     ExportCell cell;
-    if (levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK)) {
+    if (leftOut) {
         rest = list.restLeftOut;
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
@@ -144,7 +152,7 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
 void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, ValueLists &lists,
                const QString &head, std::vector<char> *summed = nullptr)
 {
-    const bool leftOut = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+    const bool leftOut = lists.leftOut(st, n, caller);
     if (!leftOut)
         rows.begin(head);
     else
@@ -152,7 +160,7 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &ro
     const int np = st.columnCount();
     for (int i = 1; i <= np; ++i) {
         QString rest;
-        const ExportCell cell = valueCell(st, lists.of(st, n, i), n, caller, rest);
+        const ExportCell cell = valueCell(st, lists.of(st, n, i), leftOut, rest);
         if (!leftOut)
             writeCell(st, rows.writer(), i, cell);
         exportSum(st, i, cell.value, rest);
@@ -266,7 +274,7 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
     if (st.inGroup) {
         // Items left out: the record with a group is one row, of its items' sums and of what its
         // closing section places at the columns (the partner's balance).
-        const bool leftOut = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+        const bool leftOut = lists.leftOut(st, n, caller);
         const std::vector<vb::Variant> before = st.columnSums;
         std::vector<char> summed(size_t(st.columnCount()) + 1, 0);
         for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
@@ -375,7 +383,7 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
         }
         // Items left out: a head that places figures at the columns (a document's totals above
         // its lines) is a row of its own.
-        if (line && levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK) && !headSections.isEmpty()) {
+        if (line && lists.leftOut(st, n, caller) && !headSections.isEmpty()) {
             std::vector<ExportCell> cells = emptyCells(st);
             placeSectionTexts(st, headSections, cells);
             writeRow(st, rows, head, cells);
