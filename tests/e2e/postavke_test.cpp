@@ -105,6 +105,11 @@ protected:
         prompter.answerFile(csv);
         w->Command5->click();
         QFile f(csv);
+        // A document of formatted text (a letter, an agreement) has no rows to export: said in words.
+        if (prompter.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Izpis nima ničesar"))) {
+            o.csv = QStringLiteral("refused in words (nothing to export: a document of formatted text)");
+            return;
+        }
         if (!f.open(QIODevice::ReadOnly)) {
             const bool told = prompter.texts().join(QLatin1Char('\n')).contains(QStringLiteral("ne vsebujejo nobenega podatka"));
             o.csv = told ? QStringLiteral("refused in words (no figure)") : QStringLiteral("NO FILE, NOT TOLD");
@@ -243,6 +248,17 @@ TEST_F(PostavkeWalk, ProjectPlansAndStatements)
 {
     printwalk::projectPlans(*this);
     printwalk::statementPrintouts(*this, {QStringLiteral("01.03.2025"), QStringLiteral("31.03.2025")});
+    report();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PostavkeWalk, BalanceSheetFormsPartnersLettersAndAgreements)
+{
+    printwalk::balanceSheetForms(*this);
+    printwalk::partnersLettersAndAgreements(*this, postavkeFirm());
     report();
 }
 
