@@ -54,11 +54,6 @@ bool FirmKeepsLedgerArchive()
     return c.cnGKArh && c.cnGKArh != c.cnGKShape;
 }
 
-bool IsDateInLedgerArchive(vb::Date d)
-{
-    return FirmKeepsLedgerArchive() && vb::Year(d) < settings().workingYear;
-}
-
 QStringList MonthKeys(vb::Date od, vb::Date dd)
 {
     QStringList keys;

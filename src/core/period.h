@@ -35,12 +35,11 @@ PeriodDates ReadPeriod(const QString &odText, const QString &doText, const QStri
 // field.
 vb::Date ReadPeriodDate(const QString &text, const QString &source, const QString &label);
 
-// Which ledger file holds the postings of a day, by the firm's working year (never by the allowed
-// date period): the years before the working year lie in the ledger archive when the firm keeps
-// one of its own (GKARH), the working year's ledger holds the rest. Without an archive of its
-// own the ledger is the only file and holds every day.
+// Which ledger file holds the postings of a month, by the firm's working year (never by the
+// allowed date period): the years before the working year lie in the ledger archive when the firm
+// keeps one of its own (GKARH), the working year's ledger holds the rest. Without an archive of
+// its own the ledger is the only file and holds every month.
 bool FirmKeepsLedgerArchive();
-bool IsDateInLedgerArchive(vb::Date d);
 
 // The months of od..dd (keys "yyyymm", in order; none for an inverted period).
 QStringList MonthKeys(vb::Date od, vb::Date dd);
