@@ -1,5 +1,8 @@
 #include "core/period.h"
 
+#include "core/globals.h"
+#include "platform/vb/datetime.h"
+
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -43,6 +46,67 @@ PeriodDates ReadPeriod(const QString &odText, const QString &doText, const QStri
     if (IsPeriodInverted(p.od, p.dd))
         throw vb::Error(vb::err::InvalidProcedureCall, source, InvertedPeriodMessage(what));
     return p;
+}
+
+bool FirmKeepsLedgerArchive()
+{
+    const Connections &c = connections();
+    return c.cnGKArh && c.cnGKArh != c.cnGKShape;
+}
+
+QStringList MonthKeys(vb::Date od, vb::Date dd)
+{
+    QStringList keys;
+    if (IsPeriodInverted(od, dd))
+        return keys;
+    for (int y = vb::Year(od), m = vb::Month(od); y < vb::Year(dd) || (y == vb::Year(dd) && m <= vb::Month(dd));) {
+        keys << QStringLiteral("%1%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+    return keys;
+}
+
+QStringList ArchivedMonthKeys(vb::Date od, vb::Date dd)
+{
+    QStringList keys;
+    if (!FirmKeepsLedgerArchive())
+        return keys;
+    const long year = settings().workingYear;
+    for (const QString &k : MonthKeys(od, dd))
+        if (k.left(4).toLong() < year)
+            keys << k;
+    return keys;
+}
+
+QString MonthKeysText(const QStringList &keys)
+{
+    auto shown = [](const QString &k) { return k.right(2) + QLatin1Char('.') + k.left(4); };
+    auto next = [](const QString &k) {
+        int y = k.left(4).toInt(), m = k.right(2).toInt() + 1;
+        if (m > 12) {
+            m = 1;
+            ++y;
+        }
+        return QStringLiteral("%1%2").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+    };
+    // Runs of three months and more are named by their first and last month.
+    QStringList parts;
+    for (qsizetype i = 0; i < keys.size();) {
+        qsizetype j = i;
+        while (j + 1 < keys.size() && keys[j + 1] == next(keys[j]))
+            ++j;
+        if (j - i >= 2) {
+            parts << shown(keys[i]) + QStringLiteral(" - ") + shown(keys[j]);
+        } else {
+            for (qsizetype k = i; k <= j; ++k)
+                parts << shown(keys[k]);
+        }
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace core

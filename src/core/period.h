@@ -5,6 +5,7 @@
 #include "platform/vb/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace core {
 
@@ -33,5 +34,19 @@ PeriodDates ReadPeriod(const QString &odText, const QString &doText, const QStri
 // The date of one field's text; a text that is no date raises the type-mismatch error naming the
 // field.
 vb::Date ReadPeriodDate(const QString &text, const QString &source, const QString &label);
+
+// Which ledger file holds the postings of a month, by the firm's working year (never by the
+// allowed date period): the years before the working year lie in the ledger archive when the firm
+// keeps one of its own (GKARH), the working year's ledger holds the rest. Without an archive of
+// its own the ledger is the only file and holds every month.
+bool FirmKeepsLedgerArchive();
+
+// The months of od..dd (keys "yyyymm", in order; none for an inverted period).
+QStringList MonthKeys(vb::Date od, vb::Date dd);
+// Those of them whose postings the ledger archive holds.
+QStringList ArchivedMonthKeys(vb::Date od, vb::Date dd);
+// Month keys as a message names them: "12.2024, 01.2025"; a run of three months or more by its
+// first and last month ("01.2024 - 12.2024").
+QString MonthKeysText(const QStringList &keys);
 
 } // namespace core

@@ -126,10 +126,7 @@ QStringList rebuildStatementInTransaction(ObolWindowState &st, BuildProgress &pr
 
 QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
 {
-    QStringList months;
-    for (vb::Date start = firstOfMonth(from); monthKey(start) <= monthKey(to);
-         start = vb::DateSerial(vb::Year(start), vb::Month(start) + 1, 1))
-        months << monthKey(start);
+    QStringList months = core::MonthKeys(from, to);
     // Without the table there is nothing to read: its own message says so.
     if (months.isEmpty() || !core::MainTableExists(kKumulativni))
         return {};
@@ -144,17 +141,43 @@ QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
     return months;
 }
 
-bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to)
+QString archivedMonthsNotBuilt(const QStringList &months)
+{
+    return QStringLiteral("Meseci %1 so v arhivu glavne knjige (leta pred delovnim letom %2). OBOL se kreira le iz "
+                          "glavne knjige delovnega leta, zato jih ni mogoče kreirati.")
+        .arg(core::MonthKeysText(months))
+        .arg(core::settings().workingYear);
+}
+
+QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison)
+{
+    QStringList archived, working;
+    for (const QString &m : missing)
+        (m.left(4).toLong() < core::settings().workingYear && core::FirmKeepsLedgerArchive() ? archived : working) << m;
+    QString text = comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!")
+                              : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!");
+    text += QStringLiteral("\nManjkajo meseci: ") + core::MonthKeysText(missing) + QStringLiteral(".");
+    if (!archived.isEmpty())
+        text += QStringLiteral("\n") + archivedMonthsNotBuilt(archived);
+    if (!working.isEmpty())
+        text += QStringLiteral("\n") + kBuiltByLevel01;
+    return text;
+}
+
+bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison)
 {
     const QStringList missing = unbuiltCumulativeMonths(from, to);
     if (missing.isEmpty())
         return true;
-    QStringList shown;
-    for (const QString &m : missing)
-        shown << m.right(2) + QLatin1Char('.') + m.left(4);
-    inform(QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nManjkajo meseci: ") + shown.join(QStringLiteral(", "))
-           + QStringLiteral(".\n") + kBuiltByLevel01);
+    inform(unbuiltCumulativeMonthsMessage(missing, comparison));
     return false;
+}
+
+QString archivedBuildRefusal(const QStringList &months, bool comparison)
+{
+    return (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI MOGOČE KREIRATI!\n")
+                       : QStringLiteral("OBOLA ZA PODANO OBDOBJE NI MOGOČE KREIRATI!\n"))
+        + archivedMonthsNotBuilt(months);
 }
 
 void createKumulativni()
@@ -204,6 +227,13 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             // The months of a period are built only inside the allowed date period, one month or
             // several: a month outside it (the archive's year, say) would be built from the
             // working year's ledger alone.
+            // Nor from the working year's ledger when the archive holds them, whatever the allowed
+            // period says: the figures would be missing, not zero.
+            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
+            if (!archived.isEmpty()) {
+                inform(archivedBuildRefusal(archived, false));
+                return;
+            }
             const bool endsAllowed = core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo);
             const bool monthsAllowed = endsAllowed && core::IsDateInAllowedPeriod(firstOfMonth(st.obdobjeOd))
                 && core::IsDateInAllowedPeriod(lastOfMonth(st.obdobjeDo));
@@ -251,6 +281,11 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
     const Level level = ch.level();
     const int n = zbirN(ch);
     if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
+        // A comparison of months not built would compare with zeros: refused, naming them.
+        if (!tellUnbuiltCumulativeMonths(dateOf(ch.datumodP()), dateOf(ch.datumdop()), true)) {
+            st.rsObolP.reset();
+            return;
+        }
         const QString a = monthKey(dateOf(ch.datumodP())), b = monthKey(dateOf(ch.datumdop()));
         st.rsObolP = openStatement(statementQuery(Mode::Cumulative, level, n, kKumulativni, monthCondition(a, b)));
     }
@@ -310,6 +345,11 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                 return;
             }
+            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
+            if (!archived.isEmpty()) {
+                inform(archivedBuildRefusal(archived, false));
+                return;
+            }
             if (!core::IsDateInAllowedPeriod(st.obdobjeDo) || !core::IsDateInAllowedPeriod(st.obdobjeOd)) {
                 inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
                 return;
@@ -325,6 +365,13 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 if (!mayBuild) {
                     showNotices(notices);
                     inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                    return;
+                }
+                const QStringList archived = core::ArchivedMonthKeys(pOd, pDo);
+                if (!archived.isEmpty()) {
+                    showNotices(notices);
+                    inform(archivedBuildRefusal(archived, true));
+                    st.rsObolP.reset();
                     return;
                 }
                 if (!core::IsDateInAllowedPeriod(pDo) || !core::IsDateInAllowedPeriod(pOd)) {

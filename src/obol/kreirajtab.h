@@ -6,6 +6,9 @@
 // through the prompter; a build stopped by the user is reported and leaves obolOdprt False.
 #include "obol/obolstate.h"
 
+#include <QString>
+#include <QStringList>
+
 namespace obol {
 
 // ZevObol.kreirajTAB(Posodobi): the cumulative window.
@@ -25,9 +28,15 @@ QStringList rebuildStatementInTransaction(ObolWindowState &state, BuildProgress 
 // The months from..to (keys "yyyymm") that OBOL_KUMULATIVNI holds no rows of (none when the
 // table is not there: that is told on its own).
 QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to);
-// Tells the user which months of from..to the cumulative statement is not built for, and who may
-// build them; false when there are such months.
-bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to);
+// The words for months of a period (or of the comparison period) the cumulative statement is not
+// built for: which they are, those the ledger archive holds as months no build can fill (the
+// statement is built from the working year's ledger), and who may build the others.
+QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison = false);
+// Tells the user those words when months of from..to are not built; false when there are such
+// months.
+bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison = false);
+// The refusal to build a period (or the comparison period) with months the ledger archive holds.
+QString archivedBuildRefusal(const QStringList &months, bool comparison);
 
 // Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
 void createKumulativni();

@@ -218,12 +218,8 @@ void RukObol::Command1_Click()
     }
     const QString table = periodTableName(state_.obdobjeOd, state_.obdobjeDo);
     const bool mayBuild = core::levelAllows(QStringLiteral("01"));
-    if (!core::MainTableExists(table)) {
-        if (!mayBuild) {
-            core::HourglassOff();
-            return;
-        }
-    } else if (mayBuild) {
+    // A table not built is left to the build driver, which says so to a user who may not build it.
+    if (core::MainTableExists(table) && mayBuild) {
         const vb::Variant created = db::Catalog(core::connections().cnZev).DateCreated(table);
         const QString text = QStringLiteral("Podatki za enako obdobje so že bili kreirani dne: ")
             + vb::Format(created, QStringLiteral("General Date")) + QStringLiteral("\r\n")

@@ -672,6 +672,11 @@ void StatementWindow::Check3_Click()
             return;
         }
         openStatement();
+        // A comparison refused (its months not built, say) is not shown as one of zeros.
+        if (!state_.obolOdprt) {
+            Check3->setChecked(false);
+            return;
+        }
         polni_tabp();
     } else if (!ChKPLAN->isChecked()) {
         polni_tab();

@@ -2,6 +2,7 @@
 
 #include "core/period.h"
 #include "obol/datefield.h"
+#include "obol/kreirajtab.h"
 #include "obolprint/fixedreport.h"
 #include "platform/grid/maskeddatebox.h"
 #include "platform/grid/twips.h"
@@ -84,6 +85,13 @@ void IzpisObolPor::Dodaj_Click()
     // An inverted period would print a full report of zeros.
     if (core::RefuseInvertedPeriod(vb::CDate(vb::Variant(datumod->Text())), vb::CDate(vb::Variant(datumdo->Text())))) {
         datumod->setFocus();
+        return;
+    }
+    // The report reads the cumulative statement of the months of these dates, not of the window's:
+    // months it is not built for would print as zeros under the dates asked for.
+    if (!obol::tellUnbuiltCumulativeMonths(vb::CDate(vb::Variant(datumod->Text())),
+                                           vb::CDate(vb::Variant(datumdo->Text())))) {
+        datumdo->setFocus();
         return;
     }
     // A code beginning with "&" would reach the queries unquoted.

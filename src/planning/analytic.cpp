@@ -276,8 +276,12 @@ void AnalyticLines::load(const std::shared_ptr<db::Connection> &cn, const QStrin
     sums_ = sums;
     splits_ = splits;
     sumTexts_ = texts;
-    for (int n = 1; n <= kLineKinds; ++n)
+    for (int n = 1; n <= kLineKinds; ++n) {
         readSplit(n);
+        // A tab's total is its planned lines', as "Stroški skupaj" totals them: the actual lines
+        // stand apart under "Dejansko (D)", never added to the plan.
+        sumTexts_[size_t(n - 1)] = plannedTexts_[size_t(n - 1)];
+    }
     code_ = projectCode;
     loaded_ = true;
     updateTotal();
@@ -289,13 +293,14 @@ void AnalyticLines::refreshSum(int kind)
     if (!rs)
         return;
     rs->Requery();
-    vb::Variant v = vb::Variant::null();
+    vb::Variant all = vb::Variant::null();
     if (!rs->EOF())
-        v = rs->Fields(QStringLiteral("vsota")).Value();
-    sumTexts_[size_t(kind - 1)] = formatSum(v);
+        all = rs->Fields(QStringLiteral("vsota")).Value();
     if (auto &split = splits_.at(size_t(kind - 1)))
         split->Requery();
     readSplit(kind);
+    // The planned lines' sum; a kind left without lines shows its Null sum as the empty text.
+    sumTexts_[size_t(kind - 1)] = all.isNull() ? formatSum(all) : shownSum(plannedSums_[size_t(kind - 1)]);
     updateTotal();
 }
 

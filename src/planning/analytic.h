@@ -99,6 +99,8 @@ public:
 
     const std::shared_ptr<db::Recordset> &lines(int kind) const { return lines_.at(size_t(kind - 1)); }
     const std::shared_ptr<db::Recordset> &sum(int kind) const { return sums_.at(size_t(kind - 1)); }
+    // The tab's total ("Material skupaj", ...): its planned lines, so that the five add up to
+    // "Stroški skupaj"; the actual lines are totalled apart.
     const QString &sumText(int kind) const { return sumTexts_.at(size_t(kind - 1)); }
     // The sum of the planned lines ("P") and of the actual lines ("D") of a kind, read with it.
     const QString &plannedText(int kind) const { return plannedTexts_.at(size_t(kind - 1)); }

@@ -49,12 +49,18 @@ class CsvLines : public ExportRowWriter {
 public:
     explicit CsvLines(const QString &imedat) : imedat_(imedat) {}
     void setColumns(EngineState &st, const QString &se) override { CSVPostaviSirine(st, se); }
-    void writeCaptions(EngineState &st) override { CSVPolja(st); }
+    void writeCaptions(EngineState &st) override { CSVPolja(st, headColumn); }
     QString progressLabel(const EngineState &) const override { return QStringLiteral("Ime datoteke: ") + imedat_; }
     void beginRow(EngineState &) override { line_.clear(); }
+    void writeHead(EngineState &st, const QString &head) override
+    {
+        ExportCell cell;
+        cell.value = vb::Variant(head);
+        line_ = csvField(st, cell);
+    }
     void writeCell(EngineState &st, int column, const ExportCell &cell) override
     {
-        if (column > 1)
+        if (column > 1 || headColumn)
             line_ += QLatin1Char(';');
         line_ += csvField(st, cell);
     }
@@ -67,6 +73,12 @@ private:
 
 } // namespace
 
+QString noFigureMessage(const QString &outcome)
+{
+    return QStringLiteral("Vrstice izpisa ne vsebujejo nobenega podatka (postavke so izpuščene z izbiro \"Postavke: Ne\" "
+                          "ali pa so vse vrstice prazne), zato ") + outcome + QStringLiteral(".");
+}
+
 void CsvFile::writeCsvLine(const QString &line)
 {
     const QByteArray bytes = text::encodeCp1250(line) + "\r\n";
@@ -76,12 +88,14 @@ void CsvFile::writeCsvLine(const QString &line)
                             .arg(QDir::toNativeSeparators(file_.fileName()), file_.why()));
 }
 
-void CSVPolja(EngineState &st)
+void CSVPolja(EngineState &st, bool headColumn)
 {
     const int np = st.columnCount();
     if (np == 0)
         return;
     QString line;
+    if (headColumn)
+        line = convert(st, kHeadCaption) + QLatin1Char(';');
     for (int i = 1; i <= np; ++i) {
         line += convert(st, st.columnHeaders[size_t(i)].trimmed());
         if (i < np)
@@ -113,6 +127,7 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
     }
     const auto previous = st.excelApp;
     st.excelApp = file;
+    st.exportValueRows = st.exportFilledCells = 0;
     const bool debug = !st.definitionFile.isEmpty()
         && !defValue(st, QStringLiteral("NASTAVITVE"), QStringLiteral("DEBUG")).isEmpty();
     try {
@@ -129,6 +144,12 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
     }
     st.excelApp = previous;
     ui::yieldToUser();
+    if (exportHoldsNoFigure(st)) {
+        file->discard();
+        prompter.msgBox(noFigureMessage(QStringLiteral("datoteka %1 ni zapisana").arg(QDir::toNativeSeparators(imedat))),
+                        ui::vbInformation, QStringLiteral("Izvoz"));
+        return false;
+    }
     if (!file->commit()) {
         prompter.msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2").arg(QDir::toNativeSeparators(imedat), file->errorString()),
                         ui::vbExclamation);

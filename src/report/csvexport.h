@@ -39,8 +39,12 @@ void CSVtelo(EngineState &st, const ExportCaller &caller, const QString &imedat)
 // The columns of a level from section `se`, the lines of a caption joined with a blank
 // (CSVPostaviSirine).
 void CSVPostaviSirine(EngineState &st, const QString &se);
-// The caption line of a level (CSVPolja).
-void CSVPolja(EngineState &st);
+// The caption line of a level (CSVPolja); with the head column first when `headColumn`.
+void CSVPolja(EngineState &st, bool headColumn = false);
+
+// The words for an export whose rows hold nothing, ending with `outcome` ("datoteka … ni
+// zapisana").
+QString noFigureMessage(const QString &outcome);
 
 // Writes the CSV file `imedat` for the run's definition (csv_izpis). A file that cannot be
 // created is named in a message. With "DEBUG" of "NASTAVITVE" empty, an error of the run ends it

@@ -1,4 +1,5 @@
 #include "report/document.h"
+#include "report/exportbody.h"
 
 #include "report/cells.h"
 #include "report/columns.h"
@@ -255,7 +256,9 @@ bool breakBefore(DocumentRun &run, int n, int Vr)
 bool itemRows(DocumentRun &run, int n)
 {
     EngineState &st = run.st;
-    const bool printed = n > 1 || !handover().DOKBREZPOSTAVK;
+    // "Postavke: Ne" leaves out the items of a record, never the rows of a list (level 1 without
+    // a group): those are the report.
+    const bool printed = !levelLeavesOutItems(st, n, handover().DOKBREZPOSTAVK);
     static NumberedNames poljaOf("POLJA"), afterRowOf("TELO_ZAPOSTAVKO"), cellKey("P", "D");
     const QString &polja = poljaOf(n);
     const QString &afterRow = afterRowOf(n);

@@ -23,6 +23,9 @@ void EngineState::resetForRun()
     bodyLevel = 0;
     inGroup = false;
     groupRecordset.reset();
+    exportHeadTexts = nullptr;
+    exportValueRows = 0;
+    exportFilledCells = 0;
     rtfPrinting = false;
     softRtf = false;
     inItemBody = false;

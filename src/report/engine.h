@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -151,6 +152,17 @@ struct EngineState {
     // The export: the section a condition of the body printed the current record's line with in
     // place of its columns ("NEPOLJA"); the record's value line is written from its texts.
     QString exportLineSection;
+    // The export: while set, the texts the head sections of a record place by position (not at
+    // a column) are gathered here: they name whose rows follow (a cost centre, a partner, a
+    // document).
+    QStringList *exportHeadTexts = nullptr;
+    // The sections run while the head texts are gathered (the texts they place at columns are
+    // the head's own figures: a document's totals above its lines).
+    QStringList exportHeadSections;
+    // The export: the value rows written and the cells of them that held something; a request
+    // whose rows hold nothing (every item left out) is no export of figures.
+    long exportValueRows = 0;
+    long exportFilledCells = 0;
 
     // --- text output ---
     QString codePage;

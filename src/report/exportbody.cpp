@@ -54,16 +54,73 @@ public:
             l = valueList(defValue(st, numberedName("POLJA", n), QStringLiteral("P%1D").arg(i)));
         return *l;
     }
+    // Whether the level leaves its items out, read once for its rows.
+    bool leftOut(const EngineState &st, int n, const ExportCaller &caller)
+    {
+        if (!leftOut_)
+            leftOut_ = levelLeavesOutItems(st, n, caller.DOKBREZPOSTAVK);
+        return *leftOut_;
+    }
 
 private:
     std::vector<std::optional<ValueList>> lists_;
+    std::optional<bool> leftOut_;
 };
 
+// The captions and rows of one level: the captions go down before its first row (or at its end
+// when it has none), with a head column when that row has a head.
+class LevelRows {
+public:
+    LevelRows(EngineState &st, ExportRowWriter &writer) : st_(st), writer_(writer) { writer_.headColumn = false; }
+    void begin(const QString &head)
+    {
+        captions(!head.isEmpty());
+        writer_.beginRow(st_);
+        ++st_.exportValueRows;
+        if (writer_.headColumn)
+            writer_.writeHead(st_, head);
+    }
+    void captions(bool withHead)
+    {
+        if (written_)
+            return;
+        written_ = true;
+        writer_.headColumn = withHead;
+        writer_.writeCaptions(st_);
+    }
+    ExportRowWriter &writer() { return writer_; }
+
+private:
+    EngineState &st_;
+    ExportRowWriter &writer_;
+    bool written_ = false;
+};
+
+bool filled(const ExportCell &cell)
+{
+    switch (cell.kind) {
+    case ExportCell::Kind::LeftOut:
+        return false;
+    case ExportCell::Kind::Plain:
+        return !cell.value.isNull() && !core::isBlank(vb::CStr(cell.value));
+    case ExportCell::Kind::Formatted:
+        return !core::isBlank(cell.text);
+    }
+    return false;
+}
+
+void writeCell(EngineState &st, ExportRowWriter &writer, int column, const ExportCell &cell)
+{
+    if (filled(cell))
+        ++st.exportFilledCells;
+    writer.writeCell(st, column, cell);
+}
+
 // The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
-ExportCell valueCell(EngineState &st, const ValueList &list, int n, const ExportCaller &caller, QString &rest)
+ExportCell valueCell(EngineState &st, const ValueList &list, bool leftOut, QString &rest)
 {
     ExportCell cell;
-    if (n == 1 && caller.DOKBREZPOSTAVK) {
+    if (leftOut) {
         rest = list.restLeftOut;
         // The sum markers still count, for a value that is not written.
         cell.kind = ExportCell::Kind::LeftOut;
@@ -90,41 +147,86 @@ ExportCell valueCell(EngineState &st, const ValueList &list, int n, const Export
     return cell;
 }
 
-// One value line of level n: its cells, each added to its column's sum where it is marked so.
-void valueLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer, ValueLists &lists)
+// One value line of level n: its cells, each added to its column's sum where it is marked so. An
+// item left out writes no line; its values still count in the sums.
+void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, ValueLists &lists,
+               const QString &head, std::vector<char> *summed = nullptr)
 {
-    writer.beginRow(st);
+    const bool leftOut = lists.leftOut(st, n, caller);
+    if (!leftOut)
+        rows.begin(head);
+    else
+        ++st.exportValueRows; // a row of the request all the same, that holds nothing
     const int np = st.columnCount();
     for (int i = 1; i <= np; ++i) {
         QString rest;
-        const ExportCell cell = valueCell(st, lists.of(st, n, i), n, caller, rest);
-        writer.writeCell(st, i, cell);
+        const ExportCell cell = valueCell(st, lists.of(st, n, i), leftOut, rest);
+        if (!leftOut)
+            writeCell(st, rows.writer(), i, cell);
         exportSum(st, i, cell.value, rest);
+        if (summed && (rest == QLatin1String("S") || rest == QLatin1String("S2")))
+            (*summed)[size_t(i)] = 1;
     }
-    writer.endRow(st);
+    if (!leftOut)
+        rows.writer().endRow(st);
 }
 
-// The value line of a record whose columns a condition of the body replaced with a section of its
-// own (a total printed in bold in place of the ordinary row): the texts that section places at
-// the level's columns are the record's cells. The record is still a row of the level; only a
-// record the condition leaves out without a section of its own writes nothing.
-void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+// Cells of a row, all left out.
+std::vector<ExportCell> emptyCells(const EngineState &st)
 {
-    const QString se = st.exportLineSection;
-    st.exportLineSection.clear();
+    std::vector<ExportCell> cells(size_t(st.columnCount()) + 1);
+    for (ExportCell &cell : cells)
+        cell.kind = ExportCell::Kind::LeftOut;
+    return cells;
+}
+
+void writeRow(EngineState &st, LevelRows &rows, const QString &head, const std::vector<ExportCell> &cells)
+{
+    if (std::all_of(cells.begin(), cells.end(), [](const ExportCell &c) { return c.kind == ExportCell::Kind::LeftOut; }))
+        return;
+    rows.begin(head);
+    for (int i = 1; i < int(cells.size()); ++i)
+        writeCell(st, rows.writer(), i, cells[size_t(i)]);
+    rows.writer().endRow(st);
+}
+
+// The texts sections place at the level's columns, into `cells`.
+void placeSectionTexts(EngineState &st, const QStringList &sections, std::vector<ExportCell> &cells)
+{
+    const int np = st.columnCount();
+    for (const QString &se : sections)
+        for (const ColumnText &t : exportColumnTexts(st, se)) {
+            if (t.column > np || core::isBlank(t.text))
+                continue;
+            ExportCell &cell = cells[size_t(t.column)];
+            if (t.valueAlone && t.format.isEmpty()) {
+                cell.kind = ExportCell::Kind::Plain;
+                cell.value = t.value;
+            } else {
+                cell.kind = ExportCell::Kind::Formatted;
+                cell.text = t.text;
+                cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
+                cell.format = t.format;
+            }
+        }
+}
+
+// A row of the texts section `se` places at the level's columns (none when it places none).
+void sectionRow(EngineState &st, const QString &se, LevelRows &rows, const QString &head, bool leftOut)
+{
+    if (leftOut) {
+        ++st.exportValueRows; // a row of the request all the same, that holds nothing
+        return;
+    }
     const std::vector<ColumnText> texts = exportColumnTexts(st, se);
     const int np = st.columnCount();
     if (std::none_of(texts.begin(), texts.end(), [np](const ColumnText &t) { return t.column <= np; }))
         return;
-    std::vector<ExportCell> cells(size_t(np) + 1);
-    for (ExportCell &cell : cells)
-        cell.kind = ExportCell::Kind::LeftOut;
+    std::vector<ExportCell> cells = emptyCells(st);
     for (const ColumnText &t : texts) {
         if (t.column > np)
             continue;
         ExportCell &cell = cells[size_t(t.column)];
-        if (n == 1 && caller.DOKBREZPOSTAVK)
-            continue;
         if (t.valueAlone && t.format.isEmpty()) {
             cell.kind = ExportCell::Kind::Plain;
             cell.value = t.value;
@@ -135,15 +237,29 @@ void replacedLine(EngineState &st, int n, const ExportCaller &caller, ExportRowW
             cell.format = t.format;
         }
     }
-    writer.beginRow(st);
+    rows.begin(head);
     for (int i = 1; i <= np; ++i)
-        writer.writeCell(st, i, cells[size_t(i)]);
-    writer.endRow(st);
+        writeCell(st, rows.writer(), i, cells[size_t(i)]);
+    rows.writer().endRow(st);
+}
+
+// The value line of a record whose columns a condition of the body replaced with a section of its
+// own (a total printed in bold in place of the ordinary row): the texts that section places at
+// the level's columns are the record's cells. The record is still a row of the level; only a
+// record the condition leaves out without a section of its own writes nothing.
+void replacedLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &rows, const QString &head)
+{
+    const QString se = st.exportLineSection;
+    st.exportLineSection.clear();
+    // The record's own line in bold, never an item: it stays without items as it is printed.
+    (void)n;
+    (void)caller;
+    sectionRow(st, se, rows, head, false);
 }
 
 // The value lines of the current record `rs`: one per row of its group, or one.
-void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, ExportRowWriter &writer,
-                 ValueLists &lists)
+void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &caller, LevelRows &rows,
+                 ValueLists &lists, const QString &head)
 {
     const QString grupa = defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"));
     if (!core::isBlank(grupa)) {
@@ -156,16 +272,84 @@ void recordLines(EngineState &st, int n, db::Recordset &rs, const ExportCaller &
         }
     }
     if (st.inGroup) {
+        // Items left out: the record with a group is one row, of its items' sums and of what its
+        // closing section places at the columns (the partner's balance).
+        const bool leftOut = lists.leftOut(st, n, caller);
+        const std::vector<vb::Variant> before = st.columnSums;
+        std::vector<char> summed(size_t(st.columnCount()) + 1, 0);
         for (auto g = st.groupRecordset; g && !g->EOF(); g->MoveNext())
-            valueLine(st, n, caller, writer, lists);
+            valueLine(st, n, caller, rows, lists, head, &summed);
         st.inGroup = false;
+        if (leftOut) {
+            std::vector<ExportCell> cells = emptyCells(st);
+            for (int i = 1; i < int(cells.size()) && i < int(st.columnSums.size()); ++i) {
+                if (!summed[size_t(i)])
+                    continue;
+                const vb::Currency value = core::NzCurrency(st.columnSums[size_t(i)])
+                    - (size_t(i) < before.size() ? core::NzCurrency(before[size_t(i)]) : vb::Currency());
+                // As the sums row prints them: a sum of nothing stays empty.
+                if (value == vb::Currency())
+                    continue;
+                const vb::Variant sum(value);
+                const ValueList &list = lists.of(st, n, i);
+                ExportCell &cell = cells[size_t(i)];
+                if (list.formatted && !list.isBool) {
+                    cell.kind = ExportCell::Kind::Formatted;
+                    cell.value = sum;
+                    cell.format = list.format;
+                    cell.text = vb::Format(sum, cell.format);
+                } else {
+                    cell.kind = ExportCell::Kind::Plain;
+                    cell.value = sum;
+                }
+            }
+            // What the closing section places at the columns is the record's line as printed (a
+            // partner's balance); without such a section the items' sums stand for it.
+            std::vector<ExportCell> closing = emptyCells(st);
+            placeSectionTexts(st, {numberedName("TELO_KONEC", n)}, closing);
+            const bool closes = std::any_of(closing.begin(), closing.end(),
+                                            [](const ExportCell &c) { return c.kind != ExportCell::Kind::LeftOut; });
+            writeRow(st, rows, head, closes ? closing : cells);
+        }
     } else {
-        valueLine(st, n, caller, writer, lists);
+        valueLine(st, n, caller, rows, lists, head);
     }
 }
 
+// Gathers the texts the head sections of a record place by position while it lives.
+class HeadTexts {
+public:
+    explicit HeadTexts(EngineState &st) : st_(st), previous_(st.exportHeadTexts)
+    {
+        st_.exportHeadTexts = &texts_;
+        st_.exportHeadSections.clear();
+    }
+    ~HeadTexts()
+    {
+        st_.exportHeadTexts = previous_;
+        st_.exportHeadSections.clear();
+    }
+    HeadTexts(const HeadTexts &) = delete;
+    HeadTexts &operator=(const HeadTexts &) = delete;
+    QString text() const { return texts_.join(QLatin1Char(' ')); }
+    // The sections run since (not the level's own: what they place at columns is a row's).
+    QStringList sections() const
+    {
+        QStringList out;
+        for (const QString &se : st_.exportHeadSections)
+            if (!se.startsWith(QLatin1String("TELO")) && !out.contains(se))
+                out << se;
+        return out;
+    }
+
+private:
+    EngineState &st_;
+    QStringList *previous_;
+    QStringList texts_;
+};
+
 // The records of level n; false when the user cancelled the run at the label prompt.
-bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer)
+bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowWriter &writer, LevelRows &rows)
 {
     const int k = defWhole(defValue(st, numberedName("TELO", n), QStringLiteral("RS")), true);
     if (k <= 0 || k >= kRecordsetSlots)
@@ -178,20 +362,37 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
     ValueLists lists;
     if (!st.progressHidden && st.showProgress)
         st.showProgress(writer.progressLabel(st));
+    // The head of the rows: what the record's head sections placed, kept for the records after it
+    // until one places its own (a cost centre's name is printed above its first row only).
+    QString head;
     while (!rs->EOF() && !core::runState().stopRequested) {
-        XSEKCIJA(st, numberedName("TELO_INIT", n));
-        if (exportLabelPrompt(st, caller))
-            return false;
-        XSEKCIJA(st, numberedName("TELO_VSTOP", n));
         bool line = true;
-        st.exportLineSection.clear();
-        for (int c = 0; c < st.bodyCopies; ++c)
-            XSEKCIJA(st, numberedName("TELO", n), line);
+        QStringList headSections;
+        {
+            HeadTexts texts(st);
+            XSEKCIJA(st, numberedName("TELO_INIT", n));
+            if (exportLabelPrompt(st, caller))
+                return false;
+            XSEKCIJA(st, numberedName("TELO_VSTOP", n));
+            st.exportLineSection.clear();
+            for (int c = 0; c < st.bodyCopies; ++c)
+                XSEKCIJA(st, numberedName("TELO", n), line);
+            if (const QString t = texts.text(); !t.isEmpty())
+                head = t;
+            headSections = texts.sections();
+        }
+        // Items left out: a head that places figures at the columns (a document's totals above
+        // its lines) is a row of its own.
+        if (line && lists.leftOut(st, n, caller) && !headSections.isEmpty()) {
+            std::vector<ExportCell> cells = emptyCells(st);
+            placeSectionTexts(st, headSections, cells);
+            writeRow(st, rows, head, cells);
+        }
         if (line) {
-            recordLines(st, n, *rs, caller, writer, lists);
+            recordLines(st, n, *rs, caller, rows, lists, head);
             XSEKCIJA(st, QStringLiteral("KONEC_GRUPE1"));
         } else {
-            replacedLine(st, n, caller, writer);
+            replacedLine(st, n, caller, rows, head);
         }
         if (writer.closingSections)
             XSEKCIJA(st, numberedName("TELO_KONEC", n));
@@ -206,6 +407,27 @@ bool levelRecords(EngineState &st, int n, const ExportCaller &caller, ExportRowW
 
 } // namespace
 
+const QString kHeadCaption = QStringLiteral("Pripada");
+
+bool levelLeavesOutItems(const EngineState &st, int n, bool withoutItems)
+{
+    if (n != 1 || !withoutItems)
+        return false;
+    // Items are rows under a head: the record's group, rows below what the record's own sections
+    // print (a document above its lines), or the detail of the levels after it (the invoices of
+    // an invoice book under its recapitulation).
+    if (!core::isBlank(defValue(st, numberedName("TELO", n), QStringLiteral("GRUPA1"))))
+        return true;
+    if (defCount(st, QStringLiteral("TELO"), QStringLiteral("NRS")) > 1)
+        return true;
+    for (const char *section : {"TELO_INIT", "TELO_VSTOP", "TELO"})
+        if (defWhole(defValue(st, numberedName(section, n), QStringLiteral("NT")), true) > 0)
+            return true;
+    return false;
+}
+
+bool exportHoldsNoFigure(const EngineState &st) { return st.exportValueRows > 0 && st.exportFilledCells == 0; }
+
 void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &writer)
 {
     st.inGroup = false;
@@ -216,8 +438,10 @@ void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &wr
         st.bodyLevel = n;
         writer.setColumns(st, numberedName("POLJA", n));
         XSEKCIJA(st, numberedName("ZACETEK", n));
-        writer.writeCaptions(st);
-        if (!levelRecords(st, n, caller, writer))
+        LevelRows rows(st, writer);
+        const bool done = levelRecords(st, n, caller, writer, rows);
+        rows.captions(false);
+        if (!done)
             return;
         if (writer.closingSections) {
             XSEKCIJA(st, numberedName("KONEC_INIT", n));

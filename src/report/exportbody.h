@@ -40,10 +40,28 @@ public:
     virtual void endRow(EngineState &st) = 0;
     // After the closing sections of a level (only where `closingSections` is set).
     virtual void endLevel(EngineState &) {}
+    // The head of a value row (the texts its record's head sections place by position: the
+    // cost centre, partner or document the row belongs to), written after beginRow as a column
+    // of its own before column 1 while `headColumn` is set.
+    virtual void writeHead(EngineState &st, const QString &head) = 0;
     // The closing sections are run: TELO_KONEC<n> after each record, VSOTA<n> after the records,
     // KONEC_INIT<n> and KONEC<n> after each level, KONEC_STRANI after the last.
     bool closingSections = false;
+    // Set for a level whose first row has a head, before its captions are written.
+    bool headColumn = false;
 };
+
+// The caption of the head column.
+extern const QString kHeadCaption;
+
+// Whether level n leaves its items out: "Postavke: Ne" (`withoutItems`) leaves out the rows of
+// level 1 only where they are the items of a record (the level's group, GRUPA1); where level 1
+// is the list itself its rows are what the report is, and they stay.
+bool levelLeavesOutItems(const EngineState &st, int n, bool withoutItems);
+
+// Whether an export's value rows held nothing at all while it wrote some: a request with every
+// item left out (or only empty rows) is no export of figures and is not written as one.
+bool exportHoldsNoFigure(const EngineState &st);
 
 // The body of one document: every level of the definition, written through `writer`.
 void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &writer);

@@ -18,6 +18,8 @@ class Position {
 public:
     Position() = default;
     explicit Position(const QString &lt);
+    // "FF": the text turns the page.
+    bool formFeed() const { return form_ == Form::FormFeed; }
 
 private:
     friend bool GETPOZ(EngineState &st, const Position &p, double &vry, double &vrx, QString &VRPOR);

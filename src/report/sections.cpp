@@ -1,5 +1,7 @@
 #include "report/sections.h"
 
+#include <algorithm>
+
 #include "report/pages.h"
 
 #include "report/cells.h"
@@ -442,6 +444,14 @@ void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
     bool firstText = true;
     const PlanOf plan(st, se, true);
     plan->nt.get();
+    // A record's head: the texts of its sections, not of the page's head (a header section, or
+    // one that turns the page first).
+    QStringList *head = st.exportHeadTexts;
+    if (head && (writes || std::any_of(plan->texts.begin(), plan->texts.end(),
+                                       [](const TextPlan &t) { return t.position.formFeed(); })))
+        head = nullptr;
+    if (head)
+        st.exportHeadSections.append(se);
     for (const TextPlan &t : plan->texts) {
         if (t.hasCondition)
             PISIPOLJA = !t.condition->run(st, true);
@@ -451,6 +461,8 @@ void runExportSection(EngineState &st, const QString &se, bool &PISIPOLJA)
         text += evaluateValueList(st, t.values).text;
         text.remove(QLatin1Char('\r'));
         text.remove(QLatin1Char('\n'));
+        if (head && t.column <= 0 && !core::isBlank(text))
+            head->append(text.simplified());
         if (core::isBlank(text) || !writes)
             continue;
         if (st.csvOutput) {

@@ -48,14 +48,23 @@ class SheetRows : public ExportRowWriter {
 public:
     explicit SheetRows(SheetExport &sheet) : sheet_(sheet) { closingSections = true; }
     void setColumns(EngineState &st, const QString &se) override { xDOKPostaviSirine(st, se); }
-    void writeCaptions(EngineState &st) override { xdokPolja(st, sheet_); }
+    void writeCaptions(EngineState &st) override { xdokPolja(st, sheet_, headColumn); }
     QString progressLabel(const EngineState &st) const override { return QStringLiteral("Stran: %1").arg(st.pageNumber); }
     void beginRow(EngineState &st) override { ++st.excelRow; }
-    void writeCell(EngineState &st, int column, const ExportCell &cell) override { writeItemCell(st, column, cell, sheet_); }
+    void writeHead(EngineState &st, const QString &head) override
+    {
+        ExportCell cell;
+        cell.value = vb::Variant(head);
+        writeItemCell(st, 1, cell, sheet_);
+    }
+    void writeCell(EngineState &st, int column, const ExportCell &cell) override
+    {
+        writeItemCell(st, column + (headColumn ? 1 : 0), cell, sheet_);
+    }
     void endRow(EngineState &) override {}
     void endLevel(EngineState &st) override
     {
-        for (int i = 2; i <= st.columnCount(); ++i)
+        for (int i = 2; i <= st.columnCount() + (headColumn ? 1 : 0); ++i)
             sheet_.workbook.autoFit(i);
     }
 
@@ -65,18 +74,24 @@ private:
 
 } // namespace
 
-void xdokPolja(EngineState &st, SheetExport &sheet)
+void xdokPolja(EngineState &st, SheetExport &sheet, bool headColumn)
 {
     const int np = st.columnCount();
     if (np == 0)
         return;
     ++st.excelRow;
+    const int shift = headColumn ? 1 : 0;
+    if (headColumn) {
+        office::WorkbookCell &c = sheet.workbook.cell(st.excelRow, 1);
+        c.value = vb::Variant(kHeadCaption);
+        c.bold = true;
+    }
     for (int i = 1; i <= np; ++i) {
-        office::WorkbookCell &c = sheet.workbook.cell(st.excelRow, i);
+        office::WorkbookCell &c = sheet.workbook.cell(st.excelRow, i + shift);
         c.value = vb::Variant(st.columnHeaders[size_t(i)]);
         c.bold = true;
-        if (i >= 2)
-            sheet.workbook.autoFit(i);
+        if (i + shift >= 2)
+            sheet.workbook.autoFit(i + shift);
     }
     sheet.workbook.cell(1, 1).bold = true;
 }
@@ -109,6 +124,7 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
     auto sheet = std::make_shared<SheetExport>();
     const auto previous = st.excelApp;
     st.excelApp = sheet;
+    st.exportValueRows = st.exportFilledCells = 0;
     try {
         XDOKtisk(st, caller, QString(), [&sheet](EngineState &s, const ExportCaller &c) { XDOKtelo(s, c, *sheet); });
     } catch (const vb::Error &e) {
@@ -123,6 +139,11 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
     bool written = false;
     for (const auto &s : sheet->workbook.sheets())
         written = written || !s.cells.isEmpty();
+    if (written && exportHoldsNoFigure(st)) {
+        prompter.msgBox(noFigureMessage(QStringLiteral("delovni zvezek ni zapisan")), ui::vbInformation,
+                        QStringLiteral("Izvoz"));
+        return result;
+    }
     if (!written) {
         // A definition without data or without rows and texts to export (a letter of formatted
         // text): an empty workbook would pass for the report.

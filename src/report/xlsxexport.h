@@ -29,7 +29,7 @@ void XDOKtelo(EngineState &st, const ExportCaller &caller, SheetExport &sheet);
 // (xDOKPostaviSirine).
 void xDOKPostaviSirine(EngineState &st, const QString &se);
 // The bold caption row of the current level (xdokPolja).
-void xdokPolja(EngineState &st, SheetExport &sheet);
+void xdokPolja(EngineState &st, SheetExport &sheet, bool headColumn = false);
 
 struct SpreadsheetResult {
     QString file;             // the workbook or CSV file written ("" when none)

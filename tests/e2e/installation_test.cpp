@@ -8,6 +8,7 @@
 #include "pagecompare.h"
 #include "platform/text/codepage.h"
 #include "printwalk.h"
+#include "report/exportbody.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
 #include "report/zaslon.h"
@@ -138,7 +139,9 @@ protected:
                 const QString key = t.simplified().left(12).trimmed();
                 bool number = false;
                 QString(key).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&number);
-                if (!key.isEmpty() && !number && !pageNumber.match(key).hasMatch() && !flat.contains(key))
+                // The caption of the head column, which names whose rows follow, is the export's own.
+                if (!key.isEmpty() && !number && !pageNumber.match(key).hasMatch() && !flat.contains(key)
+                    && key != report::kHeadCaption)
                     out << key;
             }
             return out;

@@ -367,8 +367,9 @@ void statementPrintouts(PrintChecks &checks, const Period &periodWindow)
     sheet->Dodaj->click();
     checks.onHanded(QStringLiteral("POR_OBOL1"));
 
-    w->datumodP->setMaskedText(QStringLiteral("01.02.2025"));
-    w->datumdop->setMaskedText(QStringLiteral("28.02.2025"));
+    // The comparison with a month built (a comparison of months not built is refused).
+    w->datumodP->setMaskedText(QStringLiteral("01.03.2025"));
+    w->datumdop->setMaskedText(QStringLiteral("31.03.2025"));
     w->Check3->click();
     w->menutiskaj->trigger();
     sheet = obolprint::IzpisObol::instance(true, nullptr);

@@ -183,11 +183,14 @@ TEST(RukObolWindow, UserWhoMayNotBuildGetsNoQuestion)
     EXPECT_TRUE(f.prompter.calls().empty());
     EXPECT_EQ(w->Gridpod->TextMatrix(1, 2), "5,00");
 
-    // A period never built: nothing at all, the pointer back to normal.
+    // A period never built: no question and nothing shown, but the words that it is not built and
+    // who may build it; the pointer back to normal.
     setPeriod(*w, "01.01.2024", "29.02.2024");
     const int fills = w->fillCount();
+    f.prompter.answer(ui::vbOK);
     w->Command1_Click();
-    EXPECT_TRUE(f.prompter.calls().empty());
+    EXPECT_EQ(f.prompter.texts(),
+              QStringList{"OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 00 ali 01."});
     EXPECT_EQ(w->fillCount(), fills);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(f.obolTables().contains("Obol_01012024_29022024"));

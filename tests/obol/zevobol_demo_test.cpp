@@ -53,8 +53,9 @@ TEST(ZevObolDemo, StatementOfABuiltMonthAtEveryLevel)
     EXPECT_GT(g->Cols(), 3);
     EXPECT_TRUE(w.grab().save(testsupport::shotFile("ZevObol-Analiticno")));
 
-    w.datumodP->setMaskedText("01.02.2025");
-    w.datumdop->setMaskedText("28.02.2025");
+    // A built month compared (a comparison of months not built is refused).
+    w.datumodP->setMaskedText("01.03.2025");
+    w.datumdop->setMaskedText("31.03.2025");
     w.Check3->click();
     EXPECT_EQ(g->Cols(), 5);
     EXPECT_EQ(g->TextMatrix(0, 3), "Primerjava");

@@ -173,8 +173,8 @@ TEST(ObolPrintDemo, PlanSheetOfTheCurrentCostCentre)
     Fixture x;
     x.w->Option1->setChecked(true);
     x.w->Option1_Click();
-    x.w->datumodP->setMaskedText("01.02.2025");
-    x.w->datumdop->setMaskedText("28.02.2025");
+    x.w->datumodP->setMaskedText("01.03.2025"); // a built month: one not built is refused
+    x.w->datumdop->setMaskedText("31.03.2025");
     x.w->Check3->click();
     x.w->menutiskaj->trigger();
     auto *d = obolprint::IzpisObol::instance(true, nullptr);

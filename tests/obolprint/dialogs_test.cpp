@@ -342,6 +342,8 @@ TEST(PrintDialogs, MissingPeriodTableGivesTheErrorBoxAndNothingIsHandedOver)
 TEST(PrintDialogs, FixedReportRefusesARangeBeginningWithAnAmpersandAndADateThatIsNone)
 {
     DialogFirm f;
+    // The month the report reads is built (a month not built is refused on its own).
+    f.sql("ZEV.MDB", "INSERT INTO OBOL_KUMULATIVNI (MESEC, SPO, SKONTO, STRM, ZNESEK) VALUES ('202503','P','101','11',5)");
     auto *d = obolprint::IzpisObolPor::instance(f.window);
     d->show();
     d->datumod->setMaskedText("01.03.2025");

@@ -94,8 +94,8 @@ TEST(ObolLayout, StatementSheetsFromOneToAllCostCentres)
 TEST(ObolLayout, ComparisonAndPlanSheet)
 {
     LayoutFixture x;
-    x.w->datumodP->setMaskedText("01.02.2025");
-    x.w->datumdop->setMaskedText("28.02.2025");
+    x.w->datumodP->setMaskedText("01.03.2025"); // a built month: one not built is refused
+    x.w->datumdop->setMaskedText("31.03.2025");
     x.w->Check3->click();
     x.w->menutiskaj->trigger();
     auto *d = obolprint::IzpisObol::instance(true, nullptr);

@@ -68,6 +68,12 @@ protected:
         return core::NzCurrency(firm.scalar(QStringLiteral("select sum(vrednost) from ") + table
                                             + QStringLiteral(" where nalog = '") + code + QStringLiteral("'")));
     }
+    // A tab's total: its planned lines.
+    vb::Currency plannedSum(const QString &table, const QString &code)
+    {
+        return core::NzCurrency(firm.scalar(
+            QStringLiteral("select sum(vrednost) from %1 where nalog = '%2' and dp = 'P'").arg(table, code)));
+    }
 };
 
 TEST_F(AnalyticDemo, SumsOfAProjectEqualPlainSqlPerKindAndInTotal)
@@ -75,12 +81,15 @@ TEST_F(AnalyticDemo, SumsOfAProjectEqualPlainSqlPerKindAndInTotal)
     for (const char *code : {"80001", "80002"}) {
         AnalyticLines lines;
         lines.load(core::connections().cnZevShape, QString::fromLatin1(code));
-        vb::Currency total;
+        vb::Currency total, tabs;
         for (const LineKind &k : lineKinds()) {
-            const vb::Currency s = plainSum(k.table, QString::fromLatin1(code));
-            total += s;
+            total += plainSum(k.table, QString::fromLatin1(code));
+            // The tab's total is its planned lines', never planned and actual added.
+            const vb::Currency s = plannedSum(k.table, QString::fromLatin1(code));
+            tabs += vb::CCur(vb::Variant(lines.sumText(k.number)));
             EXPECT_EQ(lines.sumText(k.number), vb::Format(vb::Variant(s), QStringLiteral("###,##0.00")))
                 << code << " " << k.table.toStdString();
+            EXPECT_EQ(lines.plannedText(k.number), lines.sumText(k.number));
             EXPECT_GT(lines.lines(k.number)->RecordCount(), 0) << code << " " << k.table.toStdString();
         }
         // "Stroški skupaj" totals the planned lines, the actual ones stand apart: the two added
@@ -94,6 +103,8 @@ TEST_F(AnalyticDemo, SumsOfAProjectEqualPlainSqlPerKindAndInTotal)
         }
         EXPECT_NE(planned, total) << code << ": the fixture has actual lines";
         EXPECT_EQ(lines.totalText(), vb::Format(vb::Variant(planned), QStringLiteral("###,##0.00"))) << code;
+        // The five tab totals add up to "Stroški skupaj".
+        EXPECT_EQ(tabs, planned) << code;
         EXPECT_EQ(lines.actualTotalText(), vb::Format(vb::Variant(actual), QStringLiteral("###,##0.00"))) << code;
     }
 }
@@ -116,6 +127,7 @@ TEST_F(AnalyticDemo, AWrittenLineChangesItsSumAndTheTotalAtOnce)
     AnalyticLines lines;
     lines.load(core::connections().cnZevShape, QStringLiteral("80001"));
     const vb::Currency before = plainSum(QStringLiteral("porabadela"), QStringLiteral("80001"));
+    const vb::Currency plannedBefore = plannedSum(QStringLiteral("porabadela"), QStringLiteral("80001"));
     const QString otherBefore = lines.sumText(1);
     auto rs = lines.lines(3);
     rs->AddNew();
@@ -127,7 +139,8 @@ TEST_F(AnalyticDemo, AWrittenLineChangesItsSumAndTheTotalAtOnce)
     lines.refreshSum(3);
     const vb::Currency after = before + vb::Currency::fromDouble(1234.5);
     EXPECT_EQ(plainSum(QStringLiteral("porabadela"), QStringLiteral("80001")), after);
-    EXPECT_EQ(lines.sumText(3), vb::Format(vb::Variant(after), QStringLiteral("###,##0.00")));
+    // An actual line: the tab's planned total stays, the actual one takes it.
+    EXPECT_EQ(lines.sumText(3), vb::Format(vb::Variant(plannedBefore), QStringLiteral("###,##0.00")));
     EXPECT_EQ(lines.sumText(1), otherBefore);
     vb::Currency actual;
     for (const LineKind &k : lineKinds())

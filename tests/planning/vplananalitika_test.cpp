@@ -103,10 +103,11 @@ protected:
     }
     long count(const QString &sql) { return vb::CLng(firm->scalar(sql)); }
     QString money(const vb::Variant &v) { return vb::Format(v, QStringLiteral("###,##0.00")); }
+    // A tab's total: its planned lines (the actual ones are totalled apart).
     QString plainSum(const QString &table, const QString &code)
     {
         return money(vb::Variant(core::NzCurrency(
-            firm->scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='%2'").arg(table, code)))));
+            firm->scalar(QStringLiteral("select sum(vrednost) from %1 where nalog='%2' and dp='P'").arg(table, code)))));
     }
 
     std::unique_ptr<plantest::AnalyticFirm> firm;

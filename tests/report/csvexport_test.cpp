@@ -151,12 +151,15 @@ TEST_F(CsvExportTest, BoolFormatWritesTheChosenTextUnquoted)
                                         "\"Čaj\";\"x;y\";da\r\n\"Miza\";\"\";ne\r\n")));
 }
 
-TEST_F(CsvExportTest, FirstLevelWithoutItemsGivesSeparatorsOnly)
+// "Postavke: Ne" on a list (level 1 without a group): its rows are the report, not items of a
+// record, and stay.
+TEST_F(CsvExportTest, FirstLevelThatIsTheListKeepsItsRowsWithoutItems)
 {
     defineCsv(QString());
     standardRows();
     caller.DOKBREZPOSTAVK = true;
-    EXPECT_EQ(shown(run()), shown("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n;;\r\n;;\r\n"));
+    EXPECT_EQ(shown(run()), shown(cp1250("Seznam artiklov\r\nLeto 2026\r\nNaziv;Opis artikla;Znesek\r\n"
+                                        "\"Čaj\";\"x;y\";12,50\r\n\"Miza\";\"\";3,00\r\n")));
 }
 
 TEST_F(CsvExportTest, CopiesRepeatTheWholeDocument)

@@ -225,10 +225,10 @@ TEST_F(XlsxExportTest, CopiesAndLevelOneWithoutItems)
     // Each copy's header adds a sheet; the last one added is first and carries the title.
     const testsupport::XlsxSheet s = testsupport::readXlsx(r.file, 1);
     EXPECT_EQ(s.sheetNames, (QStringList{QStringLiteral("Seznam"), QStringLiteral("Sheet2"), QStringLiteral("Sheet1")}));
-    // Level 1 rows stay empty but still count.
+    // Level 1 is the list itself (no group): its rows stay.
     EXPECT_EQ(s.cells.value("A4").value, "Šifra");
-    EXPECT_FALSE(s.cells.contains("A5"));
-    EXPECT_FALSE(s.cells.contains("A6"));
+    EXPECT_TRUE(s.cells.contains("A5"));
+    EXPECT_TRUE(s.cells.contains("A6"));
     EXPECT_FALSE(s.cells.contains("A7"));
     const testsupport::XlsxSheet first = testsupport::readXlsx(r.file, 2);
     EXPECT_EQ(first.cells.value("A2").value, "Seznam artiklov");

@@ -132,7 +132,8 @@ TEST_F(PlanFiguresOnRealDisplay, AnalyticLineWhoseSumCannotBeHeldIsRefusedAndThe
         auto *l = w->findChild<QLabel *>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("(no label %1)").arg(QLatin1String(name));
     };
-    const QString all = QStringLiteral("900.000.000.119.934,00");
+    // The tab's total is its planned lines', the actual ones stand apart.
+    const QString all = QStringLiteral("900.000.000.087.019,00");
     EXPECT_EQ(label("vsota1"), all);
     EXPECT_EQ(label("planirano1"), QStringLiteral("900.000.000.087.019,00"));
     EXPECT_EQ(label("dejansko1"), QStringLiteral("32.915,00"));
@@ -178,7 +179,8 @@ TEST_F(PlanFiguresOnRealDisplay, AnalyticPlanShowsThePlannedAndTheActualSumApart
         auto *l = w->findChild<QLabel *>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("(no label %1)").arg(QLatin1String(name));
     };
-    EXPECT_EQ(label("vsota1"), QStringLiteral("119.934,00"));
+    // "Material skupaj" is the planned material: planned and actual added would be neither.
+    EXPECT_EQ(label("vsota1"), QStringLiteral("87.019,00"));
     EXPECT_EQ(label("planirano1"), QStringLiteral("87.019,00"));
     EXPECT_EQ(label("dejansko1"), QStringLiteral("32.915,00"));
     for (const char *name : {"planirano1", "dejansko1", "vsota1"}) {
