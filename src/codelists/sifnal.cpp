@@ -372,6 +372,17 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
         const vb::Variant v = Tabela->Columns(0).Value();
         const QString newCode = v.isNull() || v.isEmpty() ? QString() : v.toString();
         const QString oldCode = oldValue.isNull() || oldValue.isEmpty() ? QString() : oldValue.toString();
+        // A blank before or after a code makes another code of it, which no posting typed
+        // without it names, and which falls out of its group and its sector (the first
+        // characters of the code): refused by the field's name, new or renamed.
+        if (newCode != newCode.trimmed() && !newCode.trimmed().isEmpty()) {
+            ui::prompter().msgBox(QStringLiteral("Šifra v polju \"Nalog/strm\" ne sme imeti presledkov na začetku ali "
+                                                 "na koncu: \"%1\".")
+                                      .arg(newCode),
+                                  ui::vbOKOnly | ui::vbExclamation, windowTitle());
+            cancel = 1;
+            return;
+        }
         if (oldCode != newCode && oldCode > QStringLiteral(" ")) {
             if (!renameElsewhere(oldCode, newCode))
                 cancel = 1;

@@ -129,4 +129,59 @@ TEST_F(NalGroups, TheGroupIsReadWhateverRowsTheUserSees)
     EXPECT_EQ(codes(), kAll);
 }
 
+// Codes compare without regard to letter case: "a10" is of the group "A1".
+TEST_F(NalGroups, TheGroupIgnoresLetterCase)
+{
+    firm.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis) VALUES ('A1','Skupina'), ('a10','Član');");
+    open();
+    prompts.answer(ui::vbOK);
+    go("A1");
+    brisanje();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+    EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("skupina stroškovnih mest A1: a10 (vrstic: 1)")))
+        << prompts.last().text.toStdString();
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT count(*) FROM NALOGI WHERE nalog IN ('A1','a10')").value(0), "2");
+}
+
+// A code with a blank before or after it would be another code, outside its group and sector:
+// it is refused by the field's name before anything is asked or changed, for a renamed centre
+// and for a new one.
+TEST_F(NalGroups, ACodeWithBlanksAroundItIsRefusedByTheFieldsName)
+{
+    open();
+    for (const char *typed : {" 44", "44 ", " 42001"}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        go("43");
+        w->Tabela->setCol(0);
+        w->Tabela->Columns(0).setText(QString::fromLatin1(typed));
+        w->Tabela->setCol(1);
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_EQ(prompts.last().text, QStringLiteral("Šifra v polju \"Nalog/strm\" ne sme imeti presledkov na začetku "
+                                                      "ali na koncu: \"%1\".")
+                                           .arg(QString::fromLatin1(typed)));
+        EXPECT_EQ(w->Tabela->Col(), 0);
+        w->Tabela->setDataChanged(false);
+        EXPECT_EQ(codes(), kAll);
+    }
+    // A new row.
+    prompts.clear();
+    prompts.answer(ui::vbOK);
+    w->Tabela->setFocus();
+    w->rs->MoveLast();
+    w->Tabela->setCol(0);
+    QApplication::processEvents();
+    QTest::keyClick(w->Tabela, Qt::Key_Down);
+    QApplication::processEvents();
+    for (const char c : std::string(" 45"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+    EXPECT_TRUE(prompts.last().text.contains(QStringLiteral("\" 45\""))) << prompts.last().text.toStdString();
+    w->Tabela->setDataChanged(false);
+    EXPECT_EQ(codes(), kAll);
+}
+
 } // namespace
