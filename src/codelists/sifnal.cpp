@@ -8,6 +8,7 @@
 #include "core/userlevel.h"
 #include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -86,7 +88,15 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
     guardOnlyColumn = 1;
     filterSlot = 3;
     buildBar();
-    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] { deleteMovingOn(); });
+    Gumbi->onDescription(QStringLiteral("Brisanje"), [this] {
+        if (mayDeleteCurrent())
+            deleteMovingOn();
+    });
+    // A whole row selected and deleted with the Delete key goes through the same checks.
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        if (!mayDeleteCurrent(true))
+            cancel = 1;
+    });
 
     Frame1 = new QGroupBox(QStringLiteral("SEŠTEVKI FAKTORJEV"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -228,6 +238,60 @@ void sifNAL::showStoredCode()
     }
 }
 
+QStringList sifNAL::groupMembers(const std::shared_ptr<db::Connection> &cn, const QString &code)
+{
+    QStringList out;
+    if (code.isEmpty())
+        return out;
+    const QString n = QString::number(code.size());
+    auto r = cn->ExecuteRecordset(QStringLiteral("select nalog from nalogi where len(nalog) > ") + n
+                                  + QStringLiteral(" and left(nalog, ") + n + QStringLiteral(") = '") + sqlQuote(code)
+                                  + QStringLiteral("' order by nalog"));
+    for (; !r->EOF(); r->MoveNext())
+        out << core::NzString(r->Fields(0).Value());
+    r->Close();
+    return out;
+}
+
+bool sifNAL::mayDeleteCurrent(bool usesToo)
+{
+    if (!rs || rs->State() != db::adStateOpen || rs->EditMode() == db::adEditAdd || rs->EOF() || rs->BOF())
+        return true; // a new row, or none: nothing of it is stored
+    QString code;
+    try {
+        code = core::NzString(rs->Fields(QStringLiteral("nalog")).Value());
+    } catch (const vb::Error &) {
+        return true;
+    }
+    if (code.trimmed().isEmpty())
+        return true;
+    // The group is read from the whole list, whatever rows the user's condition or a filter shows.
+    QStringList members;
+    try {
+        members = groupMembers(core::connections().cnTol, code);
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("Ni mogoče preveriti, ali je %1 skupina stroškovnih mest, zato ni bila "
+                                             "izbrisana.\r\n")
+                                      .arg(code)
+                                  + e.description(),
+                              ui::vbOKOnly | ui::vbExclamation, windowTitle());
+        return false;
+    }
+    if (!members.isEmpty()) {
+        const int shown = 10;
+        QString list = QStringList(members.mid(0, shown)).join(QStringLiteral(", "));
+        if (members.size() > shown)
+            list += QStringLiteral(" ...");
+        ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče brisati, ker je v uporabi:\r\n"
+                                             "skupina stroškovnih mest %1: %2 (vrstic: %3)")
+                                  .arg(code, list)
+                                  .arg(members.size()),
+                              ui::vbOKOnly | ui::vbExclamation, windowTitle());
+        return false;
+    }
+    return !(usesToo && refuseCodeInUse(code, true));
+}
+
 void sifNAL::typing(int col, int &keyAscii)
 {
     if (keyAscii == '.' && col > 2)
@@ -308,6 +372,17 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
         const vb::Variant v = Tabela->Columns(0).Value();
         const QString newCode = v.isNull() || v.isEmpty() ? QString() : v.toString();
         const QString oldCode = oldValue.isNull() || oldValue.isEmpty() ? QString() : oldValue.toString();
+        // A blank before or after a code makes another code of it, which no posting typed
+        // without it names, and which falls out of its group and its sector (the first
+        // characters of the code): refused by the field's name, new or renamed.
+        if (newCode != newCode.trimmed() && !newCode.trimmed().isEmpty()) {
+            ui::prompter().msgBox(QStringLiteral("Šifra v polju \"Nalog/strm\" ne sme imeti presledkov na začetku ali "
+                                                 "na koncu: \"%1\".")
+                                      .arg(newCode),
+                                  ui::vbOKOnly | ui::vbExclamation, windowTitle());
+            cancel = 1;
+            return;
+        }
         if (oldCode != newCode && oldCode > QStringLiteral(" ")) {
             if (!renameElsewhere(oldCode, newCode))
                 cancel = 1;

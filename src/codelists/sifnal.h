@@ -4,8 +4,16 @@
 // postings and documents of the other databases.
 #include "codelists/codelistwindow.h"
 
+#include <QStringList>
+
+#include <memory>
+
 class QGroupBox;
 class QLabel;
+
+namespace db {
+class Connection;
+}
 
 namespace codelists {
 
@@ -22,7 +30,17 @@ protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void typing(int col, int &keyAscii) override;
 
+public:
+    // The centres of the group `code` heads: every other centre whose code begins with it, as the
+    // statement's levels group them (the first characters of a code). Throws vb::Error when the
+    // list cannot be read.
+    static QStringList groupMembers(const std::shared_ptr<db::Connection> &cn, const QString &code);
+
 private:
+    // The checks before the current row is deleted: a group head while centres of its group
+    // exist is refused by name; with `usesToo` (the grid's own delete, which the list's delete
+    // command does not check) so is a code rows elsewhere carry. False refuses the delete.
+    bool mayDeleteCurrent(bool usesToo = false);
     bool renameElsewhere(const QString &oldCode, const QString &newCode);
     void showStoredCode();
     // The rename stored the code list's row with the other databases: the grid does not write it.

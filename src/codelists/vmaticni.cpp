@@ -15,6 +15,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/twips.h"
+#include "platform/ini/profile.h"
 #include "platform/rtf/rtf.h"
 #include "platform/ui/pasteguard.h"
 #include "platform/ui/prompter.h"
@@ -27,6 +28,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
@@ -641,6 +643,14 @@ bool Vmaticni::store()
                               kErrorTitle);
             return false;
         }
+    }
+    // The name goes into the settings file, which keeps the code page other programs read: a
+    // character it cannot hold is refused by the field before anything is written.
+    const QString &iniFile = core::settings().iniFile;
+    if (const QString missing = ini::missingCharacters(Naziv->text().trimmed(), iniFile); !missing.isEmpty()) {
+        grid::refuseTyped(Naziv, QStringLiteral("Naziva ni mogoče shraniti v nastavitve programa (%1): znakov %2 ni v kodni tabeli Windows-1250.")
+                                     .arg(QFileInfo(ini::resolvePath(iniFile)).fileName(), ini::charactersNamed(missing)), kErrorTitle);
+        return false;
     }
     try {
         // Another user's write may hold the database longer than the lock wait: the user may

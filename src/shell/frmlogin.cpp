@@ -5,6 +5,7 @@
 #include "core/keys.h"
 #include "core/registry.h"
 #include "core/userlevel.h"
+#include "platform/ini/profile.h"
 #include "platform/db/ado.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/files.h"
@@ -168,6 +169,20 @@ void frmLogin::cmdOK_Click()
     }
 
     const QString reg = zevregPath();
+    // The name and password remembered go into a settings file in the code page other programs
+    // read: one it cannot hold is refused by the field before anything is written, and stays typed.
+    for (QLineEdit *box : {txtUserName, txtPassword}) {
+        const QString missing = Check1->isChecked() ? ini::missingCharacters(box->text(), reg) : QString();
+        if (missing.isEmpty())
+            continue;
+        ui::prompter().msgBox((box == txtUserName ? QStringLiteral("Uporabnika ni mogoče shraniti za naslednjo prijavo: znakov %1")
+                                                        .arg(ini::charactersNamed(missing))
+                                                  : QStringLiteral("Gesla ni mogoče shraniti za naslednjo prijavo: nekaterih njegovih znakov"))
+                                  + QStringLiteral(" ni v kodni tabeli Windows-1250. Prijavite se brez \"Shrani geslo\"."),
+                              ui::vbOKOnly | ui::vbExclamation, title);
+        box->setFocus();
+        return;
+    }
     if (!QFile::exists(reg)) {
         // Created empty and private before anything is written into it.
         QFile f(reg);

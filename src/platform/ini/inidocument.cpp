@@ -91,6 +91,22 @@ Document Document::parse(const QByteArray &bytes)
     return doc;
 }
 
+QString Document::missingCharacters(const QString &text) const
+{
+    QString out;
+    if (encoding_ != Encoding::Cp1250)
+        return out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString c(text[i]);
+        // A character outside the basic plane is a pair of UTF-16 units: named whole.
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c += text[++i];
+        if ((c.size() > 1 || text::unicodeToCp1250(c[0]) < 0) && !out.contains(c))
+            out += c;
+    }
+    return out;
+}
+
 QByteArray Document::serialize() const
 {
     QString all;

@@ -27,6 +27,12 @@ public:
     QByteArray serialize() const;
 
     Encoding encoding() const { return encoding_; }
+
+    // The characters of `text` the file's encoding has no code for, each once in the order of
+    // the text; empty when it holds them all. Only a Windows-1250 file lacks any: the settings
+    // are read by other programs in that code page, so such a text is refused, never written
+    // with "?" in place of what it cannot hold.
+    QString missingCharacters(const QString &text) const;
     const std::vector<Line> &lines() const { return lines_; }
 
     // The value of the first entry of the key in the section (both without regard to case,

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 
@@ -126,6 +127,39 @@ bool fail(QString *why, const QString &text)
 
 } // namespace
 
+QString missingCharacters(const QString &value, const QString &file)
+{
+    // The encoding is told by the file's first bytes (a byte order mark, or none).
+    const QString path = resolvePath(file);
+    QByteArray start;
+    if (!path.isEmpty()) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            start = f.read(3);
+    }
+    return Document::parse(start).missingCharacters(value);
+}
+
+QString charactersNamed(const QString &characters)
+{
+    QStringList each;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        if (characters[i].isHighSurrogate() && i + 1 < characters.size()) {
+            each << characters.mid(i, 2);
+            ++i;
+        } else {
+            each << QString(characters[i]);
+        }
+    }
+    return each.join(QStringLiteral(", "));
+}
+
+QString missingCharactersText(const QString &key, const QString &characters)
+{
+    return QStringLiteral("vrednosti ključa \"%1\" ni mogoče zapisati, ker znakov %2 ni v kodni tabeli Windows-1250")
+        .arg(key, charactersNamed(characters));
+}
+
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file, QString *why)
 {
@@ -139,6 +173,13 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     // never the link.
     const QString canonical = QFileInfo(named).canonicalFilePath();
     const QString path = canonical.isEmpty() ? named : canonical;
+    // Settings files are read by other programs in their code page: a character the file cannot
+    // hold is refused by its key before anything is written (a "?" in its place would be taken
+    // for the value at the next start). The names of the program's own sections and keys are
+    // checked as well.
+    const QString line = singleLine(value);
+    if (const QString missing = missingCharacters(line + key + section, file); !missing.isEmpty())
+        return fail(why, missingCharactersText(key, missing));
 
     // A value the file already holds needs no write and no lock: the file is only ever replaced
     // whole (a new file renamed over it), so this read sees one complete version of it, and
@@ -148,7 +189,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         if (current.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = current.readAll();
             Document doc = parsedFile(path, bytes)->doc;
-            doc.setValue(section, key, singleLine(value));
+            doc.setValue(section, key, line);
             if (doc.serialize() == bytes)
                 return true;
         }
@@ -175,7 +216,10 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     }
 
     Document doc = parsedFile(path, before)->doc;
-    doc.setValue(section, key, singleLine(value));
+    // The file may have changed since the check above (another program gave it a byte order mark).
+    if (const QString missing = doc.missingCharacters(line + key + section); !missing.isEmpty())
+        return fail(why, missingCharactersText(key, missing));
+    doc.setValue(section, key, line);
     const QByteArray after = doc.serialize();
     if (after == before && existing.exists())
         return true;

@@ -26,8 +26,20 @@ QString readString(const QString &section, const QString &key, const QString &de
 
 // Writes the key's value, up to its first line break; false when the file cannot be written (the file on disk then
 // stays as it was), with the reason in words for the user in `why` (a read-only folder, a full
-// disk, another user's write that did not end within five seconds).
+// disk, another user's write that did not end within five seconds, a value with characters the
+// file's code page has not: the key and the characters named).
 bool writeString(const QString &section, const QString &key, const QString &value,
                  const QString &file, QString *why = nullptr);
+
+// The characters of `value` that the file cannot hold as it is encoded (Windows-1250 for a file
+// without a byte order mark, and for one that does not exist yet), each once; empty when it holds
+// them all. A window that saves typed text asks before it writes anything, to refuse the text by
+// its field and keep it typed.
+QString missingCharacters(const QString &value, const QString &file);
+
+// Such characters as the user is told them: "Ж, →".
+QString charactersNamed(const QString &characters);
+// The reason writeString gives for such a value of `key`, in words for the user.
+QString missingCharactersText(const QString &key, const QString &characters);
 
 } // namespace ini
