@@ -94,7 +94,7 @@ QStringList pagesOf(QWidget *w)
     return pages;
 }
 
-QSet<QWidget *> shownWindows()
+QSet<QWidget *> pagesWalkShownWindows()
 {
     QSet<QWidget *> out;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -184,7 +184,7 @@ TEST(PagesWalk, TheWindowsWithPagesAreFoundInTheLiveTree)
     xdisplay::openDemoWindows(dir.path());
     LookingPrompter prompts;
     ui::PrompterGuard guard{prompts};
-    const QSet<QWidget *> before = shownWindows();
+    const QSet<QWidget *> before = pagesWalkShownWindows();
     std::map<QString, QStringList> found;
     auto &reg = shell::WindowRegistry::instance();
     for (const QString &name : reg.names()) {
@@ -194,19 +194,19 @@ TEST(PagesWalk, TheWindowsWithPagesAreFoundInTheLiveTree)
             list->mnupostavke_Click();
             xdisplay::drain();
         }
-        for (QWidget *shown : shownWindows() - before) {
+        for (QWidget *shown : pagesWalkShownWindows() - before) {
             const QStringList pages = pagesOf(shown);
             if (!pages.isEmpty())
                 found[shown->objectName()] = pages;
         }
-        for (QPointer<QWidget> left : shownWindows() - before) {
+        for (QPointer<QWidget> left : pagesWalkShownWindows() - before) {
             if (auto *ed = qobject_cast<partners::frmVStranke *>(left.data()))
                 ed->unload();
             else if (left)
                 left->close();
         }
         xdisplay::drain();
-        for (QPointer<QWidget> left : shownWindows() - before)
+        for (QPointer<QWidget> left : pagesWalkShownWindows() - before)
             if (left)
                 delete left.data();
         xdisplay::drain();
