@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using partnertest::PartnerFirm;
