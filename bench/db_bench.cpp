@@ -35,6 +35,12 @@
 // values, 100,000 names kept in about 190,000 texts instead of 259,000; ratio 1.09-1.36 against
 // 1.18-1.32. (a) 1.34-1.41 against 1.27-1.33 in the same runs (a column of ever new texts tries
 // about 14,000 of them before it stops looking them up, where it tried 1,024).
+// 15 December 2026, 22:55 UTC (load 4, runs alternating with the build before): a column's texts
+// looked up by a hash of their bytes made for them (the library's hash of bytes took about five
+// times as long, for every lookup and again at every growth of the table) and a column that
+// stopped looking up compared with the row before by length and hash instead of copying every
+// text: (a) 1.08-1.14 / 1.13-1.21 against 1.35-1.40 / 1.41-1.46 (five runs, peak 81 MB both);
+// (e) 1.07-1.08 / 1.13-1.16 against 1.11-1.15 / 1.19-1.26, peak 124 MB both (three runs).
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"

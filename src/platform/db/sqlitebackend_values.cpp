@@ -17,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <string>
 
 namespace db {
 
@@ -110,6 +109,38 @@ std::optional<vb::Date> fastIsoDate(const char *p, int n)
         serial += (h * 3600 + mi * 60 + se) / 86400.0;
     }
     return vb::Date{serial};
+}
+
+// The bytes of a text shared by a result's column, as the key of the column's table. Its hash
+// reads the bytes eight at a time and mixes them: the hash of byte arrays of the library takes
+// several times as long, and a column is hashed for every text it looks up and again whenever its
+// table grows, which for a column of ever new texts (a document's number, a description) was most
+// of what trying to share them cost.
+struct SharedText {
+    QByteArrayView bytes;
+    bool operator==(const SharedText &other) const noexcept { return bytes == other.bytes; }
+};
+
+size_t qHash(const SharedText &key, size_t seed) noexcept
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(key.bytes.data());
+    size_t left = size_t(key.bytes.size());
+    quint64 h = quint64(seed) ^ (quint64(left) * 0x9E3779B97F4A7C15ULL);
+    const auto mix = [](quint64 x) {
+        x ^= x >> 31;
+        x *= 0xBF58476D1CE4E5B9ULL;
+        x ^= x >> 29;
+        return x;
+    };
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = mix((h ^ word) * 0x94D049BB133111EBULL);
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, left);
+    h = mix((h ^ tail) * 0x94D049BB133111EBULL);
+    return size_t(h ^ (h >> 32));
 }
 
 } // namespace
@@ -439,7 +470,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // entry, repeated by the postings after it): what it holds by then decides. In the long texts
     // only the row before is looked at.
     // The texts are kept by the cells' store; the tables below point into it.
-    std::vector<QHash<QByteArrayView, const vb::Variant *>> shared(n);
+    std::vector<QHash<SharedText, const vb::Variant *>> shared(n);
     // The keys' bytes, kept in blocks of their own rather than one allocation each.
     std::vector<std::unique_ptr<char[]>> keyBlocks;
     size_t keyBlockLeft = 0;
@@ -448,7 +479,7 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         constexpr size_t kKeyBlock = 64 * 1024;
         if (size_t(len) > keyBlockLeft) {
             const size_t size = std::max(kKeyBlock, size_t(len));
-            keyBlocks.push_back(std::make_unique<char[]>(size));
+            keyBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
             keyBlockAt = keyBlocks.back().get();
             keyBlockLeft = size;
         }
@@ -471,8 +502,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         }
         sharing[i] = types[i] == adVarWChar || types[i] < 0 ? kSharing : kNever;
     }
+    // The text of a column's row before: the length and hash of its bytes, and its value (whose
+    // text tells when the hashes are equal). No copy of the bytes is kept: copying every text of a
+    // column of ever new ones was a large part of reading it.
     struct Previous {
-        std::string bytes;
+        size_t hash = 0;
+        int size = -1;
         const vb::Variant *value = nullptr;
     };
     std::vector<Previous> previous(n);
@@ -545,9 +580,13 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                 }
                 if (sharing[i] != kSharing) {
                     Previous &prev = previous[i];
-                    if (!prev.value || prev.bytes.size() != size_t(len) || std::memcmp(prev.bytes.data(), p, size_t(len)) != 0) {
-                        prev.value = cells.keepText(QString::fromUtf8(p, len));
-                        prev.bytes.assign(p, size_t(len));
+                    const size_t hash = qHash(SharedText{QByteArrayView(p, len)}, 0);
+                    if (!prev.value || prev.size != len || prev.hash != hash) {
+                        prev = {hash, len, cells.keepText(QString::fromUtf8(p, len))};
+                    } else {
+                        const QString s = QString::fromUtf8(p, len);
+                        if (s != prev.value->stringValue())
+                            prev = {hash, len, cells.keepText(s)};
                     }
                     cells.pushText(prev.value);
                     continue;
@@ -569,11 +608,11 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
                     cells.pushText(value);
                     continue;
                 }
-                auto it = shared[i].constFind(QByteArrayView(p, len));
+                auto it = shared[i].constFind(SharedText{QByteArrayView(p, len)});
                 if (it == shared[i].constEnd()) {
                     const vb::Variant *value = cells.keepText(QString::fromUtf8(p, len));
                     if (keepsSharing(i, len))
-                        shared[i].insert(keepKey(p, len), value);
+                        shared[i].insert(SharedText{keepKey(p, len)}, value);
                     cells.pushText(value);
                 } else {
                     found(i, len);

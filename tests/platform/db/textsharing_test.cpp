@@ -50,4 +50,41 @@ TEST(TextSharing, ThousandsOfDistinctNamesAreKeptOnceEach)
     }
 }
 
+// A column that stopped looking its texts up (ever new ones first) and a long text column share
+// a text with the row before only where it is the same text: runs of one value share one string,
+// and values of the same length that differ stay apart.
+TEST(TextSharing, ARunOfOneValueSharesTheRowBeforesText)
+{
+    const int rows = 30000, fresh = 20000; // the fresh values fill the table past its allowance
+    const auto doc = [&](int r) {
+        return r < fresh ? QStringLiteral("N-%1").arg(r, 6, 10, QLatin1Char('0'))
+                         : QStringLiteral("R-%1").arg(r / 5, 6, 10, QLatin1Char('0'));
+    };
+    const auto memo = [](int r) { return QStringLiteral("Opomba št. %1").arg(r / 4 % 10); };
+    dbtest::Fixture fx;
+    std::string sql = "CREATE TABLE T (A INTEGER, D VARCHAR(20), M LONGTEXT); BEGIN;";
+    for (int r = 0; r < rows; ++r)
+        sql += "INSERT INTO T VALUES (" + std::to_string(r) + ", '" + doc(r).toStdString() + "', '"
+               + memo(r).toStdString() + "');";
+    sql += "COMMIT;";
+    fx.create(QStringLiteral("T.MDB"), QString::fromStdString(sql));
+    auto cn = fx.open(QStringLiteral("T.MDB"));
+    auto rs = dbtest::openQuery(cn, QStringLiteral("SELECT A, D, M FROM T ORDER BY A"));
+    QString prevDoc, prevMemo;
+    int r = 0;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext(), ++r) {
+        const QString d = rs->Fields(QStringLiteral("D")).Value().toString();
+        const QString m = rs->Fields(QStringLiteral("M")).Value().toString();
+        ASSERT_EQ(d, doc(r)) << r;
+        ASSERT_EQ(m, memo(r)) << r;
+        if (r > fresh && doc(r) == doc(r - 1))
+            EXPECT_EQ(d.constData(), prevDoc.constData()) << r;
+        if (r > 0 && memo(r) == memo(r - 1))
+            EXPECT_EQ(m.constData(), prevMemo.constData()) << r;
+        prevDoc = d;
+        prevMemo = m;
+    }
+    EXPECT_EQ(r, rows);
+}
+
 } // namespace textsharing

@@ -1,0 +1,118 @@
+// A firm number the settings file holds but no firm can have, met by the saves of the partner
+// editor in a firm without a DOS program: told once while the file holds it, not at every save
+// and every close.
+#include "partnersfixture.h"
+
+#include "core/globals.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using partnertest::PartnerFirm;
+
+struct DosRefusal : ::testing::Test {
+    PartnerFirm db;
+    ui::TestPrompter prompts;
+    testsupport::TempDir prog;
+    std::unique_ptr<partners::sifStranke> list;
+    partners::frmVStranke *ed = nullptr;
+
+    void SetUp() override { list = partnertest::openList(); }
+    void TearDown() override
+    {
+        if (list->editor()->isLoadedEditor())
+            list->editor()->unload();
+        QApplication::processEvents();
+    }
+    // The main settings file with this firm number and no DOS program in any firm.
+    void settingsWith(const char *izbrano)
+    {
+        core::settings().iniFile = prog.write(QStringLiteral("ZEV.ini"), QByteArray("[PROGRAM]\r\nIZBRANO=") + izbrano
+                                                                            + "\r\n[POTI]\r\nZEV=x\r\n[FIRMA1]\r\nZEV=y\r\n");
+    }
+    void edit(const QString &code)
+    {
+        partnertest::goTo(*list, code);
+        list->mnupostavke_Click();
+        ed = list->editor();
+        ASSERT_TRUE(ed->isLoadedEditor());
+    }
+    // Types a street and saves it with "&Posodobi"; the boxes the save showed.
+    std::vector<ui::ScriptedPrompter::Call> save(const QString &street)
+    {
+        const size_t before = prompts.calls().size();
+        ed->Ulica->clear();
+        QTest::keyClicks(ed->Ulica, street);
+        QTest::mouseClick(ed->Dodaj, Qt::LeftButton);
+        QApplication::processEvents();
+        return {prompts.calls().begin() + long(before), prompts.calls().end()};
+    }
+    QString street(const char *code) const
+    {
+        const QStringList s = db.firm.column(
+            "PARTNER.MDB", QStringLiteral("SELECT ulica FROM PARTNER WHERE Idepa='%1'").arg(QLatin1String(code)).toUtf8().constData());
+        return s.isEmpty() ? QString() : s.first();
+    }
+};
+
+bool refusesFirm(const ui::ScriptedPrompter::Call &box, const char *value)
+{
+    return box.title == QLatin1String("Napaka") && box.text.contains(QLatin1String("Nastavitev IZBRANO"))
+           && box.text.contains(QStringLiteral("\"%1\"").arg(QLatin1String(value)));
+}
+
+TEST_F(DosRefusal, ARefusedFirmNumberIsToldOnceWhileTheFileHoldsIt)
+{
+    settingsWith("-3");
+    edit("10001");
+    // The first save tells it; the row is saved and no file is written anywhere.
+    prompts.answer(ui::vbOK);
+    std::vector<ui::ScriptedPrompter::Call> boxes = save(QStringLiteral("Prva 1"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(refusesFirm(boxes[0], "-3")) << boxes[0].text.toStdString();
+    EXPECT_EQ(street("10001"), "Prva 1");
+    // Later saves and the close with "&Zapri" save without a word.
+    EXPECT_TRUE(save(QStringLiteral("Druga 2")).empty());
+    EXPECT_TRUE(save(QStringLiteral("Tretja 3")).empty());
+    EXPECT_EQ(street("10001"), "Tretja 3");
+    ed->Ulica->clear();
+    QTest::keyClicks(ed->Ulica, QStringLiteral("Cetrta 4"));
+    const size_t beforeClose = prompts.calls().size();
+    QTest::mouseClick(ed->Zapri, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.calls().size(), beforeClose);
+    EXPECT_FALSE(ed->isLoadedEditor());
+    EXPECT_EQ(street("10001"), "Cetrta 4");
+
+    // The editor opened again for another partner: still not told.
+    edit("10002");
+    EXPECT_TRUE(save(QStringLiteral("Peta 5")).empty());
+
+    // Another refused value is told, once.
+    settingsWith("40000");
+    prompts.answer(ui::vbOK);
+    boxes = save(QStringLiteral("Sesta 6"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(refusesFirm(boxes[0], "40000")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(save(QStringLiteral("Sedma 7")).empty());
+
+    // A firm chosen since (a valid number written), then the refused value again: told again.
+    settingsWith("1");
+    EXPECT_TRUE(save(QStringLiteral("Osma 8")).empty());
+    settingsWith("-3");
+    prompts.answer(ui::vbOK);
+    boxes = save(QStringLiteral("Deveta 9"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(refusesFirm(boxes[0], "-3")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(save(QStringLiteral("Deseta 10")).empty());
+    EXPECT_EQ(street("10002"), "Deseta 10");
+    EXPECT_TRUE(QDir(prog.path()).entryList({QStringLiteral("DOSPA_*")}, QDir::Files).isEmpty());
+}
+
+} // namespace
