@@ -2,6 +2,7 @@
 
 #include "ledger_reports/requestcommon.h"
 
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
@@ -58,6 +59,9 @@ BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnG
 
 void BalanceFormEvaluation::loadAccountTotals()
 {
+    // Amounts another program wrote may not all be added: refused by the column and postings
+    // before any total is read.
+    core::requireLedgerSums(cn_);
     accounts_.clear();
     QString cc = in_.costCentre;
     if (cc.trimmed().isEmpty())

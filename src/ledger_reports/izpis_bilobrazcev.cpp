@@ -4,6 +4,7 @@
 #include "ledger_reports/pickerqueries.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/maskeddatebox.h"
@@ -208,7 +209,7 @@ void Izpis_bilobrazcev::dodaj_Click()
             st->close();
         busy = false;
         // Nothing was stored and nothing is printed.
-        ui::showErrorBox(e);
+        core::showError(e);
         return;
     }
     core::HourglassOff();

@@ -5,6 +5,7 @@
 #include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/ledgersums.h"
 #include "core/userlevel.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
@@ -283,6 +284,7 @@ void OpenItemsWindow::load()
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);
     try {
+        core::requireLedgerSums(core::connections().cnGKShape);
         r->Open(query, core::connections().cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
         if (summary_) {
             if (!r->EOF()) {
@@ -296,7 +298,7 @@ void OpenItemsWindow::load()
         }
     } catch (const vb::Error &e) {
         // The window opens empty.
-        ui::showErrorBox(e);
+        core::showError(e);
         r.reset();
     }
     rs = r;

@@ -1,0 +1,245 @@
+// The demo firm with two journal entries another program wrote: each posting an amount of money,
+// the two on one side together past the range of money. Every report, list, graph and statement
+// that sums the ledger refuses them in a plain box naming the column and the postings, never a
+// cut or wrapped figure, never the raw error box, never an empty page.
+#include "printwalk.h"
+#include "sqlitefile.h"
+
+#include "core/globals.h"
+#include "graphs/rukgrafi.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
+#include "ledger_reports/izpis_odprtih.h"
+#include "ledger_reports/izpis_salodprtih.h"
+#include "ledger_reports/openitems.h"
+#include "ledger_reports/requestwindow.h"
+#include "obol/obolstate.h"
+#include "obol/rukobol.h"
+#include "obol/zevobol.h"
+#include "obolprint/izpisobol.h"
+#include "obolprint/printframe.h"
+#include "obolprint/register.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/vb/datetime.h"
+#include "report/frmotisk.h"
+#include "shell/windowregistry.h"
+#include "support/testprompter.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "support/qstringprint.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The firm, written once: the demo's year 2025 and two entries of 900.000.000.000.000,00 each in
+// March, a customer's invoice on 1200 against revenue on 7600 of a cost centre.
+const QString &firm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File gk(QDir(p).filePath(QStringLiteral("GK.MDB")));
+        const QList<QStringList> sample =
+            sqlitefile::File(QDir(p).filePath(QStringLiteral("GK.MDB")), false)
+                .rows(QStringLiteral("SELECT (SELECT idepa FROM PROMET WHERE konto='1200' AND idepa<>'' LIMIT 1), "
+                                     "(SELECT strm FROM PROMET WHERE konto='7600' AND strm<>'' LIMIT 1)"));
+        const QString partner = sample.at(0).at(0), centre = sample.at(0).at(1);
+        for (const char *doc : {"VS-1", "VS-2"}) {
+            const QString d = QString::fromLatin1(doc);
+            gk.exec(QStringLiteral("INSERT INTO PROMET (konto, strm, dur, datumknj, temeljnica, stevdok, stevrac, idepa, "
+                                   "opis, sitdebet, sitkredit, debet, kredit, valuta, status) VALUES "
+                                   "('1200', '', '2025-03-10', '2025-03-10', 'VS', '%1', '%1', '%2', 'Velik račun', "
+                                   "900000000000000, 0, 0, 0, '2025-04-10', ''), "
+                                   "('7600', '%3', '2025-03-10', '2025-03-10', 'VS', '%1', '%1', '', 'Velik račun', "
+                                   "0, 900000000000000, 0, 0, NULL, '')")
+                        .arg(d, partner, centre));
+        }
+        return p;
+    }();
+    return path;
+}
+
+const QString kRefusal = QStringLiteral("Vsota stolpca \"Debet\" je prevelika, program je ne more izračunati "
+                                        "(vrstice 1200/VS-1, 1200/VS-2).");
+
+class StoredSums : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(firm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+            delete w;
+        printwalk::closeFirm();
+        vb::setClockForTesting(QDateTime());
+    }
+    // The boxes shown, each as its title and its words.
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto &c : prompter.calls())
+            out << c.title + QStringLiteral(": ") + c.text;
+        return out;
+    }
+
+    testsupport::TempDir windir;
+    testsupport::EnvGuard home{"ZEV_HOME", firm()};
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+};
+
+// A request window asked for its report.
+template <typename W>
+void requested(W *w, const std::function<void(W *)> &fill)
+{
+    w->show();
+    fill(w);
+    w->dodaj_Click();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Every reader of the ledger, as the user asks it: the one plain box, and nothing handed to the
+// report printer or shown as a figure.
+TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
+{
+    const QString napaka = QStringLiteral("Napaka: ") + kRefusal;
+    const struct Reader {
+        const char *what;
+        std::function<void()> ask;
+        int asks = 1; // the sums the user asked for
+    } readers[] = {
+        {"Bilančni obrazci, IPI",
+         [] {
+             auto *w = new ledger_reports::Izpis_bilobrazcev;
+             w->show();
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->obrazec->combo->setEditText(QStringLiteral("IPI"));
+             ASSERT_TRUE(w->obrazec->combo->validateNow());
+             w->Dodaj->click();
+             QApplication::processEvents();
+         }},
+        {"Bilančni obrazci, BS v tisočih",
+         [] {
+             auto *w = new ledger_reports::Izpis_bilobrazcev;
+             w->show();
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->obrazec->combo->setEditText(QStringLiteral("BS"));
+             ASSERT_TRUE(w->obrazec->combo->validateNow());
+             w->Option2->setChecked(true);
+             w->Dodaj->click();
+             QApplication::processEvents();
+         }},
+        {"Odprte postavke po računih",
+         [] {
+             requested<ledger_reports::Izpis_odprtih>(new ledger_reports::Izpis_odprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista odprtih postavk",
+         [] {
+             requested<ledger_reports::Izpis_salodprtih>(new ledger_reports::Izpis_salodprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista prometa s primerjalnim obdobjem",
+         [] {
+             requested<ledger_reports::Izpis_salprometa>(new ledger_reports::Izpis_salprometa, [](auto *w) {
+                 w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->DatumodP->setMaskedText(QStringLiteral("01.03.2025"));
+                 w->DatumdoP->setMaskedText(QStringLiteral("31.03.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+                 w->konto2->combo->setEditText(QStringLiteral("2200"));
+             });
+         }},
+        {"KUPCI",
+         [] {
+             auto *w = new ledger_reports::OpenItemsWindow(ledger_reports::Side::Customers);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->RecordCount() > 0) << "a list of balances shown";
+             w->close();
+         }},
+        {"DOBAVITELJI",
+         [] {
+             auto *w = new ledger_reports::OpenItemsWindow(ledger_reports::Side::Suppliers);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->RecordCount() > 0) << "a list of balances shown";
+             w->close();
+         }},
+        {"Stroški/prihodki: ob odprtju, po mesecih in po kontih",
+         [] {
+             graphs::registerWindows();
+             auto *w = static_cast<graphs::RUKGRAFI *>(shell::WindowRegistry::instance().show(QStringLiteral("RUKGRAFI")));
+             ASSERT_TRUE(w);
+             w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->Command2->click();
+             w->Command3->click();
+             delete w;
+         },
+         3}, // the graph of the window's opening, by months, by accounts
+        {"OBOL obdobja, Posodobi",
+         [] {
+             auto w = std::make_unique<obol::RukObol>();
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+             w->setSleep([](int) {});
+             w->prviPrikaz = false;
+             w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+             w->Command1->click();
+             EXPECT_FALSE(w->state().obolOdprt);
+             w->close();
+         }},
+        {"OBOL kumulativno, Kreiraj obol",
+         [] {
+             auto w = std::make_unique<obol::ZevObol>();
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+             w->show();
+             w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+             w->Form_Activate();
+             w->kreiraj->click();
+             w->close();
+         }},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        r.ask();
+        QStringList expected;
+        for (int i = 0; i < r.asks; ++i)
+            expected << napaka;
+        EXPECT_EQ(boxes(), expected);
+        auto *printer = report::frmOTISK::instance();
+        EXPECT_FALSE(printer->isLoaded()) << "handed to the report printer";
+        if (printer->isLoaded())
+            printer->close();
+        report::resetHandover();
+    }
+}
