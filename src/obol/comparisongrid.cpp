@@ -42,19 +42,24 @@ bool findKind(db::Recordset &rs, const QString &code)
 
 } // namespace
 
-std::shared_ptr<db::Recordset> openPlan()
+void requirePlanSums()
 {
-    // The plan's amounts are added by kind over cost centres and into the statement's totals: a
-    // plan whose amounts cannot all be added is refused by its column and rows before any of it
-    // is shown.
     try {
         db::requireSumsHeld(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
                             {QStringLiteral("vsp"), QStringLiteral("Strm")}, db::adCurrency, QStringLiteral("Znesek"));
     } catch (const db::SumNotHeld &) {
         throw;
     } catch (const vb::Error &) {
-        // A table that cannot be read so is told by its opening below.
+        // A table that cannot be read so is told by its opening.
     }
+}
+
+std::shared_ptr<db::Recordset> openPlan()
+{
+    // The plan's amounts are added by kind over cost centres and into the statement's totals: a
+    // plan whose amounts cannot all be added is refused by its column and rows before any of it
+    // is shown.
+    requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
              db::adCmdTableDirect);

@@ -243,3 +243,134 @@ TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
         report::resetHandover();
     }
 }
+
+namespace {
+
+// The demo firm, written once, with a cost plan another program wrote: two amounts of one kind
+// that each fit, together not.
+const QString &planFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO plan (Strm, vsp, znesek) VALUES ('91', '101', 900000000000000), "
+                                 "('92', '101', 900000000000000)"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredPlanSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(planFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard planHome{"ZEV_HOME", planFirm()};
+};
+
+} // namespace
+
+// The statement with the plan refused: "Tiskaj" refuses it again by the same words and prints no
+// sheet of an empty statement.
+TEST_F(StoredPlanSums, PrintingTheRefusedPlanComparisonIsRefusedAgain)
+{
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 101/91, 101/92).");
+    obolprint::registerWindows();
+    auto w = std::make_unique<obol::ZevObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+    w->show();
+    w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+    w->Form_Activate();
+    w->kreiraj->click();
+    ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
+    prompter.clear();
+    w->ChKPLAN->click();
+    EXPECT_EQ(boxes(), QStringList{napaka});
+
+    prompter.clear();
+    w->menutiskaj->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{napaka});
+    auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
+    if (sheet->isVisible()) {
+        ADD_FAILURE() << "the sheet's dialog opened";
+        sheet->Dodaj->click();
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "an empty statement handed to the report printer";
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
+    w->close();
+}
+
+namespace {
+
+// The demo firm, written once, with revenue of 600.000.000.000.000,00 another program posted (the
+// ledger holds it) and the form "IPI" counting the revenue twice in its row 110 (by "76" and by
+// "7"): the row's lines add up past the range of money.
+const QString &formFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File gk(QDir(p).filePath(QStringLiteral("GK.MDB")));
+        gk.exec(QStringLiteral("INSERT INTO PROMET (konto, strm, dur, datumknj, temeljnica, stevdok, stevrac, idepa, "
+                               "opis, sitdebet, sitkredit, debet, kredit, valuta, status) VALUES "
+                               "('7600', '', '2025-03-10', '2025-03-10', 'VS', 'VS-1', 'VS-1', '', 'Velik račun', "
+                               "0, 600000000000000, 0, 0, NULL, '')"));
+        gk.exec(QStringLiteral("INSERT INTO defpost (obrazec, aop, zap, nivo, polje, PLUSMINUS, DK) "
+                               "VALUES ('IPI', '110', 99, 1, '7', '-', 'S')"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredFormSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(formFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard formHome{"ZEV_HOME", formFirm()};
+};
+
+} // namespace
+
+// A row of a form whose lines each fit but add up past the range of money: named by the row in
+// the plain box, nothing stored or printed (before, the sum wrapped round into another figure).
+TEST_F(StoredFormSums, AFormRowWhoseLinesAddUpPastTheRangeIsNamed)
+{
+    const QString before = sqlitefile::File(QDir(formFirm()).filePath(QStringLiteral("GK.MDB")), false)
+                               .rows(QStringLiteral("SELECT group_concat(ifnull(ZNESEK1, ''), ';') FROM izppost "
+                                                    "WHERE obrazec='IPI'"))
+                               .at(0)
+                               .at(0);
+    auto *w = new ledger_reports::Izpis_bilobrazcev;
+    w->show();
+    w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+    w->obrazec->combo->setEditText(QStringLiteral("IPI"));
+    ASSERT_TRUE(w->obrazec->combo->validateNow());
+    w->Dodaj->click();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more "
+                                                  "izračunati (vrstice 110).")});
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
+    EXPECT_EQ(sqlitefile::File(QDir(formFirm()).filePath(QStringLiteral("GK.MDB")), false)
+                  .rows(QStringLiteral("SELECT group_concat(ifnull(ZNESEK1, ''), ';') FROM izppost WHERE obrazec='IPI'"))
+                  .at(0)
+                  .at(0),
+              before);
+}
