@@ -31,6 +31,19 @@ void requireLedgerSums(const std::shared_ptr<db::Connection> &cn)
     }
 }
 
+void requireStoredSums(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &column,
+                       const QStringList &keyColumns, const QString &caption)
+{
+    if (!cn)
+        return;
+    try {
+        db::requireSumsHeld(cn, table, column, keyColumns, db::adCurrency, caption);
+    } catch (const db::SumNotHeld &) {
+        throw;
+    } catch (const vb::Error &) {
+    }
+}
+
 void requireLedgerSums()
 {
     const auto &c = connections();

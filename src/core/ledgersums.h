@@ -10,6 +10,7 @@
 #include "platform/vb/error.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,6 +27,12 @@ namespace core {
 void requireLedgerSums(const std::shared_ptr<db::Connection> &cn);
 // The same for every ledger file of the firm that is open: the working year's and its archive.
 void requireLedgerSums();
+
+// db::requireSumsHeld for a currency column of a stored table, `keyColumns` naming its rows: only
+// the refusal (db::SumNotHeld) is thrown; a table that cannot be read so is left to the reader's
+// own queries to tell.
+void requireStoredSums(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &column,
+                       const QStringList &keyColumns, const QString &caption);
 
 // Whether the firm's ledger files can be summed (requireLedgerSums); when not, the refusal has
 // been told in the plain box.

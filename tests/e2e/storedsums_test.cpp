@@ -13,6 +13,10 @@
 #include "ledger_reports/openitems.h"
 #include "ledger_reports/requestwindow.h"
 #include "obol/obolstate.h"
+#include "planning/printdialog.h"
+#include "planning/rukpro.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "obolprint/izpisobol.h"
@@ -202,6 +206,27 @@ TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
              delete w;
          },
          3}, // the graph of the window's opening, by months, by accounts
+        {"STROŠKOVNI PLAN (projekti)",
+         [] {
+             auto *w = new planning::RUKpro;
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0)
+                 << "projects shown with their costs";
+             delete w;
+         }},
+        {"Tiskanje plana projekta, zbirno in analitično",
+         [] {
+             for (const auto kind : {planning::PlanReport::Summary, planning::PlanReport::Analytic}) {
+                 auto *w = new planning::PlanPrintDialog(kind);
+                 w->show();
+                 w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->dodaj_Click();
+                 QApplication::processEvents();
+                 delete w;
+             }
+         },
+         2},
         {"OBOL obdobja, Posodobi",
          [] {
              auto w = std::make_unique<obol::RukObol>();
@@ -373,4 +398,71 @@ TEST_F(StoredFormSums, AFormRowWhoseLinesAddUpPastTheRangeIsNamed)
                   .at(0)
                   .at(0),
               before);
+}
+
+namespace {
+
+// The demo firm, written once, with two direct postings of the statement another program wrote,
+// each an amount, together none.
+const QString &directFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, PO, izvor) VALUES "
+                                 "('2025-03-15', '91', '101', 900000000000000, 'Neposredno', 'P', ''), "
+                                 "('2025-03-16', '92', '101', 900000000000000, 'Neposredno', 'P', '')"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredDirectSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(directFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard directHome{"ZEV_HOME", directFirm()};
+};
+
+} // namespace
+
+// Both builds of the statement over the direct postings: the plain box naming them, no statement.
+TEST_F(StoredDirectSums, TheStatementBuildsNameTheDirectPostings)
+{
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 101/91, 101/92).");
+    {
+        SCOPED_TRACE("OBOL obdobja");
+        auto w = std::make_unique<obol::RukObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+        w->setSleep([](int) {});
+        w->prviPrikaz = false;
+        w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+        w->Command1->click();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(w->state().obolOdprt);
+        w->close();
+    }
+    {
+        SCOPED_TRACE("OBOL kumulativno");
+        prompter.clear();
+        auto w = std::make_unique<obol::ZevObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+        w->show();
+        w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+        w->Form_Activate();
+        w->kreiraj->click();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        w->close();
+    }
 }
