@@ -218,12 +218,13 @@ TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
         {"Tiskanje plana projekta, zbirno in analitično",
          [] {
              for (const auto kind : {planning::PlanReport::Summary, planning::PlanReport::Analytic}) {
-                 auto *w = new planning::PlanPrintDialog(kind);
+                 // A dialog that handed its report over has closed and is gone.
+                 QPointer<planning::PlanPrintDialog> w = new planning::PlanPrintDialog(kind);
                  w->show();
                  w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
                  w->dodaj_Click();
                  QApplication::processEvents();
-                 delete w;
+                 delete w.data();
              }
          },
          2},
