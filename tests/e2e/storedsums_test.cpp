@@ -20,6 +20,8 @@
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "obolprint/izpisobol.h"
+#include "obolprint/izpisobolmas.h"
+#include "obolprint/izpisobolpor.h"
 #include "obolprint/printframe.h"
 #include "obolprint/register.h"
 #include "platform/grid/maskeddatebox.h"
@@ -466,4 +468,91 @@ TEST_F(StoredDirectSums, TheStatementBuildsNameTheDirectPostings)
         EXPECT_EQ(boxes(), QStringList{napaka});
         w->close();
     }
+}
+
+namespace {
+
+// The demo firm, written once, whose cumulative statement of February another program wrote: two
+// amounts of one cost centre that each fit, together not.
+const QString &cumulativeFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES "
+                                 "(900000000000000, 'S', '201', '91', 'S', '202502'), "
+                                 "(900000000000000, 'S', '202', '91', 'S', '202502')"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredStatementSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(cumulativeFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard statementHome{"ZEV_HOME", cumulativeFirm()};
+};
+
+} // namespace
+
+// The fixed-layout report over February and the mass printout: the statement's sums refused in the
+// plain box by the column and rows, never the error box, nothing handed to the report printer.
+TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
+{
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    auto w = std::make_unique<obol::ZevObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+    w->show();
+    w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+    w->Form_Activate();
+    w->kreiraj->click();
+    ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 202502/201/91, 202502/202/91).");
+    {
+        SCOPED_TRACE("Tiskanje po obrazcu");
+        prompter.clear();
+        w->mnuportisk->trigger();
+        auto *d = obolprint::IzpisObolPor::instance(nullptr);
+        ASSERT_TRUE(d->isVisible());
+        d->nalog[0]->setEditText(QStringLiteral("1"));
+        d->nalog[1]->setEditText(QStringLiteral("99999"));
+        d->datumod->setMaskedText(QStringLiteral("01.02.2025"));
+        d->datumdo->setMaskedText(QStringLiteral("28.02.2025"));
+        d->Dodaj->click();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        if (d->isVisible())
+            d->close();
+    }
+    {
+        SCOPED_TRACE("Masovni izpis");
+        prompter.clear();
+        w->mnuMASizpis->trigger();
+        auto *d = obolprint::IzpisObolMas::instance(true, nullptr);
+        ASSERT_TRUE(d->isVisible());
+        d->Dodaj->click();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        if (d->isVisible())
+            d->close();
+    }
+    w->close();
+    obolprint::PrintFrame::setWaitInterval(1000);
 }
