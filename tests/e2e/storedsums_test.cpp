@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "support/qstringprint.h"
 
@@ -474,6 +475,16 @@ namespace {
 
 // The demo firm, written once, whose cumulative statement of February another program wrote: two
 // amounts of one cost centre that each fit, together not.
+// A cost centre of the demo's revenues (its statement sheets are printed), found in its ledger.
+QString revenueCentre(const QString &firm)
+{
+    return sqlitefile::File(QDir(firm).filePath(QStringLiteral("GK.MDB")), false)
+        .rows(QStringLiteral("SELECT strm FROM PROMET WHERE konto='7600' AND strm<>'' AND dur LIKE '2025-03%' "
+                             "ORDER BY strm LIMIT 1"))
+        .at(0)
+        .at(0);
+}
+
 const QString &cumulativeFirm()
 {
     static testsupport::TempDir dir;
@@ -481,8 +492,9 @@ const QString &cumulativeFirm()
         const QString p = printwalk::writeFirm(dir.path(), 1500, false);
         sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
             .exec(QStringLiteral("INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES "
-                                 "(900000000000000, 'S', '201', '91', 'S', '202502'), "
-                                 "(900000000000000, 'S', '202', '91', 'S', '202502')"));
+                                 "(900000000000000, 'S', '201', '%1', 'S', '202502'), "
+                                 "(900000000000000, 'S', '202', '%1', 'S', '202502')")
+                      .arg(revenueCentre(p)));
         return p;
     }();
     return path;
@@ -518,7 +530,20 @@ TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
     w->kreiraj->click();
     ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
     const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
-                                          "(vrstice 202502/201/91, 202502/202/91).");
+                                          "(vrstice 202502/201/%1, 202502/202/%1).")
+                              .arg(revenueCentre(cumulativeFirm()));
+    // A printout handed to the report printer is seen there and closed (a mass printout waits
+    // for it).
+    bool handed = false;
+    QTimer printer;
+    printer.setInterval(10);
+    QObject::connect(&printer, &QTimer::timeout, [&handed] {
+        if (report::frmOTISK::instance()->isLoaded()) {
+            handed = true;
+            report::frmOTISK::instance()->close();
+        }
+    });
+    printer.start();
     {
         SCOPED_TRACE("Tiskanje po obrazcu");
         prompter.clear();
@@ -532,9 +557,10 @@ TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
         d->Dodaj->click();
         QApplication::processEvents();
         EXPECT_EQ(boxes(), QStringList{napaka});
-        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
+        handed = false;
         if (d->isVisible())
             d->close();
     }
@@ -547,9 +573,10 @@ TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
         d->Dodaj->click();
         QApplication::processEvents();
         EXPECT_EQ(boxes(), QStringList{napaka});
-        EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
         if (report::frmOTISK::instance()->isLoaded())
             report::frmOTISK::instance()->close();
+        handed = false;
         if (d->isVisible())
             d->close();
     }
