@@ -567,6 +567,9 @@ TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
     {
         SCOPED_TRACE("Masovni izpis");
         prompter.clear();
+        // The sheets of February, the month another program wrote.
+        w->datumod->setMaskedText(QStringLiteral("01.02.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("28.02.2025"));
         w->mnuMASizpis->trigger();
         auto *d = obolprint::IzpisObolMas::instance(true, nullptr);
         ASSERT_TRUE(d->isVisible());
