@@ -514,8 +514,9 @@ protected:
 
 } // namespace
 
-// The fixed-layout report over February and the mass printout: the statement's sums refused in the
-// plain box by the column and rows, never the error box, nothing handed to the report printer.
+// The fixed-layout report over February, the mass printout and the realization: the statement's
+// sums refused in the plain box by the column and rows, never the error box, nothing handed to the
+// report printer.
 TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
 {
     obolprint::registerWindows();
@@ -582,6 +583,16 @@ TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
         handed = false;
         if (d->isVisible())
             d->close();
+    }
+    {
+        SCOPED_TRACE("Realizacija");
+        prompter.clear();
+        w->mnurealizacija->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
     }
     w->close();
     obolprint::PrintFrame::setWaitInterval(1000);
