@@ -170,8 +170,10 @@ bool BalanceFormEvaluation::izracunaj_vrstico(const FormLine &line)
             taken = debit;
         else if (line.dk == QLatin1String("D"))
             taken = credit;
-        else if (line.dk == QLatin1String("S"))
-            addRaw(taken = debit, credit, -1);
+        else if (line.dk == QLatin1String("S")) {
+            taken = debit;
+            addRaw(taken, credit, -1);
+        }
         addRaw(rowAmount, taken, line.plusMinus == QLatin1String("+") ? 1 : -1);
         return true;
     }

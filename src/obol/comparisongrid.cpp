@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
-#include "platform/db/columnsums.h"
+#include "core/ledgersums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/vb/convert.h"
@@ -44,14 +44,8 @@ bool findKind(db::Recordset &rs, const QString &code)
 
 void requirePlanSums()
 {
-    try {
-        db::requireSumsHeld(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
-                            {QStringLiteral("vsp"), QStringLiteral("Strm")}, db::adCurrency, QStringLiteral("Znesek"));
-    } catch (const db::SumNotHeld &) {
-        throw;
-    } catch (const vb::Error &) {
-        // A table that cannot be read so is told by its opening.
-    }
+    core::requireStoredSums(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
+                            {QStringLiteral("vsp"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
 }
 
 std::shared_ptr<db::Recordset> openPlan()
