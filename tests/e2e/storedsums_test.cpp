@@ -31,7 +31,9 @@
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPointer>
