@@ -1,6 +1,7 @@
 #include "graphs/grafquery.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
@@ -185,6 +186,9 @@ std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const 
 {
     if (!ledger.connection)
         throw vb::Error(3704, kSource, QStringLiteral("Povezava z glavno knjigo ni odprta."));
+    // The graphs sum the postings' debits and credits: amounts another program wrote that cannot
+    // all be added are refused by their column and postings before any group is read.
+    core::requireLedgerSums(ledger.connection);
     QString sql = query;
     if (ledger.sqlServer)
         core::TranslateSqlForServer(sql);

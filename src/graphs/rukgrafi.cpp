@@ -12,6 +12,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/period.h"
 #include "core/keys.h"
 #include "shell/progress.h"
@@ -368,7 +369,7 @@ void RUKGRAFI::build(GraphKind kind)
     } catch (const vb::Error &e) {
         if (shell::Grafstat *st = shell::Grafstat::current())
             st->close();
-        ui::showErrorBox(e);
+        core::showError(e);
     }
     if (shell::Grafstat *st = shell::Grafstat::current())
         st->close();

@@ -1,10 +1,10 @@
 #include "indicators/ledger.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "platform/db/ado.h"
-#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
@@ -43,22 +43,9 @@ vb::Currency LedgerQueries::sum(const QString &sql, vb::Date toDate)
 void LedgerQueries::requireSummable()
 {
     const auto &c = core::connections();
-    std::vector<std::shared_ptr<db::Connection>> files;
-    for (const auto &cn : {c.cnGKShape, c.cnGKArh})
-        if (cn && std::find(files.begin(), files.end(), cn) == files.end())
-            files.push_back(cn);
-    // Both amounts of a file in one pass of its postings.
-    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
-                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
-    for (const auto &cn : files) {
-        try {
-            db::requireSumsHeld(cn, QStringLiteral("promet"), amounts,
-                                {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency);
-        } catch (const db::SumNotHeld &) {
-            throw;
-        } catch (const vb::Error &) {
-        }
-    }
+    core::requireLedgerSums(c.cnGKShape);
+    if (c.cnGKArh != c.cnGKShape)
+        core::requireLedgerSums(c.cnGKArh);
 }
 
 bool periodSpansArchive(vb::Date fromDate, vb::Date toDate)

@@ -2,8 +2,10 @@
 
 #include "ledger_reports/requestcommon.h"
 
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
@@ -27,6 +29,16 @@ long long rawOf(const vb::Variant &v)
     if (v.isString() && v.toString().trimmed().isEmpty())
         return 0;
     return vb::CCur(v).raw;
+}
+
+// `sum` + `sign` × `v` (raw currency); a result past the range of money raises overflow (6),
+// never wraps.
+void addRaw(long long &sum, long long v, int sign)
+{
+    long long r = 0;
+    if (sign > 0 ? __builtin_add_overflow(sum, v, &r) : __builtin_sub_overflow(sum, v, &r))
+        vb::raise(vb::err::Overflow);
+    sum = r;
 }
 
 QString key(const QString &s)
@@ -116,6 +128,9 @@ BalanceFormEvaluation::BalanceFormEvaluation(std::shared_ptr<db::Connection> cnG
 
 void BalanceFormEvaluation::loadAccountTotals()
 {
+    // Amounts another program wrote may not all be added: refused by the column and postings
+    // before any total is read.
+    core::requireLedgerSums(cn_);
     accounts_.clear();
     QString cc = in_.costCentre;
     if (cc.trimmed().isEmpty())
@@ -202,8 +217,8 @@ bool BalanceFormEvaluation::izracunaj_vrstico(const FormLine &line)
         const auto c = constants_.find(key(line.polje));
         if (line.polje.trimmed().isEmpty() || c == constants_.end())
             return false;
-        rowAmount += c->first;
-        rowThousands += c->second;
+        addRaw(rowAmount, c->first, 1);
+        addRaw(rowThousands, c->second, 1);
         return true;
     }
     if (line.nivo == 1) {
@@ -213,21 +228,20 @@ bool BalanceFormEvaluation::izracunaj_vrstico(const FormLine &line)
             taken = debit;
         else if (line.dk == QLatin1String("D"))
             taken = credit;
-        else if (line.dk == QLatin1String("S"))
-            taken = debit - credit;
-        if (line.plusMinus == QLatin1String("+"))
-            rowAmount += taken;
-        else
-            rowAmount -= taken;
+        else if (line.dk == QLatin1String("S")) {
+            taken = debit;
+            addRaw(taken, credit, -1);
+        }
+        addRaw(rowAmount, taken, line.plusMinus == QLatin1String("+") ? 1 : -1);
         return true;
     }
     const auto r = rows_.find(key(line.polje));
     if (r == rows_.end() || !r->computed)
         return false;
     if (line.plusMinus == QLatin1String("+"))
-        rowAmount += r->amount;
+        addRaw(rowAmount, r->amount, 1);
     else if (line.plusMinus == QLatin1String("-"))
-        rowAmount -= r->amount;
+        addRaw(rowAmount, r->amount, -1);
     return true;
 }
 
@@ -346,7 +360,17 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
                         rowThousands = 0;
                         bool complete = true;
                         for (const FormLine &l : *found) {
-                            if (!izracunaj_vrstico(l)) {
+                            bool computed = false;
+                            try {
+                                computed = izracunaj_vrstico(l);
+                            } catch (const vb::Error &e) {
+                                // Lines each of which the ledger holds that add up past the
+                                // range of money: the row is named, never stored wrapped.
+                                if (e.number() != vb::err::Overflow || dynamic_cast<const db::SumNotHeld *>(&e))
+                                    throw;
+                                throw db::SumNotHeld(QStringLiteral("Znesek"), {aop.trimmed()});
+                            }
+                            if (!computed) {
                                 stop = false;
                                 complete = false;
                                 ++failures;

@@ -4,6 +4,7 @@
 #include "ledger_reports/pickerqueries.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "platform/db/columnsums.h"
@@ -250,12 +251,10 @@ void Izpis_bilobrazcev::dodaj_Click()
         busy = false;
         // Nothing was stored and nothing is printed; ledger amounts that cannot all be added are
         // named by their column and rows in a plain box.
-        if (dynamic_cast<const db::SumNotHeld *>(&e))
-            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
-        else if (dynamic_cast<const UnassignedFigures *>(&e))
+        if (dynamic_cast<const UnassignedFigures *>(&e))
             ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Opozorilo"));
         else
-            ui::showErrorBox(e);
+            core::showError(e);
         return;
     }
     core::HourglassOff();

@@ -5,6 +5,7 @@
 #include "core/export.h"
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/ledgersums.h"
 #include "core/userlevel.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
@@ -291,14 +292,7 @@ void OpenItemsWindow::load()
     auto r = std::make_shared<db::Recordset>();
     r->setCursorLocation(db::adUseClient);
     try {
-        requireLedgerSumsHeld(core::connections().cnGK);
-    } catch (const db::SumNotHeld &e) {
-        // Amounts that cannot be added: told by their column and rows, the window empty.
-        ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
-        rs.reset();
-        return;
-    }
-    try {
+        core::requireLedgerSums(core::connections().cnGKShape);
         r->Open(query, core::connections().cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
         if (summary_) {
             if (!r->EOF()) {
@@ -312,7 +306,7 @@ void OpenItemsWindow::load()
         }
     } catch (const vb::Error &e) {
         // The window opens empty.
-        ui::showErrorBox(e);
+        core::showError(e);
         r.reset();
     }
     rs = r;

@@ -1,5 +1,7 @@
 #include "ledger_reports/requestcommon.h"
 
+#include "core/ledgersums.h"
+
 #include "core/globals.h"
 #include "core/userlevel.h"
 #include "platform/db/ado.h"
@@ -129,18 +131,8 @@ void refuseUnassignedFigures(Request &request, const QString &typedCentre)
 
 void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn)
 {
-    if (!cn)
-        return;
-    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
-                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
-    try {
-        db::requireSumsHeld(cn, QStringLiteral("promet"), amounts, {QStringLiteral("konto"), QStringLiteral("stevdok")},
-                            db::adCurrency);
-    } catch (const db::SumNotHeld &) {
-        throw;
-    } catch (const vb::Error &) {
-        // The postings cannot be read here: the report's own reading tells why.
-    }
+    // The ledger's one rule (core/ledgersums).
+    core::requireLedgerSums(cn);
 }
 
 bool handOver(const Request &request)

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
-#include "platform/db/columnsums.h"
+#include "core/ledgersums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/vb/convert.h"
@@ -42,19 +42,18 @@ bool findKind(db::Recordset &rs, const QString &code)
 
 } // namespace
 
+void requirePlanSums()
+{
+    core::requireStoredSums(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
+                            {QStringLiteral("vsp"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
+}
+
 std::shared_ptr<db::Recordset> openPlan()
 {
     // The plan's amounts are added by kind over cost centres and into the statement's totals: a
     // plan whose amounts cannot all be added is refused by its column and rows before any of it
     // is shown.
-    try {
-        db::requireSumsHeld(core::connections().cnZev, QStringLiteral("Plan"), QStringLiteral("znesek"),
-                            {QStringLiteral("vsp"), QStringLiteral("Strm")}, db::adCurrency, QStringLiteral("Znesek"));
-    } catch (const db::SumNotHeld &) {
-        throw;
-    } catch (const vb::Error &) {
-        // A table that cannot be read so is told by its opening below.
-    }
+    requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
              db::adCmdTableDirect);

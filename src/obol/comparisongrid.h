@@ -40,6 +40,9 @@ struct ComparisonInput {
 // The plan table as the fill opens it: "Plan" on cnZev, its index "strm".
 // Refused (db::SumNotHeld) when its amounts cannot all be added.
 std::shared_ptr<db::Recordset> openPlan();
+// Throws db::SumNotHeld, naming the column "Znesek" and the rows (kind/cost centre), when the
+// plan's amounts cannot all be added.
+void requirePlanSums();
 
 // The share of the annual plan for the period: 1 from 1 January to 31 December, else days/365.
 double planShare(const QString &datumod, const QString &datumdo);

@@ -1,6 +1,7 @@
 #include "obol/kreirajobol.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/registry.h"
 #include "core/sqlserver.h"
@@ -447,6 +448,12 @@ void Builder::addAmount(const QString &kind, const QString &centre, const vb::Va
 void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress, QStringList *notices)
 {
     BuildGuard guard;
+    // The statement sums the ledger's postings and the direct postings by kind and cost centre:
+    // amounts another program wrote that cannot all be added are refused by their column and
+    // rows before anything is written.
+    core::requireLedgerSums();
+    core::requireStoredSums(core::connections().cnZev, QStringLiteral("obol"), QStringLiteral("Znesek"),
+                            {QStringLiteral("VS"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
     detail::Builder(state, request, progress, notices).run();
 }
 

@@ -1,13 +1,18 @@
 #include "obol/realization.h"
 
+#include "obol/obolsql.h"
+
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/userlevel.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+
+#include <QStringList>
 
 namespace obol {
 
@@ -43,6 +48,12 @@ bool printRealization(const QString &report, const QString &table, std::vector<v
         ui::prompter().msgBox(QStringLiteral("Tabela:") + table + QStringLiteral(" še ni kreirana"), ui::vbOKOnly);
         return false;
     }
+    // The realization sums the statement's amounts by cost centre and kind: a statement another
+    // program wrote whose amounts cannot all be added is refused by its column and rows.
+    QStringList keys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    if (table.compare(kKumulativni, Qt::CaseInsensitive) == 0)
+        keys.prepend(QStringLiteral("MESEC"));
+    core::requireStoredSums(core::connections().cnZev, table, QStringLiteral("ZNESEK"), keys, QStringLiteral("Znesek"));
     report::ReportRequest r;
     r.ImeIzpisa = report;
     r.reportParams = std::move(params);

@@ -1,6 +1,7 @@
 #include "obol/statementwindow.h"
 
 #include "obol/allocationhooks.h"
+#include "obol/comparisongrid.h"
 #include "obol/datefield.h"
 #include "obol/drilldown.h"
 #include "obol/kreirajtab.h"
@@ -342,7 +343,13 @@ void StatementWindow::connectEntries(std::initializer_list<QAction *> allocation
         a->setEnabled(bool(printEntryHook()));
         connect(a, &QAction::triggered, this, [this, a] {
             if (const auto &hook = printEntryHook())
-                guarded([&] { hook(this, a->objectName()); });
+                guarded([&] {
+                    // The sheet prints the comparison with the plan as the grid shows it: a plan
+                    // whose sums were refused is refused again, never printed as an empty sheet.
+                    if (a == menutiskaj && ChKPLAN->isChecked())
+                        requirePlanSums();
+                    hook(this, a->objectName());
+                });
         });
     }
     // The editors of the direct postings and of the plan, shown modeless.

@@ -1,6 +1,7 @@
 #include "obolprint/fixedreport.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "obolprint/realization.h"
@@ -207,6 +208,11 @@ std::shared_ptr<db::Recordset> kreirajRS(const std::vector<vb::Variant> &params)
     out->Open();
 
     const auto &c = core::connections();
+    // The report adds the statement's amounts by lines of kinds: a statement another program wrote
+    // whose amounts cannot all be added is refused by its column and rows before any line.
+    core::requireStoredSums(c.cnZev, QStringLiteral("OBOL_KUMULATIVNI"), QStringLiteral("ZNESEK"),
+                            {QStringLiteral("MESEC"), QStringLiteral("SKONTO"), QStringLiteral("STRM")},
+                            QStringLiteral("Znesek"));
     const QString to = text(params, 2);
     auto codes = [&](const QString &sql, const std::shared_ptr<db::Connection> &cn) {
         QStringList list;

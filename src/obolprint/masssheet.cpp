@@ -1,12 +1,14 @@
 #include "obolprint/masssheet.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -220,6 +222,13 @@ QString amountQuery(const QString &imetab, const QString &vsp, const QString &st
 AmountReader::AmountReader(QString imetab, bool cumulative, QString m1, QString m2)
     : imetab_(std::move(imetab)), m1_(std::move(m1)), m2_(std::move(m2)), cumulative_(cumulative)
 {
+    // The sheets add the statement's amounts by kinds and cost centres: a statement another
+    // program wrote whose amounts cannot all be added is refused by its column and rows first.
+    QStringList keys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    if (cumulative_)
+        keys.prepend(QStringLiteral("MESEC"));
+    core::requireStoredSums(core::connections().cnZevShape, imetab_, QStringLiteral("ZNESEK"), keys,
+                            QStringLiteral("Znesek"));
 }
 
 vb::Currency AmountReader::operator()(const QString &vsp, const QString &strm) const

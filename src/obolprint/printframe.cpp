@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/keys.h"
+#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -358,7 +359,8 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
             run();
     } catch (const vb::Error &e) {
         closing_ = false;
-        ui::showErrorBox(e);
+        // Sums of the statement that cannot be held are told in the plain box.
+        core::showError(e);
     }
     running_ = false;
     Dodaj->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "planning/overview.h"
 
+#include "core/ledgersums.h"
 #include "core/userlevel.h"
 
 #include "planning/gauges.h"
@@ -25,6 +26,9 @@ QString overviewSql()
 
 std::shared_ptr<db::Recordset> openOverview(const std::shared_ptr<db::Connection> &cnGKShape)
 {
+    // The projects' costs and revenues are sums of the ledger: amounts another program wrote that
+    // cannot all be added are refused by their column and postings.
+    core::requireLedgerSums(cnGKShape);
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
     rs->Open(overviewSql(), cnGKShape, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);

@@ -4,6 +4,7 @@
 #include "codelists/codelistwindow.h"
 #include "core/userlevel.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
@@ -177,6 +178,9 @@ void PlanPrintDialog::dodaj_Click()
         datumdo->setFocus();
         return;
     }
+    // The plan's printout sums the ledger's actual costs and revenues.
+    if (!core::ledgerSumsHeld())
+        return;
     ledger_reports::Request r;
     r.name = planReportInfo(kind_).reportName;
     r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),

@@ -1,6 +1,7 @@
 #include "planning/rukpro.h"
 
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/lockretry.h"
 #include "dialogs/formactivation.h"
 #include "planning/gauges.h"
@@ -105,8 +106,10 @@ RUKpro::RUKpro(QWidget *parent) : QWidget(parent)
     try {
         Form_Load();
     } catch (const vb::Error &e) {
-        // Without the ledger there is nothing to show; the window stays empty.
-        ui::showErrorBox(windowTitle(), e);
+        // Without the ledger there is nothing to show; the window stays empty. Sums of the ledger
+        // that cannot be held are told in the plain box.
+        if (!core::tellSumNotHeld(e))
+            ui::showErrorBox(windowTitle(), e);
     }
 }
 

@@ -1,0 +1,601 @@
+// The demo firm with two journal entries another program wrote: each posting an amount of money,
+// the two on one side together past the range of money. Every report, list, graph and statement
+// that sums the ledger refuses them in a plain box naming the column and the postings, never a
+// cut or wrapped figure, never the raw error box, never an empty page.
+#include "printwalk.h"
+#include "sqlitefile.h"
+
+#include "core/globals.h"
+#include "graphs/rukgrafi.h"
+#include "ledger_reports/izpis_bilobrazcev.h"
+#include "ledger_reports/izpis_odprtih.h"
+#include "ledger_reports/izpis_salodprtih.h"
+#include "ledger_reports/openitems.h"
+#include "ledger_reports/requestwindow.h"
+#include "obol/obolstate.h"
+#include "planning/printdialog.h"
+#include "planning/rukpro.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "obol/rukobol.h"
+#include "obol/zevobol.h"
+#include "obolprint/izpisobol.h"
+#include "obolprint/izpisobolmas.h"
+#include "obolprint/izpisobolpor.h"
+#include "obolprint/printframe.h"
+#include "obolprint/register.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/vb/datetime.h"
+#include "report/frmotisk.h"
+#include "shell/windowregistry.h"
+#include "support/testprompter.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "support/qstringprint.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The firm, written once: the demo's year 2025 and two entries of 900.000.000.000.000,00 each in
+// March, a customer's invoice on 1200 against revenue on 7600 of a cost centre.
+const QString &firm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File gk(QDir(p).filePath(QStringLiteral("GK.MDB")));
+        const QList<QStringList> sample =
+            sqlitefile::File(QDir(p).filePath(QStringLiteral("GK.MDB")), false)
+                .rows(QStringLiteral("SELECT (SELECT idepa FROM PROMET WHERE konto='1200' AND idepa<>'' LIMIT 1), "
+                                     "(SELECT strm FROM PROMET WHERE konto='7600' AND strm<>'' LIMIT 1)"));
+        const QString partner = sample.at(0).at(0), centre = sample.at(0).at(1);
+        for (const char *doc : {"VS-1", "VS-2"}) {
+            const QString d = QString::fromLatin1(doc);
+            gk.exec(QStringLiteral("INSERT INTO PROMET (konto, strm, dur, datumknj, temeljnica, stevdok, stevrac, idepa, "
+                                   "opis, sitdebet, sitkredit, debet, kredit, valuta, status) VALUES "
+                                   "('1200', '', '2025-03-10', '2025-03-10', 'VS', '%1', '%1', '%2', 'Velik račun', "
+                                   "900000000000000, 0, 0, 0, '2025-04-10', ''), "
+                                   "('7600', '%3', '2025-03-10', '2025-03-10', 'VS', '%1', '%1', '', 'Velik račun', "
+                                   "0, 900000000000000, 0, 0, NULL, '')")
+                        .arg(d, partner, centre));
+        }
+        return p;
+    }();
+    return path;
+}
+
+const QString kRefusal = QStringLiteral("Vsota stolpca \"Debet\" je prevelika, program je ne more izračunati "
+                                        "(vrstice 1200/VS-1, 1200/VS-2).");
+
+class StoredSums : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(firm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+            delete w;
+        printwalk::closeFirm();
+        vb::setClockForTesting(QDateTime());
+    }
+    // The boxes shown, each as its title and its words.
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const auto &c : prompter.calls())
+            out << c.title + QStringLiteral(": ") + c.text;
+        return out;
+    }
+
+    testsupport::TempDir windir;
+    testsupport::EnvGuard home{"ZEV_HOME", firm()};
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+};
+
+// A request window asked for its report.
+template <typename W>
+void requested(W *w, const std::function<void(W *)> &fill)
+{
+    w->show();
+    fill(w);
+    w->dodaj_Click();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// Every reader of the ledger, as the user asks it: the one plain box, and nothing handed to the
+// report printer or shown as a figure.
+TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
+{
+    const QString napaka = QStringLiteral("Napaka: ") + kRefusal;
+    const struct Reader {
+        const char *what;
+        std::function<void()> ask;
+        int asks = 1; // the sums the user asked for
+    } readers[] = {
+        {"Bilančni obrazci, IPI",
+         [] {
+             auto *w = new ledger_reports::Izpis_bilobrazcev;
+             w->show();
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->obrazec->combo->setEditText(QStringLiteral("IPI"));
+             ASSERT_TRUE(w->obrazec->combo->validateNow());
+             w->Dodaj->click();
+             QApplication::processEvents();
+         }},
+        {"Bilančni obrazci, BS v tisočih",
+         [] {
+             auto *w = new ledger_reports::Izpis_bilobrazcev;
+             w->show();
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->obrazec->combo->setEditText(QStringLiteral("BS"));
+             ASSERT_TRUE(w->obrazec->combo->validateNow());
+             w->Option2->setChecked(true);
+             w->Dodaj->click();
+             QApplication::processEvents();
+         }},
+        {"Odprte postavke po računih",
+         [] {
+             requested<ledger_reports::Izpis_odprtih>(new ledger_reports::Izpis_odprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista odprtih postavk",
+         [] {
+             requested<ledger_reports::Izpis_salodprtih>(new ledger_reports::Izpis_salodprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista prometa s primerjalnim obdobjem",
+         [] {
+             requested<ledger_reports::Izpis_salprometa>(new ledger_reports::Izpis_salprometa, [](auto *w) {
+                 w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->DatumodP->setMaskedText(QStringLiteral("01.03.2025"));
+                 w->DatumdoP->setMaskedText(QStringLiteral("31.03.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+                 w->konto2->combo->setEditText(QStringLiteral("2200"));
+             });
+         }},
+        {"KUPCI",
+         [] {
+             auto *w = new ledger_reports::OpenItemsWindow(ledger_reports::Side::Customers);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->RecordCount() > 0) << "a list of balances shown";
+             w->close();
+         }},
+        {"DOBAVITELJI",
+         [] {
+             auto *w = new ledger_reports::OpenItemsWindow(ledger_reports::Side::Suppliers);
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->RecordCount() > 0) << "a list of balances shown";
+             w->close();
+         }},
+        {"Stroški/prihodki: ob odprtju, po mesecih in po kontih",
+         [] {
+             graphs::registerWindows();
+             auto *w = static_cast<graphs::RUKGRAFI *>(shell::WindowRegistry::instance().show(QStringLiteral("RUKGRAFI")));
+             ASSERT_TRUE(w);
+             w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+             w->Command2->click();
+             w->Command3->click();
+             delete w;
+         },
+         3}, // the graph of the window's opening, by months, by accounts
+        {"STROŠKOVNI PLAN (projekti)",
+         [] {
+             auto *w = new planning::RUKpro;
+             w->show();
+             QApplication::processEvents();
+             EXPECT_FALSE(w->rs && w->rs->State() == db::adStateOpen && w->rs->RecordCount() > 0)
+                 << "projects shown with their costs";
+             delete w;
+         }},
+        {"Tiskanje plana projekta, zbirno in analitično",
+         [] {
+             for (const auto kind : {planning::PlanReport::Summary, planning::PlanReport::Analytic}) {
+                 // A dialog that handed its report over has closed and is gone.
+                 QPointer<planning::PlanPrintDialog> w = new planning::PlanPrintDialog(kind);
+                 w->show();
+                 w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->dodaj_Click();
+                 QApplication::processEvents();
+                 delete w.data();
+             }
+         },
+         2},
+        {"OBOL obdobja, Posodobi",
+         [] {
+             auto w = std::make_unique<obol::RukObol>();
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+             w->setSleep([](int) {});
+             w->prviPrikaz = false;
+             w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+             w->Command1->click();
+             EXPECT_FALSE(w->state().obolOdprt);
+             w->close();
+         }},
+        {"OBOL kumulativno, Kreiraj obol",
+         [] {
+             auto w = std::make_unique<obol::ZevObol>();
+             w->setAttribute(Qt::WA_DeleteOnClose, false);
+             w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+             w->show();
+             w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+             w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+             w->Form_Activate();
+             w->kreiraj->click();
+             w->close();
+         }},
+    };
+    for (const Reader &r : readers) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        r.ask();
+        QStringList expected;
+        for (int i = 0; i < r.asks; ++i)
+            expected << napaka;
+        EXPECT_EQ(boxes(), expected);
+        auto *printer = report::frmOTISK::instance();
+        EXPECT_FALSE(printer->isLoaded()) << "handed to the report printer";
+        if (printer->isLoaded())
+            printer->close();
+        report::resetHandover();
+    }
+}
+
+namespace {
+
+// The demo firm, written once, with a cost plan another program wrote: two amounts of one kind
+// that each fit, together not.
+const QString &planFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO plan (Strm, vsp, znesek) VALUES ('91', '101', 900000000000000), "
+                                 "('92', '101', 900000000000000)"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredPlanSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(planFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard planHome{"ZEV_HOME", planFirm()};
+};
+
+} // namespace
+
+// The statement with the plan refused: "Tiskaj" refuses it again by the same words and prints no
+// sheet of an empty statement.
+TEST_F(StoredPlanSums, PrintingTheRefusedPlanComparisonIsRefusedAgain)
+{
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 101/91, 101/92).");
+    obolprint::registerWindows();
+    auto w = std::make_unique<obol::ZevObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+    w->show();
+    w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+    w->Form_Activate();
+    w->kreiraj->click();
+    ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
+    prompter.clear();
+    w->ChKPLAN->click();
+    EXPECT_EQ(boxes(), QStringList{napaka});
+
+    prompter.clear();
+    w->menutiskaj->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{napaka});
+    auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
+    if (sheet->isVisible()) {
+        ADD_FAILURE() << "the sheet's dialog opened";
+        sheet->Dodaj->click();
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded()) << "an empty statement handed to the report printer";
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
+    w->close();
+}
+
+namespace {
+
+// The demo firm, written once, with revenue of 600.000.000.000.000,00 another program posted (the
+// ledger holds it) and the form "IPI" counting the revenue twice in its row 110 (by "76" and by
+// "7"): the row's lines add up past the range of money.
+const QString &formFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File gk(QDir(p).filePath(QStringLiteral("GK.MDB")));
+        gk.exec(QStringLiteral("INSERT INTO PROMET (konto, strm, dur, datumknj, temeljnica, stevdok, stevrac, idepa, "
+                               "opis, sitdebet, sitkredit, debet, kredit, valuta, status) VALUES "
+                               "('7600', '', '2025-03-10', '2025-03-10', 'VS', 'VS-1', 'VS-1', '', 'Velik račun', "
+                               "0, 600000000000000, 0, 0, NULL, '')"));
+        gk.exec(QStringLiteral("INSERT INTO defpost (obrazec, aop, zap, nivo, polje, PLUSMINUS, DK) "
+                               "VALUES ('IPI', '110', 99, 1, '7', '-', 'S')"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredFormSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(formFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard formHome{"ZEV_HOME", formFirm()};
+};
+
+} // namespace
+
+// A row of a form whose lines each fit but add up past the range of money: named by the row in
+// the plain box, nothing stored or printed (before, the sum wrapped round into another figure).
+TEST_F(StoredFormSums, AFormRowWhoseLinesAddUpPastTheRangeIsNamed)
+{
+    const QString before = sqlitefile::File(QDir(formFirm()).filePath(QStringLiteral("GK.MDB")), false)
+                               .rows(QStringLiteral("SELECT group_concat(ifnull(ZNESEK1, ''), ';') FROM izppost "
+                                                    "WHERE obrazec='IPI'"))
+                               .at(0)
+                               .at(0);
+    auto *w = new ledger_reports::Izpis_bilobrazcev;
+    w->show();
+    w->datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+    w->obrazec->combo->setEditText(QStringLiteral("IPI"));
+    ASSERT_TRUE(w->obrazec->combo->validateNow());
+    w->Dodaj->click();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more "
+                                                  "izračunati (vrstice 110).")});
+    EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
+    if (report::frmOTISK::instance()->isLoaded())
+        report::frmOTISK::instance()->close();
+    EXPECT_EQ(sqlitefile::File(QDir(formFirm()).filePath(QStringLiteral("GK.MDB")), false)
+                  .rows(QStringLiteral("SELECT group_concat(ifnull(ZNESEK1, ''), ';') FROM izppost WHERE obrazec='IPI'"))
+                  .at(0)
+                  .at(0),
+              before);
+}
+
+namespace {
+
+// The demo firm, written once, with two direct postings of the statement another program wrote,
+// each an amount, together none.
+const QString &directFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, PO, izvor) VALUES "
+                                 "('2025-03-15', '91', '101', 900000000000000, 'Neposredno', 'P', ''), "
+                                 "('2025-03-16', '92', '101', 900000000000000, 'Neposredno', 'P', '')"));
+        return p;
+    }();
+    return path;
+}
+
+class StoredDirectSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(directFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard directHome{"ZEV_HOME", directFirm()};
+};
+
+} // namespace
+
+// Both builds of the statement over the direct postings: the plain box naming them, no statement.
+TEST_F(StoredDirectSums, TheStatementBuildsNameTheDirectPostings)
+{
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 101/91, 101/92).");
+    {
+        SCOPED_TRACE("OBOL obdobja");
+        auto w = std::make_unique<obol::RukObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+        w->setSleep([](int) {});
+        w->prviPrikaz = false;
+        w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+        w->Command1->click();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(w->state().obolOdprt);
+        w->close();
+    }
+    {
+        SCOPED_TRACE("OBOL kumulativno");
+        prompter.clear();
+        auto w = std::make_unique<obol::ZevObol>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+        w->show();
+        w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+        w->Form_Activate();
+        w->kreiraj->click();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        w->close();
+    }
+}
+
+namespace {
+
+// The demo firm, written once, whose cumulative statement of February another program wrote: two
+// amounts of one cost centre that each fit, together not.
+// A cost centre of the demo's revenues (its statement sheets are printed), found in its ledger.
+QString revenueCentre(const QString &firm)
+{
+    return sqlitefile::File(QDir(firm).filePath(QStringLiteral("GK.MDB")), false)
+        .rows(QStringLiteral("SELECT strm FROM PROMET WHERE konto='7600' AND strm<>'' AND dur LIKE '2025-03%' "
+                             "ORDER BY strm LIMIT 1"))
+        .at(0)
+        .at(0);
+}
+
+const QString &cumulativeFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, false);
+        sqlitefile::File(QDir(p).filePath(QStringLiteral("ZEV.MDB")))
+            .exec(QStringLiteral("INSERT INTO OBOL_KUMULATIVNI (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES "
+                                 "(900000000000000, 'S', '201', '%1', 'S', '202502'), "
+                                 "(900000000000000, 'S', '202', '%1', 'S', '202502')")
+                      .arg(revenueCentre(p)));
+        return p;
+    }();
+    return path;
+}
+
+class StoredStatementSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(cumulativeFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard statementHome{"ZEV_HOME", cumulativeFirm()};
+};
+
+} // namespace
+
+// The fixed-layout report over February, the mass printout and the realization: the statement's
+// sums refused in the plain box by the column and rows, never the error box, nothing handed to the
+// report printer.
+TEST_F(StoredStatementSums, TheStatementPrintoutsRefuseTheSumInAPlainBox)
+{
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    auto w = std::make_unique<obol::ZevObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
+    w->show();
+    w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
+    w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+    w->Form_Activate();
+    w->kreiraj->click();
+    ASSERT_TRUE(w->state().obolOdprt) << boxes().join('\n').toStdString();
+    const QString napaka = QStringLiteral("Napaka: Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
+                                          "(vrstice 202502/201/%1, 202502/202/%1).")
+                              .arg(revenueCentre(cumulativeFirm()));
+    // A printout handed to the report printer is seen there and closed (a mass printout waits
+    // for it).
+    bool handed = false;
+    QTimer printer;
+    printer.setInterval(10);
+    QObject::connect(&printer, &QTimer::timeout, [&handed] {
+        if (report::frmOTISK::instance()->isLoaded()) {
+            handed = true;
+            report::frmOTISK::instance()->close();
+        }
+    });
+    printer.start();
+    {
+        SCOPED_TRACE("Tiskanje po obrazcu");
+        prompter.clear();
+        w->mnuportisk->trigger();
+        auto *d = obolprint::IzpisObolPor::instance(nullptr);
+        ASSERT_TRUE(d->isVisible());
+        d->nalog[0]->setEditText(QStringLiteral("1"));
+        d->nalog[1]->setEditText(QStringLiteral("99999"));
+        d->datumod->setMaskedText(QStringLiteral("01.02.2025"));
+        d->datumdo->setMaskedText(QStringLiteral("28.02.2025"));
+        d->Dodaj->click();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        handed = false;
+        if (d->isVisible())
+            d->close();
+    }
+    {
+        SCOPED_TRACE("Masovni izpis");
+        prompter.clear();
+        // The sheets of February, the month another program wrote.
+        w->datumod->setMaskedText(QStringLiteral("01.02.2025"));
+        w->datumdo->setMaskedText(QStringLiteral("28.02.2025"));
+        w->mnuMASizpis->trigger();
+        auto *d = obolprint::IzpisObolMas::instance(true, nullptr);
+        ASSERT_TRUE(d->isVisible());
+        d->Dodaj->click();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        handed = false;
+        if (d->isVisible())
+            d->close();
+    }
+    {
+        SCOPED_TRACE("Realizacija");
+        prompter.clear();
+        w->mnurealizacija->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(boxes(), QStringList{napaka});
+        EXPECT_FALSE(handed || report::frmOTISK::instance()->isLoaded()) << "handed to the report printer";
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+    }
+    w->close();
+    obolprint::PrintFrame::setWaitInterval(1000);
+}
