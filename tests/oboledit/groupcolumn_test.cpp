@@ -125,7 +125,7 @@ struct Shown {
 
 // The firm in `folder` as the user of `condition` (none: the director) sees the cumulative
 // statement of March 2025 by two characters, with the drill-down of every figure of the group
-// columns.
+// columns (a blank figure's too).
 Shown groupStatementOf(const QString &folder, const QString &condition)
 {
     Shown out;
@@ -155,7 +155,8 @@ Shown groupStatementOf(const QString &folder, const QString &condition)
                 for (int r = 1; r < g->Rows(); ++r) {
                     const QString vs = g->TextMatrix(r, 0).trimmed();
                     const QString cell = g->TextMatrix(r, c).trimmed();
-                    if (vs.isEmpty() || !vs.at(0).isDigit() || cell.isEmpty() || !vb::IsNumeric(vb::Variant(cell)))
+                    // Every figure of a kind, a blank one too (a double-click on it lists its postings).
+                    if (vs.isEmpty() || !vs.at(0).isDigit())
                         continue;
                     g->setRow(r);
                     g->setCol(c);
@@ -168,6 +169,9 @@ Shown groupStatementOf(const QString &folder, const QString &condition)
                         continue;
                     out.drilled[column][vs] =
                         groupDrillTotal(v->rs, "SZNESEK") + groupDrillTotal(v->RSOBOL, "Znesek") + groupDrillTotal(v->RSMAT, "SZNESEK");
+                    // The postings add up to the figure shown.
+                    EXPECT_EQ(out.drilled[column][vs], cell.isEmpty() ? vb::Currency{} : w.Mccur(cell))
+                        << column.toStdString() << " VS " << vs.toStdString() << ": " << cell.toStdString();
                     QStringList centres = groupDrillCentres(v->rs, "strm") + groupDrillCentres(v->RSOBOL, "strm") +
                                           groupDrillCentres(v->RSMAT, "NALOG");
                     centres.removeDuplicates();
