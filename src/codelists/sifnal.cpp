@@ -12,6 +12,7 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -365,6 +366,46 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     return true;
 }
 
+namespace {
+
+QString sqlText(QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// Whether the user's condition admits the centre `newCode` would be: the row of `oldCode` with the
+// new code in it (a renamed centre), or a row holding nothing but the code (a new one, whose other
+// cells are not stored yet). Throws vb::Error when the condition cannot be read.
+bool conditionAdmits(const QString &newCode, const QString &oldCode)
+{
+    const QString condition = core::costCentreCondition();
+    if (condition.isEmpty())
+        return true;
+    const auto &cn = core::connections().cnTol;
+    db::Recordset columns;
+    columns.setCursorLocation(db::adUseClient);
+    columns.Open(QStringLiteral("SELECT * FROM NALOGI WHERE 1=0"), cn, db::adOpenStatic, db::adLockReadOnly,
+                 db::adCmdText);
+    const bool renamed = oldCode > QStringLiteral(" ");
+    QStringList select;
+    for (int i = 0; i < columns.Fields().Count(); ++i) {
+        const QString name = columns.Fields().Item(i).Name();
+        const QString column = QLatin1Char('[') + name + QLatin1Char(']');
+        if (name.compare(QStringLiteral("nalog"), Qt::CaseInsensitive) == 0)
+            select << sqlText(newCode) + QStringLiteral(" AS ") + column;
+        else
+            select << (renamed ? column : QStringLiteral("NULL AS ") + column);
+    }
+    const QString row = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) +
+                        (renamed ? QStringLiteral(" FROM NALOGI WHERE nalog = ") + sqlText(oldCode)
+                                 : QStringLiteral(" FROM (SELECT count(*) AS n FROM NALOGI) AS one"));
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("SELECT count(*) AS n FROM (") + row + QStringLiteral(") AS NALOGI WHERE (") + condition +
+                QStringLiteral(")"),
+            cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return !rs.EOF() && vb::CLng(rs.Fields(QStringLiteral("n")).Value()) > 0;
+}
+
+} // namespace
+
 void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
 {
     codeStored_ = false;
@@ -382,6 +423,25 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
                                   ui::vbOKOnly | ui::vbExclamation, windowTitle());
             cancel = 1;
             return;
+        }
+        // A limited user's new or renamed centre stays among the user's centres: a code the
+        // user's condition does not admit is refused by name before anything is written (a
+        // renamed centre would carry its postings out of the user's reach, into another group).
+        if (oldCode != newCode && newCode > QStringLiteral(" ") && core::costCentresRestricted()) {
+            bool admitted = false;
+            try {
+                admitted = conditionAdmits(newCode, oldCode);
+            } catch (const vb::Error &e) {
+                ui::showErrorBox(e);
+                cancel = 1;
+                return;
+            }
+            if (!admitted) {
+                ui::prompter().msgBox(core::costCentreRefusal(newCode), ui::vbOKOnly | ui::vbExclamation,
+                                      windowTitle());
+                cancel = 1;
+                return;
+            }
         }
         if (oldCode != newCode && oldCode > QStringLiteral(" ")) {
             if (!renameElsewhere(oldCode, newCode))

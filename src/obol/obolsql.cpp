@@ -1,5 +1,7 @@
 #include "obol/obolsql.h"
 
+#include "core/userlevel.h"
+
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 
@@ -76,7 +78,14 @@ QString statementQuery(Mode mode, Level level, int n, const QString &table, cons
         }
         break;
     }
-    return head + table + (mode == Mode::Cumulative ? condition : QString()) + tail;
+    // A limited user's statement sums the user's cost centres only: a group's column (the first
+    // characters of the code) holds the figures of the group's centres the user may see, never
+    // those of a centre of the group the user's condition leaves out.
+    QString where = mode == Mode::Cumulative ? condition : QString();
+    const QString own = core::costCentreRestriction(QStringLiteral("strm"));
+    if (!own.isEmpty())
+        where = (where.trimmed().isEmpty() ? QStringLiteral(" where true ") : where) + own;
+    return head + table + where + tail;
 }
 
 QString ledgerQuery(const QString &vspTable, const QString &variant, bool gkSaldo, bool caseForm, vb::Date from,

@@ -20,10 +20,13 @@ QString centreCondition(const QString &column, const QString &strm, bool exact)
            QStringLiteral(" ) = '") + obol::quoted(t) + QStringLiteral("' ");
 }
 
-// The cost centres of a figure: those of its column, or, for the total column, the user's.
+// The cost centres of a figure: those of its column (a group's: those beginning with its code),
+// or, for the total column, every centre; of a limited user only the user's, as the statement sums
+// them.
 QString centres(const obol::DrillDownRequest &r, const QString &column, bool exact)
 {
-    return given(r.Tstrm) ? centreCondition(column, r.Tstrm, exact) : core::costCentreRestriction(column);
+    return (given(r.Tstrm) ? centreCondition(column, r.Tstrm, exact) : QString()) +
+           core::costCentreRestriction(column);
 }
 
 bool longCode(const obol::DrillDownRequest &r) { return r.Tstrm.trimmed().size() > 4; }
