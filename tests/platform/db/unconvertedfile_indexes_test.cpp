@@ -1,0 +1,75 @@
+// A file of an earlier version that another program changed with SQLite's own NOCASE: its
+// indexes then hold texts in two orders, and a search through them misses rows. Held by another
+// writer when it is opened, the file cannot be converted: the connection reads it without the
+// indexes of its text tables and tells the user so once.
+#include "fixture.h"
+
+#include "platform/db/backend.h"
+#include "platform/db/sqliteext.h"
+#include "support/otherprogram.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+void execOnOldFile(sqlite3 *h, const char *sql)
+{
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+}
+
+// Written by the earlier version (its order registered as NOCASE), then a row added by a plain
+// SQLite program: "Čaj" goes after "Zebra" there, where the program's order never looks for it.
+QString makeFileWithIndexesInTwoOrders(const QString &file)
+{
+    sqlite3 *h = nullptr;
+    EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &h), SQLITE_OK);
+    db::registerFormerTextOrder(h);
+    execOnOldFile(h, "CREATE TABLE P (SIFRA VARCHAR(10) COLLATE NOCASE PRIMARY KEY, NAZIV VARCHAR(40) COLLATE NOCASE);"
+           "CREATE INDEX NAZIV ON P (NAZIV);"
+           "INSERT INTO P VALUES ('A1', 'Cesta'), ('A2', 'čebela'), ('A3', 'Dom'), ('A4', 'Ema'), ('A5', 'Zebra');");
+    sqlite3_close(h);
+    h = nullptr;
+    EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &h), SQLITE_OK);
+    execOnOldFile(h, "INSERT INTO P VALUES ('Č6', 'Čaj')");
+    sqlite3_close(h);
+    return file;
+}
+
+} // namespace
+
+TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAndTheUserIsToldOnce)
+{
+    dbtest::Fixture fx;
+    const QString file = makeFileWithIndexesInTwoOrders(fx.path("P.MDB"));
+    testsupport::OtherWriter other(file);
+    ASSERT_TRUE(other.holding());
+    auto cn = dbtest::openJet(file);
+    cn->setCommandTimeout(1);
+    const struct {
+        const char *sql;
+        const char *rows;
+    } cases[] = {
+        {"SELECT SIFRA FROM P WHERE NAZIV = 'Čaj'", "Č6"},
+        {"SELECT SIFRA FROM P WHERE NAZIV = 'čaj'", "Č6"},
+        {"SELECT x.SIFRA FROM P AS x WHERE x.NAZIV >= 'Č' AND x.NAZIV < 'D' ORDER BY x.NAZIV", "Č6,A2"},
+        {"SELECT NAZIV FROM P WHERE SIFRA = 'č6'", "Čaj"},
+        {"SELECT y.SIFRA FROM P x INNER JOIN P y ON x.SIFRA = y.SIFRA WHERE y.NAZIV = 'Čaj'", "Č6"},
+        {"SELECT SIFRA FROM P WHERE NAZIV IN (SELECT NAZIV FROM P WHERE NAZIV LIKE 'č*')", "A2,Č6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto rs = cn->ExecuteRecordset(QString::fromUtf8(c.sql));
+        QStringList got;
+        for (; !rs->EOF(); rs->MoveNext())
+            got << rs->Fields(0).Value().toString();
+        if (QString::fromUtf8(c.sql).contains(QStringLiteral(" IN ")))
+            got.sort();
+        EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
+    }
+    const QString notice = cn->backend().takeNotice();
+    EXPECT_TRUE(notice.contains(QStringLiteral("starejše različice")) && notice.contains(QStringLiteral("brez")))
+        << notice.toStdString();
+    EXPECT_TRUE(cn->backend().takeNotice().isEmpty());
+    other.release();
+    cn->Close();
+}
