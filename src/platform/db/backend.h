@@ -160,10 +160,6 @@ public:
     virtual bool needsFinishedOpening(const QString &) { return true; }
 
     virtual void setCommandTimeout(int seconds) = 0;
-
-    // What the user is to be told of the file once it is open (a file of an earlier version
-    // read without its indexes, sqlitebackend.h), given once: empty afterwards and when nothing.
-    virtual QString takeNotice() { return {}; }
 };
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "platform/db/sqlitebackend_p.h"
 
 #include "platform/db/columnsums.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
 #include "platform/db/jetsql_tokenizer.h"
@@ -325,10 +326,14 @@ void SqliteBackend::noteTextIndexedTables(const char *schema)
     Stmt st(raw);
     while (sqlite3_step(st) == SQLITE_ROW)
         textIndexed_.insert(s + '.' + columnText(st, 0).toUtf8().toLower());
-    if (!textIndexed_.isEmpty() && notice_.isEmpty())
-        notice_ = QStringLiteral("Podatkovna baza je zapisana v obliki starejše različice programa in je ni bilo mogoče "
-                                 "pretvoriti (je samo za branje ali jo spreminja drug uporabnik). Program jo bere brez "
-                                 "njenih kazal in je ne spreminja, dokler je ne bo mogoče pretvoriti.");
+    const char *name = sqlite3_db_filename(db_, schema);
+    const QString file = name && *name ? QString::fromUtf8(name) : file_;
+    Connection::tellNotice(
+        file, QStringLiteral("Podatkovna baza %1 je zapisana v obliki starejše različice programa in je ob odprtju ni "
+                             "bilo mogoče pretvoriti (je samo za branje ali jo je spreminjal drug uporabnik). Program "
+                             "jo bere brez njenih kazal (počasneje) in je ne spreminja, dokler je ne bo mogoče "
+                             "pretvoriti.")
+                  .arg(QDir::toNativeSeparators(file)));
 }
 
 void SqliteBackend::forgetTextIndexedTables(const QByteArray &schema)

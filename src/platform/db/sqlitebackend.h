@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <map>
-#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -38,7 +37,6 @@ public:
 
     void close() override;
     bool isSqlite() const override { return true; }
-    QString takeNotice() override { return std::exchange(notice_, QString()); }
     sqlite3 *handle() const { return db_; }
     const QString &file() const { return file_; }
 
@@ -157,7 +155,7 @@ private:
     void convertLeft();
     // The tables of a file left unconverted whose indexes may hold texts in either order (the
     // former one, another program's NOCASE): read without their indexes (withoutTextIndexes),
-    // the user told once (notice_).
+    // the user told once (Connection::tellNotice).
     void noteTextIndexedTables(const char *schema);
     void forgetTextIndexedTables(const QByteArray &schema);
     // The SQLite text with "NOT INDEXED" after every table of textIndexed_ its FROM clauses name.
@@ -216,7 +214,6 @@ private:
     bool authorizerSet_ = false;
     // "schema.table" (lower-cased), see noteTextIndexedTables.
     QSet<QByteArray> textIndexed_;
-    QString notice_;
 
     friend int progressHandler(void *);
     friend int refuseUnconvertedWrites(void *, int, const char *, const char *, const char *, const char *);

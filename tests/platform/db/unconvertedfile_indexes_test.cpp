@@ -4,7 +4,7 @@
 // indexes of its text tables and tells the user so once.
 #include "fixture.h"
 
-#include "platform/db/backend.h"
+#include "platform/db/connection.h"
 #include "platform/db/sqliteext.h"
 #include "support/otherprogram.h"
 
@@ -43,6 +43,8 @@ TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAnd
     const QString file = makeFileWithIndexesInTwoOrders(fx.path("P.MDB"));
     testsupport::OtherWriter other(file);
     ASSERT_TRUE(other.holding());
+    QStringList told;
+    db::Connection::setNoticeHandler([&](const QString &text) { told << text; });
     auto cn = dbtest::openJet(file);
     cn->setCommandTimeout(1);
     const struct {
@@ -66,10 +68,17 @@ TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAnd
             got.sort();
         EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
     }
-    const QString notice = cn->backend().takeNotice();
-    EXPECT_TRUE(notice.contains(QStringLiteral("starejše različice")) && notice.contains(QStringLiteral("brez")))
-        << notice.toStdString();
-    EXPECT_TRUE(cn->backend().takeNotice().isEmpty());
+    // A second connection of the program on the same file reads it the same way, untold.
+    auto second = dbtest::openJet(file);
+    second->setCommandTimeout(1);
+    EXPECT_EQ(second->ExecuteRecordset(QStringLiteral("SELECT SIFRA FROM P WHERE NAZIV = 'Čaj'"))->Fields(0).Value().toString(),
+              QStringLiteral("Č6"));
+    db::Connection::setNoticeHandler({});
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("starejše različice")) && told[0].contains(QStringLiteral("brez njenih kazal"))
+                && told[0].contains(QStringLiteral("P.MDB")))
+        << told[0].toStdString();
     other.release();
+    second->Close();
     cn->Close();
 }
