@@ -186,8 +186,14 @@ int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, c
     const auto *self = static_cast<const SqliteBackend *>(p);
     const char *schema = nullptr;
     switch (action) {
-    case SQLITE_INSERT:
     case SQLITE_UPDATE:
+        // The schema's own table is checked this way whenever a pragma is read as a table
+        // (pragma_database_list …): no change of it, which its DDL actions would name.
+        if (a1 && (qstricmp(a1, "sqlite_master") == 0 || qstricmp(a1, "sqlite_schema") == 0))
+            return SQLITE_OK;
+        schema = database;
+        break;
+    case SQLITE_INSERT:
     case SQLITE_DELETE:
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -827,6 +833,20 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                         if (!named.isEmpty())
                             rewritten = named.toUtf8();
                     }
+                }
+                // A statement that reads a file left unconverted reads it without its text indexes:
+                // this statement alone is rewritten, the rest of the text is found after it as before.
+                if (!textIndexed_.isEmpty()) {
+                    const QByteArray base = rewritten.isEmpty() ? QByteArray(p) : rewritten;
+                    sqlite3_stmt *probe = nullptr;
+                    const char *end = nullptr;
+                    if (sqlite3_prepare_v2(db_, base.constData(), -1, &probe, &end) == SQLITE_OK && probe && end) {
+                        const QString first = QString::fromUtf8(base.constData(), int(end - base.constData()));
+                        const QString unindexed = withoutTextIndexes(first);
+                        if (unindexed != first)
+                            rewritten = unindexed.toUtf8() + QByteArray(end);
+                    }
+                    sqlite3_finalize(probe);
                 }
                 const char *src = rewritten.isEmpty() ? p : rewritten.constData();
                 int rc = sqlite3_prepare_v2(db_, src, -1, &raw, &tail);

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace {
 
 void execOnOldFile(sqlite3 *h, const char *sql)
@@ -45,6 +47,7 @@ TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAnd
     ASSERT_TRUE(other.holding());
     QStringList told;
     db::Connection::setNoticeHandler([&](const QString &text) { told << text; });
+    const std::shared_ptr<void> noHandlerAfter(nullptr, [](void *) { db::Connection::setNoticeHandler({}); });
     auto cn = dbtest::openJet(file);
     cn->setCommandTimeout(1);
     const struct {
@@ -68,6 +71,16 @@ TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAnd
             got.sort();
         EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(c.rows));
     }
+    // A statement that writes into another file what it reads of this one.
+    const QString copy = fx.path("Q.MDB");
+    {
+        sqlite3 *h = nullptr;
+        ASSERT_EQ(sqlite3_open(copy.toUtf8().constData(), &h), SQLITE_OK);
+        execOnOldFile(h, "CREATE TABLE T (SIFRA VARCHAR(10))");
+        sqlite3_close(h);
+    }
+    EXPECT_EQ(cn->Execute(QStringLiteral("INSERT INTO T IN '%1' SELECT SIFRA FROM P WHERE NAZIV = 'Čaj'").arg(copy)), 1);
+    EXPECT_EQ(dbtest::queryText(copy, "SELECT group_concat(SIFRA) FROM T"), QStringLiteral("Č6"));
     // A second connection of the program on the same file reads it the same way, untold.
     auto second = dbtest::openJet(file);
     second->setCommandTimeout(1);
