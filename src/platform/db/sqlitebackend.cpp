@@ -402,6 +402,11 @@ QString SqliteBackend::withoutTextIndexes(const QString &sql) const
             expectTable = true;
             continue;
         }
+        // A join's condition: a comma at its depth names the next table of the FROM clause.
+        if (k.isWord("ON") || k.isWord("USING")) {
+            expectTable = false;
+            continue;
+        }
         if (k.isSymbol(",") && inFrom.back()) {
             expectTable = true;
             continue;
@@ -410,8 +415,7 @@ QString SqliteBackend::withoutTextIndexes(const QString &sql) const
             && (k.upper == QLatin1String("WHERE") || k.upper == QLatin1String("GROUP") || k.upper == QLatin1String("ORDER")
                 || k.upper == QLatin1String("HAVING") || k.upper == QLatin1String("LIMIT") || k.upper == QLatin1String("UNION")
                 || k.upper == QLatin1String("EXCEPT") || k.upper == QLatin1String("INTERSECT")
-                || k.upper == QLatin1String("WINDOW") || k.upper == QLatin1String("ON") || k.upper == QLatin1String("USING")
-                || k.upper == QLatin1String("SET") || k.upper == QLatin1String("RETURNING") || k.upper == QLatin1String("SELECT"))) {
+                || k.upper == QLatin1String("WINDOW") || k.upper == QLatin1String("SET") || k.upper == QLatin1String("RETURNING") || k.upper == QLatin1String("SELECT"))) {
             inFrom.back() = false;
             expectTable = false;
             continue;

@@ -59,6 +59,7 @@ TEST(UnconvertedFileIndexes, AFileHeldAtItsOpeningIsReadWithoutItsTextIndexesAnd
         {"SELECT x.SIFRA FROM P AS x WHERE x.NAZIV >= 'Č' AND x.NAZIV < 'D' ORDER BY x.NAZIV", "Č6,A2"},
         {"SELECT NAZIV FROM P WHERE SIFRA = 'č6'", "Čaj"},
         {"SELECT y.SIFRA FROM P x INNER JOIN P y ON x.SIFRA = y.SIFRA WHERE y.NAZIV = 'Čaj'", "Č6"},
+        {"SELECT DISTINCT z.SIFRA FROM P x INNER JOIN P y ON x.SIFRA = y.SIFRA, P z WHERE z.NAZIV = 'Čaj'", "Č6"},
         {"SELECT SIFRA FROM P WHERE NAZIV IN (SELECT NAZIV FROM P WHERE NAZIV LIKE 'č*')", "A2,Č6"},
     };
     for (const auto &c : cases) {
