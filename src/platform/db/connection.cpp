@@ -525,7 +525,8 @@ void Connection::tellNotice(const QString &file, const QString &text)
         QMutexLocker lock(&notices().mutex);
         const QString canonical = QFileInfo(file).canonicalFilePath();
         const QString key = canonical.isEmpty() ? file : canonical;
-        if (notices().told.contains(key))
+        // Untold while nobody shows it: the next reading of the file tells it then.
+        if (!notices().handler || notices().told.contains(key))
             return;
         notices().told.insert(key);
         handler = notices().handler;

@@ -173,7 +173,7 @@ public:
     // Where what the user is to be told of a file goes when its connection reads it first: a
     // file of an earlier version that could not be converted and is read without its indexes
     // (sqlitebackend.h). Each file's notice is given once in the process, also when several
-    // connections read it. Without a handler nothing is told.
+    // connections read it. Without a handler nothing is told (nor counted as told).
     using NoticeHandler = std::function<void(const QString &text)>;
     static void setNoticeHandler(NoticeHandler handler);
     // Gives `text` about `file` to the handler, unless it was given about that file already.
