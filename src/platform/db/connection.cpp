@@ -525,7 +525,7 @@ void Connection::tellNotice(const QString &file, const QString &text)
         QMutexLocker lock(&notices().mutex);
         const QString canonical = QFileInfo(file).canonicalFilePath();
         const QString key = canonical.isEmpty() ? file : canonical;
-        // Untold while nobody shows it: the next reading of the file tells it then.
+        // Untold while nobody shows it: the next connection that reads the file tells it then.
         if (!notices().handler || notices().told.contains(key))
             return;
         notices().told.insert(key);
