@@ -38,6 +38,8 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -118,9 +120,26 @@ AKazalo::AKazalo(QWidget *parent) : QMainWindow(parent)
     centralWidget()->installEventFilter(this);
     Dialog = new core::CommonDialog(this);
     core::setMainDialog(Dialog);
+    // What a connection has to tell of its file when it reads it first (a file of an earlier
+    // version read without its indexes) is shown once the work that read it has returned; the
+    // reading may be a background one.
+    QPointer<AKazalo> self(this);
+    db::Connection::setNoticeHandler([self](const QString &text) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, text] {
+                if (self)
+                    ui::prompter().msgBox(text, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-AKazalo::~AKazalo() { core::setMainDialog(nullptr); }
+AKazalo::~AKazalo()
+{
+    db::Connection::setNoticeHandler({});
+    core::setMainDialog(nullptr);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -493,6 +494,45 @@ void Connection::Relink(const QString &linkName, const QString &sourceFile, cons
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Povezane tabele so mogoče le v datotekah podatkovnih baz."));
     refuseWriteOfAnotherTask();
     static_cast<SqliteBackend &>(b).relink(linkName, sourceFile, sourceTable);
+}
+
+namespace {
+
+struct Notices {
+    QMutex mutex;
+    Connection::NoticeHandler handler;
+    QSet<QString> told; // the files' canonical paths
+};
+
+Notices &notices()
+{
+    static Notices n;
+    return n;
+}
+
+} // namespace
+
+void Connection::setNoticeHandler(NoticeHandler handler)
+{
+    QMutexLocker lock(&notices().mutex);
+    notices().handler = std::move(handler);
+}
+
+void Connection::tellNotice(const QString &file, const QString &text)
+{
+    NoticeHandler handler;
+    {
+        QMutexLocker lock(&notices().mutex);
+        const QString canonical = QFileInfo(file).canonicalFilePath();
+        const QString key = canonical.isEmpty() ? file : canonical;
+        // Untold while nobody shows it: the next connection that reads the file tells it then.
+        if (!notices().handler || notices().told.contains(key))
+            return;
+        notices().told.insert(key);
+        handler = notices().handler;
+    }
+    if (handler)
+        handler(text);
 }
 
 void Connection::setOdbcBackendFactory(OdbcBackendFactory factory)

@@ -170,6 +170,15 @@ public:
     // mogoč, dokler drugo opravilo programa … spreminja podatkovno bazo X. …".
     static QString heldByTaskRefusal(const QString &command, const QStringList &databases);
 
+    // Where what the user is to be told of a file goes when its connection reads it first: a
+    // file of an earlier version that could not be converted and is read without its indexes
+    // (sqlitebackend.h). Each file's notice is given once in the process, also when several
+    // connections read it. Without a handler nothing is told (nor counted as told).
+    using NoticeHandler = std::function<void(const QString &text)>;
+    static void setNoticeHandler(NoticeHandler handler);
+    // Gives `text` about `file` to the handler, unless it was given about that file already.
+    static void tellNotice(const QString &file, const QString &text);
+
     static void setOdbcBackendFactory(OdbcBackendFactory factory);
     static void setShapeProvider(ShapeProvider provider);
     static const ShapeProvider &shapeProvider();

@@ -3,10 +3,13 @@
 #include "platform/db/sqlitebackend_p.h"
 
 #include "platform/db/columnsums.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/jetsql.h"
+#include "platform/db/jetsql_tokenizer.h"
 #include "platform/db/readaheadvfs.h"
 #include "platform/db/sqliteext.h"
+#include "platform/vb/error.h"
 #include "platform/vb/files.h"
 
 #include <cmath>
@@ -183,8 +186,14 @@ int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, c
     const auto *self = static_cast<const SqliteBackend *>(p);
     const char *schema = nullptr;
     switch (action) {
-    case SQLITE_INSERT:
     case SQLITE_UPDATE:
+        // The schema's own table is checked this way whenever a pragma is read as a table
+        // (pragma_database_list …): no change of it, which its DDL actions would name.
+        if (a1 && (qstricmp(a1, "sqlite_master") == 0 || qstricmp(a1, "sqlite_schema") == 0))
+            return SQLITE_OK;
+        schema = database;
+        break;
+    case SQLITE_INSERT:
     case SQLITE_DELETE:
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
@@ -300,11 +309,144 @@ void SqliteBackend::adoptTextOrderOf(const char *schema, int busyAfter)
         registerFormerTextOrder(db_);
         // Read as it was written, and written not at all until a later opening converts it.
         unconverted_.insert(QByteArray(schema).toLower());
+        noteTextIndexedTables(schema);
         if (!authorizerSet_) {
             sqlite3_set_authorizer(db_, refuseUnconvertedWrites, this);
             authorizerSet_ = true;
         }
     }
+}
+
+void SqliteBackend::noteTextIndexedTables(const char *schema)
+{
+    // A table whose text columns are declared in the former order, or with an index that names
+    // it: every index of such a table may hold rows in either order.
+    const QByteArray s = QByteArray(schema).toLower();
+    const QByteArray sql = "SELECT DISTINCT tbl_name FROM " + quoteIdent(QString::fromUtf8(schema)).toUtf8()
+                           + ".sqlite_master WHERE type IN ('table', 'index') AND sql LIKE '%NOCASE%'";
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return; // the schema's fault is told by the statement that reads it
+    }
+    Stmt st(raw);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        textIndexed_.insert(s + '.' + columnText(st, 0).toUtf8().toLower());
+    const char *name = sqlite3_db_filename(db_, schema);
+    const QString file = name && *name ? QString::fromUtf8(name) : file_;
+    Connection::tellNotice(
+        file, QStringLiteral("Podatkovna baza %1 je zapisana v obliki starejše različice programa in je ob odprtju ni "
+                             "bilo mogoče pretvoriti (je samo za branje ali jo je spreminjal drug uporabnik). Program "
+                             "jo bere brez njenih kazal (počasneje) in je ne spreminja, dokler je ne bo mogoče "
+                             "pretvoriti.")
+                  .arg(QDir::toNativeSeparators(file)));
+}
+
+void SqliteBackend::forgetTextIndexedTables(const QByteArray &schema)
+{
+    const QByteArray prefix = schema.toLower() + '.';
+    for (auto it = textIndexed_.begin(); it != textIndexed_.end();)
+        it = it->startsWith(prefix) ? textIndexed_.erase(it) : std::next(it);
+}
+
+QString SqliteBackend::withoutTextIndexes(const QString &sql) const
+{
+    if (textIndexed_.isEmpty())
+        return sql;
+    std::vector<jetsql::Token> t;
+    try {
+        t = jetsql::tokenize(sql);
+    } catch (const vb::Error &) {
+        return sql; // SQLite tells what it cannot read
+    }
+    using jetsql::Token;
+    auto isName = [&](size_t k) {
+        static const QSet<QString> keywords = {
+            QStringLiteral("ON"), QStringLiteral("USING"), QStringLiteral("WHERE"), QStringLiteral("GROUP"),
+            QStringLiteral("ORDER"), QStringLiteral("HAVING"), QStringLiteral("LIMIT"), QStringLiteral("JOIN"),
+            QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("FULL"),
+            QStringLiteral("CROSS"), QStringLiteral("NATURAL"), QStringLiteral("OUTER"), QStringLiteral("UNION"),
+            QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("WINDOW"), QStringLiteral("INDEXED"),
+            QStringLiteral("NOT"), QStringLiteral("RETURNING"), QStringLiteral("SET"), QStringLiteral("SELECT"),
+            QStringLiteral("VALUES"), QStringLiteral("AS"), QStringLiteral("OFFSET"), QStringLiteral("FROM")};
+        return k < t.size()
+               && (t[k].kind == Token::Bracketed || t[k].kind == Token::DqString
+                   || (t[k].kind == Token::Word && !keywords.contains(t[k].upper)));
+    };
+    auto bare = [&](size_t k) {
+        const QString &x = t[k].text;
+        return t[k].kind == Token::Word ? x : x.mid(1, x.size() - 2);
+    };
+    auto endOf = [&](size_t k) { return t[k].position + int(t[k].text.size()); };
+    // Whether a FROM clause is read at each depth of parentheses.
+    std::vector<bool> inFrom{false};
+    std::vector<int> inserts; // where " NOT INDEXED" goes
+    bool expectTable = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token &k = t[i];
+        if (k.isSymbol("(")) {
+            inFrom.push_back(false);
+            // "(a JOIN b)": tables in parentheses; "(SELECT …)" begins with SELECT.
+            if (expectTable)
+                inFrom.back() = true;
+            continue;
+        }
+        if (k.isSymbol(")")) {
+            if (inFrom.size() > 1)
+                inFrom.pop_back();
+            expectTable = false;
+            continue;
+        }
+        if (k.isWord("FROM") || k.isWord("JOIN")) {
+            inFrom.back() = true;
+            expectTable = true;
+            continue;
+        }
+        // A join's condition: a comma at its depth names the next table of the FROM clause.
+        if (k.isWord("ON") || k.isWord("USING")) {
+            expectTable = false;
+            continue;
+        }
+        if (k.isSymbol(",") && inFrom.back()) {
+            expectTable = true;
+            continue;
+        }
+        if (k.kind == Token::Word
+            && (k.upper == QLatin1String("WHERE") || k.upper == QLatin1String("GROUP") || k.upper == QLatin1String("ORDER")
+                || k.upper == QLatin1String("HAVING") || k.upper == QLatin1String("LIMIT") || k.upper == QLatin1String("UNION")
+                || k.upper == QLatin1String("EXCEPT") || k.upper == QLatin1String("INTERSECT")
+                || k.upper == QLatin1String("WINDOW") || k.upper == QLatin1String("SET") || k.upper == QLatin1String("RETURNING") || k.upper == QLatin1String("SELECT"))) {
+            inFrom.back() = false;
+            expectTable = false;
+            continue;
+        }
+        if (!expectTable || !isName(i))
+            continue;
+        expectTable = false;
+        // [schema.]table [[AS] alias]
+        QString schema = QStringLiteral("main"), table = bare(i);
+        size_t last = i;
+        if (i + 2 < t.size() && t[i + 1].isSymbol(".") && isName(i + 2)) {
+            schema = table;
+            table = bare(i + 2);
+            last = i + 2;
+        }
+        i = last;
+        if (i + 1 < t.size() && t[i + 1].isSymbol("("))
+            continue; // a table-valued function
+        if (i + 2 < t.size() && t[i + 1].isWord("AS") && isName(i + 2))
+            i += 2;
+        else if (isName(i + 1))
+            i += 1;
+        if (i + 1 < t.size() && (t[i + 1].isWord("INDEXED") || t[i + 1].isWord("NOT")))
+            continue;
+        if (textIndexed_.contains((schema + QLatin1Char('.') + table).toUtf8().toLower()))
+            inserts.push_back(endOf(i));
+    }
+    QString out = sql;
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        out.insert(*it, QStringLiteral(" NOT INDEXED"));
+    return out;
 }
 
 void SqliteBackend::convertLeft()
@@ -318,9 +460,11 @@ void SqliteBackend::convertLeft()
     // The conversion itself writes the schema the authorizer keeps unchanged meanwhile.
     sqlite3_set_authorizer(db_, nullptr, nullptr);
     for (auto it = unconverted_.begin(); it != unconverted_.end();) {
-        if (sqlite3_db_readonly(db_, it->constData()) == 0 && adoptTextOrder(db_, it->constData()))
+        if (sqlite3_db_readonly(db_, it->constData()) == 0 && adoptTextOrder(db_, it->constData())) {
+            forgetTextIndexedTables(*it);
+            clearStatementCache(); // statements prepared to read without the indexes
             it = unconverted_.erase(it);
-        else
+        } else
             ++it;
     }
     if (!unconverted_.isEmpty())
@@ -443,6 +587,7 @@ void SqliteBackend::close()
     sqlite3_close_v2(db_);
     db_ = nullptr;
     unconverted_.clear();
+    textIndexed_.clear();
     authorizerSet_ = false;
     // The attached files go with the connection.
     for (auto it = attachedUsers_.cbegin(); it != attachedUsers_.cend(); ++it)
@@ -472,7 +617,7 @@ sqlite3_stmt *SqliteBackend::prepare(const QString &sql, const char **tail, cons
     if (start) {
         rc = sqlite3_prepare_v2(db_, start, -1, &stmt, tail);
     } else {
-        const QByteArray u = sql.toUtf8();
+        const QByteArray u = withoutTextIndexes(sql).toUtf8();
         rc = sqlite3_prepare_v2(db_, u.constData(), u.size(), &stmt, nullptr);
     }
     if (rc != SQLITE_OK) {
@@ -692,6 +837,20 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                         if (!named.isEmpty())
                             rewritten = named.toUtf8();
                     }
+                }
+                // A statement that reads a file left unconverted reads it without its text indexes:
+                // this statement alone is rewritten, the rest of the text is found after it as before.
+                if (!textIndexed_.isEmpty()) {
+                    const QByteArray base = rewritten.isEmpty() ? QByteArray(p) : rewritten;
+                    sqlite3_stmt *probe = nullptr;
+                    const char *end = nullptr;
+                    if (sqlite3_prepare_v2(db_, base.constData(), -1, &probe, &end) == SQLITE_OK && probe && end) {
+                        const QString first = QString::fromUtf8(base.constData(), int(end - base.constData()));
+                        const QString unindexed = withoutTextIndexes(first);
+                        if (unindexed != first)
+                            rewritten = unindexed.toUtf8() + QByteArray(end);
+                    }
+                    sqlite3_finalize(probe);
                 }
                 const char *src = rewritten.isEmpty() ? p : rewritten.constData();
                 int rc = sqlite3_prepare_v2(db_, src, -1, &raw, &tail);
@@ -929,7 +1088,7 @@ RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
     if (withRowid && !t.rowidSql.isEmpty()) {
         // The rows of one table without a primary key: read with the rowid of each as a last,
         // hidden column, which a write looks at first. Any other text is read as it stands.
-        const QByteArray u = t.rowidSql.toUtf8();
+        const QByteArray u = withoutTextIndexes(t.rowidSql).toUtf8();
         sqlite3_stmt *raw = nullptr;
         if (sqlite3_prepare_v2(db_, u.constData(), int(u.size()), &raw, nullptr) == SQLITE_OK) {
             Stmt st(raw);

@@ -153,6 +153,13 @@ private:
     // (convertLeft, at the start of every command while such a file is left).
     void adoptTextOrderOf(const char *schema, int busyAfter);
     void convertLeft();
+    // The tables of a file left unconverted whose indexes may hold texts in either order (the
+    // former one, another program's NOCASE): read without their indexes (withoutTextIndexes),
+    // the user told once (Connection::tellNotice).
+    void noteTextIndexedTables(const char *schema);
+    void forgetTextIndexedTables(const QByteArray &schema);
+    // The SQLite text with "NOT INDEXED" after every table of textIndexed_ its FROM clauses name.
+    QString withoutTextIndexes(const QString &sql) const;
     // Reads _links for finishOpening.
     void readLinksLeft();
     // What a shared opening left to the first statement: the schema and the links.
@@ -205,6 +212,8 @@ private:
     // rows into indexes of an order other programs do not share.
     QSet<QByteArray> unconverted_;
     bool authorizerSet_ = false;
+    // "schema.table" (lower-cased), see noteTextIndexedTables.
+    QSet<QByteArray> textIndexed_;
 
     friend int progressHandler(void *);
     friend int refuseUnconvertedWrites(void *, int, const char *, const char *, const char *, const char *);

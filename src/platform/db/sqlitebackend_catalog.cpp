@@ -266,6 +266,7 @@ bool SqliteBackend::detachAlias(const QString &alias)
     if (rc != SQLITE_OK)
         return false;
     unconverted_.remove(alias.toUtf8().toLower());
+    forgetTextIndexedTables(alias.toUtf8());
     const auto it = attachedUsers_.constFind(alias.toUpper());
     if (it != attachedUsers_.constEnd()) {
         const QString key = it.value();
