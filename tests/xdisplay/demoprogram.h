@@ -34,11 +34,9 @@ class DemoProgram {
 public:
     explicit DemoProgram(const QString &user = {}, const QString &password = {})
     {
-        static bool registered = false;
-        if (!registered) {
-            app::registerAllWindows();
-            registered = true;
-        }
+        // Every time: a test of the main window alone (tests/shell's fixture) stands plain widgets
+        // in for the windows and takes them out of the registry when it ends.
+        app::registerAllWindows();
         db::registerDataShaping();
         const QDir from(testsupport::sharedDemoFirm(300, 2025));
         for (const QString &f : from.entryList(QDir::Files))

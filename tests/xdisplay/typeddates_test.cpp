@@ -243,4 +243,8 @@ TEST(TypedDatesOnRealDisplay, ANewDirectPostingStoresTheDateAndAmountTyped)
                                 .arg(before);
     EXPECT_EQ(rowsOf(own, newRows.toUtf8().constData()), QStringList{"2026-11-15 11001 201 1000.00"});
     grid->setDataChanged(false);
+    // The list and the statement window go with the program, before its connections.
+    delete w;
+    delete obol;
+    xdisplay::drain();
 }
