@@ -113,6 +113,7 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/report/families.cpp", "names the report definitions; reads no rows"},
     {"src/indicators/evaluation.cpp", "asks only whether an account holds postings of no cost centre; its "
                                       "figures come through the ledger queries, which limit"},
+    {"src/core/ledgersums.cpp", "checks that the ledger's amounts can be added up; shows no figure"},
     {"src/codelists/codecatalogue.cpp", "names the columns that hold each code list; reads no rows"},
     // Names that are no SQL (captions, settings keys, column names, links made at first start).
     {"src/shell/akazalo.cpp", "captions of the menu and buttons"},
