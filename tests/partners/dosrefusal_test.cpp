@@ -5,7 +5,9 @@
 
 #include "core/globals.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,7 +23,7 @@ struct DosRefusal : ::testing::Test {
     ui::TestPrompter prompts;
     testsupport::TempDir prog;
     std::unique_ptr<partners::sifStranke> list;
-    partners::frmVStranke *ed = nullptr;
+    QPointer<partners::frmVStranke> ed;
 
     void SetUp() override { list = partnertest::openList(); }
     void TearDown() override
@@ -87,7 +89,8 @@ TEST_F(DosRefusal, ARefusedFirmNumberIsToldOnceWhileTheFileHoldsIt)
     QTest::mouseClick(ed->Zapri, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(prompts.calls().size(), beforeClose);
-    EXPECT_FALSE(ed->isLoadedEditor());
+    // "Zapri" lets go of the editor: it is gone or holds no partner.
+    EXPECT_TRUE(!ed || !ed->isLoadedEditor());
     EXPECT_EQ(street("10001"), "Cetrta 4");
 
     // The editor opened again for another partner: still not told.

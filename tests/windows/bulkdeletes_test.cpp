@@ -193,8 +193,13 @@ void runCommand(const Command &c)
     c.run();
     for (int pass = 0; pass < 3; ++pass)
         QApplication::processEvents();
-    for (QWidget *t : QApplication::topLevelWidgets()) {
-        if (before.contains(t) || !t->isVisible())
+    // A "Potrdi" may close and delete other new windows: each is looked at while it lives.
+    QList<QPointer<QWidget>> opened;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (!before.contains(t))
+            opened << t;
+    for (const QPointer<QWidget> &t : std::as_const(opened)) {
+        if (!t || !t->isVisible())
             continue;
         for (QPushButton *b : t->findChildren<QPushButton *>()) {
             if (b->text().remove(QLatin1Char('&')) == QLatin1String("Potrdi") && b->isEnabled()) {
@@ -204,8 +209,12 @@ void runCommand(const Command &c)
             }
         }
     }
+    opened.clear();
     for (QWidget *t : QApplication::topLevelWidgets())
-        if (!before.contains(t) && t->isVisible())
+        if (!before.contains(t))
+            opened << t;
+    for (const QPointer<QWidget> &t : std::as_const(opened))
+        if (t && t->isVisible())
             t->close();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -41,6 +41,11 @@ const char *kSlovenianNames = "CREATE TABLE t (s VARCHAR(20) COLLATE SLNOCASE); 
 
 TEST(TextOrderExtension, TheSqliteShellAndPythonLoadItAndReadTheFilesOrder)
 {
+#ifdef ZEV_ADDRESS_SANITIZER
+    // Built with the sanitizers, the module needs their runtime, which the system's sqlite3 and
+    // Python do not load: the normal build's run of this test is the one that counts.
+    GTEST_SKIP() << "the sanitized module loads only into a process with the sanitizers' runtime";
+#endif
     ASSERT_TRUE(QFileInfo::exists(textOrderModule() + QStringLiteral(".so"))) << "built beside the program";
     dbtest::Fixture f;
     const QString file = f.create("ZEV.MDB", kSlovenianNames);
