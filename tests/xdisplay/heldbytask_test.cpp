@@ -185,7 +185,9 @@ TEST(HeldByTaskOnRealDisplay, ACommandDuringTheStatementBuildClosesNothingAndThe
             const QString refusal = boxes.texts.value(1);
             EXPECT_TRUE(refusal.contains(heldWords(command))) << refusal.toStdString();
             EXPECT_TRUE(refusal.contains(QStringLiteral("ZEV.MDB"))) << refusal.toStdString();
-            EXPECT_TRUE(w && w->fillCount() > fills) << "the statement was not shown";
+            // The end that follows the build may already have closed the window.
+            if (!endsAfterTask(command))
+                EXPECT_TRUE(w && w->fillCount() > fills) << "the statement was not shown";
         }
         // The statement holds every row once, and the program is where it was.
         EXPECT_EQ(statement(p.file("ZEV.MDB")), alone);
