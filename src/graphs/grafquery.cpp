@@ -198,29 +198,11 @@ std::shared_ptr<db::Recordset> openGraphQuery(const LedgerChoice &ledger, const 
     return rs;
 }
 
-void requireLedgerSumsHeld(const std::vector<LedgerChoice> &ledgers)
-{
-    const std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
-                                                              {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
-    for (const LedgerChoice &ledger : ledgers) {
-        if (!ledger.connection)
-            continue;
-        try {
-            db::requireSumsHeld(ledger.connection, QStringLiteral("promet"), amounts,
-                                {QStringLiteral("konto"), QStringLiteral("stevdok")}, db::adCurrency);
-        } catch (const db::SumNotHeld &) {
-            throw;
-        } catch (const vb::Error &) {
-            // The postings cannot be read here: the graph's own query tells why.
-        }
-    }
-}
-
 std::shared_ptr<db::Recordset> openGraphQuery(const std::vector<LedgerChoice> &ledgers, const QString &query,
                                               GraphKind kind)
 {
-    // Amounts another program wrote whose sums no amount holds are named, never drawn cut.
-    requireLedgerSumsHeld(ledgers);
+    // Amounts another program wrote whose sums no amount holds are named, never drawn cut: each
+    // ledger's query checks its file first.
     if (ledgers.size() == 1)
         return openGraphQuery(ledgers.front(), query);
     const QStringList keys = kind == GraphKind::MES

@@ -54,9 +54,6 @@ struct LedgerChoice {
 // before it, the working year's ledger for the rest, the archive's first. One file when the
 // firm has no archive of its own (its archive connection is the ledger's).
 std::vector<LedgerChoice> periodLedgers(vb::Date od, vb::Date dd);
-// The debits and credits of every file must all be summable: throws db::SumNotHeld naming the
-// column and the rows (stored by another program) otherwise.
-void requireLedgerSumsHeld(const std::vector<LedgerChoice> &ledgers);
 
 // Opens a graph query on a ledger (translated for SQL Server when the ledger is there):
 // client-side, static, optimistic. Errors of the database reach the caller.

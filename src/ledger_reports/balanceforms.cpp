@@ -280,9 +280,6 @@ int BalanceFormEvaluation::pripravi_podatke(const BalanceFormInput &in, const Ba
         }
     }
 
-    // Account totals that no amount could hold are refused by their column and rows, not cut.
-    requireLedgerSumsHeld(cn_);
-
     if (in.wholeOnly) {
         // The accounts of the form that hold postings of no cost centre in the period.
         QStringList prefixes;

@@ -129,12 +129,6 @@ void refuseUnassignedFigures(Request &request, const QString &typedCentre)
         request.refusal = core::unassignedFiguresRefusal() + QStringLiteral(" Vpišite eno od svojih stroškovnih mest.");
 }
 
-void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn)
-{
-    // The ledger's one rule (core/ledgersums).
-    core::requireLedgerSums(cn);
-}
-
 bool handOver(const Request &request)
 {
     if (!request.refusal.isEmpty()) {
@@ -143,7 +137,7 @@ bool handOver(const Request &request)
     }
     if (request.sumsLedger) {
         try {
-            requireLedgerSumsHeld(core::connections().cnGK);
+            core::requireLedgerSums(core::connections().cnGK);
         } catch (const db::SumNotHeld &e) {
             // Told by the column and the rows in a plain box; nothing is printed.
             ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));

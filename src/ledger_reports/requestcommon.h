@@ -40,10 +40,6 @@ struct Request {
     bool sumsLedger = false;
 };
 
-// The ledger's debits and credits must all be summable (another program may have written
-// amounts whose sum no amount holds): throws db::SumNotHeld naming the column and the rows.
-void requireLedgerSumsHeld(const std::shared_ptr<db::Connection> &cn);
-
 // Figures that belong to no cost centre (stock, open items, partners' balances): for a user
 // limited to some cost centres who has typed none of theirs, the request is refused in words,
 // since summed over the rows of their cost centres alone the figures would look whole.

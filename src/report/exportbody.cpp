@@ -190,6 +190,20 @@ void writeRow(EngineState &st, LevelRows &rows, const QString &head, const std::
     rows.writer().endRow(st);
 }
 
+// A column's cell from the text a section places there: its value alone, or the text as printed.
+void fillCell(ExportCell &cell, const ColumnText &t)
+{
+    if (t.valueAlone && t.format.isEmpty()) {
+        cell.kind = ExportCell::Kind::Plain;
+        cell.value = t.value;
+    } else {
+        cell.kind = ExportCell::Kind::Formatted;
+        cell.text = t.text;
+        cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
+        cell.format = t.format;
+    }
+}
+
 // The texts sections place at the level's columns, into `cells`.
 void placeSectionTexts(EngineState &st, const QStringList &sections, std::vector<ExportCell> &cells)
 {
@@ -198,16 +212,7 @@ void placeSectionTexts(EngineState &st, const QStringList &sections, std::vector
         for (const ColumnText &t : exportColumnTexts(st, se)) {
             if (t.column > np || core::isBlank(t.text))
                 continue;
-            ExportCell &cell = cells[size_t(t.column)];
-            if (t.valueAlone && t.format.isEmpty()) {
-                cell.kind = ExportCell::Kind::Plain;
-                cell.value = t.value;
-            } else {
-                cell.kind = ExportCell::Kind::Formatted;
-                cell.text = t.text;
-                cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
-                cell.format = t.format;
-            }
+            fillCell(cells[size_t(t.column)], t);
         }
 }
 
@@ -226,16 +231,7 @@ void sectionRow(EngineState &st, const QString &se, LevelRows &rows, const QStri
     for (const ColumnText &t : texts) {
         if (t.column > np)
             continue;
-        ExportCell &cell = cells[size_t(t.column)];
-        if (t.valueAlone && t.format.isEmpty()) {
-            cell.kind = ExportCell::Kind::Plain;
-            cell.value = t.value;
-        } else {
-            cell.kind = ExportCell::Kind::Formatted;
-            cell.text = t.text;
-            cell.value = t.valueAlone ? t.value : vb::Variant(t.text);
-            cell.format = t.format;
-        }
+        fillCell(cells[size_t(t.column)], t);
     }
     rows.begin(head);
     for (int i = 1; i <= np; ++i)
