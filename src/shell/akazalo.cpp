@@ -842,8 +842,7 @@ void AKazalo::endProgram()
         if (w && dynamic_cast<RecordsetProgress *>(w.data()) && !w->isVisible()) stopped = true;
         if (!w || !w->isVisible() || !asked_.contains(w)) continue;
         refused << w;
-        // The property ui::guardsItsOwnWork gives such a window.
-        if (w->property("zevGuardsOwnWork").toBool()) stopped = true;
+        if (ui::takesItsOwnCloses(w)) stopped = true;
     }
     asked_.clear();
     // A task was working and was asked to stop: the window that kept open for it closes when it

@@ -188,6 +188,8 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
 
 bool handlerWorking() { return anyHandlerWorking(); }
 
+bool takesItsOwnCloses(const QWidget *window) { return window && window->property(kGuardsOwnWork).toBool(); }
+
 void guardsItsOwnWork(QWidget *window)
 {
     if (window)

@@ -37,6 +37,8 @@ bool holdForWorkingHandler(QObject *receiver, QEvent *event);
 // closes once the work has ended) gets them: the application object does not hold them for it.
 // Deferred deletes of it are still held.
 void guardsItsOwnWork(QWidget *window);
+// Whether the window was given its own closes so.
+bool takesItsOwnCloses(const QWidget *window);
 
 // True while a window's handler is working: it has let an event loop run under it (a wait, a box).
 bool handlerWorking();
