@@ -1,5 +1,6 @@
 // Test entry point: a home of its own for the test program, a QApplication on the offscreen
 // platform with the program's window font, then GoogleTest.
+#include "support/fatalsignals.h"
 #include "support/testsupport.h"
 
 #include "platform/fonts/facenames.h"
@@ -20,5 +21,6 @@ int main(int argc, char **argv)
     // The windows' font of the program, so that tests measure what a user sees.
     QApplication::setFont(fonts::windowFont());
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::reportFatalSignals();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 // stopped when the tests end.
 #include "platform/fonts/facenames.h"
 #include "platform/ui/guardedapp.h"
+#include "support/fatalsignals.h"
 #include "support/testsupport.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/xsession.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     // A home of its own before anything reads the home, the display's window manager included.
     const testsupport::PrivateHome home;
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::reportFatalSignals();
     xdisplay::XSession x;
     if (!x.start()) {
         std::fprintf(stderr, "No test display: %s\n", qPrintable(x.error()));
