@@ -510,6 +510,25 @@ TEST_F(VplanTest, TheListIsPrintedInLandscapeUnderItsFilter)
     QApplication::processEvents();
 }
 
+// A limited user's list printout says whose cost centres it holds under the list's title.
+TEST_F(VplanTest, ALimitedUsersListPrintoutSaysWhoseCentresItHolds)
+{
+    delete w.data();
+    core::user().userName = QStringLiteral("VODJA");
+    core::user().costCondition = QStringLiteral("nalog like '8%' and nalog<>'80002'");
+    w = new vplan;
+    w->show();
+    QApplication::processEvents();
+    auto &bar = *child<grid::Toolbar>("Gumbi");
+    bar.click(*bar.buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    auto *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->naslov().trimmed(), "STROŠKOVNI PLAN   aktiven = #true#\r\nStroškovna mesta uporabnika VODJA");
+    t->close();
+    QApplication::processEvents();
+    core::user().costCondition.clear();
+}
+
 TEST_F(VplanTest, TheCostCentreEditorOpensOnTheProject)
 {
     codelists::registerWindows();
