@@ -2,8 +2,8 @@
 // description admits the groups 41 and 42 but not the shop 42001) against the user's projection: a
 // copy of the firm from which every row of every other cost centre is deleted. Both statement
 // windows with "Plan" ticked, at every level, "Samo aktivni" and "Primerjava" in both states, for
-// every cost centre of the list: the user on the real firm is shown exactly what the director is
-// shown on the projection.
+// every cost centre of the list: the user on the real firm, opening the statements the director
+// built, is shown exactly what the director is shown on the projection.
 #include "builtmonth.h"
 
 #include "core/globals.h"
@@ -158,21 +158,16 @@ void walkPlan(obol::StatementWindow &w, const QString &window, PlanGrids &out)
     }
 }
 
-// The firm in `folder` as the user of `condition` (none: the director) is shown the plan
-// comparison of March 2025 in both statement windows.
-PlanGrids planComparisonOf(const QString &folder, const QString &user, const QString &condition)
+// Both statement windows of March 2025 on the open firm: the month built (or, for a user who
+// may not build, the stored one opened), walked into `out` when given.
+void openBothWindows(PlanGrids *out)
 {
-    PlanGrids out;
-    testsupport::openDemoFirm(folder);
-    core::user().userName = user;
-    core::user().costCondition = condition;
-    ui::TestPrompter prompter;
-    prompter.allowUnusedAnswers();
     {
         obol::ZevObol w;
         buildMonth(w, "01.03.2025", "31.03.2025");
         EXPECT_TRUE(w.state().obolOdprt);
-        walkPlan(w, QStringLiteral("kumulativno"), out);
+        if (out)
+            walkPlan(w, QStringLiteral("kumulativno"), *out);
         w.close();
     }
     {
@@ -187,10 +182,30 @@ PlanGrids planComparisonOf(const QString &folder, const QString &user, const QSt
         w.datumdo->setMaskedText(QStringLiteral("31.03.2025"));
         w.Command1_Click();
         EXPECT_TRUE(w.state().shown.opened);
-        walkPlan(w, QStringLiteral("obdobje"), out);
+        if (out)
+            walkPlan(w, QStringLiteral("obdobje"), *out);
         w.close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The firm in `folder` as the user of `condition` and `level` is shown the plan comparison of
+// March 2025 in both statement windows. A limited user opens the statements the director built
+// before; the director (no condition) builds them.
+PlanGrids planComparisonOf(const QString &folder, const QString &user, const QString &condition, const QString &level)
+{
+    PlanGrids out;
+    testsupport::openDemoFirm(folder);
+    ui::TestPrompter prompter;
+    prompter.allowUnusedAnswers();
+    if (!condition.isEmpty()) {
+        core::user().userName = QStringLiteral("DIREKTOR");
+        openBothWindows(nullptr);
+    }
+    core::user().userName = user;
+    core::user().costCondition = condition;
+    core::user().userLevel = level;
+    openBothWindows(&out);
     core::user().costCondition.clear();
     testsupport::closeDemoFirm();
     return out;
@@ -203,8 +218,10 @@ TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProject
     testsupport::TempDir windir;
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     const struct {
-        const char *user, *condition;
-    } users[] = {{"VODJA", "nalog like '1%'"}, {"KOMERCIALA", "nalog like '4%'"}, {"PRODAJA", "opis like '%prodaj%'"}};
+        const char *user, *condition, *level;
+    } users[] = {{"VODJA", "nalog like '1%'", "02"},
+                 {"KOMERCIALA", "nalog like '4%'", "03"},
+                 {"PRODAJA", "opis like '%prodaj%'", "03"}};
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
         QTemporaryDir real, projection;
@@ -217,8 +234,9 @@ TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProject
         ASSERT_FALSE(own.isEmpty());
         keepOnlyCentres(projection.path(), own);
 
-        const PlanGrids user = planComparisonOf(real.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition));
-        const PlanGrids director = planComparisonOf(projection.path(), QStringLiteral("DIREKTOR"), QString());
+        const PlanGrids user = planComparisonOf(real.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition),
+                                                QString::fromLatin1(u.level));
+        const PlanGrids director = planComparisonOf(projection.path(), QStringLiteral("DIREKTOR"), QString(), QStringLiteral("00"));
         EXPECT_GT(user.planFigures, 0);
         // The lists: the user's cost centres are the director's on the projection. The director's
         // list of one character holds the groups of what is left ("4" of 41001) also where the
