@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -16,10 +16,12 @@
 #include "support/demofirm.h"
 #include "support/sqlitescan.h"
 #include "support/testprompter.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace printtest;
 
 namespace {
