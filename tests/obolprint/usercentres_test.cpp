@@ -10,17 +10,23 @@
 #include "obolprint/izpisobolpor.h"
 #include "obolprint/masssheet.h"
 #include "obolprint/register.h"
+#include "platform/grid/datacontrol.h"
 #include "platform/vb/convert.h"
+#include "support/sqlitescan.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QDirIterator>
 #include <QMap>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <cmath>
+#include <sqlite3.h>
 
 using namespace printtest;
 
@@ -84,17 +90,27 @@ struct LimitedPrint {
 };
 
 // Every printout the statement windows offer, as `user` of `condition` prints it for March 2025
-// at the first level: the texts of its sheets by the printout's name.
-QMap<QString, QString> statementPrintouts(LimitedPrint &x, const QString &user, const QString &condition)
+// at the first level (or by groups of two characters): the texts of its sheets by the printout's
+// name.
+QMap<QString, QString> statementPrintouts(ui::ScriptedPrompter &prompter, const QString &folder, const QString &user,
+                                          const QString &condition, bool groups = false)
 {
     QMap<QString, QString> out;
     core::user().userName = user;
     core::user().costCondition = condition;
-    LimitedSheets sheets(x.prompter, x.out.path());
+    LimitedSheets sheets(prompter, folder);
     {
         auto w = builtZevObol("01.03.2025", "31.03.2025");
-        w->Option3->setChecked(true);
-        w->Option3_Click();
+        if (groups) {
+            // Every group of the list, one without figures of the user's too.
+            w->Chaktivni->setChecked(false);
+            w->nzbir->setEditText(QStringLiteral("2"));
+            w->Option2->setChecked(true);
+            w->Option2_Click();
+        } else {
+            w->Option3->setChecked(true);
+            w->Option3_Click();
+        }
 
         w->menutiskaj->trigger();
         auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
@@ -102,11 +118,20 @@ QMap<QString, QString> statementPrintouts(LimitedPrint &x, const QString &user, 
         sheet->Dodaj->click();
         out[QStringLiteral("list OBOL")] = sheets.take();
 
-        // The comparison with the plan of the current cost centre.
+        // The comparison with the plan of each cost centre of the list.
         w->ChKPLAN->click();
-        w->menutiskaj->trigger();
-        obolprint::IzpisObol::instance(true, nullptr)->Dodaj->click();
-        out[QStringLiteral("list s planom")] = sheets.take();
+        const auto list = w->DATA2->Recordset();
+        QStringList planSheets;
+        for (int i = 0; i < int(list->RecordCount()); ++i) {
+            list->MoveFirst();
+            for (int k = 0; k < i; ++k)
+                list->MoveNext();
+            w->tdbgrids2_RowColChange();
+            w->menutiskaj->trigger();
+            obolprint::IzpisObol::instance(true, nullptr)->Dodaj->click();
+            planSheets << sheets.take();
+        }
+        out[QStringLiteral("list s planom")] = planSheets.join(QStringLiteral("\n\f"));
         w->ChKPLAN->click();
 
         w->mnuMASizpis->trigger();
@@ -119,7 +144,15 @@ QMap<QString, QString> statementPrintouts(LimitedPrint &x, const QString &user, 
         w->mnuportisk->trigger();
         auto *fixed = obolprint::IzpisObolPor::instance(nullptr);
         fixed->Dodaj->click();
-        out[QStringLiteral("poročilo")] = sheets.take();
+        QString report = sheets.take();
+        if (groups) {
+            // The group 42 on its own.
+            fixed->nalog[0]->setEditText(QStringLiteral("42"));
+            fixed->nalog[1]->setEditText(QStringLiteral("42"));
+            fixed->Dodaj->click();
+            report += QStringLiteral("\n\f") + sheets.take();
+        }
+        out[QStringLiteral("poročilo")] = report;
         fixed->close();
 
         w->mnurealizacija->trigger();
@@ -135,6 +168,64 @@ QMap<QString, QString> statementPrintouts(LimitedPrint &x, const QString &user, 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return out;
 }
+
+// A copy of the demo firm from which every row of every cost centre not in `own` is deleted (the
+// user's projection), opened as the program opens a firm, with the report definitions.
+struct ProjectedFirm {
+    explicit ProjectedFirm(const QStringList &own)
+    {
+        report::resetHandover();
+        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = QDir(dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            EXPECT_TRUE(QFile::copy(path, target)) << path.toStdString();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QStringList literals;
+        for (const QString &c : own)
+            literals << QLatin1Char('\'') + QString(c).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        for (const QString &path : testsupport::sqliteFilesBelow(dir.path())) {
+            QStringList statements;
+            {
+                const testsupport::SqliteReader db(path);
+                for (const QString &table : db.tables())
+                    for (const QString &column : db.columns(table))
+                        if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
+                            column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
+                            statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
+                                              .arg(table, column, literals.join(QLatin1Char(',')));
+            }
+            if (statements.isEmpty())
+                continue;
+            sqlite3 *db = nullptr;
+            EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            char *error = nullptr;
+            EXPECT_EQ(sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error),
+                      SQLITE_OK)
+                << path.toStdString() << ": " << (error ? error : "");
+            sqlite3_free(error);
+            sqlite3_close(db);
+        }
+        testsupport::openDemoFirm(dir.path(), [](core::Settings &s) {
+            s.reportsFolder = testsupport::sharedDemoFirm() + QStringLiteral("/");
+        });
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+    }
+    ~ProjectedFirm()
+    {
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        report::resetHandover();
+        testsupport::closeDemoFirm();
+    }
+    testsupport::TempDir dir;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+};
 
 // The codes of the cost centres `condition` admits, read with SQLite itself.
 QStringList centresOf(const QString &condition)
@@ -154,7 +245,8 @@ TEST(LimitedUserPrintouts, EverySheetSaysWhoseCostCentresItHolds)
         SCOPED_TRACE(u.user);
         LimitedPrint x;
         const QString caption = QStringLiteral("Stroškovna mesta uporabnika ") + QString::fromLatin1(u.user);
-        const auto printouts = statementPrintouts(x, QString::fromLatin1(u.user), QString::fromLatin1(u.condition));
+        const auto printouts =
+            statementPrintouts(x.prompter, x.out.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition));
         ASSERT_EQ(printouts.size(), 6);
         for (auto it = printouts.cbegin(); it != printouts.cend(); ++it) {
             ASSERT_FALSE(it->trimmed().isEmpty()) << it.key().toStdString() << ": nothing printed";
@@ -224,5 +316,49 @@ TEST(LimitedUserPrintouts, AGroupSumsOnlyTheUsersCentres)
                     .arg(QString::fromLatin1(l.kinds), QString::fromLatin1(code), ownList));
             EXPECT_EQ(std::llround(shown[l.zap].toDouble() * 100), expected) << "line " << l.zap;
         }
+    }
+}
+
+// Every printout of the statement windows by groups of two characters, as the user whose
+// condition admits the group 42 but not its shop 42001 prints it, equals what the director prints
+// on the user's projection, the words naming the user's cost centres aside.
+TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemOnTheUsersProjection)
+{
+    const QString condition = QStringLiteral("opis like '%prodaj%'");
+    const QString caption = QStringLiteral("Stroškovna mesta uporabnika PRODAJA");
+    QMap<QString, QString> user, director;
+    {
+        LimitedPrint x;
+        user = statementPrintouts(x.prompter, x.out.path(), QStringLiteral("PRODAJA"), condition, true);
+    }
+    {
+        const QStringList own = centresOf(condition);
+        ASSERT_TRUE(own.contains("42") && !own.contains("42001"));
+        obolprint::registerWindows();
+        obolprint::PrintFrame::setWaitInterval(5);
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        ProjectedFirm projection(own);
+        testsupport::TempDir out;
+        director = statementPrintouts(prompter, out.path(), QStringLiteral("DIREKTOR"), QString(), true);
+        obol::setPrintEntryHook({});
+        obolprint::PrintFrame::setWaitInterval(1000);
+    }
+    // The texts line by line, blanks run together: the columns of the text stand where the
+    // longest line of the page puts them.
+    const auto lines = [](const QString &text) {
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            out << line.simplified();
+        return out;
+    };
+    ASSERT_EQ(user.keys(), director.keys());
+    for (auto it = user.cbegin(); it != user.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_FALSE(it->trimmed().isEmpty());
+        EXPECT_TRUE(it->contains(caption));
+        QString shown = *it;
+        shown.remove(caption);
+        EXPECT_EQ(lines(shown), lines(director.value(it.key())));
     }
 }
