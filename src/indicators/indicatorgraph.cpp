@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/period.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "graphs/io.h"
 #include "graphs/modruk.h"
 #include "indicators/evaluation.h"
@@ -240,6 +241,10 @@ bool buildIndicatorGraph(const GraphRow &row, const GraphPeriods &p, LedgerQueri
     graphs::SetGraphItem(QStringLiteral("LT"), eurSit ? QStringLiteral("Zneski v 1000 EUR") : QStringLiteral("Zneski v 1000 SIT"));
     g.graphTitles[graphs::itemTT] = row.opis;
     g.graphItemFlags[graphs::itemTT] = 1;
+    // A user limited to some cost centres is told whose cost centres the graph sums.
+    const QString limited = core::userCentresCaption().toUpper();
+    if (!limited.isEmpty())
+        graphs::SetGraphItem(QStringLiteral("BT"), limited);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "core/ledgersums.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/flexgrid.h"
@@ -55,6 +56,16 @@ std::shared_ptr<db::Recordset> openPlan()
     // is shown.
     requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
+    const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
+    if (!own.isEmpty()) {
+        // A user limited to some cost centres: only the plan of their cost centres, so that a
+        // group sums their members only. The rows in the order of the index, found by their
+        // key (the seeks fall back to finds in that order).
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + QStringLiteral("ORDER BY vsp, Strm"),
+                 core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        return rs;
+    }
     rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
              db::adCmdTableDirect);
     rs->setIndex(QStringLiteral("strm"));

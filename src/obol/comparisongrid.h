@@ -37,7 +37,8 @@ struct ComparisonInput {
     std::function<bool()> yieldStop;
 };
 
-// The plan table as the fill opens it: "Plan" on cnZev, its index "strm".
+// The plan table as the fill opens it: "Plan" on cnZev, its index "strm". For a user limited to
+// some cost centres only the rows of theirs, in the index's order.
 // Refused (db::SumNotHeld) when its amounts cannot all be added.
 std::shared_ptr<db::Recordset> openPlan();
 // Throws db::SumNotHeld, naming the column "Znesek" and the rows (kind/cost centre), when the

@@ -112,7 +112,9 @@ QString faopSql(int line, const QString &tnalog, const std::vector<vb::Variant> 
                                               "mesec>=#P3# AND MESEC<=#P4# ");
     // The code is a value of the data, the beginning of the codes it takes: it joins the text
     // after the parameters, its quotes doubled and its wildcards standing for themselves.
-    return PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(tnalog) + tail(line);
+    // A group sums only the members the user may see.
+    return PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(tnalog) + tail(line) +
+           core::costCentreRestriction(QStringLiteral("STRM"));
 }
 
 vb::Currency Faop(int line, const QString &tnalog, const std::vector<vb::Variant> &params)
@@ -162,8 +164,10 @@ std::array<vb::Currency, 10> lineSums(const QString &code, const std::vector<vb:
                                               "mesec=#P3# ")
                              : QStringLiteral("SELECT SKONTO, SPO, sum(znesek) AS ZNESEK FROM OBOL_KUMULATIVNI where "
                                               "mesec>=#P3# AND MESEC<=#P4# ");
+    // A group (a code that begins others) sums only the members the user may see.
     const QString sql = PARVSQL(head, params) + QStringLiteral(" AND STRM like '") + db::likeText(code) +
-                        QStringLiteral("%' GROUP BY SKONTO, SPO");
+                        QStringLiteral("%' ") + core::costCentreRestriction(QStringLiteral("STRM")) +
+                        QStringLiteral(" GROUP BY SKONTO, SPO");
     auto rs = openStatic(sql, core::connections().cnZev);
     std::array<vb::Currency, 10> z{};
     for (; !rs->EOF(); rs->MoveNext()) {

@@ -229,13 +229,14 @@ AmountReader::AmountReader(QString imetab, bool cumulative, QString m1, QString 
         keys.prepend(QStringLiteral("MESEC"));
     core::requireStoredSums(core::connections().cnZevShape, imetab_, QStringLiteral("ZNESEK"), keys,
                             QStringLiteral("Znesek"));
+    own_ = core::costCentreRestriction(QStringLiteral("strm"));
 }
 
 vb::Currency AmountReader::operator()(const QString &vsp, const QString &strm) const
 {
     auto rs = std::make_shared<db::Recordset>();
     rs->setCursorLocation(db::adUseClient);
-    rs->Open(amountQuery(imetab_, vsp, strm, cumulative_, m1_, m2_), core::connections().cnZevShape, db::adOpenStatic,
+    rs->Open(amountQuery(imetab_, vsp, strm, cumulative_, m1_, m2_) + own_, core::connections().cnZevShape, db::adOpenStatic,
              db::adLockReadOnly, db::adCmdText);
     vb::Currency z;
     if (!rs->EOF())

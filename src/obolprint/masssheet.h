@@ -63,6 +63,8 @@ public:
 private:
     QString imetab_, m1_, m2_;
     bool cumulative_;
+    // The rows of the user's cost centres only: a group sums only the members the user may see.
+    QString own_;
 };
 
 } // namespace obolprint

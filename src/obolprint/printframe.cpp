@@ -318,6 +318,12 @@ void PrintFrame::closeEvent(QCloseEvent *event)
 bool PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params, std::shared_ptr<db::Recordset> rs,
                           bool wide, bool onOwnPage)
 {
+    // The header of a user limited to some cost centres says whose cost centres it holds.
+    const QString limited = core::userCentresCaption();
+    if (!limited.isEmpty() && !params.empty()) {
+        const vb::Variant &h = params[0];
+        params[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
+    }
     report::ReportRequest r;
     r.ImeIzpisa = report;
     r.reportParams = std::move(params);

@@ -234,7 +234,7 @@ void PlanListWindow::printList()
 {
     if (!rs)
         return;
-    dialogs::printList(Tabela, rs, title_, true);
+    printPlanGrid(Tabela, rs, title_);
 }
 
 } // namespace planning

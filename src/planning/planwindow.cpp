@@ -8,6 +8,7 @@
 #include "core/lockretry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "dialogs/frmtisk.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
 #include "dialogs/gridr.h"
@@ -119,6 +120,14 @@ void holdRowWhileChanged(grid::DataGrid *listGrid)
         if (!listGrid->AllowUpdate() || !inList)
             cancel = 1;
     });
+}
+
+void printPlanGrid(grid::DataGrid *grid, const std::shared_ptr<db::Recordset> &rs, const QString &title)
+{
+    dialogs::frmTISK *w = dialogs::printList(grid, rs, title, true);
+    const QString limited = core::userCentresCaption();
+    if (w && !limited.isEmpty())
+        w->setNaslov(w->naslov() + QStringLiteral("\r\n") + limited);
 }
 
 void addPlanListColumns(grid::DataGrid *listGrid, const int (&widths)[6])

@@ -57,6 +57,10 @@ void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QStrin
 // change pending unless the change was made in the list itself (editable, with the focus there).
 void holdRowWhileChanged(grid::DataGrid *listGrid);
 
+// The grid printer over a plan list or a plan's lines, in landscape (dialogs::printList); the
+// title of a user limited to some cost centres says whose cost centres they are.
+void printPlanGrid(grid::DataGrid *grid, const std::shared_ptr<db::Recordset> &rs, const QString &title);
+
 // The plan list's six columns with their widths in twips; the list is read-only.
 void addPlanListColumns(grid::DataGrid *listGrid, const int (&widths)[6]);
 

@@ -707,7 +707,7 @@ void vplananalitika::Tiskanje(int kind)
     auto lines = dataControls[size_t(kind - 1)]->Recordset();
     if (!lines)
         return;
-    dialogs::printList(grid(kind), lines, kTitle, true);
+    printPlanGrid(grid(kind), lines, kTitle);
 }
 
 void vplananalitika::izpisi_Click()

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 
+#include "core/globals.h"
 #include "platform/vb/datetime.h"
 
 #include <gtest/gtest.h>
@@ -132,4 +133,37 @@ TEST(IndicatorGraph, ResultModeAndAnEmptyPeriod)
     CountingLedger q2;
     EXPECT_FALSE(indicators::buildIndicatorGraph(r, {"01.03.2009", "31.03.2009", "01.03.2010", "31.03.2010"}, q2, true));
     EXPECT_EQ(graphs::graph().graphNP, 0);
+}
+
+// A user limited to some cost centres: the graph sums their postings only, and its foot says
+// whose cost centres they are; the director's graph names none.
+TEST(IndicatorGraph, ALimitedUsersGraphSaysWhoseCentresItSums)
+{
+    Firm f;
+    f.ledger(QStringLiteral("INSERT INTO NALOGI VALUES ('12','Montaža',NULL), ('21','Servis',NULL);")
+             + posting("4000", "12", "2011-03-05", "P", "", "NULL", "a", 3000, 0)
+             + posting("4000", "21", "2011-03-06", "P", "", "NULL", "b", 1000, 0));
+    const struct {
+        const char *user, *condition;
+        double march;       // in thousands
+        const char *foot;   // none for the director
+    } cases[] = {{"VODJA", "nalog like '12%'", 3, "STROŠKOVNA MESTA UPORABNIKA VODJA"}, {"DIREKTOR", "", 4, nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        core::user().userName = QString::fromLatin1(c.user);
+        core::user().costCondition = QString::fromLatin1(c.condition);
+        CountingLedger q;
+        ASSERT_TRUE(indicators::buildIndicatorGraph(row("MAT", "40", "B", "+"),
+                                                    {"01.03.2011", "31.03.2011", "01.03.2010", "31.03.2010"}, q, true));
+        const auto &g = graphs::graph();
+        EXPECT_DOUBLE_EQ(point(0, 1), c.march);
+        EXPECT_EQ(g.graphTitles[graphs::itemTT], QStringLiteral("Stroški materiala"));
+        if (c.foot) {
+            EXPECT_EQ(g.graphItemFlags[graphs::itemBT], 1);
+            EXPECT_EQ(g.graphTitles[graphs::itemBT], QString::fromUtf8(c.foot));
+        } else {
+            EXPECT_EQ(g.graphItemFlags[graphs::itemBT], 0);
+        }
+    }
+    core::user().costCondition.clear();
 }

@@ -8,20 +8,26 @@
 #include "fixture.h"
 
 #include "codelists/dropdowncombo.h"
+#include "core/export.h"
 #include "core/tols.h"
 #include "dialogs/frmtisk.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/office/opener.h"
 #include "platform/vb/datetime.h"
 #include "shell/windowregistry.h"
 #include "support/testprompter.h"
+#include "support/testsupport.h"
+#include "support/xlsxcontent.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -260,4 +266,51 @@ TEST_F(StoredIndicators, FiguresOfNoCostCentreAreLeftEmptyForALimitedUser)
     ASSERT_TRUE(w.posodobi_kazalnike());
     EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join('|').toStdString();
     EXPECT_EQ(core::NzCurrency(row("080")), vb::Currency::fromDouble(-300));
+}
+
+// The sheet the Excel button writes, read back: a limited user's says whose cost centres its
+// figures sum on a line under the captions, above the same rows; the director's has no such line.
+TEST_F(StoredIndicators, ALimitedUsersSheetSaysWhoseCentresItHolds)
+{
+    FixedToday clock(QDate(2012, 5, 15));
+    const struct {
+        const char *user, *condition;
+        double figure;   // "V obdobju" of indicator 010
+        const char *line; // the line under the captions; none for the director
+    } cases[] = {{"VODJA", "nalog like '12%'", 300, "Stroškovna mesta uporabnika VODJA"},
+                 {"DIREKTOR", "", 999, nullptr}};
+    office::setFileOpener([](const QString &) { return true; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        testsupport::TempDir folder;
+        core::setExportFolder(folder.path());
+        core::user().userName = QString::fromLatin1(c.user);
+        core::user().costCondition = QString::fromLatin1(c.condition);
+        RUKKazalniki w;
+        w.show();
+        w.XGumb->click();
+        const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const auto sheet = testsupport::readXlsx(QDir(folder.path()).filePath(files[0]));
+        ASSERT_TRUE(sheet.valid);
+        EXPECT_EQ(sheet.cells.value("A1").value, "AOP");
+        EXPECT_EQ(sheet.cells.value("B1").value, "Opis");
+        // The indicator's row: under the line when there is one.
+        const int row = c.line ? 3 : 2;
+        if (c.line) {
+            EXPECT_EQ(sheet.cells.value("B2").value, QString::fromUtf8(c.line));
+            for (const char *empty : {"A2", "C2", "D2", "E2", "F2"})
+                EXPECT_FALSE(sheet.cells.contains(QString::fromLatin1(empty))) << empty;
+        }
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("A%1").arg(row)).value, "010");
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("D%1").arg(row)).value.toDouble(), c.figure);
+        EXPECT_FALSE(sheet.cells.contains(QStringLiteral("A%1").arg(row + 1))); // one indicator
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            if (!c.line)
+                EXPECT_FALSE(it->value.contains(QStringLiteral("Stroškovna mesta"))) << it.key().toStdString();
+    }
+    office::setFileOpener({});
+    core::setExportFolder(QString());
+    core::user().costCondition.clear();
+    EXPECT_EQ(storedField("KUMULATIVNO"), vb::Currency::fromDouble(999));
 }

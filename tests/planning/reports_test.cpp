@@ -42,10 +42,10 @@ protected:
     PlanReportsTest() : ReportPrinterTest(Handover::Reset) {}
     QString reportsFolder() const override { return testsupport::installedReports(); }
     // Prints the report of `kind` for the demo's projects to a PDF; returns its text.
-    QString printToPdf(PlanReport kind, const QString &name)
+    QString printToPdf(PlanReport kind, const QString &name, const QString &last = QStringLiteral("80002"))
     {
         auto *d = PlanPrintDialog::open(kind, QStringLiteral("80001"));
-        d->nalog[1]->combo->setEditText(QStringLiteral("80002"));
+        d->nalog[1]->combo->setEditText(last);
         d->datumdo->setMaskedText(QStringLiteral("31.12.2026"));
         const QString shots = testsupport::buildDir() + QStringLiteral("/planning-screens");
         QDir().mkpath(shots);
@@ -92,4 +92,24 @@ TEST_F(PlanReportsTest, AnalyticPlanPrintsTheSumsByKind)
     EXPECT_TRUE(text.contains(QStringLiteral("MATERIAL")));
     EXPECT_TRUE(text.contains(QStringLiteral("MEHANIZACIJA")));
     EXPECT_TRUE(text.contains(QStringLiteral("80001")));
+}
+
+// A user limited to some cost centres prints the plans of their project: each report says whose
+// cost centres it holds.
+TEST_F(PlanReportsTest, ALimitedUsersPlanReportsSayWhoseCentresTheyHold)
+{
+    core::user().userName = QStringLiteral("VODJA");
+    core::user().costCondition = QStringLiteral("nalog like '8%' and nalog<>'80002'");
+    const struct {
+        PlanReport kind;
+        const char *name;
+    } reports[] = {{PlanReport::Summary, "POR_plan-omejen"}, {PlanReport::Analytic, "POR_aplan-omejen"}};
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.name);
+        const QString text = printToPdf(r.kind, QString::fromLatin1(r.name), QStringLiteral("80001"));
+        EXPECT_TRUE(text.contains(QStringLiteral("80001"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("80002"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Stroškovna mesta uporabnika VODJA"))) << text.toStdString();
+    }
+    core::user().costCondition.clear();
 }

@@ -20,6 +20,8 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "platform/print/printers.h"
+#include "platform/print/printsurface.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
 
@@ -508,6 +510,35 @@ TEST_F(VplanTest, TheListIsPrintedInLandscapeUnderItsFilter)
     EXPECT_TRUE(t->Lezece->isChecked());
     t->close();
     QApplication::processEvents();
+}
+
+// A limited user's list printout says whose cost centres it holds under the list's title.
+TEST_F(VplanTest, ALimitedUsersListPrintoutSaysWhoseCentresItHolds)
+{
+    delete w.data();
+    core::user().userName = QStringLiteral("VODJA");
+    core::user().costCondition = QStringLiteral("nalog like '8%' and nalog<>'80002'");
+    w = new vplan;
+    w->show();
+    QApplication::processEvents();
+    auto &bar = *child<grid::Toolbar>("Gumbi");
+    bar.click(*bar.buttonByDescription("Tiskanje"));
+    ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+    auto *t = dialogs::frmTISK::instance();
+    EXPECT_EQ(t->naslov().trimmed(), "STROŠKOVNI PLAN   aktiven = #true#\r\nStroškovna mesta uporabnika VODJA");
+    // Printed to PDF and read back: the title's two lines above the user's plan.
+    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    testsupport::TempDir out;
+    print::Printer().setOutputFileName(out.file("seznam.pdf"));
+    t->Commandtisk_Click();
+    const QString text = testsupport::pdfText(out.file("seznam.pdf"));
+    EXPECT_TRUE(text.contains("Stroškovna mesta uporabnika VODJA")) << text.toStdString();
+    EXPECT_TRUE(text.contains("80001")) << text.toStdString();
+    EXPECT_FALSE(text.contains("80002")) << text.toStdString();
+    if (dialogs::frmTISK::isLoaded())
+        t->close();
+    QApplication::processEvents();
+    core::user().costCondition.clear();
 }
 
 TEST_F(VplanTest, TheCostCentreEditorOpensOnTheProject)

@@ -697,6 +697,28 @@ TEST_F(AnalyticWindow, LineListsFilterInSlot11AndPrintUnderTheWindowsCaption)
     settle();
 }
 
+// A limited user's printouts of the plan's lines and of the plan list say whose cost centres they
+// hold under their titles.
+TEST_F(AnalyticWindow, ALimitedUsersGridPrintoutsSayWhoseCentresTheyHold)
+{
+    core::user().userName = QStringLiteral("VODJA");
+    core::user().costCondition = QStringLiteral("nalog like '8%'");
+    open();
+    for (const char *toolbar : {"Toolbar1", "Gumbi"}) {
+        SCOPED_TRACE(toolbar);
+        auto *bar = child<grid::Toolbar>(toolbar);
+        bar->click(*bar->buttonByDescription(QStringLiteral("Tiskanje")));
+        settle();
+        ASSERT_TRUE(dialogs::frmTISK::isLoaded());
+        auto *t = dialogs::frmTISK::instance();
+        EXPECT_TRUE(t->naslov().startsWith(QStringLiteral("STROŠKOVNI PLAN - ANALITIČNI"))) << t->naslov().toStdString();
+        EXPECT_TRUE(t->naslov().endsWith(QStringLiteral("\r\nStroškovna mesta uporabnika VODJA"))) << t->naslov().toStdString();
+        t->close();
+        settle();
+    }
+    core::user().costCondition.clear();
+}
+
 TEST_F(AnalyticWindow, DownInAnEditedCodeCellOpensItsLookup)
 {
     open();

@@ -1,0 +1,269 @@
+// The plan comparison of each limited user of the demo (and of one whose condition on the
+// description admits the groups 41 and 42 but not the shop 42001) against the user's projection: a
+// copy of the firm from which every row of every other cost centre is deleted. Both statement
+// windows with "Plan" ticked, at every level, "Samo aktivni" and "Primerjava" in both states, for
+// every cost centre of the list: the user on the real firm, opening the statements the director
+// built, is shown exactly what the director is shown on the projection.
+#include "builtmonth.h"
+
+#include "core/globals.h"
+#include "obol/rukobol.h"
+#include "obol/zevobol.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/maskeddatebox.h"
+#include "support/demofirm.h"
+#include "support/sqlitescan.h"
+#include "support/testprompter.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <iostream>
+
+using namespace oboltest;
+
+namespace {
+
+// Every file below `from`, copied into `to`.
+void copyPlanFirm(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// The projection: every row of every table of every database below `folder` that names a cost
+// centre (a column "strm" or "nalog") other than those of `own` is deleted.
+void keepOnlyCentres(const QString &folder, const QStringList &own)
+{
+    QStringList literals;
+    for (QString c : own)
+        literals << QLatin1Char('\'') + c.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
+        QStringList statements;
+        {
+            const testsupport::SqliteReader db(path);
+            for (const QString &table : db.tables())
+                for (const QString &column : db.columns(table))
+                    if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
+                        column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
+                        statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
+                                          .arg(table, column, literals.join(QLatin1Char(',')));
+        }
+        if (statements.isEmpty())
+            continue;
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error);
+        EXPECT_EQ(rc, SQLITE_OK) << path.toStdString() << ": " << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+}
+
+// The comparison grids a window shows, one line per grid row, each under the state that showed it
+// ("window level aktivni primerjava centre").
+struct PlanGrids {
+    // By "window level aktivni primerjava", the cost centres of the list; by that and the
+    // centre, the grid's rows.
+    QMap<QString, QStringList> lists;
+    QMap<QString, QStringList> grids;
+    int rows = 0;
+    int planFigures = 0; // figures other than 0 in the plan column
+};
+
+void recordGrid(obol::StatementWindow &w, const QString &state, const QString &centre, PlanGrids &out)
+{
+    const grid::FlexGrid &g = *w.Gridpod;
+    const int planColumn = g.Cols() - 2;
+    EXPECT_EQ(g.TextMatrix(0, planColumn), "Plan") << state.toStdString();
+    out.lists[state] << centre;
+    QStringList &rows = out.grids[state + QLatin1Char(' ') + centre];
+    for (int r = 0; r < g.Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g.Cols(); ++c)
+            cells << g.TextMatrix(r, c).trimmed();
+        rows << cells.join(QLatin1Char('|'));
+        ++out.rows;
+        if (r > 0 && w.Mccur(g.TextMatrix(r, planColumn)) != vb::Currency{})
+            ++out.planFigures;
+    }
+}
+
+// Every cost centre of the list at every level, with "Plan" ticked, as the window shows it.
+void walkPlan(obol::StatementWindow &w, const QString &window, PlanGrids &out)
+{
+    w.datumodP->setMaskedText(QStringLiteral("01.03.2025")); // a built month: one not built is refused
+    w.datumdop->setMaskedText(QStringLiteral("31.03.2025"));
+    w.ChKPLAN->click();
+    for (const bool primerjava : {false, true}) {
+        if (primerjava) {
+            w.Check3->click();
+            EXPECT_TRUE(w.Check3->isChecked());
+        }
+        for (const bool active : {true, false}) {
+            w.Chaktivni->setChecked(active);
+            const struct {
+                QRadioButton *option;
+                const char *name, *places;
+            } levels[] = {{w.Option3, "Enomestno", nullptr}, {w.Option2, "Zbirno 2", "2"}, {w.Option1, "Analitično", nullptr}};
+            for (const auto &l : levels) {
+                if (l.places)
+                    w.nzbir->setEditText(QString::fromLatin1(l.places));
+                l.option->setChecked(true);
+                if (l.option == w.Option1)
+                    w.Option1_Click();
+                else if (l.option == w.Option2)
+                    w.Option2_Click();
+                else
+                    w.Option3_Click();
+                QApplication::processEvents();
+                const QString state = QStringLiteral("%1 %2 %3 %4")
+                                          .arg(window, QString::fromUtf8(l.name),
+                                               active ? QStringLiteral("aktivni") : QStringLiteral("vsi"),
+                                               primerjava ? QStringLiteral("primerjava") : QStringLiteral("-"));
+                out.lists[state]; // an empty list is a list too
+                const auto list = w.DATA2->Recordset();
+                const int count = list && list->State() == db::adStateOpen ? int(list->RecordCount()) : 0;
+                for (int i = 0; i < count; ++i) {
+                    list->MoveFirst();
+                    for (int k = 0; k < i; ++k)
+                        list->MoveNext();
+                    const QString centre = list->Fields(QStringLiteral("nalog")).Value().toString();
+                    w.tdbgrids2_RowColChange();
+                    QApplication::processEvents();
+                    recordGrid(w, state, centre, out);
+                }
+            }
+        }
+        if (primerjava)
+            w.Check3->click();
+    }
+}
+
+// Both statement windows of March 2025 on the open firm: the month built (or, for a user who
+// may not build, the stored one opened), walked into `out` when given.
+void openBothWindows(PlanGrids *out)
+{
+    {
+        obol::ZevObol w;
+        buildMonth(w, "01.03.2025", "31.03.2025");
+        EXPECT_TRUE(w.state().obolOdprt);
+        if (out)
+            walkPlan(w, QStringLiteral("kumulativno"), *out);
+        w.close();
+    }
+    {
+        obol::RukObol w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.setProgressFactory([] { return std::make_unique<RecordingProgress>(); });
+        w.setSleep([](int) {});
+        w.prviPrikaz = false;
+        w.resize(1200, 700);
+        w.show();
+        w.datumod->setMaskedText(QStringLiteral("01.03.2025"));
+        w.datumdo->setMaskedText(QStringLiteral("31.03.2025"));
+        w.Command1_Click();
+        EXPECT_TRUE(w.state().shown.opened);
+        if (out)
+            walkPlan(w, QStringLiteral("obdobje"), *out);
+        w.close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The firm in `folder` as the user of `condition` and `level` is shown the plan comparison of
+// March 2025 in both statement windows. A limited user opens the statements the director built
+// before; the director (no condition) builds them.
+PlanGrids planComparisonOf(const QString &folder, const QString &user, const QString &condition, const QString &level)
+{
+    PlanGrids out;
+    testsupport::openDemoFirm(folder);
+    ui::TestPrompter prompter;
+    prompter.allowUnusedAnswers();
+    if (!condition.isEmpty()) {
+        core::user().userName = QStringLiteral("DIREKTOR");
+        openBothWindows(nullptr);
+    }
+    core::user().userName = user;
+    core::user().costCondition = condition;
+    core::user().userLevel = level;
+    openBothWindows(&out);
+    core::user().costCondition.clear();
+    testsupport::closeDemoFirm();
+    return out;
+}
+
+} // namespace
+
+TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProjection)
+{
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *user, *condition, *level;
+    } users[] = {{"VODJA", "nalog like '1%'", "02"},
+                 {"KOMERCIALA", "nalog like '4%'", "03"},
+                 {"PRODAJA", "opis like '%prodaj%'", "03"}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        QTemporaryDir real, projection;
+        copyPlanFirm(testsupport::sharedDemoFirm(), real.path());
+        copyPlanFirm(testsupport::sharedDemoFirm(), projection.path());
+        // The user's cost centres, read with SQLite itself.
+        const testsupport::SqliteReader codes(QDir(real.path()).filePath("TOLSIF.MDB"));
+        const QStringList own =
+            codes.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(QString::fromLatin1(u.condition)));
+        ASSERT_FALSE(own.isEmpty());
+        keepOnlyCentres(projection.path(), own);
+
+        const PlanGrids user = planComparisonOf(real.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition),
+                                                QString::fromLatin1(u.level));
+        const PlanGrids director = planComparisonOf(projection.path(), QStringLiteral("DIREKTOR"), QString(), QStringLiteral("00"));
+        EXPECT_GT(user.planFigures, 0);
+        // The lists: the user's cost centres are the director's on the projection. The director's
+        // list of one character holds the groups of what is left ("4" of 41001) also where the
+        // user's condition does not admit the group itself: those are told, not compared.
+        ASSERT_EQ(user.lists.keys(), director.lists.keys());
+        for (auto it = user.lists.cbegin(); it != user.lists.cend(); ++it) {
+            QStringList extra;
+            for (const QString &c : director.lists.value(it.key()))
+                if (!it->contains(c))
+                    extra << c;
+            for (const QString &c : *it)
+                EXPECT_TRUE(director.lists.value(it.key()).contains(c)) << it.key().toStdString() << ": " << c.toStdString();
+            for (const QString &c : extra)
+                EXPECT_FALSE(own.contains(c)) << it.key().toStdString() << ": " << c.toStdString();
+            if (!extra.isEmpty())
+                std::cout << u.user << " " << it.key().toStdString() << ": not the user's, only the director's "
+                          << extra.join(QLatin1Char(',')).toStdString() << "\n";
+        }
+        // Every grid of a cost centre of the user's list, row by row.
+        int compared = 0;
+        for (auto it = user.grids.cbegin(); it != user.grids.cend(); ++it) {
+            EXPECT_EQ(*it, director.grids.value(it.key())) << it.key().toStdString();
+            compared += int(it->size());
+        }
+        std::cout << u.user << ": grids " << user.grids.size() << ", rows compared " << compared << ", plan figures "
+                  << user.planFigures << "\n";
+    }
+}

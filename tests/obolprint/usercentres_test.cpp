@@ -1,0 +1,364 @@
+// The printouts of the statement windows of a user limited to some cost centres: every sheet says
+// whose cost centres it holds, and the fixed-layout report's group sums only the members the
+// user may see. Printed on the demo firm to PDF and read back.
+#include "demofirm.h"
+
+#include "obol/printhooks.h"
+#include "obolprint/fixedreport.h"
+#include "obolprint/izpisobol.h"
+#include "obolprint/izpisobolmas.h"
+#include "obolprint/izpisobolpor.h"
+#include "obolprint/masssheet.h"
+#include "obolprint/register.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/vb/convert.h"
+#include "support/sqlitescan.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QDirIterator>
+#include <QMap>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+#include <sqlite3.h>
+
+using namespace printtest;
+
+namespace {
+
+// Prints every sheet the report printer is shown with, while a dialog waits for it or after.
+class LimitedSheets {
+public:
+    LimitedSheets(ui::ScriptedPrompter &prompter, const QString &folder) : prompter_(prompter), folder_(folder)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { printShown(); });
+        timer_.start(5);
+    }
+    // The sheets printed since the last call, read back as one text; the sheet still shown is
+    // printed first.
+    QString take()
+    {
+        printShown();
+        const QString all = pending_.join(QStringLiteral("\n\f"));
+        pending_.clear();
+        return all;
+    }
+    int printed() const { return count_; }
+
+private:
+    void printShown()
+    {
+        // Not while the report printer is still loading (it lets events run then).
+        if (busy_ || !report::frmOTISK::instance()->isVisible())
+            return;
+        busy_ = true;
+        const QString name = QStringLiteral("limited-%1").arg(++count_);
+        pending_ << pdfText(printToPdf(prompter_, folder_ + QLatin1Char('/') + name + QStringLiteral(".pdf")), name);
+        busy_ = false;
+    }
+    ui::ScriptedPrompter &prompter_;
+    QString folder_;
+    QStringList pending_;
+    QTimer timer_;
+    int count_ = 0;
+    bool busy_ = false;
+};
+
+struct LimitedPrint {
+    LimitedPrint()
+    {
+        obolprint::registerWindows();
+        obolprint::PrintFrame::setWaitInterval(5);
+        prompter.allowUnusedAnswers();
+    }
+    ~LimitedPrint()
+    {
+        obol::setPrintEntryHook({});
+        obolprint::PrintFrame::setWaitInterval(1000);
+        core::user().costCondition.clear();
+    }
+    DemoFirm f;
+    ui::TestPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+    testsupport::TempDir out;
+};
+
+// Every printout the statement windows offer, as `user` of `condition` prints it for March 2025
+// at the first level (or by groups of two characters): the texts of its sheets by the printout's
+// name.
+QMap<QString, QString> statementPrintouts(ui::ScriptedPrompter &prompter, const QString &folder, const QString &user,
+                                          const QString &condition, bool groups = false)
+{
+    QMap<QString, QString> out;
+    core::user().userName = user;
+    core::user().costCondition = condition;
+    LimitedSheets sheets(prompter, folder);
+    {
+        auto w = builtZevObol("01.03.2025", "31.03.2025");
+        if (groups) {
+            // Every group of the list, one without figures of the user's too.
+            w->Chaktivni->setChecked(false);
+            w->nzbir->setEditText(QStringLiteral("2"));
+            w->Option2->setChecked(true);
+            w->Option2_Click();
+        } else {
+            w->Option3->setChecked(true);
+            w->Option3_Click();
+        }
+
+        w->menutiskaj->trigger();
+        auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
+        sheet->Combo1->setEditText(QStringLiteral("10"));
+        sheet->Dodaj->click();
+        out[QStringLiteral("list OBOL")] = sheets.take();
+
+        // The comparison with the plan of each cost centre of the list.
+        w->ChKPLAN->click();
+        const auto list = w->DATA2->Recordset();
+        QStringList planSheets;
+        for (int i = 0; i < int(list->RecordCount()); ++i) {
+            list->MoveFirst();
+            for (int k = 0; k < i; ++k)
+                list->MoveNext();
+            w->tdbgrids2_RowColChange();
+            w->menutiskaj->trigger();
+            obolprint::IzpisObol::instance(true, nullptr)->Dodaj->click();
+            planSheets << sheets.take();
+        }
+        out[QStringLiteral("list s planom")] = planSheets.join(QStringLiteral("\n\f"));
+        w->ChKPLAN->click();
+
+        w->mnuMASizpis->trigger();
+        auto *mass = obolprint::IzpisObolMas::instance(true, nullptr);
+        mass->Combo1->setEditText(QStringLiteral("10"));
+        QPointer<obolprint::IzpisObolMas> massAlive(mass);
+        mass->Dodaj->click();
+        out[QStringLiteral("masovni izpis")] = sheets.take();
+
+        w->mnuportisk->trigger();
+        auto *fixed = obolprint::IzpisObolPor::instance(nullptr);
+        fixed->Dodaj->click();
+        QString report = sheets.take();
+        if (groups) {
+            // The group 42 on its own.
+            fixed->nalog[0]->setEditText(QStringLiteral("42"));
+            fixed->nalog[1]->setEditText(QStringLiteral("42"));
+            fixed->Dodaj->click();
+            report += QStringLiteral("\n\f") + sheets.take();
+        }
+        out[QStringLiteral("poročilo")] = report;
+        fixed->close();
+
+        w->mnurealizacija->trigger();
+        out[QStringLiteral("realizacija kumulativno")] = sheets.take();
+        w->close();
+    }
+    {
+        auto w = builtRukObol("01.03.2025", "31.03.2025");
+        w->mnurealizacija->trigger();
+        out[QStringLiteral("realizacija obdobja")] = sheets.take();
+        w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out;
+}
+
+// A copy of the demo firm from which every row of every cost centre not in `own` is deleted (the
+// user's projection), opened as the program opens a firm, with the report definitions.
+struct ProjectedFirm {
+    explicit ProjectedFirm(const QStringList &own)
+    {
+        report::resetHandover();
+        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = QDir(dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            EXPECT_TRUE(QFile::copy(path, target)) << path.toStdString();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QStringList literals;
+        for (const QString &c : own)
+            literals << QLatin1Char('\'') + QString(c).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        for (const QString &path : testsupport::sqliteFilesBelow(dir.path())) {
+            QStringList statements;
+            {
+                const testsupport::SqliteReader db(path);
+                for (const QString &table : db.tables())
+                    for (const QString &column : db.columns(table))
+                        if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
+                            column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
+                            statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
+                                              .arg(table, column, literals.join(QLatin1Char(',')));
+            }
+            if (statements.isEmpty())
+                continue;
+            sqlite3 *db = nullptr;
+            EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            char *error = nullptr;
+            EXPECT_EQ(sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error),
+                      SQLITE_OK)
+                << path.toStdString() << ": " << (error ? error : "");
+            sqlite3_free(error);
+            sqlite3_close(db);
+        }
+        testsupport::openDemoFirm(dir.path(), [](core::Settings &s) {
+            s.reportsFolder = testsupport::sharedDemoFirm() + QStringLiteral("/");
+        });
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+    }
+    ~ProjectedFirm()
+    {
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        report::resetHandover();
+        testsupport::closeDemoFirm();
+    }
+    testsupport::TempDir dir;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+};
+
+// The codes of the cost centres `condition` admits, read with SQLite itself.
+QStringList centresOf(const QString &condition)
+{
+    Plain tolsif(QDir(testsupport::sharedDemoFirm()).filePath("TOLSIF.MDB"));
+    return tolsif.column(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(condition));
+}
+
+} // namespace
+
+TEST(LimitedUserPrintouts, EverySheetSaysWhoseCostCentresItHolds)
+{
+    const struct {
+        const char *user, *condition;
+    } users[] = {{"KOMERCIALA", "nalog like '4%'"}, {"DIREKTOR", ""}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        LimitedPrint x;
+        const QString caption = QStringLiteral("Stroškovna mesta uporabnika ") + QString::fromLatin1(u.user);
+        const auto printouts =
+            statementPrintouts(x.prompter, x.out.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition));
+        ASSERT_EQ(printouts.size(), 6);
+        for (auto it = printouts.cbegin(); it != printouts.cend(); ++it) {
+            ASSERT_FALSE(it->trimmed().isEmpty()) << it.key().toStdString() << ": nothing printed";
+            // Every page of a limited user's printout; none of the director's.
+            const QStringList pages = it->split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            for (const QString &page : pages) {
+                if (page.trimmed().isEmpty())
+                    continue;
+                EXPECT_EQ(page.contains(caption), *u.condition != 0)
+                    << it.key().toStdString() << ":\n" << page.toStdString();
+            }
+        }
+    }
+}
+
+// The mass printout and the fixed-layout report of a group (a code that begins others) for a
+// user whose condition admits the group 42 but not its shop 42001: the group's figures sum only
+// the members the user may see, as plain SQL on the statement gives them.
+TEST(LimitedUserPrintouts, AGroupSumsOnlyTheUsersCentres)
+{
+    LimitedPrint x;
+    {
+        auto w = builtZevObol("01.03.2025", "31.03.2025");
+        w->close();
+    }
+    const QString condition = QStringLiteral("opis like '%prodaj%'");
+    const QStringList own = centresOf(condition);
+    ASSERT_TRUE(own.contains("42"));
+    ASSERT_FALSE(own.contains("42001"));
+    Plain statement(x.f.own.file("ZEV.MDB"));
+    // 42001 holds costs of labour in March: the group would show them.
+    ASSERT_NE(statement.cents("SELECT sum(znesek) FROM OBOL_KUMULATIVNI WHERE mesec='202503' AND skonto>='4000' AND "
+                              "skonto<='4600' AND trim(strm)='42001'"),
+              0);
+    core::user().userName = QStringLiteral("PRODAJA");
+    core::user().costCondition = condition;
+    const QString ownList = QLatin1Char('\'') + own.join(QStringLiteral("','")) + QLatin1Char('\'');
+    // The lines by their number, with the kinds they sum (see the report's layout).
+    const struct {
+        int zap;
+        const char *kinds;
+    } lines[] = {{1, "spo='P'"}, {3, "skonto='9000'"}, {5, "skonto IN ('1000','1100')"}, {11, "skonto>='4000' AND skonto<='4600'"}};
+    // The mass printout's amounts of a group, kind by kind.
+    const obolprint::AmountReader amount(QStringLiteral("OBOL_KUMULATIVNI"), true, QStringLiteral("202503"),
+                                         QStringLiteral("202503"));
+    for (const QString &kind : statement.column("SELECT DISTINCT skonto FROM OBOL_KUMULATIVNI WHERE mesec='202503' AND "
+                                                "strm LIKE '4%' ORDER BY 1"))
+        for (const char *code : {"4", "41", "42"})
+            EXPECT_EQ(std::llround(amount(kind, QString::fromLatin1(code)).toDouble() * 100),
+                      statement.cents(QStringLiteral("SELECT coalesce(sum(znesek),0) FROM OBOL_KUMULATIVNI WHERE "
+                                                     "mesec='202503' AND skonto='%1' AND strm LIKE '%2%' AND trim(strm) IN (%3)")
+                                          .arg(kind, QString::fromLatin1(code), ownList)))
+                << "kind " << kind.toStdString() << ", " << code;
+    // The fixed-layout report's lines: the group 4 is not one of the user's cost centres at all.
+    EXPECT_EQ(obolprint::kreirajRS(obolprint::fixedReportParams("01.03.2025", "31.03.2025", "4", ""))->RecordCount(), 0);
+    for (const char *code : {"41", "42"}) {
+        SCOPED_TRACE(code);
+        auto rs = obolprint::kreirajRS(obolprint::fixedReportParams("01.03.2025", "31.03.2025", QString::fromLatin1(code), ""));
+        ASSERT_EQ(rs->RecordCount(), 13);
+        QMap<int, vb::Currency> shown;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+            shown[int(vb::CLng(rs->Fields("zap").Value()))] = vb::CCur(rs->Fields("Znesek").Value());
+        for (const auto &l : lines) {
+            const long long expected = statement.cents(
+                QStringLiteral("SELECT coalesce(sum(znesek),0) FROM OBOL_KUMULATIVNI WHERE mesec='202503' AND %1 AND "
+                               "strm LIKE '%2%' AND trim(strm) IN (%3)")
+                    .arg(QString::fromLatin1(l.kinds), QString::fromLatin1(code), ownList));
+            EXPECT_EQ(std::llround(shown[l.zap].toDouble() * 100), expected) << "line " << l.zap;
+        }
+    }
+}
+
+// Every printout of the statement windows by groups of two characters, as the user whose
+// condition admits the group 42 but not its shop 42001 prints it, equals what the director prints
+// on the user's projection, the words naming the user's cost centres aside.
+TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemOnTheUsersProjection)
+{
+    const QString condition = QStringLiteral("opis like '%prodaj%'");
+    const QString caption = QStringLiteral("Stroškovna mesta uporabnika PRODAJA");
+    QMap<QString, QString> user, director;
+    {
+        LimitedPrint x;
+        user = statementPrintouts(x.prompter, x.out.path(), QStringLiteral("PRODAJA"), condition, true);
+    }
+    {
+        const QStringList own = centresOf(condition);
+        ASSERT_TRUE(own.contains("42") && !own.contains("42001"));
+        obolprint::registerWindows();
+        obolprint::PrintFrame::setWaitInterval(5);
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        ProjectedFirm projection(own);
+        testsupport::TempDir out;
+        director = statementPrintouts(prompter, out.path(), QStringLiteral("DIREKTOR"), QString(), true);
+        obol::setPrintEntryHook({});
+        obolprint::PrintFrame::setWaitInterval(1000);
+    }
+    // The texts line by line, blanks run together: the columns of the text stand where the
+    // longest line of the page puts them.
+    const auto lines = [](const QString &text) {
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            out << line.simplified();
+        return out;
+    };
+    ASSERT_EQ(user.keys(), director.keys());
+    for (auto it = user.cbegin(); it != user.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_FALSE(it->trimmed().isEmpty());
+        EXPECT_TRUE(it->contains(caption));
+        QString shown = *it;
+        shown.remove(caption);
+        EXPECT_EQ(lines(shown), lines(director.value(it.key())));
+    }
+}
