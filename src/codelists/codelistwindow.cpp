@@ -94,6 +94,16 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         columnCheck(col, old, cancel);
     });
     connect(Tabela, &grid::DataGrid::BeforeUpdate, this, [this](int &cancel) { rowCheck(cancel); });
+    // A selected row deleted with the Delete key is held to the rules of the delete command: the
+    // list's own checks, then a code rows elsewhere carry is refused and the user told where.
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        deleteCheck(cancel);
+        if (cancel != 0)
+            return;
+        const QString code = storedCode();
+        if (!code.isEmpty() && refuseCodeInUse(code, true))
+            cancel = 1;
+    });
     connect(Tabela, &grid::DataGrid::Error, this, [this](int n, int &response) { onGridError(n, response); });
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onKeyPress(k); });
     connect(Tabela, &grid::DataGrid::HeadClick, this, [this](int col) { onHeadClick(col); });
@@ -221,6 +231,18 @@ bool CodeListWindow::listIdle() const
 
 void CodeListWindow::columnCheck(int, const vb::Variant &, int &) {}
 void CodeListWindow::rowCheck(int &) {}
+void CodeListWindow::deleteCheck(int &) {}
+
+QString CodeListWindow::storedCode() const
+{
+    const auto r = Adoc1->Recordset();
+    if (codeTable.isEmpty() || !r || r->State() != db::adStateOpen || r->EditMode() == db::adEditAdd || r->EOF()
+        || r->BOF())
+        return {};
+    // A code typed over and not yet written is not the one other rows carry.
+    const vb::Variant v = r->Fields(Tabela->Columns(0).DataField()).OriginalValue();
+    return v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+}
 
 void CodeListWindow::Filtrira()
 {
@@ -381,11 +403,7 @@ bool CodeListWindow::deleteCurrent()
         return false; // no row to delete
     // A code that rows elsewhere carry is not deleted: where it is used is read first (asked
     // again, as the delete is, while another user holds a database).
-    QString code;
-    if (!codeTable.isEmpty() && r->EditMode() != db::adEditAdd) {
-        const vb::Variant v = r->Fields(Tabela->Columns(0).DataField()).Value();
-        code = v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
-    }
+    const QString code = storedCode();
     QList<CodeUse> uses;
     // Another user's write may hold the database longer than the lock wait: the user may try
     // again or cancel, and the row stays where it was.
