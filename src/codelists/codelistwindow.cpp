@@ -101,8 +101,22 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         if (cancel != 0)
             return;
         const QString code = storedCode();
-        if (!code.isEmpty() && refuseCodeInUse(code, true))
+        QList<CodeUse> own;
+        if (code.isEmpty())
+            return;
+        if (refuseCodeInUse(code, true, &own)) {
             cancel = 1;
+            return;
+        }
+        if (own.isEmpty())
+            return;
+        // The code's own rows (a partner's phones) go with it only at the user's word: the list's
+        // delete command asks, and deletes them with it.
+        cancel = 1;
+        if (grid::ToolbarButton *brisanje = Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+            Gumbi->click(*brisanje);
+        else
+            tellCodeInUse(code, own, true);
     });
     connect(Tabela, &grid::DataGrid::Error, this, [this](int n, int &response) { onGridError(n, response); });
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onKeyPress(k); });
@@ -432,12 +446,14 @@ bool CodeListWindow::deleteCurrent()
     return true;
 }
 
-bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting)
+bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting, QList<CodeUse> *own)
 {
     QList<CodeUse> uses;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        uses = codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code);
+        for (const CodeUse &u : codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code,
+                                         own != nullptr))
+            (u.dependent ? *own : uses) << u;
     } catch (const vb::Error &e) {
         QApplication::restoreOverrideCursor();
         ui::prompter().msgBox(QStringLiteral("Ni mogoče preveriti, kje je šifra %1 v uporabi, zato ni bila %2.\r\n")

@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/vb/variant.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -125,8 +126,9 @@ protected:
     QString codeTable;
     bool codeChangeCarried = false;
     // True when rows elsewhere carry the code (or where they do cannot be read): the user has
-    // been told, and the delete or the change is not made.
-    bool refuseCodeInUse(const QString &code, bool deleting);
+    // been told, and the delete or the change is not made. With `own`, the code's own dependent
+    // rows (a partner's phones) are read too and put there; they are no use that refuses.
+    bool refuseCodeInUse(const QString &code, bool deleting, QList<CodeUse> *own = nullptr);
     // The code of the current row as the database holds it ("" for no row, a new row, a blank
     // code, or a list whose codes no other rows carry).
     QString storedCode() const;

@@ -1,7 +1,8 @@
 // The Delete key on a selected row of every registered list window whose table is a code list of
 // the catalogue, on a demo firm of its own: a code that rows elsewhere carry is refused in the words
 // the list's "Brisanje" uses, and its row stays in the database; a code nothing carries is deleted
-// as before, without a question.
+// as before, without a question, unless rows of its own (a partner's phones) would go with it: the
+// user is then asked, as "Brisanje" asks.
 #include "app/allwindows.h"
 #include "codelists/codecatalogue.h"
 #include "codelists/codelistwindow.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace deletekey {
@@ -64,20 +66,25 @@ QStringList shownCodes(codelists::CodeListWindow &list, const QString &key)
     return out;
 }
 
-// Puts a copy of the row of `code` into the table under the code `copy`.
-void copyRow(const QString &file, const QString &table, const QString &key, const QString &code, const QString &copy)
+// Runs SQL on the SQLite file of a database.
+void execute(const QString &file, const QString &sql)
 {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK) << file.toStdString();
-    const QString sql = QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM [%1] WHERE [%2]=%3;"
-                                       "UPDATE copied SET [%2]=%4; INSERT INTO [%1] SELECT * FROM copied;"
-                                       "DROP TABLE copied;")
-                            .arg(table, key, quoted(code), quoted(copy));
     char *err = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << sql.toStdString();
     sqlite3_free(err);
     sqlite3_close(db);
+}
+
+// Puts a copy of the row of `code` into the table under the code `copy`.
+void copyRow(const QString &file, const QString &table, const QString &key, const QString &code, const QString &copy)
+{
+    execute(file, QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM [%1] WHERE [%2]=%3;"
+                                 "UPDATE copied SET [%2]=%4; INSERT INTO [%1] SELECT * FROM copied;"
+                                 "DROP TABLE copied;")
+                      .arg(table, key, quoted(code), quoted(copy)));
 }
 
 void goTo(codelists::CodeListWindow &list, const QString &key, const QString &code)
@@ -169,6 +176,27 @@ void walkList(const QString &name, QSet<QString> &met)
     deleteKey(*list);
     EXPECT_EQ(prompts.texts(), byCommand);
     EXPECT_EQ(storedRows(*list, table, key, inUse), 1);
+
+    // A free code with rows of its own (a partner's phones): they go with it only at the user's
+    // word, as the delete command asks; "No" keeps both, "Yes" deletes both.
+    const auto own = std::find_if(catalogued->columns.begin(), catalogued->columns.end(),
+                                  [](const codelists::CatalogueColumn &c) { return c.role == codelists::CodeRole::Dependent; });
+    if (own != catalogued->columns.end()) {
+        SCOPED_TRACE((own->table + QLatin1Char('.') + own->column).toStdString());
+        execute(file, QStringLiteral("INSERT INTO [%1] ([%2]) VALUES (%3)").arg(own->table, own->column, quoted(free)));
+        for (const int answer : {ui::vbNo, ui::vbYes}) {
+            goTo(*list, key, free);
+            prompts.clear();
+            prompts.answer(answer);
+            deleteKey(*list);
+            ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+            EXPECT_EQ(prompts.calls()[0].kind, ui::ScriptedPrompter::Kind::YesNo) << prompts.texts()[0].toStdString();
+            const long left = answer == ui::vbNo ? 1 : 0;
+            EXPECT_EQ(storedRows(*list, table, key, free), left);
+            EXPECT_EQ(storedRows(*list, own->table, own->column, free), left);
+        }
+        return;
+    }
 
     // The Delete key on the free code deletes its row at once.
     goTo(*list, key, free);
