@@ -94,6 +94,30 @@ CodeListWindow::CodeListWindow(QWidget *parent) : QWidget(parent, Qt::Window)
         columnCheck(col, old, cancel);
     });
     connect(Tabela, &grid::DataGrid::BeforeUpdate, this, [this](int &cancel) { rowCheck(cancel); });
+    // A selected row deleted with the Delete key is held to the rules of the delete command: the
+    // list's own checks, then a code rows elsewhere carry is refused and the user told where.
+    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
+        deleteCheck(cancel);
+        if (cancel != 0)
+            return;
+        const QString code = storedCode();
+        QList<CodeUse> own;
+        if (code.isEmpty())
+            return;
+        if (refuseCodeInUse(code, true, &own)) {
+            cancel = 1;
+            return;
+        }
+        if (own.isEmpty())
+            return;
+        // The code's own rows (a partner's phones) go with it only at the user's word: the list's
+        // delete command asks, and deletes them with it.
+        cancel = 1;
+        if (grid::ToolbarButton *brisanje = Gumbi->buttonByDescription(QStringLiteral("Brisanje")))
+            Gumbi->click(*brisanje);
+        else
+            tellCodeInUse(code, own, true);
+    });
     connect(Tabela, &grid::DataGrid::Error, this, [this](int n, int &response) { onGridError(n, response); });
     connect(Tabela, &grid::DataGrid::KeyPress, this, [this](int &k) { onKeyPress(k); });
     connect(Tabela, &grid::DataGrid::HeadClick, this, [this](int col) { onHeadClick(col); });
@@ -221,6 +245,18 @@ bool CodeListWindow::listIdle() const
 
 void CodeListWindow::columnCheck(int, const vb::Variant &, int &) {}
 void CodeListWindow::rowCheck(int &) {}
+void CodeListWindow::deleteCheck(int &) {}
+
+QString CodeListWindow::storedCode() const
+{
+    const auto r = Adoc1->Recordset();
+    if (codeTable.isEmpty() || !r || r->State() != db::adStateOpen || r->EditMode() == db::adEditAdd || r->EOF()
+        || r->BOF())
+        return {};
+    // A code typed over and not yet written is not the one other rows carry.
+    const vb::Variant v = r->Fields(Tabela->Columns(0).DataField()).OriginalValue();
+    return v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+}
 
 void CodeListWindow::Filtrira()
 {
@@ -381,11 +417,7 @@ bool CodeListWindow::deleteCurrent()
         return false; // no row to delete
     // A code that rows elsewhere carry is not deleted: where it is used is read first (asked
     // again, as the delete is, while another user holds a database).
-    QString code;
-    if (!codeTable.isEmpty() && r->EditMode() != db::adEditAdd) {
-        const vb::Variant v = r->Fields(Tabela->Columns(0).DataField()).Value();
-        code = v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty() ? QString() : v.toString();
-    }
+    const QString code = storedCode();
     QList<CodeUse> uses;
     // Another user's write may hold the database longer than the lock wait: the user may try
     // again or cancel, and the row stays where it was.
@@ -414,12 +446,14 @@ bool CodeListWindow::deleteCurrent()
     return true;
 }
 
-bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting)
+bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting, QList<CodeUse> *own)
 {
     QList<CodeUse> uses;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        uses = codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code);
+        for (const CodeUse &u : codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code,
+                                         own != nullptr))
+            (u.dependent ? *own : uses) << u;
     } catch (const vb::Error &e) {
         QApplication::restoreOverrideCursor();
         ui::prompter().msgBox(QStringLiteral("Ni mogoče preveriti, kje je šifra %1 v uporabi, zato ni bila %2.\r\n")

@@ -6,10 +6,11 @@
 //
 // A list derives from it, sets its caption, columns and state in its constructor, then calls
 // buildBar(), (buildMenu()), openList() and, for key checks, opens keyCheckRs. Its checks come
-// through columnCheck() and rowCheck().
+// through columnCheck(), rowCheck() and deleteCheck().
 #include "platform/db/recordset.h"
 #include "platform/vb/variant.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,9 @@ protected:
     // The checks of the member: cancel = 1 refuses the change.
     virtual void columnCheck(int col, const vb::Variant &oldValue, int &cancel);
     virtual void rowCheck(int &cancel);
+    // The member's checks before the grid deletes its selected row (the Delete key); the code's
+    // uses are checked after them, as the delete command checks them.
+    virtual void deleteCheck(int &cancel);
     // Place of extra panels after the layout (the cost centres).
     virtual void placeExtras() {}
 
@@ -122,8 +126,12 @@ protected:
     QString codeTable;
     bool codeChangeCarried = false;
     // True when rows elsewhere carry the code (or where they do cannot be read): the user has
-    // been told, and the delete or the change is not made.
-    bool refuseCodeInUse(const QString &code, bool deleting);
+    // been told, and the delete or the change is not made. With `own`, the code's own dependent
+    // rows (a partner's phones) are read too and put there; they are no use that refuses.
+    bool refuseCodeInUse(const QString &code, bool deleting, QList<CodeUse> *own = nullptr);
+    // The code of the current row as the database holds it ("" for no row, a new row, a blank
+    // code, or a list whose codes no other rows carry).
+    QString storedCode() const;
     void tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting);
 
     void resizeEvent(QResizeEvent *e) override;

@@ -56,11 +56,6 @@ sifkonti::sifkonti(QWidget *parent) : CodeListWindow(parent)
         if (mayDeleteCurrent())
             DeleteCurrentRow();
     });
-    // A whole row selected and deleted with the Delete key goes through the same checks.
-    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
-        if (!mayDeleteCurrent() || (!currentAccount().isEmpty() && refuseCodeInUse(currentAccount(), true)))
-            cancel = 1;
-    });
     connect(Tabela, &grid::DataGrid::KeyDown, this, [this](int &keyCode, int) {
         if (keyCode == grid::vbkey::Insert) {
             keyCode = 0;
@@ -138,6 +133,12 @@ QString sifkonti::currentAccount() const
         return {};
     const vb::Variant v = rs->Fields(QStringLiteral("Konto")).Value();
     return blankValue(v) || v.toString().trimmed().isEmpty() ? QString() : v.toString();
+}
+
+void sifkonti::deleteCheck(int &cancel)
+{
+    if (!mayDeleteCurrent())
+        cancel = 1;
 }
 
 bool sifkonti::mayDeleteCurrent()

@@ -21,6 +21,7 @@ public:
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void rowCheck(int &cancel) override;
+    void deleteCheck(int &cancel) override;
 
 private:
     // The account of the current row, or "" (no row, a new row, a blank code).

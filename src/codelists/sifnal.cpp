@@ -93,11 +93,6 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
         if (mayDeleteCurrent())
             deleteMovingOn();
     });
-    // A whole row selected and deleted with the Delete key goes through the same checks.
-    connect(Tabela, &grid::DataGrid::BeforeDelete, this, [this](int &cancel) {
-        if (!mayDeleteCurrent(true))
-            cancel = 1;
-    });
 
     Frame1 = new QGroupBox(QStringLiteral("SEŠTEVKI FAKTORJEV"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -254,7 +249,13 @@ QStringList sifNAL::groupMembers(const std::shared_ptr<db::Connection> &cn, cons
     return out;
 }
 
-bool sifNAL::mayDeleteCurrent(bool usesToo)
+void sifNAL::deleteCheck(int &cancel)
+{
+    if (!mayDeleteCurrent())
+        cancel = 1;
+}
+
+bool sifNAL::mayDeleteCurrent()
 {
     if (!rs || rs->State() != db::adStateOpen || rs->EditMode() == db::adEditAdd || rs->EOF() || rs->BOF())
         return true; // a new row, or none: nothing of it is stored
@@ -290,7 +291,7 @@ bool sifNAL::mayDeleteCurrent(bool usesToo)
                               ui::vbOKOnly | ui::vbExclamation, windowTitle());
         return false;
     }
-    return !(usesToo && refuseCodeInUse(code, true));
+    return true;
 }
 
 void sifNAL::typing(int col, int &keyAscii)

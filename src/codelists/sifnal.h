@@ -29,6 +29,7 @@ public:
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void typing(int col, int &keyAscii) override;
+    void deleteCheck(int &cancel) override;
 
 public:
     // The centres of the group `code` heads: every other centre whose code begins with it, as the
@@ -38,9 +39,8 @@ public:
 
 private:
     // The checks before the current row is deleted: a group head while centres of its group
-    // exist is refused by name; with `usesToo` (the grid's own delete, which the list's delete
-    // command does not check) so is a code rows elsewhere carry. False refuses the delete.
-    bool mayDeleteCurrent(bool usesToo = false);
+    // exist is refused by name. False refuses the delete.
+    bool mayDeleteCurrent();
     bool renameElsewhere(const QString &oldCode, const QString &newCode);
     void showStoredCode();
     // The rename stored the code list's row with the other databases: the grid does not write it.

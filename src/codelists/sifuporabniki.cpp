@@ -145,19 +145,32 @@ void sifuporabniki::columnCheck(int col, const vb::Variant &oldValue, int &cance
     }
 }
 
+bool sifuporabniki::mayDeleteCurrent()
+{
+    if (rs->EditMode() == db::adEditAdd || textOf(rs->Fields(QStringLiteral("nivo")).OriginalValue()) != QLatin1String("00"))
+        return true;
+    const auto [all, top] = countUsers();
+    if (all >= 2 && top < 2) {
+        ui::prompter().msgBox(QStringLiteral("Vsaj en uporabnik mora imeti definiran najvišji nivo (00), "
+                                             "brisanje uporabnika ni dovoljena"),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
+        return false;
+    }
+    return true;
+}
+
+void sifuporabniki::deleteCheck(int &cancel)
+{
+    if (rs && !rs->EOF() && !rs->BOF() && !mayDeleteCurrent())
+        cancel = 1;
+}
+
 void sifuporabniki::DeleteUser()
 {
     if (!rs || rs->EOF() || rs->BOF())
         return;
-    if (textOf(rs->Fields(QStringLiteral("nivo")).Value()) == QLatin1String("00")) {
-        const auto [all, top] = countUsers();
-        if (all >= 2 && top < 2) {
-            ui::prompter().msgBox(QStringLiteral("Vsaj en uporabnik mora imeti definiran najvišji nivo (00), "
-                                                 "brisanje uporabnika ni dovoljena"),
-                                  ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Opozorilo"));
-            return;
-        }
-    }
+    if (!mayDeleteCurrent())
+        return;
     deleteMovingOn();
     try {
         keyCheckRs->Requery();

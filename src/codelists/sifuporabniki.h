@@ -14,9 +14,13 @@ public:
 
 protected:
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
+    void deleteCheck(int &cancel) override;
     bool event(QEvent *e) override;
 
 private:
+    // The guard before the current user is deleted: the last user of level "00" among others is
+    // not (the user is told). False refuses the delete.
+    bool mayDeleteCurrent();
     // This program's users and those of level "00" (counting stops at two of them).
     std::pair<int, int> countUsers();
 };

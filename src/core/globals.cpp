@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "core/registry.h"
+
 namespace core {
 namespace {
 Settings g_settings;
@@ -19,6 +21,7 @@ void resetGlobals()
     g_connections = Connections{};
     g_user = User{};
     g_run = RunState{};
+    forgetToldSettings();
 }
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ini/profile.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/numberread.h"
@@ -17,6 +18,7 @@
 #include <QHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <optional>
 
@@ -160,11 +162,38 @@ QString firmSectionFor(const QString &izbrano)
 
 int firmMenuIndexFor(const QString &izbrano) { return vb::CInt(vb::Variant(vb::Val(izbrano))); }
 
+namespace {
+
+// The refused values of each setting (file, section, key) told in this session. A value read as
+// valid since forgets them: the file has been changed, and a refused value written again is news.
+QHash<QString, QSet<QString>> &toldRefusals()
+{
+    static QHash<QString, QSet<QString>> told;
+    return told;
+}
+
+QString settingIdentity(const QString &file, const QString &section, const QString &key)
+{
+    const QString path = ini::resolvePath(file);
+    return (path.isEmpty() ? file : path) + QLatin1Char('\n') + section.toUpper() + QLatin1Char('\n') + key.toUpper();
+}
+
+} // namespace
+
 std::optional<double> settingNumber(const QString &file, const QString &section, const QString &key,
                                     const QString &value, double lo, double hi)
 {
+    const QString setting = settingIdentity(file, section, key);
     const vb::NumberRead n = vb::readNumber(value, vb::NumberType::Double, vb::NumberSyntax::Leading);
-    if (n.ok() && n.number() >= lo && n.number() <= hi) return n.number();
+    if (n.ok() && n.number() >= lo && n.number() <= hi) {
+        toldRefusals().remove(setting);
+        return n.number();
+    }
+    // The start, a firm's load and every later reader of the same value (a partner's save) meet
+    // it: the user is told once.
+    QSet<QString> &told = toldRefusals()[setting];
+    if (told.contains(value)) return std::nullopt;
+    told.insert(value);
     ui::prompter().msgBox(QStringLiteral("Nastavitev %1 v razdelku [%2] datoteke %3 ima neveljavno vrednost "
                                          "\"%4\" (veljavno je število od %5 do %6), zato je izpuščena.")
                               .arg(key, section, QDir::toNativeSeparators(file), value,
@@ -172,6 +201,8 @@ std::optional<double> settingNumber(const QString &file, const QString &section,
                           ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
     return std::nullopt;
 }
+
+void forgetToldSettings() { toldRefusals().clear(); }
 
 QString resolveFolder(const QString &value)
 {

@@ -59,9 +59,12 @@ int firmMenuIndexFor(const QString &izbrano);
 // The leading number of a settings value (as Val reads it) when it lies in [lo, hi]. A value
 // outside, or one no number can hold ("1E400", "NaN"), is refused in a box naming the file,
 // the section, the key and the value ("Nastavitev IZBRANO … ima neveljavno vrednost …"), and
-// the caller goes on as for a missing key.
+// the caller goes on as for a missing key. A refused value is told once in a session, whoever
+// reads it again (the start, a firm's load, a partner's save), until the setting is read valid.
 std::optional<double> settingNumber(const QString &file, const QString &section, const QString &key,
                                     const QString &value, double lo, double hi);
+// Forgets which refused settings values were told (a new session; resetGlobals calls it).
+void forgetToldSettings();
 
 // The folder rules for the working folder and the report folder: a value whose first "\"
 // stands at position 4 or later is relative to the program folder, a leading ".." is the

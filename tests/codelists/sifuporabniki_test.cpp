@@ -1,9 +1,12 @@
-// The users: the guards that keep a user of the highest level, defaults of a new row, and
-// names kept once per program.
+// The users: the guards that keep a user of the highest level (by "Brisanje" and by the Delete
+// key), defaults of a new row, and names kept once per program.
 #include "codelists/sifuporabniki.h"
 #include "codelistsfixture.h"
 
 #include "platform/grid/datagrid.h"
+
+#include <QItemSelectionModel>
+#include <QTest>
 
 namespace {
 
@@ -43,6 +46,22 @@ TEST_F(Users, LastTopLevelUserCannotBeLoweredOrDeleted)
     w->rs->MoveFirst();
     prompts.answer(ui::vbOK);
     w->DeleteUser();
+    EXPECT_EQ(prompts.calls().back().text,
+              "Vsaj en uporabnik mora imeti definiran najvišji nivo (00), brisanje uporabnika ni dovoljena");
+    EXPECT_EQ(users(), QStringList({"ANA:00", "BOR:01"}));
+    // The Delete key on the selected row is held to the same guard.
+    w->show();
+    QApplication::processEvents();
+    w->rs->MoveFirst();
+    w->Tabela->setFocus();
+    ASSERT_TRUE(w->Tabela->currentIndex().isValid());
+    w->Tabela->selectionModel()->select(w->Tabela->currentIndex(),
+                                        QItemSelectionModel::Rows | QItemSelectionModel::ClearAndSelect);
+    prompts.answer(ui::vbOK);
+    const size_t before = prompts.calls().size();
+    QTest::keyClick(w->Tabela, Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.calls().size(), before + 1);
     EXPECT_EQ(prompts.calls().back().text,
               "Vsaj en uporabnik mora imeti definiran najvišji nivo (00), brisanje uporabnika ni dovoljena");
     EXPECT_EQ(users(), QStringList({"ANA:00", "BOR:01"}));

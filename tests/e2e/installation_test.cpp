@@ -65,6 +65,8 @@ const QString &installation()
 
 class InstallationPrints : public ::testing::Test, public printwalk::PrintChecks {
 protected:
+    // A full print and the prints of its ranges are compared page by page, print date included.
+    printwalk::StoppedClock clock;
     void SetUp() override
     {
         printwalk::loadFirm(installation(), [](const QString &path) {

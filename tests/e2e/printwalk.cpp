@@ -41,12 +41,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,10 @@ std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QStrin
     const print::LaidDocument *d = print::laidDocument(file);
     return d ? d->pages : std::vector<print::LaidPage>{};
 }
+
+StoppedClock::StoppedClock() { vb::setClockForTesting(QDateTime(QDate::currentDate(), QTime(23, 59, 59, 900))); }
+
+StoppedClock::~StoppedClock() { vb::setClockForTesting(QDateTime()); }
 
 QString writeFirm(const QString &folder, int postings, bool archive, const std::function<void(demo::Options &)> &adjust)
 {

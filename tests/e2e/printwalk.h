@@ -55,6 +55,17 @@ std::vector<print::LaidPage> printRange(ui::TestPrompter &prompter, const QStrin
                                         int definition, int from, int to, int copies = 1, bool collated = false,
                                         QString *pdf = nullptr);
 
+// The program's clock stopped for the life of the object at the last tenth of a second of today:
+// the prints a walk compares (a full print and its page ranges) carry one print date ("Datum
+// izpisa: #DATUM#") and time however long the walk runs, also when it runs over midnight.
+class StoppedClock {
+public:
+    StoppedClock();
+    ~StoppedClock();
+    StoppedClock(const StoppedClock &) = delete;
+    StoppedClock &operator=(const StoppedClock &) = delete;
+};
+
 // The periods the sales reports are asked for.
 struct SalesPeriods {
     Period articles;     // issued articles, itemized and aggregated

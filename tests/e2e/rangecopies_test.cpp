@@ -36,6 +36,8 @@ namespace {
 
 class RangeCopies : public ::testing::Test {
 protected:
+    // A full print and the prints of its ranges are compared page by page, the letter's date included.
+    printwalk::StoppedClock clock;
     void SetUp() override
     {
         const longtextfirm::Firm &f = longtextfirm::firm();

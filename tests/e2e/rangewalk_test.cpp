@@ -33,6 +33,8 @@ namespace {
 
 class RangeWalk : public ::testing::Test, public printwalk::PrintChecks {
 protected:
+    // A full print and the prints of its ranges are compared page by page, print date included.
+    printwalk::StoppedClock clock;
     void SetUp() override
     {
         printwalk::loadFirm(longtextfirm::firm().folder, [](const QString &) { return true; });

@@ -1,9 +1,12 @@
 // A firm number the settings file holds but no firm can have, met by the saves of the partner
 // editor in a firm without a DOS program: told once while the file holds it, not at every save
-// and every close.
+// and every close, nor again at the first save when the start has told it.
 #include "partnersfixture.h"
 
 #include "core/globals.h"
+#include "core/inifile.h"
+#include "core/registry.h"
+#include "support/demofirm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +119,65 @@ TEST_F(DosRefusal, ARefusedFirmNumberIsToldOnceWhileTheFileHoldsIt)
     EXPECT_TRUE(save(QStringLiteral("Deseta 10")).empty());
     EXPECT_EQ(street("10002"), "Deseta 10");
     EXPECT_TRUE(QDir(prog.path()).entryList({QStringLiteral("DOSPA_*")}, QDir::Files).isEmpty());
+}
+
+// The start refuses the firm number of the demo installation's settings file and loads the firm
+// of a missing key; the partner editor's saves, the editor opened again and a second load of the
+// firm (another OBOL variant chosen) then say nothing of it.
+TEST(DosRefusalAtStart, ARefusalTheStartToldIsNotToldAgainInTheSession)
+{
+    testsupport::TempDir dir;
+    testsupport::writeDemoFirm(dir.path(), 300);
+    const QString home = QDir(dir.path()).absolutePath();
+    const QString previousCurrent = QDir::currentPath();
+    testsupport::EnvGuard homeGuard("ZEV_HOME", home);
+    core::WriteIniString(QStringLiteral("PROGRAM"), QStringLiteral("IZBRANO"), QDir(home).filePath("ZEV.ini"),
+                         QStringLiteral("-3"));
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    testsupport::startDemoInstallation(home);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_TRUE(refusesFirm(prompts.calls()[0], "-3")) << prompts.calls()[0].text.toStdString();
+    EXPECT_EQ(core::settings().firmSection, QStringLiteral("POTI"));
+
+    {
+        auto list = partnertest::openList();
+        ASSERT_GE(list->rs->RecordCount(), 2);
+        QStringList edited;
+        for (const int row : {0, 1}) {
+            list->rs->MoveFirst();
+            list->rs->Move(row);
+            edited << list->rs->Fields(QStringLiteral("Idepa")).Value().toString();
+            list->mnupostavke_Click();
+            QPointer<partners::frmVStranke> ed = list->editor();
+            ASSERT_TRUE(ed->isLoadedEditor());
+            for (const char *street : {"Prva 1", "Druga 2"}) {
+                ed->Ulica->clear();
+                QTest::keyClicks(ed->Ulica, QString::fromLatin1(street));
+                QTest::mouseClick(ed->Dodaj, Qt::LeftButton);
+                QApplication::processEvents();
+            }
+            QTest::mouseClick(ed->Zapri, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+        // The saves were made.
+        for (const QString &code : edited) {
+            const auto r = core::connections().cnPart->ExecuteRecordset(
+                QStringLiteral("SELECT ulica FROM PARTNER WHERE Idepa='%1'").arg(code));
+            EXPECT_EQ(r->Fields(0).Value().toString(), QStringLiteral("Druga 2")) << code.toStdString();
+        }
+    }
+    QApplication::processEvents();
+    // The firm loaded again in the same session, as a change of the OBOL variant loads it.
+    const auto &c = core::connections();
+    for (const auto &cn : {c.cnPart, c.cnTol, c.cnGK, c.cnGKShape, c.cnZev, c.cnZevShape})
+        core::closeQuietly(cn);
+    core::RegistryHost host;
+    ASSERT_NO_THROW(core::odpribaze(host));
+    EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    testsupport::stopDemoInstallation();
+    QDir::setCurrent(previousCurrent);
 }
 
 } // namespace
