@@ -4,6 +4,7 @@
 #include "report/exportbody.h"
 
 #include "core/export.h"
+#include "core/ledgersums.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "core/tols.h"
@@ -137,6 +138,9 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
         file->discard();
         st.excelApp = previous;
         ui::yieldToUser();
+        // Stored amounts that cannot all be added are named by their column and rows.
+        if (core::tellSumNotHeld(e, prompter))
+            return false;
         if (debug)
             throw;
         prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);

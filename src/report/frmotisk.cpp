@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/ledgersums.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/ui/escape.h"
@@ -721,6 +722,8 @@ void frmOTISK::Command2_Click()
 
 void frmOTISK::runError(const vb::Error &e)
 {
+    if (core::tellSumNotHeld(e))
+        return;
     ui::prompter().msgBox(QStringLiteral("Napaka %1: %2").arg(e.number()).arg(e.description()), ui::vbCritical,
                           QStringLiteral("Napaka"));
 }
