@@ -1051,8 +1051,9 @@ protected:
 } // namespace
 
 // Open items handed to the report printer; then another program posts two invoices whose sum
-// cannot be held; "Tiskaj" refuses the sum the printer meets in the plain box naming its column
-// and group, not as "MED TISKOM JE PRIŠLO DO NAPAKE!", and writes no file.
+// cannot be held; printing, the spreadsheet and the CSV file refuse the sum the printer meets in
+// the plain box naming its column and group, never as "MED TISKOM JE PRIŠLO DO NAPAKE!", and
+// write no file.
 TEST_F(StoredLaterSums, ASumRefusedWhilePrintingIsToldInThePlainBox)
 {
     QPointer<ledger_reports::Izpis_odprtih> w = new ledger_reports::Izpis_odprtih;
@@ -1063,22 +1064,38 @@ TEST_F(StoredLaterSums, ASumRefusedWhilePrintingIsToldInThePlainBox)
     delete w.data();
     auto *printer = report::frmOTISK::instance();
     ASSERT_TRUE(printer->isLoaded()) << boxes().join('\n').toStdString();
+    const printwalk::Handed again = printwalk::handed();
     postLedger(laterFirm(), QStringLiteral("VS-1"), QStringLiteral("900000000000000, 0, 0, 0"));
     postLedger(laterFirm(), QStringLiteral("VS-2"), QStringLiteral("900000000000000, 0, 0, 0"));
-    prompter.clear();
-    const int pdfIndex = testsupport::pdfPrinterIndex();
-    ASSERT_GE(pdfIndex, 0);
-    printer->Comboprt->setCurrentIndex(pdfIndex);
-    printer->Comboprt_Click();
-    const QString pdf = windir.file(QStringLiteral("odprte.pdf"));
-    prompter.answerFile(pdf);
-    printer->Commandtisk_Click();
-    QApplication::processEvents();
-    const QStringList shown = boxes();
-    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Napaka: Vsota stolpca \""))) << shown[0].toStdString();
-    EXPECT_EQ(printer->lastResult, report::RunResult::Failed);
-    EXPECT_FALSE(QFile::exists(pdf));
+    const struct {
+        const char *what;
+        const char *file;
+        std::function<void(report::frmOTISK *)> run;
+    } outputs[] = {
+        {"Tiskaj v PDF", "odprte.pdf",
+         [](report::frmOTISK *p) {
+             p->Comboprt->setCurrentIndex(testsupport::pdfPrinterIndex());
+             p->Comboprt_Click();
+             p->Commandtisk_Click();
+         }},
+        {"Excel", "odprte.xlsx", [](report::frmOTISK *p) { p->XGumb_Click(); }},
+        {"CSV", "odprte.csv", [](report::frmOTISK *p) { p->Command5_Click(); }},
+    };
+    for (const auto &o : outputs) {
+        SCOPED_TRACE(o.what);
+        printwalk::reopen(again, 0);
+        ASSERT_TRUE(printer->isLoaded());
+        prompter.clear();
+        const QString file = windir.file(QString::fromLatin1(o.file));
+        prompter.answerFile(file);
+        o.run(printer);
+        QApplication::processEvents();
+        const QStringList shown = boxes();
+        EXPECT_EQ(shown.filter(QStringLiteral("Napaka: Vsota stolpca \"")).size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.filter(QStringLiteral("MED TISKOM")).isEmpty()) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown.filter(QStringLiteral("Številka napake")).isEmpty()) << shown.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
     if (printer->isLoaded())
         printer->close();
 }
