@@ -110,8 +110,6 @@ void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::
         try {
             if (!a.rowColumns.isEmpty())
                 requireRowSums(cn, a);
-            else if (a.addedAndSubtracted)
-                db::requireDifferencesHeld(cn, a.table, a.amount, a.keyColumns, db::adCurrency, a.caption);
             else
                 db::requireSumsHeld(cn, a.table, a.amount, a.keyColumns, db::adCurrency, a.caption);
         } catch (const db::SumNotHeld &) {

@@ -42,17 +42,16 @@ void requireStoredSums(const std::shared_ptr<db::Connection> &cn, const QString 
                        const QStringList &keyColumns, const QString &caption);
 
 // An amount a report sums over the rows of a stored table: a column, or an amount computed of
-// its columns in parentheses ("(KOLICINA*VPCENA)"); `caption` names it as the report does,
-// `keyColumns` name its rows. An amount the report both adds and subtracts (by a kind of row)
-// must be held with both signs added together. With `rowColumns` the report adds and subtracts
-// those columns within each row instead (a plan's items, its totals and its result): every row's
-// amounts, their magnitudes added, must be held (`amount` is not read).
+// its columns in parentheses as the report computes it ("(KOLICINA*VPCENA)", a sign by the kind
+// of row); `caption` names it as the report does, `keyColumns` name its rows. With `rowColumns`
+// the report adds and subtracts those columns within each row instead (a plan's items, its totals
+// and its result): every row's amounts, their magnitudes added, must be held (`amount` is not
+// read).
 struct SummedAmount {
     QString table;
     QString amount;
     QString caption;
     QStringList keyColumns;
-    bool addedAndSubtracted = false;
     QStringList rowColumns;
 };
 

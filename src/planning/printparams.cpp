@@ -55,8 +55,8 @@ std::vector<core::SummedAmount> planReportSums(PlanReport kind)
         planned << QStringLiteral("prihodki");
         recomputed << QStringLiteral("prihodki");
         const QStringList project{QStringLiteral("projekt")};
-        return {{QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Planirano"), project, false, planned},
-                {QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Preračunano"), project, false, recomputed}};
+        return {{QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Planirano"), project, planned},
+                {QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Preračunano"), project, recomputed}};
     }
     std::vector<core::SummedAmount> sums;
     for (const char *table : {"porabamateriala", "porabastoritev", "porabadela", "porabamehanizacije"})

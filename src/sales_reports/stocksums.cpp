@@ -7,11 +7,10 @@ namespace sales_reports {
 namespace {
 
 // A movement's amount, its rows named by document kind, number and article.
-core::SummedAmount movement(const QString &amount, const QString &caption, bool addedAndSubtracted = false)
+core::SummedAmount movement(const QString &amount, const QString &caption)
 {
     return {QStringLiteral("promet"), amount, caption,
-            QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"), QStringLiteral("ident")},
-            addedAndSubtracted};
+            QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"), QStringLiteral("ident")}};
 }
 
 QString salesValue()
@@ -63,13 +62,16 @@ std::vector<core::SummedAmount> materialIssueSums(int priceType)
 
 std::vector<core::SummedAmount> stockValueSums()
 {
-    return {movement(QStringLiteral("(KOLICINA*Popcena)"), QStringLiteral("Vrednost"), true)};
+    // Opening stock and receipts add, every other movement takes away, as the lists reckon it.
+    return {movement(QStringLiteral("(IIF(SIFRADOK IN ('ZAC','PRE'), KOLICINA*Popcena, -KOLICINA*Popcena))"),
+                     QStringLiteral("Vrednost"))};
 }
 
 std::vector<core::SummedAmount> invoiceBookSums()
 {
-    return {{QStringLiteral("racuni"), QStringLiteral("Znesek"), QStringLiteral("Znesek"),
-             QStringList{QStringLiteral("vrstadok"), QStringLiteral("strac")}, true}};
+    // Credit notes and reversals are taken away, as the book reckons them.
+    return {{QStringLiteral("racuni"), QStringLiteral("(IIF(vrstadok IN ('DBR','STR'), -Znesek, Znesek))"),
+             QStringLiteral("Znesek"), QStringList{QStringLiteral("vrstadok"), QStringLiteral("strac")}}};
 }
 
 } // namespace sales_reports
