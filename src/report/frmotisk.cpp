@@ -701,6 +701,17 @@ void frmOTISK::Command2_Click()
                                   ui::vbInformation);
         return;
     }
+    // A run that failed has told why: the pages made before the failure would pass for the
+    // whole report, so no preview is left open.
+    if (lastResult == RunResult::Failed) {
+        if (Zaslon::current() == z)
+            z->close();
+        setEnabled(true);
+        Command2->setEnabled(true);
+        running_ = false;
+        close();
+        return;
+    }
     storePreviewPage(st_);
     const bool shown = Zaslon::current() == z;
     if (shown) {

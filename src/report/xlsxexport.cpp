@@ -5,8 +5,8 @@
 #include "report/exportbody.h"
 
 #include "core/export.h"
-#include "core/ledgersums.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"

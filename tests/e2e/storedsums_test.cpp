@@ -28,6 +28,7 @@
 #include "platform/vb/datetime.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "report/zaslon.h"
 #include "sales_reports/izpis_fkn.h"
 #include "sales_reports/izpis_izdaje.h"
 #include "sales_reports/izpis_izdart.h"
@@ -1078,6 +1079,7 @@ TEST_F(StoredLaterSums, ASumRefusedWhilePrintingIsToldInThePlainBox)
              p->Comboprt_Click();
              p->Commandtisk_Click();
          }},
+        {"Predogled", "", [](report::frmOTISK *p) { p->Command2_Click(); }},
         {"Excel", "odprte.xlsx", [](report::frmOTISK *p) { p->XGumb_Click(); }},
         {"CSV", "odprte.csv", [](report::frmOTISK *p) { p->Command5_Click(); }},
     };
@@ -1087,14 +1089,19 @@ TEST_F(StoredLaterSums, ASumRefusedWhilePrintingIsToldInThePlainBox)
         ASSERT_TRUE(printer->isLoaded());
         prompter.clear();
         const QString file = windir.file(QString::fromLatin1(o.file));
-        prompter.answerFile(file);
+        if (*o.file)
+            prompter.answerFile(file);
         o.run(printer);
         QApplication::processEvents();
         const QStringList shown = boxes();
         EXPECT_EQ(shown.filter(QStringLiteral("Napaka: Vsota stolpca \"")).size(), 1) << shown.join('\n').toStdString();
         EXPECT_TRUE(shown.filter(QStringLiteral("MED TISKOM")).isEmpty()) << shown.join('\n').toStdString();
         EXPECT_TRUE(shown.filter(QStringLiteral("Številka napake")).isEmpty()) << shown.join('\n').toStdString();
-        EXPECT_FALSE(QFile::exists(file));
+        if (*o.file)
+            EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(report::Zaslon::current() && report::Zaslon::current()->isVisible()) << "a preview left open";
+        if (report::Zaslon::current())
+            report::Zaslon::current()->close();
     }
     if (printer->isLoaded())
         printer->close();
