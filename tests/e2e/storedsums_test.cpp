@@ -1106,3 +1106,85 @@ TEST_F(StoredLaterSums, ASumRefusedWhilePrintingIsToldInThePlainBox)
     if (printer->isLoaded())
         printer->close();
 }
+
+namespace {
+
+// The demo firm, written once, that keeps the year before the working year in a ledger archive of
+// its own, into which another program wrote two postings of 2024 whose sum cannot be held; the
+// working year's ledger holds every sum.
+const QString &archivedFirm()
+{
+    static testsupport::TempDir dir;
+    static const QString path = [] {
+        const QString p = printwalk::writeFirm(dir.path(), 1500, true);
+        sqlitefile::File arh(QDir(p).filePath(QStringLiteral("GKARH.MDB")));
+        for (const char *doc : {"VS-1", "VS-2"})
+            arh.exec(QStringLiteral("INSERT INTO PROMET (konto, strm, dur, datumknj, temeljnica, stevdok, stevrac, idepa, "
+                                    "opis, sitdebet, sitkredit, debet, kredit, valuta, status) VALUES "
+                                    "('1200', '', '2024-03-10', '2024-03-10', 'VS', '%1', '%1', '', 'Velik račun', "
+                                    "900000000000000, 0, 0, 0, '2024-04-10', '')")
+                         .arg(QString::fromLatin1(doc)));
+        return p;
+    }();
+    return path;
+}
+
+class StoredArchiveSums : public StoredSums {
+protected:
+    void SetUp() override
+    {
+        vb::setClockForTesting(QDateTime(QDate(2025, 12, 10), QTime(9, 0)));
+        printwalk::loadFirm(archivedFirm(), [](const QString &) { return true; });
+        prompter.allowUnusedAnswers();
+        prompter.setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
+    }
+    testsupport::EnvGuard archiveHome{"ZEV_HOME", archivedFirm()};
+};
+
+} // namespace
+
+// The open-items and balance-list reports read the working year's ledger only: postings of the
+// archive they never sum do not refuse them (before, the archive's sums refused every request).
+TEST_F(StoredArchiveSums, TheWorkingYearsReportsAreNotRefusedByTheArchive)
+{
+    ASSERT_NE(core::connections().cnGKArh, core::connections().cnGK) << "no archive of its own";
+    const struct Report {
+        const char *what;
+        std::function<void()> ask;
+    } reports[] = {
+        {"Odprte postavke po računih",
+         [] {
+             requested<ledger_reports::Izpis_odprtih>(new ledger_reports::Izpis_odprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista odprtih postavk",
+         [] {
+             requested<ledger_reports::Izpis_salodprtih>(new ledger_reports::Izpis_salodprtih, [](auto *w) {
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+             });
+         }},
+        {"Saldolista prometa",
+         [] {
+             requested<ledger_reports::Izpis_salprometa>(new ledger_reports::Izpis_salprometa, [](auto *w) {
+                 w->datumod->setMaskedText(QStringLiteral("01.01.2025"));
+                 w->Datumdo->setMaskedText(QStringLiteral("31.12.2025"));
+                 w->konto->combo->setEditText(QStringLiteral("1200"));
+                 w->konto2->combo->setEditText(QStringLiteral("2200"));
+             });
+         }},
+    };
+    for (const Report &r : reports) {
+        SCOPED_TRACE(r.what);
+        prompter.clear();
+        r.ask();
+        EXPECT_EQ(boxes(), QStringList{});
+        auto *printer = report::frmOTISK::instance();
+        EXPECT_TRUE(printer->isLoaded()) << "nothing handed to the report printer";
+        if (printer->isLoaded())
+            printer->close();
+        report::resetHandover();
+    }
+}
