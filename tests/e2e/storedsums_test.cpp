@@ -823,8 +823,9 @@ TEST_F(StoredStockSums, EverySalesAndStockReportRefusesTheSumInAPlainBox)
          [] {
              auto *w = new sales_reports::Izpis_izdart;
              w->show();
-             w->Option2->click();
+             w->Check2->setChecked(true);
              w->dodaj_Click();
+             EXPECT_TRUE(w->input().aggregated);
              return w;
          },
          refusal("Prodajna vr.", issues)},
