@@ -303,6 +303,13 @@ void Builder::materialStage()
     if (onServer)
         cn->setCommandTimeout(2000);
     try {
+        // The issues are valued at their purchase price and added by kind and cost centre: values
+        // another program wrote that cannot all be added are refused by their movements before
+        // anything is summed.
+        core::requireSummedAmounts(cn, {{QStringLiteral("promet"), QStringLiteral("(KOLICINA*POPCENA)"),
+                                         QStringLiteral("Vrednost"),
+                                         QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"),
+                                                     QStringLiteral("ident")}}});
         QString sql = materialQuery(s_, r_.Mdatumdo);
         if (onServer)
             core::TranslateSqlForServer(sql);

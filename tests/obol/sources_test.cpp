@@ -102,6 +102,28 @@ TEST(ObolSources, MaterialIssuesByTheKindOfTheirWarehouse)
     }
 }
 
+// Material issues another program wrote whose values together pass the range of money: the
+// build refuses them by their movements and writes nothing.
+TEST(ObolSources, MaterialIssuesPastTheRangeOfMoneyAreRefusedByTheirMovements)
+{
+    Firm f;
+    f.sql("GAX.MDB",
+          "INSERT INTO sifsklad VALUES ('01','Material','P','201');"
+          "INSERT INTO promet (SKL, SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, POPCENA, nalog, status) VALUES"
+          " ('01','IZD',1,'2012-03-05','A',1000000,900000000,'1100',''),"
+          " ('01','IZD',2,'2012-03-06','A',1000000,900000000,'1100','')");
+    const QString before = f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(',');
+    try {
+        ADD_FAILURE() << "built: " << built(f, Mode::Cumulative).join(' ').toStdString();
+    } catch (const db::SumNotHeld &e) {
+        EXPECT_EQ(e.description(), "Vsota stolpca \"Vrednost\" je prevelika, program je ne more izračunati "
+                                   "(vrstice IZD/1/A, IZD/2/A).");
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_EQ(f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(','), before);
+}
+
 TEST(ObolSources, WithoutAStockDatabaseTheMaterialStageIsLeftOutWithANotice)
 {
     Firm f(false);
