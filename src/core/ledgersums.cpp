@@ -4,24 +4,38 @@
 #include "platform/db/ado.h"
 #include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
 namespace core {
 
-void requireLedgerSums(const std::shared_ptr<db::Connection> &cn)
+void requireLedgerSums(const std::shared_ptr<db::Connection> &cn, bool foreign)
 {
     if (!cn)
         return;
-    // Both amounts in one pass of the postings.
-    static const std::vector<std::pair<QString, QString>> amounts = {
-        {QStringLiteral("sitdebet"), QStringLiteral("Debet")}, {QStringLiteral("sitkredit"), QStringLiteral("Kredit")}};
+    // A posting's balance: a side left empty counts nothing.
+    const auto balance = [](const char *debit, const char *credit) {
+        return QStringLiteral("(IIF(ISNULL(%1),0,%1)-IIF(ISNULL(%2),0,%2))")
+            .arg(QLatin1String(debit), QLatin1String(credit));
+    };
+    // All amounts in one pass of the postings.
+    std::vector<std::pair<QString, QString>> amounts = {{QStringLiteral("sitdebet"), QStringLiteral("Debet")},
+                                                        {QStringLiteral("sitkredit"), QStringLiteral("Kredit")},
+                                                        {balance("sitdebet", "sitkredit"), QStringLiteral("Saldo")}};
+    if (foreign) {
+        amounts.emplace_back(QStringLiteral("debet"), QStringLiteral("Debet v valuti"));
+        amounts.emplace_back(QStringLiteral("kredit"), QStringLiteral("Kredit v valuti"));
+        amounts.emplace_back(balance("debet", "kredit"), QStringLiteral("Saldo v valuti"));
+    }
     try {
         db::requireSumsHeld(cn, QStringLiteral("promet"), amounts, {QStringLiteral("konto"), QStringLiteral("stevdok")},
                             db::adCurrency);
@@ -41,6 +55,67 @@ void requireStoredSums(const std::shared_ptr<db::Connection> &cn, const QString 
     } catch (const db::SumNotHeld &) {
         throw;
     } catch (const vb::Error &) {
+    }
+}
+
+namespace {
+
+// Throws db::SumNotHeld naming `a.caption` and the rows whose `a.rowColumns` cannot be added
+// and subtracted within the row as amounts of money.
+void requireRowSums(const std::shared_ptr<db::Connection> &cn, const SummedAmount &a)
+{
+    QStringList fields;
+    for (const QString &k : a.keyColumns)
+        fields << QStringLiteral("[%1]").arg(k);
+    for (const QString &c : a.rowColumns)
+        fields << QStringLiteral("[%1]").arg(c);
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("SELECT %1 FROM %2").arg(fields.join(QLatin1Char(',')), a.table), cn, db::adOpenStatic,
+            db::adLockReadOnly, db::adCmdText);
+    const int keys = int(a.keyColumns.size());
+    const long double limit = db::sumLimit(db::adCurrency);
+    QStringList rows;
+    for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
+        long double magnitude = 0;
+        for (int c = 0; c < int(a.rowColumns.size()); ++c) {
+            const vb::Variant v = rs.fieldValueAt(i, keys + c);
+            if (v.isNull() || v.isEmpty())
+                continue;
+            try {
+                magnitude += std::fabs(static_cast<long double>(vb::CDbl(v)));
+            } catch (const vb::Error &) {
+            }
+        }
+        if (!(magnitude <= limit)) {
+            QStringList key;
+            for (int k = 0; k < keys; ++k) {
+                const vb::Variant v = rs.fieldValueAt(i, k);
+                key << (v.isNull() ? QString() : v.toString().trimmed());
+            }
+            rows << key.join(QLatin1Char('/'));
+        }
+    }
+    if (!rows.isEmpty())
+        throw db::SumNotHeld(a.caption, rows);
+}
+
+} // namespace
+
+void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::vector<SummedAmount> &amounts)
+{
+    if (!cn)
+        return;
+    for (const SummedAmount &a : amounts) {
+        try {
+            if (!a.rowColumns.isEmpty())
+                requireRowSums(cn, a);
+            else
+                db::requireSumsHeld(cn, a.table, a.amount, a.keyColumns, db::adCurrency, a.caption);
+        } catch (const db::SumNotHeld &) {
+            throw;
+        } catch (const vb::Error &) {
+        }
     }
 }
 
@@ -69,9 +144,14 @@ bool ledgerSumsHeld()
 
 bool tellSumNotHeld(const vb::Error &e)
 {
+    return tellSumNotHeld(e, ui::prompter());
+}
+
+bool tellSumNotHeld(const vb::Error &e, ui::Prompter &prompter)
+{
     if (!dynamic_cast<const db::SumNotHeld *>(&e))
         return false;
-    ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
+    prompter.msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
     return true;
 }
 

@@ -13,18 +13,25 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace db {
 class Connection;
 }
+namespace ui {
+class Prompter;
+}
 
 namespace core {
 
-// Throws db::SumNotHeld naming the column ("Debet", "Kredit") and the postings (konto/stevdok)
-// when the ledger's amounts on `cn` (the table PROMET) cannot all be added as amounts of money.
-// A file that cannot be read so (no such table, a server's own engine) is left to the reader's
-// queries to tell. Nothing is asked without a connection.
-void requireLedgerSums(const std::shared_ptr<db::Connection> &cn);
+// Throws db::SumNotHeld naming the column ("Debet", "Kredit", "Saldo") and the postings
+// (konto/stevdok) when the ledger's amounts on `cn` (the table PROMET) cannot all be added as
+// amounts of money: each side, and debit less credit (a balance of some postings is their debits
+// less their credits, so a debit and a negative credit that each fit may together not). With
+// `foreign` the amounts in foreign currency too ("Debet v valuti", "Kredit v valuti", "Saldo v
+// valuti"). A file that cannot be read so (no such table, a server's own engine) is left to the
+// reader's queries to tell. Nothing is asked without a connection.
+void requireLedgerSums(const std::shared_ptr<db::Connection> &cn, bool foreign = false);
 // The same for every ledger file of the firm that is open: the working year's and its archive.
 void requireLedgerSums();
 
@@ -34,6 +41,24 @@ void requireLedgerSums();
 void requireStoredSums(const std::shared_ptr<db::Connection> &cn, const QString &table, const QString &column,
                        const QStringList &keyColumns, const QString &caption);
 
+// An amount a report sums over the rows of a stored table: a column, or an amount computed of
+// its columns in parentheses as the report computes it ("(KOLICINA*VPCENA)", a sign by the kind
+// of row); `caption` names it as the report does, `keyColumns` name its rows. With `rowColumns`
+// the report adds and subtracts those columns within each row instead (a plan's items, its totals
+// and its result): every row's amounts, their magnitudes added, must be held (`amount` is not
+// read).
+struct SummedAmount {
+    QString table;
+    QString amount;
+    QString caption;
+    QStringList keyColumns;
+    QStringList rowColumns;
+};
+
+// Throws db::SumNotHeld for the first of `amounts` whose rows on `cn` cannot all be added as
+// amounts of money; a table that cannot be read so is left to the reader's own queries.
+void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::vector<SummedAmount> &amounts);
+
 // Whether the firm's ledger files can be summed (requireLedgerSums); when not, the refusal has
 // been told in the plain box.
 bool ledgerSumsHeld();
@@ -41,6 +66,8 @@ bool ledgerSumsHeld();
 // When `e` is a refused sum (db::SumNotHeld), shows its words in a plain box titled "Napaka"
 // and returns true; any other error is left to the caller.
 bool tellSumNotHeld(const vb::Error &e);
+// The same through `prompter`.
+bool tellSumNotHeld(const vb::Error &e, ui::Prompter &prompter);
 
 // The error shown: a refused sum in the plain box, any other error in the program's error box.
 void showError(const vb::Error &e);

@@ -441,9 +441,19 @@ std::shared_ptr<db::Recordset> BalanceFormEvaluation::sestaviRS(const BalanceFor
                 zamik = std::min(zamik, 49);
                 opis = QStringLiteral("\t") + QString(zamik, QLatin1Char(' ')) + opis.left(49 - zamik);
             }
+            // A stored figure is a row's sum as it was computed; one past the range of money (as
+            // another program may store it) is refused by its row, like a sum computed so.
             const auto amount = [&](const char *units, const char *thousands) {
                 const vb::Variant v = number(in.thousands ? thousands : units);
-                return v.isNull() || v.isEmpty() ? vb::Variant(vb::Currency::fromRaw(0)) : vb::Variant(vb::CCur(v));
+                if (v.isNull() || v.isEmpty())
+                    return vb::Variant(vb::Currency::fromRaw(0));
+                try {
+                    return vb::Variant(vb::CCur(v));
+                } catch (const vb::Error &e) {
+                    if (e.number() != vb::err::Overflow)
+                        throw;
+                    throw db::SumNotHeld(QStringLiteral("Znesek"), {core::NzString(number("aop")).trimmed()});
+                }
             };
             const auto computed = [&](bool comparison) {
                 if (comparison)

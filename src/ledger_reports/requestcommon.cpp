@@ -135,14 +135,18 @@ bool handOver(const Request &request)
         ui::prompter().msgBox(request.refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
         return false;
     }
-    if (request.sumsLedger) {
-        try {
-            core::requireLedgerSums(core::connections().cnGK);
-        } catch (const db::SumNotHeld &e) {
-            // Told by the column and the rows in a plain box; nothing is printed.
-            ui::prompter().msgBox(e.description(), ui::vbExclamation, QStringLiteral("Napaka"));
-            return false;
-        }
+    // The printer sums the stored rows by the request's SQL: amounts that cannot all be added
+    // are told by the column and the rows in a plain box, and nothing is printed.
+    try {
+        if (request.sumsLedger || request.sumsForeign)
+            core::requireLedgerSums(core::connections().cnGK, request.sumsForeign);
+        if (!request.stockSums.empty())
+            core::requireSummedAmounts(core::connections().cnGax, request.stockSums);
+        if (!request.ownSums.empty())
+            core::requireSummedAmounts(core::connections().cnZev, request.ownSums);
+    } catch (const db::SumNotHeld &e) {
+        core::tellSumNotHeld(e);
+        return false;
     }
     report::ReportRequest r;
     r.ImeIzpisa = request.name;

@@ -1,6 +1,7 @@
 #pragma once
 // What every report request window shares apart from its widgets: the request it hands to the
 // report printer, the report dates, the texts put into SQL fragments and the "filled" test.
+#include "core/ledgersums.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -36,8 +37,14 @@ struct Request {
     std::vector<vb::Date> invoiceDates;
     // Words why the request may not be printed (nothing is handed over then); "" when it may.
     QString refusal;
-    // The report sums the ledger's postings: their amounts must all be summable first.
+    // The report sums the ledger's postings: their amounts must all be summable first
+    // (core::requireLedgerSums), with `sumsForeign` those in foreign currency too.
     bool sumsLedger = false;
+    bool sumsForeign = false;
+    // The amounts of the stock and sales file, and of the own database, the report sums: each
+    // must be summable first.
+    std::vector<core::SummedAmount> stockSums;
+    std::vector<core::SummedAmount> ownSums;
 };
 
 // Figures that belong to no cost centre (stock, open items, partners' balances): for a user
@@ -91,7 +98,9 @@ void beep();
 
 // Hands a request to the report printer (report::frmOTISK::handOver): the report name, the
 // parameters and the flags, the recordset Rs0, and the report dates; shows the printer with its
-// FAX button hidden. False, with nothing handed over, while another report waits in the printer.
+// FAX button hidden. False, with nothing handed over, while another report waits in the printer,
+// or when the stored amounts the report sums cannot all be added (told in the plain box by the
+// column and the rows).
 bool handOver(const Request &request);
 
 } // namespace ledger_reports

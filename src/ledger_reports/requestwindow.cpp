@@ -10,7 +10,6 @@
 #include "core/formmemory.h"
 #include "core/globals.h"
 #include "core/keys.h"
-#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -602,10 +601,6 @@ void RequestWindow::handOverAndClose(const Request &r)
 {
     if (!ledgerDatesReadable(r))
         return;
-    // The report printer sums the ledger by the request's SQL: amounts that cannot be added are
-    // refused before anything is handed over.
-    if (!r.rs0 && !r.ledgerDates.empty() && !core::ledgerSumsHeld())
-        return;
     // Refused while another report waits in the printer: the window stays with its entries.
     if (!handOver(r))
         return;
@@ -616,8 +611,6 @@ void RequestWindow::handOverAndClose(const Request &r)
 void RequestWindow::handOverAndStay(const Request &r)
 {
     if (!ledgerDatesReadable(r))
-        return;
-    if (!r.rs0 && !r.ledgerDates.empty() && !core::ledgerSumsHeld())
         return;
     handOver(r);
     core::SaveFormEntries(*this);

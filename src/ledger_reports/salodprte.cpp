@@ -119,6 +119,8 @@ Request buildSalodprte(const SalodprteInput &in)
     r.withoutItems = in.withoutItems;
     refuseUnassignedFigures(r, in.nalog);
     r.sumsLedger = true;
+    // The balance lists by currency sum the amounts in foreign currency as well.
+    r.sumsForeign = !in.skl.isEmpty();
     return r;
 }
 

@@ -1,5 +1,6 @@
 // The further sources of a build: old DOS data, direct postings, material issues, small inventory.
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/registry.h"
 #include "core/sqlserver.h"
@@ -302,6 +303,13 @@ void Builder::materialStage()
     if (onServer)
         cn->setCommandTimeout(2000);
     try {
+        // The issues are valued at their purchase price and added by kind and cost centre: values
+        // another program wrote that cannot all be added are refused by their movements before
+        // anything is summed.
+        core::requireSummedAmounts(cn, {{QStringLiteral("promet"), QStringLiteral("(KOLICINA*POPCENA)"),
+                                         QStringLiteral("Vrednost"),
+                                         QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"),
+                                                     QStringLiteral("ident")}}});
         QString sql = materialQuery(s_, r_.Mdatumdo);
         if (onServer)
             core::TranslateSqlForServer(sql);
@@ -337,6 +345,15 @@ void Builder::smallInventoryStage()
     auto cn = db::Connection::create();
     cn->Open(s.potRez);
     try {
+        // The movements are valued at the articles' prices and added by cost centre, a revenue
+        // and an expense each of two such sums: values another program wrote that cannot all be
+        // added are refused by their movements before anything is summed.
+        core::requireSummedAmounts(
+            cn, {{QStringLiteral("(SELECT promet.SIFRADOK AS SIFRADOK, promet.stevdok AS stevdok, promet.ident AS ident, "
+                                 "promet.KOLICINA*katalog.VPCENA AS vp, promet.KOLICINA*katalog.MPCENA AS mp "
+                                 "FROM promet LEFT OUTER JOIN katalog ON promet.ident=katalog.ident) AS vrednosti"),
+                  QStringLiteral("(IIF(ISNULL(vp),0,ABS(vp))+IIF(ISNULL(mp),0,ABS(mp)))"), QStringLiteral("Vrednost"),
+                  QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"), QStringLiteral("ident")}}});
         auto rs = openQuery(smallInventoryQuery(s.rezStrm, s_, r_.Mdatumdo), cn, db::adLockReadOnly);
         if (!rs->EOF()) {
             walk(*rs, QStringLiteral("Prenos podatkov DROBNI INVENTAR"), [&](db::Recordset &row) {

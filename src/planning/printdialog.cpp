@@ -185,6 +185,7 @@ void PlanPrintDialog::dodaj_Click()
     r.name = planReportInfo(kind_).reportName;
     r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),
                                 ledger);
+    r.ownSums = planReportSums(kind_);
     // Refused while another report waits in the printer: the dialog stays with its entries.
     if (ledger_reports::handOver(r))
         close();

@@ -8,6 +8,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
 
+#include <QStringList>
+
 namespace planning {
 
 namespace {
@@ -37,6 +39,32 @@ vb::Date defaultToDate(vb::Date today)
     const vb::Date first = vb::DateSerial(vb::Year(today), vb::Month(today), 1);
     const vb::Date previous = vb::DateAdd(QStringLiteral("m"), -1, first);
     return vb::DateAdd(QStringLiteral("d"), -1, previous);
+}
+
+std::vector<core::SummedAmount> planReportSums(PlanReport kind)
+{
+    if (kind == PlanReport::Summary) {
+        // Each project's items are added to its direct and indirect costs and their total, which
+        // its revenue less is its result: planned and recomputed apart.
+        QStringList planned, recomputed;
+        for (const char *item : {"material1", "mehanizacija1", "delo", "podizvajalci1", "drugidirektnistroski",
+                                 "pripravljalnadela", "rezijagradbisca", "stroskisektorja", "stroskiuprave"}) {
+            planned << QString::fromLatin1(item);
+            recomputed << QStringLiteral("f") + QString::fromLatin1(item);
+        }
+        planned << QStringLiteral("prihodki");
+        recomputed << QStringLiteral("prihodki");
+        const QStringList project{QStringLiteral("projekt")};
+        return {{QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Planirano"), project, planned},
+                {QStringLiteral("stroskovniplan"), QString(), QStringLiteral("Preračunano"), project, recomputed}};
+    }
+    std::vector<core::SummedAmount> sums;
+    for (const char *table : {"porabamateriala", "porabastoritev", "porabadela", "porabamehanizacije"})
+        sums.push_back({QString::fromLatin1(table), QStringLiteral("vrednost"), QStringLiteral("Vrednost"),
+                        QStringList{QStringLiteral("nalog"), QStringLiteral("dp"), QStringLiteral("sifra")}});
+    sums.push_back({QStringLiteral("porabaindirektnih"), QStringLiteral("vrednost"), QStringLiteral("Vrednost"),
+                    QStringList{QStringLiteral("nalog"), QStringLiteral("dp"), QStringLiteral("vrsta")}});
+    return sums;
 }
 
 QString planLedger(vb::Date to, QString &error)

@@ -1,6 +1,7 @@
 #pragma once
 // What the two plan print dialogs hand to the report printer: the report name and the parameter
 // array for a to-date and a range of projects.
+#include "core/ledgersums.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
@@ -24,6 +25,11 @@ const PlanReportInfo &planReportInfo(PlanReport kind);
 // quotes are doubled here, the printer puts these elements in raw).
 std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,
                                           const QString &until, const QString &ledger = QStringLiteral("GK.promet"));
+
+// The amounts of the own database a plan printout sums: the analytic plan the values of every
+// kind's plan lines (planned and actual apart), the summary plan each project's items, totals and
+// result (planned and recomputed apart).
+std::vector<core::SummedAmount> planReportSums(PlanReport kind);
 
 // The ledger postings a plan printout reads its actual figures from for the to-date `to`: the
 // working year's ledger ("GK.promet"), or, for a date before the working year, the firm's ledger

@@ -5,6 +5,7 @@
 
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
@@ -137,6 +138,9 @@ bool csv_izpis(EngineState &st, const ExportCaller &caller, const QString &imeda
         file->discard();
         st.excelApp = previous;
         ui::yieldToUser();
+        // Stored amounts that cannot all be added are named by their column and rows.
+        if (core::tellSumNotHeld(e, prompter))
+            return false;
         if (debug)
             throw;
         prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);

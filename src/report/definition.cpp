@@ -3,6 +3,7 @@
 #include "core/cini.h"
 #include "core/inifile.h"
 #include "core/tols.h"
+#include "platform/db/columnsums.h"
 #include "platform/ini/inidocument.h"
 #include "platform/ini/profile.h"
 #include "platform/text/codepage.h"
@@ -334,7 +335,9 @@ double defTwips(const QString &text)
 
 void rethrowInSection(const EngineState &st, const QString &section, const vb::Error &e)
 {
-    if (dynamic_cast<const DefinitionError *>(&e))
+    // A sum of stored amounts that cannot be held is the data's fault, not the definition's: its
+    // words name the column and the rows.
+    if (dynamic_cast<const DefinitionError *>(&e) || dynamic_cast<const db::SumNotHeld *>(&e))
         throw;
     throw DefinitionError(e.number(), e.description() + QLatin1Char('\n') + where(st.definitionFile, section),
                           st.definitionFile, section);

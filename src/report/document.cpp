@@ -17,7 +17,9 @@
 
 #include "core/cini.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/tols.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/print/printsurface.h"
 #include "platform/text/textkey.h"
@@ -607,6 +609,9 @@ bool openRunRecordsets(DocumentRun &run, int from)
                 st.recordsets[size_t(i)]->setCursorLocation(db::adUseClient);
                 try {
                     ODPRI_SQL(st, sql, cn, i);
+                } catch (const db::SumNotHeld &) {
+                    // Its words name the column and the rows as the user knows them.
+                    throw;
                 } catch (const vb::Error &e) {
                     throw vb::Error(e.number(), e.source(),
                                     QStringLiteral("RS%1: %2").arg(i).arg(e.description()));
@@ -1060,6 +1065,10 @@ RunResult runReport(DocumentRun &run, ui::Prompter &prompter)
         stopFlag() = false;
         if (run.hideProgress)
             run.hideProgress();
+        // Stored amounts that cannot all be added are named by their column and rows, as
+        // everywhere else, not as a failure of the printing.
+        if (core::tellSumNotHeld(e, prompter))
+            return RunResult::Failed;
         if (debug)
             prompter.msgBox(QStringLiteral("Napaka %1: %2").arg(e.number()).arg(e.description()), ui::vbCritical,
                             QStringLiteral("Napaka"));

@@ -14,6 +14,7 @@
 
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/ledgersums.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/ui/escape.h"
@@ -700,6 +701,17 @@ void frmOTISK::Command2_Click()
                                   ui::vbInformation);
         return;
     }
+    // A run that failed has told why: the pages made before the failure would pass for the
+    // whole report, so no preview is left open.
+    if (lastResult == RunResult::Failed) {
+        if (Zaslon::current() == z)
+            z->close();
+        setEnabled(true);
+        Command2->setEnabled(true);
+        running_ = false;
+        close();
+        return;
+    }
     storePreviewPage(st_);
     const bool shown = Zaslon::current() == z;
     if (shown) {
@@ -721,6 +733,8 @@ void frmOTISK::Command2_Click()
 
 void frmOTISK::runError(const vb::Error &e)
 {
+    if (core::tellSumNotHeld(e))
+        return;
     ui::prompter().msgBox(QStringLiteral("Napaka %1: %2").arg(e.number()).arg(e.description()), ui::vbCritical,
                           QStringLiteral("Napaka"));
 }

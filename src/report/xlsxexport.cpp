@@ -6,6 +6,7 @@
 
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/ledgersums.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "platform/db/recordset.h"
@@ -130,6 +131,9 @@ SpreadsheetResult XGumb_Click(EngineState &st, const ExportCaller &caller, const
     } catch (const vb::Error &e) {
         // A run that failed writes no workbook: half a report would pass for the whole one.
         st.excelApp = previous;
+        // Stored amounts that cannot all be added are named by their column and rows.
+        if (core::tellSumNotHeld(e, prompter))
+            return result;
         if (debug)
             throw;
         prompter.msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + e.description(), ui::vbOKOnly);

@@ -1,5 +1,7 @@
 #include "sales_reports/fkn.h"
 
+#include "sales_reports/stocksums.h"
+
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
@@ -125,6 +127,7 @@ ledger_reports::Request buildFkn(const FknInput &in)
     // for "Postavke: NE" to leave out, and leaving out its level would print an empty book
     // under a total.
     r.withoutItems = false;
+    r.stockSums = invoiceBookSums();
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "sales_reports/invliste.h"
 
+#include "sales_reports/stocksums.h"
+
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
@@ -92,6 +94,7 @@ ledger_reports::Request buildInvliste(const InvlisteInput &in)
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachWarehouse;
     ledger_reports::refuseUnassignedFigures(r, in.nalog);
+    r.stockSums = stockValueSums();
     return r;
 }
 

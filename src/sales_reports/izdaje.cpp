@@ -1,5 +1,7 @@
 #include "sales_reports/izdaje.h"
 
+#include "sales_reports/stocksums.h"
+
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
@@ -111,6 +113,7 @@ ledger_reports::Request buildIzdaje(const IzdajeInput &in)
     r.params[15] = p15;
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachGroup;
+    r.stockSums = materialIssueSums(in.priceType);
     return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include "sales_reports/rekapizd.h"
 
+#include "sales_reports/stocksums.h"
+
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
@@ -146,6 +148,7 @@ ledger_reports::Request buildIzdart(IzdartInput &in)
     r.params[9] = QStringLiteral(" ");
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachGroup;
+    r.stockSums = issuedArticleSums(in.priceType);
     return r;
 }
 

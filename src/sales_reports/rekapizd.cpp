@@ -1,5 +1,7 @@
 #include "sales_reports/rekapizd.h"
 
+#include "sales_reports/stocksums.h"
+
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/datetime.h"
 
@@ -144,6 +146,7 @@ ledger_reports::Request buildRekap(const RekapInput &in)
     r.params[4] = p4;
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachWarehouse;
+    r.stockSums = issueRecapSums(in.priceType);
     return r;
 }
 

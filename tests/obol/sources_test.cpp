@@ -5,6 +5,7 @@
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
 #include "platform/db/catalog.h"
+#include "platform/db/columnsums.h"
 #include "platform/dbf/dbftable.h"
 #include "support/testprompter.h"
 #include "platform/vb/error.h"
@@ -101,6 +102,28 @@ TEST(ObolSources, MaterialIssuesByTheKindOfTheirWarehouse)
     }
 }
 
+// Material issues another program wrote whose values together pass the range of money: the
+// build refuses them by their movements and writes nothing.
+TEST(ObolSources, MaterialIssuesPastTheRangeOfMoneyAreRefusedByTheirMovements)
+{
+    Firm f;
+    f.sql("GAX.MDB",
+          "INSERT INTO sifsklad VALUES ('01','Material','P','201');"
+          "INSERT INTO promet (SKL, SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, POPCENA, nalog, status) VALUES"
+          " ('01','IZD',1,'2012-03-05','A',1000000,900000000,'1100',''),"
+          " ('01','IZD',2,'2012-03-06','A',1000000,900000000,'1100','')");
+    const QString before = f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(',');
+    try {
+        ADD_FAILURE() << "built: " << built(f, Mode::Cumulative).join(' ').toStdString();
+    } catch (const db::SumNotHeld &e) {
+        EXPECT_EQ(e.description(), "Vsota stolpca \"Vrednost\" je prevelika, program je ne more izračunati "
+                                   "(vrstice IZD/1/A, IZD/2/A).");
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_EQ(f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(','), before);
+}
+
 TEST(ObolSources, WithoutAStockDatabaseTheMaterialStageIsLeftOutWithANotice)
 {
     Firm f(false);
@@ -145,6 +168,36 @@ TEST(ObolSources, SmallInventoryValuedByQuantitySignAndOverheadCentre)
     s.rezOd = "06.03.2012";
     f.state.rsVsp.reset();
     EXPECT_EQ(built(f, Mode::Cumulative), QStringList{"602|1100|S|S|15"});
+}
+
+// Small-inventory movements another program wrote whose values together pass the range of money:
+// the build refuses them by their movements before anything is written (before, their sum ended
+// the build as an overflow or was carried as another figure).
+TEST(ObolSources, SmallInventoryPastTheRangeOfMoneyIsRefusedByItsMovements)
+{
+    Firm f;
+    demo::createDatabase(f.file("REZ.MDB"), demo::Schema::Stock, QDateTime::currentDateTime());
+    f.sql("REZ.MDB",
+          "INSERT INTO katalog (Ident, Klas, VPCENA, MPCENA) VALUES ('A','OBOL',900000000,1);"
+          "INSERT INTO gladok (SIFRADOK, stevdok, PORABA) VALUES ('DOB',1,'RE'), ('DOB',2,'RE');"
+          "INSERT INTO promet (SIFRADOK, stevdok, DATUMDOK, ident, KOLICINA, nalog, status) VALUES"
+          " ('DOB',1,'2012-03-05','A',-1000000,'1100',''),"
+          " ('DOB',2,'2012-03-06','A',-1000000,'1100','')");
+    auto &s = core::settings();
+    s.potRez = shape(f.file("REZ.MDB"));
+    s.rezStrm = "9000";
+    s.rezVpp = "601";
+    s.rezVpo = "602";
+    const QString before = f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(',');
+    try {
+        ADD_FAILURE() << "built: " << built(f, Mode::Cumulative).join(' ').toStdString();
+    } catch (const db::SumNotHeld &e) {
+        EXPECT_EQ(e.description(), "Vsota stolpca \"Vrednost\" je prevelika, program je ne more izračunati "
+                                   "(vrstice DOB/1/A, DOB/2/A).");
+    } catch (const vb::Error &e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    EXPECT_EQ(f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(','), before);
 }
 
 TEST(ObolSources, DirectPostingsOfThePeriodWindowRowByRow)

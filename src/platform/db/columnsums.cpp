@@ -37,6 +37,13 @@ bool amountOf(const vb::Variant &v, double &out)
     return out != 0 && !std::isnan(out);
 }
 
+// A column as SQL: its name in brackets, or an expression of the table's columns as written
+// (in parentheses).
+QString amountSql(const QString &column)
+{
+    return column.startsWith(QLatin1Char('(')) ? column : QStringLiteral("[%1]").arg(column);
+}
+
 bool held(long double sum, int adoType)
 {
     return std::isfinite(static_cast<double>(sum)) && std::fabs(sum) <= sumLimit(adoType);
@@ -157,7 +164,7 @@ std::vector<std::optional<ColumnSums>> askSums(const std::shared_ptr<Connection>
     try {
         QStringList sums;
         for (const QString &c : columns)
-            sums << QStringLiteral("SUM(IIF([%1]>0,[%1],0)), SUM(IIF([%1]<0,[%1],0))").arg(c);
+            sums << QStringLiteral("SUM(IIF(%1>0,%1,0)), SUM(IIF(%1<0,%1,0))").arg(amountSql(c));
         Recordset rs;
         rs.setCursorLocation(adUseClient);
         rs.Open(QStringLiteral("SELECT %1 FROM %2").arg(sums.join(QStringLiteral(", ")), table), cn, adOpenStatic,
@@ -228,7 +235,7 @@ ColumnSums readColumnSums(const std::shared_ptr<Connection> &cn, const QString &
         return *s;
     Recordset rs;
     rs.setCursorLocation(adUseClient);
-    rs.Open(QStringLiteral("SELECT [%1] FROM %2 WHERE [%1] <> 0").arg(column, table), cn, adOpenStatic,
+    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> 0").arg(amountSql(column), table), cn, adOpenStatic,
             adLockReadOnly, adCmdText);
     ColumnSums s;
     for (long i = 1, n = rs.RecordCount(); i <= n; ++i) {
@@ -270,10 +277,10 @@ void requireHeld(const std::shared_ptr<Connection> &cn, const QString &table, co
     QStringList fields;
     for (const QString &k : keyColumns)
         fields << QStringLiteral("[%1]").arg(k);
-    fields << QStringLiteral("[%1]").arg(column);
+    fields << amountSql(column);
     Recordset rs;
     rs.setCursorLocation(adUseClient);
-    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE [%3] <> 0").arg(fields.join(QLatin1Char(',')), table, column),
+    rs.Open(QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> 0").arg(fields.join(QLatin1Char(',')), table, amountSql(column)),
             cn, adOpenStatic, adLockReadOnly, adCmdText);
     const int amount = int(keyColumns.size());
     std::vector<std::pair<double, long>> positive, negative;

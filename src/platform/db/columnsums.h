@@ -61,6 +61,9 @@ public:
     AmountNotHeld(const QString &column, const QString &row);
 };
 
+// A `column` of the functions below is a column's name, or an amount computed of the table's
+// columns written in parentheses ("(KOLICINA*VPCENA)"): each row's value is then what is summed.
+
 // Throws SumNotHeld when the amounts of `column` in `table` cannot all be summed as `adoType`
 // (see above); the column is named by `caption` (its name when empty), the rows by the values of
 // `keyColumns` joined by "/", largest amounts first, as many as pass the limit together.
