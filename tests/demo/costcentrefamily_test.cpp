@@ -114,6 +114,10 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/indicators/evaluation.cpp", "asks only whether an account holds postings of no cost centre; its "
                                       "figures come through the ledger queries, which limit"},
     {"src/core/ledgersums.cpp", "checks that the ledger's amounts can be added up; shows no figure"},
+    {"src/obol/obolsources.cpp", "reads the statement build's sources and checks their amounts can be added; "
+                                 "every window lists only the user's centres of the rows built"},
+    {"src/sales_reports/stocksums.cpp", "checks that the sales and stock amounts a report sums can be added; shows "
+                                        "no figure"},
     {"src/codelists/codecatalogue.cpp", "names the columns that hold each code list; reads no rows"},
     // Names that are no SQL (captions, settings keys, column names, links made at first start).
     {"src/shell/akazalo.cpp", "captions of the menu and buttons"},
