@@ -297,13 +297,11 @@ TEST(PlanProjection, AFirmSwitchToAFilteredFirmAndBackKeepsTheUsersProjection)
         ui::TestPrompter prompter;
         prompter.allowUnusedAnswers();
         openBothWindows(nullptr); // the director builds the month
-        const auto walkAsUser = [&](PlanGrids &out) {
-            core::user().userName = QStringLiteral("KOMERCIALA");
-            core::user().costCondition = condition;
-            core::user().userLevel = QStringLiteral("03");
-            openBothWindows(&out);
-        };
-        walkAsUser(before);
+        // The user from here on: the switch itself must keep what the login gave.
+        core::user().userName = QStringLiteral("KOMERCIALA");
+        core::user().costCondition = condition;
+        core::user().userLevel = QStringLiteral("03");
+        openBothWindows(&before);
 
         core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile,
                              QStringLiteral("nalog like '1%'"));
@@ -315,7 +313,7 @@ TEST(PlanProjection, AFirmSwitchToAFilteredFirmAndBackKeepsTheUsersProjection)
         ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
         EXPECT_TRUE(core::settings().dnFilter.isEmpty());
         EXPECT_EQ(core::user().costCondition, condition);
-        walkAsUser(after);
+        openBothWindows(&after);
         core::user().costCondition.clear();
     }
     EXPECT_GT(before.planFigures, 0);
