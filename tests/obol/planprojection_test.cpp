@@ -266,61 +266,68 @@ int expectSameGrids(const PlanGrids &user, const PlanGrids &director, const char
 
 // The same walk through the main window of the installation: the director logs in and builds the
 // statements, the limited user walks them, the main window switches to a firm whose DNFILTER
-// admits none of the user's centres (the same databases) and back, and the user walks again.
-// The switch keeps the user's condition and the firm's filter restricts nobody: both walks show
-// what the director is shown on the user's projection.
+// admits none or only some of the user's centres (the same databases) and back, and the user
+// walks again. The switch keeps the user's condition and the firm's filter restricts nobody:
+// both walks show what the director is shown on the user's projection.
 TEST(PlanProjection, AFirmSwitchToAFilteredFirmAndBackKeepsTheUsersProjection)
 {
-    const QString condition = QStringLiteral("nalog like '4%'");
-    const Projection projection(condition);
-    ASSERT_FALSE(projection.own.isEmpty());
-    PlanGrids director;
-    {
-        testsupport::TempDir windir;
-        testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
-        director = planComparisonOf(projection.dir.path(), QStringLiteral("DIREKTOR"), QString(), QStringLiteral("00"));
-    }
+    const struct {
+        const char *user, *condition, *firmFilter;
+    } users[] = {{"KOMERCIALA", "nalog like '4%'", "nalog like '1%'"},
+                 {"PRODAJA", "opis like '%prodaj%'", "nalog like '41%'"}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        const QString condition = QString::fromLatin1(u.condition);
+        const QString firmFilter = QString::fromLatin1(u.firmFilter);
+        const Projection projection(condition);
+        ASSERT_FALSE(projection.own.isEmpty());
+        PlanGrids director;
+        {
+            testsupport::TempDir windir;
+            testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+            director = planComparisonOf(projection.dir.path(), QStringLiteral("DIREKTOR"), QString(), QStringLiteral("00"));
+        }
 
-    PlanGrids before, after;
-    {
-        shelltest::Shell s;
-        copyOverFirm(testsupport::sharedDemoFirm(), s.dir.path());
-        shell::setModalRunner([](QDialog &d) {
-            auto &login = static_cast<shell::frmLogin &>(d);
-            login.txtUserName->setText(QStringLiteral("direktor"));
-            login.txtPassword->setText(QStringLiteral("DIREKTOR"));
-            login.cmdOK->click();
-            return login.result();
-        });
-        ASSERT_TRUE(s.load());
-        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
-        ui::TestPrompter prompter;
-        prompter.allowUnusedAnswers();
-        openBothWindows(nullptr); // the director builds the month
-        // The user from here on: the switch itself must keep what the login gave.
-        core::user().userName = QStringLiteral("KOMERCIALA");
-        core::user().costCondition = condition;
-        core::user().userLevel = QStringLiteral("03");
-        openBothWindows(&before);
+        PlanGrids before, after;
+        {
+            shelltest::Shell s;
+            copyOverFirm(testsupport::sharedDemoFirm(), s.dir.path());
+            shell::setModalRunner([](QDialog &d) {
+                auto &login = static_cast<shell::frmLogin &>(d);
+                login.txtUserName->setText(QStringLiteral("direktor"));
+                login.txtPassword->setText(QStringLiteral("DIREKTOR"));
+                login.cmdOK->click();
+                return login.result();
+            });
+            ASSERT_TRUE(s.load());
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+            ui::TestPrompter prompter;
+            prompter.allowUnusedAnswers();
+            openBothWindows(nullptr); // the director builds the month
+            // The user from here on: the switch itself must keep what the login gave.
+            core::user().userName = QString::fromLatin1(u.user);
+            core::user().costCondition = condition;
+            core::user().userLevel = QStringLiteral("03");
+            openBothWindows(&before);
 
-        core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile,
-                             QStringLiteral("nalog like '1%'"));
-        ASSERT_TRUE(s.main->mnufirma_Click(3));
-        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
-        EXPECT_EQ(core::settings().dnFilter, QStringLiteral("nalog like '1%'"));
-        EXPECT_EQ(core::user().costCondition, condition);
-        ASSERT_TRUE(s.main->mnufirma_Click(1));
-        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
-        EXPECT_TRUE(core::settings().dnFilter.isEmpty());
-        EXPECT_EQ(core::user().costCondition, condition);
-        openBothWindows(&after);
-        core::user().costCondition.clear();
+            core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile, firmFilter);
+            ASSERT_TRUE(s.main->mnufirma_Click(3));
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
+            EXPECT_EQ(core::settings().dnFilter, firmFilter);
+            EXPECT_EQ(core::user().costCondition, condition);
+            ASSERT_TRUE(s.main->mnufirma_Click(1));
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+            EXPECT_TRUE(core::settings().dnFilter.isEmpty());
+            EXPECT_EQ(core::user().costCondition, condition);
+            openBothWindows(&after);
+            core::user().costCondition.clear();
+        }
+        EXPECT_GT(before.planFigures, 0);
+        const int first = expectSameGrids(before, director, "before the switch");
+        const int second = expectSameGrids(after, director, "after the switch and back");
+        EXPECT_GT(second, 0);
+        std::cout << u.user << ": rows compared " << first << " before the switch, " << second << " after it\n";
     }
-    EXPECT_GT(before.planFigures, 0);
-    const int first = expectSameGrids(before, director, "before the switch");
-    const int second = expectSameGrids(after, director, "after the switch and back");
-    EXPECT_GT(second, 0);
-    std::cout << "KOMERCIALA: rows compared " << first << " before the switch, " << second << " after it\n";
 }
 
 TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProjection)
