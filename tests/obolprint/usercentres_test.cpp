@@ -16,6 +16,9 @@
 #include "platform/grid/flexgrid.h"
 #include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
+#include "core/inifile.h"
+#include "shell/frmlogin.h"
+#include "shell/shellfixture.h"
 #include "support/xlsxcontent.h"
 #include "support/sqlitescan.h"
 
@@ -27,6 +30,8 @@
 #include <QFile>
 #include <QFile>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QRadioButton>
@@ -353,6 +358,94 @@ TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemOnTheUsersProjection)
     }
     // The texts line by line, blanks run together: the columns of the text stand where the
     // longest line of the page puts them.
+    const auto lines = [](const QString &text) {
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            out << line.simplified();
+        return out;
+    };
+    ASSERT_EQ(user.keys(), director.keys());
+    for (auto it = user.cbegin(); it != user.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_FALSE(it->trimmed().isEmpty());
+        EXPECT_TRUE(it->contains(caption));
+        QString shown = *it;
+        shown.remove(caption);
+        EXPECT_EQ(lines(shown), lines(director.value(it.key())));
+    }
+}
+
+// The same printouts of the user admitted to the group 42 but not to its shop 42001, printed in
+// the installation through its main window after a switch to a firm whose DNFILTER admits only
+// some of the user's centres (the same databases) and back: the switch keeps the user's
+// condition, the firm's filter restricts nobody, and every sheet is still the director's on the
+// user's projection.
+TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemAfterAFirmSwitchAndBack)
+{
+    const QString condition = QStringLiteral("opis like '%prodaj%'");
+    const QString caption = QStringLiteral("Stroškovna mesta uporabnika PRODAJA");
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    QMap<QString, QString> user, director;
+    {
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        ProjectedFirm projection(centresOf(condition));
+        testsupport::TempDir out;
+        director = statementPrintouts(prompter, out.path(), QStringLiteral("DIREKTOR"), QString(), true);
+    }
+    {
+        shelltest::Shell s;
+        // The installation over the main window fixture's own files.
+        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = QDir(s.dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        shell::setModalRunner([](QDialog &d) {
+            auto &login = static_cast<shell::frmLogin &>(d);
+            login.txtUserName->setText(QStringLiteral("direktor"));
+            login.txtPassword->setText(QStringLiteral("DIREKTOR"));
+            login.cmdOK->click();
+            return login.result();
+        });
+        ASSERT_TRUE(s.load());
+        report::resetHandover();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        {
+            // The director builds the month in both windows; the user opens it.
+            builtZevObol("01.03.2025", "31.03.2025")->close();
+            builtRukObol("01.03.2025", "31.03.2025")->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        core::user().userName = QStringLiteral("PRODAJA");
+        core::user().costCondition = condition;
+        core::user().userLevel = QStringLiteral("03");
+        core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile,
+                             QStringLiteral("nalog like '41%'"));
+        ASSERT_TRUE(s.main->mnufirma_Click(3));
+        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
+        ASSERT_TRUE(s.main->mnufirma_Click(1));
+        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+        EXPECT_EQ(core::user().costCondition, condition);
+        testsupport::TempDir out;
+        // Printed as the user after the switch, under the condition the switch left.
+        user = statementPrintouts(prompter, out.path(), QStringLiteral("PRODAJA"), core::user().costCondition, true);
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        report::resetHandover();
+        core::user().costCondition.clear();
+    }
+    obol::setPrintEntryHook({});
+    obolprint::PrintFrame::setWaitInterval(1000);
     const auto lines = [](const QString &text) {
         QStringList out;
         for (const QString &line : text.split(QLatin1Char('\n')))
