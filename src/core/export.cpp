@@ -25,7 +25,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <exception>
 
 #include <cerrno>
