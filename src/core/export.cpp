@@ -1,5 +1,7 @@
 #include "core/export.h"
 
+#include "core/userlevel.h"
+
 #include "platform/db/recordset.h"
 #include "platform/files/replacefile.h"
 #include "platform/grid/datagrid.h"
@@ -187,6 +189,12 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     if (path.isEmpty())
         return;
     office::XlsxWriter sheet(path, vb::Left(sheetName, 31));
+    // A limited user's line goes under the captions in the widest column; the rows follow it.
+    int lineColumn = 0;
+    for (size_t i = 1; i < columns.size(); ++i)
+        if (columns[i].width > columns[size_t(lineColumn)].width)
+            lineColumn = int(i);
+    const int lineRows = !columns.empty() && writeUserCentresLine(sheet, 1, lineColumn) ? 1 : 0;
     if (copy) {
         quietly([&] { copy->MoveFirst(); });
         int row = 0; // the caption row first, then one per record
@@ -206,22 +214,23 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
                 }
                 if (c.dataField.isEmpty())
                     continue;
+                const int at = row + lineRows;
                 quietly([&] {
                     const vb::Variant v = copy->Fields(c.dataField).Value();
                     // A yes/no column as the list shows it ("DA"/"NE"), not as 1/0.
                     if (c.shownText && (c.yesNo || v.type() == vb::VarType::Boolean)) {
                         const QString text = c.shownText(v);
                         if (!text.isEmpty())
-                            sheet.writeText(row, col, text);
+                            sheet.writeText(at, col, text);
                         sheet.autoFitColumn(col);
                         return;
                     }
                     if (v.isNull())
                         return;
                     if (v.type() == vb::VarType::Boolean)
-                        sheet.writeText(row, col, v.boolValue() ? QStringLiteral("DA") : QStringLiteral("NE"));
+                        sheet.writeText(at, col, v.boolValue() ? QStringLiteral("DA") : QStringLiteral("NE"));
                     else
-                        sheet.writeValue(row, col, v);
+                        sheet.writeValue(at, col, v);
                     sheet.autoFitColumn(col);
                 });
             }
@@ -313,6 +322,12 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
         cur.insertBlock(left, font);   // the empty first paragraph
         cur.insertText(title, font);
         cur.insertBlock(left, font);
+        // A limited user's document says under its title whose cost centres it holds.
+        const QString limited = userCentresCaption();
+        if (!limited.isEmpty()) {
+            cur.insertText(limited, font);
+            cur.insertBlock(left, font);
+        }
     });
     step(QStringLiteral("glava stolpcev"), [&] {
         font.setFontPointSize(8);
@@ -420,6 +435,15 @@ void exportFailed(const QString &path, const QString &why, ui::Prompter *prompte
     (prompter ? *prompter : ui::prompter())
         .msgBox(QStringLiteral("Datoteke %1 ni mogoče zapisati: %2.").arg(QDir::toNativeSeparators(path), why),
                 ui::vbExclamation, QStringLiteral("Izvoz"));
+}
+
+bool writeUserCentresLine(office::XlsxWriter &sheet, int row, int col)
+{
+    const QString limited = userCentresCaption();
+    if (limited.isEmpty())
+        return false;
+    sheet.writeText(row, col, limited);
+    return true;
 }
 
 bool openExportedFile(const QString &path, ui::Prompter *prompter)

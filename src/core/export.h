@@ -10,6 +10,11 @@
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
 //
+// A user limited to some cost centres is told in every export whose cost centres it holds
+// (userCentresCaption): the spreadsheet has the line in a row of its own under the captions, in
+// the widest column (the description as a rule), the rows following; the word processor's
+// document has it on the line under the title.
+//
 // An empty list gives the spreadsheet its captions. An export folder that cannot be used, or a
 // file that cannot be written, is told in one message ("Izvoz") with the folder or file and the
 // cause, and nothing is left under the file's name; a desktop that cannot open the file is told
@@ -35,6 +40,10 @@ class Variant;
 
 namespace ui {
 class Prompter;
+}
+
+namespace office {
+class XlsxWriter;
 }
 
 namespace core {
@@ -68,6 +77,11 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
                    const std::vector<ExportColumn> &columns);
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
                   const std::vector<ExportColumn> &columns, const CellText &cellText = {});
+
+// The line of a limited user's workbook that says whose cost centres it holds, written into the
+// cell at `row`, `col` (below the captions). False, and nothing written, for a user who may see
+// every cost centre. Every workbook of a list the program exports writes it so.
+bool writeUserCentresLine(office::XlsxWriter &sheet, int row, int col);
 
 // Opens a written export file in the desktop's application for it. When nothing opened it, one
 // information message ("Izvoz") names the file; every export of the program says it so.

@@ -7,6 +7,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/variant.h"
 
 #include <algorithm>
 
@@ -166,6 +167,15 @@ QString userCentresCaption()
     if (!costCentresRestricted())
         return {};
     return QStringLiteral("Stroškovna mesta uporabnika ") + user().userName.trimmed();
+}
+
+void addUserCentresToHeader(std::vector<vb::Variant> &reportParams)
+{
+    const QString limited = userCentresCaption();
+    if (limited.isEmpty() || reportParams.empty())
+        return;
+    const vb::Variant &h = reportParams[0];
+    reportParams[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
 }
 
 QString unassignedFiguresRefusal()

@@ -18,6 +18,11 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
+
+namespace vb {
+class Variant;
+}
 
 namespace core {
 
@@ -80,6 +85,10 @@ QString costCentreRefusal(const QString &code);
 // Whose cost centres a printout, an export or a graph of a limited user holds, in words
 // ("Stroškovna mesta uporabnika KOMERCIALA"); "" when the user may see every cost centre.
 QString userCentresCaption();
+// A report's parameters with that caption after the header text of parameter 0 (the header of
+// every printout the report printer is handed); unchanged for a user who may see every cost
+// centre, or without parameters.
+void addUserCentresToHeader(std::vector<vb::Variant> &reportParams);
 
 // The words that refuse figures which belong to no cost centre (stock, open items, partners'
 // balances) to a limited user: summed over the rows of the user's cost centres only they would

@@ -71,6 +71,9 @@ static office::ChartData workbookData(const chart::ChartView &c)
     if (c.textVisible(chart::TextBox::Title))
         d.title = c.text(chart::TextBox::Title);
     d.valueAxisTitle = c.valueAxisTitle();
+    // The foot says whose cost centres a limited user's graph sums: the workbook says it too.
+    if (c.textVisible(chart::TextBox::Footnote))
+        d.footnote = c.text(chart::TextBox::Footnote);
     for (int r = 1; r <= c.rowCount(); ++r)
         d.pointLabels << c.pointLabel(r);
     for (int s = 1; s <= c.columnCount(); ++s) {

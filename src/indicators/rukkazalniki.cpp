@@ -43,9 +43,6 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <algorithm>
-#include <vector>
-
 namespace indicators {
 
 namespace {
@@ -56,47 +53,6 @@ const QString kIndicatorsQuery = QStringLiteral("Select * from KAZALNIKI order b
 QString dmy(vb::Date d)
 {
     return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy"));
-}
-
-// A copy of the rows the list shows (its filter and sort), in memory only, after a first row
-// whose column `field` holds `line` and nothing else.
-std::shared_ptr<db::Recordset> withCaptionLine(db::Recordset &list, const QString &field, const QString &line)
-{
-    auto view = list.Clone(db::adLockReadOnly);
-    const vb::Variant filter = list.Filter();
-    if (filter.isString())
-        view->setFilter(filter.stringValue());
-    else
-        view->setFilter(static_cast<int>(filter.toLong()));
-    if (!list.Sort().isEmpty())
-        view->setSort(list.Sort());
-    std::vector<db::ColumnDef> columns;
-    const int count = view->Fields().Count();
-    int lineColumn = -1;
-    for (int i = 0; i < count; ++i) {
-        const db::Field f = view->Fields().Item(i);
-        db::ColumnDef c;
-        c.name = f.Name();
-        c.type = f.Type();
-        c.definedSize = f.DefinedSize();
-        if (c.name.compare(field, Qt::CaseInsensitive) == 0) {
-            lineColumn = i;
-            c.definedSize = std::max<long>(c.definedSize, long(line.size()));
-        }
-        columns.push_back(c);
-    }
-    std::vector<std::vector<vb::Variant>> rows;
-    rows.emplace_back(size_t(count), vb::Variant::null());
-    if (lineColumn >= 0)
-        rows.front()[size_t(lineColumn)] = vb::Variant(line);
-    for (; view->RecordCount() > 0 && !view->EOF(); view->MoveNext()) {
-        std::vector<vb::Variant> row;
-        row.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            row.push_back(view->Fields().Item(i).Value());
-        rows.push_back(std::move(row));
-    }
-    return db::Recordset::fromRows(std::move(columns), std::move(rows));
 }
 
 
@@ -496,17 +452,9 @@ void RUKKazalniki::TISKAJ()
 
 void RUKKazalniki::exportExcel()
 {
-    if (!rs || refuseForeignFigures())
-        return;
-    const QString limited = core::userCentresCaption();
-    if (limited.isEmpty()) {
+    // A limited user's sheet says whose cost centres its figures sum, as every export does.
+    if (rs && !refuseForeignFigures())
         core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
-        return;
-    }
-    // The sheet of a user limited to some cost centres says whose cost centres its figures sum:
-    // a line under the captions, then the rows as the list shows them.
-    core::ExportToExcel(withCaptionLine(*rs, QStringLiteral("OPIS"), limited), windowTitle(),
-                        core::exportColumnsOf(*Tabela));
 }
 
 void RUKKazalniki::Definicija()

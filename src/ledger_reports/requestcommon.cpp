@@ -152,11 +152,7 @@ bool handOver(const Request &request)
     r.ImeIzpisa = request.name;
     r.reportParams = request.params;
     // The header of a user limited to some cost centres says whose cost centres it holds.
-    const QString limited = core::userCentresCaption();
-    if (!limited.isEmpty() && !r.reportParams.empty()) {
-        const vb::Variant &h = r.reportParams[0];
-        r.reportParams[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
-    }
+    core::addUserCentresToHeader(r.reportParams);
     r.DOKBREZPOSTAVK = request.withoutItems;
     r.Vsaknasvojostran = request.pageEachGroup;
     r.Rs0 = request.rs0;

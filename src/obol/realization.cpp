@@ -55,11 +55,7 @@ bool printRealization(const QString &report, const QString &table, std::vector<v
         keys.prepend(QStringLiteral("MESEC"));
     core::requireStoredSums(core::connections().cnZev, table, QStringLiteral("ZNESEK"), keys, QStringLiteral("Znesek"));
     // The header of a user limited to some cost centres says whose cost centres it holds.
-    const QString limited = core::userCentresCaption();
-    if (!limited.isEmpty() && !params.empty()) {
-        const vb::Variant &h = params[0];
-        params[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
-    }
+    core::addUserCentresToHeader(params);
     report::ReportRequest r;
     r.ImeIzpisa = report;
     r.reportParams = std::move(params);

@@ -1,5 +1,7 @@
 #include "obol/statementexport.h"
 
+#include "core/export.h"
+
 #include "platform/grid/flexgrid.h"
 #include "platform/office/xlsxwriter.h"
 #include "platform/vb/convert.h"
@@ -45,15 +47,17 @@ void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet, const GridFig
 {
     int k = 0;
     for (int r = 0; r < g.Rows(); ++r) {
-        if (!(g.TextMatrix(r, 1) > QLatin1String(" ")))
-            continue;
-        for (int c = 0; c < g.Cols(); ++c) {
-            if (c <= 1 || r == 0)
-                sheet.writeText(k, c, g.TextMatrix(r, c));
-            else
-                sheet.writeCurrency(k, c, vb::CDbl(vb::Variant(figureAt(g, figures, r, c))));
+        if (g.TextMatrix(r, 1) > QLatin1String(" ")) {
+            for (int c = 0; c < g.Cols(); ++c) {
+                if (c <= 1 || r == 0)
+                    sheet.writeText(k, c, g.TextMatrix(r, c));
+                else
+                    sheet.writeCurrency(k, c, vb::CDbl(vb::Variant(figureAt(g, figures, r, c))));
+            }
+            ++k;
         }
-        ++k;
+        if (r == 0 && core::writeUserCentresLine(sheet, k, 1))
+            ++k;
     }
     for (int c = 0; c < g.Cols(); ++c)
         sheet.autoFitColumn(c);

@@ -32,7 +32,8 @@ vb::Currency cellAmount(const QString &text);
 
 // Writes the grid into the sheet: each row whose description is not blank, texts in the first
 // two columns and the header row, amounts elsewhere (the figures of `figures` where the grid
-// shows less); columns fitted to their contents.
+// shows less); columns fitted to their contents. A limited user's sheet says whose cost centres
+// it holds on a row of its own under the header row, in the description's column.
 void prenosxls(const grid::FlexGrid &g, office::XlsxWriter &sheet, const GridFigures *figures = nullptr);
 
 } // namespace obol

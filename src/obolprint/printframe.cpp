@@ -319,11 +319,7 @@ bool PrintFrame::handOver(const QString &report, std::vector<vb::Variant> params
                           bool wide, bool onOwnPage)
 {
     // The header of a user limited to some cost centres says whose cost centres it holds.
-    const QString limited = core::userCentresCaption();
-    if (!limited.isEmpty() && !params.empty()) {
-        const vb::Variant &h = params[0];
-        params[0] = vb::Variant((h.isNull() || h.isEmpty() ? QString() : vb::CStr(h)) + QStringLiteral("  ") + limited);
-    }
+    core::addUserCentresToHeader(params);
     report::ReportRequest r;
     r.ImeIzpisa = report;
     r.reportParams = std::move(params);

@@ -1,6 +1,7 @@
 // Lists handed to the spreadsheet (.xlsx read back from its zip) and to the word processor
 // (.rtf read back), with the desktop opener replaced by a recorder.
 #include "core/export.h"
+#include "core/globals.h"
 #include "platform/db/fixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -441,6 +443,77 @@ TEST_F(Export, DataGridColumnsAndShownTexts)
     readBack(opened[0], doc);
     EXPECT_EQ(doc.findBlockByNumber(3).text(), "1 \tAlfa \t50,00 \t");
     EXPECT_EQ(doc.findBlockByNumber(4).text(), "2 \tBeta \t150,00 \t");
+}
+
+} // namespace
+
+namespace {
+
+// The spreadsheet and the word processor's document of a user limited to some cost centres say
+// whose cost centres they hold: a row of its own under the captions in the widest column, a line
+// under the title; the rows are the same as the director's, one row lower. The director's
+// export says nothing of cost centres.
+TEST_F(Export, ALimitedUsersExportsSayWhoseCostCentresTheyHold)
+{
+    rs->setFilter("Znesek > 100");
+    rs->setSort("Naziv DESC");
+    const QString line = QString::fromUtf8("Stroškovna mesta uporabnika KOMERCIALA");
+    struct Files {
+        testsupport::XlsxSheet sheet;
+        QStringList document;
+    };
+    const auto exportAs = [&](const char *user, const char *condition) {
+        core::user().userName = QString::fromLatin1(user);
+        core::user().costCondition = QString::fromLatin1(condition);
+        opened.clear();
+        ExportToExcel(rs, "Seznam", columns());
+        ExportToWord(rs, "Seznam strank", columns());
+        core::user().costCondition.clear();
+        Files f;
+        EXPECT_EQ(opened.size(), 2);
+        if (opened.size() != 2)
+            return f;
+        f.sheet = testsupport::readXlsx(opened[0]);
+        QTextDocument doc;
+        readBack(opened[1], doc);
+        f.document = doc.toPlainText().split('\n');
+        return f;
+    };
+    const Files director = exportAs("DIREKTOR", "");
+    const Files limited = exportAs("KOMERCIALA", "nalog like '4%'");
+    ASSERT_TRUE(director.sheet.valid);
+    ASSERT_TRUE(limited.sheet.valid);
+
+    // The director's: captions, then the three rows; no word of cost centres anywhere.
+    EXPECT_EQ(director.sheet.cells["A2"].value, "3");
+    for (auto it = director.sheet.cells.cbegin(); it != director.sheet.cells.cend(); ++it)
+        EXPECT_FALSE(it->value.contains(QString::fromUtf8("Stroškovna mesta"))) << it.key().toStdString();
+    EXPECT_FALSE(director.document.join('\n').contains(QString::fromUtf8("Stroškovna mesta")));
+
+    // The limited user's: the line in row 2 of the widest column (Naziv), alone in its row.
+    EXPECT_EQ(limited.sheet.cells["B2"].value, line);
+    for (const char *empty : {"A2", "C2", "D2"})
+        EXPECT_FALSE(limited.sheet.cells.contains(QString::fromLatin1(empty))) << empty;
+    // Every cell of the director's sheet stands in the limited user's, rows below the captions
+    // one lower, with the same value and format.
+    EXPECT_EQ(limited.sheet.cells.size(), director.sheet.cells.size() + 1);
+    for (auto it = director.sheet.cells.cbegin(); it != director.sheet.cells.cend(); ++it) {
+        static const QRegularExpression ref(QStringLiteral("^([A-Z]+)(\\d+)$"));
+        const auto m = ref.match(it.key());
+        ASSERT_TRUE(m.hasMatch());
+        const int row = m.captured(2).toInt();
+        const QString moved = m.captured(1) + QString::number(row == 1 ? 1 : row + 1);
+        EXPECT_EQ(limited.sheet.cells.value(moved).value, it->value) << it.key().toStdString();
+        EXPECT_EQ(limited.sheet.cells.value(moved).format, it->format) << it.key().toStdString();
+    }
+
+    // The document: the line under the title, then the director's captions and lines.
+    ASSERT_GE(limited.document.size(), 3);
+    EXPECT_EQ(limited.document[1], "Seznam strank");
+    EXPECT_EQ(limited.document[2], line);
+    QStringList without = limited.document;
+    without.removeAt(2);
+    EXPECT_EQ(without, director.document);
 }
 
 } // namespace

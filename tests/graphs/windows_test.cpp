@@ -13,6 +13,7 @@
 #include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "support/xlsxcontent.h"
 #include "support/testprompter.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
@@ -450,6 +451,52 @@ TEST(FullScreenChart, ExcelGetsTheDataALineChartAndThePicture)
     EXPECT_EQ(prompts.last().style & 0x70, ui::vbInformation);
     EXPECT_EQ(prompts.last().title, "Izvoz");
     EXPECT_TRUE(prompts.last().text.contains(QDir::toNativeSeparators(written))) << prompts.last().text.toStdString();
+}
+
+// The foot of a limited user's graph says whose cost centres it sums: the workbook has it under
+// the values, in column A, the values as they were; a graph without a foot has no such row.
+TEST(FullScreenChart, ExcelTakesTheGraphsFoot)
+{
+    const QString foot = QString::fromUtf8("STROŠKOVNA MESTA UPORABNIKA VODJA");
+    QList<QList<QStringList>> sheets;
+    for (const bool withFoot : {false, true}) {
+        clearGraphDefinition();
+        ResetGraphDefinition();
+        auto &g = graph();
+        g.graphNS = -1;
+        g.graphNP = 3;
+        g.graphGD.makeTable(0, 3);
+        for (int p = 1; p <= 3; ++p) {
+            g.graphGD.at(0, p) = vb::Variant(p * 10.0);
+            SetGraphItem("LA", QStringLiteral("2012/%1").arg(p));
+        }
+        SetGraphItem("LG", "V obdobju");
+        SetGraphItem("GT", "BAR");
+        if (withFoot)
+            SetGraphItem("BT", foot);
+        testsupport::TempDir dir;
+        FRMGRAF::exportFolder() = dir.path();
+        QString opened;
+        office::setFileOpener([&](const QString &path) {
+            opened = path;
+            return true;
+        });
+        {
+            FRMGRAF w;
+            w.resize(900, 600);
+            w.mnuexcel->trigger();
+        }
+        office::setFileOpener({});
+        FRMGRAF::exportFolder().clear();
+        ASSERT_FALSE(opened.isEmpty());
+        const auto sheet = testsupport::readXlsx(opened);
+        ASSERT_TRUE(sheet.valid);
+        sheets << testsupport::sheetRows(sheet);
+    }
+    const QList<QStringList> expected = {{"", "V obdobju"}, {"2012/1", "10"}, {"2012/2", "20"}, {"2012/3", "30"}};
+    EXPECT_EQ(sheets[0], expected);
+    const QList<QStringList> withFoot = expected + QList<QStringList>{QStringList{}, QStringList{foot}};
+    EXPECT_EQ(sheets[1], withFoot);
 }
 
 // ---- the selection tree --------------------------------------------------------------------

@@ -7,12 +7,15 @@
 #include "builtmonth.h"
 
 #include "core/globals.h"
+#include "core/inifile.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "shell/frmlogin.h"
+#include "shell/shellfixture.h"
 #include "support/demofirm.h"
 #include "support/sqlitescan.h"
 #include "support/testprompter.h"
@@ -25,6 +28,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMap>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -213,7 +218,117 @@ PlanGrids planComparisonOf(const QString &folder, const QString &user, const QSt
     return out;
 }
 
+// The firm of `from` over the files the main window's fixture laid into `to`.
+void copyOverFirm(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+// The projection of the shared demo firm to the centres `condition` admits, in a folder of its own.
+struct Projection {
+    QTemporaryDir dir;
+    QStringList own;
+    explicit Projection(const QString &condition)
+    {
+        copyPlanFirm(testsupport::sharedDemoFirm(), dir.path());
+        const testsupport::SqliteReader codes(QDir(dir.path()).filePath("TOLSIF.MDB"));
+        own = codes.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(condition));
+        keepOnlyCentres(dir.path(), own);
+    }
+};
+
+// Every grid of the user's walk against the director's on the projection, row by row; the
+// user's lists hold only centres of the director's.
+int expectSameGrids(const PlanGrids &user, const PlanGrids &director, const char *when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(user.lists.keys(), director.lists.keys());
+    for (auto it = user.lists.cbegin(); it != user.lists.cend(); ++it)
+        for (const QString &c : *it)
+            EXPECT_TRUE(director.lists.value(it.key()).contains(c)) << it.key().toStdString() << ": " << c.toStdString();
+    int compared = 0;
+    for (auto it = user.grids.cbegin(); it != user.grids.cend(); ++it) {
+        EXPECT_EQ(*it, director.grids.value(it.key())) << it.key().toStdString();
+        compared += int(it->size());
+    }
+    return compared;
+}
+
 } // namespace
+
+// The same walk through the main window of the installation: the director logs in and builds the
+// statements, the limited user walks them, the main window switches to a firm whose DNFILTER
+// admits none or only some of the user's centres (the same databases) and back, and the user
+// walks again. The switch keeps the user's condition and the firm's filter restricts nobody:
+// both walks show what the director is shown on the user's projection.
+TEST(PlanProjection, AFirmSwitchToAFilteredFirmAndBackKeepsTheUsersProjection)
+{
+    const struct {
+        const char *user, *condition, *firmFilter;
+    } users[] = {{"KOMERCIALA", "nalog like '4%'", "nalog like '1%'"},
+                 {"PRODAJA", "opis like '%prodaj%'", "nalog like '41%'"}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        const QString condition = QString::fromLatin1(u.condition);
+        const QString firmFilter = QString::fromLatin1(u.firmFilter);
+        const Projection projection(condition);
+        ASSERT_FALSE(projection.own.isEmpty());
+        PlanGrids director;
+        {
+            testsupport::TempDir windir;
+            testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+            director = planComparisonOf(projection.dir.path(), QStringLiteral("DIREKTOR"), QString(), QStringLiteral("00"));
+        }
+
+        PlanGrids before, after;
+        {
+            shelltest::Shell s;
+            copyOverFirm(testsupport::sharedDemoFirm(), s.dir.path());
+            shell::setModalRunner([](QDialog &d) {
+                auto &login = static_cast<shell::frmLogin &>(d);
+                login.txtUserName->setText(QStringLiteral("direktor"));
+                login.txtPassword->setText(QStringLiteral("DIREKTOR"));
+                login.cmdOK->click();
+                return login.result();
+            });
+            ASSERT_TRUE(s.load());
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+            ui::TestPrompter prompter;
+            prompter.allowUnusedAnswers();
+            openBothWindows(nullptr); // the director builds the month
+            // The user from here on: the switch itself must keep what the login gave.
+            core::user().userName = QString::fromLatin1(u.user);
+            core::user().costCondition = condition;
+            core::user().userLevel = QStringLiteral("03");
+            openBothWindows(&before);
+
+            core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile, firmFilter);
+            ASSERT_TRUE(s.main->mnufirma_Click(3));
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
+            EXPECT_EQ(core::settings().dnFilter, firmFilter);
+            EXPECT_EQ(core::user().costCondition, condition);
+            ASSERT_TRUE(s.main->mnufirma_Click(1));
+            ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+            EXPECT_TRUE(core::settings().dnFilter.isEmpty());
+            EXPECT_EQ(core::user().costCondition, condition);
+            openBothWindows(&after);
+            core::user().costCondition.clear();
+        }
+        EXPECT_GT(before.planFigures, 0);
+        const int first = expectSameGrids(before, director, "before the switch");
+        const int second = expectSameGrids(after, director, "after the switch and back");
+        EXPECT_GT(second, 0);
+        std::cout << u.user << ": rows compared " << first << " before the switch, " << second << " after it\n";
+    }
+}
 
 TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProjection)
 {

@@ -4,22 +4,33 @@
 // whole plan are refused, and the stored rows of the other centres stay as they were.
 #include "editfixture.h"
 
+#include "core/export.h"
 #include "core/globals.h"
 #include "core/tols.h"
 #include "dialogs/frmtisk.h"
 #include "dialogs/gridr.h"
+#include "obol/builtmonth.h"
+#include "obol/zevobol.h"
+#include "oboledit/register.h"
+#include "oboledit/sifknjizbe.h"
 #include "oboledit/sifobol.h"
 #include "oboledit/sifplan.h"
 #include "platform/db/connection.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/office/opener.h"
+#include "platform/vb/convert.h"
 #include "support/demofirm.h"
 #include "support/pdfprinters.h"
+#include "support/xlsxcontent.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -232,3 +243,94 @@ TEST_F(LimitedUser, AnnualPlanListsPrintsAndChangesOnlyTheUsersCentres)
 }
 
 } // namespace
+
+// The drill-down's spreadsheet of a figure of the trade division read back: a limited user's
+// says whose cost centres it holds on a row of its own under the captions, above the same
+// postings the director's sheet of the same figure lists; the director's names nobody.
+TEST(LimitedUserExports, TheDrillDownSheetSaysWhoseCostCentresItHolds)
+{
+    QTemporaryDir dir;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    ui::TestPrompter prompts;
+    prompts.allowUnusedAnswers();
+    testsupport::writeDemoFirm(dir.path(), 600);
+    testsupport::openDemoFirm(dir.path());
+    oboledit::registerWindows();
+    testsupport::TempDir out;
+    core::setExportFolder(out.path());
+    QStringList opened;
+    office::setFileOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    QString column, vs; // the figure drilled: the first of a trade centre's column
+    const auto drilledSheet = [&](const char *user, const char *condition) {
+        core::user().userName = QString::fromLatin1(user);
+        core::user().costCondition = QString::fromLatin1(condition);
+        QList<QStringList> rows;
+        obol::ZevObol w;
+        oboltest::buildMonth(w, "01.03.2025", "31.03.2025");
+        EXPECT_TRUE(w.state().obolOdprt);
+        w.Option1->setChecked(true);
+        w.Option1_Click();
+        auto *g = w.Gridpod;
+        for (int c = 2; c < g->Cols() - 1 && column.isEmpty(); ++c)
+            for (int r = 1; r < g->Rows() && column.isEmpty(); ++r)
+                if (g->TextMatrix(0, c).trimmed().startsWith(QLatin1Char('4')) && g->TextMatrix(r, 0).trimmed().size() == 3
+                    && vb::IsNumeric(vb::Variant(g->TextMatrix(r, c).trimmed()))) {
+                    column = g->TextMatrix(0, c).trimmed();
+                    vs = g->TextMatrix(r, 0).trimmed();
+                }
+        int row = -1, col = -1;
+        for (int c = 2; c < g->Cols(); ++c)
+            if (g->TextMatrix(0, c).trimmed() == column)
+                col = c;
+        for (int r = 1; r < g->Rows(); ++r)
+            if (g->TextMatrix(r, 0).trimmed() == vs)
+                row = r;
+        EXPECT_GE(row, 0);
+        EXPECT_GE(col, 0);
+        if (row >= 0 && col >= 0) {
+            g->setRow(row);
+            g->setCol(col);
+            w.gridpod_SelChange();
+            Q_EMIT g->DblClick();
+            QApplication::processEvents();
+            auto *v = oboledit::sifknjizbe::current();
+            EXPECT_NE(v, nullptr);
+            if (v) {
+                EXPECT_GT(v->rs->RecordCount(), 0);
+                opened.clear();
+                v->Gumbi->click(*v->Gumbi->buttonByDescription("Excel"));
+                EXPECT_EQ(opened.size(), 1);
+                if (!opened.isEmpty())
+                    rows = testsupport::sheetRows(testsupport::readXlsx(opened[0]));
+                delete v;
+            }
+        }
+        w.close();
+        core::user().costCondition.clear();
+        return rows;
+    };
+    const QList<QStringList> director = drilledSheet("DIREKTOR", "");
+    const QList<QStringList> limited = drilledSheet("KOMERCIALA", "nalog like '4%'");
+    obol::setDrillDownHandler({});
+    office::setFileOpener({});
+    core::setExportFolder(QString());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testsupport::closeDemoFirm();
+
+    ASSERT_FALSE(column.isEmpty());
+    SCOPED_TRACE(("centre " + column + ", VS " + vs).toStdString());
+    ASSERT_GE(director.size(), 2); // the captions and a posting at least
+    for (const QStringList &r : director)
+        EXPECT_FALSE(r.join('|').contains(QString::fromUtf8("Stroškovna mesta"))) << r.join('|').toStdString();
+    ASSERT_EQ(limited.size(), director.size() + 1);
+    QStringList line = limited[1];
+    line.removeAll(QString());
+    EXPECT_EQ(line, QStringList{QString::fromUtf8("Stroškovna mesta uporabnika KOMERCIALA")});
+    QList<QStringList> without = limited;
+    without.removeAt(1);
+    EXPECT_EQ(without, director);
+}

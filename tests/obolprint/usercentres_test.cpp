@@ -3,7 +3,9 @@
 // user may see. Printed on the demo firm to PDF and read back.
 #include "demofirm.h"
 
+#include "core/export.h"
 #include "obol/printhooks.h"
+#include "obol/statementexport.h"
 #include "obolprint/fixedreport.h"
 #include "obolprint/izpisobol.h"
 #include "obolprint/izpisobolmas.h"
@@ -11,15 +13,25 @@
 #include "obolprint/masssheet.h"
 #include "obolprint/register.h"
 #include "platform/grid/datacontrol.h"
+#include "platform/grid/flexgrid.h"
+#include "platform/text/codepage.h"
 #include "platform/vb/convert.h"
+#include "core/inifile.h"
+#include "shell/frmlogin.h"
+#include "shell/shellfixture.h"
+#include "support/xlsxcontent.h"
 #include "support/sqlitescan.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFile>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QPointer>
 #include <QRadioButton>
@@ -361,4 +373,210 @@ TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemOnTheUsersProjection)
         shown.remove(caption);
         EXPECT_EQ(lines(shown), lines(director.value(it.key())));
     }
+}
+
+// The same printouts of the user admitted to the group 42 but not to its shop 42001, printed in
+// the installation through its main window after a switch to a firm whose DNFILTER admits only
+// some of the user's centres (the same databases) and back: the switch keeps the user's
+// condition, the firm's filter restricts nobody, and every sheet is still the director's on the
+// user's projection.
+TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemAfterAFirmSwitchAndBack)
+{
+    const QString condition = QStringLiteral("opis like '%prodaj%'");
+    const QString caption = QStringLiteral("Stroškovna mesta uporabnika PRODAJA");
+    obolprint::registerWindows();
+    obolprint::PrintFrame::setWaitInterval(5);
+    QMap<QString, QString> user, director;
+    {
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        ProjectedFirm projection(centresOf(condition));
+        testsupport::TempDir out;
+        director = statementPrintouts(prompter, out.path(), QStringLiteral("DIREKTOR"), QString(), true);
+    }
+    {
+        shelltest::Shell s;
+        // The installation over the main window fixture's own files.
+        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString target = QDir(s.dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        shell::setModalRunner([](QDialog &d) {
+            auto &login = static_cast<shell::frmLogin &>(d);
+            login.txtUserName->setText(QStringLiteral("direktor"));
+            login.txtPassword->setText(QStringLiteral("DIREKTOR"));
+            login.cmdOK->click();
+            return login.result();
+        });
+        ASSERT_TRUE(s.load());
+        report::resetHandover();
+        office::setFileOpener([](const QString &) { return true; });
+        print::refreshPrinters();
+        ui::TestPrompter prompter;
+        prompter.allowUnusedAnswers();
+        {
+            // The director builds the month in both windows; the user opens it.
+            builtZevObol("01.03.2025", "31.03.2025")->close();
+            builtRukObol("01.03.2025", "31.03.2025")->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        core::user().userName = QStringLiteral("PRODAJA");
+        core::user().costCondition = condition;
+        core::user().userLevel = QStringLiteral("03");
+        core::WriteIniString(QStringLiteral("FIRMA3"), QStringLiteral("DNFILTER"), core::settings().iniFile,
+                             QStringLiteral("nalog like '41%'"));
+        ASSERT_TRUE(s.main->mnufirma_Click(3));
+        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA3"));
+        ASSERT_TRUE(s.main->mnufirma_Click(1));
+        ASSERT_EQ(core::settings().firmSection, QStringLiteral("FIRMA1"));
+        EXPECT_EQ(core::user().costCondition, condition);
+        testsupport::TempDir out;
+        // Printed as the user after the switch, under the condition the switch left.
+        user = statementPrintouts(prompter, out.path(), QStringLiteral("PRODAJA"), core::user().costCondition, true);
+        if (report::frmOTISK::instance()->isLoaded())
+            report::frmOTISK::instance()->close();
+        office::setFileOpener({});
+        report::resetHandover();
+        core::user().costCondition.clear();
+    }
+    obol::setPrintEntryHook({});
+    obolprint::PrintFrame::setWaitInterval(1000);
+    const auto lines = [](const QString &text) {
+        QStringList out;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            out << line.simplified();
+        return out;
+    };
+    ASSERT_EQ(user.keys(), director.keys());
+    for (auto it = user.cbegin(); it != user.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_FALSE(it->trimmed().isEmpty());
+        EXPECT_TRUE(it->contains(caption));
+        QString shown = *it;
+        shown.remove(caption);
+        EXPECT_EQ(lines(shown), lines(director.value(it.key())));
+    }
+}
+
+// The statement's spreadsheet (Excel of the cumulative window) read back: a limited user's says
+// whose cost centres it holds on a row of its own under the header row; every other row is the
+// grid's row as the window shows it, as in the director's sheet, which names nobody.
+TEST(LimitedUserExports, TheStatementSheetSaysWhoseCostCentresItHolds)
+{
+    const struct {
+        const char *user, *condition;
+    } users[] = {{"KOMERCIALA", "nalog like '4%'"}, {"DIREKTOR", ""}};
+    for (const auto &u : users) {
+        SCOPED_TRACE(u.user);
+        LimitedPrint x;
+        core::setExportFolder(x.out.path());
+        core::user().userName = QString::fromLatin1(u.user);
+        core::user().costCondition = QString::fromLatin1(u.condition);
+        auto w = builtZevObol("01.03.2025", "31.03.2025");
+        w->Option1->setChecked(true);
+        w->Option1_Click();
+        w->mnuexcel->trigger();
+        const auto sheet = testsupport::readXlsx(w->lastExport());
+        core::setExportFolder(QString());
+        ASSERT_TRUE(sheet.valid) << w->lastExport().toStdString();
+        const QList<QStringList> rows = testsupport::sheetRows(sheet);
+
+        // The grid's rows the sheet takes (those with a description), texts and figures as shown.
+        const grid::FlexGrid &g = *w->Gridpod;
+        QList<QStringList> shown;
+        for (int r = 0; r < g.Rows(); ++r) {
+            if (!(g.TextMatrix(r, 1) > QLatin1String(" ")))
+                continue;
+            QStringList row;
+            for (int c = 0; c < g.Cols(); ++c)
+                row << (c <= 1 || r == 0 ? g.TextMatrix(r, c)
+                                         : QString::number(obol::cellAmount(g.TextMatrix(r, c)).toDouble(), 'f', 2));
+            shown << row;
+        }
+        ASSERT_GT(shown.size(), 2);
+        if (*u.condition) {
+            // Columns of the user's cost centres only (the trade division), with figures.
+            for (int c = 2; c < g.Cols() - 1; ++c)
+                EXPECT_TRUE(g.TextMatrix(0, c).trimmed().startsWith(QLatin1Char('4'))) << g.TextMatrix(0, c).toStdString();
+            ASSERT_GE(rows.size(), 2);
+            EXPECT_EQ(rows[1], (QStringList{QString(), QString::fromUtf8("Stroškovna mesta uporabnika KOMERCIALA")}));
+            shown.insert(1, rows[1]);
+        }
+        ASSERT_EQ(rows.size(), shown.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QStringList sheetRow = rows[i];
+            if (i > 0 && !(*u.condition && i == 1))
+                for (qsizetype c = 2; c < sheetRow.size(); ++c)
+                    sheetRow[c] = QString::number(sheetRow[c].toDouble(), 'f', 2);
+            while (sheetRow.size() < shown[i].size())
+                sheetRow << QString();
+            EXPECT_EQ(sheetRow, shown[i]) << "row " << i + 1;
+            EXPECT_FALSE(!*u.condition && sheetRow.join('|').contains(QString::fromUtf8("Stroškovna mesta")));
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The statement's printout exported from the report printer instead of printed, to a workbook
+// and to a CSV file, read back: a limited user's header says whose cost centres it holds, as the
+// printed sheet does; the director's names nobody.
+TEST(LimitedUserExports, TheReportPrintersExportsSayWhoseCostCentresTheyHold)
+{
+    const struct {
+        const char *user, *condition;
+    } users[] = {{"KOMERCIALA", "nalog like '4%'"}, {"DIREKTOR", ""}};
+    for (const auto &u : users)
+        for (const bool csv : {false, true}) {
+            SCOPED_TRACE(u.user);
+            SCOPED_TRACE(csv ? "CSV" : "workbook");
+            LimitedPrint x;
+            core::setExportFolder(x.out.path());
+            core::user().userName = QString::fromLatin1(u.user);
+            core::user().costCondition = QString::fromLatin1(u.condition);
+            const QString caption = QStringLiteral("Stroškovna mesta uporabnika ") + QString::fromLatin1(u.user);
+            const QString file = x.out.file(QStringLiteral("obol.csv"));
+            auto w = builtZevObol("01.03.2025", "31.03.2025");
+            w->Option3->setChecked(true);
+            w->Option3_Click();
+            w->menutiskaj->trigger();
+            auto *sheet = obolprint::IzpisObol::instance(true, nullptr);
+            sheet->Combo1->setEditText(QStringLiteral("10"));
+            sheet->Dodaj->click();
+            // The sheet waits in the report printer: exported instead of printed.
+            auto *printer = report::frmOTISK::instance();
+            ASSERT_TRUE(printer->isVisible());
+            if (csv) {
+                x.prompter.answerFile(file);
+                printer->Command5->click();
+            } else {
+                printer->XGumb->click();
+            }
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QStringList texts; // the workbook's cells or the CSV file's lines
+            if (csv) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                texts = text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n"));
+            } else {
+                const QStringList files = QDir(x.out.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+                ASSERT_EQ(files.size(), 1);
+                const auto book = testsupport::readXlsx(QDir(x.out.path()).filePath(files[0]));
+                ASSERT_TRUE(book.valid);
+                for (const auto &cell : book.cells)
+                    texts << cell.value;
+            }
+            core::setExportFolder(QString());
+            ASSERT_GT(texts.size(), 3);
+            if (*u.condition)
+                EXPECT_FALSE(texts.filter(caption).isEmpty()) << texts.join('\n').toStdString();
+            else
+                EXPECT_TRUE(texts.filter(QStringLiteral("Stroškovna mesta")).isEmpty()) << texts.join('\n').toStdString();
+        }
 }

@@ -5,6 +5,7 @@
 #include "planning/vplan.h"
 
 #include "codelists/dropdowncombo.h"
+#include "core/export.h"
 #include "core/globals.h"
 #include "core/tols.h"
 #include "codelists/codelistwindow.h"
@@ -20,10 +21,13 @@
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "platform/office/opener.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
+#include "platform/rtf/rtf.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
+#include "support/xlsxcontent.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +39,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -539,6 +546,84 @@ TEST_F(VplanTest, ALimitedUsersListPrintoutSaysWhoseCentresItHolds)
         t->close();
     QApplication::processEvents();
     core::user().costCondition.clear();
+}
+
+// The list's Excel and Word exports read back: a limited user's say whose cost centres they
+// hold (a row of its own under the captions, a line under the title) above the user's plans
+// only, each row as the director's export has it; the director's say nothing of cost centres.
+TEST_F(VplanTest, ALimitedUsersListExportsSayWhoseCentresTheyHold)
+{
+    testsupport::TempDir out;
+    core::setExportFolder(out.path());
+    QStringList opened;
+    office::setFileOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const QString line = QString::fromUtf8("Stroškovna mesta uporabnika VODJA");
+    struct Exported {
+        QList<QStringList> rows; // the workbook's
+        QStringList lines;       // the document's
+    };
+    const auto exportAs = [&](const char *user, const char *condition) {
+        delete w.data();
+        core::user().userName = QString::fromLatin1(user);
+        core::user().costCondition = QString::fromLatin1(condition);
+        w = new vplan;
+        w->show();
+        QApplication::processEvents();
+        opened.clear();
+        auto &bar = *child<grid::Toolbar>("Gumbi");
+        bar.click(*bar.buttonByDescription("Excel"));
+        bar.click(*bar.buttonByDescription("Word"));
+        Exported e;
+        EXPECT_EQ(opened.size(), 2);
+        if (opened.size() == 2) {
+            const auto sheet = testsupport::readXlsx(opened[0]);
+            EXPECT_TRUE(sheet.valid);
+            e.rows = testsupport::sheetRows(sheet);
+            QTextDocument doc;
+            EXPECT_TRUE(rtf::readFile(opened[1], doc).ok);
+            e.lines = doc.toPlainText().split(QLatin1Char('\n'));
+        }
+        core::user().costCondition.clear();
+        return e;
+    };
+    const Exported director = exportAs("DIREKTOR", "");
+    const Exported limited = exportAs("VODJA", "nalog like '8%' and nalog<>'80002'");
+    office::setFileOpener({});
+    core::setExportFolder(QString());
+
+    const auto holds = [](const QStringList &row, const char *code) { return row.contains(QString::fromLatin1(code)); };
+    ASSERT_GE(director.rows.size(), 3);
+    ASSERT_GE(limited.rows.size(), 3);
+    // The director's: both active plans, no word of cost centres.
+    for (const QStringList &row : director.rows)
+        EXPECT_FALSE(row.join('|').contains(QString::fromUtf8("Stroškovna mesta"))) << row.join('|').toStdString();
+    EXPECT_FALSE(director.lines.join('\n').contains(QString::fromUtf8("Stroškovna mesta")));
+    // The limited user's: the captions, the line alone in its row, then the director's rows
+    // without 80002.
+    EXPECT_EQ(limited.rows[0], director.rows[0]);
+    QStringList lineRow = limited.rows[1];
+    lineRow.removeAll(QString());
+    EXPECT_EQ(lineRow, QStringList{line});
+    QList<QStringList> own;
+    for (qsizetype i = 1; i < director.rows.size(); ++i)
+        if (!holds(director.rows[i], "80002"))
+            own << director.rows[i];
+    EXPECT_TRUE(std::any_of(own.cbegin(), own.cend(), [&](const QStringList &r) { return holds(r, "80001"); }));
+    EXPECT_EQ(limited.rows.mid(2), own);
+    // The document: the line under the title, the director's lines but 80002's after it.
+    ASSERT_GE(limited.lines.size(), 3);
+    EXPECT_EQ(limited.lines[2], line);
+    QStringList ownLines;
+    for (const QString &l : director.lines)
+        if (!l.contains(QStringLiteral("80002")))
+            ownLines << l;
+    QStringList without = limited.lines;
+    without.removeAt(2);
+    EXPECT_EQ(without, ownLines);
+    EXPECT_TRUE(without.join('\n').contains(QStringLiteral("80001")));
 }
 
 TEST_F(VplanTest, TheCostCentreEditorOpensOnTheProject)

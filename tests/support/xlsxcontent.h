@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -210,6 +211,29 @@ inline XlsxSheet readXlsx(const QString &path, int sheet = 1)
         }
     }
     return out;
+}
+
+// The sheet's values row by row from row 1, each row's cells from column A on ("" where a cell
+// is missing, none after the row's last cell); a row without cells is an empty list.
+inline QList<QStringList> sheetRows(const XlsxSheet &sheet)
+{
+    QList<QStringList> rows;
+    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+        int col = 0, at = 0;
+        const QString &ref = it.key();
+        for (; at < ref.size() && ref.at(at).isLetter(); ++at)
+            col = col * 26 + (ref.at(at).toUpper().unicode() - 'A' + 1);
+        const int row = ref.mid(at).toInt();
+        if (row < 1 || col < 1)
+            continue;
+        while (rows.size() < row)
+            rows.append(QStringList{});
+        QStringList &r = rows[row - 1];
+        while (r.size() < col)
+            r.append(QString());
+        r[col - 1] = it->value;
+    }
+    return rows;
 }
 
 } // namespace testsupport

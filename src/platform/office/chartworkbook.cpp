@@ -72,6 +72,9 @@ bool writeChartWorkbook(const QString &path, const ChartData &data, const QImage
                                        *series[static_cast<size_t>(r)], nullptr);
         }
     }
+    const QByteArray footnote = oneLine(data.footnote);
+    if (!footnote.isEmpty())
+        worksheet_write_string(ws, static_cast<lxw_row_t>(rows + 2), 0, footnote.constData(), nullptr);
     worksheet_set_column(ws, 0, 0, 20, nullptr);
 
     // The charts stand right of the data, the picture under them.

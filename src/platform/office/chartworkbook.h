@@ -1,7 +1,8 @@
 #pragma once
 // A workbook that carries a chart: the point labels in column A, one column per series headed
 // by its name, the values as numbers, a native chart over that range (for a pie, one pie per
-// point with the series as its slices) and a picture beside it.
+// point with the series as its slices) and a picture beside it. The chart's foot, when it has one,
+// stands under the values.
 //
 // Like XlsxWriter, the workbook is written beside the destination under a temporary name and
 // renamed into place only when complete.
@@ -20,6 +21,7 @@ struct ChartData {
     ChartKind kind = ChartKind::Column;
     QString title;
     QString valueAxisTitle;
+    QString footnote; // the chart's foot, written in column A a row below the values
     QStringList pointLabels;
     QStringList seriesNames;
     std::vector<std::vector<std::optional<double>>> values; // [series][point]; empty: no value
