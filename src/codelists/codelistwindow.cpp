@@ -331,13 +331,13 @@ void CodeListWindow::Tiskaj()
 void CodeListWindow::exportToWord()
 {
     if (!listIdle())
-        core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
+        core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela), exportedCentres());
 }
 
 void CodeListWindow::exportToExcel()
 {
     if (!listIdle())
-        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela), exportedCentres());
 }
 
 void CodeListWindow::setCitapisePicture(int image)

@@ -7,6 +7,7 @@
 // A list derives from it, sets its caption, columns and state in its constructor, then calls
 // buildBar(), (buildMenu()), openList() and, for key checks, opens keyCheckRs. Its checks come
 // through columnCheck(), rowCheck() and deleteCheck().
+#include "core/export.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/variant.h"
 
@@ -116,6 +117,8 @@ protected:
     // The member's checks before the grid deletes its selected row (the Delete key); the code's
     // uses are checked after them, as the delete command checks them.
     virtual void deleteCheck(int &cancel);
+    // Whether the list's rows are limited to the user's cost centres (its exports then say whose).
+    virtual core::ListCentres exportedCentres() const { return core::ListCentres::NotLimited; }
     // Place of extra panels after the layout (the cost centres).
     virtual void placeExtras() {}
 

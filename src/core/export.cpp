@@ -164,7 +164,7 @@ void setExportFolder(const QString &folder)
 }
 
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
-                   const std::vector<ExportColumn> &columns)
+                   const std::vector<ExportColumn> &columns, ListCentres centres)
 {
     const RunningGuard guard;
     if (!guard.ok() || !rs)
@@ -194,7 +194,8 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     for (size_t i = 1; i < columns.size(); ++i)
         if (columns[i].width > columns[size_t(lineColumn)].width)
             lineColumn = int(i);
-    const int lineRows = !columns.empty() && writeUserCentresLine(sheet, 1, lineColumn) ? 1 : 0;
+    const int lineRows =
+        centres == ListCentres::UsersOnly && !columns.empty() && writeUserCentresLine(sheet, 1, lineColumn) ? 1 : 0;
     if (copy) {
         quietly([&] { copy->MoveFirst(); });
         int row = 0; // the caption row first, then one per record
@@ -291,7 +292,7 @@ std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &colum
 }
 
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
-                  const std::vector<ExportColumn> &columns, const CellText &cellText)
+                  const std::vector<ExportColumn> &columns, const CellText &cellText, ListCentres centres)
 {
     const RunningGuard guard;
     if (!guard.ok() || !rs)
@@ -323,7 +324,7 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
         cur.insertText(title, font);
         cur.insertBlock(left, font);
         // A limited user's document says under its title whose cost centres it holds.
-        const QString limited = userCentresCaption();
+        const QString limited = centres == ListCentres::UsersOnly ? userCentresCaption() : QString();
         if (!limited.isEmpty()) {
             cur.insertText(limited, font);
             cur.insertBlock(left, font);

@@ -10,8 +10,8 @@
 // included) as tab-separated lines under bold captions, with tab stops from the column widths
 // and alignments; the list stands on its first record afterwards.
 //
-// A user limited to some cost centres is told in every export whose cost centres it holds
-// (userCentresCaption): the spreadsheet has the line in a row of its own under the captions, in
+// A user limited to some cost centres is told in every export of a list limited to them whose
+// cost centres it holds (userCentresCaption): the spreadsheet has the line in a row of its own under the captions, in
 // the widest column (the description as a rule), the rows following; the word processor's
 // document has it on the line under the title.
 //
@@ -73,10 +73,16 @@ CellText cellTextOf(grid::DataGrid &grid);
 // the next export.
 std::shared_ptr<db::Recordset> exportRecordset();
 
+// Whether the list holds the user's cost centres only (its rows limited by the user's condition),
+// so that a limited user's export says whose they are; a list of other codes (partners, postal
+// codes) holds no cost centre's figures and says nothing of them.
+enum class ListCentres { NotLimited, UsersOnly };
+
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
-                   const std::vector<ExportColumn> &columns);
+                   const std::vector<ExportColumn> &columns, ListCentres centres = ListCentres::NotLimited);
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
-                  const std::vector<ExportColumn> &columns, const CellText &cellText = {});
+                  const std::vector<ExportColumn> &columns, const CellText &cellText = {},
+                  ListCentres centres = ListCentres::NotLimited);
 
 // The line of a limited user's workbook that says whose cost centres it holds, written into the
 // cell at `row`, `col` (below the captions). False, and nothing written, for a user who may see

@@ -454,7 +454,7 @@ void RUKKazalniki::exportExcel()
 {
     // A limited user's sheet says whose cost centres its figures sum, as every export does.
     if (rs && !refuseForeignFigures())
-        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::ListCentres::UsersOnly);
 }
 
 void RUKKazalniki::Definicija()

@@ -427,13 +427,13 @@ void OpenItemsWindow::Tiskaj()
 void OpenItemsWindow::exportToWord()
 {
     if (rs)
-        core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela));
+        core::ExportToWord(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::cellTextOf(*Tabela), core::ListCentres::UsersOnly);
 }
 
 void OpenItemsWindow::exportToExcel()
 {
     if (rs)
-        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela));
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::ListCentres::UsersOnly);
 }
 
 void OpenItemsWindow::Citapise()

@@ -9,6 +9,7 @@
 // A window derives from it, sets its caption, columns and members (the columns of its cost
 // centre, kind, description and amount, its query and its kinds lookup), then calls load().
 #include "codelists/codelistwindow.h"
+#include "core/export.h"
 
 #include <QComboBox>
 
@@ -86,6 +87,8 @@ protected:
     QString rowStrm() const;
     bool rowStrmIsNull() const;
     void setRowField(const QString &field, const vb::Variant &value);
+    // A limited user lists the rows of their own cost centres only.
+    core::ListCentres exportedCentres() const override { return core::ListCentres::UsersOnly; }
     // A limited user's row must have one of the user's cost centres before it is written.
     void rowCheck(int &cancel) override;
     // Shows the cost centre of a code in Strm and strmopis, when nalogi holds it.

@@ -371,7 +371,8 @@ void sifknjizbe::Excel()
     const auto r = activeRecordset();
     if (!r)
         return;
-    core::ExportToExcel(r, active_ == 2 ? gridCaption(2) : windowTitle(), core::exportColumnsOf(*activeGridWidget()));
+    core::ExportToExcel(r, active_ == 2 ? gridCaption(2) : windowTitle(), core::exportColumnsOf(*activeGridWidget()),
+                        core::ListCentres::UsersOnly);
 }
 
 void sifknjizbe::Citapise()

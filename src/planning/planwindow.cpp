@@ -100,11 +100,11 @@ void setUpPlanToolbar(grid::Toolbar *bar, grid::DataGrid *listGrid, const QStrin
     auto list = run.list;
     bar->onDescription(QStringLiteral("Word"), [list, listGrid, title] {
         if (auto rs = list())
-            core::ExportToWord(rs, title, core::exportColumnsOf(*listGrid), core::cellTextOf(*listGrid));
+            core::ExportToWord(rs, title, core::exportColumnsOf(*listGrid), core::cellTextOf(*listGrid), core::ListCentres::UsersOnly);
     });
     bar->onDescription(QStringLiteral("Excel"), [list, listGrid, title] {
         if (auto rs = list())
-            core::ExportToExcel(rs, title, core::exportColumnsOf(*listGrid));
+            core::ExportToExcel(rs, title, core::exportColumnsOf(*listGrid), core::ListCentres::UsersOnly);
     });
     bar->onDescription(QStringLiteral("Izpis"), run.report);
     bar->onDescription(QStringLiteral("Citapise"), run.readWrite);

@@ -466,8 +466,8 @@ TEST_F(Export, ALimitedUsersExportsSayWhoseCostCentresTheyHold)
         core::user().userName = QString::fromLatin1(user);
         core::user().costCondition = QString::fromLatin1(condition);
         opened.clear();
-        ExportToExcel(rs, "Seznam", columns());
-        ExportToWord(rs, "Seznam strank", columns());
+        ExportToExcel(rs, "Seznam", columns(), ListCentres::UsersOnly);
+        ExportToWord(rs, "Seznam strank", columns(), {}, ListCentres::UsersOnly);
         core::user().costCondition.clear();
         Files f;
         EXPECT_EQ(opened.size(), 2);
@@ -514,6 +514,23 @@ TEST_F(Export, ALimitedUsersExportsSayWhoseCostCentresTheyHold)
     QStringList without = limited.document;
     without.removeAt(2);
     EXPECT_EQ(without, director.document);
+
+    // A list not limited to the user's cost centres (postal codes, partners) holds none of their
+    // figures: the limited user's export of it is the director's.
+    core::user().userName = QStringLiteral("KOMERCIALA");
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    opened.clear();
+    ExportToExcel(rs, "Seznam", columns());
+    ExportToWord(rs, "Seznam strank", columns());
+    core::user().costCondition.clear();
+    ASSERT_EQ(opened.size(), 2);
+    const testsupport::XlsxSheet plain = testsupport::readXlsx(opened[0]);
+    EXPECT_EQ(plain.cells.size(), director.sheet.cells.size());
+    for (auto it = director.sheet.cells.cbegin(); it != director.sheet.cells.cend(); ++it)
+        EXPECT_EQ(plain.cells.value(it.key()).value, it->value) << it.key().toStdString();
+    QTextDocument doc;
+    readBack(opened[1], doc);
+    EXPECT_EQ(doc.toPlainText().split('\n'), director.document);
 }
 
 } // namespace
