@@ -88,6 +88,8 @@ sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
 
     baseSql = bracketed() ? QStringLiteral("Select * from [plan]") : QStringLiteral("Select * from plan");
     sortField = QStringLiteral("vsp");
+    // The import fills the plan with as many rows as a sheet holds: they are read as shown.
+    windowedTable_ = QStringLiteral("plan");
     load();
 }
 

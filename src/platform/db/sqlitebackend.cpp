@@ -1033,6 +1033,92 @@ RowData SqliteBackend::queryForWriting(const QString &jetSql)
     return readQuery(jetSql, true);
 }
 
+namespace {
+
+// A statement of one table with the rows equal in its order put in the order they were
+// written: ", rowid" after its ORDER BY, or an ORDER BY rowid of its own. Empty when its rows
+// are limited (TOP), which a window read after the limit would not respect.
+QString orderedByRowid(const QString &sql)
+{
+    if (sql.contains(QLatin1String(" LIMIT "), Qt::CaseInsensitive))
+        return {};
+    const qsizetype at = sql.lastIndexOf(QLatin1String(" ORDER BY "), -1, Qt::CaseInsensitive);
+    bool topLevel = at >= 0;
+    if (topLevel) {
+        // An ORDER BY of a subquery is followed by the parenthesis that closes it.
+        int depth = 0;
+        for (qsizetype i = at; i < sql.size() && topLevel; ++i) {
+            if (sql[i] == u'(')
+                ++depth;
+            else if (sql[i] == u')' && --depth < 0)
+                topLevel = false;
+        }
+    }
+    return sql + (topLevel ? QStringLiteral(", rowid") : QStringLiteral(" ORDER BY rowid"));
+}
+
+} // namespace
+
+std::optional<RowData> SqliteBackend::queryWindow(const QString &jetSql, long long offset, long limit)
+{
+    const TranslatedSql t = translate(jetSql);
+    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty() || t.rowidSql.isEmpty())
+        return std::nullopt;
+    QString sql = orderedByRowid(t.rowidSql);
+    if (sql.isEmpty())
+        return std::nullopt;
+    sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(std::max(0L, limit)).arg(std::max(0LL, offset));
+    startCommand();
+    Stmt st(prepare(sql));
+    const int last = sqlite3_column_count(st) - 1;
+    if (last <= 0 || !isKeylessRowid(st, last))
+        return std::nullopt;
+    RowData data = readResult(st, sql, false, &t);
+    ColumnDef &c = data.columns[last];
+    c.hidden = true;
+    c.rowidOfQuery = true;
+    c.key = true;
+    c.type = adInteger;
+    c.definedSize = 4;
+    c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, last));
+    c.baseSchema = QString::fromUtf8(sqlite3_column_database_name(st, last));
+    c.baseColumn = QStringLiteral("rowid");
+    return data;
+}
+
+std::optional<long long> SqliteBackend::findRow(const QString &jetSql, long long from, bool backward,
+                                                std::optional<long long> rowid)
+{
+    const TranslatedSql t = translate(jetSql);
+    if (t.kind != TranslatedSql::Select || !t.attach.isEmpty() || (rowid && t.rowidSql.isEmpty()))
+        return std::nullopt;
+    QString sql = orderedByRowid(rowid ? t.rowidSql : t.sql);
+    if (sql.isEmpty())
+        return std::nullopt;
+    from = std::max(0LL, from);
+    // Forward from the row `from`; backward through the rows up to it, the last match kept.
+    sql += backward ? QStringLiteral(" LIMIT %1").arg(from + 1) : QStringLiteral(" LIMIT -1 OFFSET %1").arg(from);
+    startCommand();
+    Stmt st(prepare(sql));
+    const int column = rowid ? sqlite3_column_count(st) - 1 : 0;
+    long long place = backward ? 0 : from, found = -1;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            raiseSqliteError(db_, rc, kSource, sql);
+        const bool match = rowid ? sqlite3_column_int64(st, column) == *rowid : sqlite3_column_int(st, column) != 0;
+        if (match) {
+            found = place;
+            if (!backward)
+                break;
+        }
+        ++place;
+    }
+    return found;
+}
+
 bool SqliteBackend::isKeylessRowid(sqlite3_stmt *stmt, int column)
 {
     const char *table = sqlite3_column_table_name(stmt, column);

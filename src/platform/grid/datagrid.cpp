@@ -358,6 +358,11 @@ int DataGrid::recordRows() const
     return model_->recordRows();
 }
 
+long DataGrid::recordPosition(int row) const
+{
+    return model_->positionOf(row);
+}
+
 int DataGrid::currentModelRow() const
 {
     return model_->currentRow();
@@ -621,8 +626,8 @@ bool DataGrid::requestCell(int row, int col)
                 if (model_->isAddRow(row)) {
                     if (!rs->EOF() || rs->BOF())
                         rs->Move(1, vb::Variant::lng(db::adBookmarkLast));
-                } else if (rs->AbsolutePosition() != row + 1) {
-                    rs->setAbsolutePosition(row + 1);
+                } else if (rs->AbsolutePosition() != model_->positionOf(row)) {
+                    rs->setAbsolutePosition(model_->positionOf(row));
                 }
             } catch (const vb::Error &e) {
                 --guard_;
@@ -630,7 +635,10 @@ bool DataGrid::requestCell(int row, int col)
                 return refuse();
             }
             --guard_;
-            // A move may have changed the rows (a pending new row written and sorted).
+            // A move may have changed the rows (a pending new row written and sorted), or moved
+            // the window of a long list's rows the model lists.
+            if (model_->windowed() && model_->currentRow() >= 0)
+                row = model_->currentRow();
             if (row >= model_->rowCount())
                 row = model_->rowCount() - 1;
         }

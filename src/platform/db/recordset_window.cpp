@@ -1,0 +1,258 @@
+// A recordset over a list that may hold more rows than memory would: the rows are read a window
+// at a time, as the list is moved through, and the database filters, sorts, searches and counts.
+#include "platform/db/recordset_p.h"
+
+#include "platform/db/backend.h"
+#include "platform/db/connection.h"
+
+#include <algorithm>
+
+namespace db {
+
+using namespace recordsetimpl;
+
+namespace {
+
+// Jet's brackets around a name, as the user or the caller may have written it already.
+QString bracketed(const QString &name)
+{
+    QString n = name.trimmed();
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+} // namespace
+
+void Recordset::OpenWindowed(const QString &table, const QString &condition,
+                             const std::shared_ptr<Connection> &connection, int lockType)
+{
+    if (open_)
+        raiseError(adoerr::ObjectOpen, kSource, QStringLiteral("Nabor zapisov je že odprt."));
+    if (!connection || connection->State() != adStateOpen)
+        raiseError(adoerr::ObjectClosed, kSource, QStringLiteral("Povezava s podatkovno bazo ni odprta."));
+    const QString cond = condition.trimmed();
+    source_ = QStringLiteral("SELECT * FROM ") + bracketed(table)
+        + (cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond);
+    connection_ = connection;
+    if (lockType != adLockUnspecified)
+        lockType_ = lockType;
+    cursorLocation_ = adUseClient;
+    cursorType_ = adOpenStatic;
+    options_ = adCmdText;
+    editMode_ = adEditNone;
+    onDeleted_ = false;
+    index_.clear();
+    indexColumns_.clear();
+    tableDirect_ = false;
+    table_.clear();
+    win_ = std::make_unique<Window>();
+    win_->table = bracketed(table);
+    win_->condition = cond;
+    if (!connection_->backendFor(source_).queryWindow(windowSql(), 0, 0)) {
+        // A database that reads no windows: the rows are read whole.
+        win_.reset();
+        Open(source_, connection_, adOpenStatic, lockType_, adCmdText);
+        return;
+    }
+    try {
+        windowReload(0);
+    } catch (...) {
+        win_.reset();
+        detachShared();
+        open_ = false;
+        throw;
+    }
+    open_ = true;
+    pos_ = 0;
+    fireMoveComplete(adRsnMove);
+}
+
+QString Recordset::windowSql(const QString &items, bool ordered) const
+{
+    QString sql = QStringLiteral("SELECT ") + (items.isEmpty() ? QStringLiteral("*") : items) + QStringLiteral(" FROM ")
+        + win_->table;
+    QStringList where;
+    if (!win_->condition.isEmpty())
+        where << QLatin1Char('(') + win_->condition + QLatin1Char(')');
+    if (!filterText_.isEmpty() && shared_) {
+        // The literals read as the types of their fields, as the filter of rows in memory reads them.
+        const SharedRowView fields(*shared_, 0);
+        where << QLatin1Char('(') + FilterExpression::parse(filterText_).bound(fields).jetCondition() + QLatin1Char(')');
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!sort_.isEmpty() && ordered) {
+        QStringList keys;
+        for (const SortKey &k : parseSort(sort_))
+            keys << bracketed(k.field) + (k.descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+void Recordset::windowReload(long long place)
+{
+    const QString counting = windowSql(QStringLiteral("Count(*) AS n"), false);
+    const RowData counted = connection_->backendFor(counting).query(counting);
+    long long total = 0;
+    if (counted.rowCount() > 0 && !counted.columns.empty()) {
+        const vb::Variant n = counted.at(0, 0);
+        total = n.isNull() ? 0 : static_cast<long long>(n.toDouble());
+    }
+    win_->outside = total;
+    win_->start = 0;
+    view_.clear();
+    windowLoad(place);
+}
+
+void Recordset::windowLoad(long long place)
+{
+    const long long total = win_->outside + static_cast<long long>(view_.size());
+    // The window starts a little before the row wanted, so that a step back reads nothing.
+    const long long first = std::clamp(place - Window::kPage / 4, 0LL, std::max(0LL, total - Window::kPage));
+    const QString sql = windowSql();
+    std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kPage);
+    if (!rows)
+        raiseError(adoerr::NotSupported, kSource, QStringLiteral("Vrstic seznama ni mogoče brati po delih."), sql);
+    const long long held = static_cast<long long>(rows->rowCount());
+    auto shared = std::make_shared<detail::SharedRows>();
+    shared->init(std::move(*rows));
+    attachShared(std::move(shared));
+    open_ = true;
+    editMode_ = adEditNone;
+    onDeleted_ = false;
+    win_->start = first;
+    win_->outside = std::max(0LL, std::max(total, first + held) - held);
+    win_->shownStart = -1;
+    rebuildView();
+}
+
+long Recordset::windowPlace(long long place)
+{
+    const long long total = RecordCount();
+    const long held = static_cast<long>(view_.size());
+    if (place < 0) {
+        if (win_->start != 0)
+            windowLoad(0);
+        return -1;
+    }
+    if (place >= total) {
+        if (win_->start + held < total)
+            windowLoad(total - 1);
+        return static_cast<long>(view_.size());
+    }
+    if (place < win_->start || place >= win_->start + held)
+        windowLoad(place);
+    return static_cast<long>(std::clamp(place - win_->start, 0LL, static_cast<long long>(view_.size())));
+}
+
+// ---- the parts of the recordset's members for a windowed list --------------------------------
+
+vb::Variant Recordset::windowShownValue(long long place, int column) const
+{
+    Window &w = *win_;
+    const long long shown = static_cast<long long>(w.shown.rowCount());
+    if (w.shownStart < 0 || w.shownStamp != viewStamp_ || place < w.shownStart || place >= w.shownStart + shown) {
+        const long long first = std::max(0LL, place - Window::kShown / 2);
+        const QString sql = windowSql();
+        std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kShown);
+        w.shown = rows ? std::move(*rows) : RowData{};
+        w.shownStart = first;
+        w.shownStamp = viewStamp_;
+    }
+    const long long row = place - w.shownStart;
+    if (row < 0 || row >= static_cast<long long>(w.shown.rowCount())
+        || static_cast<size_t>(column) >= w.shown.columns.size())
+        noCurrentRecord();
+    const size_t i = static_cast<size_t>(row) * w.shown.columns.size() + static_cast<size_t>(column);
+    vb::Variant cell = w.shown.cells.value(i);
+    if (cell.isObject())
+        if (auto *deferred = dynamic_cast<DeferredValue *>(cell.objectValue().get())) {
+            cell = deferred->resolve();
+            w.shown.cells.set(i, cell);
+        }
+    return cell;
+}
+
+void Recordset::windowFind(const FindCriterion &crit, long skipRows, int searchDirection, const vb::Variant &start)
+{
+    const long long step = searchDirection == adSearchBackward ? -1 : 1;
+    const long long n = RecordCount();
+    long long from;
+    if (start.isEmpty()) {
+        const long long here = win_->start + pos_;
+        if (onDeleted_)
+            from = step > 0 ? here - 1 : here;
+        else
+            from = here;
+        if (!onDeleted_ && (pos_ < 0 || pos_ >= static_cast<long>(view_.size())) && n > 0)
+            noCurrentRecord();
+    } else if (isBookmarkEnum(start)) {
+        const long e = static_cast<long>(start.intValue());
+        from = e == adBookmarkFirst ? 0 : e == adBookmarkLast ? n - 1 : win_->start + pos_;
+    } else {
+        const double d = start.toDouble();
+        if (d < 1 || d > static_cast<double>(n))
+            raiseError(adoerr::BadArguments, kSource, QStringLiteral("Zaznamek ne kaže na zapis tega nabora zapisov."));
+        from = static_cast<long long>(d) - 1;
+    }
+    from += skipRows * step;
+    long long found = -1;
+    if (from >= 0 && from < n) {
+        const QString sql = windowSql(QStringLiteral("IIf(") + crit.jetCondition() + QStringLiteral(", 1, 0) AS found"));
+        found = connection_->backendFor(sql).findRow(sql, from, step < 0).value_or(-1);
+    }
+    const long long place = found >= 0 ? found : step > 0 ? n : -1;
+    arriveAt(static_cast<long>(place - win_->start), adRsnMove);
+}
+
+void Recordset::windowSort(const QString &sort)
+{
+    for (const SortKey &k : parseSort(sort))
+        if (fieldIndex(k.field) < 0)
+            raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Polja %1 ni v zbirki polj.").arg(k.field));
+    // The current row stays current, found again by its rowid in the new order.
+    std::optional<long long> rowid;
+    if (hasCurrentRow()) {
+        const auto &cols = shared_->data.columns;
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (cols[c].rowidOfQuery) {
+                const vb::Variant v = shared_->data.at(view_[pos_], static_cast<int>(c));
+                if (!v.isNull())
+                    rowid = static_cast<long long>(v.toDouble());
+            }
+    }
+    const QString old = sort_;
+    sort_ = sort.trimmed();
+    long long place = 0;
+    try {
+        if (rowid) {
+            const QString sql = windowSql();
+            place = std::max(0LL, connection_->backendFor(sql).findRow(sql, 0, false, rowid).value_or(0));
+        }
+        windowReload(place);
+    } catch (...) {
+        sort_ = old;
+        windowReload(0);
+        throw;
+    }
+    arriveAt(static_cast<long>(place - win_->start), adRsnMove);
+}
+
+void Recordset::windowFilter(const QString &text)
+{
+    const QString old = filterText_;
+    filterText_ = text;
+    filterGroup_ = adFilterNone;
+    try {
+        windowReload(0);
+    } catch (...) {
+        filterText_ = old;
+        windowReload(0);
+        throw;
+    }
+    arriveAt(0, adRsnMove);
+}
+
+} // namespace db
