@@ -8,8 +8,6 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
 
-#include <QDateTime>
-
 #include <cmath>
 #include <optional>
 
@@ -913,33 +911,6 @@ std::shared_ptr<const Clause> parseQuotedFallback(const QString &criterion)
 // ---- as Jet SQL ----
 
 namespace {
-
-QString jetLiteral(const vb::Variant &v)
-{
-    switch (v.type()) {
-    case vb::VarType::String:
-        return sqlQuoted(v.stringValue());
-    case vb::VarType::Boolean:
-        return v.boolValue() ? QStringLiteral("True") : QStringLiteral("False");
-    case vb::VarType::Integer:
-    case vb::VarType::Long:
-        return QString::number(v.intValue());
-    case vb::VarType::Currency: {
-        const int64_t raw = v.currencyValue().raw;
-        const uint64_t a = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
-        return QStringLiteral("%1%2.%3")
-            .arg(raw < 0 ? QStringLiteral("-") : QString())
-            .arg(a / 10000)
-            .arg(a % 10000, 4, 10, QLatin1Char('0'));
-    }
-    case vb::VarType::Date:
-        return vb::toQDateTime(v.dateValue()).toString(QStringLiteral("'#'MM/dd/yyyy HH:mm:ss'#'"));
-    case vb::VarType::Double:
-        return QString::number(v.doubleValue(), 'g', 17);
-    default:
-        return sqlQuoted(vb::CStr(v));
-    }
-}
 
 // The recordset's LIKE pattern (upper-cased; * and % any characters, one character in brackets
 // that character) in Jet's form: * for any characters, Jet's own wildcards in brackets.

@@ -116,10 +116,13 @@ public:
     // A window of a query's rows for a list that shows them as they are scrolled to: `limit` rows
     // from the `offset`-th (0-based), read as queryForWriting reads them. The rows come in the
     // statement's order, rows equal in it in the order they were written, so that windows read
-    // one after another fit together. No value when this backend reads no windows of this
-    // statement (a query of more than one table, say): the caller then reads it whole.
-    virtual std::optional<RowData> queryWindow(const QString &jetSql, long long offset, long limit)
+    // one after another fit together. `rowsInAll`, when known (else -1), lets a window near the
+    // end be read from there. No value when this backend reads no windows of this statement (a
+    // query of more than one table, say): the caller then reads it whole.
+    virtual std::optional<RowData> queryWindow(const QString &jetSql, long long offset, long limit,
+                                               long long rowsInAll = -1)
     {
+        (void)rowsInAll;
         (void)jetSql;
         (void)offset;
         (void)limit;

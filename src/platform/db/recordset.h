@@ -377,8 +377,8 @@ private:
     struct Window;
     std::unique_ptr<Window> win_;
     // The Jet statement of a windowed list's rows (with `items` in place of every column when given),
-    // its filter and order.
-    QString windowSql(const QString &items = {}, bool ordered = true) const;
+    // its filter, the condition `also`, and (when `ordered`) its order.
+    QString windowSql(const QString &items = {}, bool ordered = true, const QString &also = {}) const;
     // Counts the windowed list's rows and reads its rows from `place` (0-based) on.
     void windowReload(long long place);
     // Reads the rows of the windowed list from `place` on (the count as it stands).

@@ -4,6 +4,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlliteral.h"
 
 #include <algorithm>
 
@@ -68,7 +69,7 @@ void Recordset::OpenWindowed(const QString &table, const QString &condition,
     fireMoveComplete(adRsnMove);
 }
 
-QString Recordset::windowSql(const QString &items, bool ordered) const
+QString Recordset::windowSql(const QString &items, bool ordered, const QString &also) const
 {
     QString sql = QStringLiteral("SELECT ") + (items.isEmpty() ? QStringLiteral("*") : items) + QStringLiteral(" FROM ")
         + win_->table;
@@ -80,6 +81,8 @@ QString Recordset::windowSql(const QString &items, bool ordered) const
         const SharedRowView fields(*shared_, 0);
         where << QLatin1Char('(') + FilterExpression::parse(filterText_).bound(fields).jetCondition() + QLatin1Char(')');
     }
+    if (!also.isEmpty())
+        where << QLatin1Char('(') + also + QLatin1Char(')');
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!sort_.isEmpty() && ordered) {
@@ -112,7 +115,7 @@ void Recordset::windowLoad(long long place)
     // The window starts a little before the row wanted, so that a step back reads nothing.
     const long long first = std::clamp(place - Window::kPage / 4, 0LL, std::max(0LL, total - Window::kPage));
     const QString sql = windowSql();
-    std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kPage);
+    std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kPage, total);
     if (!rows)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Vrstic seznama ni mogoče brati po delih."), sql);
     const long long held = static_cast<long long>(rows->rowCount());
@@ -156,7 +159,7 @@ vb::Variant Recordset::windowShownValue(long long place, int column) const
     if (w.shownStart < 0 || w.shownStamp != viewStamp_ || place < w.shownStart || place >= w.shownStart + shown) {
         const long long first = std::max(0LL, place - Window::kShown / 2);
         const QString sql = windowSql();
-        std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kShown);
+        std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kShown, RecordCount());
         w.shown = rows ? std::move(*rows) : RowData{};
         w.shownStart = first;
         w.shownStamp = viewStamp_;
@@ -209,32 +212,57 @@ void Recordset::windowFind(const FindCriterion &crit, long skipRows, int searchD
 
 void Recordset::windowSort(const QString &sort)
 {
-    for (const SortKey &k : parseSort(sort))
-        if (fieldIndex(k.field) < 0)
+    const std::vector<SortKey> keys = parseSort(sort);
+    std::vector<int> fields;
+    for (const SortKey &k : keys) {
+        fields.push_back(fieldIndex(k.field));
+        if (fields.back() < 0)
             raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Polja %1 ni v zbirki polj.").arg(k.field));
-    // The current row stays current, found again by its rowid in the new order.
-    std::optional<long long> rowid;
+    }
+    // The current row stays current: its place in the new order is the number of rows before it
+    // there (a count, which needs no ordering of the rows).
+    QString before;
     if (hasCurrentRow()) {
         const auto &cols = shared_->data.columns;
         for (size_t c = 0; c < cols.size(); ++c)
             if (cols[c].rowidOfQuery) {
                 const vb::Variant v = shared_->data.at(view_[pos_], static_cast<int>(c));
                 if (!v.isNull())
-                    rowid = static_cast<long long>(v.toDouble());
+                    before = QStringLiteral("rowid < ") + QString::number(static_cast<long long>(v.toDouble()));
             }
+        // Key by key from the last: before on this key, or equal on it and before on the rest.
+        // Null comes first in an ascending order, last in a descending one.
+        for (size_t i = keys.size(); i-- > 0 && !before.isEmpty();) {
+            const QString f = bracketed(keys[i].field);
+            const vb::Variant v = fieldValue(fields[i]);
+            const bool null = v.isNull() || v.isEmpty();
+            QString less;
+            if (keys[i].descending)
+                less = null ? f + QStringLiteral(" IS NOT NULL") : f + QStringLiteral(" > ") + jetLiteral(v);
+            else
+                less = null ? QStringLiteral("1 = 0")
+                            : QLatin1Char('(') + f + QStringLiteral(" IS NULL OR ") + f + QStringLiteral(" < ") + jetLiteral(v) + QLatin1Char(')');
+            const QString equal = null ? f + QStringLiteral(" IS NULL") : f + QStringLiteral(" = ") + jetLiteral(v);
+            before = QLatin1Char('(') + less + QStringLiteral(" OR (") + equal + QStringLiteral(" AND ") + before + QStringLiteral("))");
+        }
     }
+    const long long was = hasCurrentRow() ? win_->start + pos_ : 0;
     const QString old = sort_;
     sort_ = sort.trimmed();
     long long place = 0;
     try {
-        if (rowid) {
-            const QString sql = windowSql();
-            place = std::max(0LL, connection_->backendFor(sql).findRow(sql, 0, false, rowid).value_or(0));
+        if (!before.isEmpty()) {
+            const QString counting = windowSql(QStringLiteral("Count(*) AS n"), false, before);
+            const RowData counted = connection_->backendFor(counting).query(counting);
+            if (counted.rowCount() > 0 && !counted.columns.empty() && !counted.at(0, 0).isNull())
+                place = static_cast<long long>(counted.at(0, 0).toDouble());
         }
         windowReload(place);
     } catch (...) {
+        // The order as it was, and the row where it was.
         sort_ = old;
-        windowReload(0);
+        windowReload(was);
+        pos_ = windowPlace(was);
         throw;
     }
     arriveAt(static_cast<long>(place - win_->start), adRsnMove);
