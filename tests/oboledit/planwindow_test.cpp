@@ -212,3 +212,81 @@ TEST_F(PlanList, AListLongerThanTheGridsWindowReachesBothEnds)
 }
 
 } // namespace
+
+namespace {
+
+// The same table read whole and read as shown, under each filter, order and search of a
+// table of them: the same rows in the same order, the same row found. The whole read is the
+// recordset's own evaluation in memory, independent of the statements the windows are read by.
+TEST_F(PlanList, AWindowedListGivesTheRowsOfAListReadWhole)
+{
+    firm.sql("ZEV.MDB", "UPDATE plan SET opis = NULL WHERE znesek = 70; UPDATE plan SET opis = 'ŠČ''a%' WHERE znesek = 80;");
+    const auto &cn = core::connections().cnZev;
+    const auto whole = [&] {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->setCursorLocation(db::adUseClient);
+        rs->Open(QStringLiteral("SELECT * FROM plan"), cn, db::adOpenStatic, db::adLockOptimistic);
+        return rs;
+    };
+    const auto windowed = [&] {
+        auto rs = std::make_shared<db::Recordset>();
+        rs->OpenWindowed(QStringLiteral("plan"), QString(), cn);
+        EXPECT_TRUE(rs->windowed());
+        return rs;
+    };
+    const auto walk = [](db::Recordset &rs) {
+        QStringList out;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+            out << rs.Fields("vsp").Value().toString();
+        return out;
+    };
+    const char *filters[] = {"",
+                             "strm = '1100'",
+                             "vsp LIKE '000*'",
+                             "vsp LIKE '*5'",
+                             "vsp LIKE '%1%2'",
+                             "znesek >= 200 AND strm <> '2001'",
+                             "znesek = 0 OR (vsp < '00010' AND strm = '2001')",
+                             "opis = NULL",
+                             "opis <> NULL AND znesek < 100",
+                             "opis LIKE 'šč''A[%]'",
+                             "opis = 'šč''a%'",
+                             "znesek > 12,5 AND znesek <= 40"};
+    const char *sorts[] = {"", "znesek", "znesek DESC, vsp", "strm DESC, opis"};
+    for (const char *filter : filters)
+        for (const char *sort : sorts) {
+            SCOPED_TRACE(std::string(filter) + " / " + sort);
+            auto a = whole();
+            auto b = windowed();
+            for (auto &rs : {a, b}) {
+                rs->setFilter(QString::fromUtf8(filter));
+                rs->setSort(QString::fromUtf8(sort));
+            }
+            ASSERT_EQ(b->RecordCount(), a->RecordCount());
+            EXPECT_EQ(walk(*b), walk(*a));
+            // The searches of the find dialog from the top, from the bottom and on from a row.
+            for (const char *criterion : {"vsp LIKE '02*'", "znesek = 130", "opis = NULL", "strm = '2001'"}) {
+                for (int dir : {db::adSearchForward, db::adSearchBackward}) {
+                    for (auto &rs : {a, b}) {
+                        if (rs->RecordCount() == 0)
+                            continue;
+                        if (dir == db::adSearchForward)
+                            rs->MoveFirst();
+                        else
+                            rs->MoveLast();
+                        rs->Find(QString::fromUtf8(criterion), 0, dir);
+                    }
+                    if (a->RecordCount() == 0)
+                        continue;
+                    EXPECT_EQ(b->AbsolutePosition(), a->AbsolutePosition()) << criterion << " " << dir;
+                    if (!a->EOF() && !a->BOF()) {
+                        for (auto &rs : {a, b})
+                            rs->Find(QString::fromUtf8(criterion), 1, dir);
+                        EXPECT_EQ(b->AbsolutePosition(), a->AbsolutePosition()) << criterion << " again " << dir;
+                    }
+                }
+            }
+        }
+}
+
+} // namespace
