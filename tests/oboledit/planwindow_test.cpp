@@ -234,10 +234,14 @@ TEST_F(PlanList, AWindowedListGivesTheRowsOfAListReadWhole)
         EXPECT_TRUE(rs->windowed());
         return rs;
     };
+    // Forward from the first row, then back from the last.
     const auto walk = [](db::Recordset &rs) {
         QStringList out;
         for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
             out << rs.Fields("vsp").Value().toString();
+        if (rs.RecordCount() > 0)
+            for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious())
+                out << rs.Fields("vsp").Value().toString();
         return out;
     };
     const char *filters[] = {"",

@@ -380,9 +380,10 @@ private:
     // its filter, the condition `also`, and (when `ordered`) its order.
     QString windowSql(const QString &items = {}, bool ordered = true, const QString &also = {}) const;
     // Counts the windowed list's rows and reads its rows from `place` (0-based) on.
-    void windowReload(long long place);
-    // Reads the rows of the windowed list from `place` on (the count as it stands).
-    void windowLoad(long long place);
+    void windowReload(long long place, const QString &fromRow = {});
+    // Reads the rows of the windowed list from `place` on (the count as it stands); `fromRow`,
+    // when given, is the condition of the rows from the one at `place` on.
+    void windowLoad(long long place, const QString &fromRow = {});
     // The view position of the list's row at `place` (0-based), reading its rows when they are not
     // held; -1 and the row count stand for BOF and EOF.
     long windowPlace(long long place);
@@ -391,6 +392,9 @@ private:
     void windowFind(const FindCriterion &crit, long skipRows, int searchDirection, const vb::Variant &start);
     void windowSort(const QString &sort);
     void windowFilter(const QString &text);
+    // The Jet condition of the rows before a row held (row id) in the order `sort` (with
+    // `orEqual`, the row itself too); empty when it cannot be told.
+    QString windowBefore(size_t row, const QString &sort, bool orEqual) const;
     // The view position of the list's first row (the held rows' own numbering).
     long firstViewPos() const;
     // Find criteria already bound to the fields of shared_ (lookups search the same few texts

@@ -94,7 +94,7 @@ QString Recordset::windowSql(const QString &items, bool ordered, const QString &
     return sql;
 }
 
-void Recordset::windowReload(long long place)
+void Recordset::windowReload(long long place, const QString &fromRow)
 {
     const QString counting = windowSql(QStringLiteral("Count(*) AS n"), false);
     const RowData counted = connection_->backendFor(counting).query(counting);
@@ -106,19 +106,49 @@ void Recordset::windowReload(long long place)
     win_->outside = total;
     win_->start = 0;
     view_.clear();
-    windowLoad(place);
+    windowLoad(place, fromRow);
 }
 
-void Recordset::windowLoad(long long place)
+void Recordset::windowLoad(long long place, const QString &fromRow)
 {
     const long long total = win_->outside + static_cast<long long>(view_.size());
-    // The window starts a little before the row wanted, so that a step back reads nothing.
-    const long long first = std::clamp(place - Window::kPage / 4, 0LL, std::max(0LL, total - Window::kPage));
-    const QString sql = windowSql();
-    std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kPage, total);
+    // The window starts a little before the row wanted, so that a step back reads nothing; or,
+    // given the condition of the rows from the wanted one on, at that row, picked by its values
+    // instead of by counting the rows before it.
+    long long first = fromRow.isEmpty()
+        ? std::clamp(place - Window::kPage / 4, 0LL, std::max(0LL, total - Window::kPage))
+        : place;
+    // The rows right before or after those held are read by the values of the first or the last
+    // row held, as the rows from a given one are.
+    QString condition = fromRow;
+    long long counted = total - place; // the rows meeting `condition`, the first of them the one at `first`
+    bool before = false;
+    const long long held = static_cast<long long>(view_.size());
+    if (condition.isEmpty() && held > 0 && editMode_ == adEditNone && !onDeleted_
+        && static_cast<long long>(shared_->rowCount()) == held) {
+        if (place >= win_->start + held && place < win_->start + held + Window::kPage) {
+            condition = windowBefore(view_[static_cast<size_t>(held - 1)], sort_, true);
+            if (!condition.isEmpty()) {
+                condition = QStringLiteral("NOT ") + condition;
+                first = win_->start + held;
+                counted = total - first;
+            }
+        } else if (place < win_->start && place >= win_->start - Window::kPage) {
+            condition = windowBefore(view_[0], sort_, false);
+            if (!condition.isEmpty()) {
+                before = true;
+                first = std::max(0LL, win_->start - Window::kPage);
+                counted = win_->start;
+            }
+        }
+    }
+    const QString sql = windowSql({}, true, condition);
+    std::optional<RowData> rows = condition.isEmpty()
+        ? connection_->backendFor(sql).queryWindow(sql, first, Window::kPage, total)
+        : connection_->backendFor(sql).queryWindow(sql, before ? first : 0, Window::kPage, counted);
     if (!rows)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Vrstic seznama ni mogoče brati po delih."), sql);
-    const long long held = static_cast<long long>(rows->rowCount());
+    const long long read = static_cast<long long>(rows->rowCount());
     auto shared = std::make_shared<detail::SharedRows>();
     shared->init(std::move(*rows));
     attachShared(std::move(shared));
@@ -126,7 +156,7 @@ void Recordset::windowLoad(long long place)
     editMode_ = adEditNone;
     onDeleted_ = false;
     win_->start = first;
-    win_->outside = std::max(0LL, std::max(total, first + held) - held);
+    win_->outside = std::max(0LL, std::max(total, first + read) - read);
     win_->shownStart = -1;
     rebuildView();
 }
@@ -157,9 +187,32 @@ vb::Variant Recordset::windowShownValue(long long place, int column) const
     Window &w = *win_;
     const long long shown = static_cast<long long>(w.shown.rowCount());
     if (w.shownStart < 0 || w.shownStamp != viewStamp_ || place < w.shownStart || place >= w.shownStart + shown) {
-        const long long first = std::max(0LL, place - Window::kShown / 2);
-        const QString sql = windowSql();
-        std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, first, Window::kShown, RecordCount());
+        long long first = std::max(0LL, place - Window::kShown / 2);
+        // Rows right before or after those held are read by the values of the first or last row
+        // held (no counting up to them), as the held rows' own windows are.
+        const long long held = static_cast<long long>(view_.size());
+        QString condition;
+        long long offset = first, counted = RecordCount();
+        if (held > 0 && editMode_ == adEditNone && !onDeleted_ && static_cast<long long>(shared_->rowCount()) == held) {
+            if (place < w.start && place >= w.start - Window::kShown) {
+                condition = windowBefore(view_[0], sort_, false);
+                first = offset = std::max(0LL, w.start - Window::kShown);
+                counted = w.start;
+            } else if (place >= w.start + held && place < w.start + held + Window::kShown) {
+                condition = windowBefore(view_[static_cast<size_t>(held - 1)], sort_, true);
+                if (!condition.isEmpty())
+                    condition = QStringLiteral("NOT ") + condition;
+                first = w.start + held;
+                offset = 0;
+                counted = RecordCount() - first;
+            }
+            if (condition.isEmpty()) {
+                first = offset = std::max(0LL, place - Window::kShown / 2);
+                counted = RecordCount();
+            }
+        }
+        const QString sql = windowSql({}, true, condition);
+        std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, offset, Window::kShown, counted);
         w.shown = rows ? std::move(*rows) : RowData{};
         w.shownStart = first;
         w.shownStamp = viewStamp_;
@@ -210,42 +263,51 @@ void Recordset::windowFind(const FindCriterion &crit, long skipRows, int searchD
     arriveAt(static_cast<long>(place - win_->start), adRsnMove);
 }
 
+QString Recordset::windowBefore(size_t row, const QString &sort, bool orEqual) const
+{
+    // Key by key from the last: before on this key, or equal on it and before on the rest; the
+    // rowid last. Null comes first in an ascending order, last in a descending one.
+    QString before;
+    const auto &cols = shared_->data.columns;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].rowidOfQuery) {
+            const vb::Variant v = shared_->data.at(row, static_cast<int>(c));
+            if (!v.isNull())
+                before = QStringLiteral("rowid ") + (orEqual ? QStringLiteral("<= ") : QStringLiteral("< "))
+                    + QString::number(static_cast<long long>(v.toDouble()));
+        }
+    if (before.isEmpty())
+        return {};
+    const std::vector<SortKey> keys = parseSort(sort);
+    for (size_t i = keys.size(); i-- > 0;) {
+        const int field = fieldIndex(keys[i].field);
+        if (field < 0)
+            return {};
+        const QString f = bracketed(keys[i].field);
+        const vb::Variant v = shared_->data.at(row, shared_->fieldColumns[field]);
+        const bool null = v.isNull() || v.isEmpty();
+        // Each part true or false, never Null, so that the rows after are exactly the others.
+        const QString notNull = f + QStringLiteral(" IS NOT NULL AND ") + f;
+        QString less;
+        if (keys[i].descending)
+            less = null ? f + QStringLiteral(" IS NOT NULL") : QLatin1Char('(') + notNull + QStringLiteral(" > ") + jetLiteral(v) + QLatin1Char(')');
+        else
+            less = null ? QStringLiteral("1 = 0")
+                        : QLatin1Char('(') + f + QStringLiteral(" IS NULL OR (") + notNull + QStringLiteral(" < ") + jetLiteral(v) + QStringLiteral("))");
+        const QString equal = null ? f + QStringLiteral(" IS NULL") : QLatin1Char('(') + notNull + QStringLiteral(" = ") + jetLiteral(v) + QLatin1Char(')');
+        before = QLatin1Char('(') + less + QStringLiteral(" OR (") + equal + QStringLiteral(" AND ") + before + QStringLiteral("))");
+    }
+    return before;
+}
+
 void Recordset::windowSort(const QString &sort)
 {
-    const std::vector<SortKey> keys = parseSort(sort);
-    std::vector<int> fields;
-    for (const SortKey &k : keys) {
-        fields.push_back(fieldIndex(k.field));
-        if (fields.back() < 0)
+    for (const SortKey &k : parseSort(sort))
+        if (fieldIndex(k.field) < 0)
             raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Polja %1 ni v zbirki polj.").arg(k.field));
-    }
     // The current row stays current: its place in the new order is the number of rows before it
-    // there (a count, which needs no ordering of the rows).
-    QString before;
-    if (hasCurrentRow()) {
-        const auto &cols = shared_->data.columns;
-        for (size_t c = 0; c < cols.size(); ++c)
-            if (cols[c].rowidOfQuery) {
-                const vb::Variant v = shared_->data.at(view_[pos_], static_cast<int>(c));
-                if (!v.isNull())
-                    before = QStringLiteral("rowid < ") + QString::number(static_cast<long long>(v.toDouble()));
-            }
-        // Key by key from the last: before on this key, or equal on it and before on the rest.
-        // Null comes first in an ascending order, last in a descending one.
-        for (size_t i = keys.size(); i-- > 0 && !before.isEmpty();) {
-            const QString f = bracketed(keys[i].field);
-            const vb::Variant v = fieldValue(fields[i]);
-            const bool null = v.isNull() || v.isEmpty();
-            QString less;
-            if (keys[i].descending)
-                less = null ? f + QStringLiteral(" IS NOT NULL") : f + QStringLiteral(" > ") + jetLiteral(v);
-            else
-                less = null ? QStringLiteral("1 = 0")
-                            : QLatin1Char('(') + f + QStringLiteral(" IS NULL OR ") + f + QStringLiteral(" < ") + jetLiteral(v) + QLatin1Char(')');
-            const QString equal = null ? f + QStringLiteral(" IS NULL") : f + QStringLiteral(" = ") + jetLiteral(v);
-            before = QLatin1Char('(') + less + QStringLiteral(" OR (") + equal + QStringLiteral(" AND ") + before + QStringLiteral("))");
-        }
-    }
+    // there (a count, which needs no ordering of the rows). A row being added has no values yet.
+    const QString before = hasCurrentRow() && editMode_ == adEditNone ? windowBefore(view_[pos_], sort, false) : QString();
     const long long was = hasCurrentRow() ? win_->start + pos_ : 0;
     const QString old = sort_;
     sort_ = sort.trimmed();
@@ -257,7 +319,8 @@ void Recordset::windowSort(const QString &sort)
             if (counted.rowCount() > 0 && !counted.columns.empty() && !counted.at(0, 0).isNull())
                 place = static_cast<long long>(counted.at(0, 0).toDouble());
         }
-        windowReload(place);
+        // The rows from the current one on are read by their values: no counting up to it.
+        windowReload(place, before.isEmpty() ? QString() : QStringLiteral("NOT (") + before + QLatin1Char(')'));
     } catch (...) {
         // The order as it was, and the row where it was.
         sort_ = old;

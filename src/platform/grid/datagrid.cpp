@@ -756,21 +756,19 @@ bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
 
 void DataGrid::moveByKey(QKeyEvent *e)
 {
-    // Ctrl+End and Ctrl+Home of a long list whose grid lists a window of its records: the view
-    // goes to the window's last or first row (leaving its row as any move does), and the list's
-    // last or first record then becomes current, the window following it.
+    // Ctrl+End and Ctrl+Home of a long list whose grid lists a window of its records: the cell
+    // and the row are left as any move leaves them, and the list's last or first record becomes
+    // current, the window following it; at the end the key then goes where it goes in a short
+    // list (the empty row for a new record, where there is one).
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool toEnd = ctrl && e->key() == Qt::Key_End && model_->windowed()
         && model_->windowStart() + model_->recordRows() < Recordset()->RecordCount();
     const bool toTop = ctrl && e->key() == Qt::Key_Home && model_->windowed() && model_->windowStart() > 0;
-    refused_ = false;
-    QTableView::keyPressEvent(e);
-    // The view selected the cell it moved to before the move was refused.
-    if (refused_) {
-        stayOnRefusedCell();
-        return;
-    }
     if (toEnd || toTop) {
+        if (!commitCell() || !leaveRow()) {
+            stayOnRefusedCell();
+            return;
+        }
         try {
             if (toEnd)
                 Recordset()->MoveLast();
@@ -780,11 +778,14 @@ void DataGrid::moveByKey(QKeyEvent *e)
             dataError(err);
             return;
         }
-        // At the list's end the key goes where it goes in a short list (the empty row for a new
-        // record, where there is one).
-        if (toEnd)
-            QTableView::keyPressEvent(e);
+        if (!toEnd)
+            return;
     }
+    refused_ = false;
+    QTableView::keyPressEvent(e);
+    // The view selected the cell it moved to before the move was refused.
+    if (refused_)
+        stayOnRefusedCell();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *e)
