@@ -255,8 +255,9 @@ TEST_F(PlanList, AWindowedListGivesTheRowsOfAListReadWhole)
                              "opis <> NULL AND znesek < 100",
                              "opis LIKE 'šč''A[%]'",
                              "opis = 'šč''a%'",
-                             "znesek > 12,5 AND znesek <= 40"};
-    const char *sorts[] = {"", "znesek", "znesek DESC, vsp", "strm DESC, opis"};
+                             "znesek > 12,5 AND znesek <= 40",
+                             "[Strm] = '1100' AND [vsp] >= '02000'"};
+    const char *sorts[] = {"", "znesek", "znesek DESC, vsp", "strm DESC, opis", "[opis] ASC, [Znesek] DESC"};
     for (const char *filter : filters)
         for (const char *sort : sorts) {
             SCOPED_TRACE(std::string(filter) + " / " + sort);
