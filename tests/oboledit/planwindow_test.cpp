@@ -4,6 +4,7 @@
 // worked out here from the rule they were written by, not asked of the list.
 #include "editfixture.h"
 
+#include "core/globals.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
 #include "dialogs/findsearch.h"
@@ -12,6 +13,7 @@
 #include "platform/grid/recordsetmodel.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
