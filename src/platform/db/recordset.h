@@ -395,6 +395,11 @@ private:
     // The Jet condition of the rows before a row held (row id) in the order `sort` (with
     // `orEqual`, the row itself too); empty when it cannot be told.
     QString windowBefore(size_t row, const QString &sort, bool orEqual) const;
+    // The rows before (or, with `after`, after) a row held in the order `sort` (with `orEqual`,
+    // the row itself counted before), with a bound on the order's first key an index can serve.
+    QString windowSide(size_t row, const QString &sort, bool after, bool orEqual) const;
+    // The order a windowed list's rows are read in for the Sort text `sort`.
+    QString windowOrder(const QString &sort) const;
     // The view position of the list's first row (the held rows' own numbering).
     long firstViewPos() const;
     // Find criteria already bound to the fields of shared_ (lookups search the same few texts

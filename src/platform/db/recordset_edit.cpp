@@ -282,8 +282,10 @@ void Recordset::placeRow(size_t row)
 
 void Recordset::Update()
 {
-    if (win_) // the rows a grid read apart may hold the row written
+    if (win_) { // the rows a grid read apart may hold the row written, which may lack a value
         win_->shownStart = -1;
+        win_->nulls.clear();
+    }
     requireOpen();
     if (editMode_ == adEditNone)
         return;

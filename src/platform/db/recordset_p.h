@@ -226,6 +226,10 @@ struct Recordset::Window {
     RowData shown;
     long long shownStart = -1;
     uint64_t shownStamp = 0;
+    // Per column of the order (upper-cased name): whether the table holds rows without a value in it.
+    QHash<QString, bool> nulls;
+    // The columns of the table's indexes, each in its order.
+    std::vector<QStringList> indexes;
 };
 
 struct Recordset::FindCache {

@@ -5,6 +5,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/sqlliteral.h"
+#include "platform/vb/error.h"
 
 #include <algorithm>
 
@@ -50,6 +51,17 @@ void Recordset::OpenWindowed(const QString &table, const QString &condition,
     win_ = std::make_unique<Window>();
     win_->table = bracketed(table);
     win_->condition = cond;
+    {
+        QString name = table.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        try {
+            for (const CatalogIndexInfo &ix : connection_->backendFor(source_).indexes(name))
+                win_->indexes.push_back(ix.columns);
+        } catch (const vb::Error &) {
+            // A table without indexes that can be told is ordered by its keys and rowids alone.
+        }
+    }
     if (!connection_->backendFor(source_).queryWindow(windowSql(), 0, 0)) {
         // A database that reads no windows: the rows are read whole.
         win_.reset();
@@ -87,7 +99,7 @@ QString Recordset::windowSql(const QString &items, bool ordered, const QString &
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!sort_.isEmpty() && ordered) {
         QStringList keys;
-        for (const SortKey &k : parseSort(sort_))
+        for (const SortKey &k : parseSort(windowOrder(sort_)))
             keys << bracketed(k.field) + (k.descending ? QStringLiteral(" DESC") : QString());
         sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
     }
@@ -105,6 +117,7 @@ void Recordset::windowReload(long long place, const QString &fromRow)
     }
     win_->outside = total;
     win_->start = 0;
+    win_->nulls.clear();
     view_.clear();
     windowLoad(place, fromRow);
 }
@@ -127,14 +140,13 @@ void Recordset::windowLoad(long long place, const QString &fromRow)
     if (condition.isEmpty() && held > 0 && editMode_ == adEditNone && !onDeleted_
         && static_cast<long long>(shared_->rowCount()) == held) {
         if (place >= win_->start + held && place < win_->start + held + Window::kPage) {
-            condition = windowBefore(view_[static_cast<size_t>(held - 1)], sort_, true);
+            condition = windowSide(view_[static_cast<size_t>(held - 1)], windowOrder(sort_), true, true);
             if (!condition.isEmpty()) {
-                condition = QStringLiteral("NOT ") + condition;
                 first = win_->start + held;
                 counted = total - first;
             }
         } else if (place < win_->start && place >= win_->start - Window::kPage) {
-            condition = windowBefore(view_[0], sort_, false);
+            condition = windowSide(view_[0], windowOrder(sort_), false, false);
             if (!condition.isEmpty()) {
                 before = true;
                 first = std::max(0LL, win_->start - Window::kPage);
@@ -195,13 +207,11 @@ vb::Variant Recordset::windowShownValue(long long place, int column) const
         long long offset = first, counted = RecordCount();
         if (held > 0 && editMode_ == adEditNone && !onDeleted_ && static_cast<long long>(shared_->rowCount()) == held) {
             if (place < w.start && place >= w.start - Window::kShown) {
-                condition = windowBefore(view_[0], sort_, false);
+                condition = windowSide(view_[0], windowOrder(sort_), false, false);
                 first = offset = std::max(0LL, w.start - Window::kShown);
                 counted = w.start;
             } else if (place >= w.start + held && place < w.start + held + Window::kShown) {
-                condition = windowBefore(view_[static_cast<size_t>(held - 1)], sort_, true);
-                if (!condition.isEmpty())
-                    condition = QStringLiteral("NOT ") + condition;
+                condition = windowSide(view_[static_cast<size_t>(held - 1)], windowOrder(sort_), true, true);
                 first = w.start + held;
                 offset = 0;
                 counted = RecordCount() - first;
@@ -300,6 +310,72 @@ QString Recordset::windowBefore(size_t row, const QString &sort, bool orEqual) c
     return before;
 }
 
+QString Recordset::windowOrder(const QString &sort) const
+{
+    // An order whose keys lead an index of the table (all ascending or all descending) goes on
+    // by the index's further columns, so that the database reads it along the index, from
+    // anywhere in it, without ordering rows: rows equal in the keys come in the order of those
+    // columns, then in the order they were written.
+    const std::vector<SortKey> keys = parseSort(sort);
+    if (keys.empty())
+        return sort;
+    for (const SortKey &k : keys)
+        if (k.descending != keys[0].descending)
+            return sort;
+    for (const QStringList &index : win_->indexes) {
+        if (index.size() <= static_cast<qsizetype>(keys.size()))
+            continue;
+        bool leads = true;
+        for (size_t i = 0; i < keys.size() && leads; ++i) {
+            QString name = keys[i].field.trimmed();
+            if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+                name = name.mid(1, name.size() - 2);
+            leads = name.compare(index[static_cast<qsizetype>(i)], Qt::CaseInsensitive) == 0;
+        }
+        if (!leads)
+            continue;
+        QStringList out;
+        for (const QString &c : index)
+            out << bracketed(c) + (keys[0].descending ? QStringLiteral(" DESC") : QString());
+        return out.join(QStringLiteral(", "));
+    }
+    return sort;
+}
+
+QString Recordset::windowSide(size_t row, const QString &sort, bool after, bool orEqual) const
+{
+    const QString before = windowBefore(row, sort, orEqual);
+    if (before.isEmpty())
+        return {};
+    const QString side = after ? QStringLiteral("NOT ") + before : before;
+    // A bound on the first key of the order besides, which the database can seek an index to:
+    // the rows on the side of the row's value, and the rows without a value where they are on
+    // that side too (first in an ascending order, last in a descending one), unless there are none.
+    const std::vector<SortKey> keys = parseSort(sort);
+    if (keys.empty())
+        return {}; // the order of the rowids: counting the rows is no slower there
+    const int field = fieldIndex(keys[0].field);
+    if (field < 0)
+        return side;
+    const vb::Variant v = shared_->data.at(row, shared_->fieldColumns[field]);
+    if (v.isNull() || v.isEmpty())
+        return side;
+    const QString f = bracketed(keys[0].field);
+    const bool upward = after != keys[0].descending; // the side holds the larger values
+    if (upward)
+        return QLatin1Char('(') + f + QStringLiteral(" >= ") + jetLiteral(v) + QStringLiteral(") AND ") + side;
+    auto &nulls = win_->nulls;
+    const QString key = keys[0].field.trimmed().toUpper();
+    if (!nulls.contains(key)) {
+        const QString probe = QStringLiteral("SELECT TOP 1 ") + f + QStringLiteral(" FROM ") + win_->table + QStringLiteral(" WHERE ")
+            + f + QStringLiteral(" IS NULL");
+        nulls.insert(key, connection_->backendFor(probe).query(probe).rowCount() > 0);
+    }
+    if (nulls.value(key))
+        return side;
+    return QLatin1Char('(') + f + QStringLiteral(" <= ") + jetLiteral(v) + QStringLiteral(") AND ") + side;
+}
+
 void Recordset::windowSort(const QString &sort)
 {
     for (const SortKey &k : parseSort(sort))
@@ -307,7 +383,9 @@ void Recordset::windowSort(const QString &sort)
             raiseError(adoerr::ItemNotFound, kSource, QStringLiteral("Polja %1 ni v zbirki polj.").arg(k.field));
     // The current row stays current: its place in the new order is the number of rows before it
     // there (a count, which needs no ordering of the rows). A row being added has no values yet.
-    const QString before = hasCurrentRow() && editMode_ == adEditNone ? windowBefore(view_[pos_], sort, false) : QString();
+    const bool current = hasCurrentRow() && editMode_ == adEditNone;
+    const QString before = current ? windowSide(view_[pos_], windowOrder(sort), false, false) : QString();
+    const QString fromRow = current ? windowSide(view_[pos_], windowOrder(sort), true, false) : QString();
     const long long was = hasCurrentRow() ? win_->start + pos_ : 0;
     const QString old = sort_;
     sort_ = sort.trimmed();
@@ -320,7 +398,7 @@ void Recordset::windowSort(const QString &sort)
                 place = static_cast<long long>(counted.at(0, 0).toDouble());
         }
         // The rows from the current one on are read by their values: no counting up to it.
-        windowReload(place, before.isEmpty() ? QString() : QStringLiteral("NOT (") + before + QLatin1Char(')'));
+        windowReload(place, before.isEmpty() ? QString() : fromRow);
     } catch (...) {
         // The order as it was, and the row where it was.
         sort_ = old;

@@ -1133,10 +1133,13 @@ std::optional<RowData> SqliteBackend::queryWindow(const QString &jetSql, long lo
     }
     const QString pick = QStringLiteral("SELECT rowid") + body.mid(fromAt) + QStringLiteral(" ORDER BY ")
         + pickTerms.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(pickOffset);
+    // The rows themselves are looked up by their rowids, none through an index: SQLite would
+    // otherwise walk an index of the order over the whole table to spare ordering the few rows.
     const qsizetype whereAt = body.indexOf(QLatin1String(" WHERE "), fromAt, Qt::CaseInsensitive);
     const QString restricted = whereAt >= 0
-        ? body.left(whereAt) + QStringLiteral(" WHERE (") + body.mid(whereAt + 7) + QStringLiteral(") AND rowid IN (") + pick + QLatin1Char(')')
-        : body + QStringLiteral(" WHERE rowid IN (") + pick + QLatin1Char(')');
+        ? body.left(whereAt) + QStringLiteral(" NOT INDEXED WHERE (") + body.mid(whereAt + 7) + QStringLiteral(") AND rowid IN (") + pick
+            + QLatin1Char(')')
+        : body + QStringLiteral(" NOT INDEXED WHERE rowid IN (") + pick + QLatin1Char(')');
     const QString sql = restricted + QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
     startCommand();
     Stmt st(prepare(sql));
