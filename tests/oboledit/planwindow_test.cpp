@@ -297,3 +297,53 @@ TEST_F(PlanList, AWindowedListGivesTheRowsOfAListReadWhole)
 }
 
 } // namespace
+
+namespace {
+
+// Kinds shared by many rows: ordered by the kind, the rows of a kind come by cost centre (the
+// columns of the index the order leads), then in the order written; forward and back, over
+// the rows held at a time, and with a kind found from the list's end.
+TEST_F(PlanList, RowsOfOneKindComeByCostCentreThenAsWritten)
+{
+    firm.sql("ZEV.MDB", "DELETE FROM plan; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199) "
+                        "INSERT INTO plan (Strm, vsp, znesek, opis, PO) SELECT CASE i % 2 WHEN 0 THEN '2001' ELSE '1100' END, "
+                        "printf('%03d', i % 7), i, 'Vrsta', 'O' FROM n;");
+    struct Row {
+        QString vsp, strm;
+        int written;
+    };
+    std::vector<Row> expected;
+    for (int i = 0; i < 1200; ++i)
+        expected.push_back({QStringLiteral("%1").arg(i % 7, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("1100") : QStringLiteral("2001"), i});
+    std::stable_sort(expected.begin(), expected.end(), [](const Row &a, const Row &b) {
+        return std::tie(a.vsp, a.strm, a.written) < std::tie(b.vsp, b.strm, b.written);
+    });
+    QStringList want;
+    for (const Row &r : expected)
+        want << r.vsp + QLatin1Char('|') + r.strm + QLatin1Char('|') + QString::number(r.written);
+
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setSort(QStringLiteral("vsp"));
+    rs->OpenWindowed(QStringLiteral("plan"), QString(), core::connections().cnZev);
+    ASSERT_TRUE(rs->windowed());
+    const auto row = [&] {
+        return rs->Fields("vsp").Value().toString() + QLatin1Char('|') + rs->Fields("Strm").Value().toString() + QLatin1Char('|')
+            + QString::number(rs->Fields("znesek").Value().toDouble());
+    };
+    QStringList forward, back;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+        forward << row();
+    for (rs->MoveLast(); !rs->BOF(); rs->MovePrevious())
+        back.prepend(row());
+    EXPECT_EQ(forward, want);
+    EXPECT_EQ(back, want);
+    rs->MoveLast();
+    rs->Find(QStringLiteral("vsp = '003'"), 0, db::adSearchBackward);
+    long lastOf003 = 0;
+    for (int i = 0; i < want.size(); ++i)
+        if (want[i].startsWith(QStringLiteral("003|")))
+            lastOf003 = i + 1;
+    EXPECT_EQ(rs->AbsolutePosition(), lastOf003);
+}
+
+} // namespace
