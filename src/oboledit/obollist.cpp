@@ -185,12 +185,33 @@ void ObolListWindow::load()
                           db::adCmdTableDirect);
         rsNalogSeek->setIndex(QStringLiteral("nalogi"));
     }
-    CodeListWindow::openList(c.cnZev, true);
+    if (windowedTable_.isEmpty())
+        CodeListWindow::openList(c.cnZev, true);
+    else
+        openWindowedList(c.cnZev);
     openKindsSeek();
     // The list starts on its first row, its cost centre shown above it.
     if (!rs->EOF() || !rs->BOF())
         rs->MoveFirst();
     QApplication::restoreOverrideCursor();
+}
+
+void ObolListWindow::openWindowedList(const std::shared_ptr<db::Connection> &cn)
+{
+    // As the code lists open theirs, the rows read as they are shown: the user's limit is the
+    // list's condition, the order the database's.
+    if (rs)
+        rs->removeListener(this);
+    rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    const QString condition = rowLimit.isEmpty() ? QString() : QStringLiteral("true") + rowLimit;
+    if (!sortField.isEmpty())
+        rs->setSort(sortField);
+    rs->OpenWindowed(windowedTable_, condition, cn, db::adLockOptimistic);
+    rs->addListener(this);
+    Adoc1->setRecordset(rs);
+    Tabela->setDataSource(Adoc1);
+    Adoc1->setCaption(recordCaption(rs->AbsolutePosition()));
 }
 
 QString ObolListWindow::strmFilter(const QString &code) const

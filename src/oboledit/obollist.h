@@ -70,6 +70,8 @@ protected:
     // lookup through openKindsSeek(). Throws on a failure.
     void load();
     virtual void openKindsSeek() = 0;
+    // Opens rs on windowedTable_ and binds the grid (load() does, for such a list).
+    void openWindowedList(const std::shared_ptr<db::Connection> &cn);
     // The filter of a confirmed cost centre (its quotes doubled).
     virtual QString strmFilter(const QString &code) const;
     // The grid started a new row.
@@ -94,6 +96,9 @@ protected:
     // Shows the cost centre of a code in Strm and strmopis, when nalogi holds it.
     bool showCostCentre(const QString &code);
 
+    // The table of a list the program's own imports can fill beyond what memory holds: its rows
+    // are read as they are shown (db::Recordset::OpenWindowed) instead of at the open.
+    QString windowedTable_;
     int strmCol_ = 1, kindCol_ = 2, opisCol_ = 4, amountCol_ = 3;
     bool novipIgnoresErrors_ = false;
     bool validating_ = false;

@@ -88,6 +88,8 @@ sifPLAN::sifPLAN(QWidget *parent) : ObolListWindow(parent)
 
     baseSql = bracketed() ? QStringLiteral("Select * from [plan]") : QStringLiteral("Select * from plan");
     sortField = QStringLiteral("vsp");
+    // The import fills the plan with as many rows as a sheet holds: they are read as shown.
+    windowedTable_ = QStringLiteral("plan");
     load();
 }
 
@@ -105,6 +107,14 @@ void sifPLAN::openKindsSeek()
         rsVspSeek->Open(s.obolVspTable, c.cnGK, db::adOpenKeyset, db::adLockReadOnly, db::adCmdTableDirect);
         rsVspSeek->setIndex(QStringLiteral("PrimaryKey"));
     }
+}
+
+void sifPLAN::openPlanSeek()
+{
+    // Opened for the fill only: a table-direct open reads the whole plan, which after an import
+    // of a full sheet holds more rows than memory would.
+    const auto &s = core::settings();
+    const auto &c = core::connections();
     rsPlanSeek = std::make_shared<db::Recordset>();
     if (c.sqlZev || s.mdbIndex) {
         rsPlanSeek->Open(QStringLiteral("SELECT TOP 1 * FROM [Plan]"), c.cnZev, db::adOpenKeyset, db::adLockReadOnly,
@@ -189,14 +199,11 @@ int sifPLAN::mnupolni_Click()
 {
     if (busy_ || !rs || !wholePlanAllowed(QStringLiteral("Napolni tabelo z novimi STRM")))
         return 0;
+    // The lookup sees the plan as it is now.
+    openPlanSeek();
     busy_ = true;
     int added = 0;
     // The whole lists, whatever filter or order the grid's lookups left on them.
-    // The lookup sees the rows written since the window opened.
-    if (!(core::connections().sqlZev || core::settings().mdbIndex)) {
-        rsPlanSeek->Requery();
-        rsPlanSeek->setIndex(QStringLiteral("Strm"));
-    }
     auto centres = rsNalogiList->Clone();
     auto kinds = rsVspList->Clone();
     const auto &cn = core::connections().cnZev;

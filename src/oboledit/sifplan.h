@@ -30,6 +30,8 @@ protected:
 
 private:
     bool bracketed() const;
+    // The lookup of the plan's rows by kind and cost centre (rsPlanSeek), for the fill.
+    void openPlanSeek();
     void rebindAfterChange();
     bool busy_ = false;
 };

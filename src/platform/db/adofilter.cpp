@@ -2,6 +2,8 @@
 // literals to the type of their field, and evaluation on a row.
 #include "platform/db/adofilter.h"
 
+#include "platform/db/sqlliteral.h"
+
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/strings.h"
@@ -906,6 +908,57 @@ std::shared_ptr<const Clause> parseQuotedFallback(const QString &criterion)
 
 } // namespace
 
+// ---- as Jet SQL ----
+
+namespace {
+
+// The recordset's LIKE pattern (upper-cased; * and % any characters, one character in brackets
+// that character) in Jet's form: * for any characters, Jet's own wildcards in brackets.
+QString jetLikePattern(const QString &p)
+{
+    QString out;
+    const qsizetype n = p.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = p[i];
+        if (i + 2 < n && c == u'[' && p[i + 2] == u']') {
+            out += p.mid(i, 3);
+            i += 2;
+        } else if (c == u'*' || c == u'%') {
+            out += u'*';
+        } else if (c == u'?' || c == u'#' || c == u'[') {
+            out += u'[';
+            out += c;
+            out += u']';
+        } else {
+            out += c;
+        }
+    }
+    return sqlQuoted(out);
+}
+
+QString jetClause(const Clause &c)
+{
+    const QString f = QLatin1Char('[') + c.field.trimmed() + QLatin1Char(']');
+    if (c.literal.kind == Literal::Null)
+        return f + (c.op == Op::Eq ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+    if (c.op == Op::Like)
+        return f + QStringLiteral(" LIKE ") + jetLikePattern(c.likePattern);
+    static const char *const ops[] = {"=", "<>", "<", ">", "<=", ">="};
+    return f + QLatin1Char(' ') + QLatin1String(ops[int(c.op)]) + QLatin1Char(' ') + jetLiteral(c.value);
+}
+
+QString jetNode(const Node &n)
+{
+    if (n.kind == Node::Leaf)
+        return jetClause(*n.clause);
+    QStringList parts;
+    for (const auto &c : n.children)
+        parts << QLatin1Char('(') + jetNode(*c) + QLatin1Char(')');
+    return parts.join(n.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+}
+
+} // namespace
+
 // ---- FilterExpression ----
 
 FilterExpression FilterExpression::parse(const QString &filter)
@@ -935,6 +988,11 @@ FilterExpression FilterExpression::bound(const RowView &fields) const
     if (root_)
         e.root_ = bindNode(*root_, fields);
     return e;
+}
+
+QString FilterExpression::jetCondition() const
+{
+    return root_ ? jetNode(*root_) : QString();
 }
 
 QStringList FilterExpression::fieldNames() const
@@ -986,6 +1044,11 @@ bool FindCriterion::readsAlike() const
 {
     return clause_ && clause_->isBound && clause_->literal.kind != Literal::Date
         && clause_->value.type() != vb::VarType::Date;
+}
+
+QString FindCriterion::jetCondition() const
+{
+    return clause_ ? jetClause(*clause_) : QString();
 }
 
 FindCriterion FindCriterion::bound(const RowView &fields) const

@@ -67,6 +67,10 @@ public:
     QString text() const { return text_; }
     // The field names the expression mentions, in order of appearance (duplicates kept once).
     QStringList fieldNames() const;
+    // A bound expression as a Jet SQL condition on the columns of its fields (bracketed names),
+    // for a recordset that leaves the filtering to the database: the same rows, texts compared
+    // by the columns' collation. Empty for the empty expression.
+    QString jetCondition() const;
 
 private:
     QString text_;
@@ -98,6 +102,8 @@ public:
     // the same fields, so that it may be kept for the next search: a date read from text
     // depends on today (a missing year), every other literal does not.
     bool readsAlike() const;
+    // As FilterExpression::jetCondition, of a bound criterion.
+    QString jetCondition() const;
 
 private:
     std::shared_ptr<const filterimpl::Clause> clause_;

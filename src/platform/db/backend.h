@@ -113,6 +113,35 @@ public:
         return d;
     }
 
+    // A window of a query's rows for a list that shows them as they are scrolled to: `limit` rows
+    // from the `offset`-th (0-based), read as queryForWriting reads them. The rows come in the
+    // statement's order, rows equal in it in the order they were written, so that windows read
+    // one after another fit together. `rowsInAll`, when known (else -1), lets a window near the
+    // end be read from there. No value when this backend reads no windows of this statement (a
+    // query of more than one table, say): the caller then reads it whole.
+    virtual std::optional<RowData> queryWindow(const QString &jetSql, long long offset, long limit,
+                                               long long rowsInAll = -1)
+    {
+        (void)rowsInAll;
+        (void)jetSql;
+        (void)offset;
+        (void)limit;
+        return std::nullopt;
+    }
+    // The place (0-based) of a row of a query in the order queryWindow reads them: the first row
+    // from `from` on (`backward`: the last row up to `from`) whose first column is true, or, with
+    // `rowid` given, the row of that rowid. -1 when there is none; no value where queryWindow
+    // gives none.
+    virtual std::optional<long long> findRow(const QString &jetSql, long long from, bool backward,
+                                             std::optional<long long> rowid = std::nullopt)
+    {
+        (void)jetSql;
+        (void)from;
+        (void)backward;
+        (void)rowid;
+        return std::nullopt;
+    }
+
     // The groups of a query computed by the database; no value when this backend leaves the
     // grouping to the caller (or the query does not suit it).
     virtual std::optional<GroupedRows> groupedQuery(const QString &jetSql, const QStringList &by,

@@ -249,6 +249,7 @@ void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &c
     if (lockType != adLockUnspecified)
         lockType_ = lockType;
     options_ = options;
+    win_.reset();
     // Client-side cursors are always static.
     cursorType_ = adOpenStatic;
     editMode_ = adEditNone;
@@ -328,6 +329,7 @@ void Recordset::Close()
     editMode_ = adEditNone;
     detachShared();
     open_ = false;
+    win_.reset();
     view_.clear();
     ++viewStamp_;
     pos_ = -1;
@@ -354,6 +356,12 @@ void Recordset::Requery(long)
         raiseError(adoerr::OperationCancelled, kSource, QStringLiteral("Dogodek je preklical operacijo."));
     editMode_ = adEditNone;
     onDeleted_ = false;
+    if (win_) {
+        windowReload(0);
+        pos_ = 0;
+        fireMoveComplete(adRsnRequery);
+        return;
+    }
     const auto keepOptions = options_;
     readSource();
     options_ = keepOptions;
@@ -380,6 +388,16 @@ void Recordset::Requery(long)
 std::shared_ptr<Recordset> Recordset::Clone(int lockType)
 {
     requireOpen();
+    if (win_) {
+        // A windowed list's clone reads its own windows of the same rows.
+        auto rs = std::make_shared<Recordset>();
+        rs->sort_ = sort_;
+        rs->OpenWindowed(win_->table, win_->condition, connection_,
+                         lockType == adLockReadOnly ? adLockReadOnly : lockType_);
+        if (!filterText_.isEmpty())
+            rs->setFilter(filterText_);
+        return rs;
+    }
     auto rs = std::make_shared<Recordset>();
     rs->connection_ = connection_;
     rs->source_ = source_;
@@ -498,6 +516,15 @@ const vb::Variant &Recordset::fieldValueRefChecked(int index) const
 vb::Variant Recordset::fieldValueAt(long position, int index) const
 {
     const int c = columnIndexOfField(index);
+    if (win_) {
+        const long long held = position - 1 - win_->start;
+        if (held < 0 || held >= static_cast<long long>(view_.size())) {
+            if (position < 1 || position > RecordCount())
+                noCurrentRecord();
+            return windowShownValue(position - 1, c);
+        }
+        position = static_cast<long>(held + 1);
+    }
     if (position < 1 || position > static_cast<long>(view_.size()))
         noCurrentRecord();
     const size_t row = view_[position - 1];
@@ -566,7 +593,14 @@ void Recordset::beginEdit()
 long Recordset::RecordCount() const
 {
     requireOpen();
+    if (win_)
+        return static_cast<long>(win_->outside + static_cast<long long>(view_.size()));
     return static_cast<long>(view_.size());
+}
+
+long Recordset::firstViewPos() const
+{
+    return win_ ? static_cast<long>(-win_->start) : 0;
 }
 
 long Recordset::AbsolutePosition() const
@@ -578,15 +612,15 @@ long Recordset::AbsolutePosition() const
         return adPosBOF;
     if (pos_ >= static_cast<long>(view_.size()))
         return adPosEOF;
-    return pos_ + 1;
+    return pos_ + 1 - firstViewPos();
 }
 
 void Recordset::setAbsolutePosition(long position)
 {
     requireOpen();
-    if (position < 1 || position > static_cast<long>(view_.size()))
+    if (position < 1 || position > RecordCount())
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Položaj %1 ne obstaja v naboru zapisov.").arg(position));
-    moveTo(position - 1, adRsnMove);
+    moveTo(position - 1 + firstViewPos(), adRsnMove);
 }
 
 bool Recordset::fireWillMove(int reason)
@@ -650,6 +684,12 @@ void Recordset::moveTo(long viewPos, int reason)
 
 void Recordset::arriveAt(long viewPos, int reason)
 {
+    if (win_) {
+        pos_ = windowPlace(win_->start + viewPos);
+        onDeleted_ = false;
+        fireMoveComplete(reason);
+        return;
+    }
     const long n = static_cast<long>(view_.size());
     pos_ = std::clamp(viewPos, -1L, n);
     onDeleted_ = false;
@@ -659,13 +699,13 @@ void Recordset::arriveAt(long viewPos, int reason)
 void Recordset::MoveFirst()
 {
     requireOpen();
-    moveTo(0, adRsnMoveFirst);
+    moveTo(firstViewPos(), adRsnMoveFirst);
 }
 
 void Recordset::MoveLast()
 {
     requireOpen();
-    moveTo(static_cast<long>(view_.size()) - 1, adRsnMoveLast);
+    moveTo(RecordCount() - 1 + firstViewPos(), adRsnMoveLast);
 }
 
 void Recordset::moveNextChecked()
@@ -696,7 +736,7 @@ void Recordset::Move(long records, const vb::Variant &start)
             base = pos_ - 1;
     } else if (isBookmarkEnum(start)) {
         const long e = static_cast<long>(start.intValue());
-        base = e == adBookmarkFirst ? 0 : e == adBookmarkLast ? static_cast<long>(view_.size()) - 1 : pos_;
+        base = e == adBookmarkFirst ? firstViewPos() : e == adBookmarkLast ? RecordCount() - 1 + firstViewPos() : pos_;
     } else {
         setBookmark(start); // validates
         base = pos_;
@@ -706,6 +746,11 @@ void Recordset::Move(long records, const vb::Variant &start)
 
 vb::Variant Recordset::Bookmark() const
 {
+    // A windowed list's rows are told by their place in it.
+    if (win_) {
+        currentRow();
+        return vb::Variant(static_cast<double>(pos_ - firstViewPos()) + 1.0);
+    }
     return vb::Variant(static_cast<double>(currentRow()) + 1.0);
 }
 
@@ -716,6 +761,12 @@ void Recordset::setBookmark(const vb::Variant &bookmark)
     try {
         d = bookmark.toDouble();
     } catch (const vb::Error &) {
+    }
+    if (win_) {
+        if (d < 1 || d > static_cast<double>(RecordCount()))
+            raiseError(adoerr::BadArguments, kSource, QStringLiteral("Zaznamek ne kaže na zapis tega nabora zapisov."));
+        moveTo(static_cast<long>(d) - 1 + firstViewPos(), adRsnMove);
+        return;
     }
     const auto it = std::find(view_.begin(), view_.end(), static_cast<size_t>(d - 1.0));
     if (d < 1 || it == view_.end())

@@ -124,6 +124,17 @@ public:
     void Open(const QString &source, const std::shared_ptr<Connection> &connection,
               int cursorType = adOpenUnspecified, int lockType = adLockUnspecified,
               long options = adCmdUnspecified);
+    // Opens the rows of one table (those meeting `condition`, a Jet SQL condition, when it is not
+    // empty) for a list that shows them as they are scrolled to: only the rows around the current
+    // one are held, a few hundred at a time, and the list may hold more rows than memory would.
+    // Filter, Sort, Find and the count are the database's; positions, edits, additions and
+    // deletions behave as in a recordset read whole (a row added stays where it was added until
+    // the rows are read again), and so do the errors. Where the connection's database reads no
+    // windows, the rows are read whole as Open reads them.
+    void OpenWindowed(const QString &table, const QString &condition, const std::shared_ptr<Connection> &connection,
+                      int lockType = adLockOptimistic);
+    // The rows are read as they are shown (OpenWindowed on a database that reads windows).
+    bool windowed() const { return win_ != nullptr; }
     // Opens on Source() and ActiveConnection(); without either, opens the fields appended
     // with Fields().Append as an empty in-memory recordset.
     void Open();
@@ -177,7 +188,7 @@ public:
     {
         // The walk's step made in line when nothing else happens on a move: no edit to finish,
         // no listener to tell, a current row to leave.
-        if (open_ && !onDeleted_ && editMode_ == adEditNone && listeners_.empty() && rows_
+        if (open_ && !onDeleted_ && editMode_ == adEditNone && listeners_.empty() && rows_ && !win_
             && pos_ < static_cast<long>(view_.size())) {
             ++pos_;
             return;
@@ -362,6 +373,35 @@ private:
     long addedFrom_ = -1;      // the row current before AddNew (a row id), or -1
 
     std::vector<RecordsetEvents *> listeners_;
+    // A windowed list (OpenWindowed): its table, condition and place of the rows held.
+    struct Window;
+    std::unique_ptr<Window> win_;
+    // The Jet statement of a windowed list's rows (with `items` in place of every column when given),
+    // its filter, the condition `also`, and (when `ordered`) its order.
+    QString windowSql(const QString &items = {}, bool ordered = true, const QString &also = {}) const;
+    // Counts the windowed list's rows and reads its rows from `place` (0-based) on.
+    void windowReload(long long place, const QString &fromRow = {});
+    // Reads the rows of the windowed list from `place` on (the count as it stands); `fromRow`,
+    // when given, is the condition of the rows from the one at `place` on.
+    void windowLoad(long long place, const QString &fromRow = {});
+    // The view position of the list's row at `place` (0-based), reading its rows when they are not
+    // held; -1 and the row count stand for BOF and EOF.
+    long windowPlace(long long place);
+    // A grid's value of a row not held (0-based place, column index).
+    vb::Variant windowShownValue(long long place, int column) const;
+    void windowFind(const FindCriterion &crit, long skipRows, int searchDirection, const vb::Variant &start);
+    void windowSort(const QString &sort);
+    void windowFilter(const QString &text);
+    // The Jet condition of the rows before a row held (row id) in the order `sort` (with
+    // `orEqual`, the row itself too); empty when it cannot be told.
+    QString windowBefore(size_t row, const QString &sort, bool orEqual) const;
+    // The rows before (or, with `after`, after) a row held in the order `sort` (with `orEqual`,
+    // the row itself counted before), with a bound on the order's first key an index can serve.
+    QString windowSide(size_t row, const QString &sort, bool after, bool orEqual) const;
+    // The order a windowed list's rows are read in for the Sort text `sort`.
+    QString windowOrder(const QString &sort) const;
+    // The view position of the list's first row (the held rows' own numbering).
+    long firstViewPos() const;
     // Find criteria already bound to the fields of shared_ (lookups search the same few texts
     // again and again); emptied when the recordset is attached to other rows.
     struct FindCache;

@@ -282,6 +282,10 @@ void Recordset::placeRow(size_t row)
 
 void Recordset::Update()
 {
+    if (win_) { // the rows a grid read apart may hold the row written, which may lack a value
+        win_->shownStart = -1;
+        win_->nulls.clear();
+    }
     requireOpen();
     if (editMode_ == adEditNone)
         return;
@@ -341,6 +345,8 @@ void Recordset::rowRemoved(size_t row)
 
 void Recordset::Delete(int affectRecords)
 {
+    if (win_) // the rows a grid read apart may hold the row written
+        win_->shownStart = -1;
     requireOpen();
     if (affectRecords != adAffectCurrent)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Brisati je mogoče le trenutni zapis."));

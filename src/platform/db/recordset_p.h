@@ -213,6 +213,25 @@ inline bool isBookmarkEnum(const vb::Variant &v)
 
 } // namespace recordsetimpl
 
+struct Recordset::Window {
+    // Rows held around the current one, and rows read at a time for a grid's other rows.
+    static constexpr long kPage = 400;
+    static constexpr long kShown = 120;
+    QString table;      // as the statements name it (bracketed)
+    QString condition;  // Jet SQL; empty for every row
+    long long start = 0;   // the place of the first row held in the whole list
+    long long outside = 0; // rows of the list that are not held
+    // Rows a grid showed apart from the ones held, read from `shownStart` on while the view
+    // stamp stays `shownStamp` (-1: none read).
+    RowData shown;
+    long long shownStart = -1;
+    uint64_t shownStamp = 0;
+    // Per column of the order (upper-cased name): whether the table holds rows without a value in it.
+    QHash<QString, bool> nulls;
+    // The columns of the table's indexes, each in its order.
+    std::vector<QStringList> indexes;
+};
+
 struct Recordset::FindCache {
     // A lookup table holds a few hundred codes at most; beyond that the cache starts over.
     static constexpr qsizetype kLimit = 512;

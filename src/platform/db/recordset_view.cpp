@@ -54,6 +54,15 @@ void Recordset::rebuildView()
     const detail::SharedRows &s = *shared_;
     const size_t n = s.rowCount();
     const bool adding = editMode_ == adEditAdd;
+    if (win_) {
+        // The database filtered and ordered the rows held.
+        view_.clear();
+        for (size_t r = 0; r < n; ++r)
+            if (s.visibleTo(r, this, editRow_, adding))
+                view_.push_back(r);
+        ++viewStamp_;
+        return;
+    }
     FilterExpression expr;
     SharedRowView rowView(s, 0);
     if (!filterText_.isEmpty())
@@ -82,6 +91,8 @@ void Recordset::rebuildView()
 void Recordset::sortView()
 {
     ++viewStamp_;
+    if (win_)
+        return;
     std::vector<int> cols;
     std::vector<char> desc;
     if (!sort_.trimmed().isEmpty()) {
@@ -133,6 +144,10 @@ void Recordset::setFilter(const QString &filter)
         SharedRowView probe(*shared_, 0);
         FilterExpression::parse(text).bound(probe);
     }
+    if (win_) {
+        windowFilter(text);
+        return;
+    }
     filterText_ = text;
     filterGroup_ = adFilterNone;
     rebuildView();
@@ -146,6 +161,11 @@ void Recordset::setFilter(int filterGroup)
     if (filterGroup != adFilterNone && filterGroup != adFilterPendingRecords && filterGroup != adFilterAffectedRecords
         && filterGroup != adFilterFetchedRecords && filterGroup != adFilterConflictingRecords)
         raiseError(adoerr::BadArguments, kSource, QStringLiteral("Neveljavna vrednost filtra: %1").arg(filterGroup));
+    if (win_) {
+        // A windowed list holds no pending rows: every group shows the rows as they are.
+        windowFilter(QString());
+        return;
+    }
     filterText_.clear();
     filterGroup_ = filterGroup == adFilterAffectedRecords || filterGroup == adFilterFetchedRecords ? adFilterNone : filterGroup;
     rebuildView();
@@ -159,6 +179,10 @@ void Recordset::setSort(const QString &sort)
         return;
     }
     leaveRow(adRsnMove);
+    if (win_) {
+        windowSort(sort);
+        return;
+    }
     const QString old = sort_;
     const bool had = hasCurrentRow();
     const size_t keep = had ? view_[pos_] : 0;
@@ -215,6 +239,10 @@ void Recordset::Find(const QString &criteria, long skipRows, int searchDirection
     requireOpen();
     leaveRow(adRsnMove);
     const FindCriterion crit = findCriterion(criteria);
+    if (win_) {
+        windowFind(crit, skipRows, searchDirection, start);
+        return;
+    }
     const long step = searchDirection == adSearchBackward ? -1 : 1;
     const long n = static_cast<long>(view_.size());
     long from;

@@ -43,6 +43,9 @@ public:
     long execute(const QString &jetSql) override;
     RowData query(const QString &jetSql) override;
     RowData queryForWriting(const QString &jetSql) override;
+    std::optional<RowData> queryWindow(const QString &jetSql, long long offset, long limit, long long rowsInAll) override;
+    std::optional<long long> findRow(const QString &jetSql, long long from, bool backward,
+                                     std::optional<long long> rowid) override;
     RowData openTable(const QString &table, const QString &orderByIndex = {}) override;
     RowData openTableRange(const QString &table, const QStringList &columns, const std::vector<vb::Variant> &values) override;
 

@@ -7,6 +7,8 @@
 // recordset (Filter, Find): texts between single quotes with a quote inside written twice; in a
 // LIKE pattern each wildcard character of the value in brackets ("[%]"), which all three read
 // as that character itself.
+#include "platform/vb/variant.h"
+
 #include <QString>
 
 namespace db {
@@ -20,5 +22,9 @@ QString sqlQuoted(const QString &value);
 // The text for a LIKE pattern between the caller's quotes (its own "%" or "*" around it): its
 // quotes doubled and each of * % ? _ # [ in brackets, so that the value matches only itself.
 QString likeText(const QString &value);
+
+// A value as a literal of Jet SQL of its type: a text quoted as above, a number with a point, a
+// date between # signs (month first), True or False, Null.
+QString jetLiteral(const vb::Variant &value);
 
 } // namespace db

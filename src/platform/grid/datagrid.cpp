@@ -358,6 +358,11 @@ int DataGrid::recordRows() const
     return model_->recordRows();
 }
 
+long DataGrid::recordPosition(int row) const
+{
+    return model_->positionOf(row);
+}
+
 int DataGrid::currentModelRow() const
 {
     return model_->currentRow();
@@ -621,8 +626,8 @@ bool DataGrid::requestCell(int row, int col)
                 if (model_->isAddRow(row)) {
                     if (!rs->EOF() || rs->BOF())
                         rs->Move(1, vb::Variant::lng(db::adBookmarkLast));
-                } else if (rs->AbsolutePosition() != row + 1) {
-                    rs->setAbsolutePosition(row + 1);
+                } else if (rs->AbsolutePosition() != model_->positionOf(row)) {
+                    rs->setAbsolutePosition(model_->positionOf(row));
                 }
             } catch (const vb::Error &e) {
                 --guard_;
@@ -630,7 +635,10 @@ bool DataGrid::requestCell(int row, int col)
                 return refuse();
             }
             --guard_;
-            // A move may have changed the rows (a pending new row written and sorted).
+            // A move may have changed the rows (a pending new row written and sorted), or moved
+            // the window of a long list's rows the model lists.
+            if (model_->windowed() && model_->currentRow() >= 0)
+                row = model_->currentRow();
             if (row >= model_->rowCount())
                 row = model_->rowCount() - 1;
         }
@@ -748,6 +756,31 @@ bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
 
 void DataGrid::moveByKey(QKeyEvent *e)
 {
+    // Ctrl+End and Ctrl+Home of a long list whose grid lists a window of its records: the cell
+    // and the row are left as any move leaves them, and the list's last or first record becomes
+    // current, the window following it; at the end the key then goes where it goes in a short
+    // list (the empty row for a new record, where there is one).
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool toEnd = ctrl && e->key() == Qt::Key_End && model_->windowed()
+        && model_->windowStart() + model_->recordRows() < Recordset()->RecordCount();
+    const bool toTop = ctrl && e->key() == Qt::Key_Home && model_->windowed() && model_->windowStart() > 0;
+    if (toEnd || toTop) {
+        if (!commitCell() || !leaveRow()) {
+            stayOnRefusedCell();
+            return;
+        }
+        try {
+            if (toEnd)
+                Recordset()->MoveLast();
+            else
+                Recordset()->MoveFirst();
+        } catch (const vb::Error &err) {
+            dataError(err);
+            return;
+        }
+        if (!toEnd)
+            return;
+    }
     refused_ = false;
     QTableView::keyPressEvent(e);
     // The view selected the cell it moved to before the move was refused.

@@ -245,6 +245,9 @@ public:
     int recordRows() const;
     // The row of the view that is the recordset's current record (or the empty last row).
     int currentModelRow() const;
+    // The record position (1-based) of a row of the grid: a long list's grid lists a window of
+    // its records (RecordsetModel::windowStart).
+    long recordPosition(int row) const;
     bool cellPending(int row, int col) const;
     const QString &pendingText() const { return pendingText_; }
     void columnLayoutChanged(int col);

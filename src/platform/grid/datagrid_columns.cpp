@@ -100,7 +100,7 @@ QString Column::Text() const
     const int row = grid_->currentModelRow();
     if (row < 0 || row >= grid_->recordRows())
         return QString();
-    return textAt(row + 1);
+    return textAt(grid_->recordPosition(row));
 }
 
 void Column::setText(const QString &text)
@@ -118,7 +118,7 @@ vb::Variant Column::Value() const
     const int row = grid_->currentModelRow();
     if (row < 0 || row >= grid_->recordRows())
         return vb::Variant::null();
-    return valueAt(row + 1);
+    return valueAt(grid_->recordPosition(row));
 }
 
 void Column::setValue(const vb::Variant &value)

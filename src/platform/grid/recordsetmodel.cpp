@@ -2,6 +2,8 @@
 
 #include "platform/grid/datagrid.h"
 
+#include <algorithm>
+
 namespace grid {
 
 RecordsetModel::RecordsetModel(DataGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
@@ -22,6 +24,37 @@ bool RecordsetModel::bound() const
     return rs_ && rs_->State() == db::adStateOpen;
 }
 
+bool RecordsetModel::windowed() const
+{
+    return bound() && rs_->windowed() && rs_->RecordCount() > kWindowRows;
+}
+
+long RecordsetModel::wantedStart() const
+{
+    if (!windowed())
+        return 0;
+    const long total = rs_->RecordCount();
+    const long last = total - kWindowRows;
+    const long p = rs_->AbsolutePosition();
+    const long at = p >= 1 ? p - 1 : p == db::adPosEOF ? total : p == db::adPosBOF ? 0 : base_;
+    // The window stays while the record is well inside it (or it already reaches the list's end
+    // on that side), so that paging and stepping through the rows do not shift it at every row.
+    const long margin = kWindowRows / 10;
+    const bool fromTop = at >= base_ + margin || (base_ == 0 && at >= 0);
+    const bool fromEnd = at < base_ + kWindowRows - margin || base_ >= last;
+    if (fromTop && fromEnd && base_ <= last)
+        return base_;
+    return std::clamp(at - kWindowRows / 2, 0L, last);
+}
+
+int RecordsetModel::recordsFrom(long start) const
+{
+    if (!bound())
+        return 0;
+    const long total = rs_->RecordCount();
+    return static_cast<int>(windowed() ? std::min<long>(total - start, kWindowRows) : total);
+}
+
 void RecordsetModel::setRecordset(std::shared_ptr<db::Recordset> rs)
 {
     beginResetModel();
@@ -29,8 +62,10 @@ void RecordsetModel::setRecordset(std::shared_ptr<db::Recordset> rs)
     rs_ = std::move(rs);
     if (rs_)
         rs_->addListener(this);
-    records_ = bound() ? static_cast<int>(rs_->RecordCount()) : 0;
-    addRow_ = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly;
+    base_ = 0;
+    base_ = wantedStart();
+    records_ = recordsFrom(base_);
+    addRow_ = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly && base_ + records_ >= rs_->RecordCount();
     stamp_ = rs_ ? rs_->viewStamp() : 0;
     columns_ = grid_->columnCountOf();
     endResetModel();
@@ -48,7 +83,7 @@ int RecordsetModel::currentRow() const
         return -1;
     const long p = rs_->AbsolutePosition();
     if (p >= 1)
-        return static_cast<int>(p - 1);
+        return p - 1 >= base_ && p - 1 - base_ < records_ ? static_cast<int>(p - 1 - base_) : -1;
     if (p == db::adPosEOF && addRow_)
         return records_;
     if (p == db::adPosUnknown && addRow_ && rs_->RecordCount() == 0 && !rs_->BOF())
@@ -58,15 +93,18 @@ int RecordsetModel::currentRow() const
 
 bool RecordsetModel::shapeChanged() const
 {
-    const int records = bound() ? static_cast<int>(rs_->RecordCount()) : 0;
-    const bool add = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly;
-    return records != records_ || add != addRow_ || (rs_ && rs_->viewStamp() != stamp_);
+    const long start = wantedStart();
+    const int records = recordsFrom(start);
+    const bool add = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly && start + records >= rs_->RecordCount();
+    return start != base_ || records != records_ || add != addRow_ || (rs_ && rs_->viewStamp() != stamp_);
 }
 
 void RecordsetModel::sync()
 {
-    const int records = bound() ? static_cast<int>(rs_->RecordCount()) : 0;
-    const bool add = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly;
+    const long start = wantedStart();
+    base_ = start;
+    const int records = recordsFrom(start);
+    const bool add = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly && start + records >= rs_->RecordCount();
     const int before = records_ + (addRow_ ? 1 : 0);
     const int after = records + (add ? 1 : 0);
     // The rows are read in place, so a changed view needs only the new count and a repaint.
@@ -108,8 +146,9 @@ void RecordsetModel::columnsChanged()
 {
     beginResetModel();
     columns_ = grid_->columnCountOf();
-    records_ = bound() ? static_cast<int>(rs_->RecordCount()) : 0;
-    addRow_ = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly;
+    base_ = wantedStart();
+    records_ = recordsFrom(base_);
+    addRow_ = wantAddRow_ && bound() && rs_->LockType() != db::adLockReadOnly && (!bound() || base_ + records_ >= rs_->RecordCount());
     stamp_ = rs_ ? rs_->viewStamp() : 0;
     endResetModel();
 }
@@ -136,12 +175,12 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
             return grid_->pendingText();
         if (index.row() >= records_)
             return QString();
-        return c.textAt(index.row() + 1);
+        return c.textAt(positionOf(index.row()));
     }
     case Qt::TextAlignmentRole: {
         if (index.row() >= records_ || c.Alignment() != dbgGeneral)
             return QVariant::fromValue(c.alignmentFor(vb::Variant()));
-        return QVariant::fromValue(c.alignmentFor(c.valueAt(index.row() + 1)));
+        return QVariant::fromValue(c.alignmentFor(c.valueAt(positionOf(index.row()))));
     }
     default:
         return {};
