@@ -214,6 +214,24 @@ int refuseUnconvertedWrites(void *p, int action, const char *a1, const char *, c
     return schema && self->unconverted_.contains(QByteArray(schema).toLower()) ? SQLITE_DENY : SQLITE_OK;
 }
 
+namespace {
+
+// The hidden last column of a read that carries each row's rowid (isKeylessRowid), by which the
+// rows are found again for their changes.
+void markRowidColumn(ColumnDef &c, sqlite3_stmt *st, int column)
+{
+    c.hidden = true;
+    c.rowidOfQuery = true;
+    c.key = true;
+    c.type = adInteger;
+    c.definedSize = 4;
+    c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, column));
+    c.baseSchema = QString::fromUtf8(sqlite3_column_database_name(st, column));
+    c.baseColumn = QStringLiteral("rowid");
+}
+
+} // namespace
+
 int progressHandler(void *p)
 {
     auto *self = static_cast<SqliteBackend *>(p);
@@ -1147,15 +1165,7 @@ std::optional<RowData> SqliteBackend::queryWindow(const QString &jetSql, long lo
     if (last <= 0 || !isKeylessRowid(st, last))
         return std::nullopt;
     RowData data = readResult(st, sql, false, &t);
-    ColumnDef &c = data.columns[last];
-    c.hidden = true;
-    c.rowidOfQuery = true;
-    c.key = true;
-    c.type = adInteger;
-    c.definedSize = 4;
-    c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, last));
-    c.baseSchema = QString::fromUtf8(sqlite3_column_database_name(st, last));
-    c.baseColumn = QStringLiteral("rowid");
+    markRowidColumn(data.columns[last], st, last);
     return data;
 }
 
@@ -1254,15 +1264,7 @@ RowData SqliteBackend::readQuery(const QString &jetSql, bool withRowid)
             const int last = sqlite3_column_count(st) - 1;
             if (last > 0 && isKeylessRowid(st, last)) {
                 RowData data = readResult(st, t.rowidSql, false, &t);
-                ColumnDef &c = data.columns[last];
-                c.hidden = true;
-                c.rowidOfQuery = true;
-                c.key = true;
-                c.type = adInteger;
-                c.definedSize = 4;
-                c.baseTable = QString::fromUtf8(sqlite3_column_table_name(st, last));
-                c.baseSchema = QString::fromUtf8(sqlite3_column_database_name(st, last));
-                c.baseColumn = QStringLiteral("rowid");
+                markRowidColumn(data.columns[last], st, last);
                 return data;
             }
         } else {
