@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -250,7 +252,10 @@ TEST(HeldByTaskOnRealDisplay, ACommandDuringAPlanImportClosesNothingAndThePlanHo
         {
             AnsweredBoxes boxes({"Return", "Return", "Return"});
             user.start();
-            plan->mnuuvoz->trigger();
+            // Šifrant › Uvozi iz excela, with real clicks, as a user asks for the import.
+            xdisplay::click(plan->menuBar, plan->menuBar->actionGeometry(plan->mnu->menuAction()).center());
+            ASSERT_TRUE(xdisplay::waitUntil([&] { return plan->mnu->isVisible(); }));
+            xdisplay::clickMenuEntry(plan->mnu, plan->mnuuvoz);
             ASSERT_TRUE(xdisplay::waitUntil([&] { return given && !QApplication::activeModalWidget(); }))
                 << "the import never held the database while it waited";
             user.stop();
@@ -309,7 +314,11 @@ QStringList allocate(xdisplay::DemoProgram &p, const HeldCommand *command, bool 
     });
     AnsweredBoxes boxes({"Return", "Return", "Return", "Return"});
     user.start();
-    w->mnuDELITEV->trigger();
+    // Obol › Delitev režijskih stroškov, with real clicks, as a user starts the run.
+    xdisplay::click(w->menuBar, w->menuBar->actionGeometry(w->menuobol->menuAction()).center());
+    if (!xdisplay::waitUntil([&] { return w->menuobol->isVisible(); }))
+        return {QStringLiteral("no menu")};
+    xdisplay::clickMenuEntry(w->menuobol, w->mnuDELITEV);
     xdisplay::waitUntil([&] { return !QApplication::activeModalWidget(); });
     user.stop();
     xdisplay::drain();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
@@ -303,6 +304,13 @@ void clickAt(QPoint at)
 }
 
 } // namespace
+
+void clickMenuEntry(QMenu *menu, QAction *entry)
+{
+    if (!xdo())
+        return;
+    clickAt(menu->mapToGlobal(menu->actionGeometry(entry).center()));
+}
 
 bool activate(QWidget *window)
 {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <ostream>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 // Texts in the tests' messages.
@@ -48,6 +50,9 @@ void settle(int ms = 200);
 bool activate(QWidget *window);
 // A real click of the left button at `pos` in `w` (its centre when not given).
 void click(QWidget *w, QPoint pos = QPoint(-1, -1));
+// A real click of the left button on the entry `entry` of an open menu (a popup, which the
+// window manager does not frame).
+void clickMenuEntry(QMenu *menu, QAction *entry);
 // Real keys in xdotool's notation ("Return", "Next", "alt+F4"), to the window with the focus.
 void keys(const char *sequence);
 // A text typed with real keys.
