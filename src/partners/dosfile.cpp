@@ -41,19 +41,6 @@ const LineSpec kLines[] = {
     {"opis", Line::SevenBit},
 };
 
-// The firm number of the settings file last refused, as it stands in the file: while the file
-// holds the same value, each save would refuse it again in the same words, so it is told once.
-// A value read as valid or a missing one (a firm chosen since) forgets it.
-struct RefusedFirm {
-    QString file;
-    QString value;
-};
-std::optional<RefusedFirm> &refusedFirm()
-{
-    static std::optional<RefusedFirm> refused;
-    return refused;
-}
-
 bool existsNoCase(const QString &path)
 {
     if (QFileInfo::exists(path))
@@ -107,21 +94,13 @@ QString dosCommand()
     if (ini.isEmpty() || !QFileInfo::exists(vb::findFileNoCase(ini)))
         return QString();
     // The firm number by the settings rule: a value no firm number holds is refused by the file,
-    // the section and the key (once for as long as the file holds it), and the firm of a missing
-    // key stands for it, as at the start.
+    // the section and the key (told once in the session, core::settingNumber), and the firm of a
+    // missing key stands for it, as at the start.
     const QString program = QStringLiteral("PROGRAM"), key = QStringLiteral("IZBRANO");
     const QString value = core::ReadIni(program, key, ini);
     std::optional<double> izbrano;
-    std::optional<RefusedFirm> &refused = refusedFirm();
-    if (core::isBlank(value)) {
-        refused.reset();
-    } else if (!refused || refused->file != ini || refused->value != value) {
+    if (!core::isBlank(value))
         izbrano = core::settingNumber(ini, program, key, value, 0, 32767);
-        if (izbrano)
-            refused.reset();
-        else
-            refused = RefusedFirm{ini, value};
-    }
     const QString section = core::firmSectionFor(izbrano ? QString::number(int(*izbrano)) : QString());
     return core::ReadIni(section, QStringLiteral("dospazur"), ini).trimmed();
 }
