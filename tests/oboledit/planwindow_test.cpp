@@ -11,6 +11,7 @@
 #include "oboledit/sifplan.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/recordsetmodel.h"
+#include "support/testsupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -208,6 +209,8 @@ TEST_F(PlanList, AListLongerThanTheGridsWindowReachesBothEnds)
     EXPECT_EQ(kindShown(), kind(n));
     key(Qt::Key_Up);
     EXPECT_EQ(kindShown(), kind(n - 1));
+    // The window at the list's end, kept for review.
+    EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("oboledit/sifplan-long-end"))));
     key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(at(), 1);
     EXPECT_EQ(kindShown(), kind(1));
