@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // <cstdio> may define EOF as a macro; the ADO member of that name must stay usable.
@@ -400,6 +401,16 @@ private:
     QString windowSide(size_t row, const QString &sort, bool after, bool orEqual) const;
     // The order a windowed list's rows are read in for the Sort text `sort`.
     QString windowOrder(const QString &sort) const;
+    // A read of the rows right after or before those held, at most `page` of them away from
+    // them: by the values of the last or first row held (windowSide) instead of by counting the
+    // rows before it. The condition, the list's row the read starts at, the read's offset among
+    // the rows meeting the condition, and how many meet it. None when `place` is not next to the
+    // rows held or they cannot be read so.
+    struct WindowStep {
+        QString condition;
+        long long first = 0, offset = 0, counted = 0;
+    };
+    std::optional<WindowStep> windowNextTo(long long place, long long page) const;
     // The view position of the list's first row (the held rows' own numbering).
     long firstViewPos() const;
     // Find criteria already bound to the fields of shared_ (lookups search the same few texts

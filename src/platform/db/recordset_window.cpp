@@ -8,6 +8,7 @@
 #include "platform/vb/error.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -15,14 +16,15 @@ using namespace recordsetimpl;
 
 namespace {
 
-// Jet's brackets around a name, as the user or the caller may have written it already.
-QString bracketed(const QString &name)
+// A name without the brackets the user or the caller may have written around it.
+QString unbracketed(const QString &name)
 {
-    QString n = name.trimmed();
-    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
-        n = n.mid(1, n.size() - 2);
-    return QLatin1Char('[') + n + QLatin1Char(']');
+    const QString n = name.trimmed();
+    return n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')) ? n.mid(1, n.size() - 2) : n;
 }
+
+// Jet's brackets around a name.
+QString bracketed(const QString &name) { return QLatin1Char('[') + unbracketed(name) + QLatin1Char(']'); }
 
 } // namespace
 
@@ -51,16 +53,11 @@ void Recordset::OpenWindowed(const QString &table, const QString &condition,
     win_ = std::make_unique<Window>();
     win_->table = bracketed(table);
     win_->condition = cond;
-    {
-        QString name = table.trimmed();
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
-        try {
-            for (const CatalogIndexInfo &ix : connection_->backendFor(source_).indexes(name))
-                win_->indexes.push_back(ix.columns);
-        } catch (const vb::Error &) {
-            // A table without indexes that can be told is ordered by its keys and rowids alone.
-        }
+    try {
+        for (const CatalogIndexInfo &ix : connection_->backendFor(source_).indexes(unbracketed(table)))
+            win_->indexes.push_back(ix.columns);
+    } catch (const vb::Error &) {
+        // A table without indexes that can be told is ordered by its keys and rowids alone.
     }
     if (!connection_->backendFor(source_).queryWindow(windowSql(), 0, 0)) {
         // A database that reads no windows: the rows are read whole.
@@ -134,30 +131,17 @@ void Recordset::windowLoad(long long place, const QString &fromRow)
     // The rows right before or after those held are read by the values of the first or the last
     // row held, as the rows from a given one are.
     QString condition = fromRow;
-    long long counted = total - place; // the rows meeting `condition`, the first of them the one at `first`
-    bool before = false;
-    const long long held = static_cast<long long>(view_.size());
-    if (condition.isEmpty() && held > 0 && editMode_ == adEditNone && !onDeleted_
-        && static_cast<long long>(shared_->rowCount()) == held) {
-        if (place >= win_->start + held && place < win_->start + held + Window::kPage) {
-            condition = windowSide(view_[static_cast<size_t>(held - 1)], windowOrder(sort_), true, true);
-            if (!condition.isEmpty()) {
-                first = win_->start + held;
-                counted = total - first;
-            }
-        } else if (place < win_->start && place >= win_->start - Window::kPage) {
-            condition = windowSide(view_[0], windowOrder(sort_), false, false);
-            if (!condition.isEmpty()) {
-                before = true;
-                first = std::max(0LL, win_->start - Window::kPage);
-                counted = win_->start;
-            }
+    long long offset = fromRow.isEmpty() ? first : 0;
+    long long counted = fromRow.isEmpty() ? total : total - place; // the rows meeting `condition`
+    if (fromRow.isEmpty())
+        if (const std::optional<WindowStep> next = windowNextTo(place, Window::kPage)) {
+            condition = next->condition;
+            first = next->first;
+            offset = next->offset;
+            counted = next->counted;
         }
-    }
     const QString sql = windowSql({}, true, condition);
-    std::optional<RowData> rows = condition.isEmpty()
-        ? connection_->backendFor(sql).queryWindow(sql, first, Window::kPage, total)
-        : connection_->backendFor(sql).queryWindow(sql, before ? first : 0, Window::kPage, counted);
+    std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, offset, Window::kPage, counted);
     if (!rows)
         raiseError(adoerr::NotSupported, kSource, QStringLiteral("Vrstic seznama ni mogoče brati po delih."), sql);
     const long long read = static_cast<long long>(rows->rowCount());
@@ -171,6 +155,28 @@ void Recordset::windowLoad(long long place, const QString &fromRow)
     win_->outside = std::max(0LL, std::max(total, first + read) - read);
     win_->shownStart = -1;
     rebuildView();
+}
+
+std::optional<Recordset::WindowStep> Recordset::windowNextTo(long long place, long long page) const
+{
+    const long long held = static_cast<long long>(view_.size());
+    if (held == 0 || editMode_ != adEditNone || onDeleted_ || static_cast<long long>(shared_->rowCount()) != held)
+        return std::nullopt;
+    const Window &w = *win_;
+    if (place >= w.start + held && place < w.start + held + page) {
+        const QString after = windowSide(view_[static_cast<size_t>(held - 1)], windowOrder(sort_), true, true);
+        if (after.isEmpty())
+            return std::nullopt;
+        return WindowStep{after, w.start + held, 0, RecordCount() - (w.start + held)};
+    }
+    if (place < w.start && place >= w.start - page) {
+        const QString before = windowSide(view_[0], windowOrder(sort_), false, false);
+        if (before.isEmpty())
+            return std::nullopt;
+        const long long first = std::max(0LL, w.start - page);
+        return WindowStep{before, first, first, w.start};
+    }
+    return std::nullopt;
 }
 
 long Recordset::windowPlace(long long place)
@@ -199,27 +205,16 @@ vb::Variant Recordset::windowShownValue(long long place, int column) const
     Window &w = *win_;
     const long long shown = static_cast<long long>(w.shown.rowCount());
     if (w.shownStart < 0 || w.shownStamp != viewStamp_ || place < w.shownStart || place >= w.shownStart + shown) {
-        long long first = std::max(0LL, place - Window::kShown / 2);
         // Rows right before or after those held are read by the values of the first or last row
         // held (no counting up to them), as the held rows' own windows are.
-        const long long held = static_cast<long long>(view_.size());
+        long long first = std::max(0LL, place - Window::kShown / 2);
         QString condition;
         long long offset = first, counted = RecordCount();
-        if (held > 0 && editMode_ == adEditNone && !onDeleted_ && static_cast<long long>(shared_->rowCount()) == held) {
-            if (place < w.start && place >= w.start - Window::kShown) {
-                condition = windowSide(view_[0], windowOrder(sort_), false, false);
-                first = offset = std::max(0LL, w.start - Window::kShown);
-                counted = w.start;
-            } else if (place >= w.start + held && place < w.start + held + Window::kShown) {
-                condition = windowSide(view_[static_cast<size_t>(held - 1)], windowOrder(sort_), true, true);
-                first = w.start + held;
-                offset = 0;
-                counted = RecordCount() - first;
-            }
-            if (condition.isEmpty()) {
-                first = offset = std::max(0LL, place - Window::kShown / 2);
-                counted = RecordCount();
-            }
+        if (const std::optional<WindowStep> next = windowNextTo(place, Window::kShown)) {
+            condition = next->condition;
+            first = next->first;
+            offset = next->offset;
+            counted = next->counted;
         }
         const QString sql = windowSql({}, true, condition);
         std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, offset, Window::kShown, counted);
