@@ -242,6 +242,47 @@ TEST_F(LimitedUser, AnnualPlanListsPrintsAndChangesOnlyTheUsersCentres)
     EXPECT_FALSE(dialogs::frmTISK::isLoaded());
 }
 
+// The annual plan's list exported to the spreadsheet by its "Excel" button: the limited user's
+// sheet says whose cost centres it holds, on a row of its own under the captions, and lists only
+// the user's plan; the director's names nobody.
+TEST_F(LimitedUser, TheAnnualPlansSheetSaysWhoseCostCentresItHolds)
+{
+    testsupport::TempDir out;
+    core::setExportFolder(out.path());
+    QStringList opened;
+    office::setFileOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const QString line = QString::fromUtf8("Stroškovna mesta uporabnika KOMERCIALA");
+    const auto exported = [&](const char *user, const char *condition) {
+        core::user().userName = QString::fromLatin1(user);
+        core::user().costCondition = QString::fromLatin1(condition);
+        auto w = std::make_unique<oboledit::sifPLAN>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::processEvents();
+        opened.clear();
+        grid::ToolbarButton *excel = w->Gumbi->buttonByDescription(QStringLiteral("Excel"));
+        EXPECT_NE(excel, nullptr);
+        if (excel)
+            w->Gumbi->click(*excel);
+        EXPECT_EQ(opened.size(), 1);
+        return opened.isEmpty() ? QList<QStringList>{} : testsupport::sheetRows(testsupport::readXlsx(opened[0]));
+    };
+    const QList<QStringList> limited = exported("KOMERCIALA", "nalog like '4%'");
+    const QList<QStringList> director = exported("DIREKTOR", "");
+    ASSERT_GE(limited.size(), 3);
+    EXPECT_TRUE(limited[1].contains(line)) << limited[1].join('|').toStdString();
+    for (const QStringList &r : director)
+        EXPECT_FALSE(r.join('|').contains(QString::fromUtf8("Stroškovna mesta"))) << r.join('|').toStdString();
+    // The limited user's rows are the trade centres' only, fewer than the director's.
+    for (qsizetype i = 2; i < limited.size(); ++i)
+        EXPECT_TRUE(limited[i].value(0).trimmed().startsWith(QLatin1Char('4'))) << limited[i].join('|').toStdString();
+    EXPECT_LT(limited.size() - 1, director.size());
+    office::setFileOpener({});
+}
+
 } // namespace
 
 // The drill-down's spreadsheet of a figure of the trade division read back: a limited user's
