@@ -20,6 +20,7 @@
 #include "support/sqlitescan.h"
 #include "support/testprompter.h"
 #include "support/testsupport.h"
+#include "support/projection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,49 +42,6 @@
 using namespace oboltest;
 
 namespace {
-
-// Every file below `from`, copied into `to`.
-void copyPlanFirm(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
-// The projection: every row of every table of every database below `folder` that names a cost
-// centre (a column "strm" or "nalog") other than those of `own` is deleted.
-void keepOnlyCentres(const QString &folder, const QStringList &own)
-{
-    QStringList literals;
-    for (QString c : own)
-        literals << QLatin1Char('\'') + c.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
-        QStringList statements;
-        {
-            const testsupport::SqliteReader db(path);
-            for (const QString &table : db.tables())
-                for (const QString &column : db.columns(table))
-                    if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
-                        column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
-                        statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
-                                          .arg(table, column, literals.join(QLatin1Char(',')));
-        }
-        if (statements.isEmpty())
-            continue;
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << path.toStdString() << ": " << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-}
 
 // The comparison grids a window shows, one line per grid row, each under the state that showed it
 // ("window level aktivni primerjava centre").
@@ -218,30 +176,16 @@ PlanGrids planComparisonOf(const QString &folder, const QString &user, const QSt
     return out;
 }
 
-// The firm of `from` over the files the main window's fixture laid into `to`.
-void copyOverFirm(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-    }
-}
-
 // The projection of the shared demo firm to the centres `condition` admits, in a folder of its own.
 struct Projection {
     QTemporaryDir dir;
     QStringList own;
     explicit Projection(const QString &condition)
     {
-        copyPlanFirm(testsupport::sharedDemoFirm(), dir.path());
+        testsupport::copyFolder(testsupport::sharedDemoFirm(), dir.path());
         const testsupport::SqliteReader codes(QDir(dir.path()).filePath("TOLSIF.MDB"));
         own = codes.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(condition));
-        keepOnlyCentres(dir.path(), own);
+        testsupport::deleteOtherCentres(dir.path(), own);
     }
 };
 
@@ -291,7 +235,7 @@ TEST(PlanProjection, AFirmSwitchToAFilteredFirmAndBackKeepsTheUsersProjection)
         PlanGrids before, after;
         {
             shelltest::Shell s;
-            copyOverFirm(testsupport::sharedDemoFirm(), s.dir.path());
+            testsupport::copyFolder(testsupport::sharedDemoFirm(), s.dir.path());
             shell::setModalRunner([](QDialog &d) {
                 auto &login = static_cast<shell::frmLogin &>(d);
                 login.txtUserName->setText(QStringLiteral("direktor"));
@@ -342,14 +286,14 @@ TEST(PlanProjection, ALimitedUsersPlanComparisonEqualsTheDirectorsOnTheirProject
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
         QTemporaryDir real, projection;
-        copyPlanFirm(testsupport::sharedDemoFirm(), real.path());
-        copyPlanFirm(testsupport::sharedDemoFirm(), projection.path());
+        testsupport::copyFolder(testsupport::sharedDemoFirm(), real.path());
+        testsupport::copyFolder(testsupport::sharedDemoFirm(), projection.path());
         // The user's cost centres, read with SQLite itself.
         const testsupport::SqliteReader codes(QDir(real.path()).filePath("TOLSIF.MDB"));
         const QStringList own =
             codes.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(QString::fromLatin1(u.condition)));
         ASSERT_FALSE(own.isEmpty());
-        keepOnlyCentres(projection.path(), own);
+        testsupport::deleteOtherCentres(projection.path(), own);
 
         const PlanGrids user = planComparisonOf(real.path(), QString::fromLatin1(u.user), QString::fromLatin1(u.condition),
                                                 QString::fromLatin1(u.level));

@@ -16,6 +16,7 @@
 #include "support/demofirm.h"
 #include "support/sqlitescan.h"
 #include "support/testprompter.h"
+#include "support/projection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,48 +36,6 @@ using namespace oboltest;
 namespace {
 
 const char *const kCondition = "opis like '%prodaj%'";
-
-// Copies every file below `from` into `to`.
-void copyFirmFolder(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-    }
-}
-
-// The user's projection: every row of every table of every database file below `folder` that
-// names a cost centre (a column "strm" or "nalog") other than `own` is deleted.
-void deleteOtherCentres(const QString &folder, const QStringList &own)
-{
-    QStringList literals;
-    for (QString c : own)
-        literals << QLatin1Char('\'') + c.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    for (const QString &path : testsupport::sqliteFilesBelow(folder)) {
-        QStringList statements;
-        {
-            const testsupport::SqliteReader db(path);
-            for (const QString &table : db.tables())
-                for (const QString &column : db.columns(table))
-                    if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
-                        column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
-                        statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
-                                          .arg(table, column, literals.join(QLatin1Char(',')));
-        }
-        if (statements.isEmpty())
-            continue;
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error);
-        EXPECT_EQ(rc, SQLITE_OK) << path.toStdString() << ": " << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
-}
 
 QStringList groupGridRows(obol::ZevObol &w)
 {
@@ -195,7 +154,7 @@ TEST(GroupColumn, AGroupHoldsOnlyTheUsersCentresAsTheDirectorSeesThemOnTheUsersP
     testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
     QTemporaryDir real, projection;
     testsupport::writeDemoFirm(real.path());
-    copyFirmFolder(real.path(), projection.path());
+    testsupport::copyFolder(real.path(), projection.path());
     // The user's centres, read with SQLite itself.
     const testsupport::SqliteReader codes(QDir(real.path()).filePath("TOLSIF.MDB"));
     const QStringList own = codes.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE %1 ORDER BY 1").arg(kCondition));
@@ -207,7 +166,7 @@ TEST(GroupColumn, AGroupHoldsOnlyTheUsersCentresAsTheDirectorSeesThemOnTheUsersP
                   .value(0)
                   .toInt(),
               0);
-    deleteOtherCentres(projection.path(), own);
+    testsupport::deleteOtherCentres(projection.path(), own);
 
     const Shown user = groupStatementOf(real.path(), QString::fromLatin1(kCondition));
     const Shown director = groupStatementOf(projection.path(), QString());

@@ -21,6 +21,7 @@
 #include "shell/shellfixture.h"
 #include "support/xlsxcontent.h"
 #include "support/sqlitescan.h"
+#include "support/projection.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -187,39 +188,8 @@ struct ProjectedFirm {
     explicit ProjectedFirm(const QStringList &own)
     {
         report::resetHandover();
-        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = QDir(dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            EXPECT_TRUE(QFile::copy(path, target)) << path.toStdString();
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        QStringList literals;
-        for (const QString &c : own)
-            literals << QLatin1Char('\'') + QString(c).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        for (const QString &path : testsupport::sqliteFilesBelow(dir.path())) {
-            QStringList statements;
-            {
-                const testsupport::SqliteReader db(path);
-                for (const QString &table : db.tables())
-                    for (const QString &column : db.columns(table))
-                        if (column.compare(QLatin1String("strm"), Qt::CaseInsensitive) == 0 ||
-                            column.compare(QLatin1String("nalog"), Qt::CaseInsensitive) == 0)
-                            statements << QStringLiteral("DELETE FROM \"%1\" WHERE trim(\"%2\")<>'' AND trim(\"%2\") NOT IN (%3);")
-                                              .arg(table, column, literals.join(QLatin1Char(',')));
-            }
-            if (statements.isEmpty())
-                continue;
-            sqlite3 *db = nullptr;
-            EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-            char *error = nullptr;
-            EXPECT_EQ(sqlite3_exec(db, statements.join(QLatin1Char('\n')).toUtf8().constData(), nullptr, nullptr, &error),
-                      SQLITE_OK)
-                << path.toStdString() << ": " << (error ? error : "");
-            sqlite3_free(error);
-            sqlite3_close(db);
-        }
+        testsupport::copyFolder(testsupport::sharedDemoFirm(), dir.path());
+        testsupport::deleteOtherCentres(dir.path(), own);
         testsupport::openDemoFirm(dir.path(), [](core::Settings &s) {
             s.reportsFolder = testsupport::sharedDemoFirm() + QStringLiteral("/");
         });
@@ -397,15 +367,7 @@ TEST(LimitedUserPrintouts, ByGroupsAsTheDirectorPrintsThemAfterAFirmSwitchAndBac
     {
         shelltest::Shell s;
         // The installation over the main window fixture's own files.
-        QDirIterator it(testsupport::sharedDemoFirm(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString target = QDir(s.dir.path()).filePath(QDir(testsupport::sharedDemoFirm()).relativeFilePath(path));
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        }
+        testsupport::copyFolder(testsupport::sharedDemoFirm(), s.dir.path());
         shell::setModalRunner([](QDialog &d) {
             auto &login = static_cast<shell::frmLogin &>(d);
             login.txtUserName->setText(QStringLiteral("direktor"));
