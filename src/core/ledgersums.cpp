@@ -106,15 +106,38 @@ void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::
 {
     if (!cn)
         return;
+    // The amounts of one table named by the same rows are read in one pass over it.
+    std::vector<std::pair<const SummedAmount *, std::vector<std::pair<QString, QString>>>> passes;
     for (const SummedAmount &a : amounts) {
+        if (!a.rowColumns.isEmpty()) {
+            passes.push_back({&a, {}});
+            continue;
+        }
+        auto same = std::find_if(passes.begin(), passes.end(), [&](const auto &p) {
+            return p.first->rowColumns.isEmpty() && p.first->table == a.table && p.first->keyColumns == a.keyColumns;
+        });
+        if (same == passes.end())
+            same = passes.insert(passes.end(), {&a, {}});
+        same->second.emplace_back(a.amount, a.caption);
+    }
+    for (const auto &[first, columns] : passes) {
         try {
-            if (!a.rowColumns.isEmpty())
-                requireRowSums(cn, a);
+            if (columns.empty())
+                requireRowSums(cn, *first);
             else
-                db::requireSumsHeld(cn, a.table, a.amount, a.keyColumns, db::adCurrency, a.caption);
+                db::requireSumsHeld(cn, first->table, columns, first->keyColumns, db::adCurrency);
         } catch (const db::SumNotHeld &) {
             throw;
         } catch (const vb::Error &) {
+            // An amount this file cannot compute (a column it lacks) leaves the others checked.
+            if (columns.size() > 1)
+                for (const auto &[amount, caption] : columns)
+                    try {
+                        db::requireSumsHeld(cn, first->table, amount, first->keyColumns, db::adCurrency, caption);
+                    } catch (const db::SumNotHeld &) {
+                        throw;
+                    } catch (const vb::Error &) {
+                    }
         }
     }
 }
