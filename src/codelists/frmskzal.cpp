@@ -1,5 +1,7 @@
 #include "codelists/frmskzal.h"
 
+#include "core/ledgersums.h"
+#include "core/longwork.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
 #include "platform/vb/error.h"
@@ -106,27 +108,47 @@ void FRmskzal::compute()
     const auto list = rs;
     if (!list || list->EOF())
         return;
+    // Long work: the user may go on working while the totals grow, but starts no other long work
+    // meanwhile, and the firm stays until the totals have ended.
+    const auto work = core::LongWork::start(QStringLiteral("Vrednost zalog"));
+    if (!work)
+        return;
+    // The amounts of the stock are added only when all of them can be: stored by another program,
+    // two values may each fit while their sum does not.
+    try {
+        core::requireSummedAmounts(list->ActiveConnection(), stockValueSums());
+    } catch (const vb::Error &e) {
+        if (!core::tellSumNotHeld(e))
+            throw;
+        return;
+    }
+    // The totals walk a clone of the list, its filter as it stands now: the user's filters, sorts,
+    // deletes and moves in the list's window move the list, not the rows being added.
+    const auto rows = list->Clone(db::adLockReadOnly);
+    const QString filter = list->Filter().isString() ? list->Filter().toString() : QString();
+    if (!filter.isEmpty())
+        rows->setFilter(filter);
     QPointer<FRmskzal> self(this);
-    const vb::Variant here = list->Bookmark();
     StockTotals t;
     try {
-        list->MoveFirst();
-        while (!list->EOF()) {
-            if (t.add(*list)) {
+        if (!rows->EOF())
+            rows->MoveFirst();
+        while (!rows->EOF()) {
+            if (t.add(*rows)) {
                 showTotals(t);
                 // The totals grow on the screen; the user may go on working meanwhile.
                 ui::yieldToUser();
-                if (!self || list->State() == 0 || !self->isVisible())
+                if (!self || rows->State() == 0 || !self->isVisible())
                     return;
             }
-            list->MoveNext();
+            rows->MoveNext();
         }
+        showTotals(t);
         for (QLabel *l : {kosov, nvrednost, Vpvrednost, Mpvrednost}) {
             QFont f = l->font();
             f.setBold(true);
             l->setFont(f);
         }
-        list->setBookmark(here);
     } catch (const vb::Error &) {
         // The figures reached so far stay, not in bold.
     }

@@ -41,6 +41,14 @@ QString stockTypeAheadCriterion(const QString &field, const QString &typed)
     return field + QStringLiteral(" like '") + db::likeText(typed) + QStringLiteral("%'");
 }
 
+std::vector<core::SummedAmount> stockValueSums()
+{
+    const QStringList keys{QStringLiteral("skl"), QStringLiteral("ident")};
+    return {{QStringLiteral("Sklad"), QStringLiteral("(kolicina*Cena)"), QStringLiteral("Nabavna vrednost"), keys, {}},
+            {QStringLiteral("Sklad"), QStringLiteral("(kolicina*Vpcena)"), QStringLiteral("VP vrednost"), keys, {}},
+            {QStringLiteral("Sklad"), QStringLiteral("(kolicina*Mpcena)"), QStringLiteral("MP vrednost"), keys, {}}};
+}
+
 bool StockTotals::add(db::Recordset &rs)
 {
     const vb::Variant q = rs.Fields(QStringLiteral("kolicina")).Value();

@@ -2,9 +2,12 @@
 // The stock list of the sales and stock database: its query for one warehouse or all, the
 // delete of one stock row, the criterion of the type-ahead search, and the totals of a list
 // (articles in stock and the purchase, wholesale and retail value of the stock).
+#include "core/ledgersums.h"
 #include "platform/vb/variant.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace db {
 class Recordset;
@@ -23,6 +26,10 @@ QString stockTypeAheadCriterion(const QString &field, const QString &typed);
 
 // The running totals: only rows with a positive quantity count; a price that is Null counts
 // as 0. Each value is held as a currency amount.
+// The amounts the totals add (each stock row's quantity times its purchase, wholesale and retail
+// price), as the sums rule checks them before anything is added.
+std::vector<core::SummedAmount> stockValueSums();
+
 struct StockTotals {
     long articles = 0;
     vb::Currency purchase, wholesale, retail;

@@ -3,12 +3,16 @@
 #include "communication/letters.h"
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/longwork.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
 #include "platform/print/printers.h"
 #include "platform/print/printsurface.h"
 #include "report/frmotisk.h"
 #include "report/handover.h"
+#include "platform/ui/prompter.h"
 #include "platform/ui/settle.h"
+#include "platform/vb/error.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <vector>
 
 namespace communication {
 
@@ -306,27 +312,48 @@ void DOPISI::VSE_Click()
     auto rs = cursor();
     if (!partner_.leaveRow())
         return;
+    // Long work: each letter waits for the report printer and lets the user work meanwhile.
+    const auto work = core::LongWork::start(QStringLiteral("Izpiši vse"));
+    if (!work)
+        return;
+    // The partners of the run are fixed when it starts, from the current one to the last (read on
+    // a clone): the user's moves in the window meanwhile move the window, not the run.
+    std::vector<vb::Variant> partners;
+    try {
+        const auto walk = rs->Clone(db::adLockReadOnly);
+        walk->setBookmark(rs->Bookmark());
+        for (; !walk->EOF(); walk->MoveNext())
+            partners.push_back(walk->Bookmark());
+    } catch (const vb::Error &) {
+        return;
+    }
     // The letters of the run make one PDF file.
     const bool join = beginJoinedRun(QStringLiteral("dopisi.pdf"));
-    [&] {
-        while (!rs->EOF()) {
-            // A letter that fails or is stopped ends the run there (its message has been shown).
-            if (!printOne())
-                return;
-            partner_.abandonNewEntry();
-            try {
-                rs->MoveNext();
-            } catch (const vb::Error &) {
-                return;
-            }
-        }
+    size_t done = 0;
+    for (const vb::Variant &partner : partners) {
         try {
-            rs->MoveLast();
+            if (cursor() != rs)
+                break;
+            rs->setBookmark(partner);
+            showPartner();
         } catch (const vb::Error &) {
+            break;
         }
-    }();
+        // A letter that fails or is stopped ends the run there (its message has been shown).
+        if (!printOne())
+            break;
+        partner_.abandonNewEntry();
+        ++done;
+    }
     if (join)
         endJoinedRun(print::Printer(), true);
+    // A run that ended early says so: its output holds only the letters counted.
+    if (done < partners.size())
+        ui::prompter().msgBox(QStringLiteral("Izpis vseh dopisov je bil končan predčasno: izpisanih je %1 od %2 "
+                                             "dopisov.")
+                                  .arg(done)
+                                  .arg(partners.size()),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Dopisi"));
 }
 
 void DOPISI::konec_Click()

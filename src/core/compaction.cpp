@@ -1,6 +1,7 @@
 #include "core/compaction.h"
 
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "core/registry.h"
 #include "core/sqlserver.h"
 #include "core/tols.h"
@@ -104,10 +105,19 @@ bool reindex(const QString &connStr)
 bool refuseWhileTaskHolds(const QString &command)
 {
     const QStringList held = db::Connection::databasesHeldByTasks();
-    if (held.isEmpty())
+    if (!held.isEmpty()) {
+        ui::prompter().msgBox(db::Connection::heldByTaskRefusal(command, held), ui::vbOKOnly | ui::vbExclamation,
+                              QStringLiteral("Napaka"));
+        return true;
+    }
+    // Long work that holds no transaction still reads the firm's databases and windows.
+    const QStringList running = longWorkRunning();
+    if (running.isEmpty())
         return false;
-    ui::prompter().msgBox(db::Connection::heldByTaskRefusal(command, held), ui::vbOKOnly | ui::vbExclamation,
-                          QStringLiteral("Napaka"));
+    ui::prompter().msgBox(QStringLiteral("Ukaz \"%1\" ni mogoč, dokler teče opravilo programa. %2 Počakajte, da se "
+                                         "opravilo konča, in ukaz ponovite.")
+                              .arg(command, longWorkRunningText(running)),
+                          ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
     return true;
 }
 

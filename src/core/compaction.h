@@ -22,7 +22,8 @@ bool reindex(const QString &connStr);
 // firm or variant switch) asks this first: while a task of the program holds a database's
 // transaction (a statement build, a plan import, an allocation run that lets the user work), the
 // command is refused in words naming `command` and the database ("Napaka"), nothing is closed,
-// and true is returned.
+// and true is returned. Long work that holds no transaction (core/longwork.h) refuses the command
+// the same way, naming the work.
 bool refuseWhileTaskHolds(const QString &command);
 
 // Closes cnZev and cnZevShape, ignoring failures.

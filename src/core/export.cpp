@@ -1,5 +1,6 @@
 #include "core/export.h"
 
+#include "core/longwork.h"
 #include "core/userlevel.h"
 
 #include "platform/db/recordset.h"
@@ -37,7 +38,6 @@ namespace {
 
 struct ExportState {
     std::shared_ptr<db::Recordset> recordset;
-    bool running = false;
     QString folder;
 };
 
@@ -47,20 +47,19 @@ ExportState &state()
     return s;
 }
 
-// One export at a time: the module has a single recordset variable.
+// An export is long work: it lets the user work between its rows. One started while other long
+// work runs (another export, a build, an evaluation) is refused in words.
 class RunningGuard {
 public:
-    RunningGuard() : ok_(!state().running) { state().running = true; }
-    ~RunningGuard()
-    {
-        if (ok_)
-            state().running = false;
-    }
-    bool ok() const { return ok_; }
+    explicit RunningGuard(const QString &name) : work_(LongWork::start(name)) {}
+    bool ok() const { return work_ != nullptr; }
 
 private:
-    bool ok_;
+    std::unique_ptr<LongWork> work_;
 };
+
+// How many rows a worksheet holds, the captions' row included.
+constexpr long kSheetRows = 1048576;
 
 // The exported file readable and writable by its owner alone: it holds the firm's data.
 void keepPrivate(const QString &path)
@@ -166,7 +165,7 @@ void setExportFolder(const QString &folder)
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
                    const std::vector<ExportColumn> &columns, ListCentres centres)
 {
-    const RunningGuard guard;
+    const RunningGuard guard(QStringLiteral("Izvoz v Excel"));
     if (!guard.ok() || !rs)
         return;
     std::shared_ptr<db::Recordset> copy;
@@ -184,6 +183,18 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
             copy->setSort(rs->Sort());
     });
     state().recordset = copy;
+    // A list longer than a worksheet is refused as a whole, never cut at the sheet's end.
+    long rows = 0;
+    quietly([&] { rows = copy ? copy->RecordCount() : 0; });
+    const long room = kSheetRows - 1 - (centres == ListCentres::UsersOnly && !userCentresCaption().isEmpty() ? 1 : 0);
+    if (rows > room) {
+        ui::prompter().msgBox(QStringLiteral("Seznam ima %1 vrstic, delovni list pa jih sprejme največ %2. Izvoz v "
+                                             "Excel ni bil narejen; omejite seznam (filter) in ga izvozite po delih.")
+                                  .arg(vb::Format(vb::Variant(double(rows)), QStringLiteral("#,##0")),
+                                       vb::Format(vb::Variant(double(room)), QStringLiteral("#,##0"))),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Izvoz"));
+        return;
+    }
 
     const QString path = newExportFile(sheetName, QStringLiteral(".xlsx"));
     if (path.isEmpty())
@@ -294,7 +305,7 @@ std::vector<ExportTabStop> exportTabStops(const std::vector<ExportColumn> &colum
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
                   const std::vector<ExportColumn> &columns, const CellText &cellText, ListCentres centres)
 {
-    const RunningGuard guard;
+    const RunningGuard guard(QStringLiteral("Prenos v Word"));
     if (!guard.ok() || !rs)
         return;
     auto step = [](const QString &phase, auto &&f) {
@@ -354,17 +365,28 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
         font.setFontWeight(QFont::Normal);
         cur.setBlockCharFormat(font);
     });
-    // Each cell and each move is its own step: a failing one is reported and the rest goes on.
+    // The rows are fixed when the export starts (their bookmarks, in the list's order): the list
+    // is put on each in turn, so that the user's clicks in the list between the rows move the
+    // list, not the export. A row that is no longer there (the list read anew meanwhile) ends the
+    // export without a document, said so.
+    std::vector<vb::Variant> marks;
     step(QStringLiteral("vrstice"), [&] {
-        if (!(rs->BOF() && rs->EOF()))
-            rs->MoveFirst();
+        if (rs->BOF() && rs->EOF())
+            return;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+            marks.push_back(rs->Bookmark());
     });
-    for (;;) {
-        bool atEnd = true;
-        step(QStringLiteral("vrstice"), [&] { atEnd = rs->EOF(); });
-        if (atEnd)
-            break;
+    size_t written = 0;
+    for (const vb::Variant &mark : marks) {
         ui::yieldToUser();
+        try {
+            rs->setBookmark(mark);
+            if (rs->EOF() || rs->BOF())
+                break;
+        } catch (const vb::Error &) {
+            break;
+        }
+        // Each cell is its own step: a failing one is reported and the rest goes on.
         for (int i = 0; i < count; ++i) {
             step(QStringLiteral("vrstice"), [&] {
                 const QString text = cellText ? cellText(i) : shownText(*rs, columns[static_cast<size_t>(i)]);
@@ -372,18 +394,21 @@ void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title
             });
         }
         cur.insertBlock(cur.blockFormat(), font);
-        bool moved = false;
-        step(QStringLiteral("vrstice"), [&] {
-            rs->MoveNext();
-            moved = true;
-        });
-        if (!moved)
-            break; // a list that cannot move on would never end
+        ++written;
     }
     step(QStringLiteral("konec"), [&] {
         if (!(rs->BOF() && rs->EOF()))
             rs->MoveFirst();
     });
+    if (written < marks.size()) {
+        ui::prompter().msgBox(QStringLiteral("Prenos v Word je bil končan predčasno: seznam se je med prenosom "
+                                             "zamenjal, prenesenih je bilo le %1 od %2 vrstic. Dokument ni bil "
+                                             "narejen; prenos ponovite.")
+                                  .arg(written)
+                                  .arg(marks.size()),
+                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Izvoz"));
+        return;
+    }
 
     const QString path = newExportFile(title, QStringLiteral(".rtf"));
     if (path.isEmpty())

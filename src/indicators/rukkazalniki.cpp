@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/dates.h"
 #include "core/keys.h"
+#include "core/longwork.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -357,6 +358,22 @@ bool RUKKazalniki::posodobi_kazalnike()
             return false;
         }
     }
+    // Long work: the evaluation lets the user work between its rows, but no other long work
+    // starts meanwhile, the firm stays and the program's end follows the evaluation's.
+    const auto work = core::LongWork::start(QStringLiteral("Posodobi kazalnike"));
+    if (!work)
+        return false;
+    // The company's stored results are written in one transaction: a save of what the evaluation
+    // reads (a definition of an indicator) is refused in its words meanwhile, and an evaluation
+    // that fails half way stores nothing, so that no result mixes two periods.
+    const std::shared_ptr<db::Connection> cn = inWindow_ ? nullptr : rs->ActiveConnection();
+    try {
+        if (cn)
+            cn->BeginTrans();
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(e.description(), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("Napaka"));
+        return false;
+    }
     setBusy(true);
     bool ok = true;
     QPointer<RUKKazalniki> self(this);
@@ -375,6 +392,8 @@ bool RUKKazalniki::posodobi_kazalnike()
         ok = false;
         ui::showErrorBox(QString(), e);
     }
+    if (cn)
+        ok = endEvaluation(*cn, ok) && ok;
     setBusy(false);
     Tabela->Refresh();
     refused_ = ok ? refused : QStringList();
@@ -385,6 +404,30 @@ bool RUKKazalniki::posodobi_kazalnike()
             tellRefused(refused);
     }
     return ok;
+}
+
+bool RUKKazalniki::endEvaluation(db::Connection &cn, bool ok)
+{
+    try {
+        if (ok) {
+            cn.CommitTrans();
+            return true;
+        }
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+    }
+    // Nothing of a failed evaluation is stored: the rows are read back as they were stored.
+    try {
+        cn.RollbackTrans();
+    } catch (const vb::Error &) {
+    }
+    try {
+        rs->Requery();
+        rs->setFilter(QStringLiteral("aktiven=true"));
+    } catch (const vb::Error &e) {
+        ui::showErrorBox(QString(), e);
+    }
+    return false;
 }
 
 void RUKKazalniki::tellRefused(const QStringList &aops) const

@@ -16,6 +16,7 @@ class QLabel;
 class QPushButton;
 
 namespace db {
+class Connection;
 class Recordset;
 }
 namespace grid {
@@ -104,6 +105,9 @@ private:
     // The indicators the last evaluation left empty for a limited user, and the words that say so.
     QStringList refused_;
     void tellRefused(const QStringList &aops) const;
+    // Ends the transaction of an evaluation of the stored results: committed when it went well,
+    // else rolled back and the rows read back as stored. True when committed.
+    bool endEvaluation(db::Connection &cn, bool ok);
     dialogs::FormActivation *activation_ = nullptr;
     QPointer<QWidget> editor_;
 };

@@ -1,6 +1,7 @@
 #include "oboledit/sifplan.h"
 
 #include "core/globals.h"
+#include "core/longwork.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -241,6 +242,11 @@ int sifPLAN::mnupolni_Click()
 void sifPLAN::mnuuvoz_Click()
 {
     if (busy_ || !rs || !wholePlanAllowed(QStringLiteral("Uvozi iz excela")))
+        return;
+    // Long work: not while another runs (an export of this plan among them), which would read
+    // the plan being replaced.
+    const auto work = core::LongWork::start(QStringLiteral("Uvozi iz excela"));
+    if (!work)
         return;
     busy_ = true;
     const QString path = planWorkbookPath();

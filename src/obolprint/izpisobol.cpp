@@ -7,6 +7,8 @@
 #include "obolprint/printsource.h"
 #include "obolprint/sheetparams.h"
 #include "platform/db/recordset.h"
+#include "platform/ui/prompter.h"
+#include "platform/vb/error.h"
 #include "platform/grid/twips.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <vector>
 
 namespace obolprint {
 
@@ -37,6 +41,32 @@ QPointer<IzpisObol> loaded[2];
 QString field(db::Recordset &rs, const char *name)
 {
     return rs.EOF() || rs.BOF() ? QString() : core::NzString(rs.Fields(QString::fromLatin1(name)).Value());
+}
+
+// The bookmarks of the cost centres from the list's current one to `upper` (the current one
+// always), read on a clone so that the list stays where it is.
+std::vector<vb::Variant> runCentres(db::Recordset &list, const QString &upper)
+{
+    std::vector<vb::Variant> out;
+    const auto walk = list.Clone(db::adLockReadOnly);
+    walk->setBookmark(list.Bookmark());
+    for (; !walk->EOF(); walk->MoveNext()) {
+        if (!out.empty() && QString::compare(field(*walk, "nalog"), upper) > 0)
+            break;
+        out.push_back(walk->Bookmark());
+    }
+    return out;
+}
+
+// Puts the list on a cost centre of the run; false when it is no longer there.
+bool placeOn(db::Recordset &list, const vb::Variant &centre)
+{
+    try {
+        list.setBookmark(centre);
+        return !list.EOF() && !list.BOF();
+    } catch (const vb::Error &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -135,6 +165,11 @@ void IzpisObol::Dodaj_Click()
         nalog[1]->setEditText(QStringLiteral("SKUPAJ"));
     }
     auto upper = [this] { return nalog[1]->currentText(); };
+    // The cost centres a run from the selected one to the upper end prints are fixed when it
+    // starts (bookmarks read on a clone of the list): while the report printer shows a sheet the
+    // user may click in the window's list, which moves the list, not the run.
+    const std::vector<vb::Variant> centres = Option3->isChecked() && !total ? runCentres(*list, upper()) : std::vector<vb::Variant>{};
+    size_t at = 0;
     auto describe = [this](std::vector<vb::Variant> &p, int k, QString opis) {
         if (!cumulative_)
             return;
@@ -144,10 +179,22 @@ void IzpisObol::Dodaj_Click()
         p[size_t(40 + k)] = l2;
     };
     for (;;) {
+        if (!centres.empty()) {
+            // Each sheet from its own cost centre: the list is put back on it.
+            if (src.list() != list || !placeOn(*list, centres[at])) {
+                ui::prompter().msgBox(QStringLiteral("Izpis je bil končan predčasno: natisnjenih je %1 od %2 stroškovnih "
+                                                     "mest, ker se je seznam stroškovnih mest v oknu medtem zamenjal.")
+                                          .arg(at)
+                                          .arg(centres.size()),
+                                      ui::vbOKOnly | ui::vbExclamation, windowTitle());
+                break;
+            }
+        }
         const bool onTotal = src.gridCol() == src.gridCols() - 1;
         src.kreiraj_RS(n, upper());
         std::vector<vb::Variant> p(size_t(n + (cumulative_ ? 64 : 4) + 1));
         const bool totalSheet = n == 1 && onTotal;
+        int sheetCentres = 1; // how many of the run's cost centres the sheet prints
         if (totalSheet) {
             p[1] = core::PadToPrinterWidth(QStringLiteral("SKUPAJ"), 20);
             Frame2->hide();
@@ -168,6 +215,9 @@ void IzpisObol::Dodaj_Click()
             for (int k = 1; k <= n; ++k) {
                 if (list->EOF() || QString::compare(field(*list, "nalog"), upper()) > 0)
                     break;
+                if (!centres.empty() && at + size_t(k) > centres.size())
+                    break;
+                sheetCentres = k;
                 const QString code = field(*list, "nalog"), opis = field(*list, "Opis");
                 if (k > 1)
                     p[1] = p[1].toString() + (k % 2 == 0 ? QStringLiteral("\t\t") : QStringLiteral("\r\n")) +
@@ -185,6 +235,12 @@ void IzpisObol::Dodaj_Click()
             break;
         if (!waitForReportPrinter())
             break;
+        if (!centres.empty()) {
+            at += size_t(sheetCentres);
+            if (at >= centres.size())
+                break;
+            continue;
+        }
         // The total column is printed once, whichever mode asked for it.
         if (onTotal && !total)
             break;

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/keys.h"
 #include "core/ledgersums.h"
+#include "core/longwork.h"
 #include "core/lookups.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -350,6 +351,11 @@ void PrintFrame::runGuarded(const std::function<void()> &run)
         return;
     }
     if (running_)
+        return;
+    // A run waits for the report printer sheet after sheet and lets the user work meanwhile: it
+    // is long work, refused while another runs.
+    const auto work = core::LongWork::start(windowTitle());
+    if (!work)
         return;
     running_ = true;
     closing_ = false;

@@ -5,6 +5,7 @@
 #include "core/compaction.h"
 #include "core/globals.h"
 #include "core/inifile.h"
+#include "core/longwork.h"
 #include "core/registry.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
@@ -870,21 +871,26 @@ struct BoxWatch : QObject {
 bool AKazalo::endAfterTasks()
 {
     const QStringList held = db::Connection::databasesHeldByTasks();
-    if (held.isEmpty())
+    const QStringList running = core::longWorkRunning();
+    if (held.isEmpty() && running.isEmpty())
         return false;
     if (endAfterTasks_.isActive())
         return true; // asked already: the end is on its way
-    ui::prompter().msgBox(QStringLiteral("Opravilo programa (npr. gradnja obola, uvoz plana ali delitev) še spreminja "
-                                         "podatkovno bazo %1. Program se bo končal, ko se opravilo konča; prej ga "
-                                         "lahko ustavite z gumbom »Prekini«.")
-                              .arg(held.join(QStringLiteral(", "))),
+    ui::prompter().msgBox(held.isEmpty()
+                              ? core::longWorkRunningText(running)
+                                    + QStringLiteral(" Program se bo končal, ko se opravilo konča.")
+                              : QStringLiteral("Opravilo programa (npr. gradnja obola, uvoz plana ali delitev) še "
+                                               "spreminja podatkovno bazo %1. Program se bo končal, ko se opravilo "
+                                               "konča; prej ga lahko ustavite z gumbom »Prekini«.")
+                                    .arg(held.join(QStringLiteral(", "))),
                           ui::vbOKOnly | ui::vbInformation, QStringLiteral("Konec"));
     // Looked at while the task's window lets events through, and once it has returned: the end
     // comes when no task holds a database, its last box is answered and its handler has ended.
     endAfterTasks_.setInterval(100);
     endAfterTasks_.disconnect(this);
     connect(&endAfterTasks_, &QTimer::timeout, this, [this] {
-        if (!db::Connection::databasesHeldByTasks().isEmpty() || QApplication::activeModalWidget()
+        if (!db::Connection::databasesHeldByTasks().isEmpty() || !core::longWorkRunning().isEmpty()
+            || QApplication::activeModalWidget()
             || vb::doEventsDepth > 0 || ui::handlerWorking())
             return;
         if (exitStarted()) {

@@ -100,8 +100,8 @@ private:
     // the first of them to close.
     void endProgram();
     void endAfterStop(const QList<QPointer<QWidget>> &windows);
-    // The end asked while a task holds a database's transaction: said once, and carried out when
-    // no task holds one any more. False when no task holds one.
+    // The end asked while a task holds a database's transaction or long work runs
+    // (core/longwork.h): said once, and carried out when none does any more. False when none does.
     bool endAfterTasks();
 
     QHash<QString, QAction *> actions_;

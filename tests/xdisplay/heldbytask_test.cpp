@@ -7,6 +7,7 @@
 // variant and files. The same while a plan import (Šifranti › Plan prihodkov in odhodkov, "Uvozi
 // iz excela") writes the workbook's rows in the own database's transaction: the plan holds the
 // workbook's rows, each once.
+#include "xdisplay/answeredboxes.h"
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 
@@ -44,31 +45,7 @@ namespace heldbytask {
 const QString kTable = QStringLiteral("Obol_01012025_31032025");
 const QString kWriting = QStringLiteral("Zapis zbirnih podatkov");
 
-// Each modal box, as it comes, is answered with the next key sequence of the list (real keys);
-// its text is kept.
-class AnsweredBoxes {
-public:
-    explicit AnsweredBoxes(QList<QByteArray> answers) : answers_(std::move(answers))
-    {
-        timer_.setInterval(30);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box == last_ || !box->isVisible() || QApplication::activeWindow() != box)
-                return;
-            last_ = box;
-            texts << box->text();
-            const QByteArray keys = texts.size() <= answers_.size() ? answers_[texts.size() - 1] : "Escape";
-            xdisplay::keys(keys.constData());
-        });
-        timer_.start();
-    }
-    QStringList texts;
-
-private:
-    QList<QByteArray> answers_;
-    QTimer timer_;
-    QPointer<QWidget> last_;
-};
+using xdisplay::AnsweredBoxes;
 
 enum class HeldCommand { Maintenance, FirmSwitch, VariantSwitch, Konec, MainAltF4 };
 

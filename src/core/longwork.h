@@ -1,0 +1,53 @@
+#pragma once
+// Long work: anything of the program that yields to the user before it ends (the statement
+// build, an allocation run, an indicator evaluation, the totals of a stock list, a printout run
+// over a list, the letters' run, an export, an import), with or without a progress window or a
+// transaction. Each such run stands under a LongWork for as long as it lasts, and the commands
+// that would pull its ground away ask here:
+//  - another long work that the user starts from inside the run's yields is refused in words
+//    (LongWork::start), exports included;
+//  - the firm switch, the OBOL variant, maintenance and the upgrade are refused in words
+//    (refuseWhileTaskHolds), and the program's end follows the run's end (the main window);
+//  - what the run walks is its own (a clone of the list, the keys fixed when it starts), so that
+//    the user's clicks, filters, sorts and deletes in the window do not move it.
+// A run that holds a database's transaction is long work too: db::Connection's own refusal of
+// writes stays its guard for saves.
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace core {
+
+class LongWork {
+public:
+    // Registers the work `name` as the user knows it ("Vrednost zalog", "Izpis vseh dopisov").
+    explicit LongWork(QString name);
+    ~LongWork();
+    LongWork(const LongWork &) = delete;
+    LongWork &operator=(const LongWork &) = delete;
+
+    // Starts the work, unless the caller runs inside the yields of another long work: then the
+    // user is told which work runs and that this one may be started when it has ended, and
+    // nullptr is returned.
+    static std::unique_ptr<LongWork> start(const QString &name);
+
+    const QString &name() const { return name_; }
+
+private:
+    QString name_;
+    int depth_ = 0; // how deep in the user's waits the work was started (vb::doEventsDepth)
+    friend QStringList longWorkAround();
+    friend QStringList longWorkRunning();
+};
+
+// The names of the long work running now, each once, oldest first.
+QStringList longWorkRunning();
+// The names of the long work whose yields the caller runs inside of (what a handler the user
+// started meanwhile would work under).
+QStringList longWorkAround();
+
+// "Opravilo »Vrednost zalog« še teče." and the like, for a list of names.
+QString longWorkRunningText(const QStringList &names);
+
+} // namespace core

@@ -1,0 +1,168 @@
+// Long work that holds no transaction, on a real display: while the totals of a stock list grow
+// (Zaloge, "Vrednost zalog"), the user ticks "Samo artikli na zalogi" in the list, switches the
+// firm and asks for Konec. The totals come out as the totals left alone make them, the firm
+// switch is refused in words naming the work, and the program ends only after the totals have.
+#include "xdisplay/answeredboxes.h"
+#include "xdisplay/demoprogram.h"
+#include "xdisplay/gridtyping.h"
+
+#include "codelists/frmskzal.h"
+#include "codelists/sifzaloge.h"
+#include "platform/grid/toolbar.h"
+#include "shell/windowregistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace longworktest {
+
+// Many more articles in the demo's stock, so that the totals run long enough to be interrupted.
+void addStockArticles(const QString &gax, int count)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(gax.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO katalog (Ident, Klas, Koda, Naziv) SELECT 'LW' || i, 'MAT', 'k' || i, 'Artikel ' || i FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO Sklad (skl, ident, kolicina, Cena, Vpcena, Mpcena) "
+        "SELECT '01', 'LW' || i, CASE WHEN i % 5 = 0 THEN 0 ELSE i % 7 + 1 END, i % 90 + 1.25, i % 90 + 2.5, "
+        "i % 90 + 3.05 FROM n;").arg(count).toUtf8();
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+struct Totals {
+    QString articles, purchase, wholesale, retail;
+    bool operator==(const Totals &) const = default;
+};
+
+QString shown(const Totals &t)
+{
+    return QStringList{t.articles, t.purchase, t.wholesale, t.retail}.join(QLatin1Char('|'));
+}
+
+Totals read(const codelists::FRmskzal &f)
+{
+    return {f.kosov->text(), f.nvrednost->text(), f.Vpvrednost->text(), f.Mpvrednost->text()};
+}
+
+bool finished(const codelists::FRmskzal *f) { return f && f->kosov->font().bold(); }
+
+// The stock list of all warehouses, open and active.
+codelists::sifzaloge *openStock()
+{
+    auto *w = dynamic_cast<codelists::sifzaloge *>(shell::WindowRegistry::instance().show(QStringLiteral("sifzaloge")));
+    if (w && !xdisplay::activate(w))
+        return nullptr;
+    return w;
+}
+
+// Clicks "Vrednost zalog" in the list's bar.
+void clickTotals(codelists::sifzaloge *w)
+{
+    xdisplay::click(w->Gumbi->widgetForAction(w->Gumbi->buttonByDescription(QStringLiteral("SESTEJ"))->action()));
+}
+
+codelists::FRmskzal *totalsWindow()
+{
+    return codelists::FRmskzal::isOpen() ? &codelists::FRmskzal::instance() : nullptr;
+}
+
+} // namespace longworktest
+
+using namespace longworktest;
+
+TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitchesTheFirmAndEnds)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    addStockArticles(p.file("GAX.MDB"), 1500);
+    const QString inStock = xdisplay::firstValue(
+        p.file("GAX.MDB"), QStringLiteral("SELECT count(*) FROM Sklad, katalog WHERE Sklad.Ident = katalog.Ident AND kolicina > 0"));
+    const QString firmTitle = p.main->windowTitle();
+
+    // The totals left alone.
+    QPointer<codelists::sifzaloge> w = openStock();
+    ASSERT_TRUE(w);
+    clickTotals(w);
+    ASSERT_TRUE(xdisplay::waitUntil([] { return finished(totalsWindow()); }));
+    const Totals alone = read(*totalsWindow());
+    EXPECT_EQ(alone.articles, inStock + QStringLiteral(",00"));
+    totalsWindow()->close();
+    xdisplay::drain();
+
+    // Again, and meanwhile the user ticks "Samo artikli na zalogi" in the list and switches the firm.
+    ASSERT_TRUE(xdisplay::activate(w));
+    int step = 0;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        codelists::FRmskzal *t = totalsWindow();
+        if (!t || finished(t) || QApplication::activeModalWidget() || t->kosov->text().isEmpty())
+            return;
+        const double counted = t->kosov->text().section(QLatin1Char(','), 0, 0).toDouble();
+        if (step == 0 && counted > 100) {
+            ++step;
+            xdisplay::click(w->Chkzal);
+        } else if (step == 1 && counted > 300) {
+            ++step;
+            p.main->mnufirma[2]->trigger();
+        }
+    });
+    {
+        AnsweredBoxes boxes({"Return"});
+        user.start();
+        clickTotals(w);
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return finished(totalsWindow()) && !QApplication::activeModalWidget(); }));
+        user.stop();
+        xdisplay::drain();
+        EXPECT_EQ(step, 2) << "the totals ended before the user's clicks";
+        EXPECT_TRUE(w->Chkzal->isChecked());
+        EXPECT_EQ(shown(read(*totalsWindow())), shown(alone)) << "the list's filter moved the rows being added";
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler teče opravilo programa")))
+            << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("»Vrednost zalog«"))) << boxes.texts[0].toStdString();
+        EXPECT_EQ(p.main->windowTitle(), firmTitle);
+        EXPECT_TRUE(w);
+    }
+    totalsWindow()->close();
+    xdisplay::drain();
+
+    // Konec while the totals grow: said once, and the program ends after the totals have.
+    ASSERT_TRUE(xdisplay::activate(w));
+    bool asked = false;
+    int exitsWhenFinished = -1;
+    QTimer konec;
+    konec.setInterval(0);
+    QObject::connect(&konec, &QTimer::timeout, [&] {
+        codelists::FRmskzal *t = totalsWindow();
+        if (t && finished(t) && exitsWhenFinished < 0)
+            exitsWhenFinished = p.exits;
+        if (asked || !t || finished(t) || QApplication::activeModalWidget() || t->kosov->text().isEmpty())
+            return;
+        asked = true;
+        p.main->action(QStringLiteral("konec"))->trigger();
+    });
+    {
+        AnsweredBoxes boxes({"Return"});
+        konec.start();
+        clickTotals(w);
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; })) << "the end did not follow the totals";
+        konec.stop();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(exitsWhenFinished, 0) << "the program ended before the totals did";
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
+            << boxes.texts[0].toStdString();
+    }
+}
