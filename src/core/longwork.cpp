@@ -1,5 +1,6 @@
 #include "core/longwork.h"
 
+#include "platform/db/connection.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/doevents.h"
 
@@ -36,6 +37,12 @@ LongWork::~LongWork()
 
 std::unique_ptr<LongWork> LongWork::start(const QString &name)
 {
+    // A task that holds a database's transaction (a build, an import, a run) is long work too.
+    const QStringList held = db::Connection::databasesHeldByTasks();
+    if (!held.isEmpty()) {
+        ui::prompter().msgBox(db::Connection::heldByTaskRefusal(name, held), ui::vbOKOnly | ui::vbExclamation, name);
+        return nullptr;
+    }
     const QStringList around = longWorkAround();
     if (!around.isEmpty()) {
         ui::prompter().msgBox(QStringLiteral("Opravila »%1« ni mogoče začeti, dokler teče %2. Počakajte, da se "

@@ -27,9 +27,9 @@ public:
     LongWork(const LongWork &) = delete;
     LongWork &operator=(const LongWork &) = delete;
 
-    // Starts the work, unless the caller runs inside the yields of another long work: then the
-    // user is told which work runs and that this one may be started when it has ended, and
-    // nullptr is returned.
+    // Starts the work, unless the caller runs inside the yields of another long work, or of a
+    // task that holds a database's transaction: then the user is told which work runs and that
+    // this one may be started when it has ended, and nullptr is returned.
     static std::unique_ptr<LongWork> start(const QString &name);
 
     const QString &name() const { return name_; }

@@ -366,7 +366,7 @@ bool RUKKazalniki::posodobi_kazalnike()
     // The company's stored results are written in one transaction: a save of what the evaluation
     // reads (a definition of an indicator) is refused in its words meanwhile, and an evaluation
     // that fails half way stores nothing, so that no result mixes two periods.
-    const std::shared_ptr<db::Connection> cn = inWindow_ ? nullptr : rs->ActiveConnection();
+    const std::shared_ptr<db::Connection> cn = inWindow_ ? std::shared_ptr<db::Connection>() : rs->ActiveConnection();
     try {
         if (cn)
             cn->BeginTrans();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -205,10 +206,36 @@ TEST_F(Letters, PrintAllStopsAtAFailingLetter)
     ASSERT_EQ(w->Combotip->itemText(0), "Pokvarjen");
     prompts.allowUnusedAnswers();
     prompts.answer(ui::vbOK);
+    prompts.answer(ui::vbOK);
     w->VSE_Click();
     EXPECT_EQ(printers.documents, 0);
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P08");
-    EXPECT_LE(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    // The failure once, then how far the run came.
+    ASSERT_LE(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls().back().text, "Izpis vseh dopisov je bil končan predčasno: izpisanih je 0 od 3 dopisov.");
+}
+
+TEST_F(Letters, PrintAllWritesTheLettersOfThePartnersFixedAtItsStartWhateverTheUserMoves)
+{
+    // While the report printer prints the second letter, the user clicks "last" in the window's
+    // navigator: the run still writes every letter from its first partner on, each once.
+    partnertest::goTo(*list, "P05");
+    auto *w = open();
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clicked || printers.documents < 1 || !report::frmOTISK::instance()->isLoaded())
+            return;
+        clicked = true;
+        w->Adodc1->last->click();
+    });
+    user.start(0);
+    w->VSE->click();
+    user.stop();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(printers.documents, 6);
+    EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P10");
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('\n').toStdString();
 }
 
 // A partner's code goes into the letter's query as a value, whatever it holds: each letter is

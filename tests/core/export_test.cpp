@@ -2,10 +2,12 @@
 // (.rtf read back), with the desktop opener replaced by a recorder.
 #include "core/export.h"
 #include "core/globals.h"
+#include "core/tols.h"
 #include "platform/db/fixture.h"
 #include "platform/grid/datagrid.h"
 #include "platform/office/opener.h"
 #include "platform/rtf/rtf.h"
+#include "platform/ui/settle.h"
 #include "support/testprompter.h"
 #include "platform/vb/error.h"
 #include "support/smalldisk.h"
@@ -200,15 +202,70 @@ TEST_F(Export, ExcelWritesYesNoColumnsAsTheListShowsThem)
 TEST_F(Export, NoSecondExportWhileOneRuns)
 {
     int inner = 0;
+    prompts.answer(ui::vbOK);
     ExportToWord(rs, "Seznam", columns(), [&](int col) {
-        if (col == 0 && inner++ == 0)
-            ExportToExcel(rs, "Drugi", columns()); // a click on "Excel" while the rows are written
+        if (col == 0 && inner++ == 0) {
+            const ui::UserYield user; // a click on "Excel" while the rows are written
+            ExportToExcel(rs, "Drugi", columns());
+        }
         return QString("x");
     });
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].endsWith(".rtf"));
+    // Refused in words, naming the export that runs.
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, "Opravila »Izvoz v Excel« ni mogoče začeti, dokler teče opravilo »Prenos v "
+                                       "Word«. Počakajte, da se opravilo konča, in ukaz ponovite.");
     ExportToExcel(rs, "Potem", columns());
     EXPECT_EQ(opened.size(), 2);
+}
+
+QTextDocument *readBack(const QString &path, QTextDocument &doc);
+
+TEST_F(Export, ExcelOfAListLongerThanASheetIsRefusedInWordsNeverCut)
+{
+    // A worksheet holds 1.048.576 rows, the captions' row among them.
+    dbtest::runPlainSql(fx.path("ZEV.MDB"),
+                        "CREATE TABLE Veliko (N INTEGER);"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1048576) "
+                        "INSERT INTO Veliko SELECT i FROM n;");
+    const auto big = dbtest::openQuery(cn, "SELECT N FROM Veliko");
+    prompts.answer(ui::vbOK);
+    ExportToExcel(big, "Veliko", {{"N", "N", 900, 1, {}}});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QDir(fx.path("izvoz")).entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, "Seznam ima 1.048.576 vrstic, delovni list pa jih sprejme največ 1.048.575. "
+                                       "Izvoz v Excel ni bil narejen; omejite seznam (filter) in ga izvozite po "
+                                       "delih.");
+}
+
+TEST_F(Export, WordWritesTheRowsFixedAtItsStartWhereverTheUserMovesTheList)
+{
+    // Between the rows the user clicks the list's last row, then its first: every row is written
+    // once, in the list's order.
+    int row = 0;
+    ExportToWord(rs, "Seznam", columns(), [&](int col) {
+        const QString text = core::NzString(rs->Fields("Sifra").Value());
+        if (col == 0) {
+            const ui::UserYield user;
+            if (row == 1)
+                rs->MoveLast();
+            else if (row == 2)
+                rs->MoveFirst();
+            ++row;
+        }
+        return text;
+    });
+    ASSERT_EQ(opened.size(), 1);
+    QTextDocument doc;
+    readBack(opened[0], doc);
+    QStringList firsts;
+    const QStringList lines = doc.toPlainText().split('\n');
+    for (int i = 3; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            firsts << lines[i].section(' ', 0, 0);
+    EXPECT_EQ(firsts, (QStringList{"1", "2", "3", "4", "5"}));
 }
 
 QTextDocument *readBack(const QString &path, QTextDocument &doc)

@@ -526,3 +526,85 @@ TEST_F(Windows, ARowSavedWhileATaskHoldsTheDatabaseIsKeptFromTheTasksStop)
     QApplication::processEvents();
     EXPECT_EQ(stored(), "Zaloge");
 }
+
+TEST_F(Windows, ADefinitionSavedDuringTheEvaluationIsRefusedInItsWordsAndTheEvaluationEndsWhole)
+{
+    // Posodobi; while it lets the user work between its figures, the user changes the name of the
+    // first indicator in Definicija kazalnikov and leaves the row.
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(twoIndicators());
+    sifKAZALNIK e;
+    showActive(e);
+    RUKKazalniki w;
+    showActive(w);
+    struct Saving : CountingLedger {
+        sifKAZALNIK *editor = nullptr;
+        std::shared_ptr<db::Recordset> open(const QString &sql, vb::Date to) override
+        {
+            if (count == 1) {
+                const ui::UserYield yielding; // the user's keys between the evaluation's steps
+                editor->rs->MoveFirst();
+                editor->Tabela->setFocus();
+                editor->Tabela->setCol(3);
+                QApplication::processEvents();
+                QTest::keyClicks(QApplication::focusWidget(), "Z");
+                QTest::keyClicks(QApplication::focusWidget(), "aloge");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QApplication::processEvents();
+            }
+            return CountingLedger::open(sql, to);
+        }
+    } q;
+    q.editor = &e;
+    w.ledger = &q;
+    prompts.clear();
+    prompts.allowUnusedAnswers();
+    prompts.answer(ui::vbOK);
+    ASSERT_TRUE(w.posodobi_kazalnike()) << prompts.texts().join('\n').toStdString();
+    ASSERT_GE(q.count, 2);
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls()[0].style & 0xF, ui::vbOKOnly);
+    EXPECT_TRUE(prompts.calls()[0].text.startsWith(
+        QStringLiteral("Podatkovno bazo ZEV.MDB ravnokar spreminja drugo opravilo programa")))
+        << prompts.calls()[0].text.toStdString();
+    EXPECT_FALSE(prompts.calls()[0].text.contains(QStringLiteral("drug uporabnik")));
+    // Both indicators hold the evaluated period; the definition was not stored meanwhile.
+    const QString file = firm.fx.path("ZEV.MDB");
+    EXPECT_EQ(dbtest::queryText(file, "SELECT group_concat(AOP || ':' || AKTUALEN || ':' || KUMULATIVNO) FROM "
+                                      "(SELECT * FROM KAZALNIKI ORDER BY AOP)"),
+              "040:1:300,050:1:0");
+    EXPECT_EQ(dbtest::queryText(file, "SELECT OPIS FROM KAZALNIKI WHERE AOP='040'"), "Kazalnik 040");
+}
+
+TEST_F(Windows, AnEvaluationThatFailsHalfWayStoresNothingOfIt)
+{
+    // The results of the year are stored; the half year is asked for, and the ledger fails while
+    // the second indicator is computed: the stored rows stay the year's, none the half year's.
+    Clock clock(QDate(2012, 5, 15));
+    firm.own(twoIndicators()
+             + "UPDATE KAZALNIKI SET KUMULATIVNO=999, PRIMERJAVA=999, NADAN=0, DATUMOD='2012-01-01',"
+               " DATUMDO='2012-12-31', DATUMODP='2011-01-01', DATUMDOP='2011-12-31', AKTUALEN=-1;");
+    const QString file = firm.fx.path("ZEV.MDB");
+    const auto stored = [&] {
+        return dbtest::queryText(file, "SELECT group_concat(AOP || ':' || KUMULATIVNO || ':' || DATUMDO) FROM "
+                                       "(SELECT * FROM KAZALNIKI ORDER BY AOP)");
+    };
+    const QString before = stored();
+    RUKKazalniki w;
+    showActive(w);
+    w.datumod->setMaskedText(QStringLiteral("01.01.2012"));
+    w.datumdo->setMaskedText(QStringLiteral("30.06.2012"));
+    CountingLedger q;
+    q.failAt = 4; // the first query of the second indicator
+    w.ledger = &q;
+    prompts.clear();
+    prompts.allowUnusedAnswers();
+    prompts.answer(ui::vbOK);
+    EXPECT_FALSE(w.posodobi_kazalnike());
+    ASSERT_GE(q.count, 4);
+    EXPECT_EQ(stored(), before);
+    // The window shows the stored rows again.
+    ASSERT_TRUE(w.rs && !w.rs->EOF());
+    w.rs->MoveFirst();
+    EXPECT_EQ(core::NzString(w.rs->Fields(QStringLiteral("KUMULATIVNO"))), QStringLiteral("999"));
+}

@@ -320,6 +320,46 @@ TEST(PrintDialogs, RangeRunWaitsForEachSheetAndACancelEndsItAfterTheWait)
     EXPECT_EQ(seen, QStringList{"STRM: 1"});
 }
 
+TEST(PrintDialogs, RangeRunPrintsTheCentresFixedAtItsStartWhereverTheUserMovesTheList)
+{
+    // While the report printer shows a sheet, the user clicks another cost centre in the
+    // statement window's list: the last one after the first sheet, the first one after the second.
+    // Every cost centre of the range is printed once, in order.
+    for (const bool toLast : {true, false}) {
+        SCOPED_TRACE(toLast ? "a click on the last cost centre" : "a click on the first cost centre");
+        DialogFirm f;
+        f.window->rs->MoveFirst();
+        auto *d = obolprint::IzpisObol::instance(false, f.window);
+        QPointer<obolprint::IzpisObol> alive(d);
+        d->nalog[0]->setEditText("1");
+        d->nalog[1]->setEditText("12");
+        bool cancel = false;
+        d->nalog_Validate(0, cancel);
+        d->nalog_Validate(1, cancel);
+        d->Option3->setChecked(true);
+        d->Option3_Click();
+        d->Combo1->setEditText("1");
+        QStringList seen;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto *rp = report::frmOTISK::instance();
+            if (!rp->isVisible())
+                return;
+            seen << report::handover().reportParams[5].toString().trimmed();
+            if (toLast && seen.size() == 1)
+                f.window->rs->MoveLast();
+            else if (!toLast && seen.size() == 2)
+                f.window->rs->MoveFirst();
+            rp->close();
+        });
+        timer.start(2);
+        d->Dodaj->click();
+        EXPECT_TRUE(gone(alive));
+        EXPECT_EQ(seen, (QStringList{"STRM: 1", "STRM: 11", "STRM: 11001", "STRM: 11002", "STRM: 12"}));
+        EXPECT_TRUE(f.prompter.calls().empty());
+    }
+}
+
 TEST(PrintDialogs, MissingPeriodTableGivesTheErrorBoxAndNothingIsHandedOver)
 {
     DialogFirm f;

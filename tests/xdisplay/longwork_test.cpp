@@ -8,6 +8,7 @@
 
 #include "codelists/frmskzal.h"
 #include "codelists/sifzaloge.h"
+#include "indicators/rukkazalniki.h"
 #include "platform/grid/toolbar.h"
 #include "shell/windowregistry.h"
 
@@ -119,7 +120,7 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
         }
     });
     {
-        AnsweredBoxes boxes({"Return"});
+        xdisplay::AnsweredBoxes boxes({"Return"});
         user.start();
         clickTotals(w);
         ASSERT_TRUE(xdisplay::waitUntil([&] { return finished(totalsWindow()) && !QApplication::activeModalWidget(); }));
@@ -154,7 +155,7 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
         p.main->action(QStringLiteral("konec"))->trigger();
     });
     {
-        AnsweredBoxes boxes({"Return"});
+        xdisplay::AnsweredBoxes boxes({"Return"});
         konec.start();
         clickTotals(w);
         ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; })) << "the end did not follow the totals";
@@ -165,4 +166,53 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
         EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
             << boxes.texts[0].toStdString();
     }
+}
+
+TEST(LongWorkOnRealDisplay, TheIndicatorEvaluationKeepsTheFirmAndTheProgramsEndFollowsIt)
+{
+    // KAZALNIKI, Posodobi; while the figures are computed the user switches the firm (refused in
+    // words), then asks for Konec: the program ends once the evaluation has, its figures stored.
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    const QString firmTitle = p.main->windowTitle();
+    QPointer<indicators::RUKKazalniki> w =
+        dynamic_cast<indicators::RUKKazalniki *>(shell::WindowRegistry::instance().show(QStringLiteral("RUKKazalniki")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(xdisplay::activate(w));
+    int step = 0;
+    bool busyAtExit = false;
+    shell::hooks().exitProgram = [&] {
+        ++p.exits;
+        busyAtExit = w && w->busy();
+    };
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!w || !w->busy() || QApplication::activeModalWidget())
+            return;
+        if (step == 0) {
+            ++step;
+            p.main->mnufirma[2]->trigger();
+        } else if (step == 1) {
+            ++step;
+            p.main->action(QStringLiteral("konec"))->trigger();
+        }
+    });
+    xdisplay::AnsweredBoxes boxes({"Return", "Return"});
+    user.start();
+    xdisplay::click(w->osvezi);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return p.exits > 0; })) << "the end did not follow the evaluation";
+    user.stop();
+    EXPECT_GE(step, 2) << "the evaluation ended before the user's commands";
+    EXPECT_FALSE(busyAtExit) << "the program ended during the evaluation";
+    ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join('\n').toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoč, dokler"))) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("Program se bo končal, ko se opravilo konča")))
+        << boxes.texts[1].toStdString();
+    EXPECT_EQ(p.main->windowTitle(), firmTitle);
+    // Every visible indicator holds a figure of the period evaluated.
+    EXPECT_EQ(xdisplay::firstValue(p.file("ZEV.MDB"),
+                                   QStringLiteral("SELECT count(*) FROM KAZALNIKI WHERE AKTIVEN <> 0 AND AOP > ' ' "
+                                                  "AND (AKTUALEN IS NULL OR AKTUALEN = 0)")),
+              QStringLiteral("0"));
 }

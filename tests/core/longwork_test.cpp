@@ -1,0 +1,54 @@
+// Long work that holds no transaction: another long work the user starts from inside its yields
+// is refused in words naming both, and so are the commands that replace the firm's databases;
+// the work run from the same handler (an export inside a printout run) is not refused.
+#include "core/compaction.h"
+#include "core/longwork.h"
+#include "platform/vb/doevents.h"
+#include "support/testprompter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A handler the user starts while the work lets the user's keys and clicks run.
+struct InsideTheWorksYield {
+    InsideTheWorksYield() { ++vb::doEventsDepth; }
+    ~InsideTheWorksYield() { --vb::doEventsDepth; }
+};
+
+} // namespace
+
+TEST(LongWork, AnotherIsRefusedInWordsFromInsideTheYieldsAndTheFirmStays)
+{
+    ui::TestPrompter prompts;
+    prompts.allowUnusedAnswers();
+    {
+        const auto totals = core::LongWork::start(QStringLiteral("Vrednost zalog"));
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(core::longWorkRunning(), QStringList{QStringLiteral("Vrednost zalog")});
+        // Called by the work's own handler: a part of the same work.
+        EXPECT_TRUE(core::LongWork::start(QStringLiteral("Izvoz v Excel")));
+        EXPECT_TRUE(prompts.calls().empty());
+        {
+            const InsideTheWorksYield user;
+            prompts.answer(ui::vbOK);
+            EXPECT_FALSE(core::LongWork::start(QStringLiteral("Prenos v Word")));
+            ASSERT_EQ(prompts.calls().size(), 1u);
+            EXPECT_EQ(prompts.calls()[0].text, "Opravila »Prenos v Word« ni mogoče začeti, dokler teče opravilo "
+                                               "»Vrednost zalog«. Počakajte, da se opravilo konča, in ukaz ponovite.");
+            EXPECT_EQ(prompts.calls()[0].title, "Prenos v Word");
+            prompts.answer(ui::vbOK);
+            EXPECT_TRUE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+            ASSERT_EQ(prompts.calls().size(), 2u);
+            EXPECT_EQ(prompts.calls()[1].text, "Ukaz \"Zamenjava podjetja\" ni mogoč, dokler teče opravilo programa. "
+                                               "Opravilo »Vrednost zalog« še teče. Počakajte, da se opravilo konča, "
+                                               "in ukaz ponovite.");
+        }
+    }
+    // After the work everything starts again.
+    EXPECT_TRUE(core::longWorkRunning().isEmpty());
+    const InsideTheWorksYield user;
+    EXPECT_TRUE(core::LongWork::start(QStringLiteral("Prenos v Word")));
+    EXPECT_FALSE(core::refuseWhileTaskHolds(QStringLiteral("Zamenjava podjetja")));
+    EXPECT_EQ(prompts.calls().size(), 2u);
+}
