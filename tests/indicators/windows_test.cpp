@@ -543,6 +543,7 @@ TEST_F(Windows, ADefinitionSavedDuringTheEvaluationIsRefusedInItsWordsAndTheEval
         {
             if (count == 1) {
                 const ui::UserYield yielding; // the user's keys between the evaluation's steps
+                QApplication::setActiveWindow(editor);
                 editor->rs->MoveFirst();
                 editor->Tabela->setFocus();
                 editor->Tabela->setCol(3);
@@ -572,7 +573,7 @@ TEST_F(Windows, ADefinitionSavedDuringTheEvaluationIsRefusedInItsWordsAndTheEval
     const QString file = firm.fx.path("ZEV.MDB");
     EXPECT_EQ(dbtest::queryText(file, "SELECT group_concat(AOP || ':' || AKTUALEN || ':' || KUMULATIVNO) FROM "
                                       "(SELECT * FROM KAZALNIKI ORDER BY AOP)"),
-              "040:1:300,050:1:0");
+              "040:-1:300,050:-1:0");
     EXPECT_EQ(dbtest::queryText(file, "SELECT OPIS FROM KAZALNIKI WHERE AOP='040'"), "Kazalnik 040");
 }
 
