@@ -276,6 +276,24 @@ TEST_F(Zaloge, TotalsCountRowsInStockAndNullPricesAsZero)
     EXPECT_EQ(u.nvrednost->text(), "20,00");
 }
 
+// Stock values stored by another program, each within an amount of money while their sum is
+// not: the totals name the value and the rows in a plain box instead of showing a figure.
+TEST_F(Zaloge, TotalsThatNoAmountHoldsAreNamedNotShown)
+{
+    firm.sql("GAX.MDB", "UPDATE Sklad SET kolicina=1, Cena=500000000000000 WHERE ident IN ('A1','A4');");
+    open();
+    prompts.answer(ui::vbOK);
+    w->Sestej();
+    auto &t = codelists::FRmskzal::instance();
+    t.Form_Activate();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls()[0].title, "Napaka");
+    EXPECT_TRUE(prompts.calls()[0].text.contains("Nabavna vrednost")) << prompts.calls()[0].text.toStdString();
+    EXPECT_TRUE(prompts.calls()[0].text.contains("01/A1")) << prompts.calls()[0].text.toStdString();
+    EXPECT_FALSE(t.kosov->font().bold());
+    EXPECT_TRUE(t.nvrednost->text().isEmpty()) << t.nvrednost->text().toStdString();
+}
+
 // Closed while the totals grow, the window goes at once and the totals stop, not bold.
 TEST_F(Zaloge, ClosingTheTotalsWhileTheyGrowStopsThem)
 {
