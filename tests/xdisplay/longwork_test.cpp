@@ -6,15 +6,21 @@
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
 
+#include "codelists/codelistwindow.h"
 #include "codelists/frmskzal.h"
+#include "core/export.h"
 #include "codelists/sifzaloge.h"
 #include "indicators/rukkazalniki.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "platform/office/opener.h"
+#include "platform/rtf/rtf.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -215,4 +221,79 @@ TEST(LongWorkOnRealDisplay, TheIndicatorEvaluationKeepsTheFirmAndTheProgramsEndF
                                    QStringLiteral("SELECT count(*) FROM KAZALNIKI WHERE AKTIVEN <> 0 AND AOP > ' ' "
                                                   "AND (AKTUALEN IS NULL OR AKTUALEN = 0)")),
               QStringLiteral("0"));
+}
+
+namespace longworktest {
+
+// The lines of an exported document, its title and captions included.
+QStringList documentLines(const QString &path)
+{
+    QTextDocument doc;
+    const rtf::ReadResult r = rtf::readFile(path, doc);
+    EXPECT_TRUE(r.ok && r.complete) << r.error.toStdString();
+    return doc.toPlainText().split(QLatin1Char('\n'));
+}
+
+} // namespace longworktest
+
+TEST(LongWorkOnRealDisplay, AWordExportWritesItsOwnRowsAndRefusesAnotherExportMeanwhile)
+{
+    // Vrste prihodkov in odhodkov, "Prenos v word"; while the rows are written the user clicks
+    // the list's last row, then "Prenos v excel": the document holds the rows the export left
+    // alone writes, and the second export is refused in words naming the first.
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    QStringList opened;
+    core::setExportFolder(p.dir.filePath(QStringLiteral("izvoz")));
+    office::setFileOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    QPointer<codelists::CodeListWindow> w =
+        dynamic_cast<codelists::CodeListWindow *>(shell::WindowRegistry::instance().show(QStringLiteral("sifVSP")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(xdisplay::activate(w));
+    ASSERT_GT(w->rs->RecordCount(), 20);
+    grid::Toolbar *bar = w->Gumbi;
+    QWidget *word = bar->widgetForAction(bar->buttonByDescription(QStringLiteral("Word"))->action());
+    QWidget *excel = bar->widgetForAction(bar->buttonByDescription(QStringLiteral("Excel"))->action());
+
+    xdisplay::click(word);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return opened.size() == 1; }));
+    const QStringList alone = documentLines(opened[0]);
+
+    const std::shared_ptr<db::Recordset> rs = w->rs;
+    int step = 0;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() || core::exportRecordset() != rs || rs->EOF() || rs->AbsolutePosition() < 3)
+            return;
+        if (step == 0) {
+            ++step;
+            const int last = w->Tabela->model()->rowCount() - 1;
+            w->Tabela->scrollToBottom();
+            xdisplay::click(w->Tabela->viewport(), w->Tabela->visualRect(w->Tabela->model()->index(last, 0)).center());
+        } else if (step == 1) {
+            ++step;
+            xdisplay::click(excel);
+        }
+    });
+    {
+        xdisplay::AnsweredBoxes boxes({"Return"});
+        user.start();
+        xdisplay::click(word);
+        ASSERT_TRUE(xdisplay::waitUntil([&] { return opened.size() >= 2 && !QApplication::activeModalWidget(); }));
+        user.stop();
+        xdisplay::drain();
+        EXPECT_EQ(step, 2) << "the export ended before the user's clicks";
+        ASSERT_EQ(opened.size(), 2) << opened.join('\n').toStdString();
+        EXPECT_TRUE(opened[1].endsWith(QStringLiteral(".rtf")));
+        EXPECT_EQ(documentLines(opened[1]), alone);
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("ni mogoče začeti, dokler teče opravilo »Prenos v Word«")))
+            << boxes.texts[0].toStdString();
+    }
+    office::setFileOpener({});
+    core::setExportFolder({});
 }
