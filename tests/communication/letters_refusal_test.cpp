@@ -19,7 +19,8 @@ struct LettersRefused : CommFixture {
 };
 
 // A definition key whose value no number holds (the continuous form's height) is refused by
-// name before anything is printed: "Izpiši vse" says so once for ten partners, not ten times.
+// name before anything is printed: "Izpiši vse" says so once for ten partners, not ten times,
+// and that none of the ten letters was printed.
 TEST_F(LettersRefused, ARefusedDefinitionKeyIsToldOnceForTheWholeRun)
 {
     {
@@ -38,8 +39,10 @@ TEST_F(LettersRefused, ARefusedDefinitionKeyIsToldOnceForTheWholeRun)
         prompts.answer(ui::vbOK);
     window->VSE->click();
     EXPECT_EQ(printers.documents, 0);
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    // The refusal once, then how far the run came.
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
     EXPECT_TRUE(prompts.texts().front().contains("VINCH")) << prompts.texts().front().toStdString();
+    EXPECT_EQ(prompts.texts().back(), "Izpis vseh dopisov je bil končan predčasno: izpisanih je 0 od 10 dopisov.");
     // The run stopped at the partner it was refused for.
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P01");
 }
