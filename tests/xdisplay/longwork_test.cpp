@@ -11,6 +11,12 @@
 #include "core/export.h"
 #include "codelists/sifzaloge.h"
 #include "indicators/rukkazalniki.h"
+#include "obol/rukobol.h"
+#include "obolprint/izpisobol.h"
+#include "platform/grid/datacontrol.h"
+#include "platform/vb/datetime.h"
+#include "report/frmotisk.h"
+#include "report/handover.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/office/opener.h"
@@ -18,6 +24,9 @@
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QRadioButton>
 #include <QLabel>
 #include <QPointer>
 #include <QTextDocument>
@@ -296,4 +305,62 @@ TEST(LongWorkOnRealDisplay, AWordExportWritesItsOwnRowsAndRefusesAnotherExportMe
     }
     office::setFileOpener({});
     core::setExportFolder({});
+}
+
+TEST(LongWorkOnRealDisplay, TheStatementPrintoutFromTheSelectedCentreToTheEndPrintsEveryCentreWhateverTheUserClicks)
+{
+    // OBOL, Tiskaj, "Izpis za vsa stroškovna mesta od izbranega do konca", one cost centre a
+    // sheet, V redu; while the report printer shows the first sheet the user clicks the last cost
+    // centre in the window's list. Every cost centre from the first to the last gets its sheet,
+    // in order.
+    vb::setClockForTesting(QDateTime(QDate(2025, 4, 15), QTime(10, 0)));
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    obolprint::PrintFrame::setWaitInterval(20);
+    QPointer<obol::RukObol> w =
+        dynamic_cast<obol::RukObol *>(shell::WindowRegistry::instance().show(QStringLiteral("RukObol")));
+    ASSERT_TRUE(w);
+    w->setSleep([](int) {});
+    ASSERT_TRUE(xdisplay::activate(w));
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return w->fillCount() > 0; }));
+    xdisplay::drain();
+    const auto list = w->DATA2->Recordset();
+    ASSERT_TRUE(list && list->RecordCount() >= 3);
+    QStringList expected;
+    for (list->MoveFirst(); !list->EOF(); list->MoveNext())
+        expected << QStringLiteral("STRM: ") + core::NzString(list->Fields(QStringLiteral("nalog")).Value()).trimmed();
+    list->MoveFirst();
+    xdisplay::drain();
+
+    w->menutiskaj->trigger();
+    QPointer<obolprint::IzpisObol> d = obolprint::IzpisObol::instance(false, nullptr);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(xdisplay::activate(d));
+    xdisplay::click(d->Option3);
+    d->Combo1->setEditText(QStringLiteral("1"));
+    d->nalog[1]->setEditText(expected.last().mid(6));
+    QStringList sheets;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto *rp = report::frmOTISK::instance();
+        if (!rp->isVisible() || QApplication::activeModalWidget())
+            return;
+        sheets << report::handover().reportParams[5].toString().trimmed();
+        if (sheets.size() == 1 && w) {
+            grid::DataGrid *g = w->tdbgrids2;
+            const int last = g->model()->rowCount() - 1;
+            g->scrollToBottom();
+            xdisplay::click(g->viewport(), g->visualRect(g->model()->index(last, 0)).center());
+        }
+        rp->close();
+    });
+    user.start();
+    xdisplay::click(d->Dodaj);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return d.isNull() || !d->isVisible(); })) << sheets.join('\n').toStdString();
+    user.stop();
+    xdisplay::drain();
+    obolprint::PrintFrame::setWaitInterval(1000);
+    vb::setClockForTesting(QDateTime());
+    EXPECT_EQ(sheets, expected);
 }
