@@ -168,7 +168,8 @@ void IzpisObol::Dodaj_Click()
     // The cost centres a run from the selected one to the upper end prints are fixed when it
     // starts (bookmarks read on a clone of the list): while the report printer shows a sheet the
     // user may click in the window's list, which moves the list, not the run.
-    const std::vector<vb::Variant> centres = Option3->isChecked() && !total ? runCentres(*list, upper()) : std::vector<vb::Variant>{};
+    const std::vector<vb::Variant> centres =
+        Option3->isChecked() && !total ? runCentres(*list, upper()) : std::vector<vb::Variant>{};
     size_t at = 0;
     auto describe = [this](std::vector<vb::Variant> &p, int k, QString opis) {
         if (!cumulative_)
@@ -179,8 +180,8 @@ void IzpisObol::Dodaj_Click()
         p[size_t(40 + k)] = l2;
     };
     for (;;) {
-        if (!centres.empty()) {
-            // Each sheet from its own cost centre: the list is put back on it.
+        if (at > 0) {
+            // Each further sheet from its own cost centre: the list is put back on it.
             if (src.list() != list || !placeOn(*list, centres[at])) {
                 ui::prompter().msgBox(QStringLiteral("Izpis je bil končan predčasno: natisnjenih je %1 od %2 stroškovnih "
                                                      "mest, ker se je seznam stroškovnih mest v oknu medtem zamenjal.")
@@ -235,15 +236,15 @@ void IzpisObol::Dodaj_Click()
             break;
         if (!waitForReportPrinter())
             break;
+        // The total column is printed once, whichever mode asked for it.
+        if (onTotal && !total)
+            break;
         if (!centres.empty()) {
             at += size_t(sheetCentres);
             if (at >= centres.size())
                 break;
             continue;
         }
-        // The total column is printed once, whichever mode asked for it.
-        if (onTotal && !total)
-            break;
         if (n == 1)
             list->MoveNext();
         if (list->EOF()) {
