@@ -6,9 +6,11 @@
 // The spreadsheet gets the stored values (numbers, money, dates and texts as such) of a copy of
 // the list's recordset with the list's filter and sort, so the rows come in the order the list
 // shows them and the list does not move.
-// The word processor gets the texts the list shows, walking the list's own recordset (sort
-// included) as tab-separated lines under bold captions, with tab stops from the column widths
-// and alignments; the list stands on its first record afterwards.
+// The word processor gets the texts the list shows, putting the list's own recordset on each of
+// its rows in turn (sort included; the rows fixed when the export starts, so that the user's
+// clicks in the list meanwhile do not move the export) as tab-separated lines under bold
+// captions, with tab stops from the column widths and alignments; the list stands on its first
+// record afterwards. A list read anew during the export gives no document and says so.
 //
 // A user limited to some cost centres is told in every export of a list limited to them whose
 // cost centres it holds (userCentresCaption): the spreadsheet has the line in a row of its own under the captions, in
@@ -18,8 +20,9 @@
 // An empty list gives the spreadsheet its captions. An export folder that cannot be used, or a
 // file that cannot be written, is told in one message ("Izvoz") with the folder or file and the
 // cause, and nothing is left under the file's name; a desktop that cannot open the file is told
-// where the file is (openExportedFile). One export runs at a time: a second one asked for while
-// the first lets window events through does nothing.
+// where the file is (openExportedFile). A list longer than a worksheet is refused in words, never
+// cut. An export is long work (core/longwork.h): one asked for while another export or other long
+// work lets window events through is refused in words.
 #include <QString>
 
 #include <functional>
