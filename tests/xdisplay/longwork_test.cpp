@@ -1,7 +1,9 @@
-// Long work that holds no transaction, on a real display: while the totals of a stock list grow
-// (Zaloge, "Vrednost zalog"), the user ticks "Samo artikli na zalogi" in the list, switches the
-// firm and asks for Konec. The totals come out as the totals left alone make them, the firm
-// switch is refused in words naming the work, and the program ends only after the totals have.
+// Long work on a real display, driven by the user's clicks, sorts, saves, firm switches and Konec
+// during its run: the totals of a stock list (Zaloge, "Vrednost zalog") come out as the totals
+// left alone make them while the user filters and sorts the list; the firm switch is refused in
+// words naming the work, and the program ends only after the work has. The same for the
+// indicator evaluation, a Word export (another export refused meanwhile) and the statement
+// printout from the selected cost centre to the end (every cost centre printed once).
 #include "xdisplay/answeredboxes.h"
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/gridtyping.h"
@@ -116,7 +118,8 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
     totalsWindow()->close();
     xdisplay::drain();
 
-    // Again, and meanwhile the user ticks "Samo artikli na zalogi" in the list and switches the firm.
+    // Again, and meanwhile the user ticks "Samo artikli na zalogi" in the list, sorts it and
+    // switches the firm.
     ASSERT_TRUE(xdisplay::activate(w));
     int step = 0;
     QTimer user;
@@ -129,7 +132,10 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
         if (step == 0 && counted > 100) {
             ++step;
             xdisplay::click(w->Chkzal);
-        } else if (step == 1 && counted > 300) {
+        } else if (step == 1 && counted > 200) {
+            ++step;
+            xdisplay::click(w->Gumbi->widgetForAction(w->Gumbi->buttonByDescription(QStringLiteral("Sortiranje"))->action()));
+        } else if (step == 2 && counted > 300) {
             ++step;
             p.main->mnufirma[2]->trigger();
         }
@@ -141,7 +147,7 @@ TEST(LongWorkOnRealDisplay, StockTotalsAddTheirOwnRowsWhileTheUserFiltersSwitche
         ASSERT_TRUE(xdisplay::waitUntil([&] { return finished(totalsWindow()) && !QApplication::activeModalWidget(); }));
         user.stop();
         xdisplay::drain();
-        EXPECT_EQ(step, 2) << "the totals ended before the user's clicks";
+        EXPECT_EQ(step, 3) << "the totals ended before the user's clicks";
         EXPECT_TRUE(w->Chkzal->isChecked());
         EXPECT_EQ(shown(read(*totalsWindow())), shown(alone)) << "the list's filter moved the rows being added";
         ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
