@@ -12,6 +12,7 @@
 #include "codelists/frmskzal.h"
 #include "core/export.h"
 #include "codelists/sifzaloge.h"
+#include "communication/dopisi.h"
 #include "indicators/rukkazalniki.h"
 #include "obol/rukobol.h"
 #include "obolprint/izpisobol.h"
@@ -22,12 +23,17 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
 #include "platform/office/opener.h"
+#include "platform/print/printers.h"
 #include "platform/rtf/rtf.h"
 #include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
 #include <QRadioButton>
 #include <QLabel>
 #include <QPointer>
@@ -369,4 +375,66 @@ TEST(LongWorkOnRealDisplay, TheStatementPrintoutFromTheSelectedCentreToTheEndPri
     obolprint::PrintFrame::setWaitInterval(1000);
     vb::setClockForTesting(QDateTime());
     EXPECT_EQ(sheets, expected);
+}
+
+TEST(LongWorkOnRealDisplay, PrintingEveryLetterWritesALetterForEachPartnerOfTheRunWhateverTheUserMoves)
+{
+    // Dopisi, the PDF printer, a partner eight from the end, "Izpiši vse"; while the letters are
+    // printed the user clicks "last" in the navigator. The joined PDF holds the eight letters.
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, p.dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.dir.path());
+    ASSERT_TRUE(print::setCurrentPrinter(print::pdfPrinterName()));
+    QPointer<communication::DOPISI> w =
+        dynamic_cast<communication::DOPISI *>(shell::WindowRegistry::instance().show(QStringLiteral("DOPISI")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(xdisplay::activate(w));
+    const int pdfIndex = w->Comboprt->findText(print::pdfPrinterName());
+    ASSERT_GE(pdfIndex, 0);
+    w->Comboprt->setCurrentIndex(pdfIndex);
+    w->Comboprt_Click();
+    xdisplay::click(w->Adodc1->last);
+    for (int i = 0; i < 7; ++i)
+        xdisplay::click(w->Adodc1->previous);
+    xdisplay::drain();
+    const QString file = p.dir.filePath(QStringLiteral("dopisi.pdf"));
+    bool clicked = false;
+    QStringList boxes;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+            if (fd->property("answered").toBool())
+                return;
+            fd->setProperty("answered", true);
+            fd->selectFile(file);
+            QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(m)) {
+            if (box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            boxes << box->text();
+            box->accept();
+            return;
+        }
+        if (!clicked && report::frmOTISK::instance()->isLoaded()) {
+            clicked = true;
+            xdisplay::click(w->Adodc1->last);
+        }
+    });
+    user.start();
+    xdisplay::click(w->VSE);
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return QFileInfo::exists(file) && !QApplication::activeModalWidget(); }));
+    xdisplay::drain();
+    user.stop();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(bytes.count("/Type /Page") - bytes.count("/Type /Pages"), 8) << "a letter a page";
 }
