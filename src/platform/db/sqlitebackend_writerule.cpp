@@ -14,6 +14,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -454,5 +455,106 @@ void raiseRuleRefusal(sqlite3 *db, const QString &sql)
 }
 
 } // namespace sqliteimpl
+
+namespace {
+
+QString literalText(QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+QStringList textRows(sqlite3 *db, const QString &sql, int columns = 1)
+{
+    QStringList out;
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, u.constData(), -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return out;
+    }
+    sqliteimpl::Stmt st(raw);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int k = 0; k < columns; ++k)
+            out << sqliteimpl::columnText(st, k);
+    return out;
+}
+
+bool run(sqlite3 *db, const QString &sql)
+{
+    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The centre column of a guarded table among `columns`, or "".
+QString centreColumnOf(const GuardedTable &g, const QStringList &columns)
+{
+    for (const QString &want : g.centreColumns)
+        for (const QString &c : columns)
+            if (c.compare(want, Qt::CaseInsensitive) == 0)
+                return c;
+    return {};
+}
+
+} // namespace
+
+SessionReadRestriction::SessionReadRestriction(sqlite3 *handle)
+{
+    const auto rule = currentRule();
+    if (!rule || !handle)
+        return;
+    db_ = handle;
+    QStringList own;
+    for (const QString &c : rule->centres)
+        own << literalText(c);
+    const QString admitted = own.isEmpty() ? QStringLiteral("0") : QStringLiteral(" IN (%1)").arg(own.join(QLatin1Char(',')));
+    auto where = [&](const QString &column) {
+        return own.isEmpty() ? QStringLiteral(" WHERE 0")
+                             : QStringLiteral(" WHERE trim(coalesce(%1,''))%2").arg(sqliteimpl::quoteIdent(column), admitted);
+    };
+    // A linked table's view (a table of another file) is replaced by one over its rows.
+    const QStringList views = textRows(db_, QStringLiteral("SELECT name, sql FROM temp.sqlite_master WHERE type='view'"), 2);
+    QSet<QString> named;
+    for (int i = 0; i + 1 < views.size(); i += 2) {
+        const QString name = views[i], sql = views[i + 1];
+        named.insert(name.toLower());
+        const GuardedTable *g = guardedTable(*rule, name);
+        if (!g || g->centreColumns.isEmpty())
+            continue;
+        const QString column = centreColumnOf(
+            *g, textRows(db_, QStringLiteral("SELECT name FROM pragma_table_info(%1, 'temp')").arg(literalText(name))));
+        const int as = int(sql.indexOf(QStringLiteral(" AS "), 0, Qt::CaseInsensitive));
+        if (column.isEmpty() || as < 0)
+            continue;
+        const QString select = sql.mid(as + 4);
+        if (run(db_, QStringLiteral("DROP VIEW temp.%1").arg(sqliteimpl::quoteIdent(name)))) {
+            linked_ << qMakePair(name, sql);
+            run(db_, QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM (%2)%3")
+                         .arg(sqliteimpl::quoteIdent(name), select, where(column)));
+        }
+    }
+    // The tables of the file itself.
+    for (const QString &table : textRows(db_, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type='table'"))) {
+        const GuardedTable *g = guardedTable(*rule, table);
+        if (!g || g->centreColumns.isEmpty() || named.contains(table.toLower()))
+            continue;
+        const QString column = centreColumnOf(
+            *g, textRows(db_, QStringLiteral("SELECT name FROM pragma_table_info(%1, 'main')").arg(literalText(table))));
+        if (column.isEmpty())
+            continue;
+        if (run(db_, QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM main.%1%2").arg(sqliteimpl::quoteIdent(table), where(column))))
+            made_ << table;
+    }
+}
+
+SessionReadRestriction::~SessionReadRestriction()
+{
+    if (!db_)
+        return;
+    for (const QString &v : std::as_const(made_))
+        run(db_, QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(sqliteimpl::quoteIdent(v)));
+    for (const auto &[name, sql] : std::as_const(linked_)) {
+        run(db_, QStringLiteral("DROP VIEW IF EXISTS temp.%1").arg(sqliteimpl::quoteIdent(name)));
+        QString again = sql;
+        again.replace(QRegularExpression(QStringLiteral("^CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?VIEW"), QRegularExpression::CaseInsensitiveOption),
+                      QStringLiteral("CREATE TEMP VIEW"));
+        run(db_, again);
+    }
+}
 
 } // namespace db

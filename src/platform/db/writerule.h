@@ -56,3 +56,27 @@ std::optional<SessionWriteRule> sessionWriteRule();
 const GuardedTable *guardedTable(const SessionWriteRule &rule, const QString &table);
 
 } // namespace db
+
+struct sqlite3;
+
+namespace db {
+
+// For as long as it lives, what is read on a database handle of a limited session sees only the
+// rows of the session's centres in every guarded table of centres: a temporary view of the
+// table's name (which SQLite finds before the table) holds those rows, also in place of a linked
+// table's view. A report definition's SQL then cannot leave the user's restriction out. Nothing is
+// done without a rule or without a handle (a server connection); the views go when it ends.
+class SessionReadRestriction {
+public:
+    explicit SessionReadRestriction(sqlite3 *handle);
+    ~SessionReadRestriction();
+    SessionReadRestriction(const SessionReadRestriction &) = delete;
+    SessionReadRestriction &operator=(const SessionReadRestriction &) = delete;
+
+private:
+    sqlite3 *db_ = nullptr;
+    QStringList made_;                      // views made here
+    QList<QPair<QString, QString>> linked_; // linked tables' views replaced: name, their SQL
+};
+
+} // namespace db
