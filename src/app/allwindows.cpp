@@ -3,6 +3,7 @@
 #include "allocation/keysregister.h"
 #include "allocation/register.h"
 #include "codelists/register.h"
+#include "codelists/sessionwriterule.h"
 #include "communication/register.h"
 #include "dialogs/install.h"
 #include "graphs/rukgrafi.h"
@@ -23,6 +24,8 @@ void registerAllWindows()
     graphs::registerWindows();
     indicators::registerWindows();
     codelists::registerWindows();
+    // What a limited user may write: the catalogue's tables, for the database layer.
+    codelists::registerSessionWriteRule();
     partners::registerWindows();
     communication::registerWindows();
     obol::registerWindows();

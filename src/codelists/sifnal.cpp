@@ -425,9 +425,22 @@ void sifNAL::columnCheck(int col, const vb::Variant &oldValue, int &cancel)
             cancel = 1;
             return;
         }
-        // A limited user's new or renamed centre stays among the user's centres: a code the
-        // user's condition does not admit is refused by name before anything is written (a
-        // renamed centre would carry its postings out of the user's reach, into another group).
+        // A rename reorganises the company's centres (it moves their postings into another group,
+        // another user's figures): only a user without a condition renames one. The database
+        // layer refuses a limited user's change of the list itself too; this says so before
+        // anything is asked.
+        if (oldCode != newCode && oldCode > QStringLiteral(" ") && core::costCentresRestricted()) {
+            ui::prompter().msgBox(QStringLiteral("Stroškovnega mesta %1 ne morete preimenovati v %2: preimenovanje prenese "
+                                                 "knjižbe in prodajo stroškovnega mesta v drugo skupino stroškovnih mest, "
+                                                 "tudi med podatke drugih uporabnikov, zato ga lahko naredi le uporabnik "
+                                                 "brez omejitve stroškovnih mest.")
+                                      .arg(oldCode.trimmed(), newCode.trimmed()),
+                                  ui::vbOKOnly | ui::vbExclamation, windowTitle());
+            cancel = 1;
+            return;
+        }
+        // A limited user's new centre stays among the user's centres: a code the user's
+        // condition does not admit is refused by name before anything is written.
         if (oldCode != newCode && newCode > QStringLiteral(" ") && core::costCentresRestricted()) {
             bool admitted = false;
             try {

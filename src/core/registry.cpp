@@ -1,4 +1,5 @@
 #include "core/registry.h"
+#include "core/userlevel.h"
 
 #include "core/compaction.h"
 #include "core/globals.h"
@@ -382,6 +383,9 @@ void odpribaze(RegistryHost &host, const IniSnapshot *settingsRead)
 
     // 9. Home currency from the ledger.
     readEurSit();
+
+    // The logged-in user's write rule holds the centres of this firm's code list.
+    applySessionWriteRule();
 
     // 10. Tasks list.
     openTasks(host);

@@ -189,6 +189,38 @@ QString costCentreRefusal(const QString &code)
     return QStringLiteral("Stroškovno mesto %1 ni med stroškovnimi mesti, ki jih smete pregledovati.").arg(code.trimmed());
 }
 
+namespace {
+QList<db::GuardedTable> &ruleTables()
+{
+    static QList<db::GuardedTable> t;
+    return t;
+}
+} // namespace
+
+void setWriteRuleTables(QList<db::GuardedTable> tables) { ruleTables() = std::move(tables); }
+
+const QList<db::GuardedTable> &writeRuleTables() { return ruleTables(); }
+
+void applySessionWriteRule()
+{
+    if (!costCentresRestricted()) {
+        db::setSessionWriteRule(std::nullopt);
+        return;
+    }
+    db::SessionWriteRule rule;
+    rule.userName = user().userName;
+    rule.tables = ruleTables();
+    try {
+        rule.centres = userCostCentres();
+        for (const QString &code : codesAdmittedBy(QString()))
+            if (!rule.centres.contains(code))
+                rule.otherCentres << code;
+    } catch (const vb::Error &) {
+        rule.centres.clear(); // nothing of the user's can be told apart: nothing is written
+    }
+    db::setSessionWriteRule(std::move(rule));
+}
+
 bool acceptCostCentre(const QString &code, bool prefix)
 {
     if (blank(code))

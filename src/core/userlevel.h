@@ -14,6 +14,9 @@
 //
 // The firm's own filter (DNFILTER, replaced at every firm load) restricts nobody: it only narrows
 // the cost-centre lists of the statement windows (statementListCondition), for every user.
+#include "platform/db/writerule.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -99,5 +102,16 @@ QString unassignedFiguresRefusal();
 // with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A
 // condition that cannot be read shows its error and refuses.
 bool acceptCostCentre(const QString &code, bool prefix = false);
+
+// What a limited user may write is enforced by the database layer for every path
+// (platform/db/writerule.h): rows of the user's cost centres only, before and after the change;
+// rows of no centre and the firm's master data not at all. The tables it guards are the code
+// catalogue's, registered once at start-up; the centres are the user's in the firm in use.
+void setWriteRuleTables(QList<db::GuardedTable> tables);
+const QList<db::GuardedTable> &writeRuleTables();
+// Sets the rule for the logged-in user: none for a user without a condition. The login and every
+// firm load call it (a firm's code list gives the centres). A condition that cannot be read leaves
+// the user no centre to write.
+void applySessionWriteRule();
 
 } // namespace core

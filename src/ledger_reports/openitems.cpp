@@ -20,6 +20,8 @@
 #include "platform/ui/placement.h"
 #include "platform/ui/errorbox.h"
 #include "platform/ui/prompter.h"
+
+#include <QTimer>
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 
@@ -281,11 +283,15 @@ void OpenItemsWindow::build()
 void OpenItemsWindow::load()
 {
     sortField = QStringLiteral("NAZIV");
-    // A partner's open items belong to no cost centre: a user limited to some is told so and the
-    // window stays empty, rather than showing balances of a part of the partner's postings.
+    // A partner's open items belong to no cost centre: a user limited to some is told so, and who
+    // can see them whole, and the window closes as soon as it shows, rather than showing balances
+    // of a part of the partner's postings or an empty list.
     if (core::costCentresRestricted()) {
-        ui::prompter().msgBox(core::unassignedFiguresRefusal(), ui::vbExclamation, QStringLiteral("Opozorilo"));
+        ui::prompter().msgBox(core::unassignedFiguresRefusal()
+                                  + QStringLiteral(" Odprte postavke lahko pregleda uporabnik brez omejitve stroškovnih mest."),
+                              ui::vbExclamation, QStringLiteral("Opozorilo"));
         rs.reset();
+        QTimer::singleShot(0, this, [this] { close(); });
         return;
     }
     const QString query = summary_ ? openItemsQuery(side_, vb::Today()) : partnerItemsQuery(side_, vb::Today(), mIDEPA);

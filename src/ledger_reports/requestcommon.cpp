@@ -126,7 +126,12 @@ QString archivedDatesError(const Request &request)
 void refuseUnassignedFigures(Request &request, const QString &typedCentre)
 {
     if (core::costCentresRestricted() && !filled(typedCentre))
-        request.refusal = core::unassignedFiguresRefusal() + QStringLiteral(" Vpišite eno od svojih stroškovnih mest.");
+        // A cost centre typed would not mend it: only the movements and postings marked with the
+        // centre are read, which is no stock and no balance (articles negative, receivables nil).
+        request.refusal = core::unassignedFiguresRefusal()
+                          + QStringLiteral(" Izpis s stroškovnim mestom zajame le premike in knjižbe, označene s tem "
+                                           "stroškovnim mestom, zato ne pokaže ne zaloge ne salda; celoten izpis lahko "
+                                           "naredi uporabnik brez omejitve stroškovnih mest.");
 }
 
 bool handOver(const Request &request)

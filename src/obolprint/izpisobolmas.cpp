@@ -2,6 +2,8 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/lookups.h"
+#include "obol/kreirajtab.h"
 #include "core/tols.h"
 #include "obolprint/masssheet.h"
 #include "obolprint/printsource.h"
@@ -9,6 +11,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/twips.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/format.h"
 
 #include <QApplication>
@@ -116,6 +119,15 @@ void IzpisObolMas::Dodaj_Click()
     const int r = countOf(Combo1->currentText());
     const QString m1 = vb::Format(vb::Variant(src.obdobjeOd()), QStringLiteral("yyyymm"));
     const QString m2 = vb::Format(vb::Variant(src.obdobjeDo()), QStringLiteral("yyyymm"));
+    // A statement not built is told as the statement windows tell it, not as the database's
+    // missing table.
+    if (!core::TableExists(core::connections().cnZevShape, imetab)) {
+        ui::prompter().msgBox((cumulative_ ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n")
+                                           : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n"))
+                                  + obol::kBuiltByLevel01,
+                              ui::vbInformation, windowTitle());
+        return;
+    }
     const AmountReader amount(imetab, cumulative_, m1, m2);
     // The statement table must be there before anything is handed over.
     amount(QString(), QString());

@@ -4,6 +4,7 @@
 #include "core/sqlserver.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
+#include "platform/db/writerule.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
@@ -184,6 +185,9 @@ void ODPRI_SQL(EngineState &st, QString &SQL, QString &CNTIP, int i)
         break;
     }
     }
+    // A limited user's definition reads the tables of centres through the user's restriction,
+    // whatever its SQL says; the static recordset is read whole while it holds.
+    const db::SessionReadRestriction restricted(cn->sqliteHandle());
     rs->Open(SQL, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
 }
 

@@ -5,6 +5,7 @@
 #include "core/formmemory.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "ledger_reports/lookups.h"
 #include "ledger_reports/pickerqueries.h"
 #include "platform/db/recordset.h"
@@ -46,9 +47,14 @@ Izpis_izdaje::Izpis_izdaje()
     auto *fNalog = addFrame(QStringLiteral("Stroškovno mesto:"), 120, 3000, 3615, 660);
     nalog = &addCode(fNalog, QStringLiteral("nalog"), QStringLiteral("Nalopis"), CodeKind::CostCentre, &costCentres_,
                      120, 270, 1200, 1440, 2055);
-    // A code not in the list is taken as a prefix: the check never refuses.
+    // A code not in the list is taken as a prefix: the check refuses only what a limited user may
+    // not see (by name, before its name is shown beside it).
     nalog->combo->validate = [this] {
         const QString t = nalog->combo->currentText();
+        if (filled(t) && !core::acceptCostCentre(t, true)) {
+            nalog->label->clear();
+            return false;
+        }
         if (filled(t) && costCentres_.keyed) {
             try {
                 if (core::SeekEqual(*costCentres_.keyed, core::SeekKey(t)))

@@ -203,6 +203,8 @@ void frmLogin::cmdOK_Click()
     const QString filter = nzString(users_->Fields(QStringLiteral("Text1")).Value());
     // Kept apart from the firm's filter, which every firm load replaces.
     core::user().costCondition = core::isBlank(filter) ? QString() : filter;
+    // From here on the database layer lets the user write the rows of their centres only.
+    core::applySessionWriteRule();
 
     outcome_ = LoggedIn;
     users_->Close();

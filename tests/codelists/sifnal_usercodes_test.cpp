@@ -1,7 +1,8 @@
 // A user limited to some cost centres renames and adds centres in the code list of the demo firm:
-// a code the user's condition does not admit is refused by name before anything is written, the
-// typed code stays in the cell, and every posting stays where it was; a code the condition admits
-// is renamed in every database as before.
+// a rename is refused before anything is asked or written (it reorganises the company's centres,
+// moving postings into another user's group), whatever code is typed and whatever column the
+// condition names; a new code the user's condition does not admit is refused by name. The typed
+// code stays in the cell, and every posting stays where it was.
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
 
@@ -90,16 +91,18 @@ TEST_F(UserCodesOnTheDemoFirm, ARenamedOrNewCodeOutsideTheUsersCentresIsRefusedB
     const QStringList before = codes();
     openAs("KOMERCIALA", "nalog like '4%'");
 
-    // Renamed into another sector: refused before anything is asked or written; the typing stays.
-    for (const char *typed : {"12002", "5", "x42001"}) {
+    // Renamed into another sector or within the user's own: refused before anything is asked or
+    // written; the typing stays.
+    for (const char *typed : {"12002", "5", "x42001", "42009"}) {
         SCOPED_TRACE(typed);
         prompts.clear();
         prompts.answer(ui::vbOK);
         retype(QStringLiteral("42001"), QString::fromLatin1(typed));
         ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
-        EXPECT_EQ(prompts.last().text,
-                  QStringLiteral("Stroškovno mesto %1 ni med stroškovnimi mesti, ki jih smete pregledovati.")
-                      .arg(QString::fromLatin1(typed)));
+        EXPECT_TRUE(prompts.last().text.startsWith(
+            QStringLiteral("Stroškovnega mesta 42001 ne morete preimenovati v %1: ").arg(QString::fromLatin1(typed))))
+            << prompts.last().text.toStdString();
+        EXPECT_TRUE(prompts.last().text.endsWith(QStringLiteral("le uporabnik brez omejitve stroškovnih mest.")));
         EXPECT_EQ(w->Tabela->Col(), 0);
         EXPECT_EQ(w->Tabela->Columns(0).Text(), QString::fromLatin1(typed));
         w->Tabela->setDataChanged(false);
@@ -129,34 +132,39 @@ TEST_F(UserCodesOnTheDemoFirm, ARenamedOrNewCodeOutsideTheUsersCentresIsRefusedB
     EXPECT_EQ(codes(), before);
 }
 
-TEST_F(UserCodesOnTheDemoFirm, ACodeTheConditionAdmitsIsRenamedEverywhere)
+// A condition on another column (the name) does not make a rename the user's either: 41001 retyped
+// as 12002 would carry its postings and sales into group 1, another user's.
+TEST_F(UserCodesOnTheDemoFirm, ARenameByAUserWithAConditionOnTheNameIsRefused)
+{
+    const int held = postings(QStringLiteral("41001"));
+    ASSERT_GT(held, 0);
+    const QStringList before = codes();
+    openAs("PRODAJA", "opis like '%prodaj%'");
+    for (const char *typed : {"12002", "41009"}) {
+        SCOPED_TRACE(typed);
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        retype(QStringLiteral("41001"), QString::fromLatin1(typed));
+        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
+        EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Stroškovnega mesta 41001 ne morete preimenovati")))
+            << prompts.last().text.toStdString();
+        w->Tabela->setDataChanged(false);
+        EXPECT_EQ(codes(), before);
+        EXPECT_EQ(postings(QStringLiteral("41001")), held);
+    }
+}
+
+// The director renames as before: the code in every database.
+TEST_F(UserCodesOnTheDemoFirm, AUserWithoutAConditionRenamesEverywhere)
 {
     const int held = postings(QStringLiteral("42001"));
     ASSERT_GT(held, 0);
-    openAs("KOMERCIALA", "nalog like '4%'");
+    openAs("DIREKTOR", "");
     prompts.answerYes();
     retype(QStringLiteral("42001"), QStringLiteral("42009"));
     EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
-    EXPECT_EQ(w->Tabela->Col(), 1);
     EXPECT_EQ(postings(QStringLiteral("42001")), 0);
     EXPECT_EQ(postings(QStringLiteral("42009")), held);
-}
-
-// A condition on another column: the renamed row keeps its other cells, and the condition is
-// taken on them with the new code.
-TEST_F(UserCodesOnTheDemoFirm, AConditionOnTheNameIsTakenOnTheRenamedRow)
-{
-    openAs("PRODAJA", "opis like '%prodaj%' and nalog like '4%'");
-    prompts.answer(ui::vbOK);
-    retype(QStringLiteral("41"), QStringLiteral("12"));
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
-    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Stroškovno mesto 12 ni"))) << prompts.last().text.toStdString();
-    w->Tabela->setDataChanged(false);
-    prompts.clear();
-    prompts.answerYes();
-    retype(QStringLiteral("41"), QStringLiteral("43"));
-    EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
-    EXPECT_TRUE(codes().contains(QStringLiteral("43")));
 }
 
 } // namespace

@@ -153,3 +153,38 @@ TEST(ObolMassRange, AfterASheetOfEveryCostCentreTheStatementDialogOffersARangeAn
     obol::setPrintEntryHook({});
     obolprint::PrintFrame::setWaitInterval(1000);
 }
+
+// The mass printout of a period whose statement was never built (the period window's dates typed,
+// nothing built): "V redu" says the statement is not built, as the statement windows say it, and
+// hands nothing over; no error box of the database's missing table.
+TEST(ObolMassRange, APeriodNotBuiltIsToldAsNotBuiltNotAsAMissingTable)
+{
+    DemoFirm f;
+    obolprint::registerWindows();
+    ui::TestPrompter prompter;
+    prompter.allowUnusedAnswers();
+    auto w = std::make_unique<obol::RukObol>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->datumod->setMaskedText("01.01.2025");
+    w->datumdo->setMaskedText("30.11.2025");
+    w->mnuMASizpis->trigger();
+    auto *m = obolprint::IzpisObolMas::instance(false, nullptr);
+    ASSERT_TRUE(m->isVisible());
+    report::resetHandover();
+    prompter.clear();
+    prompter.answer(ui::vbOK);
+    m->Combo1->setEditText("1");
+    m->Dodaj->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(prompter.calls().empty());
+    EXPECT_EQ(prompter.calls().back().text,
+              QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\nKreira ga lahko le uporabnik s stopnjo 00 ali 01."));
+    for (const auto &c : prompter.calls())
+        EXPECT_FALSE(c.text.contains(QStringLiteral("Številka napake"))) << c.text.toStdString();
+    EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
+    if (obolprint::IzpisObolMas::instance(false, nullptr)->isVisible())
+        obolprint::IzpisObolMas::instance(false, nullptr)->close();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

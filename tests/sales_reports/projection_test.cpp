@@ -11,6 +11,8 @@
 #include "sales_reports/rekapizd.h"
 #include "sales_reports/salesrequestwindow.h"
 #include "sales_reports/stockhold.h"
+#include "core/userlevel.h"
+#include "platform/db/writerule.h"
 #include "salesfixture.h"
 
 #include <QRegularExpression>
@@ -122,6 +124,67 @@ TEST_F(SalesProjection, ALimitedUsersSalesPrintoutsEqualTheDirectorsOnTheirProje
                         director.isEmpty() ? "" : director.last().toUtf8().constData());
         }
     }
+    core::settings().gaxConnStr = ledgertest::jet(realGax);
+    core::settings().gaxShapeConnStr = ledgertest::shape(realGax);
+}
+
+// The definitions of the sales by article in the reports folder whose SQL leaves the request's filter
+// (#P1# #P4#) out: printed by a limited user it still holds the user's centres only, as the
+// director's printout of the firm's projection does, because the report printer reads the tables of
+// centres through the user's restriction whatever a definition's SQL says.
+TEST_F(SalesProjection, ADefinitionWithoutTheUsersFilterPrintsTheUsersCentresOnly)
+{
+    testsupport::TempDir reports;
+    const QString installed = core::settings().reportsFolder;
+    for (const QString &name : QDir(installed).entryList(QDir::Files))
+        if (!name.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive) && !name.endsWith(QLatin1String(".ldb"), Qt::CaseInsensitive))
+            QFile::copy(QDir(installed).filePath(name), reports.file(name));
+    // Both of the family: by article (aggregated) and by line.
+    for (const char *name : {"POR_IZDART.INI", "POR_IZDPOST.INI"}) {
+        QFile f(reports.file(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        QByteArray text = f.readAll();
+        f.close();
+        ASSERT_GT(text.count("WHERE #P1# #P4#"), 0) << name;
+        text.replace("WHERE #P1# #P4#", "WHERE 1=1 ");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+    }
+
+    const QString condition = QStringLiteral("nalog like '4%'");
+    auto izdart = [] {
+        IzdartInput in;
+        in.datumod = "01.01.2025";
+        in.datumdo = "31.12.2025";
+        return buildIzdart(in);
+    };
+    // KOMERCIALA's session: the tables of centres of the sales database.
+    core::user().userName = QStringLiteral("KOMERCIALA");
+    core::user().costCondition = condition;
+    core::setWriteRuleTables({{QStringLiteral("promet"), {QStringLiteral("strm"), QStringLiteral("nalog")}},
+                              {QStringLiteral("gladok"), {QStringLiteral("nalog")}},
+                              {QStringLiteral("racuni"), {QStringLiteral("nalog")}}});
+    core::applySessionWriteRule();
+    core::settings().reportsFolder = reports.path() + QLatin1Char('/');
+    const QStringList mine = amounts(izdart(), QStringLiteral("izdart-nofilter"));
+    core::user().costCondition.clear();
+    core::applySessionWriteRule();
+    core::setWriteRuleTables({});
+
+    // The director's, with the same definitions, on the projection.
+    QStringList quoted;
+    for (const QString &c : column(dir.file("TOLSIF.MDB"), QStringLiteral("SELECT nalog FROM NALOGI WHERE ") + condition))
+        quoted << "'" + c + "'";
+    const QString realGax = gax, projection = dir.file("GAXP.MDB");
+    ASSERT_TRUE(QFile::copy(realGax, projection));
+    for (const char *table : {"promet", "gladok", "racuni"})
+        sql(projection, QString("DELETE FROM %1 WHERE nalog IS NULL OR nalog NOT IN (%2)").arg(table, quoted.join(',')));
+    core::settings().gaxConnStr = ledgertest::jet(projection);
+    core::settings().gaxShapeConnStr = ledgertest::shape(projection);
+    const QStringList director = amounts(izdart(), QStringLiteral("izdart-projection"));
+    EXPECT_EQ(mine, director);
+    core::settings().reportsFolder = installed;
     core::settings().gaxConnStr = ledgertest::jet(realGax);
     core::settings().gaxShapeConnStr = ledgertest::shape(realGax);
 }

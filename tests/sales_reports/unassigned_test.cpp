@@ -61,6 +61,10 @@ TEST_F(UnassignedFiguresTest, ALimitedUsersStockListIsWholeOrRefusedInWords)
     h = request(QStringLiteral("nalog like '4%'"), QString());
     EXPECT_TRUE(h.name.isEmpty());
     EXPECT_TRUE(h.refusal.contains(QString::fromUtf8("ne pripadajo stroškovnim mestom"))) << h.refusal.toStdString();
+    // It sends the user to no centre's list, which shows no stock (only the movements marked with
+    // the centre), but to whom can print the true one.
+    EXPECT_FALSE(h.refusal.contains(QString::fromUtf8("Vpišite eno od svojih"))) << h.refusal.toStdString();
+    EXPECT_TRUE(h.refusal.contains(QString::fromUtf8("uporabnik brez omejitve stroškovnih mest"))) << h.refusal.toStdString();
 
     h = request(QStringLiteral("nalog like '4%'"), QStringLiteral("41001"));
     EXPECT_EQ(h.name, "POR_invlista");

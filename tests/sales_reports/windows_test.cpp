@@ -241,3 +241,22 @@ TEST_F(WindowsTest, VReduAppliesTheDocumentNumberRuleBeforeItActs)
     check(new Izpis_rekapIZD, "Izpis_rekapIZD");
     check(new Izpis_fkn, "Izpis_fkn");
 }
+
+// A limited user who types another's cost centre into the issues of material and leaves it is
+// refused by name, and the centre's name is not shown beside it; their own centre shows its name.
+TEST_F(WindowsTest, IssuesShowNoNameOfAnotherUsersCostCentre)
+{
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    auto *d = new Izpis_izdaje;
+    prompter.answer(ui::vbOK);
+    d->nalog->combo->setEditText("11001");
+    EXPECT_FALSE(d->nalog->combo->validateNow());
+    EXPECT_TRUE(d->nalog->label->text().isEmpty()) << d->nalog->label->text().toStdString();
+    ASSERT_FALSE(prompter.calls().empty());
+    EXPECT_TRUE(prompter.calls().back().text.startsWith(QStringLiteral("Stroškovno mesto 11001 ni med")));
+    d->nalog->combo->setEditText("41001");
+    EXPECT_TRUE(d->nalog->combo->validateNow());
+    EXPECT_FALSE(d->nalog->label->text().isEmpty());
+    delete d;
+    core::user().costCondition.clear();
+}

@@ -8,6 +8,7 @@
 // than the current row. The list of the commands reached, with the question each asked and what
 // each deleted, is written to bulk-deletes.txt in the build folder.
 #include "app/allwindows.h"
+#include "windowcommands.h"
 #include "core/globals.h"
 #include "shell/windowregistry.h"
 
@@ -38,48 +39,6 @@
 namespace bulkdeletes {
 
 const QHash<QString, QString> kOpenedFrom{{QStringLiteral("Dogovori"), QStringLiteral("sifStranke")}};
-
-// Answers every question the same way: "No"/"Cancel", or "Yes"/"OK".
-class Answering : public ui::TestPrompter {
-public:
-    bool yes = false;
-    Answering()
-    {
-        allowUnusedAnswers();
-        setProblemHandler([](const ui::ScriptedPrompter::Call &) {});
-    }
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        const int buttons = style & 0xF;
-        int a = ui::vbOK;
-        switch (buttons) {
-        case ui::vbOKCancel:
-            a = yes ? ui::vbOK : ui::vbCancel;
-            break;
-        case ui::vbYesNo:
-            a = yes ? ui::vbYes : ui::vbNo;
-            break;
-        case ui::vbYesNoCancel:
-            a = yes ? ui::vbYes : ui::vbCancel;
-            break;
-        case ui::vbRetryCancel:
-        case ui::vbAbortRetryIgnore:
-            a = ui::vbCancel;
-            if (buttons == ui::vbAbortRetryIgnore)
-                a = ui::vbAbort;
-            break;
-        default:
-            a = ui::vbOK;
-        }
-        answer(a);
-        return ui::TestPrompter::msgBox(text, style, title);
-    }
-    bool askYesNo(const QString &text, const QString &title, bool defaultNo) override
-    {
-        answer(yes ? ui::vbYes : ui::vbNo);
-        return ui::TestPrompter::askYesNo(text, title, defaultNo);
-    }
-};
 
 // Rows of every table of every database file of the folder.
 QMap<QString, long long> countRows(const QString &folder)
@@ -133,12 +92,6 @@ Removed removed(const QMap<QString, long long> &before, const QMap<QString, long
 
 const QRegularExpression kDeleting(QStringLiteral("bris|briš|izbri|kreira|uvoz|napolni|storn|prekri|neaktivn"),
                                    QRegularExpression::CaseInsensitiveOption);
-
-struct Command {
-    QString caption;
-    std::function<bool()> enabled;
-    std::function<void()> run;
-};
 
 QList<Command> commandsOf(QWidget *w)
 {

@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/export.h"
 #include "core/inifile.h"
+#include "core/userlevel.h"
 #include "ledger_reports/requestwindow.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
@@ -731,6 +732,8 @@ void builtByTheDirector()
     const QString level = u.userLevel, condition = u.costCondition;
     u.userLevel = QStringLiteral("00");
     u.costCondition.clear();
+    // The database layer's write rule goes with the user: the director's build writes every centre.
+    core::applySessionWriteRule();
     auto &registry = shell::WindowRegistry::instance();
     if (auto *period = dynamic_cast<obol::RukObol *>(registry.show(QStringLiteral("RukObol")))) {
         settleEvents();
@@ -747,6 +750,7 @@ void builtByTheDirector()
     settleEvents();
     u.userLevel = level;
     u.costCondition = condition;
+    core::applySessionWriteRule();
 }
 
 } // namespace

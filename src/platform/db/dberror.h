@@ -27,6 +27,7 @@ constexpr long Timeout = -2147217871;      // the command timed out
 constexpr long DatabaseMoved = 3051;       // the file was replaced under the connection
 constexpr long ReadOnly = 3027;            // the database or its folder is read-only
 constexpr long CannotLock = 3050;          // the lock file beside the database cannot be locked
+constexpr long NotPermitted = 3033;        // the session's user may not write this row (writerule.h)
 } // namespace dberr
 
 [[noreturn]] void raiseError(long number, const QString &source, const QString &description,

@@ -1,6 +1,7 @@
 // The SQLite backend: opening a file, statements and queries. Its other parts are in the
 // sqlitebackend_*.cpp files beside this one (see sqlitebackend_p.h).
 #include "platform/db/sqlitebackend_p.h"
+#include "platform/db/writerule.h"
 
 #include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
@@ -598,6 +599,7 @@ void SqliteBackend::close()
     if (!db_)
         return;
     clearStatementCache();
+    forgetRuleTables(db_);
     if (inTransaction_ || !sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
@@ -814,11 +816,14 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
             exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(target, defs.join(QStringLiteral(", "))));
             Stmt ins(prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                  .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))));
+            noteRuleTables(db_);
+            clearRuleRefusal(db_);
             while (rc == SQLITE_ROW) {
                 refuseUnheldComputed(sel, columns, computed);
                 for (int i = 0; i < n; ++i)
                     sqlite3_bind_value(ins, i + 1, sqlite3_column_value(sel, i));
                 const int irc = sqlite3_step(ins);
+                raiseRuleRefusal(db_, sql);
                 if (irc != SQLITE_DONE)
                     raiseSqliteError(db_, irc, kSource, sql);
                 sqlite3_reset(ins);
@@ -884,7 +889,7 @@ long SqliteBackend::runTranslated(const QString &sql, bool selectInto, const QSt
                 AmountWatch watch;
                 if (writes)
                     watch.tables = amountColumns(db_, QString::fromUtf8(src, int(tail - src)));
-                if (!watch.tables.empty()) {
+                if (!watch.tables.empty() || (writes && sessionWriteRuleActive())) {
                     runWatched(db_, st, watch, &amountWatch_, !unit, sql);
                 } else {
                     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

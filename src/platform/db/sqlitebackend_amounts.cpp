@@ -180,6 +180,7 @@ QString rowText(sqlite3 *db, const WatchedTable &t, sqlite3_int64 rowid)
 void beforeRowWritten(void *arg, sqlite3 *db, int op, const char *schema, const char *table, sqlite3_int64,
                       sqlite3_int64 newRowid)
 {
+    checkRowAgainstRule(db, op, schema, table);
     AmountWatch *w = *static_cast<AmountWatch **>(arg);
     if (!w || w->refused || op == SQLITE_DELETE)
         return;
@@ -351,11 +352,14 @@ void runWatched(sqlite3 *db, sqlite3_stmt *stmt, AmountWatch &watch, AmountWatch
             raiseSqliteError(db, rc, kSource, sql);
     }
     try {
+        noteRuleTables(db);
+        clearRuleRefusal(db);
         *slot = &watch;
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         *slot = nullptr;
+        raiseRuleRefusal(db, sql);
         if (rc != SQLITE_DONE)
             raiseSqliteError(db, rc, kSource, sql);
         if (watch.refused)
@@ -367,6 +371,7 @@ void runWatched(sqlite3 *db, sqlite3_stmt *stmt, AmountWatch &watch, AmountWatch
         // Without a savepoint of its own the statement is part of the caller's unit, which the
         // caller rolls back.
         *slot = nullptr;
+        clearRuleRefusal(db);
         sqlite3_reset(stmt);
         if (ownSavepoint) {
             sqlite3_exec(db, "ROLLBACK TO zev_amounts", nullptr, nullptr, nullptr);

@@ -138,6 +138,17 @@ void watchWrittenAmounts(sqlite3 *db, AmountWatch **slot);
 void runWatched(sqlite3 *db, sqlite3_stmt *stmt, AmountWatch &watch, AmountWatch **slot, bool ownSavepoint,
                 const QString &sql);
 
+// The session's write rule (sqlitebackend_writerule.cpp, writerule.h). noteRuleTables reads where
+// the handle's guarded tables keep their centre (again only after a schema changed) and is called
+// before a write is stepped; the pre-update hook calls checkRowAgainstRule for every row; after
+// the step raiseRuleRefusal throws the first refusal (dberr::NotPermitted), so that the caller
+// undoes the statement. clearRuleRefusal drops a refusal left by a statement that failed otherwise.
+void noteRuleTables(sqlite3 *db);
+void forgetRuleTables(sqlite3 *db);
+void checkRowAgainstRule(sqlite3 *db, int op, const char *schema, const char *table);
+void clearRuleRefusal(sqlite3 *db);
+void raiseRuleRefusal(sqlite3 *db, const QString &sql);
+
 // A lock held by another connection is waited for up to the command timeout, at most five
 // seconds (the Jet engine's lock retries take about as long).
 inline int busyMilliseconds(int commandTimeout)

@@ -1,5 +1,6 @@
 // Transactions of the SQLite backend and the rows a recordset writes back.
 #include "platform/db/sqlitebackend_p.h"
+#include "platform/db/writerule.h"
 
 #include "platform/db/dberror.h"
 
@@ -220,7 +221,9 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
     };
     // Several writes are all or nothing through a savepoint; a single statement is so by itself
     // (SQLite undoes a statement that fails), and one that finds no row has changed nothing.
-    const bool savepoint = writes.size() > 1;
+    // Under the session's write rule a refused row is found after its statement ran: every write
+    // then goes through the savepoint that undoes it.
+    const bool savepoint = writes.size() > 1 || sessionWriteRuleActive();
     if (savepoint)
         run(QStringLiteral("SAVEPOINT zev_write"));
     // A write's statement comes with every parameter Null (see writeShape), so a Null needs no
@@ -265,7 +268,10 @@ std::vector<RowWriteResult> SqliteBackend::writeRows(const std::vector<RowWrite>
         if (wheres)
             for (size_t i = 0; i < w.whereValues.size(); ++i)
                 bind(w.whereValues[i], i < w.whereTypes.size() ? w.whereTypes[i] : -1);
+        noteRuleTables(db_);
+        clearRuleRefusal(db_);
         const int rc = sqlite3_step(st);
+        raiseRuleRefusal(db_, shape.sql);
         if (rc != SQLITE_DONE)
             raiseSqliteError(db_, rc, QStringLiteral("db.Recordset"), shape.sql);
         return std::make_pair(long(sqlite3_changes(db_)), shape.sql);
