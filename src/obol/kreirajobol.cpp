@@ -448,13 +448,21 @@ void Builder::addAmount(const QString &kind, const QString &centre, const vb::Va
 void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress, QStringList *notices)
 {
     BuildGuard guard;
-    // The statement sums the ledger's postings and the direct postings by kind and cost centre:
-    // amounts another program wrote that cannot all be added are refused by their column and
-    // rows before anything is written.
-    core::requireLedgerSums();
-    core::requireStoredSums(core::connections().cnZev, QStringLiteral("obol"), QStringLiteral("Znesek"),
+    // The direct postings are few: amounts another program wrote that cannot all be added are
+    // refused by their column and rows before anything is written. The ledger's postings of the
+    // period are summed by kind and cost centre, each sum checked as it is made (a refused one
+    // rolls the build back), and so are the statement's rows, which its windows total by kind and
+    // by month; a refusal is named by the column and the postings that cannot all be added.
+    const auto &cnZev = core::connections().cnZev;
+    const QStringList rowKeys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    core::requireStoredSums(cnZev, QStringLiteral("obol"), QStringLiteral("Znesek"),
                             {QStringLiteral("VS"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
-    detail::Builder(state, request, progress, notices).run();
+    core::requireSumsWhileSumming(
+        [&] {
+            detail::Builder(state, request, progress, notices).run();
+            core::requireStoredSums(cnZev, request.imetab, QStringLiteral("ZNESEK"), rowKeys, QStringLiteral("Znesek"));
+        },
+        [] { core::requireLedgerSums(); });
 }
 
 } // namespace obol
