@@ -424,7 +424,7 @@ void Recordset::windowKeepHeld()
     for (const SortKey &k : parseSort(windowOrder(sort_)))
         w.keyFields << unbracketed(k.field);
     w.heldKeys.clear();
-    if (w.keyFields.isEmpty() || !shared_)
+    if (w.keyFields.isEmpty() || !shared_ || w.outside + static_cast<long long>(view_.size()) > Window::kKeepPlacesUpTo)
         return;
     for (size_t row = 0, n = shared_->rowCount(); row < n; ++row) {
         const long long id = windowRowid(row);
