@@ -7,10 +7,16 @@
 // sides give those figures, compared in every iteration. The case reports the times, their
 // ratio and the peak resident memory of the window's side, against the bound of 100 MB the
 // README gives for the plan (the list read whole took 1.1 GB and 115 s to open).
+// Besides, the statement's comparison with the plan after the same sheet: the plan of one cost
+// centre read for a hundred kinds spread over the sheet, as the statement window reads it when
+// "Plan" is ticked, against bare SQLite summing each kind's plan of the cost centre through the
+// plan's index; the amounts compared in every iteration, the peak memory against the same bound
+// (the whole plan read for the comparison took 3.3 GB).
 // The plan is written once by the demo writer into $TMPDIR/zev-plan-bench and kept there for
 // later runs (about 1.3 GB; it takes a minute or two to write).
 // Run: ninja -C build plan_bench && QT_QPA_PLATFORM=offscreen ./build/bench/plan_bench
 #include "dialogs/findsearch.h"
+#include "obol/comparisongrid.h"
 #include "lib/sqlitefile.h"
 #include "oboledit/sifplan.h"
 #include "platform/db/connection.h"
@@ -28,6 +34,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -221,9 +228,64 @@ void BM_PlanWindowFullSheet(benchmark::State &state)
         sqlite3_close(h);
 }
 
+// ---- the statement's comparison with the plan ------------------------------------------------
+
+// The cost centre of the statement shown, and the kinds its comparison asks the plan of.
+const int kComparedCentre = 100;
+std::vector<QString> comparedKinds()
+{
+    std::vector<QString> kinds;
+    for (int k = 1; k <= kKinds; k += kKinds / 100)
+        kinds.push_back(kindCode(k));
+    return kinds;
+}
+
+benchsupport::Rows bareComparison(sqlite3 *h)
+{
+    benchsupport::Rows r;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT SUM(znesek) FROM plan WHERE vsp = ?1 AND Strm = ?2", -1, &st, nullptr);
+    const QByteArray centre = centreCode(kComparedCentre).toUtf8();
+    for (const QString &kind : comparedKinds()) {
+        const QByteArray k = kind.toUtf8();
+        sqlite3_bind_text(st, 1, k.constData(), int(k.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, centre.constData(), int(centre.size()), SQLITE_STATIC);
+        const double z = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+        sqlite3_reset(st);
+        r.text(kind);
+        r.integer(std::llround(z * 100.0));
+        r.endRow();
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+benchsupport::Rows oursComparison()
+{
+    benchsupport::Rows r;
+    const QString centre = centreCode(kComparedCentre);
+    const auto plan = obol::openPlan(centre);
+    for (const QString &kind : comparedKinds()) {
+        r.text(kind);
+        r.integer(obol::planznesek(*plan, kind, centre, obol::Level::Analiticno, 0).raw / 100);
+        r.endRow();
+    }
+    return r;
+}
+
+void BM_PlanComparisonFullSheet(benchmark::State &state)
+{
+    sqlite3 *handles[2] = {benchsupport::openBare(zev(), false), benchsupport::openBare(zev(), true)};
+    benchsupport::compareMapped(state, [&] { return bareComparison(handles[0]); },
+                                [&] { return bareComparison(handles[1]); }, oursComparison);
+    for (sqlite3 *h : handles)
+        sqlite3_close(h);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlanWindowFullSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlanComparisonFullSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

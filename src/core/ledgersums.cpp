@@ -142,6 +142,20 @@ void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::
     }
 }
 
+void requireSumsWhileSumming(const std::function<void()> &work, const std::function<void()> &name)
+{
+    try {
+        work();
+    } catch (const vb::Error &e) {
+        const bool refused = dynamic_cast<const db::SumNotHeld *>(&e) || e.number() == vb::err::Overflow;
+        if (!refused)
+            throw;
+        // The refusal as the checks of the whole tables name it; the work's own when they pass.
+        name();
+        throw;
+    }
+}
+
 void requireLedgerSums()
 {
     const auto &c = connections();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,14 @@ struct SummedAmount {
 // Throws db::SumNotHeld for the first of `amounts` whose rows on `cn` cannot all be added as
 // amounts of money; a table that cannot be read so is left to the reader's own queries.
 void requireSummedAmounts(const std::shared_ptr<db::Connection> &cn, const std::vector<SummedAmount> &amounts);
+
+// Runs `work`, whose sums are checked where they are made (the database's SUM refuses a sum past
+// the range of its column, an amount added past the range of money raises Overflow), so that only
+// the rows the work reads are passed over. When the work was refused so, `name` checks the whole
+// tables it read (requireLedgerSums, requireStoredSums …) to name the column and the rows at
+// fault, as a report's check before its figures names them; when those find nothing the work's
+// own refusal is thrown. Any other error of the work is thrown as it is.
+void requireSumsWhileSumming(const std::function<void()> &work, const std::function<void()> &name);
 
 // Whether the firm's ledger files can be summed (requireLedgerSums); when not, the refusal has
 // been told in the plain box.

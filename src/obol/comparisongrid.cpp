@@ -9,6 +9,7 @@
 #include "core/userlevel.h"
 #include "core/ledgersums.h"
 #include "platform/db/recordset.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/grid/flexgrid.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -49,7 +50,7 @@ void requirePlanSums()
                             {QStringLiteral("vsp"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
 }
 
-std::shared_ptr<db::Recordset> openPlan()
+std::shared_ptr<db::Recordset> openPlan(const QString &centres)
 {
     // The plan's amounts are added by kind over cost centres and into the statement's totals: a
     // plan whose amounts cannot all be added is refused by its column and rows before any of it
@@ -57,12 +58,17 @@ std::shared_ptr<db::Recordset> openPlan()
     requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
-    if (!own.isEmpty()) {
-        // A user limited to some cost centres: only the plan of their cost centres, so that a
-        // group sums their members only. The rows in the order of the index, found by their
-        // key (the seeks fall back to finds in that order).
+    if (!own.isEmpty() || !centres.isEmpty()) {
+        // Only the rows the comparison reads: those of the cost centre or group shown (a plan of
+        // every kind by every cost centre is not read whole for one of them), and for a user
+        // limited to some cost centres those of theirs, so that a group sums their members only.
+        // The rows in the order of the index, found by their key (the seeks fall back to finds
+        // in that order).
+        const QString shown = centres.isEmpty()
+            ? QString()
+            : QStringLiteral(" and Strm LIKE '") + db::likeText(centres.trimmed()) + QStringLiteral("*' ");
         rs->setCursorLocation(db::adUseClient);
-        rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + QStringLiteral("ORDER BY vsp, Strm"),
+        rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + shown + QStringLiteral("ORDER BY vsp, Strm"),
                  core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
         return rs;
     }

@@ -37,10 +37,11 @@ struct ComparisonInput {
     std::function<bool()> yieldStop;
 };
 
-// The plan table as the fill opens it: "Plan" on cnZev, its index "strm". For a user limited to
-// some cost centres only the rows of theirs, in the index's order.
-// Refused (db::SumNotHeld) when its amounts cannot all be added.
-std::shared_ptr<db::Recordset> openPlan();
+// The plan table as the fill opens it: "Plan" on cnZev, its index "strm". Given `centres` (the
+// cost centre shown, or the start of the codes of the group shown) only the rows of those cost
+// centres; for a user limited to some cost centres only the rows of theirs; both in the index's
+// order. Refused (db::SumNotHeld) when its amounts cannot all be added.
+std::shared_ptr<db::Recordset> openPlan(const QString &centres = {});
 // Throws db::SumNotHeld, naming the column "Znesek" and the rows (kind/cost centre), when the
 // plan's amounts cannot all be added.
 void requirePlanSums();

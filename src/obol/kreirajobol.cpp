@@ -9,6 +9,7 @@
 #include "obol/builder_p.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
+#include "platform/db/sqlliteral.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -448,13 +449,26 @@ void Builder::addAmount(const QString &kind, const QString &centre, const vb::Va
 void Kreiraj_obol(ObolWindowState &state, const BuildRequest &request, BuildProgress &progress, QStringList *notices)
 {
     BuildGuard guard;
-    // The statement sums the ledger's postings and the direct postings by kind and cost centre:
-    // amounts another program wrote that cannot all be added are refused by their column and
-    // rows before anything is written.
-    core::requireLedgerSums();
-    core::requireStoredSums(core::connections().cnZev, QStringLiteral("obol"), QStringLiteral("Znesek"),
+    // The direct postings are few: amounts another program wrote that cannot all be added are
+    // refused by their column and rows before anything is written. The ledger's postings of the
+    // period are summed by kind and cost centre, each sum checked as it is made (a refused one
+    // rolls the build back), and so are the statement's rows it wrote, which its windows total by
+    // kind; a refusal is named by the column and the postings that cannot all be added.
+    const auto &cnZev = core::connections().cnZev;
+    const QStringList rowKeys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};
+    core::requireStoredSums(cnZev, QStringLiteral("obol"), QStringLiteral("Znesek"),
                             {QStringLiteral("VS"), QStringLiteral("Strm")}, QStringLiteral("Znesek"));
-    detail::Builder(state, request, progress, notices).run();
+    // The rows the build wrote: the month's of the cumulative table, the period table's.
+    const QString written = request.mode == Mode::Cumulative
+        ? QStringLiteral("(SELECT SKONTO, STRM, ZNESEK FROM %1 WHERE MESEC = %2) AS mesec")
+              .arg(request.imetab, db::sqlQuoted(request.Tabmesec))
+        : request.imetab;
+    core::requireSumsWhileSumming(
+        [&] {
+            detail::Builder(state, request, progress, notices).run();
+            core::requireStoredSums(cnZev, written, QStringLiteral("ZNESEK"), rowKeys, QStringLiteral("Znesek"));
+        },
+        [] { core::requireLedgerSums(); });
 }
 
 } // namespace obol

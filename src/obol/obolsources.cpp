@@ -303,26 +303,33 @@ void Builder::materialStage()
     if (onServer)
         cn->setCommandTimeout(2000);
     try {
-        // The issues are valued at their purchase price and added by kind and cost centre: values
-        // another program wrote that cannot all be added are refused by their movements before
-        // anything is summed.
-        core::requireSummedAmounts(cn, {{QStringLiteral("promet"), QStringLiteral("(KOLICINA*POPCENA)"),
-                                         QStringLiteral("Vrednost"),
-                                         QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"),
-                                                     QStringLiteral("ident")}}});
-        QString sql = materialQuery(s_, r_.Mdatumdo);
-        if (onServer)
-            core::TranslateSqlForServer(sql);
-        auto rs = openQuery(sql, cn, db::adLockReadOnly);
-        if (!rs->EOF()) {
-            walk(*rs, QStringLiteral("Prenos podatkov MATERIALNO POSLOVANJE"), [&](db::Recordset &row) {
-                const QString centre = costCentre(row.Fields(QStringLiteral("STRM")).Value());
-                const QString kind = core::NzString(row.Fields(QStringLiteral("SVSP")).Value()).trimmed();
-                addAmount(kind, centre, vb::Variant(core::NzCurrency(row.Fields(QStringLiteral("ZNESEK")).Value())),
-                          KindRule::Material);
+        // The issues are valued at their purchase price and added by kind and cost centre, each
+        // sum checked as it is made: values another program wrote that cannot all be added are
+        // then named by their movements.
+        core::requireSumsWhileSumming(
+            [&] {
+                QString sql = materialQuery(s_, r_.Mdatumdo);
+                if (onServer)
+                    core::TranslateSqlForServer(sql);
+                auto rs = openQuery(sql, cn, db::adLockReadOnly);
+                if (!rs->EOF()) {
+                    walk(*rs, QStringLiteral("Prenos podatkov MATERIALNO POSLOVANJE"), [&](db::Recordset &row) {
+                        const QString centre = costCentre(row.Fields(QStringLiteral("STRM")).Value());
+                        const QString kind = core::NzString(row.Fields(QStringLiteral("SVSP")).Value()).trimmed();
+                        // A sum past the range of money raises Overflow, never reads as nothing.
+                        const vb::Variant z = row.Fields(QStringLiteral("ZNESEK")).Value();
+                        addAmount(kind, centre, vb::Variant(z.isNull() ? vb::Currency{} : vb::CCur(z)),
+                                  KindRule::Material);
+                    });
+                }
+                closeRs(rs);
+            },
+            [&] {
+                core::requireSummedAmounts(cn, {{QStringLiteral("promet"), QStringLiteral("(KOLICINA*POPCENA)"),
+                                                 QStringLiteral("Vrednost"),
+                                                 QStringList{QStringLiteral("SIFRADOK"), QStringLiteral("stevdok"),
+                                                             QStringLiteral("ident")}}});
             });
-        }
-        closeRs(rs);
     } catch (...) {
         core::closeQuietly(cn);
         throw;

@@ -219,7 +219,7 @@ protected:
         in.unitTwips = unitTwips();
         in.hasNalog = currentNalog(in.nalog);
         if (in.plan) {
-            rsPlan = openPlan();
+            rsPlan = openPlan(in.hasNalog ? in.nalog : QString());
             in.rsPlan = rsPlan;
         }
     }

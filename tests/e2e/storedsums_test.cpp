@@ -107,8 +107,10 @@ protected:
         vb::setClockForTesting(QDateTime());
     }
     // Every reader of the ledger, as the user asks it: each shows the box `napaka` once for every
-    // sum asked, and nothing is handed to the report printer or shown as a figure.
-    void walkLedgerReaders(const QString &napaka);
+    // sum asked, and nothing is handed to the report printer or shown as a figure. Without
+    // `inStatement` the postings at fault are of accounts the statement does not sum: its builds
+    // read none of them and build the statement.
+    void walkLedgerReaders(const QString &napaka, bool inStatement = true);
     // The boxes shown, each as its title and its words.
     QStringList boxes() const
     {
@@ -144,12 +146,13 @@ TEST_F(StoredSums, EveryReaderOfTheLedgerRefusesTheSumInAPlainBox)
     walkLedgerReaders(QStringLiteral("Napaka: ") + kRefusal);
 }
 
-void StoredSums::walkLedgerReaders(const QString &napaka)
+void StoredSums::walkLedgerReaders(const QString &napaka, bool inStatement)
 {
     const struct Reader {
         const char *what;
         std::function<void()> ask;
-        int asks = 1; // the sums the user asked for
+        int asks = 1;           // the sums the user asked for
+        bool statement = false; // a build of the statement, which sums the postings of its period
     } readers[] = {
         {"Bilančni obrazci, IPI",
          [] {
@@ -250,7 +253,7 @@ void StoredSums::walkLedgerReaders(const QString &napaka)
          },
          2},
         {"OBOL obdobja, Posodobi",
-         [] {
+         [inStatement] {
              auto w = std::make_unique<obol::RukObol>();
              w->setAttribute(Qt::WA_DeleteOnClose, false);
              w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
@@ -259,9 +262,11 @@ void StoredSums::walkLedgerReaders(const QString &napaka)
              w->datumod->setMaskedText(QStringLiteral("01.03.2025"));
              w->datumdo->setMaskedText(QStringLiteral("31.03.2025"));
              w->Command1->click();
-             EXPECT_FALSE(w->state().obolOdprt);
+             if (inStatement)
+                 EXPECT_FALSE(w->state().obolOdprt);
              w->close();
-         }},
+         },
+         1, true},
         {"OBOL kumulativno, Kreiraj obol",
          [] {
              auto w = std::make_unique<obol::ZevObol>();
@@ -273,14 +278,15 @@ void StoredSums::walkLedgerReaders(const QString &napaka)
              w->Form_Activate();
              w->kreiraj->click();
              w->close();
-         }},
+         },
+         1, true},
     };
     for (const Reader &r : readers) {
         SCOPED_TRACE(r.what);
         prompter.clear();
         r.ask();
         QStringList expected;
-        for (int i = 0; i < r.asks; ++i)
+        for (int i = 0; i < (r.statement && !inStatement ? 0 : r.asks); ++i)
             expected << napaka;
         EXPECT_EQ(boxes(), expected);
         auto *printer = report::frmOTISK::instance();
@@ -660,11 +666,13 @@ protected:
 } // namespace
 
 // A balance is debits less credits: every reader of the ledger refuses postings whose sides each
-// add up but whose balance does not, by the column "Saldo" and the postings.
+// add up but whose balance does not, by the column "Saldo" and the postings. The statement sums
+// the accounts of costs and revenues alone: the customers' account's postings leave it built.
 TEST_F(StoredBalanceSums, EveryReaderRefusesABalancePastTheRange)
 {
     walkLedgerReaders(QStringLiteral("Napaka: Vsota stolpca \"Saldo\" je prevelika, program je ne more izračunati "
-                                     "(vrstice 1200/VS-1, 1200/VS-2)."));
+                                     "(vrstice 1200/VS-1, 1200/VS-2)."),
+                      false);
 }
 
 namespace {

@@ -124,6 +124,38 @@ TEST(ObolSources, MaterialIssuesPastTheRangeOfMoneyAreRefusedByTheirMovements)
     EXPECT_EQ(f.rows("SELECT COUNT(*) FROM OBOL_KUMULATIVNI").join(','), before);
 }
 
+// The ledger's postings are checked as the build sums those of its period: revenues of one kind
+// on two cost centres, each sum held, together not (the statement's windows total a kind over its
+// cost centres), are refused by their column and postings; postings that cannot be added of an
+// account the statement does not sum, or of another period, leave it built.
+TEST(ObolSources, LedgerSumsAreCheckedAsTheBuildSumsThem)
+{
+    for (const Mode mode : {Mode::Cumulative, Mode::Period}) {
+        SCOPED_TRACE(mode == Mode::Cumulative ? "cumulative" : "period");
+        {
+            Firm f;
+            f.posting("2012-03-05", "4000", "1100", 100, 0);
+            f.posting("2012-03-06", "1200", nullptr, 900000000000000, 0);
+            f.posting("2012-03-07", "1200", nullptr, 900000000000000, 0);
+            f.posting("2012-05-07", "7600", "1100", 0, 900000000000000);
+            f.posting("2012-05-08", "7600", "1100", 0, 900000000000000);
+            EXPECT_EQ(built(f, mode), QStringList{"201|1100|S|2|100"});
+        }
+        Firm f;
+        f.posting("2012-03-05", "4000", "1100", 100, 0);
+        f.posting("2012-03-08", "7600", "1100", 0, 600000000000000);
+        f.posting("2012-03-09", "7600", "2001", 0, 600000000000000);
+        try {
+            ADD_FAILURE() << "built: " << built(f, mode).join(' ').toStdString();
+        } catch (const db::SumNotHeld &e) {
+            EXPECT_EQ(e.description(), "Vsota stolpca \"Kredit\" je prevelika, program je ne more izračunati "
+                                       "(vrstice 7600/, 7600/).");
+        } catch (const vb::Error &e) {
+            ADD_FAILURE() << e.description().toStdString();
+        }
+    }
+}
+
 TEST(ObolSources, WithoutAStockDatabaseTheMaterialStageIsLeftOutWithANotice)
 {
     Firm f(false);

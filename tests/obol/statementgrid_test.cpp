@@ -298,6 +298,33 @@ TEST(ObolComparisonGrid, PlanShareOfThePeriod)
         EXPECT_NEAR(obol::planShare(c.od, c.dd), c.share, 1e-12) << c.od << " - " << c.dd;
 }
 
+// The comparison reads the plan of the cost centre or group shown, not the whole plan: the same
+// annual plan of every kind at every level as from the whole plan, from the rows of those cost
+// centres alone (a code that merely starts as the group's, and letters of either case, included).
+TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsReadAlone)
+{
+    GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
+    f.sql("ZEV.MDB", "INSERT INTO plan (vsp, Strm, znesek) VALUES ('P1','1',100), ('P1','12',20), ('P1','123',3), "
+                     "('O1','12',40), ('O1','12a',5), ('O1','12A',6), ('O1','2',700), ('P1','22',8000), ('O1','1_',9)");
+    const auto whole = obol::openPlan();
+    const struct {
+        Level level;
+        int n;
+        const char *centres;
+        int rows; // of the plan read
+    } cases[] = {{Level::Analiticno, 0, "12", 5}, {Level::Analiticno, 0, "1_", 1}, {Level::Enomestno, 1, "1", 7},
+                 {Level::Zbirno, 2, "12", 5},      {Level::Zbirno, 2, "22", 1},      {Level::Analiticno, 0, "9", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.centres);
+        const auto shown = obol::openPlan(QString::fromLatin1(c.centres));
+        EXPECT_EQ(shown->RecordCount(), c.rows);
+        for (const char *kind : {"P1", "O1"})
+            EXPECT_EQ(obol::planznesek(*shown, kind, c.centres, c.level, c.n),
+                      obol::planznesek(*whole, kind, c.centres, c.level, c.n))
+                << kind;
+    }
+}
+
 TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)
 {
     GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-'), ('O3','INTERNO delo','O','P',NULL)");

@@ -299,6 +299,97 @@ TEST_F(PlanList, AWindowedListGivesTheRowsOfAListReadWhole)
         }
 }
 
+// Rows changed in place far from the list's ends keep their places until the rows are read
+// again, as in a list read whole: the kind and the cost centre in the list ordered by the kind
+// (whose index orders a kind's rows by cost centre), the amount in the list ordered by it. After
+// the changes the list walked forward and back gives every row of the list read whole with the
+// same rows changed where they stood, and a find meets the changed rows at those places.
+TEST_F(PlanList, RowsChangedInPlaceKeepTheirPlacesUntilTheListIsReadAgain)
+{
+    const auto &cn = core::connections().cnZev;
+    const QStringList fields{QStringLiteral("vsp"), QStringLiteral("Strm"), QStringLiteral("znesek")};
+    const auto row = [&](db::Recordset &rs) {
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << rs.Fields(f).Value().toString();
+        return cells.join(QLatin1Char('|'));
+    };
+    const struct {
+        const char *sort;
+        int field; // of `fields`
+        const char *value, *criterion;
+    } cases[] = {
+        {"vsp", 0, "00702", "vsp = '00702'"},
+        {"Strm, vsp", 1, "0001", "Strm = '0001'"},
+        {"znesek", 2, "5", "znesek = 5"},
+        {"znesek DESC", 2, "495", "znesek = 495"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.criterion);
+        fill(kRows);
+        // The list read whole, each changed row where it stood.
+        QStringList want;
+        {
+            db::Recordset whole;
+            whole.setCursorLocation(db::adUseClient);
+            whole.Open(QStringLiteral("SELECT * FROM plan"), cn, db::adOpenStatic, db::adLockReadOnly);
+            whole.setSort(QString::fromLatin1(c.sort));
+            for (whole.MoveFirst(); !whole.EOF(); whole.MoveNext())
+                want << row(whole);
+        }
+        db::Recordset rs;
+        rs.setSort(QString::fromLatin1(c.sort));
+        rs.OpenWindowed(QStringLiteral("plan"), QString(), cn);
+        ASSERT_TRUE(rs.windowed());
+        // Two rows, each far from the rows held at first and from the other.
+        for (const long at : {1700L, 450L}) {
+            rs.setAbsolutePosition(at);
+            rs.Fields(fields[c.field]).setValue(c.field == 2 ? vb::Variant(QString::fromLatin1(c.value).toDouble())
+                                                             : vb::Variant(QString::fromLatin1(c.value)));
+            rs.Update();
+            QStringList cells = want[at - 1].split(QLatin1Char('|'));
+            cells[c.field] = QString::fromLatin1(c.value);
+            want[at - 1] = cells.join(QLatin1Char('|'));
+            EXPECT_EQ(row(rs), want[at - 1]);
+            EXPECT_EQ(rs.AbsolutePosition(), at);
+            rs.MoveNext();
+            EXPECT_EQ(row(rs), want[at]) << "the row after the one changed";
+            rs.MovePrevious();
+            rs.MovePrevious();
+            EXPECT_EQ(row(rs), want[at - 2]) << "the row before the one changed";
+        }
+        QStringList forward, back;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+            forward << row(rs);
+        for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious())
+            back.prepend(row(rs));
+        EXPECT_EQ(forward, want);
+        EXPECT_EQ(back, want);
+        // Find from either end and on from the row found: the places of the list read whole.
+        std::vector<long> places;
+        for (int i = 0; i < want.size(); ++i)
+            if (want[i].split(QLatin1Char('|'))[c.field] == QLatin1String(c.value))
+                places.push_back(i + 1);
+        ASSERT_GE(places.size(), 2u);
+        rs.MoveFirst();
+        for (const long p : places) {
+            rs.Find(QString::fromLatin1(c.criterion), p == places.front() ? 0 : 1, db::adSearchForward);
+            EXPECT_EQ(rs.AbsolutePosition(), p);
+        }
+        rs.MoveLast();
+        rs.Find(QString::fromLatin1(c.criterion), 0, db::adSearchBackward);
+        EXPECT_EQ(rs.AbsolutePosition(), places.back());
+        // Read again, the rows take the places their values give them.
+        rs.Requery();
+        QStringList sorted;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+            sorted << row(rs);
+        EXPECT_NE(sorted, want);
+        EXPECT_EQ(sorted.size(), want.size());
+        rs.Close();
+    }
+}
+
 } // namespace
 
 namespace {

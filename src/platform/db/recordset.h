@@ -401,6 +401,16 @@ private:
     QString windowSide(size_t row, const QString &sort, bool after, bool orEqual) const;
     // The order a windowed list's rows are read in for the Sort text `sort`.
     QString windowOrder(const QString &sort) const;
+    // A row changed in place keeps its place in a windowed list until the rows are read again:
+    // the rowid of a held row (-1: none), the values of the order's fields of a held row, the
+    // held rows' values kept as read, the rows changed since noted, and a field of the order (its
+    // value of a held row) as the statements order the rows by it.
+    long long windowRowid(size_t row) const;
+    std::vector<vb::Variant> windowKeyValues(size_t row) const;
+    void windowKeepHeld();
+    void windowNoteMoved() const;
+    QString windowKey(const QString &field) const;
+    vb::Variant windowKeyValue(size_t row, const QString &field) const;
     // A read of the rows right after or before those held, at most `page` of them away from
     // them: by the values of the last or first row held (windowSide) instead of by counting the
     // rows before it. The condition, the list's row the read starts at, the read's offset among

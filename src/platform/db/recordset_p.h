@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -230,6 +231,16 @@ struct Recordset::Window {
     QHash<QString, bool> nulls;
     // The columns of the table's indexes, each in its order.
     std::vector<QStringList> indexes;
+    // The fields of the order the rows are read in, the values of those fields of the rows held as
+    // they were read (by rowid), and the rows changed in place since the list's rows were read
+    // with those values: such a row keeps the place they give it until the rows are read again.
+    // Past this many rows the list reads every row at the place its values give it: the database
+    // then orders the rows by the values as read, which no index serves (a sort of the whole
+    // list at every read away from the held rows).
+    static constexpr long long kKeepPlacesUpTo = 200000;
+    QStringList keyFields;
+    QHash<long long, std::vector<vb::Variant>> heldKeys;
+    std::map<long long, std::vector<vb::Variant>> moved;
 };
 
 struct Recordset::FindCache {

@@ -26,6 +26,16 @@ QString unbracketed(const QString &name)
 // Jet's brackets around a name.
 QString bracketed(const QString &name) { return QLatin1Char('[') + unbracketed(name) + QLatin1Char(']'); }
 
+// Where `field` stands among the fields of an order (-1: not there).
+qsizetype orderFieldIndex(const QStringList &fields, const QString &field)
+{
+    const QString name = unbracketed(field);
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 void Recordset::OpenWindowed(const QString &table, const QString &condition,
@@ -95,9 +105,10 @@ QString Recordset::windowSql(const QString &items, bool ordered, const QString &
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!sort_.isEmpty() && ordered) {
+        windowNoteMoved();
         QStringList keys;
         for (const SortKey &k : parseSort(windowOrder(sort_)))
-            keys << bracketed(k.field) + (k.descending ? QStringLiteral(" DESC") : QString());
+            keys << windowKey(k.field) + (k.descending ? QStringLiteral(" DESC") : QString());
         sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
     }
     return sql;
@@ -115,6 +126,9 @@ void Recordset::windowReload(long long place, const QString &fromRow)
     win_->outside = total;
     win_->start = 0;
     win_->nulls.clear();
+    // Read again: every row at the place its values give it now.
+    win_->moved.clear();
+    win_->heldKeys.clear();
     view_.clear();
     windowLoad(place, fromRow);
 }
@@ -140,6 +154,7 @@ void Recordset::windowLoad(long long place, const QString &fromRow)
             offset = next->offset;
             counted = next->counted;
         }
+    windowNoteMoved();
     const QString sql = windowSql({}, true, condition);
     std::optional<RowData> rows = connection_->backendFor(sql).queryWindow(sql, offset, Window::kPage, counted);
     if (!rows)
@@ -155,6 +170,7 @@ void Recordset::windowLoad(long long place, const QString &fromRow)
     win_->outside = std::max(0LL, std::max(total, first + read) - read);
     win_->shownStart = -1;
     rebuildView();
+    windowKeepHeld();
 }
 
 std::optional<Recordset::WindowStep> Recordset::windowNextTo(long long place, long long page) const
@@ -283,13 +299,14 @@ QString Recordset::windowBefore(size_t row, const QString &sort, bool orEqual) c
         }
     if (before.isEmpty())
         return {};
+    windowNoteMoved();
     const std::vector<SortKey> keys = parseSort(sort);
     for (size_t i = keys.size(); i-- > 0;) {
         const int field = fieldIndex(keys[i].field);
         if (field < 0)
             return {};
-        const QString f = bracketed(keys[i].field);
-        const vb::Variant v = shared_->data.at(row, shared_->fieldColumns[field]);
+        const QString f = windowKey(keys[i].field);
+        const vb::Variant v = windowKeyValue(row, keys[i].field);
         const bool null = v.isNull() || v.isEmpty();
         // Each part true or false, never Null, so that the rows after are exactly the others.
         const QString notNull = f + QStringLiteral(" IS NOT NULL AND ") + f;
@@ -350,8 +367,8 @@ QString Recordset::windowSide(size_t row, const QString &sort, bool after, bool 
     if (keys.empty())
         return {}; // the order of the rowids: counting the rows is no slower there
     const int field = fieldIndex(keys[0].field);
-    if (field < 0)
-        return side;
+    if (field < 0 || !win_->moved.empty())
+        return side; // rows kept at their places are ordered by their values as read: no index serves
     const vb::Variant v = shared_->data.at(row, shared_->fieldColumns[field]);
     if (v.isNull() || v.isEmpty())
         return side;
@@ -371,6 +388,96 @@ QString Recordset::windowSide(size_t row, const QString &sort, bool after, bool 
     return QLatin1Char('(') + f + QStringLiteral(" <= ") + jetLiteral(v) + QStringLiteral(") AND ") + side;
 }
 
+// ---- rows changed in place keep their places ----------------------------------------------------
+//
+// A list read whole keeps a row that was changed where it stood until its rows are read again; a
+// windowed list does the same. The values of the order's keys of the rows held are kept as they
+// were read; a row whose values have changed since is ordered by those values (in the statements
+// that read the rows next to the held ones, find a row and count them) until the list is read
+// again (a new order, a filter, a requery).
+
+long long Recordset::windowRowid(size_t row) const
+{
+    const auto &cols = shared_->data.columns;
+    for (size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].rowidOfQuery) {
+            const vb::Variant v = shared_->data.at(row, static_cast<int>(c));
+            return v.isNull() || v.isEmpty() ? -1 : static_cast<long long>(v.toDouble());
+        }
+    return -1;
+}
+
+std::vector<vb::Variant> Recordset::windowKeyValues(size_t row) const
+{
+    std::vector<vb::Variant> out;
+    for (const QString &name : win_->keyFields) {
+        const int field = fieldIndex(name);
+        out.push_back(field < 0 ? vb::Variant::null() : shared_->data.at(row, shared_->fieldColumns[field]));
+    }
+    return out;
+}
+
+void Recordset::windowKeepHeld()
+{
+    Window &w = *win_;
+    w.keyFields.clear();
+    for (const SortKey &k : parseSort(windowOrder(sort_)))
+        w.keyFields << unbracketed(k.field);
+    w.heldKeys.clear();
+    if (w.keyFields.isEmpty() || !shared_ || w.outside + static_cast<long long>(view_.size()) > Window::kKeepPlacesUpTo)
+        return;
+    for (size_t row = 0, n = shared_->rowCount(); row < n; ++row) {
+        const long long id = windowRowid(row);
+        if (id >= 0)
+            w.heldKeys.insert(id, windowKeyValues(row));
+    }
+}
+
+void Recordset::windowNoteMoved() const
+{
+    Window &w = *win_;
+    if (w.heldKeys.isEmpty() || !shared_)
+        return;
+    for (size_t row = 0, n = shared_->rowCount(); row < n; ++row) {
+        const long long id = windowRowid(row);
+        const auto held = w.heldKeys.constFind(id);
+        if (id < 0 || held == w.heldKeys.constEnd() || w.moved.count(id))
+            continue;
+        const std::vector<vb::Variant> now = windowKeyValues(row);
+        for (size_t k = 0; k < now.size(); ++k)
+            if (now[k].isNull() != held->at(k).isNull() || compareForSort(now[k], held->at(k)) != 0) {
+                w.moved.emplace(id, *held);
+                break;
+            }
+    }
+}
+
+QString Recordset::windowKey(const QString &field) const
+{
+    const Window &w = *win_;
+    const QString f = bracketed(field);
+    const qsizetype k = orderFieldIndex(w.keyFields, field);
+    if (k < 0 || w.moved.empty())
+        return f;
+    QString key = f;
+    for (const auto &[id, values] : w.moved)
+        key = QStringLiteral("IIf(rowid = %1, %2, %3)").arg(QString::number(id), jetLiteral(values[size_t(k)]), key);
+    return key;
+}
+
+vb::Variant Recordset::windowKeyValue(size_t row, const QString &field) const
+{
+    const Window &w = *win_;
+    const qsizetype k = orderFieldIndex(w.keyFields, field);
+    if (k >= 0 && !w.moved.empty()) {
+        const auto kept = w.moved.find(windowRowid(row));
+        if (kept != w.moved.end())
+            return kept->second[size_t(k)];
+    }
+    const int f = fieldIndex(field);
+    return f < 0 ? vb::Variant::null() : shared_->data.at(row, shared_->fieldColumns[f]);
+}
+
 void Recordset::windowSort(const QString &sort)
 {
     for (const SortKey &k : parseSort(sort))
@@ -379,6 +486,9 @@ void Recordset::windowSort(const QString &sort)
     // The current row stays current: its place in the new order is the number of rows before it
     // there (a count, which needs no ordering of the rows). A row being added has no values yet.
     const bool current = hasCurrentRow() && editMode_ == adEditNone;
+    // The rows are read again in the new order, every row at the place its values give it.
+    win_->moved.clear();
+    win_->heldKeys.clear();
     const QString before = current ? windowSide(view_[pos_], windowOrder(sort), false, false) : QString();
     const QString fromRow = current ? windowSide(view_[pos_], windowOrder(sort), true, false) : QString();
     const long long was = hasCurrentRow() ? win_->start + pos_ : 0;
