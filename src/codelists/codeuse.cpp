@@ -27,6 +27,7 @@ QString bracketed(const QString &n) { return QLatin1Char('[') + n + QLatin1Char(
 struct Found {
     QString table, column;
     bool dependent;
+    bool prefix;
 };
 std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list,
                              const CascadeDatabase &d, bool dependents)
@@ -47,7 +48,7 @@ std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const Ca
         for (const auto &[c, name] : wanted)
             for (const db::CatalogColumn &col : columns)
                 if (col.Name.compare(name, Qt::CaseInsensitive) == 0)
-                    out.push_back({t.Name, col.Name, c->role == CodeRole::Dependent});
+                    out.push_back({t.Name, col.Name, c->role == CodeRole::Dependent, c->prefix});
     }
     return out;
 }
@@ -100,9 +101,11 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
             const long n = rs->EOF() ? 0 : rs->Fields(0).Value().toLong();
             rs->Close();
             if (n > 0)
-                out << CodeUse{d.name, c.table, c.column, n, c.dependent};
+                out << CodeUse{d.name, c.table, c.column, n, c.dependent, c.prefix};
         }
     });
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, code))
+        out << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
     return out;
 }
 
@@ -127,6 +130,8 @@ QSet<QString> codesInUse(const QString &table, bool dependents)
             rs->Close();
         }
     });
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, QString()))
+        out.insert(k.value);
     return out;
 }
 
@@ -134,7 +139,8 @@ QString usesText(const QList<CodeUse> &uses)
 {
     QStringList lines;
     for (const CodeUse &u : uses)
-        lines << QStringLiteral("%1: %2.%3 (vrstic: %4)").arg(u.database, u.table, u.column).arg(u.rows);
+        lines << (u.settings ? QStringLiteral("%1: [%2] %3").arg(u.database, u.table, u.column)
+                             : QStringLiteral("%1: %2.%3 (vrstic: %4)").arg(u.database, u.table, u.column).arg(u.rows));
     return lines.join(QStringLiteral("\r\n"));
 }
 

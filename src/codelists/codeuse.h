@@ -22,12 +22,15 @@ struct CodeUse {
     QString table, column;
     long rows = 0;
     bool dependent = false; // a row of the coded thing itself (a partner's phone)
+    bool prefix = false;    // a prefix reference: the rows read the code and the codes below it
+    bool settings = false;  // a key of the settings file: `database` the file, `table` the section
 };
 
 // The uses of `code` of the list kept in `table` of the database `list` is opened on (`field`,
 // its code column, is the catalogue's): the rows of other tables that name the code, and with
 // `dependents` also the list's own dependent rows. A table the catalogue has no list for has no
-// uses. Throws vb::Error when a database cannot be read.
+// uses. The keys of the settings file that hold the code are uses as well (see settingsKeys()).
+// Throws vb::Error when a database cannot be read.
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
                         const QString &code, bool dependents = false);
 
@@ -36,7 +39,8 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
 // vb::Error when a database cannot be read; nothing is then known.
 QSet<QString> codesInUse(const QString &table, bool dependents);
 
-// The uses one a line: "glavna knjiga: PROMET.idepa (vrstic: 24)".
+// The uses one a line: "glavna knjiga: PROMET.idepa (vrstic: 24)"; a settings key
+// "nastavitve ZEV.ini: [FIRMA1] REZSTRM".
 QString usesText(const QList<CodeUse> &uses);
 
 } // namespace codelists

@@ -3,6 +3,7 @@
 #include "codelists/codelistwindow.h"
 #include "codelists/codecatalogue.h"
 #include "core/globals.h"
+#include "core/inifile.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -140,6 +141,29 @@ const char *homeKey(CatalogueDb home)
     }
 }
 
+// The firm sections of the settings file whose database of the key `key` is `homeConnStr`, with
+// the file read once.
+QStringList sectionsSharing(const ini::Document &doc, const char *key, const QString &homeConnStr)
+{
+    QStringList out;
+    if (!homeConnStr.trimmed().size())
+        return out;
+    const QString home = databaseIdentity(homeConnStr);
+    for (const auto &line : doc.lines())
+        if (const auto name = ini::Document::sectionOf(line.text); name && !out.contains(*name, Qt::CaseInsensitive)) {
+            const QString shared = doc.value(*name, QString::fromLatin1(key)).value_or(QString());
+            if (shared > QStringLiteral(" ") && databaseIdentity(shared) == home)
+                out << *name;
+        }
+    return out;
+}
+
+QString homeConnStrOf(CatalogueDb home)
+{
+    const core::Settings &s = core::settings();
+    return home == CatalogueDb::Partners ? s.partnerConnStr : home == CatalogueDb::Ledger ? s.gkConnStr : s.tolConnStr;
+}
+
 // The databases of the other firms of the settings file whose database of the key `key` is
 // `homeConnStr` (the same firm's archive year, the same databases run in another layout).
 QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, const QString &homeConnStr)
@@ -149,15 +173,7 @@ QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, 
     if (iniFile.isEmpty() || !homeConnStr.trimmed().size() || !f.open(QIODevice::ReadOnly))
         return out;
     const ini::Document doc = ini::Document::parse(f.readAll());
-    const QString home = databaseIdentity(homeConnStr);
-    QStringList sections;
-    for (const auto &line : doc.lines())
-        if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name, Qt::CaseInsensitive))
-            sections << *name;
-    for (const QString &section : sections) {
-        const QString shared = doc.value(section, QString::fromLatin1(key)).value_or(QString());
-        if (!(shared > QStringLiteral(" ")) || databaseIdentity(shared) != home)
-            continue;
+    for (const QString &section : sectionsSharing(doc, key, homeConnStr)) {
         for (const auto &d : kFirmDatabases) {
             const QString connStr = doc.value(section, QString::fromLatin1(d.key)).value_or(QString());
             if (!(connStr > QStringLiteral(" ")))
@@ -187,11 +203,47 @@ RenameTargets renameTargets(CatalogueDb home)
     t.others << RenameTargets::Other{QStringLiteral("partnerji"), s.partnerConnStr, CatalogueDb::Partners}
              << RenameTargets::Other{QStringLiteral("arhiv glavne knjige"), s.gkArhConnStr, CatalogueDb::Ledger}
              << RenameTargets::Other{QStringLiteral("drobni inventar"), s.potRez, CatalogueDb::SmallInventory};
-    const QString homeConnStr = home == CatalogueDb::Partners ? s.partnerConnStr
-        : home == CatalogueDb::Ledger                         ? s.gkConnStr
-                                                              : s.tolConnStr;
-    t.others << otherFirms(s.iniFile, homeKey(home), homeConnStr);
+    t.others << otherFirms(s.iniFile, homeKey(home), homeConnStrOf(home));
     return t;
+}
+
+QList<SettingsKeyUse> settingsKeyUses(const CatalogueList &list, const QString &code)
+{
+    QList<SettingsKeyUse> out;
+    const QList<SettingsKey> keys = settingsKeysOf(list.table);
+    const QString iniFile = core::settings().iniFile;
+    if (keys.isEmpty() || iniFile.isEmpty())
+        return out;
+    QFile f(iniFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return out; // no settings file: no key of it names the code
+    const ini::Document doc = ini::Document::parse(f.readAll());
+    QStringList sections = sectionsSharing(doc, homeKey(list.db), homeConnStrOf(list.db));
+    const QString inForce = core::settings().firmSection;
+    if (!inForce.isEmpty() && !sections.contains(inForce, Qt::CaseInsensitive))
+        sections.prepend(inForce);
+    for (const QString &section : sections)
+        for (const SettingsKey &k : keys) {
+            const QString value = doc.value(section, k.key).value_or(QString()).trimmed();
+            if (!value.isEmpty() && (code.isNull() || value.compare(code.trimmed(), Qt::CaseInsensitive) == 0))
+                out << SettingsKeyUse{QFileInfo(iniFile).fileName(), section, k.key, value};
+        }
+    return out;
+}
+
+void carrySettingsKeys(const CatalogueList &list, const QString &oldCode, const QString &newCode)
+{
+    core::Settings &s = core::settings();
+    for (const SettingsKeyUse &k : settingsKeyUses(list, oldCode)) {
+        core::WriteIniString(k.section, k.key, s.iniFile, newCode);
+        if (k.section.compare(s.firmSection, Qt::CaseInsensitive) != 0)
+            continue;
+        for (QString *inForce : {k.key == QLatin1String("REZSTRM") ? &s.rezStrm : nullptr,
+                                 k.key == QLatin1String("REZVPP") ? &s.rezVpp : nullptr,
+                                 k.key == QLatin1String("REZVPO") ? &s.rezVpo : nullptr})
+            if (inForce)
+                *inForce = newCode;
+    }
 }
 
 QStringList catalogueStatements(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list, CatalogueDb db,

@@ -66,6 +66,22 @@ struct RenameTargets {
 // those whose database of the kind `home` is the one in force (the cost centres: the code lists).
 RenameTargets renameTargets(CatalogueDb home = CatalogueDb::CodeLists);
 
+// A key of a firm section of the settings file in force that holds a code (see settingsKeys()).
+struct SettingsKeyUse {
+    QString file;    // the settings file's name (ZEV.ini)
+    QString section; // FIRMA1
+    QString key;     // REZSTRM
+    QString value;   // the code it holds, trimmed
+};
+// The keys of the settings file in force that hold `code` of the list (a null `code`: any code):
+// in the firm section in force and in every section whose database of the list is the one in
+// force.
+QList<SettingsKeyUse> settingsKeyUses(const CatalogueList &list, const QString &code);
+
+// Writes `newCode` into every key settingsKeyUses() finds holding `oldCode`; the settings in force
+// follow the section in force. A file that cannot be written is told to the user.
+void carrySettingsKeys(const CatalogueList &list, const QString &oldCode, const QString &newCode);
+
 // Where a database's connection string leads: the file (its real path) or the server string.
 QString databaseIdentity(const QString &connStr);
 

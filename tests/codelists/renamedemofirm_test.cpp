@@ -10,7 +10,9 @@
 #include "support/sqlitescan.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ini/inidocument.h"
+#include "platform/grid/toolbar.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QMap>
 
@@ -38,6 +40,47 @@ QMap<QString, int> cellsHolding(const QString &folder, const QString &code)
             }
     }
     return out;
+}
+
+// Every key of every settings file below `folder` whose value (blanks around it ignored) is `code`:
+// "ZEV.ini [FIRMA1] REZSTRM" -> 1. The files and keys are taken from the folder, not from the
+// program's list of keys that hold codes.
+QMap<QString, int> keysHolding(const QString &folder, const QString &code)
+{
+    QMap<QString, int> out;
+    QDirIterator it(folder, {QStringLiteral("*.ini"), QStringLiteral("*.INI")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString section;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QString line = QString::fromLatin1(raw).trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+                section = line.mid(1, line.size() - 2);
+            else if (line.contains(QLatin1Char('=')) && line.section(QLatin1Char('='), 1).trimmed() == code)
+                out[QDir(folder).relativeFilePath(path) + QStringLiteral(" [") + section + QStringLiteral("] ")
+                    + line.section(QLatin1Char('='), 0, 0)] = 1;
+        }
+    }
+    return out;
+}
+
+// Every cell and settings key holding `code` below `folder`.
+QMap<QString, int> referencesTo(const QString &folder, const QString &code)
+{
+    QMap<QString, int> out = cellsHolding(folder, code);
+    out.insert(keysHolding(folder, code));
+    return out;
+}
+
+QString listed(const QMap<QString, int> &cells)
+{
+    QStringList l;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        l << it.key() + QStringLiteral(": ") + QString::number(it.value());
+    return l.join(QStringLiteral("\n"));
 }
 
 int total(const QMap<QString, int> &cells)
@@ -103,6 +146,37 @@ struct RenameOnTheDemoFirm : ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(doc.serialize());
     }
+    // `key` of every firm section of ZEV.ini set to `value`.
+    void setKey(const char *key, const QString &value)
+    {
+        QFile f(QDir(home).filePath("ZEV.ini"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ini::Document doc = ini::Document::parse(f.readAll());
+        f.close();
+        for (const char *section : {"POTI", "FIRMA1", "FIRMA2", "FIRMA3"})
+            doc.setValue(QString::fromLatin1(section), QString::fromLatin1(key), value);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(doc.serialize());
+    }
+    // The cost-centre window on the firm, at the row of `code`.
+    void openCentresAt(const QString &code)
+    {
+        load();
+        w.reset(new codelists::sifNAL);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QApplication::processEvents();
+        w->rs->MoveFirst();
+        w->rs->Find(QStringLiteral("nalog='%1'").arg(code));
+        ASSERT_FALSE(w->rs->EOF()) << code.toStdString();
+    }
+    // The code of the current row retyped, and the cell left as the user leaves it.
+    void retype(const QString &code)
+    {
+        w->Tabela->setCol(0);
+        w->Tabela->Columns(0).setText(code);
+        w->Tabela->setCol(1);
+    }
     // The firm loaded as the main window loads it.
     void load()
     {
@@ -157,6 +231,106 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     const auto after = cellsHolding(home, newCode);
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_EQ(total(after), total(before));
+}
+
+// A centre that heads others ("1" heads 11, 11001 ...) is read with them by the indicators, the
+// statement's levels and the users' limits: renaming it alone would leave the indicator of the
+// group on a code no centre begins with. The rename is refused as its delete is, naming the group
+// and the rows that read it; nothing anywhere changes.
+TEST_F(RenameOnTheDemoFirm, AGroupHeadIsNotRenamedAlone)
+{
+    const testsupport::SqliteReader tol(QDir(home).filePath("TOLSIF.MDB"));
+    const QString head = tol.rows("SELECT n.nalog FROM NALOGI n WHERE length(n.nalog)=1 AND EXISTS (SELECT 1 FROM "
+                                  "NALOGI m WHERE length(m.nalog)>1 AND substr(m.nalog,1,1)=n.nalog) ORDER BY 1")
+                             .value(0);
+    ASSERT_FALSE(head.isEmpty());
+    const QString members = tol.rows(QStringLiteral("SELECT count(*) FROM NALOGI WHERE length(nalog)>1 AND "
+                                                    "substr(nalog,1,1)='%1'")
+                                         .arg(head))
+                                .value(0);
+    // An indicator adds the group.
+    const testsupport::SqliteReader own(QDir(home).filePath("ZEV.MDB"));
+    ASSERT_NE(own.rows(QStringLiteral("SELECT count(*) FROM KAZALNIKI WHERE trim(STRM)='%1'").arg(head)).value(0), "0");
+    const QString newCode = QStringLiteral("Q");
+    ASSERT_TRUE(cellsHolding(home, newCode).isEmpty()) << listed(cellsHolding(home, newCode)).toStdString();
+    const auto before = cellsHolding(home, head);
+
+    openCentresAt(head);
+    ui::TestPrompter prompts;
+    prompts.allowUnusedAnswers();
+    prompts.answer(ui::vbOK);
+    retype(newCode);
+    ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join('\n').toStdString();
+    const QString told = prompts.texts().front();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Šifre %1 ni mogoče spremeniti, ker je v uporabi:\r\nskupina "
+                                               "stroškovnih mest %1: ")
+                                    .arg(head)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("(vrstic: %1)").arg(members))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("KAZALNIKI.STRM"))) << told.toStdString();
+    EXPECT_EQ(w->Tabela->Col(), 0); // the cell keeps the typed code for correction
+
+    EXPECT_TRUE(cellsHolding(home, newCode).isEmpty()) << listed(cellsHolding(home, newCode)).toStdString();
+    EXPECT_EQ(cellsHolding(home, head), before);
+}
+
+// The small inventory's centre and kinds are kept in the settings (REZSTRM, REZVPP, REZVPO of every
+// firm section): a renamed centre is carried into them, and neither a centre nor a kind they hold is
+// deleted. The scan of every cell of every file takes in every key of every settings file.
+TEST_F(RenameOnTheDemoFirm, SettingsKeysFollowARenameAndHoldADelete)
+{
+    const testsupport::SqliteReader tol(QDir(home).filePath("TOLSIF.MDB"));
+    // A centre that heads nothing.
+    const QString oldCode = tol.rows("SELECT n.nalog FROM NALOGI n WHERE length(n.nalog)=5 AND NOT EXISTS (SELECT 1 "
+                                     "FROM NALOGI m WHERE m.nalog<>n.nalog AND substr(m.nalog,1,5)=n.nalog) ORDER BY 1")
+                                .value(0);
+    ASSERT_FALSE(oldCode.isEmpty());
+    const QString newCode = QStringLiteral("49999");
+    smallInventory(oldCode);
+    setKey("REZSTRM", oldCode);
+    ASSERT_EQ(keysHolding(home, oldCode).size(), 4) << listed(keysHolding(home, oldCode)).toStdString();
+    const auto before = referencesTo(home, oldCode);
+
+    openCentresAt(oldCode);
+    {
+        ui::TestPrompter prompts;
+        prompts.answerYes();
+        retype(newCode);
+        EXPECT_EQ(w->Tabela->Col(), 1) << prompts.texts().join('\n').toStdString();
+    }
+    EXPECT_TRUE(referencesTo(home, oldCode).isEmpty()) << listed(referencesTo(home, oldCode)).toStdString();
+    const auto after = referencesTo(home, newCode);
+    EXPECT_EQ(after.keys().size(), before.keys().size()) << listed(after).toStdString();
+    EXPECT_EQ(total(after), total(before));
+    EXPECT_EQ(core::settings().rezStrm, newCode);
+}
+
+TEST_F(RenameOnTheDemoFirm, ACentreTheSettingsHoldIsNotDeleted)
+{
+    // A centre nothing but the settings names.
+    const QString code = QStringLiteral("88888");
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO NALOGI (nalog, opis) VALUES ('88888', 'Drobni inventar')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    setKey("REZSTRM", code);
+    openCentresAt(code);
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    w->Gumbi->click(*w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")));
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_TRUE(prompts.texts().front().startsWith(QStringLiteral("Šifre 88888 ni mogoče brisati, ker je v uporabi:")))
+        << prompts.texts().front().toStdString();
+    EXPECT_TRUE(prompts.texts().front().contains(QStringLiteral("nastavitve ZEV.ini: [FIRMA1] REZSTRM")))
+        << prompts.texts().front().toStdString();
+    EXPECT_EQ(testsupport::SqliteReader(QDir(home).filePath("TOLSIF.MDB"))
+                  .rows("SELECT count(*) FROM NALOGI WHERE nalog='88888'")
+                  .value(0),
+              "1");
 }
 
 } // namespace

@@ -148,15 +148,16 @@ TEST_F(UserCodesOnTheDemoFirm, AConditionOnTheNameIsTakenOnTheRenamedRow)
 {
     openAs("PRODAJA", "opis like '%prodaj%' and nalog like '4%'");
     prompts.answer(ui::vbOK);
-    retype(QStringLiteral("41"), QStringLiteral("12"));
+    retype(QStringLiteral("41001"), QStringLiteral("12009"));
     ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join("/").toStdString();
-    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Stroškovno mesto 12 ni"))) << prompts.last().text.toStdString();
+    EXPECT_TRUE(prompts.last().text.startsWith(QStringLiteral("Stroškovno mesto 12009 ni"))) << prompts.last().text.toStdString();
     w->Tabela->setDataChanged(false);
     prompts.clear();
     prompts.answerYes();
-    retype(QStringLiteral("41"), QStringLiteral("43"));
+    // A centre that heads no group (a group head is renamed with its centres only).
+    retype(QStringLiteral("41001"), QStringLiteral("43001"));
     EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
-    EXPECT_TRUE(codes().contains(QStringLiteral("43")));
+    EXPECT_TRUE(codes().contains(QStringLiteral("43001")));
 }
 
 } // namespace
