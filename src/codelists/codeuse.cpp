@@ -135,6 +135,41 @@ QSet<QString> codesInUse(const QString &table, bool dependents)
     return out;
 }
 
+QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes)
+{
+    QHash<QString, QList<CodeUse>> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry || codes.isEmpty())
+        return out;
+    QHash<QString, QString> byKey; // upper-cased, trimmed -> as given
+    for (const QString &c : codes)
+        byKey.insert(c.trimmed().toUpper(), c);
+    forEachDatabase(*entry, nullptr, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
+        for (const Found &c : columnsOf(cn, *entry, d, false)) {
+            auto rs = cn->ExecuteRecordset(QStringLiteral("select %1, count(*) from %2 group by %1")
+                                               .arg(bracketed(c.column), bracketed(c.table)));
+            QHash<QString, long> counts;
+            for (; !rs->EOF(); rs->MoveNext()) {
+                const vb::Variant v = rs->Fields(0).Value();
+                if (v.isNull() || v.isEmpty())
+                    continue;
+                const auto it = byKey.constFind(v.toString().trimmed().toUpper());
+                if (it != byKey.constEnd())
+                    counts[*it] += rs->Fields(1).Value().toLong();
+            }
+            rs->Close();
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                out[it.key()] << CodeUse{d.name, c.table, c.column, it.value(), false, c.prefix};
+        }
+    });
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, QString())) {
+        const auto it = byKey.constFind(k.value.toUpper());
+        if (it != byKey.constEnd())
+            out[*it] << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
+    }
+    return out;
+}
+
 QString usesText(const QList<CodeUse> &uses)
 {
     QStringList lines;

@@ -5,6 +5,7 @@
 // database), and nothing else. A code that rows carry is neither deleted nor changed in its list,
 // so that no posting, document or other row is left with a code that no longer exists. The
 // list's own dependent rows (a partner's phones) are no such use: they go with the code.
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -38,6 +39,11 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
 // also the codes that have dependent rows), as stored (blanks around it dropped). Throws
 // vb::Error when a database cannot be read; nothing is then known.
 QSet<QString> codesInUse(const QString &table, bool dependents);
+
+// The uses of each of `codes` of the list kept in `table` (compared without regard to letter case
+// and blanks around them), read in one pass over every column: code as given -> its uses, for the
+// codes that have any. Throws vb::Error when a database cannot be read.
+QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes);
 
 // The uses one a line: "glavna knjiga: PROMET.idepa (vrstic: 24)"; a settings key
 // "nastavitve ZEV.ini: [FIRMA1] REZSTRM".
