@@ -5,13 +5,16 @@
 #include "codelists/renamecascade.h"
 #include "core/registry.h"
 #include "platform/db/catalog.h"
+#include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -53,14 +56,44 @@ std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const Ca
     return out;
 }
 
-// Runs `visit` on a connection to every database the list's codes reach: the list's own
-// database on `list` when it is one of them.
+// Whether the catalogue names a column of the list in a database of the kind and variant of `d`.
+bool mayHoldCodes(const CatalogueList &list, const CascadeDatabase &d)
+{
+    return std::any_of(list.columns.begin(), list.columns.end(), [&](const CatalogueColumn &c) {
+        return c.db == d.db && (c.variant == QLatin1String("*") || c.variant == d.variant);
+    });
+}
+
+// The file a connection string names when it is a file that is not there ("" otherwise).
+QString absentFile(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    if (parts.kind != db::ConnectionStringParts::Jet)
+        return QString();
+    const QString file = db::Connection::resolveJetFile(parts.dataSource);
+    return QFileInfo(file).isFile() ? QString() : (file.isEmpty() ? parts.dataSource : file);
+}
+
+// Runs `visit` on a connection to every database the list's codes reach and the catalogue names
+// columns of the list in: the list's own database on `list` when it is one of them. With
+// `notChecked`, a database whose file is not there is named in it ("BL (/firma/BL.MDB)") and
+// left out; without it, it fails as it opens.
 void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<db::Connection> &list,
-                     const std::function<void(const CascadeDatabase &, const std::shared_ptr<db::Connection> &)> &visit)
+                     const std::function<void(const CascadeDatabase &, const std::shared_ptr<db::Connection> &)> &visit,
+                     QStringList *notChecked = nullptr)
 {
     const QString listFile = list && !list->isSqlServer() ? list->databaseFile() : QString();
     const QString listIdentity = listFile.isEmpty() ? QString() : QFileInfo(listFile).canonicalFilePath();
     for (const CascadeDatabase &d : reachedDatabases(renameTargets(catalogueEntry.db))) {
+        if (!mayHoldCodes(catalogueEntry, d))
+            continue;
+        if (notChecked) {
+            const QString absent = absentFile(d.connStr);
+            if (!absent.isEmpty()) {
+                *notChecked << QStringLiteral("%1 (%2)").arg(d.name, QDir::toNativeSeparators(absent));
+                continue;
+            }
+        }
         const bool own = !listIdentity.isEmpty() && databaseIdentity(d.connStr) == listIdentity;
         std::shared_ptr<db::Connection> cn = list;
         if (!own) {
@@ -82,7 +115,7 @@ void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<
 } // namespace
 
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
-                        const QString &code, bool dependents)
+                        const QString &code, bool dependents, QStringList *notChecked)
 {
     (void)field; // the catalogue names the list's code column
     QList<CodeUse> out;
@@ -103,7 +136,7 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
             if (n > 0)
                 out << CodeUse{d.name, c.table, c.column, n, c.dependent, c.prefix};
         }
-    });
+    }, notChecked);
     for (const SettingsKeyUse &k : settingsKeyUses(*entry, code))
         out << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
     return out;

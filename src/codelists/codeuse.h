@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -31,9 +32,12 @@ struct CodeUse {
 // its code column, is the catalogue's): the rows of other tables that name the code, and with
 // `dependents` also the list's own dependent rows. A table the catalogue has no list for has no
 // uses. The keys of the settings file that hold the code are uses as well (see settingsKeys()).
+// Only the databases the catalogue names columns of the list in are read. With `notChecked`, a
+// database whose file is not there (an optional program's database not installed, a share
+// offline) is left out and named in it, as "BL (/firma/BL.MDB)"; without it, it throws.
 // Throws vb::Error when a database cannot be read.
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
-                        const QString &code, bool dependents = false);
+                        const QString &code, bool dependents = false, QStringList *notChecked = nullptr);
 
 // Every code of the list kept in `table` that a row of any database names (with `dependents`,
 // also the codes that have dependent rows), as stored (blanks around it dropped). Throws
