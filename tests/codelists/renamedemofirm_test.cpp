@@ -2,6 +2,7 @@
 // database file in the firm's folder holds the old code. The files are taken from the folder
 // (every SQLite file below it), the tables and columns from each file's schema: none of them
 // from the program's own list of databases.
+#include "codelists/codecatalogue.h"
 #include "codelists/renamecascade.h"
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
@@ -15,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -331,6 +334,37 @@ TEST_F(RenameOnTheDemoFirm, ACentreTheSettingsHoldIsNotDeleted)
                   .rows("SELECT count(*) FROM NALOGI WHERE nalog='88888'")
                   .value(0),
               "1");
+}
+
+// The catalogue's settings keys against the settings file the demo writer makes: each is a key of
+// every firm section (no name misspelt), in the file the catalogue names, and stands for a list
+// of the catalogue.
+TEST_F(RenameOnTheDemoFirm, EverySettingsKeyOfTheCatalogueIsAKeyOfEveryFirmSection)
+{
+    QFile f(QDir(home).filePath("ZEV.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const ini::Document doc = ini::Document::parse(f.readAll());
+    QStringList firms;
+    for (const auto &line : doc.lines())
+        if (const auto name = ini::Document::sectionOf(line.text); name && doc.value(*name, "tolsif"))
+            firms << *name;
+    ASSERT_GE(firms.size(), 3);
+    QStringList keys;
+    for (const codelists::SettingsKey &k : codelists::settingsKeys()) {
+        EXPECT_EQ(k.file, "ZEV.ini");
+        keys << k.key;
+        EXPECT_TRUE(std::any_of(codelists::codeListCatalogue().begin(), codelists::codeListCatalogue().end(),
+                                [&](const codelists::CatalogueList &l) {
+                                    return codelists::catalogueTableMatches(k.list, l.table);
+                                }))
+            << k.list.toStdString();
+    }
+    for (const codelists::ConditionReference &c : codelists::conditionReferences())
+        if (c.table.isEmpty())
+            keys << c.column;
+    for (const QString &section : firms)
+        for (const QString &key : keys)
+            EXPECT_TRUE(doc.value(section, key).has_value()) << section.toStdString() << " " << key.toStdString();
 }
 
 } // namespace
