@@ -6,6 +6,8 @@
 #include "codelists/sifvsp.h"
 #include "codelistsfixture.h"
 
+#include "core/inifile.h"
+#include "platform/grid/toolbar.h"
 #include "support/demofirm.h"
 #include "support/sqlitescan.h"
 
@@ -125,6 +127,34 @@ TEST_F(KindsRebuildOnTheDemoFirm, AnAccountOfAnotherClassKeepsItsKind)
     EXPECT_EQ(prompts.texts().last(), " Konec!!") << prompts.texts().join('\n').toStdString();
     EXPECT_FALSE(rows("GK.MDB", "SELECT vsp FROM OBOLVSP1 WHERE vsp='400'").isEmpty());
     EXPECT_EQ(rows("TOLSIF.MDB", "SELECT coalesce(OBOL1,'') FROM KONTI WHERE Konto='5999'"), QStringList{"400"});
+}
+
+// A kind the settings hold (the small inventory's revenue, REZVPP) is not deleted from its list.
+TEST_F(KindsRebuildOnTheDemoFirm, AKindTheSettingsHoldIsNotDeleted)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("GK.MDB")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO OBOLVSP1 (vsp, Opis, PO) VALUES ('O9', 'Drobni inventar', 'P')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    core::WriteIniString(QStringLiteral("FIRMA1"), QStringLiteral("REZVPP"), core::settings().iniFile,
+                         QStringLiteral("O9"));
+
+    auto list = std::make_unique<codelists::sifVSP>();
+    list->setAttribute(Qt::WA_DeleteOnClose, false);
+    list->show();
+    QApplication::processEvents();
+    list->rs->MoveFirst();
+    list->rs->Find(QStringLiteral("vsp='O9'"));
+    ASSERT_FALSE(list->rs->EOF());
+    ui::TestPrompter prompts;
+    prompts.answer(ui::vbOK);
+    list->Gumbi->click(*list->Gumbi->buttonByDescription(QStringLiteral("Brisanje")));
+    ASSERT_EQ(prompts.texts().size(), 1);
+    EXPECT_EQ(prompts.texts().front(),
+              QStringLiteral("Šifre O9 ni mogoče brisati, ker je v uporabi:\r\nnastavitve ZEV.ini: [FIRMA1] REZVPP"));
+    EXPECT_EQ(rows("GK.MDB", "SELECT count(*) FROM OBOLVSP1 WHERE vsp='O9'"), QStringList{"1"});
 }
 
 } // namespace
