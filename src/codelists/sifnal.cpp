@@ -1,6 +1,7 @@
 #include "codelists/sifnal.h"
 
 #include "codelists/codeuse.h"
+#include "codelists/openwindows.h"
 #include "codelists/renamecascade.h"
 #include "core/dates.h"
 #include "core/globals.h"
@@ -395,9 +396,20 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     }
     // The code list's row was renamed with the rest: the grid takes it as stored.
     codeStored_ = r.changed.contains(databases.front().name);
-    // The settings keys that hold the centre follow it.
-    if (r.failed.isEmpty())
-        carrySettingsKeys(*catalogueList(QStringLiteral("NALOGI")), oldCode, newCode);
+    if (r.failed.isEmpty()) {
+        const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
+        // The settings keys that hold the centre follow it.
+        carrySettingsKeys(centres, oldCode, newCode);
+        // The program's other open windows read their rows again; one with an edit under way is
+        // named, so that its user knows why its row cannot be stored.
+        const QStringList left = rereadOpenWindows(this, tablesWrittenFor(centres));
+        if (!left.isEmpty())
+            ui::prompter().msgBox(QStringLiteral("Stroškovno mesto %1 je preimenovano v %2. Okna, v katerih se zapis "
+                                                 "ravno ureja, imajo še staro šifro; zaprite jih brez shranjevanja in "
+                                                 "jih odprite znova: %3.")
+                                      .arg(oldCode, newCode, left.join(QStringLiteral(", "))),
+                                  ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+    }
     if (!r.failed.isEmpty()) {
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
