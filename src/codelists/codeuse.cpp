@@ -3,15 +3,19 @@
 #include "codelists/codecatalogue.h"
 #include "codelists/codelistwindow.h"
 #include "codelists/renamecascade.h"
+#include "core/globals.h"
 #include "core/registry.h"
 #include "platform/db/catalog.h"
 #include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ini/inidocument.h"
 #include "platform/vb/error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -199,6 +203,52 @@ QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QStr
         const auto it = byKey.constFind(k.value.toUpper());
         if (it != byKey.constEnd())
             out[*it] << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
+    }
+    return out;
+}
+
+QList<CodeUse> conditionUses(const QString &table, const QString &code)
+{
+    QList<CodeUse> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry || code.trimmed().isEmpty())
+        return out;
+    const QRegularExpression literal(QStringLiteral("'") + QRegularExpression::escape(code.trimmed())
+                                         + QStringLiteral("[%*]?'"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const core::Settings &s = core::settings();
+    for (const ConditionReference &c : conditionReferences()) {
+        if (!catalogueTableMatches(c.list, entry->table))
+            continue;
+        if (c.table.isEmpty()) {
+            // A key of every firm section of the settings file.
+            QFile f(s.iniFile);
+            if (s.iniFile.isEmpty() || !f.open(QIODevice::ReadOnly))
+                continue;
+            const ini::Document doc = ini::Document::parse(f.readAll());
+            QStringList sections;
+            for (const auto &line : doc.lines())
+                if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name))
+                    sections << *name;
+            for (const QString &section : sections)
+                if (literal.match(doc.value(section, c.column).value_or(QString())).hasMatch())
+                    out << CodeUse{QStringLiteral("nastavitve ") + QFileInfo(s.iniFile).fileName(), section, c.column,
+                                   1, false, false, true};
+            continue;
+        }
+        if (c.db != CatalogueDb::CodeLists || !core::connections().cnTol)
+            continue; // the catalogue's conditions are kept in the code lists
+        auto rs = core::connections().cnTol->ExecuteRecordset(
+            QStringLiteral("select %1 from %2").arg(bracketed(c.column), bracketed(c.table)));
+        long n = 0;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const vb::Variant v = rs->Fields(0).Value();
+            if (!v.isNull() && !v.isEmpty() && literal.match(v.toString()).hasMatch())
+                ++n;
+        }
+        rs->Close();
+        if (n > 0)
+            out << CodeUse{catalogueDbName(c.db), c.table, c.column, n};
     }
     return out;
 }

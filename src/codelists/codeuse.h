@@ -49,6 +49,12 @@ QSet<QString> codesInUse(const QString &table, bool dependents);
 // codes that have any. Throws vb::Error when a database cannot be read.
 QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes);
 
+// The conditions of the catalogue (conditionReferences()) over the list kept in `table` that name
+// `code` as a literal ('21002', or '21002%' for the centres below it): a user's limit of cost
+// centres, the firm's filter in a settings key. Throws vb::Error when the code lists cannot be
+// read.
+QList<CodeUse> conditionUses(const QString &table, const QString &code);
+
 // The uses one a line: "glavna knjiga: PROMET.idepa (vrstic: 24)"; a settings key
 // "nastavitve ZEV.ini: [FIRMA1] REZSTRM".
 QString usesText(const QList<CodeUse> &uses);

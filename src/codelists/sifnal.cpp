@@ -361,6 +361,26 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
         ui::prompter().msgBox(groupRefusal(oldCode, members, true), ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
         return false;
     }
+    // A condition that names the centre (a user's limit, the firm's filter) is a text the rename
+    // cannot rewrite safely: the centre keeps its code until the condition is mended.
+    QList<CodeUse> conditions;
+    try {
+        conditions = conditionUses(QStringLiteral("NALOGI"), oldCode);
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("Ni mogoče prebrati pogojev, ki navajajo stroškovna mesta, zato %1 ni bilo "
+                                             "spremenjeno.\r\n")
+                                      .arg(oldCode)
+                                  + e.description(),
+                              ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+        return false;
+    }
+    if (!conditions.isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče spremeniti, ker jo navajajo pogoji:\r\n").arg(oldCode)
+                                  + usesText(conditions)
+                                  + QStringLiteral("\r\nPogoje najprej popravite, nato spremenite šifro."),
+                              ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+        return false;
+    }
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
                                  kCascadeTitle)) {
         // The code alone would leave every posting, document and plan with a centre that no

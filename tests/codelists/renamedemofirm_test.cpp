@@ -367,4 +367,47 @@ TEST_F(RenameOnTheDemoFirm, EverySettingsKeyOfTheCatalogueIsAKeyOfEveryFirmSecti
             EXPECT_TRUE(doc.value(section, key).has_value()) << section.toStdString() << " " << key.toStdString();
 }
 
+// A condition that names a centre as a literal (a user's limit of centres, the firm's filter in the
+// settings) is a text the rename does not rewrite: the rename is refused naming each condition, and
+// the centre and the conditions keep their code.
+TEST_F(RenameOnTheDemoFirm, ACentreAConditionNamesIsNotRenamed)
+{
+    const struct {
+        const char *user, *filter, *named;
+    } cases[] = {
+        {"nalog='21002' or nalog like '4%'", "", "šifranti: UPORABNIKI.text1 (vrstic: 1)"},
+        {"", "nalog like '21002%'", "nastavitve ZEV.ini: [FIRMA1] DNFILTER"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named);
+        {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
+            const QString sql = QStringLiteral("DELETE FROM UPORABNIKI WHERE uporabnik='OMEJEN';"
+                                               "INSERT INTO UPORABNIKI (uporabnik, nivo, text1, TIP) VALUES "
+                                               "('OMEJEN', '05', '%1', 'ZE')")
+                                    .arg(QString::fromUtf8(c.user).replace("'", "''"));
+            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        setKey("DNFILTER", QString::fromUtf8(c.filter));
+        const auto before = cellsHolding(home, "21002");
+        openCentresAt("21002");
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        retype("21009");
+        ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join('\n').toStdString();
+        const QString told = prompts.texts().front();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Šifre 21002 ni mogoče spremeniti, ker jo navajajo pogoji:\r\n")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.named))) << told.toStdString();
+        EXPECT_EQ(cellsHolding(home, "21002"), before);
+        EXPECT_TRUE(cellsHolding(home, "21009").isEmpty());
+        w->Tabela->setDataChanged(false);
+        w.reset();
+        testsupport::stopDemoInstallation();
+        homeGuard.reset();
+    }
+}
+
 } // namespace
