@@ -61,7 +61,7 @@ std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const Ca
 }
 
 // Whether the catalogue names a column of the list in a database of the kind and variant of `d`.
-bool mayHoldCodes(const CatalogueList &list, const CascadeDatabase &d)
+bool catalogueNamesColumnsIn(const CatalogueList &list, const CascadeDatabase &d)
 {
     return std::any_of(list.columns.begin(), list.columns.end(), [&](const CatalogueColumn &c) {
         return c.db == d.db && (c.variant == QLatin1String("*") || c.variant == d.variant);
@@ -69,7 +69,7 @@ bool mayHoldCodes(const CatalogueList &list, const CascadeDatabase &d)
 }
 
 // The file a connection string names when it is a file that is not there ("" otherwise).
-QString absentFile(const QString &connStr)
+QString absentDatabaseFile(const QString &connStr)
 {
     const auto parts = db::ConnectionStringParts::parse(connStr);
     if (parts.kind != db::ConnectionStringParts::Jet)
@@ -89,10 +89,10 @@ void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<
     const QString listFile = list && !list->isSqlServer() ? list->databaseFile() : QString();
     const QString listIdentity = listFile.isEmpty() ? QString() : QFileInfo(listFile).canonicalFilePath();
     for (const CascadeDatabase &d : reachedDatabases(renameTargets(catalogueEntry.db))) {
-        if (!mayHoldCodes(catalogueEntry, d))
+        if (!catalogueNamesColumnsIn(catalogueEntry, d))
             continue;
         if (notChecked) {
-            const QString absent = absentFile(d.connStr);
+            const QString absent = absentDatabaseFile(d.connStr);
             if (!absent.isEmpty()) {
                 *notChecked << QStringLiteral("%1 (%2)").arg(d.name, QDir::toNativeSeparators(absent));
                 continue;

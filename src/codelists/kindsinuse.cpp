@@ -16,7 +16,7 @@ namespace codelists {
 namespace {
 
 // The first column of a query's rows, trimmed, blanks left out.
-QStringList firstColumn(const std::shared_ptr<db::Connection> &cn, const QString &sql)
+QStringList kindsQueryColumn(const std::shared_ptr<db::Connection> &cn, const QString &sql)
 {
     QStringList out;
     auto rs = cn->ExecuteRecordset(sql);
@@ -37,12 +37,12 @@ std::optional<QString> removedKindsInUse(const KindsRebuild &in, int digits)
     const QString kindColumn = QStringLiteral("OBOL") + in.variant;
     QSet<QString> made;
     for (const QString &konto :
-         firstColumn(in.chart, QStringLiteral("select konto from konti where (left(konto,1)='7' or left(konto,1)='4') "
+         kindsQueryColumn(in.chart, QStringLiteral("select konto from konti where (left(konto,1)='7' or left(konto,1)='4') "
                                               "and len(konto)=")
                                    + QString::number(digits)))
         made.insert(konto.toUpper());
     QSet<QString> removed;
-    for (const QString &kind : firstColumn(in.ledger, QStringLiteral("select vsp from ") + in.kindsTable))
+    for (const QString &kind : kindsQueryColumn(in.ledger, QStringLiteral("select vsp from ") + in.kindsTable))
         if (!made.contains(kind.toUpper()))
             removed.insert(kind);
     if (removed.isEmpty())

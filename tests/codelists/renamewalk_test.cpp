@@ -28,7 +28,7 @@
 namespace {
 
 // Answers every question Yes and every other box OK, keeping the texts.
-struct YesPrompter : ui::TestPrompter {
+struct WalkPrompter : ui::TestPrompter {
     QStringList told;
     int msgBox(const QString &text, int style, const QString &) override
     {
@@ -43,7 +43,7 @@ struct YesPrompter : ui::TestPrompter {
 };
 
 // One cell (or settings key) holding a centre's code: where it is and the code it held.
-struct Cell {
+struct WalkCell {
     QString file, table, column;
     QString rowid; // the row's rowid; for a settings key, its section
     QString code;
@@ -88,12 +88,12 @@ struct RenameWalk : ::testing::Test {
     }
     // Every text cell of every file, and every settings key, whose value is one of `codes`; the
     // code list's own key column aside.
-    QList<Cell> cellsHolding(const QStringList &codes) const
+    QList<WalkCell> cellsHolding(const QStringList &codes) const
     {
         QStringList quoted;
         for (const QString &c : codes)
             quoted << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
-        QList<Cell> out;
+        QList<WalkCell> out;
         for (const QString &path : testsupport::sqliteFilesBelow(home)) {
             const testsupport::SqliteReader db(path);
             const QString file = QDir(home).relativeFilePath(path);
@@ -105,7 +105,7 @@ struct RenameWalk : ::testing::Test {
                     for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\" "
                                                                      "WHERE typeof(\"%2\")='text' AND trim(\"%2\") IN (%3)")
                                                           .arg(table, column, quoted.join(','))))
-                        out << Cell{file, table, column, row.section('\t', 0, 0), row.section('\t', 1)};
+                        out << WalkCell{file, table, column, row.section('\t', 0, 0), row.section('\t', 1)};
                 }
         }
         const ini::Document doc = settings();
@@ -117,17 +117,17 @@ struct RenameWalk : ::testing::Test {
             }
             const int eq = line.text.indexOf('=');
             if (eq > 0 && codes.contains(line.text.mid(eq + 1).trimmed()))
-                out << Cell{"ZEV.ini", QString(), line.text.left(eq).trimmed(), section, line.text.mid(eq + 1).trimmed()};
+                out << WalkCell{"ZEV.ini", QString(), line.text.left(eq).trimmed(), section, line.text.mid(eq + 1).trimmed()};
         }
         return out;
     }
     // The value each cell holds now, by its place.
-    QHash<QString, QString> valuesOf(const QList<Cell> &cells) const
+    QHash<QString, QString> valuesOf(const QList<WalkCell> &cells) const
     {
         QHash<QString, QString> out;
         QSet<QString> read;
         const ini::Document doc = settings();
-        for (const Cell &c : cells) {
+        for (const WalkCell &c : cells) {
             if (c.file == "ZEV.ini") {
                 out[placeOf(c)] = doc.value(c.rowid, c.column).value_or(QString()).trimmed();
                 continue;
@@ -143,7 +143,7 @@ struct RenameWalk : ::testing::Test {
         }
         return out;
     }
-    static QString placeOf(const Cell &c) { return c.file + '|' + c.table + '|' + c.column + '|' + c.rowid; }
+    static QString placeOf(const WalkCell &c) { return c.file + '|' + c.table + '|' + c.column + '|' + c.rowid; }
     void openAt(const QString &code)
     {
         w->rs->MoveFirst();
@@ -173,7 +173,7 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(doc.serialize());
     }
-    const QList<Cell> cells = cellsHolding(original);
+    const QList<WalkCell> cells = cellsHolding(original);
     ASSERT_GT(cells.size(), 100);
 
     homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
@@ -197,7 +197,7 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
         if (code.isEmpty())
             continue;
         SCOPED_TRACE((pick + " now " + code).toStdString());
-        YesPrompter prompts;
+        WalkPrompter prompts;
         openAt(code);
         const bool rename = pick != "92009" && (std::uniform_int_distribution<int>(0, 3)(random) != 0 || pick == "21002");
         if (rename) {
@@ -230,7 +230,7 @@ TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
         }
         const QStringList exist = centres();
         const QHash<QString, QString> values = valuesOf(cells);
-        for (const Cell &c : cells) {
+        for (const WalkCell &c : cells) {
             const QString want = now.value(c.code);
             const QString have = values.value(placeOf(c));
             EXPECT_EQ(have, want) << (c.file + ' ' + c.table + '.' + c.column + " @" + c.rowid + " held " + c.code)
