@@ -317,6 +317,9 @@ QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QStr
         d.fromTables = [centres, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
             return catalogueStatements(cn, *centres, kind, variant, oldCode, newCode);
         };
+        d.undoFromTables = [centres, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
+            return catalogueStatements(cn, *centres, kind, variant, newCode, oldCode);
+        };
     }
     return out;
 }
@@ -342,6 +345,7 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         int batch = -1;                     // a file's batch
         QString schema;                     // a file's schema name on its batch's connection
         QStringList statements;
+        QStringList undo; // the statements that take them back
         bool begun = false;
     };
     CascadeResult r;
@@ -379,9 +383,10 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
             if (lockWait > 0)
                 cn->setCommandTimeout(lockWait);
             const QStringList statements = d.fromTables ? d.fromTables(cn) : d.statements;
+            const QStringList undo = d.undoFromTables ? d.undoFromTables(cn) : QStringList();
             const QString file = cn->isSqlServer() ? QString() : cn->databaseFile();
             if (file.isEmpty()) {
-                parts.push_back({&d, cn, -1, QString(), statements});
+                parts.push_back({&d, cn, -1, QString(), statements, undo});
                 continue;
             }
             auto place = placeOfFile.value(file, {-1, QString()});
@@ -401,7 +406,7 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
                 cn->Close();
             }
             batches[place.first].names << d.name;
-            parts.push_back({&d, nullptr, place.first, place.second, statements});
+            parts.push_back({&d, nullptr, place.first, place.second, statements, undo});
         }
         // Every statement, before anything is committed.
         for (Part &p : parts) {
@@ -440,7 +445,34 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         r.error = e.description();
         r.errorNumber = e.number();
     };
-    for (Batch &b : batches) {
+    // The batches committed before one whose commit is refused are changed back, each in a
+    // transaction of its own, so that the rename stays all or nothing.
+    auto undoCommitted = [&](size_t failedBatch) {
+        for (size_t i = 0; i < failedBatch; ++i) {
+            Batch &b = batches[i];
+            try {
+                b.cn->BeginTrans();
+                b.begun = true;
+                for (const Part &p : parts)
+                    if (!p.cn && p.batch == int(i))
+                        for (const QString &sql : p.undo)
+                            b.cn->Execute(qualified(sql, p.schema));
+                b.cn->CommitTrans();
+                b.begun = false;
+            } catch (const vb::Error &) {
+                if (b.begun) {
+                    b.begun = false;
+                    rollBackQuietly(b.cn);
+                }
+                continue; // left changed: still named among the changed databases
+            }
+            r.undone << b.names;
+            for (const QString &n : b.names)
+                r.changed.removeAll(n);
+        }
+    };
+    for (size_t i = 0; i < batches.size(); ++i) {
+        Batch &b = batches[i];
         if (!b.begun)
             continue;
         try {
@@ -449,6 +481,19 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         } catch (const vb::Error &e) {
             b.begun = false;
             rollBackQuietly(b.cn);
+            // Every part of a later batch or a server database rolls back; the earlier batches
+            // are changed back before their connections close.
+            for (size_t j = i + 1; j < batches.size(); ++j)
+                if (batches[j].begun) {
+                    batches[j].begun = false;
+                    rollBackQuietly(batches[j].cn);
+                }
+            for (Part &p : parts)
+                if (p.begun) {
+                    p.begun = false;
+                    rollBackQuietly(p.cn);
+                }
+            undoCommitted(i);
             commitFailed(b.names.join(QStringLiteral(", ")), e);
             return r;
         }

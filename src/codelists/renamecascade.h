@@ -12,6 +12,8 @@
 // one transaction on each; a server database gets a connection and a transaction of its own.
 // Every statement of every database runs before anything is committed, so a database that
 // refuses the rename (another user holding it, a read-only file) leaves all of them unchanged.
+// When a commit is refused after other connections committed (a program reading a file of a later
+// connection at that moment), the committed files are changed back.
 #include "codelists/codecatalogue.h"
 
 #include <QList>
@@ -36,6 +38,9 @@ struct CascadeDatabase {
     // When set, the statements are made from the database's own tables once it is opened (see
     // catalogueStatements below).
     std::function<QStringList(const std::shared_ptr<db::Connection> &)> fromTables = {};
+    // The statements that take the change back (the codes the other way round), made as
+    // fromTables makes its own: run on the files already committed when a later commit fails.
+    std::function<QStringList(const std::shared_ptr<db::Connection> &)> undoFromTables = {};
     CatalogueDb db = CatalogueDb::CodeLists; // what kind of database of a firm it is
     QString variant;                         // an own database's OBOL variant ("", "1".."3")
 };
@@ -45,6 +50,8 @@ struct CascadeResult {
     QString failed;       // the database that refused or failed to commit ("" when none)
     QString error;        // its error
     long errorNumber = 0; // and its number (another user holding it: db::dberr::Locked)
+    // The databases a refused commit found committed and changed back ("" when none was).
+    QStringList undone;
 };
 
 // The connection strings of the databases a rename or a use check reaches.
