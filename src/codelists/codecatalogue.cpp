@@ -14,6 +14,14 @@ CatalogueColumn ref(D db, const char *table, const char *column, const char *var
             QString::fromLatin1(variant)};
 }
 
+// A prefix reference: the value stands for the code and the codes below it.
+CatalogueColumn prefix(D db, const char *table, const char *column)
+{
+    CatalogueColumn c = ref(db, table, column);
+    c.prefix = true;
+    return c;
+}
+
 CatalogueColumn dependent(D db, const char *table, const char *column)
 {
     return {db, QString::fromLatin1(table), QString::fromLatin1(column), CodeRole::Dependent, QStringLiteral("*")};
@@ -61,7 +69,7 @@ QList<CatalogueList> build()
             ref(D::Own, "porabaindirektnih", "nalog"),
             // The centre an indicator adds (with the centres below it: a summary centre's code
             // begins the codes of its centres).
-            ref(D::Own, "KAZALNIKI", "STRM"),
+            prefix(D::Own, "KAZALNIKI", "STRM"),
             // A machine of the analytic plan is a cost centre (codes beginning with 3320).
             ref(D::Own, "porabamehanizacije", "sifra"),
             ref(D::SmallInventory, "promet", "NALOG"),
@@ -94,7 +102,7 @@ QList<CatalogueList> build()
                              ref(D::Ledger, "PROMET", "konto"),
                              ref(D::Own, "obol", "Konto"),
                              // The account an indicator adds (with the accounts below it).
-                             ref(D::Own, "KAZALNIKI", "KONTO"),
+                             prefix(D::Own, "KAZALNIKI", "KONTO"),
                          }};
 
     // The program's users.
@@ -183,6 +191,30 @@ QList<LookAlike> buildLookAlikes()
     };
 }
 
+QList<SettingsKey> buildSettingsKeys()
+{
+    auto k = [](const char *list, const char *key, const char *why) {
+        return SettingsKey{QString::fromLatin1(list), QStringLiteral("ZEV.ini"), QString::fromLatin1(key),
+                           QString::fromUtf8(why)};
+    };
+    return {
+        k("NALOGI", "REZSTRM", "the overhead centre of the small inventory's step of the cumulative statement"),
+        // Read by the cumulative build of whichever variant is in force.
+        k("OBOLVSP*", "REZVPP", "the kind of the small inventory's revenue"),
+        k("OBOLVSP*", "REZVPO", "the kind of the small inventory's expense"),
+    };
+}
+
+QList<ConditionReference> buildConditions()
+{
+    return {
+        {QStringLiteral("NALOGI"), D::CodeLists, QStringLiteral("UPORABNIKI"), QStringLiteral("text1"),
+         QStringLiteral("a user's limit of cost centres (Omejitev STRM)")},
+        {QStringLiteral("NALOGI"), D::CodeLists, QString(), QStringLiteral("DNFILTER"),
+         QStringLiteral("the firm's filter of cost centres in ZEV.ini")},
+    };
+}
+
 } // namespace
 
 QString catalogueDbName(CatalogueDb db)
@@ -215,6 +247,27 @@ const QList<CatalogueList> &codeListCatalogue()
 const QList<LookAlike> &lookAlikes()
 {
     static const QList<LookAlike> list = buildLookAlikes();
+    return list;
+}
+
+const QList<SettingsKey> &settingsKeys()
+{
+    static const QList<SettingsKey> keys = buildSettingsKeys();
+    return keys;
+}
+
+QList<SettingsKey> settingsKeysOf(const QString &table)
+{
+    QList<SettingsKey> out;
+    for (const SettingsKey &k : settingsKeys())
+        if (catalogueTableMatches(k.list, table.trimmed()))
+            out << k;
+    return out;
+}
+
+const QList<ConditionReference> &conditionReferences()
+{
+    static const QList<ConditionReference> list = buildConditions();
     return list;
 }
 

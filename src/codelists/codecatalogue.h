@@ -10,6 +10,12 @@
 // partner's phone numbers: it lies in the list's own database and goes with the code when the
 // user agrees). Columns whose values look like a list's codes but hold something else are named
 // as look-alikes, each with why.
+//
+// Besides equal codes in columns, a code is referred to in three more ways, each named here with
+// every member: a prefix reference (a column whose value stands for the code and every code of
+// the list that begins with it: an indicator's centre or account), a condition (a text in SQL
+// over the list's table that names codes: a user's limit of cost centres, the firm's filter), and
+// a settings key (a key of every firm section of the settings file that holds a code of the list).
 #include <QList>
 #include <QString>
 
@@ -39,6 +45,9 @@ struct CatalogueColumn {
     // For the own database: the OBOL variant whose own database holds the column ("" the base
     // variant, "1".."3"), or "*" for every own database.
     QString variant = QStringLiteral("*");
+    // A prefix reference: the value stands for the code and every code of the list that begins
+    // with it, so the code heads a group its rows read (KAZALNIKI.STRM '1' adds 11, 11001 ...).
+    bool prefix = false;
 };
 
 struct CatalogueList {
@@ -54,10 +63,35 @@ struct LookAlike {
     QString why;
 };
 
+// A key of a firm section of the settings file (every section whose database of the list is the
+// one in force) that holds one code of the list.
+struct SettingsKey {
+    QString list; // the list's table; a name ending in "*" stands for every list whose table begins so
+    QString file; // the settings file, by its name (ZEV.ini)
+    QString key;
+    QString why;
+};
+
+// A text in SQL over the list's table (a WHERE condition) that may name codes of the list: a
+// column of a table, or a settings key of every firm section (`table` empty, `column` the key).
+struct ConditionReference {
+    QString list;
+    CatalogueDb db;
+    QString table, column;
+    QString why;
+};
+
 // Every code list whose codes a window of this program changes or deletes.
 const QList<CatalogueList> &codeListCatalogue();
 // Columns that are no list's reference although their values may be codes of one.
 const QList<LookAlike> &lookAlikes();
+
+// The settings keys that hold codes of a list, each named with its file.
+const QList<SettingsKey> &settingsKeys();
+// The settings keys of the list kept in `table`.
+QList<SettingsKey> settingsKeysOf(const QString &table);
+// The conditions over a list's table.
+const QList<ConditionReference> &conditionReferences();
 
 // The list kept in `table` (compared without regard to letter case), or nullptr.
 const CatalogueList *catalogueList(const QString &table);

@@ -424,7 +424,9 @@ bool CodeListWindow::deleteCurrent()
     const bool done = core::deleteOrTell(
         [&] {
             if (!code.isEmpty()) {
-                uses = codeUses(r->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code);
+                notChecked_.clear();
+                uses = codeUses(r->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code, false,
+                                &notChecked_);
                 if (!uses.isEmpty())
                     return;
             }
@@ -437,6 +439,8 @@ bool CodeListWindow::deleteCurrent()
     }
     if (!done)
         return false;
+    if (!code.isEmpty())
+        tellNotChecked(code);
     try {
         r->MoveNext();
         if (r->EOF() && r->RecordCount() > 0)
@@ -450,9 +454,10 @@ bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting, QList<C
 {
     QList<CodeUse> uses;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    notChecked_.clear();
     try {
         for (const CodeUse &u : codeUses(rs->ActiveConnection(), codeTable, Tabela->Columns(0).DataField(), code,
-                                         own != nullptr))
+                                         own != nullptr, &notChecked_))
             (u.dependent ? *own : uses) << u;
     } catch (const vb::Error &e) {
         QApplication::restoreOverrideCursor();
@@ -463,18 +468,38 @@ bool CodeListWindow::refuseCodeInUse(const QString &code, bool deleting, QList<C
         return true;
     }
     QApplication::restoreOverrideCursor();
-    if (uses.isEmpty())
+    if (uses.isEmpty()) {
+        tellNotChecked(code);
         return false;
+    }
     tellCodeInUse(code, uses, deleting);
     return true;
+}
+
+QString CodeListWindow::notCheckedText(const QString &code) const
+{
+    if (notChecked_.isEmpty())
+        return QString();
+    return QStringLiteral("Ni preverjeno, ali šifro %1 uporabljajo baze, ki jih ni mogoče najti: %2.")
+        .arg(code, notChecked_.join(QStringLiteral(", ")));
+}
+
+void CodeListWindow::tellNotChecked(const QString &code)
+{
+    const QString text = notCheckedText(code);
+    notChecked_.clear();
+    if (!text.isEmpty())
+        ui::prompter().msgBox(text, ui::vbOKOnly | ui::vbInformation, windowTitle());
 }
 
 void CodeListWindow::tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting)
 {
     ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče %2, ker je v uporabi:\r\n")
                                   .arg(code, deleting ? QStringLiteral("brisati") : QStringLiteral("spremeniti"))
-                              + usesText(uses),
+                              + usesText(uses)
+                              + (notChecked_.isEmpty() ? QString() : QStringLiteral("\r\n") + notCheckedText(code)),
                           ui::vbOKOnly | ui::vbExclamation, windowTitle());
+    notChecked_.clear();
 }
 
 void CodeListWindow::deleteMovingOn()

@@ -136,6 +136,11 @@ protected:
     // code, or a list whose codes no other rows carry).
     QString storedCode() const;
     void tellCodeInUse(const QString &code, const QList<CodeUse> &uses, bool deleting);
+    // The databases the last check of a code could not read because their file is not there:
+    // named to the user ("Ni preverjeno ..."), never a reason to refuse.
+    QStringList notChecked_;
+    QString notCheckedText(const QString &code) const;
+    void tellNotChecked(const QString &code);
 
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

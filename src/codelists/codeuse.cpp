@@ -3,15 +3,22 @@
 #include "codelists/codecatalogue.h"
 #include "codelists/codelistwindow.h"
 #include "codelists/renamecascade.h"
+#include "core/globals.h"
 #include "core/registry.h"
 #include "platform/db/catalog.h"
+#include "platform/db/ado.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
+#include "platform/ini/inidocument.h"
 #include "platform/vb/error.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,6 +34,7 @@ QString bracketed(const QString &n) { return QLatin1Char('[') + n + QLatin1Char(
 struct Found {
     QString table, column;
     bool dependent;
+    bool prefix;
 };
 std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list,
                              const CascadeDatabase &d, bool dependents)
@@ -47,19 +55,49 @@ std::vector<Found> columnsOf(const std::shared_ptr<db::Connection> &cn, const Ca
         for (const auto &[c, name] : wanted)
             for (const db::CatalogColumn &col : columns)
                 if (col.Name.compare(name, Qt::CaseInsensitive) == 0)
-                    out.push_back({t.Name, col.Name, c->role == CodeRole::Dependent});
+                    out.push_back({t.Name, col.Name, c->role == CodeRole::Dependent, c->prefix});
     }
     return out;
 }
 
-// Runs `visit` on a connection to every database the list's codes reach: the list's own
-// database on `list` when it is one of them.
+// Whether the catalogue names a column of the list in a database of the kind and variant of `d`.
+bool catalogueNamesColumnsIn(const CatalogueList &list, const CascadeDatabase &d)
+{
+    return std::any_of(list.columns.begin(), list.columns.end(), [&](const CatalogueColumn &c) {
+        return c.db == d.db && (c.variant == QLatin1String("*") || c.variant == d.variant);
+    });
+}
+
+// The file a connection string names when it is a file that is not there ("" otherwise).
+QString absentDatabaseFile(const QString &connStr)
+{
+    const auto parts = db::ConnectionStringParts::parse(connStr);
+    if (parts.kind != db::ConnectionStringParts::Jet)
+        return QString();
+    const QString file = db::Connection::resolveJetFile(parts.dataSource);
+    return QFileInfo(file).isFile() ? QString() : (file.isEmpty() ? parts.dataSource : file);
+}
+
+// Runs `visit` on a connection to every database the list's codes reach and the catalogue names
+// columns of the list in: the list's own database on `list` when it is one of them. With
+// `notChecked`, a database whose file is not there is named in it ("BL (/firma/BL.MDB)") and
+// left out; without it, it fails as it opens.
 void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<db::Connection> &list,
-                     const std::function<void(const CascadeDatabase &, const std::shared_ptr<db::Connection> &)> &visit)
+                     const std::function<void(const CascadeDatabase &, const std::shared_ptr<db::Connection> &)> &visit,
+                     QStringList *notChecked = nullptr)
 {
     const QString listFile = list && !list->isSqlServer() ? list->databaseFile() : QString();
     const QString listIdentity = listFile.isEmpty() ? QString() : QFileInfo(listFile).canonicalFilePath();
     for (const CascadeDatabase &d : reachedDatabases(renameTargets(catalogueEntry.db))) {
+        if (!catalogueNamesColumnsIn(catalogueEntry, d))
+            continue;
+        if (notChecked) {
+            const QString absent = absentDatabaseFile(d.connStr);
+            if (!absent.isEmpty()) {
+                *notChecked << QStringLiteral("%1 (%2)").arg(d.name, QDir::toNativeSeparators(absent));
+                continue;
+            }
+        }
         const bool own = !listIdentity.isEmpty() && databaseIdentity(d.connStr) == listIdentity;
         std::shared_ptr<db::Connection> cn = list;
         if (!own) {
@@ -81,7 +119,7 @@ void forEachDatabase(const CatalogueList &catalogueEntry, const std::shared_ptr<
 } // namespace
 
 QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QString &table, const QString &field,
-                        const QString &code, bool dependents)
+                        const QString &code, bool dependents, QStringList *notChecked)
 {
     (void)field; // the catalogue names the list's code column
     QList<CodeUse> out;
@@ -100,9 +138,11 @@ QList<CodeUse> codeUses(const std::shared_ptr<db::Connection> &list, const QStri
             const long n = rs->EOF() ? 0 : rs->Fields(0).Value().toLong();
             rs->Close();
             if (n > 0)
-                out << CodeUse{d.name, c.table, c.column, n, c.dependent};
+                out << CodeUse{d.name, c.table, c.column, n, c.dependent, c.prefix};
         }
-    });
+    }, notChecked);
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, code))
+        out << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
     return out;
 }
 
@@ -127,6 +167,89 @@ QSet<QString> codesInUse(const QString &table, bool dependents)
             rs->Close();
         }
     });
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, QString()))
+        out.insert(k.value);
+    return out;
+}
+
+QHash<QString, QList<CodeUse>> usesOfCodes(const QString &table, const QSet<QString> &codes)
+{
+    QHash<QString, QList<CodeUse>> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry || codes.isEmpty())
+        return out;
+    QHash<QString, QString> byKey; // upper-cased, trimmed -> as given
+    for (const QString &c : codes)
+        byKey.insert(c.trimmed().toUpper(), c);
+    forEachDatabase(*entry, nullptr, [&](const CascadeDatabase &d, const std::shared_ptr<db::Connection> &cn) {
+        for (const Found &c : columnsOf(cn, *entry, d, false)) {
+            auto rs = cn->ExecuteRecordset(QStringLiteral("select %1, count(*) from %2 group by %1")
+                                               .arg(bracketed(c.column), bracketed(c.table)));
+            QHash<QString, long> counts;
+            for (; !rs->EOF(); rs->MoveNext()) {
+                const vb::Variant v = rs->Fields(0).Value();
+                if (v.isNull() || v.isEmpty())
+                    continue;
+                const auto it = byKey.constFind(v.toString().trimmed().toUpper());
+                if (it != byKey.constEnd())
+                    counts[*it] += rs->Fields(1).Value().toLong();
+            }
+            rs->Close();
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                out[it.key()] << CodeUse{d.name, c.table, c.column, it.value(), false, c.prefix};
+        }
+    });
+    for (const SettingsKeyUse &k : settingsKeyUses(*entry, QString())) {
+        const auto it = byKey.constFind(k.value.toUpper());
+        if (it != byKey.constEnd())
+            out[*it] << CodeUse{QStringLiteral("nastavitve ") + k.file, k.section, k.key, 1, false, false, true};
+    }
+    return out;
+}
+
+QList<CodeUse> conditionUses(const QString &table, const QString &code)
+{
+    QList<CodeUse> out;
+    const CatalogueList *entry = catalogueList(table);
+    if (!entry || code.trimmed().isEmpty())
+        return out;
+    const QRegularExpression literal(QStringLiteral("'") + QRegularExpression::escape(code.trimmed())
+                                         + QStringLiteral("[%*]?'"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const core::Settings &s = core::settings();
+    for (const ConditionReference &c : conditionReferences()) {
+        if (!catalogueTableMatches(c.list, entry->table))
+            continue;
+        if (c.table.isEmpty()) {
+            // A key of every firm section of the settings file.
+            QFile f(s.iniFile);
+            if (s.iniFile.isEmpty() || !f.open(QIODevice::ReadOnly))
+                continue;
+            const ini::Document doc = ini::Document::parse(f.readAll());
+            QStringList sections;
+            for (const auto &line : doc.lines())
+                if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name))
+                    sections << *name;
+            for (const QString &section : sections)
+                if (literal.match(doc.value(section, c.column).value_or(QString())).hasMatch())
+                    out << CodeUse{QStringLiteral("nastavitve ") + QFileInfo(s.iniFile).fileName(), section, c.column,
+                                   1, false, false, true};
+            continue;
+        }
+        if (c.db != CatalogueDb::CodeLists || !core::connections().cnTol)
+            continue; // the catalogue's conditions are kept in the code lists
+        auto rs = core::connections().cnTol->ExecuteRecordset(
+            QStringLiteral("select %1 from %2").arg(bracketed(c.column), bracketed(c.table)));
+        long n = 0;
+        for (; !rs->EOF(); rs->MoveNext()) {
+            const vb::Variant v = rs->Fields(0).Value();
+            if (!v.isNull() && !v.isEmpty() && literal.match(v.toString()).hasMatch())
+                ++n;
+        }
+        rs->Close();
+        if (n > 0)
+            out << CodeUse{catalogueDbName(c.db), c.table, c.column, n};
+    }
     return out;
 }
 
@@ -134,7 +257,8 @@ QString usesText(const QList<CodeUse> &uses)
 {
     QStringList lines;
     for (const CodeUse &u : uses)
-        lines << QStringLiteral("%1: %2.%3 (vrstic: %4)").arg(u.database, u.table, u.column).arg(u.rows);
+        lines << (u.settings ? QStringLiteral("%1: [%2] %3").arg(u.database, u.table, u.column)
+                             : QStringLiteral("%1: %2.%3 (vrstic: %4)").arg(u.database, u.table, u.column).arg(u.rows));
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -1,5 +1,7 @@
 #include "codelists/kindsrebuild.h"
 
+#include "codelists/kindsinuse.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/fieldcheck.h"
@@ -25,11 +27,18 @@ void rebuildKinds(const KindsRebuild &in, const QString &digits)
         throw vb::Error(5, QStringLiteral("KindsRebuild"), *refusal);
     const int n = digitCountOf(digits);
     const QString column = QStringLiteral("OBOL") + in.variant;
+    // A kind the rebuild deletes while rows or settings name it would leave them on a kind that
+    // no longer exists: refused, naming them, before anything is deleted.
+    if (const auto inUse = removedKindsInUse(in, n))
+        throw vb::Error(5, QStringLiteral("KindsRebuild"), *inUse);
     in.ledger->BeginTrans();
     try {
         in.ledger->Execute((in.sqlServer ? QStringLiteral("delete from ") : QStringLiteral("delete * from ")) +
                            in.kindsTable);
-        in.ledger->Execute(QStringLiteral("UPDATE KONTI SET ") + column + QStringLiteral("=NULL"));
+        // Only the accounts of classes 4 and 7 are pointed anew; the kind set by hand for an
+        // account of another class stays.
+        in.ledger->Execute(QStringLiteral("UPDATE KONTI SET ") + column +
+                           QStringLiteral("=NULL WHERE left(konto,1)='7' or left(konto,1)='4'"));
         auto accounts = std::make_shared<db::Recordset>();
         accounts->setCursorLocation(db::adUseClient);
         accounts->Open(QStringLiteral("Select * from konti where (left(konto,1)='7' or left(konto,1)='4') and len(konto)=") +

@@ -3,6 +3,8 @@
 // class 4 or 7 with `digits` characters becomes a kind, and every longer account of those
 // classes is pointed to the kind of its first `digits` characters. All of it runs in one
 // transaction on the ledger connection: a failure leaves the kinds and the chart as they were.
+// A kind the rebuild would delete while a row or a settings key names it refuses the whole rebuild
+// (kindsinuse.h); the kind set by hand for an account of a class other than 4 and 7 stays.
 // The rebuild deletes every kind of the variant (the allocation kinds among them), so it is for
 // the highest level alone and takes only a digit count of 1, 2 or 3.
 #include <QString>

@@ -3,6 +3,7 @@
 #include "codelists/codelistwindow.h"
 #include "codelists/codecatalogue.h"
 #include "core/globals.h"
+#include "core/inifile.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -140,6 +141,29 @@ const char *homeKey(CatalogueDb home)
     }
 }
 
+// The firm sections of the settings file whose database of the key `key` is `homeConnStr`, with
+// the file read once.
+QStringList sectionsSharing(const ini::Document &doc, const char *key, const QString &homeConnStr)
+{
+    QStringList out;
+    if (!homeConnStr.trimmed().size())
+        return out;
+    const QString home = databaseIdentity(homeConnStr);
+    for (const auto &line : doc.lines())
+        if (const auto name = ini::Document::sectionOf(line.text); name && !out.contains(*name, Qt::CaseInsensitive)) {
+            const QString shared = doc.value(*name, QString::fromLatin1(key)).value_or(QString());
+            if (shared > QStringLiteral(" ") && databaseIdentity(shared) == home)
+                out << *name;
+        }
+    return out;
+}
+
+QString homeConnStrOf(CatalogueDb home)
+{
+    const core::Settings &s = core::settings();
+    return home == CatalogueDb::Partners ? s.partnerConnStr : home == CatalogueDb::Ledger ? s.gkConnStr : s.tolConnStr;
+}
+
 // The databases of the other firms of the settings file whose database of the key `key` is
 // `homeConnStr` (the same firm's archive year, the same databases run in another layout).
 QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, const QString &homeConnStr)
@@ -149,15 +173,7 @@ QList<RenameTargets::Other> otherFirms(const QString &iniFile, const char *key, 
     if (iniFile.isEmpty() || !homeConnStr.trimmed().size() || !f.open(QIODevice::ReadOnly))
         return out;
     const ini::Document doc = ini::Document::parse(f.readAll());
-    const QString home = databaseIdentity(homeConnStr);
-    QStringList sections;
-    for (const auto &line : doc.lines())
-        if (const auto name = ini::Document::sectionOf(line.text); name && !sections.contains(*name, Qt::CaseInsensitive))
-            sections << *name;
-    for (const QString &section : sections) {
-        const QString shared = doc.value(section, QString::fromLatin1(key)).value_or(QString());
-        if (!(shared > QStringLiteral(" ")) || databaseIdentity(shared) != home)
-            continue;
+    for (const QString &section : sectionsSharing(doc, key, homeConnStr)) {
         for (const auto &d : kFirmDatabases) {
             const QString connStr = doc.value(section, QString::fromLatin1(d.key)).value_or(QString());
             if (!(connStr > QStringLiteral(" ")))
@@ -187,11 +203,47 @@ RenameTargets renameTargets(CatalogueDb home)
     t.others << RenameTargets::Other{QStringLiteral("partnerji"), s.partnerConnStr, CatalogueDb::Partners}
              << RenameTargets::Other{QStringLiteral("arhiv glavne knjige"), s.gkArhConnStr, CatalogueDb::Ledger}
              << RenameTargets::Other{QStringLiteral("drobni inventar"), s.potRez, CatalogueDb::SmallInventory};
-    const QString homeConnStr = home == CatalogueDb::Partners ? s.partnerConnStr
-        : home == CatalogueDb::Ledger                         ? s.gkConnStr
-                                                              : s.tolConnStr;
-    t.others << otherFirms(s.iniFile, homeKey(home), homeConnStr);
+    t.others << otherFirms(s.iniFile, homeKey(home), homeConnStrOf(home));
     return t;
+}
+
+QList<SettingsKeyUse> settingsKeyUses(const CatalogueList &list, const QString &code)
+{
+    QList<SettingsKeyUse> out;
+    const QList<SettingsKey> keys = settingsKeysOf(list.table);
+    const QString iniFile = core::settings().iniFile;
+    if (keys.isEmpty() || iniFile.isEmpty())
+        return out;
+    QFile f(iniFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return out; // no settings file: no key of it names the code
+    const ini::Document doc = ini::Document::parse(f.readAll());
+    QStringList sections = sectionsSharing(doc, homeKey(list.db), homeConnStrOf(list.db));
+    const QString inForce = core::settings().firmSection;
+    if (!inForce.isEmpty() && !sections.contains(inForce, Qt::CaseInsensitive))
+        sections.prepend(inForce);
+    for (const QString &section : sections)
+        for (const SettingsKey &k : keys) {
+            const QString value = doc.value(section, k.key).value_or(QString()).trimmed();
+            if (!value.isEmpty() && (code.isNull() || value.compare(code.trimmed(), Qt::CaseInsensitive) == 0))
+                out << SettingsKeyUse{QFileInfo(iniFile).fileName(), section, k.key, value};
+        }
+    return out;
+}
+
+void carrySettingsKeys(const CatalogueList &list, const QString &oldCode, const QString &newCode)
+{
+    core::Settings &s = core::settings();
+    for (const SettingsKeyUse &k : settingsKeyUses(list, oldCode)) {
+        core::WriteIniString(k.section, k.key, s.iniFile, newCode);
+        if (k.section.compare(s.firmSection, Qt::CaseInsensitive) != 0)
+            continue;
+        for (QString *inForce : {k.key == QLatin1String("REZSTRM") ? &s.rezStrm : nullptr,
+                                 k.key == QLatin1String("REZVPP") ? &s.rezVpp : nullptr,
+                                 k.key == QLatin1String("REZVPO") ? &s.rezVpo : nullptr})
+            if (inForce)
+                *inForce = newCode;
+    }
 }
 
 QStringList catalogueStatements(const std::shared_ptr<db::Connection> &cn, const CatalogueList &list, CatalogueDb db,
@@ -265,6 +317,9 @@ QList<CascadeDatabase> cascadeDatabases(const RenameTargets &targets, const QStr
         d.fromTables = [centres, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
             return catalogueStatements(cn, *centres, kind, variant, oldCode, newCode);
         };
+        d.undoFromTables = [centres, kind, variant, oldCode, newCode](const std::shared_ptr<db::Connection> &cn) {
+            return catalogueStatements(cn, *centres, kind, variant, newCode, oldCode);
+        };
     }
     return out;
 }
@@ -290,6 +345,7 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         int batch = -1;                     // a file's batch
         QString schema;                     // a file's schema name on its batch's connection
         QStringList statements;
+        QStringList undo; // the statements that take them back
         bool begun = false;
     };
     CascadeResult r;
@@ -327,9 +383,10 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
             if (lockWait > 0)
                 cn->setCommandTimeout(lockWait);
             const QStringList statements = d.fromTables ? d.fromTables(cn) : d.statements;
+            const QStringList undo = d.undoFromTables ? d.undoFromTables(cn) : QStringList();
             const QString file = cn->isSqlServer() ? QString() : cn->databaseFile();
             if (file.isEmpty()) {
-                parts.push_back({&d, cn, -1, QString(), statements});
+                parts.push_back({&d, cn, -1, QString(), statements, undo});
                 continue;
             }
             auto place = placeOfFile.value(file, {-1, QString()});
@@ -349,7 +406,7 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
                 cn->Close();
             }
             batches[place.first].names << d.name;
-            parts.push_back({&d, nullptr, place.first, place.second, statements});
+            parts.push_back({&d, nullptr, place.first, place.second, statements, undo});
         }
         // Every statement, before anything is committed.
         for (Part &p : parts) {
@@ -388,7 +445,34 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         r.error = e.description();
         r.errorNumber = e.number();
     };
-    for (Batch &b : batches) {
+    // The batches committed before one whose commit is refused are changed back, each in a
+    // transaction of its own, so that the rename stays all or nothing.
+    auto undoCommitted = [&](size_t failedBatch) {
+        for (size_t i = 0; i < failedBatch; ++i) {
+            Batch &b = batches[i];
+            try {
+                b.cn->BeginTrans();
+                b.begun = true;
+                for (const Part &p : parts)
+                    if (!p.cn && p.batch == int(i))
+                        for (const QString &sql : p.undo)
+                            b.cn->Execute(qualified(sql, p.schema));
+                b.cn->CommitTrans();
+                b.begun = false;
+            } catch (const vb::Error &) {
+                if (b.begun) {
+                    b.begun = false;
+                    rollBackQuietly(b.cn);
+                }
+                continue; // left changed: still named among the changed databases
+            }
+            r.undone << b.names;
+            for (const QString &n : b.names)
+                r.changed.removeAll(n);
+        }
+    };
+    for (size_t i = 0; i < batches.size(); ++i) {
+        Batch &b = batches[i];
         if (!b.begun)
             continue;
         try {
@@ -397,6 +481,19 @@ CascadeResult runCascade(const QList<CascadeDatabase> &databases, int lockWait)
         } catch (const vb::Error &e) {
             b.begun = false;
             rollBackQuietly(b.cn);
+            // Every part of a later batch or a server database rolls back; the earlier batches
+            // are changed back before their connections close.
+            for (size_t j = i + 1; j < batches.size(); ++j)
+                if (batches[j].begun) {
+                    batches[j].begun = false;
+                    rollBackQuietly(batches[j].cn);
+                }
+            for (Part &p : parts)
+                if (p.begun) {
+                    p.begun = false;
+                    rollBackQuietly(p.cn);
+                }
+            undoCommitted(i);
             commitFailed(b.names.join(QStringLiteral(", ")), e);
             return r;
         }

@@ -12,6 +12,8 @@
 // one transaction on each; a server database gets a connection and a transaction of its own.
 // Every statement of every database runs before anything is committed, so a database that
 // refuses the rename (another user holding it, a read-only file) leaves all of them unchanged.
+// When a commit is refused after other connections committed (a program reading a file of a later
+// connection at that moment), the committed files are changed back.
 #include "codelists/codecatalogue.h"
 
 #include <QList>
@@ -36,6 +38,9 @@ struct CascadeDatabase {
     // When set, the statements are made from the database's own tables once it is opened (see
     // catalogueStatements below).
     std::function<QStringList(const std::shared_ptr<db::Connection> &)> fromTables = {};
+    // The statements that take the change back (the codes the other way round), made as
+    // fromTables makes its own: run on the files already committed when a later commit fails.
+    std::function<QStringList(const std::shared_ptr<db::Connection> &)> undoFromTables = {};
     CatalogueDb db = CatalogueDb::CodeLists; // what kind of database of a firm it is
     QString variant;                         // an own database's OBOL variant ("", "1".."3")
 };
@@ -45,6 +50,8 @@ struct CascadeResult {
     QString failed;       // the database that refused or failed to commit ("" when none)
     QString error;        // its error
     long errorNumber = 0; // and its number (another user holding it: db::dberr::Locked)
+    // The databases a refused commit found committed and changed back ("" when none was).
+    QStringList undone;
 };
 
 // The connection strings of the databases a rename or a use check reaches.
@@ -65,6 +72,22 @@ struct RenameTargets {
 // exists (a server own database: the one in force), and the others above; the other firms are
 // those whose database of the kind `home` is the one in force (the cost centres: the code lists).
 RenameTargets renameTargets(CatalogueDb home = CatalogueDb::CodeLists);
+
+// A key of a firm section of the settings file in force that holds a code (see settingsKeys()).
+struct SettingsKeyUse {
+    QString file;    // the settings file's name (ZEV.ini)
+    QString section; // FIRMA1
+    QString key;     // REZSTRM
+    QString value;   // the code it holds, trimmed
+};
+// The keys of the settings file in force that hold `code` of the list (a null `code`: any code):
+// in the firm section in force and in every section whose database of the list is the one in
+// force.
+QList<SettingsKeyUse> settingsKeyUses(const CatalogueList &list, const QString &code);
+
+// Writes `newCode` into every key settingsKeyUses() finds holding `oldCode`; the settings in force
+// follow the section in force. A file that cannot be written is told to the user.
+void carrySettingsKeys(const CatalogueList &list, const QString &oldCode, const QString &newCode);
 
 // Where a database's connection string leads: the file (its real path) or the server string.
 QString databaseIdentity(const QString &connStr);

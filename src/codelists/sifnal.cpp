@@ -1,5 +1,7 @@
 #include "codelists/sifnal.h"
 
+#include "codelists/codeuse.h"
+#include "codelists/openwindows.h"
 #include "codelists/renamecascade.h"
 #include "core/dates.h"
 #include "core/globals.h"
@@ -255,6 +257,33 @@ void sifNAL::deleteCheck(int &cancel)
         cancel = 1;
 }
 
+QString sifNAL::groupRefusal(const QString &code, const QStringList &members, bool renaming)
+{
+    const int shown = 10;
+    QString list = QStringList(members.mid(0, shown)).join(QStringLiteral(", "));
+    if (members.size() > shown)
+        list += QStringLiteral(" ...");
+    QString text = QStringLiteral("Šifre %1 ni mogoče %2, ker je v uporabi:\r\n"
+                                  "skupina stroškovnih mest %1: %3 (vrstic: %4)")
+                       .arg(code, renaming ? QStringLiteral("spremeniti") : QStringLiteral("brisati"), list)
+                       .arg(members.size());
+    if (!renaming)
+        return text;
+    // The rows that read the code as its group (an indicator's centre): renamed alone, they would
+    // read a group without its centres.
+    QList<CodeUse> prefixed;
+    try {
+        for (const CodeUse &u : codeUses(core::connections().cnTol, QStringLiteral("NALOGI"), QStringLiteral("nalog"),
+                                         code))
+            if (u.prefix)
+                prefixed << u;
+    } catch (const vb::Error &) {
+    }
+    if (!prefixed.isEmpty())
+        text += QStringLiteral("\r\nskupino z njenimi mesti berejo:\r\n") + usesText(prefixed);
+    return text + QStringLiteral("\r\nSkupino preimenujte tako, da najprej preimenujete njena mesta.");
+}
+
 bool sifNAL::mayDeleteCurrent()
 {
     if (!rs || rs->State() != db::adStateOpen || rs->EditMode() == db::adEditAdd || rs->EOF() || rs->BOF())
@@ -280,15 +309,7 @@ bool sifNAL::mayDeleteCurrent()
         return false;
     }
     if (!members.isEmpty()) {
-        const int shown = 10;
-        QString list = QStringList(members.mid(0, shown)).join(QStringLiteral(", "));
-        if (members.size() > shown)
-            list += QStringLiteral(" ...");
-        ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče brisati, ker je v uporabi:\r\n"
-                                             "skupina stroškovnih mest %1: %2 (vrstic: %3)")
-                                  .arg(code, list)
-                                  .arg(members.size()),
-                              ui::vbOKOnly | ui::vbExclamation, windowTitle());
+        ui::prompter().msgBox(groupRefusal(code, members, false), ui::vbOKOnly | ui::vbExclamation, windowTitle());
         return false;
     }
     return true;
@@ -320,6 +341,44 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     if (taken) {
         ui::prompter().msgBox(QStringLiteral("Stroškovno mesto/DN ") + newCode + QStringLiteral(" že obstaja!"),
                               ui::vbOKOnly, kCascadeTitle);
+        return false;
+    }
+    // A group head is read with the centres below it (the statement's levels, the indicators, the
+    // users' limits): renamed alone, its rows would stand for a group without centres. It is
+    // refused as its delete is, naming the group.
+    QStringList members;
+    try {
+        members = groupMembers(core::connections().cnTol, oldCode);
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("Ni mogoče preveriti, ali je %1 skupina stroškovnih mest, zato ni bila "
+                                             "spremenjena.\r\n")
+                                      .arg(oldCode)
+                                  + e.description(),
+                              ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+        return false;
+    }
+    if (!members.isEmpty()) {
+        ui::prompter().msgBox(groupRefusal(oldCode, members, true), ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+        return false;
+    }
+    // A condition that names the centre (a user's limit, the firm's filter) is a text the rename
+    // cannot rewrite safely: the centre keeps its code until the condition is mended.
+    QList<CodeUse> conditions;
+    try {
+        conditions = conditionUses(QStringLiteral("NALOGI"), oldCode);
+    } catch (const vb::Error &e) {
+        ui::prompter().msgBox(QStringLiteral("Ni mogoče prebrati pogojev, ki navajajo stroškovna mesta, zato %1 ni bilo "
+                                             "spremenjeno.\r\n")
+                                      .arg(oldCode)
+                                  + e.description(),
+                              ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+        return false;
+    }
+    if (!conditions.isEmpty()) {
+        ui::prompter().msgBox(QStringLiteral("Šifre %1 ni mogoče spremeniti, ker jo navajajo pogoji:\r\n").arg(oldCode)
+                                  + usesText(conditions)
+                                  + QStringLiteral("\r\nPogoje najprej popravite, nato spremenite šifro."),
+                              ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
         return false;
     }
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
@@ -357,6 +416,20 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     }
     // The code list's row was renamed with the rest: the grid takes it as stored.
     codeStored_ = r.changed.contains(databases.front().name);
+    if (r.failed.isEmpty()) {
+        const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
+        // The settings keys that hold the centre follow it.
+        carrySettingsKeys(centres, oldCode, newCode);
+        // The program's other open windows read their rows again; one with an edit under way is
+        // named, so that its user knows why its row cannot be stored.
+        const QStringList left = rereadOpenWindows(this, tablesWrittenFor(centres));
+        if (!left.isEmpty())
+            ui::prompter().msgBox(QStringLiteral("Stroškovno mesto %1 je preimenovano v %2. Okna, v katerih se zapis "
+                                                 "ravno ureja, imajo še staro šifro; zaprite jih brez shranjevanja in "
+                                                 "jih odprite znova: %3.")
+                                      .arg(oldCode, newCode, left.join(QStringLiteral(", "))),
+                                  ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
+    }
     if (!r.failed.isEmpty()) {
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +

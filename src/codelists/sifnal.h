@@ -41,6 +41,9 @@ private:
     // The checks before the current row is deleted: a group head while centres of its group
     // exist is refused by name. False refuses the delete.
     bool mayDeleteCurrent();
+    // The refusal of a delete or a rename of the group head `code`, naming its centres (and, for
+    // a rename, the rows that read it as a group).
+    static QString groupRefusal(const QString &code, const QStringList &members, bool renaming);
     bool renameElsewhere(const QString &oldCode, const QString &newCode);
     void showStoredCode();
     // The rename stored the code list's row with the other databases: the grid does not write it.

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace {
 
 using codelisttest::Firm;
@@ -94,6 +96,29 @@ TEST_F(ManyFirms, TheFileThatRefusesIsNamedAndNoFileChanges)
     const auto again = codelists::runCascade(codelists::cascadeDatabases(codelists::renameTargets(), "100", "101"));
     EXPECT_TRUE(again.failed.isEmpty()) << again.failed.toStdString() << ": " << again.error.toStdString();
     EXPECT_EQ(held("101"), QStringList(kFirms + 1, "1"));
+}
+
+// A program reading a file of the second connection's batch at the moment of the commit: the
+// first batch has committed when the second's commit is refused. The committed files are changed
+// back, so that no file keeps the new code, and the refusing ones are named.
+TEST_F(ManyFirms, ACommitRefusedAfterAnotherBatchCommittedChangesTheCommittedFilesBack)
+{
+    // A reader of the last firm's ledger (a file of the second batch), holding its read lock.
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(firm.file(ledger(kFirms).toLatin1().constData())).constData(), &reader),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM PROMET;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto r = codelists::runCascade(codelists::cascadeDatabases(codelists::renameTargets(), "100", "101"), 1);
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+
+    EXPECT_TRUE(r.failed.contains(QStringLiteral("glavna knjiga ") + ledger(kFirms))) << r.failed.toStdString();
+    EXPECT_TRUE(r.changed.isEmpty()) << r.changed.join(", ").toStdString();
+    EXPECT_FALSE(r.undone.isEmpty());
+    EXPECT_EQ(held("101"), QStringList(kFirms + 1, "0"));
+    EXPECT_EQ(held("100"), QStringList(kFirms + 1, "1"));
+    EXPECT_EQ(firm.column("TOLSIF.MDB", "SELECT nalog FROM NALOGI ORDER BY nalog"), QStringList({"100", "200"}));
 }
 
 } // namespace

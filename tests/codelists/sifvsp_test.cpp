@@ -172,7 +172,7 @@ TEST_F(Rebuild, ThreeDigits)
     codelists::rebuildKinds(in(), "3");
     const QString name760 = QString("Prihodki od prodaje proizvodov in storitev na domačem trgu do konca").left(50);
     EXPECT_EQ(kinds(), QStringList({"400|Stroški materiala|O", "750|Odhodki financiranja|O", "760|" + name760 + "|P"}));
-    EXPECT_EQ(chart(), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=400", "40000=400", "5000=<null>",
+    EXPECT_EQ(chart(), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=400", "40000=400", "5000=Z",
                                     "7=<null>", "750=<null>", "760=<null>"}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(Rebuild, OneDigitOnVariantOneLeavesTheBaseVariant)
 {
     codelists::rebuildKinds(in("1"), "1");
     EXPECT_EQ(kinds("OBOLVSP1"), QStringList({"4|Stroški|O", "7|Prihodki|P"}));
-    EXPECT_EQ(chart("OBOL1"), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=4", "40000=4", "5000=<null>",
+    EXPECT_EQ(chart("OBOL1"), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=4", "40000=4", "5000=Z1",
                                            "7=<null>", "750=<null>", "760=<null>"}));
     EXPECT_EQ(kinds(), QStringList({"101|Stari|P"}));
     EXPECT_EQ(chart("OBOL"), QStringList({"4=<null>", "40=<null>", "400=<null>", "4000=X", "40000=<null>", "5000=Z",

@@ -1,0 +1,256 @@
+// A walk over the cost centres of the demo firm: a fixed random sequence of renames and deletes
+// typed in the cost-centre window (group heads and the centre the settings hold among them), the
+// user answering every question Yes. Before the walk every cell of every database file and every
+// key of the settings file that holds a centre's code is found by its value alone (not from the
+// program's catalogue); after every step each such cell holds the code its centre has now (the
+// renames the window made, followed by the test), that code exists, and every centre still lies in
+// the group it lay in (its code begins with its group head's code), so a row that reads a group
+// reads the same centres.
+#include "codelists/sifnal.h"
+#include "codelistsfixture.h"
+
+#include "platform/grid/datagrid.h"
+#include "platform/grid/toolbar.h"
+#include "platform/ini/inidocument.h"
+#include "support/demofirm.h"
+#include "support/sqlitescan.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <iostream>
+
+#include <random>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Answers every question Yes and every other box OK, keeping the texts.
+struct WalkPrompter : ui::TestPrompter {
+    QStringList told;
+    int msgBox(const QString &text, int style, const QString &) override
+    {
+        told << text;
+        return (style & 7) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+    }
+    bool askYesNo(const QString &text, const QString &, bool) override
+    {
+        told << text;
+        return true;
+    }
+};
+
+// One cell (or settings key) holding a centre's code: where it is and the code it held.
+struct WalkCell {
+    QString file, table, column;
+    QString rowid; // the row's rowid; for a settings key, its section
+    QString code;
+};
+
+struct RenameWalk : ::testing::Test {
+    testsupport::TempDir dir;
+    QString home;
+    QString previousCurrent = QDir::currentPath();
+    std::unique_ptr<testsupport::EnvGuard> homeGuard;
+    std::unique_ptr<codelists::sifNAL> w;
+
+    void SetUp() override
+    {
+        demo::Options o;
+        o.folder = dir.path();
+        o.postings = 800;
+        o.year = 2025;
+        o.archive = true;
+        o.created = QDateTime(QDate(2025, 1, 2), QTime(8, 0));
+        demo::generateInstallation(o);
+        home = QDir(dir.path()).absolutePath();
+    }
+    void TearDown() override
+    {
+        if (w)
+            w->Tabela->setDataChanged(false);
+        w.reset();
+        testsupport::stopDemoInstallation();
+        QDir::setCurrent(previousCurrent);
+    }
+    QStringList centres() const
+    {
+        return testsupport::SqliteReader(QDir(home).filePath("TOLSIF.MDB")).rows("SELECT nalog FROM NALOGI ORDER BY 1");
+    }
+    QString zevIni() const { return QDir(home).filePath("ZEV.ini"); }
+    ini::Document settings() const
+    {
+        QFile f(zevIni());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return ini::Document::parse(f.readAll());
+    }
+    // Every text cell of every file, and every settings key, whose value is one of `codes`; the
+    // code list's own key column aside.
+    QList<WalkCell> cellsHolding(const QStringList &codes) const
+    {
+        QStringList quoted;
+        for (const QString &c : codes)
+            quoted << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
+        QList<WalkCell> out;
+        for (const QString &path : testsupport::sqliteFilesBelow(home)) {
+            const testsupport::SqliteReader db(path);
+            const QString file = QDir(home).relativeFilePath(path);
+            for (const QString &table : db.tables())
+                for (const QString &column : db.columns(table)) {
+                    if (file == "TOLSIF.MDB" && table.compare("NALOGI", Qt::CaseInsensitive) == 0
+                        && column.compare("nalog", Qt::CaseInsensitive) == 0)
+                        continue;
+                    for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\" "
+                                                                     "WHERE typeof(\"%2\")='text' AND trim(\"%2\") IN (%3)")
+                                                          .arg(table, column, quoted.join(','))))
+                        out << WalkCell{file, table, column, row.section('\t', 0, 0), row.section('\t', 1)};
+                }
+        }
+        const ini::Document doc = settings();
+        QString section;
+        for (const auto &line : doc.lines()) {
+            if (const auto name = ini::Document::sectionOf(line.text)) {
+                section = *name;
+                continue;
+            }
+            const int eq = line.text.indexOf('=');
+            if (eq > 0 && codes.contains(line.text.mid(eq + 1).trimmed()))
+                out << WalkCell{"ZEV.ini", QString(), line.text.left(eq).trimmed(), section, line.text.mid(eq + 1).trimmed()};
+        }
+        return out;
+    }
+    // The value each cell holds now, by its place.
+    QHash<QString, QString> valuesOf(const QList<WalkCell> &cells) const
+    {
+        QHash<QString, QString> out;
+        QSet<QString> read;
+        const ini::Document doc = settings();
+        for (const WalkCell &c : cells) {
+            if (c.file == "ZEV.ini") {
+                out[placeOf(c)] = doc.value(c.rowid, c.column).value_or(QString()).trimmed();
+                continue;
+            }
+            const QString column = c.file + '|' + c.table + '|' + c.column;
+            if (read.contains(column))
+                continue;
+            read.insert(column);
+            const testsupport::SqliteReader db(QDir(home).filePath(c.file));
+            for (const QString &row : db.rows(QStringLiteral("SELECT rowid || char(9) || trim(\"%2\") FROM \"%1\"")
+                                                  .arg(c.table, c.column)))
+                out[column + '|' + row.section('\t', 0, 0)] = row.section('\t', 1);
+        }
+        return out;
+    }
+    static QString placeOf(const WalkCell &c) { return c.file + '|' + c.table + '|' + c.column + '|' + c.rowid; }
+    void openAt(const QString &code)
+    {
+        w->rs->MoveFirst();
+        w->rs->Find(QStringLiteral("nalog='%1'").arg(code));
+        ASSERT_FALSE(w->rs->EOF()) << code.toStdString();
+    }
+};
+
+TEST_F(RenameWalk, EveryCellFollowsItsCentreAndEveryCentreStaysInItsGroup)
+{
+    // A centre nothing names, for a delete that goes through.
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO NALOGI (nalog, opis) VALUES ('92009', 'Prazno')", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QStringList original = centres();
+    // The small inventory's centre, kept in the settings of every firm section.
+    {
+        ini::Document doc = settings();
+        for (const char *section : {"POTI", "FIRMA1", "FIRMA2", "FIRMA3"})
+            doc.setValue(QString::fromLatin1(section), "REZSTRM", "21002");
+        QFile f(zevIni());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(doc.serialize());
+    }
+    const QList<WalkCell> cells = cellsHolding(original);
+    ASSERT_GT(cells.size(), 100);
+
+    homeGuard = std::make_unique<testsupport::EnvGuard>("ZEV_HOME", home);
+    testsupport::startDemoInstallation(home);
+    w.reset(new codelists::sifNAL);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    QApplication::processEvents();
+
+    QHash<QString, QString> now; // original code -> its code now ("" once deleted)
+    for (const QString &c : original)
+        now[c] = c;
+    std::mt19937 random(103);
+    // The settings' centre first, then group heads and other centres at random.
+    QStringList order{"21002", "1", "21", "92009"};
+    for (int i = 0; i < 24; ++i)
+        order << original[std::uniform_int_distribution<int>(0, int(original.size()) - 1)(random)];
+    int renamed = 0, deleted = 0;
+    for (const QString &pick : order) {
+        const QString code = now.value(pick);
+        if (code.isEmpty())
+            continue;
+        SCOPED_TRACE((pick + " now " + code).toStdString());
+        WalkPrompter prompts;
+        openAt(code);
+        const bool rename = pick != "92009" && (std::uniform_int_distribution<int>(0, 3)(random) != 0 || pick == "21002");
+        if (rename) {
+            // Within its group: the code of its nearest group head stays in front, so the groups
+            // stay as they were.
+            QString group;
+            for (const QString &c : centres())
+                if (c != code && code.startsWith(c) && c.size() > group.size())
+                    group = c;
+            QString target;
+            do {
+                target = group + QLatin1Char('Q') + QString::number(std::uniform_int_distribution<int>(10, 99)(random));
+            } while (centres().contains(target));
+            w->Tabela->setCol(0);
+            w->Tabela->Columns(0).setText(target);
+            w->Tabela->setCol(1);
+            if (centres().contains(target)) {
+                now[pick] = target;
+                ++renamed;
+            } else {
+                w->Tabela->setDataChanged(false);
+                w->rs->CancelUpdate();
+            }
+        } else {
+            w->Gumbi->click(*w->Gumbi->buttonByDescription(QStringLiteral("Brisanje")));
+            if (!centres().contains(code)) {
+                now[pick] = QString();
+                ++deleted;
+            }
+        }
+        const QStringList exist = centres();
+        const QHash<QString, QString> values = valuesOf(cells);
+        for (const WalkCell &c : cells) {
+            const QString want = now.value(c.code);
+            const QString have = values.value(placeOf(c));
+            EXPECT_EQ(have, want) << (c.file + ' ' + c.table + '.' + c.column + " @" + c.rowid + " held " + c.code)
+                                         .toStdString()
+                                  << "\n" << prompts.told.join("\n").toStdString();
+            EXPECT_TRUE(exist.contains(have)) << (c.file + ' ' + c.table + '.' + c.column + " holds " + have).toStdString();
+        }
+        for (const QString &head : original)
+            for (const QString &member : original)
+                if (member != head && member.startsWith(head) && !now.value(head).isEmpty()
+                    && !now.value(member).isEmpty())
+                    EXPECT_TRUE(now.value(member).startsWith(now.value(head)))
+                        << member.toStdString() << " of " << head.toStdString() << " is now "
+                        << now.value(member).toStdString() << " under " << now.value(head).toStdString();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(renamed, 1);
+    if (qEnvironmentVariableIsSet("ZEV_SHOW_WALK"))
+        std::cout << "renamed " << renamed << ", deleted " << deleted << ", cells " << cells.size() << std::endl;
+}
+
+} // namespace
