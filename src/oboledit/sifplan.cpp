@@ -242,6 +242,9 @@ void sifPLAN::mnuuvoz_Click()
 {
     if (busy_ || !rs || !wholePlanAllowed(QStringLiteral("Uvozi iz excela")))
         return;
+    // The import replaces the whole plan: a plan that holds rows is replaced only when the user says so.
+    if (!planReplaceConfirmed(core::connections().cnZev, bracketed(), planWorkbookPath()))
+        return;
     busy_ = true;
     const QString path = planWorkbookPath();
     QApplication::setOverrideCursor(Qt::WaitCursor);
