@@ -120,7 +120,7 @@ TEST_F(FiguresTest, TurnoverListBalancesAreClosingBalancesOnBothSides)
 {
     SalprometaInput in;
     in.datumod = "01.07.2025";
-    in.datumdo = "31.12.2025";
+    in.datumdo = "30.09.2025";
     in.datumodP = in.datumdoP = "  .  .    ";
     in.konto = "120";
     in.konto2 = "220";
@@ -131,13 +131,17 @@ TEST_F(FiguresTest, TurnoverListBalancesAreClosingBalancesOnBothSides)
     for (const auto &side : sides) {
         SCOPED_TRACE(side.konto);
         const QString counted = QStringLiteral("ifnull(status,'')<>'S' AND konto LIKE '%1%' AND idepa=p.idepa").arg(side.konto);
-        // Partners with a balance before the period and postings in it: there the period's
-        // difference and the closing balance differ.
+        // Partners with a balance before the period, postings in it and a balance at its end that
+        // is none of the period's figures: there the period's difference and the closing balance
+        // differ, and the closing balance shows in no other column.
         const QStringList rows = column(
-            QStringLiteral("SELECT p.idepa || '|' || (SELECT round(SUM(%1),2) FROM PROMET WHERE %2 AND dur<='2025-12-31') "
+            QStringLiteral("SELECT p.idepa || '|' || (SELECT round(SUM(%1),2) FROM PROMET WHERE %2 AND dur<='2025-09-30') "
                            "FROM (SELECT DISTINCT idepa FROM PROMET) p WHERE "
                            "(SELECT round(SUM(%1),2) FROM PROMET WHERE %2 AND dur<'2025-07-01')<>0 AND "
-                           "EXISTS (SELECT 1 FROM PROMET WHERE %2 AND dur>='2025-07-01' AND dur<='2025-12-31') "
+                           "(SELECT round(SUM(%1),2) FROM PROMET WHERE %2 AND dur<='2025-09-30') NOT IN (0, "
+                           "(SELECT round(total(sitdebet),2) FROM PROMET WHERE %2 AND dur>='2025-07-01' AND dur<='2025-09-30'), "
+                           "(SELECT round(total(sitkredit),2) FROM PROMET WHERE %2 AND dur>='2025-07-01' AND dur<='2025-09-30')) AND "
+                           "EXISTS (SELECT 1 FROM PROMET WHERE %2 AND dur>='2025-07-01' AND dur<='2025-09-30') "
                            "ORDER BY p.idepa LIMIT 4")
                 .arg(QLatin1String(side.balance), counted));
         ASSERT_FALSE(rows.isEmpty());
