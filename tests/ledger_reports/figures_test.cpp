@@ -194,3 +194,24 @@ TEST_F(FiguresTest, TheOverdueListHoldsEveryOverdueDocument)
     // The document not yet due is no overdue item.
     EXPECT_FALSE(text.contains("NEZAP-1"));
 }
+
+// The open-items balance list marks a partner "Zapadlo: DA" when one of its open documents is past
+// due, also when it has documents not yet due.
+TEST_F(FiguresTest, APartnerWithAnOverdueDocumentIsMarkedOverdue)
+{
+    SalodprteInput in;
+    in.datumdo = "30.06.2025";
+    in.datumod = "  .  .    ";
+    in.konto = "120";
+    const QString overdue = QStringLiteral(
+        "SELECT idepa FROM PROMET WHERE ifnull(status,'')<>'S' AND dur<='2025-06-30' AND konto LIKE '120%' "
+        "GROUP BY idepa, stevdok HAVING round(SUM(sitdebet-sitkredit),2)<>0 AND MAX(ifnull(valuta,'1900-01-01'))<'2025-06-30'");
+    const QStringList partners = column(QStringLiteral("SELECT DISTINCT idepa FROM (%1) ORDER BY idepa").arg(overdue));
+    ASSERT_FALSE(partners.isEmpty());
+    // One of them gets an invoice not yet due as well.
+    sql(QStringLiteral("INSERT INTO PROMET (konto, idepa, dur, valuta, sitdebet, sitkredit, stevdok, status, strm) VALUES "
+                       "('1200', '%1', '2025-06-20', '2025-07-20', 480, 0, 'NEZAP-1', '', '')")
+            .arg(partners.first()));
+    const QString text = toPdf(buildSalodprte(in));
+    EXPECT_EQ(text.count("Zapadlo: DA"), partners.size()) << text.left(3000).toStdString();
+}
