@@ -73,7 +73,7 @@ bool planReplaceConfirmed(const std::shared_ptr<db::Connection> &cn, bool bracke
                                   : QString();
     const int answer = ui::prompter().msgBox(
         held + QStringLiteral("Uvoz iz datoteke %1 ga v celoti zamenja z njeno vsebino. Zamenjam letni plan?").arg(file),
-        ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, QStringLiteral("Uvoz plana"));
+        ui::vbYesNo | ui::vbQuestion, QStringLiteral("Uvoz plana"));
     return answer == ui::vbYes;
 }
 
