@@ -13,8 +13,16 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/settle.h"
 #include "platform/vb/error.h"
+#include "platform/rtf/rtf.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,6 +93,8 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
         Label1[i] = new QLabel(Partner);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setFrameShape(QFrame::Box);
+        // The partner's data as it is: a name holding "<b>" is no markup.
+        Label1[i]->setTextFormat(Qt::PlainText);
         Label1[i]->setGeometry(labels[i]);
     }
     Label4 = new QLabel(QStringLiteral("Tiskalnik"), this);
@@ -153,6 +163,29 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
     // 4. The letter body kept in the working folder.
     klavzula->RACTXT->loadFile(inFolder(core::settings().delovniImenik, QStringLiteral("Dopis.rtf")));
     Label2->setText(QStringLiteral("Dopis.rtf"));
+    // A new empty line (Enter at the end of the letter) is written in the font of the line above
+    // it, not in the editor's default.
+    connect(klavzula->RACTXT, &QTextEdit::cursorPositionChanged, this, [this] {
+        RichTextBox *box = klavzula->RACTXT;
+        const QTextCursor c = box->textCursor();
+        if (c.hasSelection() || c.block().length() > 1)
+            return;
+        for (QTextBlock b = c.block().previous(); b.isValid(); b = b.previous()) {
+            QTextCharFormat f;
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (!it.fragment().text().trimmed().isEmpty())
+                    f = it.fragment().charFormat();
+            if (!f.properties().isEmpty()) {
+                // Once the key that made the line is done with: it sets the cursor's format last.
+                QTimer::singleShot(0, box, [box, f] {
+                    if (!box->textCursor().hasSelection() && box->textCursor().block().length() <= 1)
+                        box->quietly([&] { box->setCurrentCharFormat(f); });
+                });
+                return;
+            }
+        }
+    });
+    connect(klavzula->RACTXT, &RichTextBox::userEdited, this, [this] { bodyDeclined_ = false; });
     // 5. The templates.
     templates = letterTemplates(core::settings().reportsFolder);
     for (int i = 0; i < templates.size(); ++i)
@@ -167,6 +200,8 @@ DOPISI::DOPISI(QWidget *parent) : QWidget(parent)
         Combotip->setCurrentIndex(0);
     }
 }
+
+DOPISI::~DOPISI() = default;
 
 std::shared_ptr<db::Recordset> DOPISI::cursor()
 {
@@ -259,7 +294,10 @@ bool DOPISI::handOver()
         fax = rs->Fields(QStringLiteral("Fax")).Value();
     } catch (const vb::Error &) {
     }
-    const LetterHandover l = letterHandover(file, code, fax, Label2->text());
+    const std::optional<QString> body = bodyToPrint();
+    if (!body)
+        return false;
+    const LetterHandover l = letterHandover(file, code, fax, *body);
     report::ReportRequest r;
     r.ImeIzpisa = l.reportName;
     r.reportParams = l.params;
@@ -359,6 +397,72 @@ void DOPISI::VSE_Click()
 void DOPISI::konec_Click()
 {
     close();
+}
+
+int DOPISI::askToSave()
+{
+    return ui::prompter().msgBox(QStringLiteral("Shranim spremembe dopisa?"), ui::vbYesNoCancel | ui::vbQuestion,
+                                 QStringLiteral("Dopis"));
+}
+
+bool DOPISI::saveBody()
+{
+    const QString shown = Label2->text().trimmed();
+    const QString path = QFileInfo(shown).isAbsolute() ? shown : inFolder(core::settings().delovniImenik, shown);
+    QString error;
+    if (!rtf::writeFile(path, *klavzula->RACTXT->document(), {}, &error)) {
+        ui::prompter().msgBox(QStringLiteral("Dopisa ni mogoče shraniti v datoteko %1%2")
+                                  .arg(QDir::toNativeSeparators(path), error.isEmpty() ? QString() : QStringLiteral(": ") + error),
+                              ui::vbCritical, QStringLiteral("Napaka"));
+        return false;
+    }
+    klavzula->RACTXT->setUserModified(false);
+    bodyDeclined_ = false;
+    Label2->setText(path);
+    Label2->setToolTip(path);
+    return true;
+}
+
+std::optional<QString> DOPISI::bodyToPrint()
+{
+    RichTextBox *body = klavzula->RACTXT;
+    if (!body->userModified())
+        return Label2->text();
+    if (!bodyDeclined_) {
+        switch (askToSave()) {
+        case ui::vbYes:
+            if (!saveBody())
+                return std::nullopt;
+            return Label2->text();
+        case ui::vbNo:
+            bodyDeclined_ = true;
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    // Not saved: the letter printed is the one on the screen, from a copy of its own.
+    screenCopy_ = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("dopis_XXXXXX.rtf")));
+    QString error;
+    if (!screenCopy_->open() || !rtf::writeFile(screenCopy_->fileName(), *body->document(), {}, &error)) {
+        ui::prompter().msgBox(QStringLiteral("Dopisa, kot je na zaslonu, ni mogoče pripraviti za tisk: %1")
+                                  .arg(error.isEmpty() ? screenCopy_->errorString() : error),
+                              ui::vbCritical, QStringLiteral("Napaka"));
+        return std::nullopt;
+    }
+    return screenCopy_->fileName();
+}
+
+void DOPISI::closeEvent(QCloseEvent *event)
+{
+    if (klavzula->RACTXT->userModified()) {
+        const int answer = askToSave();
+        if (answer == ui::vbCancel || (answer == ui::vbYes && !saveBody())) {
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace communication

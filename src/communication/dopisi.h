@@ -9,11 +9,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QTemporaryFile;
 class QToolButton;
 
 namespace communication {
@@ -29,6 +31,7 @@ public:
 class DOPISI : public QWidget, private db::RecordsetEvents {
 public:
     explicit DOPISI(QWidget *parent = nullptr);
+    ~DOPISI() override;
 
     void Comboprt_Click();
     void izpis_Click();  // the hand-over, then the report printer's window
@@ -53,6 +56,10 @@ public:
     // The partner cursor (the list's `rs`).
     std::shared_ptr<db::Recordset> cursor();
 
+protected:
+    // Closing asks first what becomes of an edit of the letter's body not yet saved.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void MoveComplete(int reason, const vb::Error *error, int &status, db::Recordset &rs) override;
     void showPartner();
@@ -62,6 +69,18 @@ private:
     // The hand-over for the chosen template and the current partner; false when not ready.
     bool handOver();
     bool printOne();
+    // The file of the letter's body the printout takes: what the screen shows. An edit not yet
+    // saved is saved first when the user says so, else printed from a copy of its own; nothing
+    // when the user cancels (or the body cannot be saved).
+    std::optional<QString> bodyToPrint();
+    // Writes the body to its file (the working folder's, or the one it was opened from or saved
+    // to); false, told in words, when it cannot.
+    bool saveBody();
+    // "Shranim spremembe dopisa?" for an edit not yet saved: vbYes, vbNo or vbCancel.
+    int askToSave();
+
+    bool bodyDeclined_ = false; // the user would not save this edit: it is printed from a copy
+    std::unique_ptr<QTemporaryFile> screenCopy_;
 
     PartnerCursor partner_{this};
 };

@@ -1,6 +1,7 @@
 #include "graphs/grafquery.h"
 
 #include "core/globals.h"
+#include "core/ledgerstatus.h"
 #include "core/ledgersums.h"
 #include "core/lookups.h"
 #include "core/sqlserver.h"
@@ -86,6 +87,7 @@ QString monthlyQuery(const GraphChoice &c)
     QString q = QStringLiteral("SHAPE {select konto, strm, sitdebet, sitkredit, year(dur) as leto, month(dur) as mesec ");
     q += QStringLiteral(" from promet where ") + period(c);
     q += kJournals;
+    q += core::countedPostings(QStringLiteral("PROMET"));
     q += accounts(c.mode, QStringLiteral("konto"));
     q += excluded(QStringLiteral("konto"));
     if (c.stm == 4)
@@ -106,6 +108,7 @@ QString rankedQuery(GraphKind kind, const GraphChoice &c)
         q += QStringLiteral(" KONTI.OBOL AS SKONTO from promet INNER JOIN KONTI ON KONTI.KONTO=PROMET.KONTO ");
         q += QStringLiteral("where KONTI.OBOL>' ' AND ") + period(c);
         q += kJournals;
+    q += core::countedPostings(QStringLiteral("PROMET"));
         q += accounts(c.mode, QStringLiteral("PROMET.konto"));
         q += excluded(QStringLiteral("PROMET.konto"));
         if (c.stm == 4)
@@ -135,6 +138,7 @@ QString rankedQuery(GraphKind kind, const GraphChoice &c)
     }
     q += QStringLiteral(" from promet where ") + period(c);
     q += kJournals;
+    q += core::countedPostings(QStringLiteral("PROMET"));
     q += accounts(c.mode, QStringLiteral("konto"));
     q += excluded(QStringLiteral("konto"));
     if (c.stm == 4)

@@ -1,6 +1,7 @@
 #include "indicators/indicatorsql.h"
 
 #include "codelists/codelistwindow.h"
+#include "core/ledgerstatus.h"
 #include "core/userlevel.h"
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
@@ -81,7 +82,7 @@ QString gkSumQuery(const QString &konto, const QString &strm, const QString &str
     s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += strmPiece(strm);
     s += QLatin1String(kJournals);
-    s += QStringLiteral(" and status<>'S' ");
+    s += core::countedPostings();
     s += computePiece(stran);
     return s;
 }
@@ -106,6 +107,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
         s += QStringLiteral(" from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
         s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
         s += strmPiece(strm);
+        s += core::countedPostings();
         s += QStringLiteral(" } as rs COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
         return s;
     }
@@ -114,6 +116,7 @@ QString overdueQuery(bool customers, const QString &konto, const QString &strm, 
     s += QStringLiteral("  from promet where dur<=datevalue('") + d + QStringLiteral("') and ");
     s += QStringLiteral(" konto like '") + db::likeText(konto) + QStringLiteral("%' ");
     s += strmPiece(strm);
+    s += core::countedPostings();
     s += QStringLiteral("GROUP BY konto,stevdok having max(valuta) < datevalue('") + e + QStringLiteral("') } as rs");
     s += QStringLiteral("  COMPUTE rs, SUM(RS.ZAPADLO) AS vsota ");
     return s;
@@ -143,6 +146,7 @@ QString graphMonthQuery(int which, bool resultMode, const QString &konto, const 
         s += which == 1 ? QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )")
                         : QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%') ");
     s += QLatin1String(kJournals);
+    s += core::countedPostings();
     s += strmPiece(strm);
     s += computePiece(stran);
     s += QStringLiteral(", any(rsp.leto), any(rsp.mesec), any(rsp.konto) by leto,mesec,konto ");
@@ -155,6 +159,7 @@ QString graphOpeningQuery(const QString &konto, const QString &strm, const QStri
     s += QStringLiteral(" from promet where dur<datevalue('") + q(before) + QStringLiteral("')  ");
     s += QStringLiteral(" and ( konto like '") + db::likeText(konto) + QStringLiteral("%' )");
     s += QLatin1String(kJournals);
+    s += core::countedPostings();
     s += strmPiece(strm);
     s += QStringLiteral("  } as rsp COMPUTE rsp,sum(rsp.saldo) as vsota ");
     return s;

@@ -136,9 +136,11 @@ Request buildSalprometa(const SalprometaInput &in)
     r.ledgerDates = {from, to, cfrom, cto};
     r.name = in.onlyWithBalance ? QStringLiteral("POR_salprometa1") : QStringLiteral("POR_salprometa");
 
-    r.params.assign(14, vb::Variant());
+    r.params.assign(15, vb::Variant());
     const QString base = QStringLiteral("& STATUS<>'S'");
-    QString e1 = base, e4 = base, e10 = base, e11 = base, e12 = base;
+    // e12 and e14: the suppliers' and the customers' postings before the period, the opening of
+    // each side's balance, so that both "saldo" columns are closing balances.
+    QString e1 = base, e4 = base, e10 = base, e11 = base, e12 = base, e14 = base;
     QString e6 = QStringLiteral("& TRUE ");
     QString header = QStringLiteral(" ");
     if (!isZeroDate(from) || !isZeroDate(to))
@@ -147,6 +149,7 @@ Request buildSalprometa(const SalprometaInput &in)
         e1 += dateCond(QStringLiteral(" and  dur>= "), from);
         e4 += dateCond(QStringLiteral(" and  dur>= "), from);
         e12 += dateCond(QStringLiteral(" and  dur< "), from);
+        e14 += dateCond(QStringLiteral(" and  dur< "), from);
         header += QStringLiteral(" od: ") + in.datumod + QStringLiteral("  ");
     }
     if (!isZeroDate(to)) {
@@ -173,6 +176,7 @@ Request buildSalprometa(const SalprometaInput &in)
         e10 += piece;
         e11 += piece;
         e12 += piece;
+        e14 += piece;
     };
     if (!filled(in.idepa)) {
         if (filled(in.oznaka)) {
@@ -191,6 +195,7 @@ Request buildSalprometa(const SalprometaInput &in)
         const QString c = like(QStringLiteral("promet.konto"), in.konto);
         e1 += c;
         e10 += c;
+        e14 += c;
         header += (isZeroDate(cfrom) ? QStringLiteral(" Konto - kupci: ") : QStringLiteral(" Konto: ")) + in.konto;
     }
     if (filled(in.konto2)) {
@@ -230,7 +235,11 @@ Request buildSalprometa(const SalprometaInput &in)
     r.params[6] = e6;
     r.params[10] = e10;
     r.params[11] = e11;
-    r.params[12] = e12;
+    // A period without a first day starts with the ledger: nothing is before it, and its
+    // turnover is the whole balance already.
+    const QString noOpening = QStringLiteral("& FALSE ");
+    r.params[12] = isZeroDate(from) ? noOpening : e12;
+    r.params[14] = isZeroDate(from) ? noOpening : e14;
     // The comparison columns are summed only when a comparison period is given: without one their
     // criteria hold no dates and would sum every posting.
     r.params[13] = vb::Variant((isZeroDate(cfrom) && isZeroDate(cto)) ? QStringLiteral("& FALSE ")

@@ -1,6 +1,7 @@
 #include "obol/obolsql.h"
 
 #include "core/userlevel.h"
+#include "core/ledgerstatus.h"
 
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -118,7 +119,7 @@ QString ledgerQuery(const QString &vspTable, const QString &variant, bool gkSald
     s += QStringLiteral("where KONTI.OBOL") + n + QStringLiteral(" >' ' ");
     s += QStringLiteral(" AND dur>=datevalue('") + shortDate(from) + QStringLiteral("') ");
     s += QStringLiteral(" and dur<=datevalue('") + shortDate(to) + QStringLiteral("') ");
-    s += QStringLiteral(" and not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' and status<>'S' ");
+    s += QStringLiteral(" and not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%'") + core::countedPostings();
     s += QStringLiteral(" and (PROMET.konto like '4%' or PROMET.konto like '7%' or PROMET.konto like '5%') ");
     s += QStringLiteral("and strm>' '");
     s += QStringLiteral("  } as rsp COMPUTE rsp, sum(rsp.SZNESEK) as ZNESEK, ANY(RSP.TIP) AS TIPVSP by SPO,skonto,nalog ");

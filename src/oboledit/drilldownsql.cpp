@@ -1,6 +1,7 @@
 #include "oboledit/drilldownsql.h"
 
 #include "core/userlevel.h"
+#include "core/ledgerstatus.h"
 #include "obol/obolsql.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -64,7 +65,7 @@ QString ledgerDrillQuery(const obol::DrillDownRequest &r, const QString &t, cons
         s += QStringLiteral(" AND dur>=datevalue('") + p.from + QStringLiteral("') ");
     if (!p.to.isEmpty())
         s += QStringLiteral(" and dur<=datevalue('") + p.to + QStringLiteral("') ");
-    s += QStringLiteral(" and not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' and status<>'S' ");
+    s += QStringLiteral(" and not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%'") + core::countedPostings();
     s += QStringLiteral(" and (PROMET.konto like '4%' or PROMET.konto like '7%' or PROMET.konto like '5%') ");
     if (given(r.TVSP))
         s += QStringLiteral("and KONTI.OBOL") + n + QStringLiteral("='") + obol::quoted(r.TVSP) + QStringLiteral("' ");

@@ -7,6 +7,8 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/numberread.h"
+#include "platform/vb/format.h"
+#include "platform/ui/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 namespace oboledit {
 
 namespace {
+QString planTable(bool bracketed) { return bracketed ? QStringLiteral("[plan]") : QStringLiteral("plan"); }
 bool isNumber(const QString &t)
 {
     return vb::IsNumeric(vb::Variant(t));
@@ -33,16 +36,45 @@ QString columnName(int col)
 }
 } // namespace
 
-QString planImportedMessage(const QString &path, long long rows)
+// A number of plan items: the noun agrees with the number as Slovenian has it: 1, 2, 3 and 4,
+// then 5 and on (also after the hundreds: 101 postavka, 102 postavki).
+QString planItems(long long rows)
 {
-    // The noun agrees with the number as Slovenian has it: 1, 2, 3 and 4, then 5 and on (also
-    // after the hundreds: 101 postavka, 102 postavki).
     const int last = int(rows % 100);
     const char *items = last == 1 ? "postavka" : last == 2 ? "postavki" : last == 3 || last == 4 ? "postavke" : "postavk";
-    return QStringLiteral("Letni plan je uvožen iz datoteke %1: %2 %3. Prejšnji plan je zamenjan.")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(rows)
-        .arg(QLatin1String(items));
+    return QStringLiteral("%1 %2").arg(rows).arg(QLatin1String(items));
+}
+
+QString planImportedMessage(const QString &path, long long rows)
+{
+    return QStringLiteral("Letni plan je uvožen iz datoteke %1: %2. Prejšnji plan je zamenjan.")
+        .arg(QDir::toNativeSeparators(path), planItems(rows));
+}
+
+bool planReplaceConfirmed(const std::shared_ptr<db::Connection> &cn, bool bracketed, const QString &path)
+{
+    long long rows = -1; // not known: the plan could not be read, so it may hold rows
+    vb::Variant total;
+    try {
+        db::Recordset rs;
+        rs.Open(QStringLiteral("SELECT COUNT(*) AS n, SUM(znesek) AS skupaj FROM ") + planTable(bracketed), cn,
+                db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        if (!rs.EOF()) {
+            rows = vb::CLng(rs.Fields(0).Value());
+            total = rs.Fields(1).Value();
+        }
+    } catch (const vb::Error &) {
+    }
+    if (rows == 0)
+        return true;
+    const QString file = QDir::toNativeSeparators(path);
+    const QString held = rows > 0 ? QStringLiteral("Letni plan ima %1 v skupnem znesku %2. ")
+                                        .arg(planItems(rows), vb::Format(total.isNull() ? vb::Variant(vb::Currency()) : total, QStringLiteral("#,##0.00")))
+                                  : QString();
+    const int answer = ui::prompter().msgBox(
+        held + QStringLiteral("Uvoz iz datoteke %1 ga v celoti zamenja z njeno vsebino. Zamenjam letni plan?").arg(file),
+        ui::vbYesNo | ui::vbQuestion, QStringLiteral("Uvoz plana"));
+    return answer == ui::vbYes;
 }
 
 QString planWorkbookPath()
@@ -259,7 +291,6 @@ bool readPlanRows(const QString &path, const PlanCells::Take &take, const std::f
     return false;
 }
 
-QString planTable(bool bracketed) { return bracketed ? QStringLiteral("[plan]") : QStringLiteral("plan"); }
 
 // The new plan written in batches inside one transaction: the old rows are deleted first, and
 // only commit() keeps the change; otherwise it is rolled back when the writer goes.

@@ -51,6 +51,10 @@ QString cellText(const vb::Variant &cell);
 // is told while the workbook is read (see office::XlsReader::open) and may stop the reading.
 PlanWorkbook readPlanWorkbook(const QString &path, const std::function<bool()> &waiting = {});
 
+// Whether the plan may be replaced by the workbook `path`: true at once for a plan without rows;
+// else the user is asked, with the items and the sum the plan holds.
+bool planReplaceConfirmed(const std::shared_ptr<db::Connection> &cn, bool bracketed, const QString &path);
+
 // The word that ends a good import: the plan now holds `rows` items read from the workbook `path`.
 QString planImportedMessage(const QString &path, long long rows);
 

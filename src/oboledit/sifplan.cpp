@@ -248,6 +248,9 @@ void sifPLAN::mnuuvoz_Click()
     const auto work = core::LongWork::start(QStringLiteral("Uvozi iz excela"));
     if (!work)
         return;
+    // The import replaces the whole plan: a plan that holds rows is replaced only when the user says so.
+    if (!planReplaceConfirmed(core::connections().cnZev, bracketed(), planWorkbookPath()))
+        return;
     busy_ = true;
     const QString path = planWorkbookPath();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,6 +1,7 @@
 #include "planning/overview.h"
 
 #include "core/ledgersums.h"
+#include "core/ledgerstatus.h"
 #include "core/userlevel.h"
 
 #include "planning/gauges.h"
@@ -17,7 +18,7 @@ QString overviewSql()
          + QStringLiteral("}")
          + QStringLiteral("APPEND ( {select konto,strm, sitdebet, sitkredit, year(dur) as leto, month(dur) as mesec, ")
          + QStringLiteral(" strm ") + QStringLiteral(" from promet where  ")
-         + QStringLiteral("  not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' ")
+         + QStringLiteral("  not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' ") + core::countedPostings()
          + QStringLiteral(" and (konto like '4%' or konto like '7%') ") + QStringLiteral(" and not konto like '49%' ")
          + QStringLiteral(" and not konto like '700%' and not konto like '720%' and not konto like '730%' ")
          + QStringLiteral("  } RELATE NALOG TO STRM ) as rsp, ")

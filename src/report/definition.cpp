@@ -95,6 +95,10 @@ void checkDefinitionFile(const QString &path, const QString &section)
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         data = bytes.mid(3);
         utf8 = true;
+    } else if (ini::Document::isUtf8WithoutMark(bytes)) {
+        // Saved as UTF-8 by an editor that writes no mark: read as such, never as Windows-1250.
+        data = bytes;
+        utf8 = true;
     } else {
         data = bytes;
     }

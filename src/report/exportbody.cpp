@@ -67,35 +67,6 @@ private:
     std::optional<bool> leftOut_;
 };
 
-// The captions and rows of one level: the captions go down before its first row (or at its end
-// when it has none), with a head column when that row has a head.
-class LevelRows {
-public:
-    LevelRows(EngineState &st, ExportRowWriter &writer) : st_(st), writer_(writer) { writer_.headColumn = false; }
-    void begin(const QString &head)
-    {
-        captions(!head.isEmpty());
-        writer_.beginRow(st_);
-        ++st_.exportValueRows;
-        if (writer_.headColumn)
-            writer_.writeHead(st_, head);
-    }
-    void captions(bool withHead)
-    {
-        if (written_)
-            return;
-        written_ = true;
-        writer_.headColumn = withHead;
-        writer_.writeCaptions(st_);
-    }
-    ExportRowWriter &writer() { return writer_; }
-
-private:
-    EngineState &st_;
-    ExportRowWriter &writer_;
-    bool written_ = false;
-};
-
 bool filled(const ExportCell &cell)
 {
     switch (cell.kind) {
@@ -109,12 +80,96 @@ bool filled(const ExportCell &cell)
     return false;
 }
 
-void writeCell(EngineState &st, ExportRowWriter &writer, int column, const ExportCell &cell)
-{
-    if (filled(cell))
-        ++st.exportFilledCells;
-    writer.writeCell(st, column, cell);
-}
+// The captions and rows of one level. Whether the level has a head column is the whole level's
+// matter: the captions go down with it as soon as one row has a head (the rows before it get an
+// empty one), or without it at the end of a level none of whose rows has one. A record's head is
+// kept for the records after it, so only rows before the first head wait for the decision.
+class LevelRows {
+public:
+    LevelRows(EngineState &st, ExportRowWriter &writer) : st_(st), writer_(writer) { writer_.headColumn = false; }
+    void begin(const QString &head)
+    {
+        ++st_.exportValueRows;
+        if (!written_ && !head.isEmpty()) {
+            rewind();
+            captions(true);
+            flushWaiting();
+        }
+        if (written_) {
+            writer_.beginRow(st_);
+            if (writer_.headColumn)
+                writer_.writeHead(st_, head);
+            waiting_ = false;
+            return;
+        }
+        // A sheet's rows keep their numbers while they wait: the captions' row, then theirs.
+        if (writer_.countsRows()) {
+            if (pending_.empty())
+                firstRow_ = st_.excelRow++;
+            ++st_.excelRow;
+        }
+        pending_.emplace_back();
+        waiting_ = true;
+    }
+    void writeCell(int column, const ExportCell &cell)
+    {
+        if (filled(cell))
+            ++st_.exportFilledCells;
+        if (waiting_)
+            pending_.back().emplace_back(column, cell);
+        else
+            writer_.writeCell(st_, column, cell);
+    }
+    void endRow()
+    {
+        if (!waiting_)
+            writer_.endRow(st_);
+        waiting_ = false;
+    }
+    // The end of the level: without any head the captions go down without its column.
+    void finish()
+    {
+        rewind();
+        captions(false);
+        flushWaiting();
+    }
+
+private:
+    // Back to the row before the captions, which go down now with the rows that waited.
+    void rewind()
+    {
+        if (!pending_.empty() && writer_.countsRows())
+            st_.excelRow = firstRow_;
+    }
+    void captions(bool withHead)
+    {
+        if (written_)
+            return;
+        written_ = true;
+        writer_.headColumn = withHead;
+        writer_.writeCaptions(st_);
+    }
+    // The rows that waited for the captions, each with an empty head where the level has its column.
+    void flushWaiting()
+    {
+        for (const auto &row : pending_) {
+            writer_.beginRow(st_);
+            if (writer_.headColumn)
+                writer_.writeHead(st_, QString());
+            for (const auto &[column, cell] : row)
+                writer_.writeCell(st_, column, cell);
+            writer_.endRow(st_);
+        }
+        pending_.clear();
+    }
+
+    EngineState &st_;
+    ExportRowWriter &writer_;
+    bool written_ = false;
+    bool waiting_ = false; // the row begun waits for the captions
+    int firstRow_ = 0;     // a sheet's row before the captions of rows that wait
+    std::vector<std::vector<std::pair<int, ExportCell>>> pending_;
+};
 
 // The cell of column i of level n; `rest` keeps what its value list has left for the sum marker.
 ExportCell valueCell(EngineState &st, const ValueList &list, bool leftOut, QString &rest)
@@ -162,13 +217,13 @@ void valueLine(EngineState &st, int n, const ExportCaller &caller, LevelRows &ro
         QString rest;
         const ExportCell cell = valueCell(st, lists.of(st, n, i), leftOut, rest);
         if (!leftOut)
-            writeCell(st, rows.writer(), i, cell);
+            rows.writeCell(i, cell);
         exportSum(st, i, cell.value, rest);
         if (summed && (rest == QLatin1String("S") || rest == QLatin1String("S2")))
             (*summed)[size_t(i)] = 1;
     }
     if (!leftOut)
-        rows.writer().endRow(st);
+        rows.endRow();
 }
 
 // Cells of a row, all left out.
@@ -186,8 +241,8 @@ void writeRow(EngineState &st, LevelRows &rows, const QString &head, const std::
         return;
     rows.begin(head);
     for (int i = 1; i < int(cells.size()); ++i)
-        writeCell(st, rows.writer(), i, cells[size_t(i)]);
-    rows.writer().endRow(st);
+        rows.writeCell(i, cells[size_t(i)]);
+    rows.endRow();
 }
 
 // A column's cell from the text a section places there: its value alone, or the text as printed.
@@ -235,8 +290,8 @@ void sectionRow(EngineState &st, const QString &se, LevelRows &rows, const QStri
     }
     rows.begin(head);
     for (int i = 1; i <= np; ++i)
-        writeCell(st, rows.writer(), i, cells[size_t(i)]);
-    rows.writer().endRow(st);
+        rows.writeCell(i, cells[size_t(i)]);
+    rows.endRow();
 }
 
 // The value line of a record whose columns a condition of the body replaced with a section of its
@@ -436,7 +491,7 @@ void exportBody(EngineState &st, const ExportCaller &caller, ExportRowWriter &wr
         XSEKCIJA(st, numberedName("ZACETEK", n));
         LevelRows rows(st, writer);
         const bool done = levelRecords(st, n, caller, writer, rows);
-        rows.captions(false);
+        rows.finish();
         if (!done)
             return;
         if (writer.closingSections) {

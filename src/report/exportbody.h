@@ -40,6 +40,9 @@ public:
     virtual void endRow(EngineState &st) = 0;
     // After the closing sections of a level (only where `closingSections` is set).
     virtual void endLevel(EngineState &) {}
+    // Whether the rows are numbered by the run's row counter (a sheet's rows), so that a row
+    // keeps its number while it waits to be written.
+    virtual bool countsRows() const { return false; }
     // The head of a value row (the texts its record's head sections place by position: the
     // cost centre, partner or document the row belongs to), written after beginRow as a column
     // of its own before column 1 while `headColumn` is set.
@@ -47,7 +50,8 @@ public:
     // The closing sections are run: TELO_KONEC<n> after each record, VSOTA<n> after the records,
     // KONEC_INIT<n> and KONEC<n> after each level, KONEC_STRANI after the last.
     bool closingSections = false;
-    // Set for a level whose first row has a head, before its captions are written.
+    // Set for a level any of whose rows has a head, before its captions are written; a row
+    // without one then gets an empty head.
     bool headColumn = false;
 };
 

@@ -63,6 +63,7 @@ public:
         writeItemCell(st, column + (headColumn ? 1 : 0), cell, sheet_);
     }
     void endRow(EngineState &) override {}
+    bool countsRows() const override { return true; }
     void endLevel(EngineState &st) override
     {
         for (int i = 2; i <= st.columnCount() + (headColumn ? 1 : 0); ++i)

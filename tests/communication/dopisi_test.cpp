@@ -4,11 +4,16 @@
 
 #include "communication/dopisi.h"
 #include "communication/letters.h"
+#include "communication/klavzula.h"
 #include "platform/db/sqlliteral.h"
 #include "report/sqlsource.h"
 #include "support/hostilevalues.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -17,6 +22,7 @@
 namespace {
 
 using commtest::CommFixture;
+using communication::RichTextBox;
 
 TEST(LetterTemplates, KeptInCharacterCodeOrderAtMost21)
 {
@@ -102,6 +108,17 @@ TEST_F(Letters, OpensOnTheListsPartnerWithTemplatesAndBody)
     w->Adodc1->last->click();
     EXPECT_EQ(list->rs->Fields("Idepa").Value().toString(), "P10");
     EXPECT_EQ(w->Adodc1->caption->text(), "Zapis: 10 / 10");
+}
+
+// The partner's labels show its data as text: a name with "<b>" is shown as typed.
+TEST_F(Letters, ThePartnersLabelsShowItsDataAsPlainText)
+{
+    core::connections().cnPart->Execute("UPDATE PARTNER SET naziv='<b>Krepko</b> & <i>co</i>' WHERE Idepa='P04'");
+    list = partnertest::openList();
+    partnertest::goTo(*list, "P04");
+    auto *w = open();
+    EXPECT_EQ(w->Label1[0]->text(), "<b>Krepko</b> & <i>co</i>");
+    EXPECT_EQ(w->Label1[0]->textFormat(), Qt::PlainText);
 }
 
 TEST_F(Letters, NoTemplateNoHandOver)
@@ -281,6 +298,97 @@ TEST_F(Letters, PreviewLeavesThePreviewOpen)
     for (QWidget *t : QApplication::topLevelWidgets())
         if (t->objectName() == "Zaslon" && t->isVisible())
             t->close();
+}
+
+// An edit of the letter's body is never printed as something else nor dropped without a word:
+// printing and closing ask whether to save it; saved, the letter prints from the file, not saved,
+// it prints as the screen shows it and the file keeps the stored text.
+TEST_F(Letters, AnEditedBodyIsAskedForBeforePrintingAndClosing)
+{
+    print::setCurrentPrinter(print::pdfPrinterName());
+    partnertest::goTo(*list, "P02");
+    auto *w = open();
+    RichTextBox *body = w->klavzula->RACTXT;
+    const auto type = [&](const char *text) {
+        body->setFocus();
+        body->moveCursor(QTextCursor::End);
+        QTest::keyClicks(body, QString::fromLatin1(text));
+    };
+    const auto stored = [&] {
+        QFile f(firm.dir.file("Dopis.rtf"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const QString question = QStringLiteral("Shranim spremembe dopisa?");
+
+    type(" Popravek");
+    ASSERT_TRUE(body->userModified());
+    prompts.answer(ui::vbYes);
+    prompts.answerFile(reports.file("shranjen.pdf"));
+    w->Image2->click();
+    ASSERT_GE(prompts.calls().size(), 1u);
+    EXPECT_EQ(prompts.calls()[0].text, question);
+    EXPECT_TRUE(commtest::pdfText(reports.file("shranjen.pdf")).contains("Popravek"));
+    EXPECT_TRUE(stored().contains("Popravek"));
+    EXPECT_FALSE(body->userModified());
+
+    // Not saved: printed as shown, the file as it was.
+    prompts.clear();
+    type(" Osnutek");
+    prompts.answer(ui::vbNo);
+    prompts.answerFile(reports.file("osnutek.pdf"));
+    w->Image2->click();
+    ASSERT_FALSE(prompts.calls().empty());
+    EXPECT_EQ(prompts.calls()[0].text, question);
+    EXPECT_TRUE(commtest::pdfText(reports.file("osnutek.pdf")).contains("Osnutek"));
+    EXPECT_FALSE(stored().contains("Osnutek"));
+    // Cancelled: nothing printed.
+    type(" Tretji");
+    prompts.clear();
+    prompts.answer(ui::vbCancel);
+    w->Image2->click();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls()[0].text, question);
+
+    // Closing: cancelled, the window stays with the edit; not saved, it closes and the file keeps
+    // the stored text.
+    prompts.clear();
+    prompts.answer(ui::vbCancel);
+    w->konec->click();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_FALSE(prompts.calls().empty());
+    EXPECT_EQ(prompts.calls()[0].text, question);
+    prompts.answer(ui::vbNo);
+    w->konec->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(stored().contains("Tretji"));
+    // An unchanged body closes without a question.
+    prompts.clear();
+    auto *again = open();
+    again->konec->click();
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('\n').toStdString();
+}
+
+// A line added at the end of the letter is written in the letter's font, not the editor's default.
+TEST_F(Letters, ANewLastLineTakesTheLettersFont)
+{
+    auto *w = open();
+    RichTextBox *body = w->klavzula->RACTXT;
+    body->setFocus();
+    body->moveCursor(QTextCursor::End);
+    QTest::keyClick(body, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the events between two keys of a person
+    QTest::keyClicks(body, "Nova vrstica");
+    const QTextBlock last = body->document()->lastBlock();
+    ASSERT_EQ(last.text(), "Nova vrstica");
+    const QTextCharFormat f = last.begin().fragment().charFormat();
+    const QTextCharFormat letter = body->document()->firstBlock().begin().fragment().charFormat();
+    EXPECT_EQ(body->document()->firstBlock().text(), QString::fromUtf8("Spoštovani, besedilo."));
+    EXPECT_EQ(f.font().pointSizeF(), letter.font().pointSizeF());
+    EXPECT_EQ(f.font().family(), letter.font().family());
+    EXPECT_EQ(letter.font().pointSizeF(), 10.0);
+    prompts.answer(ui::vbNo);
+    w->konec->click();
 }
 
 } // namespace

@@ -117,10 +117,13 @@ protected:
         } else {
             const QStringList lines = text::decodeCp1250(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
             bool heads = false;
+            int captionFields = 0, misshapen = 0; // rows of a level with heads that lack its column
             struct Row {
                 QString head;
                 QStringList amounts;
+                bool afterHead = false; // a row of its level came before it with a head
             };
+            bool levelHasHeadRow = false;
             QList<Row> rows;
             for (const QString &line : lines) {
                 QStringList fields = line.split(QLatin1Char(';'));
@@ -128,14 +131,22 @@ protected:
                     continue;
                 if (fields.first() == QLatin1String("Pripada")) { // the head column's caption
                     heads = true;
+                    captionFields = int(fields.size());
+                    levelHasHeadRow = false;
                     continue;
                 }
                 Row r;
                 for (QString &field : fields)
                     field.remove(QLatin1Char('"'));
+                const bool shaped = !heads || int(fields.size()) == captionFields;
+                r.afterHead = levelHasHeadRow;
                 if (heads)
                     r.head = fields.takeFirst();
+                levelHasHeadRow = levelHasHeadRow || !r.head.trimmed().isEmpty();
                 r.amounts = amountsOf(fields.join(QLatin1Char(' ')));
+                // A level with a head column carries it in every row of figures, empty where a row has none.
+                if (!shaped && !r.amounts.isEmpty())
+                    ++misshapen;
                 if (!r.amounts.isEmpty())
                     rows << r;
             }
@@ -165,7 +176,8 @@ protected:
                     const QString word = r.head.simplified().left(12).trimmed();
                     if (!printed.mid(0, found + 1).join(QLatin1Char(' ')).simplified().contains(word))
                         ++headless;
-                } else if (heads) {
+                } else if (heads && r.afterHead) {
+                    // Rows before the level's first head belong to none; after it, every row has one.
                     ++headless;
                 }
             }
@@ -179,6 +191,7 @@ protected:
             // Both ways: a printout of figures is not exported as rows without any.
             EXPECT_FALSE(printedAmountLines > 0 && rows.isEmpty()) << "figures printed, an export of none";
             EXPECT_EQ(headless, 0);
+            EXPECT_EQ(misshapen, 0) << "rows without the head column of their level";
             // Both ways: the printout's lines of amounts that are no exported row are its totals.
             (void)printedFlat;
 

@@ -20,11 +20,12 @@ using namespace graphs;
 
 namespace {
 
-// The postings of the demo year that the graphs take: costs ("O", "R") or revenues ("P").
+// The postings of the demo year that the graphs take: costs ("O", "R") or revenues ("P"), as the
+// statement takes them (postings of status 'S' left out).
 QString where(QChar mode)
 {
     return QStringLiteral(" dur >= '2025-01-01' AND dur <= '2025-12-31'"
-                          " AND NOT p.temeljnica LIKE 'Z4_%' AND NOT p.temeljnica LIKE 'Z7_%'")
+                          " AND NOT p.temeljnica LIKE 'Z4_%' AND NOT p.temeljnica LIKE 'Z7_%' AND p.status<>'S'")
            + (mode == QLatin1Char('P') ? QStringLiteral(" AND p.konto LIKE '7%'")
                                        : QStringLiteral(" AND (p.konto LIKE '4%' OR p.konto LIKE '7%') AND NOT p.konto LIKE '49%'"))
            + QStringLiteral(" AND NOT p.konto LIKE '700%' AND NOT p.konto LIKE '720%' AND NOT p.konto LIKE '730%'");
@@ -197,8 +198,8 @@ QStringList plainRowsOfBothYears(const QString &sql)
     sqlite3 *db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const QString setup = QStringLiteral("ATTACH DATABASE '%1' AS gk; ATTACH DATABASE '%2' AS arh; ATTACH DATABASE '%3' AS tol;"
-                                         " CREATE TEMP VIEW PROMET AS SELECT konto, strm, dur, temeljnica, sitdebet, sitkredit"
-                                         " FROM gk.PROMET UNION ALL SELECT konto, strm, dur, temeljnica, sitdebet, sitkredit"
+                                         " CREATE TEMP VIEW PROMET AS SELECT konto, strm, dur, temeljnica, status, sitdebet, sitkredit"
+                                         " FROM gk.PROMET UNION ALL SELECT konto, strm, dur, temeljnica, status, sitdebet, sitkredit"
                                          " FROM arh.PROMET;")
                               .arg(d.filePath("GK.MDB"), d.filePath("GKARH.MDB"), d.filePath("TOLSIF.MDB"));
     EXPECT_EQ(sqlite3_exec(db, setup.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);

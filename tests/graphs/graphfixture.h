@@ -15,7 +15,8 @@ namespace graphtest {
 
 inline const char *kSchema =
     "CREATE TABLE PROMET (konto VARCHAR(15) COLLATE NOCASE, strm VARCHAR(15) COLLATE NOCASE, dur DATETIME,"
-    " temeljnica VARCHAR(15) COLLATE NOCASE, sitdebet CURRENCY, sitkredit CURRENCY);"
+    " temeljnica VARCHAR(15) COLLATE NOCASE, sitdebet CURRENCY, sitkredit CURRENCY,"
+    " status VARCHAR(1) COLLATE NOCASE DEFAULT '');"
     "CREATE INDEX PROMET__dur ON PROMET (dur);"
     "CREATE TABLE KONTI (konto VARCHAR(15) COLLATE NOCASE, naziv VARCHAR(50) COLLATE NOCASE,"
     " OBOL VARCHAR(15) COLLATE NOCASE, izbran VARCHAR(15) COLLATE NOCASE);"
@@ -32,7 +33,7 @@ inline QString posting(const QString &konto, const QString &strm, const QString 
                        const QString &debit, const QString &credit)
 {
     auto text = [](const QString &s) { return s == QLatin1String("NULL") ? s : QLatin1Char('\'') + s + QLatin1Char('\''); };
-    return QStringLiteral("INSERT INTO PROMET VALUES (%1, %2, '%3', %4, %5, %6);")
+    return QStringLiteral("INSERT INTO PROMET (konto, strm, dur, temeljnica, sitdebet, sitkredit) VALUES (%1, %2, '%3', %4, %5, %6);")
         .arg(text(konto), text(strm), dur, text(journal), debit, credit);
 }
 

@@ -116,7 +116,8 @@ TEST(IndicatorGraph, RunningBalanceStartsFromTheStoredOpeningOnlyWhenItIsCurrent
 TEST(IndicatorGraph, ResultModeAndAnEmptyPeriod)
 {
     Firm f;
-    f.ledger(posting("7600", "", "2011-03-05", "P", "S", "NULL", "a", 0, 5000)   // status S counts here
+    f.ledger(posting("7600", "", "2011-03-05", "P", "", "NULL", "a", 0, 5000)
+             + posting("7600", "", "2011-03-05", "P", "S", "NULL", "e", 0, 3000) // status S: left out, as everywhere
              + posting("4000", "", "2011-03-06", "P", "", "NULL", "b", 1000, 0)
              + posting("4000", "", "2011-03-07", "Z4_X", "", "NULL", "c", 900, 0) // closing journal: out
              + posting("1100", "", "2011-03-07", "P", "", "NULL", "d", 300, 0));

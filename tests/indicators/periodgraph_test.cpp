@@ -76,8 +76,11 @@ TEST(IndicatorPeriodChecks, BalanceGraphFromTheFirstOfJanuaryEndsAtTheWindowsFig
     // The year's file opens with the opening entry of the balance the archive closed with.
     firm.ledger(posting("1100", "", "2012-01-01", "OTV", "", "NULL", "o", 1000, 0)
                 + posting("1100", "", "2012-03-10", "P", "", "NULL", "a", 300, 0)
-                + posting("1100", "", "2012-06-10", "P", "", "NULL", "b", 200, 0));
-    firm.archive(posting("1100", "", "2011-05-05", "P", "", "NULL", "c", 1000, 0));
+                + posting("1100", "", "2012-06-10", "P", "", "NULL", "b", 200, 0)
+                // A cancelled posting: the window's figure leaves it out, and so must the graph.
+                + posting("1100", "", "2012-04-10", "P", "S", "NULL", "s", 700, 0));
+    firm.archive(posting("1100", "", "2011-05-05", "P", "", "NULL", "c", 1000, 0)
+                 + posting("1100", "", "2011-06-05", "P", "S", "NULL", "t", 400, 0));
     firm.own(indicator("020", "GK", "BANKA", "11", "Z", "+", "-1"));
     RUKKazalniki w;
     w.show();
@@ -92,7 +95,7 @@ TEST(IndicatorPeriodChecks, BalanceGraphFromTheFirstOfJanuaryEndsAtTheWindowsFig
     graphs::clearGraphDefinition();
     w.Command7->click();
     auto &g = graphs::graph();
-    ASSERT_EQ(g.graphNP, 3); // January, March, June
+    ASSERT_EQ(g.graphNP, 3); // January, March, June (the cancelled posting's April is no month of it)
     EXPECT_DOUBLE_EQ(g.graphGD.at(0, 1).toDouble(), 1.0);
     EXPECT_DOUBLE_EQ(g.graphGD.at(0, 2).toDouble(), 1.3);
     EXPECT_DOUBLE_EQ(g.graphGD.at(0, 3).toDouble(), 1.5); // the window's 1.500,00 in thousands

@@ -47,12 +47,12 @@ inline qint64 expected(const Term &t, const QString &stran, const QString &from,
         if (days == 0) {
             const QString side = t.oznaka.startsWith(QLatin1String("KUPZ")) ? QStringLiteral("sitdebet") : QStringLiteral("sitkredit");
             v = plainCents(file, QStringLiteral("SELECT total(CASE WHEN %1 > 0 AND date(valuta) > '%2' THEN 0 ELSE sitdebet - sitkredit END)"
-                                                " FROM PROMET WHERE date(dur) <= '%2' AND konto LIKE '%3%'%4")
+                                                " FROM PROMET WHERE date(dur) <= '%2' AND konto LIKE '%3%'%4 AND status <> 'S'")
                                      .arg(side, to, t.konto, strm));
         } else {
             const QString e = QDate::fromString(to, Qt::ISODate).addDays(-days).toString(Qt::ISODate);
             v = plainCents(file, QStringLiteral("SELECT total(s) FROM (SELECT total(sitdebet - sitkredit) s FROM PROMET"
-                                                " WHERE date(dur) <= '%1' AND konto LIKE '%2%'%3 GROUP BY konto, stevdok"
+                                                " WHERE date(dur) <= '%1' AND konto LIKE '%2%'%3 AND status <> 'S' GROUP BY konto, stevdok"
                                                 " HAVING max(date(valuta)) < '%4')")
                                      .arg(to, t.konto, strm, e));
         }

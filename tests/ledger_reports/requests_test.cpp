@@ -293,13 +293,14 @@ TEST_F(OdprteTest, TurnoverBalanceList)
     in.konto2 = "220";
     Request r = buildSalprometa(in);
     EXPECT_EQ(r.name, "POR_salprometa");
-    ASSERT_EQ(r.params.size(), 14u);
+    ASSERT_EQ(r.params.size(), 15u);
     EXPECT_EQ(partOf(r, 13), "& FALSE "); // no comparison period: its columns stay empty
     EXPECT_EQ(partOf(r, 1), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012')  and "
                             "promet.konto like '120%' ");
     EXPECT_EQ(partOf(r, 4), "& STATUS<>'S' and  dur>= datevalue('1.1.2012')  and  dur<=datevalue('31.12.2012') and "
                             "promet.konto like '220%' ");
     EXPECT_EQ(partOf(r, 12), "& STATUS<>'S' and  dur< datevalue('1.1.2012')  and promet.konto like '220%' ");
+    EXPECT_EQ(partOf(r, 14), "& STATUS<>'S' and  dur< datevalue('1.1.2012')  and promet.konto like '120%' ");
     EXPECT_EQ(partOf(r, 10), "& STATUS<>'S' and promet.konto like '120%' ");
     EXPECT_EQ(partOf(r, 11), "& STATUS<>'S' and promet.konto like '220%' ");
     EXPECT_EQ(partOf(r, 0), QString::fromUtf8(" Obdobje od: 01.01.2012   do: 31.12.2012   \r\n Konto - kupci: 120 Konto - "
@@ -316,7 +317,9 @@ TEST_F(OdprteTest, TurnoverBalanceList)
     r = buildSalprometa(in);
     EXPECT_TRUE(partOf(r, 0).startsWith(" \r\n") == false);
     EXPECT_TRUE(partOf(r, 0).startsWith("  Oznaka: A  Sektor: Trgovina  Konto - kupci: 120"));
-    EXPECT_EQ(partOf(r, 12), "& STATUS<>'S' and promet.konto like '220%' ");
+    // Without a first day nothing is before the period: no opening, the turnover is the balance.
+    EXPECT_EQ(partOf(r, 12), "& FALSE ");
+    EXPECT_EQ(partOf(r, 14), "& FALSE ");
     EXPECT_EQ(partOf(r, 6), "& sektor LIKE '%Trgovina%' ");
 
     // A partner beats the mark and the sector; a comparison period names only the customers'

@@ -53,6 +53,15 @@ struct Plan : Editors {
     }
     void TearDown() override { office::setFileOpener({}); }
     QStringList plan() const { return rows("SELECT Strm, vsp, znesek FROM plan ORDER BY Strm, vsp, znesek"); }
+    // "Uvozi iz excela" on a plan that holds rows: the question to replace it comes first and is
+    // answered yes.
+    void importReplacing()
+    {
+        prompts.answer(ui::vbYes);
+        w->mnuuvoz->trigger();
+        ASSERT_FALSE(prompts.calls().empty());
+        EXPECT_TRUE(prompts.calls()[0].text.endsWith("Zamenjam letni plan?")) << prompts.calls()[0].text.toStdString();
+    }
 };
 
 TEST_F(Plan, OpensWithItsMenu)
@@ -150,8 +159,8 @@ TEST_F(Plan, ImportReplacesThePlanFromTheWorkbook)
         openerWorks = desktopOpens;
         opened.clear();
         prompts.clear();
-        w->mnuuvoz->trigger();
-        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+        importReplacing();
+        ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
         EXPECT_EQ(prompts.last().title, "Uvoz plana");
         EXPECT_EQ(prompts.last().text,
                   QString::fromUtf8("Letni plan je uvožen iz datoteke %1: 4 postavke. Prejšnji plan je zamenjan.")
@@ -162,6 +171,35 @@ TEST_F(Plan, ImportReplacesThePlanFromTheWorkbook)
         ASSERT_EQ(opened.size(), 1);
         EXPECT_TRUE(opened.first().endsWith("plan.xls"));
     }
+}
+
+// One click beside "Napolni tabelo z novimi STRM" must not replace a plan by mistake: a plan
+// that holds rows is replaced only when the user says so; an empty one is filled at once.
+TEST_F(Plan, ImportAsksBeforeReplacingAPlanThatHoldsRows)
+{
+    home.write("PLAN.XLS", xlsfixture::workbook({{"Prihodki",
+                                                  {{0, 0, Cell::Text, 0, "VS"},
+                                                   {0, 2, Cell::Integer, 1100, {}},
+                                                   {1, 0, Cell::Integer, 4100, {}},
+                                                   {1, 2, Cell::Integer, 250, {}}}}}));
+    const QStringList before = plan();
+    prompts.answer(ui::vbNo);
+    w->mnuuvoz->trigger();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.calls()[0].title, "Uvoz plana");
+    EXPECT_EQ(prompts.calls()[0].text,
+              QString::fromUtf8("Letni plan ima 2 postavki v skupnem znesku 6.200,00. Uvoz iz datoteke %1 ga v celoti "
+                                "zamenja z njeno vsebino. Zamenjam letni plan?")
+                  .arg(QDir::toNativeSeparators(home.file("PLAN.XLS"))));
+    EXPECT_EQ(plan(), before);
+    EXPECT_TRUE(opened.isEmpty());
+
+    firm.sql("ZEV.MDB", "DELETE FROM plan;");
+    prompts.clear();
+    w->mnuuvoz->trigger();
+    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    EXPECT_EQ(prompts.last().text, oboledit::planImportedMessage(home.file("PLAN.XLS"), 1));
+    EXPECT_EQ(plan(), QStringList{"1100|4100|250"});
 }
 
 TEST(PlanImport, TheConfirmationCountsItemsAsSlovenianDoes)
@@ -196,8 +234,8 @@ TEST_F(Plan, ABadWorkbookLeavesThePlan)
         if (c.name)
             home.write(QString::fromLatin1(c.name), c.bytes);
         prompts.clear();
-        w->mnuuvoz->trigger();
-        ASSERT_EQ(prompts.calls().size(), 1u) << c.says;
+        importReplacing();
+        ASSERT_EQ(prompts.calls().size(), 2u) << c.says;
         EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.says))) << prompts.last().text.toStdString();
         EXPECT_TRUE(prompts.last().text.endsWith("Plan je ostal nespremenjen."));
         EXPECT_EQ(prompts.last().title, "Napaka");
@@ -244,9 +282,9 @@ TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
                             " ('2001','101',5000);");
         home.write("PLAN.XLS", book(c.amount));
         prompts.clear();
-        w->mnuuvoz->trigger();
+        importReplacing();
         if (c.shown) {
-            ASSERT_EQ(prompts.calls().size(), 1u);
+            ASSERT_EQ(prompts.calls().size(), 2u);
             const QString text = prompts.last().text;
             EXPECT_EQ(prompts.last().title, "Napaka");
             for (const char *part : {"PLAN.XLS", "»Prihodki«", "vrstica 2", "stolpec D", "prevelik"})
@@ -257,7 +295,7 @@ TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
             EXPECT_EQ(plan(), before);
         } else {
             // The one word is the import's confirmation.
-            ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+            ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
             EXPECT_EQ(prompts.last().title, "Uvoz plana");
             QStringList expected{"1100|4100|250"};
             if (c.amount.number == 922337203685477.0)
@@ -273,8 +311,8 @@ TEST_F(Plan, AnAmountBeyondTheCurrencyRangeNamesItsCellAndLeavesThePlan)
                         " ('2001','101',5000);");
     prompts.clear();
     opened.clear();
-    w->mnuuvoz->trigger();
-    ASSERT_EQ(prompts.calls().size(), 1u);
+    importReplacing();
+    ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_TRUE(prompts.last().text.contains("prevelik")) << prompts.last().text.toStdString();
     EXPECT_EQ(plan(), before);
     EXPECT_TRUE(opened.isEmpty());
@@ -298,10 +336,10 @@ TEST_F(Plan, TheWaitForAWorkbookIsShownAndCanBeStopped)
         }
     });
     clicker.start(100);
-    w->mnuuvoz->trigger();
+    importReplacing();
     clicker.stop();
     EXPECT_TRUE(sawWindow);
-    ASSERT_EQ(prompts.calls().size(), 1u);
+    ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.last().text,
               QStringLiteral("Branje datoteke %1 je prekinjeno.\r\nPlan je ostal nespremenjen.").arg(home.file("PLAN.XLS")));
     EXPECT_EQ(plan(), before);
@@ -312,9 +350,9 @@ TEST_F(Plan, TheWaitForAWorkbookIsShownAndCanBeStopped)
     small.residentBytes = 1 << 20;
     office::XlsReader::setLimits(small);
     prompts.clear();
-    w->mnuuvoz->trigger();
+    importReplacing();
     office::XlsReader::setLimits(kept);
-    ASSERT_EQ(prompts.calls().size(), 1u);
+    ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.last().text, QString::fromUtf8("Excelov delovni zvezek %1 je prevelik: branje je zahtevalo več kot 1 MB"
                                                      " pomnilnika.\r\nPlan je ostal nespremenjen.")
                                        .arg(home.file("PLAN.XLS")));
@@ -335,9 +373,9 @@ TEST_F(Plan, APlanReachingTheLastCellOfTheFormatIsImported)
                                                               {65535, 0, Cell::Integer, 7600, {}},
                                                               {65535, 255, Cell::Number, 1234.5, {}},
                                                           }}}));
-    w->mnuuvoz->trigger();
+    importReplacing();
     // The one word is the import's confirmation.
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
     EXPECT_EQ(prompts.last().title, "Uvoz plana");
     EXPECT_EQ(plan(), QStringList({"1100|4100|250", "2001|7600|1234,5"}));
 }
@@ -356,9 +394,9 @@ TEST_F(Plan, AWorkbookOfManyAmountsIsWrittenAsItIsRead)
             counted = st->Label2->text();
     });
     watcher.start(20);
-    w->mnuuvoz->trigger();
+    importReplacing();
     watcher.stop();
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
     EXPECT_EQ(prompts.last().text, oboledit::planImportedMessage(home.file("PLAN.XLS"), 300 * 254 + 100 * 40));
     QStringList p = plan();
     p.sort();
@@ -385,10 +423,10 @@ TEST_F(Plan, PrekiniWhileTheRowsAreWrittenLeavesTheOldPlan)
         }
     });
     clicker.start(20);
-    w->mnuuvoz->trigger();
+    importReplacing();
     clicker.stop();
     EXPECT_TRUE(clicked);
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
     EXPECT_EQ(prompts.last().text,
               QStringLiteral("Branje datoteke %1 je prekinjeno.\r\nPlan je ostal nespremenjen.").arg(home.file("PLAN.XLS")));
     EXPECT_EQ(plan(), before);
@@ -423,9 +461,9 @@ TEST_F(Plan, WorkbooksPastTheImportsBoundsAreRefused)
         prompts.clear();
         home.write("PLAN.XLS", bigworkbook::workbook(c.sizes, c.reversed));
         oboledit::setMaxPlanRows(c.maxRows);
-        w->mnuuvoz->trigger();
+        importReplacing();
         oboledit::setMaxPlanRows(kept);
-        ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+        ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
         EXPECT_EQ(prompts.last().text, QString::fromUtf8(c.message).arg(home.file("PLAN.XLS")) +
                                            QStringLiteral("\r\nPlan je ostal nespremenjen."));
         EXPECT_EQ(plan(), before);
@@ -438,8 +476,8 @@ TEST_F(Plan, CellsOutOfTheOrderOfRowsGiveTheSamePlan)
 {
     const std::vector<bigworkbook::SheetSize> sizes{{40}, {20, 10}};
     home.write("PLAN.XLS", bigworkbook::workbook(sizes, true));
-    w->mnuuvoz->trigger();
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join(" / ").toStdString();
+    importReplacing();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join(" / ").toStdString();
     EXPECT_EQ(prompts.last().title, "Uvoz plana");
     QStringList p = plan();
     p.sort();

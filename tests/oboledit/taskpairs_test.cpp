@@ -236,8 +236,9 @@ TEST_F(PlanBesideBuild, TheImportIsRefusedAndTheBuildKeepsItsWindow)
     build.start();
     QPointer<QWidget> buildWindow = build.window();
     ASSERT_TRUE(buildWindow);
+    prompts.answer(ui::vbYes); // the plan holds rows: replaced when the user says so
     startBeside([&] { w->mnuuvoz->trigger(); });
-    ASSERT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
     EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8("Teče opravilo »Knjižbe«"))) << prompts.last().text.toStdString();
     EXPECT_TRUE(prompts.last().text.endsWith("Plan je ostal nespremenjen."));
     EXPECT_EQ(rows("SELECT Strm, vsp, znesek FROM plan ORDER BY Strm, vsp"), before);
@@ -248,8 +249,9 @@ TEST_F(PlanBesideBuild, TheImportIsRefusedAndTheBuildKeepsItsWindow)
     build.end();
     // After the build the import runs.
     prompts.clear();
+    prompts.answer(ui::vbYes);
     w->mnuuvoz->trigger();
-    ASSERT_EQ(prompts.calls().size(), 1u);
+    ASSERT_EQ(prompts.calls().size(), 2u);
     EXPECT_EQ(prompts.last().title, "Uvoz plana");
     EXPECT_EQ(rows("SELECT Strm, vsp, znesek FROM plan ORDER BY Strm, vsp"), QStringList({"1100|4100|500"}));
 }

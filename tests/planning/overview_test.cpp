@@ -19,7 +19,7 @@ TEST(ProjectOverview, SumsEqualPlainSqlAndTheCriticalPassMarksEveryRow)
 
     db::Recordset plain;
     plain.Open(QStringLiteral("select strm, sum(sitdebet) as d, sum(sitkredit) as k from promet "
-                              "where not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' "
+                              "where not temeljnica like 'Z4_%' and not temeljnica like 'Z7_%' and status<>'S' "
                               "and (konto like '4%' or konto like '7%') and not konto like '49%' "
                               "and not konto like '700%' and not konto like '720%' and not konto like '730%' "
                               "group by strm"),

@@ -123,7 +123,8 @@ protected:
              {QStringLiteral("R2"), 0.0, items({})},
              {QStringLiteral("R3"), 1.25, items({{QStringLiteral("podložka"), 1.25}})}});
     }
-    void documentLines(bool heads = true)
+    // `headless`: the list begins with a line of no document (no head printed above it).
+    void documentLines(bool heads = true, bool headless = false)
     {
         define(QString::fromUtf8(kDocumentLines)
                    .replace(QLatin1String("%BODY%"), heads ? QStringLiteral("NT=1\nPOGOJ1=RS1.dok,<>,VAR(1),DOKUMENT\n"
@@ -132,9 +133,16 @@ protected:
         caller.Rs0 = reporttest::memoryRecordset(
             {{QStringLiteral("dok"), db::adVarWChar}, {QStringLiteral("artikel"), db::adVarWChar},
              {QStringLiteral("znesek"), db::adDouble}, {QStringLiteral("skupaj"), db::adDouble}},
-            {{QStringLiteral("IZD-1"), QStringLiteral("vijak"), 12.5, 15.5},
-             {QStringLiteral("IZD-1"), QStringLiteral("matica"), 3.0, 15.5},
-             {QStringLiteral("IZD-2"), QStringLiteral("podložka"), 1.25, 1.25}});
+            rows(headless));
+    }
+    static std::vector<std::vector<vb::Variant>> rows(bool headless)
+    {
+        std::vector<std::vector<vb::Variant>> r{{QStringLiteral("IZD-1"), QStringLiteral("vijak"), 12.5, 15.5},
+                                                {QStringLiteral("IZD-1"), QStringLiteral("matica"), 3.0, 15.5},
+                                                {QStringLiteral("IZD-2"), QStringLiteral("podložka"), 1.25, 1.25}};
+        if (headless)
+            r.insert(r.begin(), {QString(), QStringLiteral("žebelj"), 0.5, 0.5});
+        return r;
     }
     // The CSV file's lines, or nothing with `written` false when the export wrote none.
     QStringList csv(bool &written)
@@ -191,6 +199,24 @@ TEST_F(ExportHeads, EveryValueRowCarriesItsHead)
     documentLines();
     EXPECT_EQ(sheet(3), (QStringList{"Pripada|Artikel|Znesek", "Dokument IZD-1|vijak|12.5", "Dokument IZD-1|matica|3",
                                      "Dokument IZD-2|podložka|1.25"}));
+}
+
+TEST_F(ExportHeads, TheHeadColumnIsTheWholeLevelsNotItsFirstRows)
+{
+    // The first line belongs to no document: the documents after it still name theirs, and the
+    // line without one has an empty head.
+    bool written = false;
+    documentLines(true, true);
+    EXPECT_EQ(csv(written), (QStringList{"Pripada;Artikel;Znesek", "\"\";\"žebelj\";0,50", "\"Dokument IZD-1\";\"vijak\";12,50",
+                                         "\"Dokument IZD-1\";\"matica\";3,00", "\"Dokument IZD-2\";\"podložka\";1,25"}));
+    EXPECT_TRUE(written);
+    documentLines(true, true);
+    EXPECT_EQ(sheet(3), (QStringList{"Pripada|Artikel|Znesek", "|žebelj|0.5", "Dokument IZD-1|vijak|12.5",
+                                     "Dokument IZD-1|matica|3", "Dokument IZD-2|podložka|1.25"}));
+    // Items left out: the documents are the rows, the line of none is one of them.
+    documentLines(true, true);
+    caller.DOKBREZPOSTAVK = true;
+    EXPECT_EQ(csv(written), (QStringList{"Pripada;Artikel;Znesek", "\"Dokument IZD-1\";;15,50", "\"Dokument IZD-2\";;1,25"}));
 }
 
 TEST_F(ExportHeads, WithoutItemsARecordIsOneRowOfItsClosingFigures)

@@ -111,6 +111,29 @@ TEST_F(PdfTest, ThreePagesWithHeadersPageNumbersAndSum)
     run("pdftoppm", {"-png", "-r", "80", pdf, out + "/tabela"});
 }
 
+// A definition saved as UTF-8 without a byte order mark (as an editor of this system writes it)
+// prints its letters, not the bytes read as Windows-1250.
+TEST_F(PdfTest, ADefinitionSavedAsUtf8PrintsItsLetters)
+{
+    QString t = QString::fromUtf8(kDefinition).replace(QStringLiteral("T1=Seznam artiklov"),
+                                                       QStringLiteral("T1=Seznam artiklov – ščž"));
+    t.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    st.definitionFile = dir.write(QStringLiteral("POR_U8.INI"), t.toUtf8());
+    st.checkedDefinition.clear();
+    const QString pdf = dir.file("utf8.pdf");
+    auto printer = std::make_shared<report::PrinterSurface>(std::make_unique<print::PrintSurface>(
+        print::openPdfPrinter(), print::pdfPrinterName(), print::pdfPrinterInfo().paper));
+    printer->surface().setOutputFileName(pdf);
+    st.outputTarget = printer;
+    st.printer = printer;
+    reporttest::printTable(st, {{"sifra", ""}, {"naziv", ""}, {"kol", " #,##0"}, {"znesek", " #,##0.00"}},
+                           "znesek", "VSOTA");
+    printer->EndDoc();
+    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Seznam artiklov – ščž"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Šifra +Naziv artikla +Količina +Znesek"))));
+}
+
 TEST_F(PdfTest, PageRangeKeepsOnlyTheWantedSheets)
 {
     const QString pdf = dir.file("obseg.pdf");

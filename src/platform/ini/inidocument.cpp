@@ -2,6 +2,8 @@
 
 #include "platform/text/codepage.h"
 
+#include <algorithm>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -40,6 +42,8 @@ QString decodeAs(const QByteArray &bytes, Document::Encoding enc)
         return text::decodeCp1250(bytes);
     case Document::Encoding::Utf8Bom:
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    case Document::Encoding::Utf8:
+        return QString::fromUtf8(bytes);
     case Document::Encoding::Utf16LE: {
         QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
         return d.decode(QByteArrayView(bytes).sliced(2));
@@ -60,10 +64,23 @@ Document::Encoding encodingOf(const QByteArray &bytes)
         return Document::Encoding::Utf16LE;
     if (bytes.startsWith("\xFE\xFF"))
         return Document::Encoding::Utf16BE;
+    if (Document::isUtf8WithoutMark(bytes))
+        return Document::Encoding::Utf8;
     return Document::Encoding::Cp1250;
 }
 
 } // namespace
+
+bool Document::isUtf8WithoutMark(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return false;
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }))
+        return false;
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = d.decode(bytes);
+    return !d.hasError() && !text.isEmpty();
+}
 
 QString Document::decode(const QByteArray &bytes)
 {
@@ -119,6 +136,8 @@ QByteArray Document::serialize() const
         return text::encodeCp1250(all);
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + all.toUtf8();
+    case Encoding::Utf8:
+        return all.toUtf8();
     case Encoding::Utf16LE: {
         QStringEncoder e(QStringEncoder::Utf16LE);
         return QByteArray("\xFF\xFE") + QByteArray(e.encode(all));

@@ -1,7 +1,9 @@
 #pragma once
 // An INI file as a list of lines, kept exactly as read so that a write changes only the
 // lines it must. Files are Windows-1250; a file that starts with a UTF-8 or UTF-16 byte
-// order mark is read and written back in that encoding.
+// order mark, or whose bytes form valid UTF-8 with at least one character of several bytes
+// (a file saved as UTF-8 by an editor that writes no mark), is read and written back in that
+// encoding.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -13,7 +15,7 @@ namespace ini {
 
 class Document {
 public:
-    enum class Encoding { Cp1250, Utf8Bom, Utf16LE, Utf16BE };
+    enum class Encoding { Cp1250, Utf8Bom, Utf16LE, Utf16BE, Utf8 };
 
     struct Line {
         QString text; // without the line end
@@ -22,8 +24,12 @@ public:
 
     static Document parse(const QByteArray &bytes);
     // The text of a file's bytes: Windows-1250, or the Unicode encoding its byte order mark
-    // names (the mark itself dropped).
+    // names (the mark itself dropped), or UTF-8 where its bytes are (see isUtf8WithoutMark).
     static QString decode(const QByteArray &bytes);
+    // Bytes without a byte order mark that are valid UTF-8 and hold at least one character of
+    // several bytes. Text in Windows-1250 with a Slovenian letter almost never is: a letter's
+    // byte is then followed by a letter, not by the continuation bytes UTF-8 asks.
+    static bool isUtf8WithoutMark(const QByteArray &bytes);
     QByteArray serialize() const;
 
     Encoding encoding() const { return encoding_; }

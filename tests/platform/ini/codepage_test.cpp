@@ -89,4 +89,25 @@ TEST(IniCodePage, FilesWithAByteOrderMarkTakeEveryCharacter)
     }
 }
 
+// A file saved as UTF-8 by an editor that writes no byte order mark is read as UTF-8, and a
+// value written to it keeps it UTF-8; a Windows-1250 file whose bytes are no UTF-8 stays what
+// it is.
+TEST(IniCodePage, AFileSavedAsUtf8WithoutAMarkIsReadAsUtf8)
+{
+    testsupport::TempDir dir;
+    const QString name = QStringLiteral("Čebelarstvo Šumi – Žalec d.o.o.");
+    const QString file = dir.write("utf8.ini", (QStringLiteral("[FIRMA1]\r\nfirma=") + name + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_EQ(ini::readString("FIRMA1", "firma", "", 255, file), name);
+    ASSERT_TRUE(ini::writeString("FIRMA1", "kraj", QStringLiteral("Žalec"), file));
+    EXPECT_EQ(dir.read("utf8.ini"),
+              (QStringLiteral("[FIRMA1]\r\nfirma=") + name + QStringLiteral("\r\nkraj=Žalec\r\n")).toUtf8());
+
+    const QString cp = dir.write("cp.ini", text::encodeCp1250(QStringLiteral("[FIRMA1]\r\nfirma=") + name + QStringLiteral("\r\n")));
+    EXPECT_EQ(ini::readString("FIRMA1", "firma", "", 255, cp), name);
+    // Bytes that begin a UTF-8 character without its continuation are Windows-1250.
+    const QString odd = dir.write("odd.ini", QByteArray("[A]\r\nx=Ra\xE8un \xC3\r\n"));
+    EXPECT_EQ(ini::readString("A", "x", "", 255, odd), QStringLiteral("Račun Ă"));
+}
+
 } // namespace
+
