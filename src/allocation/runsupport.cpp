@@ -155,13 +155,22 @@ bool monthsAllowed(const Host &host, const Period &period)
     return askSeveralMonths();
 }
 
+bool statementMayBeBuilt(vb::Date from, vb::Date to)
+{
+    // The run builds the statement of these days: months the windows would refuse to build (the
+    // archive's, those after the working year, those outside the allowed period) are refused here
+    // alike, before anything changes.
+    const core::PeriodMonths months = core::MonthsOfPeriod(from, to);
+    if (months.mayBeBuilt())
+        return true;
+    ui::prompter().msgBox(obol::buildRefusal(months, false), ui::vbInformation, QStringLiteral("Opozorilo"));
+    return false;
+}
+
 bool periodMayBeRebuilt(const Host &host, const Period &period)
 {
-    if (!core::IsDateInAllowedPeriod(period.od) || !core::IsDateInAllowedPeriod(period.dd)) {
-        ui::prompter().msgBox(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"), ui::vbInformation,
-                              QStringLiteral("Opozorilo"));
+    if (!statementMayBeBuilt(period.od, period.dd))
         return false;
-    }
     if (!levelAllowsRun())
         return false;
     requireStatementSumsHeld(host, period);
@@ -214,6 +223,12 @@ std::optional<Allocation> &written()
     static std::optional<Allocation> a;
     return a;
 }
+// The dates of the rows of the earlier allocations the running run deleted.
+std::vector<vb::Date> &deletedDates()
+{
+    static std::vector<vb::Date> d;
+    return d;
+}
 
 QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
@@ -234,11 +249,9 @@ void addDayColumns()
 }
 
 // The kinds of the ledger's kinds table by code: whether a kind is a revenue (the amount an
-// allocation closed is the sum of its rows of revenue kinds) and its type letter (`TIP`), which
-// tells the statement rows an allocation's row becomes.
+// allocation closed is the sum of its rows of revenue kinds).
 struct KindInfo {
     bool revenue = false;
-    QString tip;
 };
 std::map<QString, KindInfo> kindInfos()
 {
@@ -247,12 +260,9 @@ std::map<QString, KindInfo> kindInfos()
     rs->setCursorLocation(db::adUseClient);
     rs->Open(QStringLiteral("Select * from ") + core::settings().obolVspTable, core::connections().cnGK,
              db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    const bool hasTip = core::FieldExists(*rs, QStringLiteral("TIP"));
     for (; !rs->EOF(); rs->MoveNext()) {
         KindInfo k;
         k.revenue = core::NzString(rs->Fields(QStringLiteral("PO")).Value()) == QLatin1String("P");
-        if (hasTip)
-            k.tip = core::NzString(rs->Fields(QStringLiteral("TIP")).Value()).trimmed().toUpper();
         out.try_emplace(core::NzString(rs->Fields(QStringLiteral("vsp")).Value()).trimmed().toUpper(), k);
     }
     rs->Close();
@@ -266,7 +276,6 @@ struct Earlier {
     bool stamped = false;
     vb::Date from, to, datum;
     vb::Currency closed;
-    QStringList tips;
 };
 } // namespace
 
@@ -305,16 +314,17 @@ vb::Date endOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d
 
 bool monthsMayBeBuilt(const QStringList &months)
 {
-    QStringList refused;
-    for (const QString &m : months)
-        if (!core::IsDateInAllowedPeriod(monthOf(m)) || !core::IsDateInAllowedPeriod(endOfMonth(monthOf(m))))
-            refused << m.right(2) + QLatin1Char('.') + m.left(4);
-    if (refused.isEmpty())
+    if (months.isEmpty())
         return true;
-    ui::prompter().msgBox(QStringLiteral("Delitev ni izvedena: kumulativni obol ni kreiran za mesece ") +
-                              refused.join(QStringLiteral(", ")) +
-                              QStringLiteral(", iz katerih se delitev računa, in ga za podano obdobje ni več dovoljeno "
-                                             "kreirati. Nič ni bilo spremenjeno."),
+    const core::PeriodMonths rules =
+        core::MonthsOfPeriod(monthOf(months.first()), endOfMonth(monthOf(months.last())), core::MonthDays::Whole)
+            .only(months);
+    if (rules.mayBeBuilt())
+        return true;
+    ui::prompter().msgBox(rules.refusal(QStringLiteral("Delitev ni izvedena: kumulativni obol ni kreiran za mesece ") +
+                                        core::MonthKeysText(months) +
+                                        QStringLiteral(", iz katerih se delitev računa, in ga ni mogoče kreirati. "
+                                                       "Nič ni bilo spremenjeno.")),
                           ui::vbExclamation, QStringLiteral("Delitev"));
     return false;
 }
@@ -371,8 +381,6 @@ bool replaceAllocation(const Allocation &a)
             continue;
         if (kind->second.revenue)
             g.closed += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
-        if (!kind->second.tip.isEmpty() && !g.tips.contains(kind->second.tip))
-            g.tips << kind->second.tip;
     }
     QString asked;
     std::vector<const Earlier *> replaced;
@@ -380,10 +388,9 @@ bool replaceAllocation(const Allocation &a)
         if (e.to < a.from || e.from > a.to)
             continue;
         const bool own = a.origins.contains(e.origin);
-        bool cleared = false;
-        for (const QString &t : e.tips)
-            cleared = cleared || a.clears.contains(t, Qt::CaseInsensitive);
-        if (!own && !cleared)
+        // Every other allocation whose days meet closes overhead of the same days: whatever the
+        // types of its rows (a run writes rows of a type only when a centre of it has costs).
+        if (!own && a.layersOn.contains(e.origin))
             continue;
         replaced.push_back(&e);
         const QString closed = QStringLiteral(", zaprto ") +
@@ -405,6 +412,9 @@ bool replaceAllocation(const Allocation &a)
                          asked +
                          QStringLiteral("Prejšnja delitev bo izbrisana v celoti, tudi za dneve izven obdobja. "
                                         "Želiš kljub temu nadaljevati?"));
+    deletedDates().clear();
+    for (const Earlier *e : replaced)
+        deletedDates().push_back(e->stamped ? e->to : e->datum);
     for (const Earlier *e : replaced)
         zevExecute(QStringLiteral("delete * from obol where izvor='") + obol::quoted(e->origin) +
                    QStringLiteral("' and ") +
@@ -420,7 +430,23 @@ bool replaceAllocation(const Allocation &a)
 QStringList replaceAndBuild(Host &host, const Allocation &allocation, vb::Date from, vb::Date to)
 {
     replaceAllocation(allocation);
-    return host.buildStatement(from, to);
+    QStringList notices = host.buildStatement(from, to);
+    if (host.window() != Window::Cumulative)
+        return notices;
+    // A deleted allocation's rows are in the cumulative statement of the month of their date:
+    // such a month other than the run's own is built anew without them, whole.
+    QStringList months;
+    const QStringList own = core::MonthKeys(from, to);
+    for (const vb::Date d : deletedDates()) {
+        const QString m = obol::monthKey(d);
+        if (!own.contains(m) && !months.contains(m) && monthsWithoutStatement(d, d).isEmpty())
+            months << m;
+    }
+    for (const QString &m : months)
+        for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
+            if (!notices.contains(n))
+                notices << n;
+    return notices;
 }
 
 const Allocation *allocationWritten() { return written() ? &*written() : nullptr; }

@@ -141,13 +141,7 @@ QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
     return months;
 }
 
-QString archivedMonthsNotBuilt(const QStringList &months)
-{
-    return QStringLiteral("Meseci %1 so v arhivu glavne knjige (leta pred delovnim letom %2). OBOL se kreira le iz "
-                          "glavne knjige delovnega leta, zato jih ni mogoče kreirati.")
-        .arg(core::MonthKeysText(months))
-        .arg(core::settings().workingYear);
-}
+QString archivedMonthsNotBuilt(const QStringList &months) { return core::ArchivedMonthsText(months); }
 
 QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison)
 {
@@ -178,6 +172,18 @@ QString archivedBuildRefusal(const QStringList &months, bool comparison)
     return (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI MOGOČE KREIRATI!\n")
                        : QStringLiteral("OBOLA ZA PODANO OBDOBJE NI MOGOČE KREIRATI!\n"))
         + archivedMonthsNotBuilt(months);
+}
+
+QString buildRefusal(const core::PeriodMonths &months, bool comparison)
+{
+    // Months no file holds for the working year cannot be built at all; months outside the
+    // allowed period may no longer be.
+    const bool noFile = !months.archived().isEmpty() || !months.afterWorkingYear().isEmpty();
+    const QString head = noFile ? (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI MOGOČE KREIRATI!")
+                                              : QStringLiteral("OBOLA ZA PODANO OBDOBJE NI MOGOČE KREIRATI!"))
+                                : (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!")
+                                              : QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+    return months.refusal(head);
 }
 
 void createKumulativni()
@@ -229,16 +235,11 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             // working year's ledger alone.
             // Nor from the working year's ledger when the archive holds them, whatever the allowed
             // period says: the figures would be missing, not zero.
-            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
-            if (!archived.isEmpty()) {
-                inform(archivedBuildRefusal(archived, false));
-                return;
-            }
-            const bool endsAllowed = core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo);
-            const bool monthsAllowed = endsAllowed && core::IsDateInAllowedPeriod(firstOfMonth(st.obdobjeOd))
-                && core::IsDateInAllowedPeriod(lastOfMonth(st.obdobjeDo));
-            if (fromMonth == toMonth ? !endsAllowed : !monthsAllowed) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+            // One month is built from the days typed, several months whole.
+            const core::PeriodMonths months = core::MonthsOfPeriod(
+                st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole);
+            if (!months.mayBeBuilt()) {
+                inform(buildRefusal(months, false));
                 return;
             }
             if (fromMonth == toMonth) {
@@ -345,13 +346,9 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                 return;
             }
-            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
-            if (!archived.isEmpty()) {
-                inform(archivedBuildRefusal(archived, false));
-                return;
-            }
-            if (!core::IsDateInAllowedPeriod(st.obdobjeDo) || !core::IsDateInAllowedPeriod(st.obdobjeOd)) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+            const core::PeriodMonths months = core::MonthsOfPeriod(st.obdobjeOd, st.obdobjeDo);
+            if (!months.mayBeBuilt()) {
+                inform(buildRefusal(months, false));
                 return;
             }
             if (!buildPeriod(st, progress, table, st.obdobjeOd, st.obdobjeDo, notices, replace))
@@ -367,16 +364,11 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                     inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                     return;
                 }
-                const QStringList archived = core::ArchivedMonthKeys(pOd, pDo);
-                if (!archived.isEmpty()) {
+                const core::PeriodMonths months = core::MonthsOfPeriod(pOd, pDo);
+                if (!months.mayBeBuilt()) {
                     showNotices(notices);
-                    inform(archivedBuildRefusal(archived, true));
+                    inform(buildRefusal(months, true));
                     st.rsObolP.reset();
-                    return;
-                }
-                if (!core::IsDateInAllowedPeriod(pDo) || !core::IsDateInAllowedPeriod(pOd)) {
-                    showNotices(notices);
-                    inform(QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
                     return;
                 }
                 if (!buildPeriod(st, progress, pTable, pOd, pDo, notices))
