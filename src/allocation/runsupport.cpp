@@ -8,6 +8,7 @@
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
+#include "obol/monthrecord.h"
 #include "obol/obolsql.h"
 #include "obol/obolstate.h"
 #include "platform/db/ado.h"
@@ -28,6 +29,7 @@
 #include <optional>
 #include <tuple>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace allocation {
@@ -304,7 +306,9 @@ QStringList monthsWithoutStatement(vb::Date from, vb::Date to)
 {
     if (to < from)
         return {};
-    return obol::unbuiltCumulativeMonths(from, to);
+    // Whole months, built from the ledger as it is now: a month built for a part of it, before
+    // the ledger changed, or by an older version that kept no record, is built anew as well.
+    return obol::keysOf(obol::monthsOutOfDate(from, to, core::MonthDays::Whole));
 }
 
 namespace {
@@ -334,20 +338,29 @@ QStringList buildMonths(Host &host, const QStringList &months)
     QStringList notices;
     if (months.isEmpty())
         return notices;
+    const vb::Date first = monthOf(months.first()), last = endOfMonth(monthOf(months.last()));
+    QStringList wereBuilt; // months that held a statement, built anew
+    for (const obol::MonthOutOfDate &m : obol::monthsOutOfDate(first, last, core::MonthDays::Whole))
+        if (m.why != obol::MonthOutOfDate::NotBuilt && months.contains(m.key))
+            wereBuilt << m.key;
     for (const QString &m : months)
         for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
             if (!notices.contains(n))
                 notices << n;
     // The months that hold a statement now (a month without postings has none) are named: the
     // allocation is reckoned from them too.
-    const QStringList still = obol::unbuiltCumulativeMonths(monthOf(months.first()), endOfMonth(monthOf(months.last())));
+    const QStringList still = obol::unbuiltCumulativeMonths(first, last);
     QStringList built;
     for (const QString &m : months)
-        if (!still.contains(m))
+        if (!still.contains(m) && !wereBuilt.contains(m))
             built << m.right(2) + QLatin1Char('.') + m.left(4);
     if (!built.isEmpty())
         notices << QStringLiteral("Kumulativni obol še ni bil kreiran za mesece ") + built.join(QStringLiteral(", ")) +
                        QStringLiteral(": delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.");
+    if (!wereBuilt.isEmpty())
+        notices << QStringLiteral("Kumulativni obol za mesece ") + core::MonthKeysText(wereBuilt) +
+                       QStringLiteral(" ni bil kreiran za cele mesece iz sedanjega stanja glavne knjige: delitev ga je "
+                                      "kreirala znova in se računa iz njih.");
     return notices;
 }
 
@@ -368,7 +381,8 @@ bool replaceAllocation(const Allocation &a)
         Earlier e;
         e.origin = core::NzString(rs->Fields(QStringLiteral("izvor")).Value());
         e.stamped = !od.isNull() && !dd.isNull();
-        e.datum = datum.isNull() ? vb::Date{} : vb::CDate(datum);
+        // The day of the date: a time of day another program wrote does not part the rows.
+        e.datum = datum.isNull() ? vb::Date{} : vb::Date{std::floor(vb::CDate(datum).serial)};
         // Days not kept: a month, a period or the year to date may have been allocated; it
         // reaches back to the start of its date's year at most.
         e.from = e.stamped ? vb::CDate(od) : vb::DateSerial(vb::Year(e.datum), 1, 1);
@@ -421,8 +435,9 @@ bool replaceAllocation(const Allocation &a)
                    (e->stamped ? kOd + QStringLiteral("=datevalue('") + dateText(e->from) + QStringLiteral("') and ") +
                                      kDo + QStringLiteral("=datevalue('") + dateText(e->to) + QStringLiteral("')")
                                : QLatin1Char('(') + kOd + QStringLiteral(" is null or ") + kDo +
-                                     QStringLiteral(" is null) and datum=datevalue('") + dateText(e->datum) +
-                                     QStringLiteral("')")));
+                                     QStringLiteral(" is null) and datum>=datevalue('") + dateText(e->datum) +
+                                     QStringLiteral("') and datum<datevalue('") +
+                                     dateText(vb::Date{e->datum.serial + 1}) + QStringLiteral("')")));
     written() = a;
     return !replaced.empty();
 }
@@ -439,7 +454,7 @@ QStringList replaceAndBuild(Host &host, const Allocation &allocation, vb::Date f
     const QStringList own = core::MonthKeys(from, to);
     for (const vb::Date d : deletedDates()) {
         const QString m = obol::monthKey(d);
-        if (!own.contains(m) && !months.contains(m) && monthsWithoutStatement(d, d).isEmpty())
+        if (!own.contains(m) && !months.contains(m) && obol::unbuiltCumulativeMonths(d, d).isEmpty())
             months << m;
     }
     for (const QString &m : months)

@@ -8,6 +8,7 @@
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
 #include "obol/levels.h"
+#include "obol/monthrecord.h"
 #include "obol/periodtables.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -88,6 +89,79 @@ bool buildPeriod(ObolWindowState &st, BuildProgress &progress, const QString &ta
         build(st, progress, Mode::Period, table, from, to, notices, replaceTables);
     } catch (const PeriodBuiltMeanwhile &) {
     }
+    return true;
+}
+
+// A month about to be built for from..to (one month) whose stored days may no longer be built would
+// lose them for good: the user is asked first, naming both (false on No).
+bool mayReplaceStoredDays(vb::Date from, vb::Date to)
+{
+    for (const MonthOutOfDate &m : monthsOutOfDate(from, to, core::MonthDays::AsCovered, true)) {
+        if (m.why != MonthOutOfDate::OtherDays && m.why != MonthOutOfDate::Unknown)
+            continue;
+        // Rows an older version built: their days are not known, the whole month is assumed.
+        const bool known = m.why == MonthOutOfDate::OtherDays;
+        const vb::Date sFrom = known ? m.storedFrom : vb::DateSerial(vb::Year(from), vb::Month(from), 1);
+        const vb::Date sTo = known ? m.storedTo : vb::DateSerial(vb::Year(from), vb::Month(from) + 1, 0);
+        if (core::MonthsOfPeriod(sFrom, sTo).mayBeBuilt())
+            continue;
+        const QString text =
+            QStringLiteral("Mesec %1 je kreiran za dneve %2 - %3, ki jih ni več mogoče kreirati. Če ga nadomestite z "
+                           "dnevi %4 - %5, prejšnjih podatkov ne bo mogoče obnoviti. Želite nadaljevati?")
+                .arg(m.key.right(2) + QLatin1Char('.') + m.key.left(4), ddmmyyyy(sFrom), ddmmyyyy(sTo), ddmmyyyy(m.from),
+                     ddmmyyyy(m.to));
+        return ui::prompter().msgBox(text, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, kOpozorilo) ==
+               ui::vbYes;
+    }
+    return true;
+}
+
+// The months of the period read must hold the days the statement shows, built from the ledger as
+// it is now: a month built for other days or before its ledger changed is built anew where the
+// user may build it (a single month from the days typed, several months whole); otherwise the
+// statement is refused, naming the months and their days (false). Months not built are told as
+// before; months an older version built, with no record, are read as they are.
+bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, vb::Date dd, bool oneMonth,
+                    bool comparison = false)
+{
+    const core::MonthDays days = oneMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole;
+    std::vector<MonthOutOfDate> stale;
+    for (const MonthOutOfDate &m : monthsOutOfDate(od, dd, days, false))
+        if (m.why == MonthOutOfDate::OtherDays || m.why == MonthOutOfDate::LedgerChanged)
+            stale.push_back(m);
+    if (stale.empty())
+        return true;
+    const QString which = QStringLiteral("\nMeseci: ") + outOfDateText(stale) + QLatin1Char('.');
+    if (!core::levelAllows(QStringLiteral("01"))) {
+        inform((comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")
+                           : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")) +
+               which +
+               QStringLiteral("\n") + kBuiltByLevel01);
+        return false;
+    }
+    const core::PeriodMonths rules = core::MonthsOfPeriod(od, dd, days).only(keysOf(stale));
+    if (!rules.mayBeBuilt()) {
+        inform(buildRefusal(rules, comparison) + which);
+        return false;
+    }
+    QStringList notices;
+    try {
+        validateCutOffs();
+        for (const MonthOutOfDate &m : stale) {
+            if (oneMonth && !mayReplaceStoredDays(m.from, m.to))
+                return false;
+            build(st, progress, Mode::Cumulative, kKumulativni, m.from, m.to, notices);
+        }
+    } catch (const BuildStopped &) {
+        showNotices(notices);
+        inform(kBuildStoppedMessage);
+        return false;
+    } catch (const BuildRefused &e) {
+        showNotices(notices);
+        refuse(e);
+        return false;
+    }
+    showNotices(notices);
     return true;
 }
 
@@ -243,6 +317,8 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
                 return;
             }
             if (fromMonth == toMonth) {
+                if (!mayReplaceStoredDays(st.obdobjeOd, st.obdobjeDo))
+                    return;
                 build(st, progress, Mode::Cumulative, kKumulativni, st.obdobjeOd, st.obdobjeDo, notices);
             } else if (ui::prompter().msgBox(QStringLiteral("Želite kreirati, za več mescev?"), ui::vbYesNoCancel, kOpozorilo)
                        == ui::vbYes) {
@@ -278,12 +354,21 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         }
     }
     showNotices(notices);
+    if (!monthsUpToDate(st, progress, st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth))
+        return;
 
     const Level level = ch.level();
     const int n = zbirN(ch);
     if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
+        const vb::Date pOd = dateOf(ch.datumodP()), pDo = dateOf(ch.datumdop());
+        // The comparison's months are read as the statement's are: for the days compared, from
+        // the ledger as it is now.
+        if (!monthsUpToDate(st, progress, pOd, pDo, monthKey(pOd) == monthKey(pDo), true)) {
+            st.rsObolP.reset();
+            return;
+        }
         // A comparison of months not built would compare with zeros: refused, naming them.
-        if (!tellUnbuiltCumulativeMonths(dateOf(ch.datumodP()), dateOf(ch.datumdop()), true)) {
+        if (!tellUnbuiltCumulativeMonths(pOd, pDo, true)) {
             st.rsObolP.reset();
             return;
         }

@@ -3,6 +3,7 @@
 // table of the allocation kinds only, a stub host that records what a run asks of its window,
 // and helpers to put statement rows in and read `obol` back.
 #include "allocation/host.h"
+#include "obol/monthrecord.h"
 #include "obol/obolfixture.h"
 #include "support/testprompter.h"
 #include "platform/vb/format.h"
@@ -117,11 +118,16 @@ public:
                                .arg(table)
                                .arg(znesek, 0, 'f', 4)
                                .arg(QString::fromLatin1(spo), skonto, strm, t));
-        else
+        else {
             sql("ZEV.MDB", QStringLiteral("INSERT INTO %1 (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES (%2,'%3','%4','%5',%6,'%7')")
                                .arg(table)
                                .arg(znesek, 0, 'f', 4)
                                .arg(QString::fromLatin1(spo), skonto, strm, t, mesec));
+            // The month counts as built whole from the ledger as it is.
+            const vb::Date first = vb::DateSerial(mesec.left(4).toInt(), mesec.right(2).toInt(), 1);
+            const vb::Date last = vb::DateSerial(mesec.left(4).toInt(), mesec.right(2).toInt() + 1, 0);
+            obol::recordMonth(mesec, first, last, obol::ledgerStateOf(first, last));
+        }
     }
     void month(const QString &strm, const QString &skonto, const char *spo, const char *tip, double znesek,
                const QString &mesec = QStringLiteral("201103"))

@@ -609,6 +609,158 @@ TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
               text(ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))));
 }
 
+// A month of the cumulative statement is read only for the days it was built from: a part of
+// February built by "Kreiraj obol" is what the statement of those days shows, and a statement of
+// the quarter read afterwards builds February whole again before it is shown.
+TEST(AllocationWindowDays, AMonthIsReadOnlyForTheDaysItWasBuiltFrom)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    DrivenWindow w(true, "01.01.2026", "31.03.2026");
+    w.kreiraj();
+    const auto month = [](int m) {
+        return std::pair{vb::DateSerial(2026, m, 1), vb::DateSerial(2026, m + 1, 0)};
+    };
+    // The first half of February built: its statement holds those days.
+    w.type("01.02.2026", "14.02.2026");
+    w.kreiraj();
+    EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))),
+              text(ledgerStatement(vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))));
+    // The quarter read ("Posodobi tabelo"): every month whole, February built again.
+    w.type("01.01.2026", "31.03.2026");
+    w.zev->Command1->click();
+    EXPECT_TRUE(w.w->state().obolOdprt) << a.texts.join(QLatin1Char('\n')).toStdString();
+    for (int m = 1; m <= 3; ++m) {
+        SCOPED_TRACE(m);
+        const auto [od, dd] = month(m);
+        EXPECT_EQ(text(f.statement(true, od, dd)), text(ledgerStatement(od, dd)));
+    }
+    // The first half read again without a build: February holds those days again.
+    w.type("01.02.2026", "14.02.2026");
+    w.zev->Command1->click();
+    EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))),
+              text(ledgerStatement(vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))));
+    // February compared whole with March: the comparison reads it whole.
+    w.type("01.03.2026", "31.03.2026");
+    w.w->datumodP->setMaskedText(QStringLiteral("01.02.2026"));
+    w.w->datumdop->setMaskedText(QStringLiteral("28.02.2026"));
+    w.w->Check3->click();
+    EXPECT_TRUE(w.w->state().rsObolP) << a.texts.join(QLatin1Char('\n')).toStdString();
+    const auto [febOd, febDo] = month(2);
+    EXPECT_EQ(text(f.statement(true, febOd, febDo)), text(ledgerStatement(febOd, febDo)));
+}
+
+// The KOMUNALA entry's year to date reckons every earlier month whole and from the ledger as it is:
+// October built for its second half only, or built before a posting dated in it was booked, is
+// built anew before the run reckons, and the internal overhead 510 closes what the ledger holds
+// from January 1 to the end date.
+TEST(AllocationWindowDays, TheYearToDateRebuildsMonthsBuiltForOtherDaysOrBeforeTheLedgerChanged)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    for (const bool laterPosting : {false, true}) {
+        SCOPED_TRACE(laterPosting ? "a posting booked after October was built" : "October built for its second half");
+        LedgerFirm f;
+        Answers a;
+        ui::PrompterGuard guard(a);
+        {
+            DrivenWindow w(true, "01.01.2026", "31.10.2026", true);
+            w.kreiraj();
+            if (!laterPosting) {
+                w.type("15.10.2026", "31.10.2026");
+                w.kreiraj();
+            }
+        }
+        if (laterPosting)
+            f.posting("2026-10-15", "4000", "510", 10000.00, 0);
+        {
+            DrivenWindow w(true, "01.11.2026", "30.11.2026", true);
+            w.run(Alloc::UtilityYear);
+        }
+        const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+        const qint64 internal = at(year, "510|201") + (laterPosting ? 100000000 : 0);
+        EXPECT_EQ(text(allocationRows(f, QStringLiteral("'S'"))).filter(QStringLiteral("510|601|")),
+                  QStringList{QStringLiteral("510|601|") + QString::number(internal / 10000.0, 'f', 2)})
+            << a.texts.join(QLatin1Char('\n')).toStdString();
+        // October holds its whole ledger.
+        Statement october = ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31));
+        if (laterPosting)
+            october[QStringLiteral("510|201")] += 100000000;
+        EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))), text(october));
+    }
+}
+
+// A month built for days that may no longer be built is not replaced by a part of it without a
+// question naming both: on No it stays as it was, on Yes it holds the new days.
+TEST(AllocationWindowDays, AMonthWhoseDaysMayNoLongerBeBuiltIsReplacedOnlyAfterAQuestion)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const vb::Date march1 = vb::DateSerial(2026, 3, 1), march10 = vb::DateSerial(2026, 3, 10),
+                   march31 = vb::DateSerial(2026, 3, 31);
+    const QString asked = QStringLiteral("Mesec 03.2026 je kreiran za dneve 01.03.2026 - 31.03.2026, ki jih ni več "
+                                         "mogoče kreirati. Če ga nadomestite z dnevi 10.03.2026 - 31.03.2026, prejšnjih "
+                                         "podatkov ne bo mogoče obnoviti. Želite nadaljevati?");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        LedgerFirm f;
+        struct Replace : Answers {
+            int answer = ui::vbNo;
+            int msgBox(const QString &text, int style, const QString &title) override
+            {
+                if (text.contains(QStringLiteral("prejšnjih podatkov ne bo mogoče obnoviti"))) {
+                    texts << text;
+                    return answer;
+                }
+                return Answers::msgBox(text, style, title);
+            }
+        } a;
+        a.answer = yes ? ui::vbYes : ui::vbNo;
+        ui::PrompterGuard guard(a);
+        DrivenWindow w(true, "01.03.2026", "31.03.2026");
+        w.kreiraj();
+        f.sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2026-03-10','2026-12-31')");
+        a.texts.clear();
+        w.type("10.03.2026", "31.03.2026");
+        w.kreiraj();
+        EXPECT_EQ(a.texts.filter(asked).size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(text(f.statement(true, march1, march31)),
+                  text(ledgerStatement(yes ? march10 : march1, march31)));
+        EXPECT_EQ(w.w->state().obolOdprt, yes);
+    }
+}
+
+// An allocation row another program wrote with a time of day in its date is deleted with the rest
+// of its allocation when the user agrees.
+TEST(AllocationWindowDays, AnAllocationRowWithATimeOfDayIsDeletedWithItsAllocation)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const Allocating run{true, false, Alloc::Default, "01.11.2026", "30.11.2026"};
+    const Statement own = alone(run);
+    LedgerFirm f(true);
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES"
+                     " ('2026-11-30 10:15:00','9100','601',1234,'staro','R'), ('2026-11-30','1010','602',1234,'staro','R')");
+    Answers a;
+    ui::PrompterGuard guard(a);
+    allocate(run, a);
+    ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.overlaps.first().contains(QStringLiteral("delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega "
+                                                           "do 01.01.2026), zaprto 1.234,00")))
+        << a.overlaps.first().toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE Opis='staro'")), 0);
+    const Statement ledger = ledgerStatement(date(run.od), date(run.dd));
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))), text(own));
+    EXPECT_EQ(text(f.statement(true, date(run.od), date(run.dd))), text(plus(ledger, own)));
+}
+
 // An own database of the earlier version: its allocation rows carry no days. A run never takes
 // one for a month: one dated within the run's days may reach back to January 1, so it is asked
 // about by its date and amount before it is deleted; one dated before the run's days stays.
