@@ -56,7 +56,8 @@ void createRecords()
     t.Columns = {{QStringLiteral("MESEC"), db::adVarWChar, 6},    {QStringLiteral("DATUMOD"), db::adDate, 8},
                  {QStringLiteral("DATUMDO"), db::adDate, 8},      {QStringLiteral("KNJIZB"), db::adInteger, 4},
                  {QStringLiteral("DEBET"), db::adCurrency, 8},    {QStringLiteral("KREDIT"), db::adCurrency, 8},
-                 {QStringLiteral("SPREMEMBA"), db::adVarWChar, 30}};
+                 {QStringLiteral("SPREMEMBA"), db::adVarWChar, 30}, {QStringLiteral("OBOLKNJIZB"), db::adInteger, 4},
+                 {QStringLiteral("OBOLZNESEK"), db::adCurrency, 8}};
     db::Catalog(core::connections().cnZev).Append(t);
 }
 
@@ -82,6 +83,9 @@ std::map<QString, Record> records(const QString &first, const QString &last)
         r.state.debit = core::NzCurrency(rs->Fields(QStringLiteral("DEBET")).Value());
         r.state.credit = core::NzCurrency(rs->Fields(QStringLiteral("KREDIT")).Value());
         r.state.lastChange = core::NzString(rs->Fields(QStringLiteral("SPREMEMBA")).Value());
+        const vb::Variant dn = rs->Fields(QStringLiteral("OBOLKNJIZB")).Value();
+        r.state.directCount = dn.isNull() ? 0 : static_cast<qint64>(vb::CDbl(dn));
+        r.state.directSum = core::NzCurrency(rs->Fields(QStringLiteral("OBOLZNESEK")).Value());
         out[core::NzString(rs->Fields(QStringLiteral("MESEC")).Value())] = r;
     }
     rs->Close();
@@ -121,6 +125,17 @@ LedgerState ledgerStateOf(vb::Date from, vb::Date to)
         s.lastChange = z.isNull() ? QString() : vb::Format(z, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     }
     rs->Close();
+    // The direct postings the build takes: every row of `obol` dated in the days.
+    auto direct = readOnly(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
+                               shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
+                               QStringLiteral("')"),
+                           c.cnZev, c.sqlZev);
+    if (!direct->EOF()) {
+        const vb::Variant n = direct->Fields(QStringLiteral("n")).Value();
+        s.directCount = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
+        s.directSum = core::NzCurrency(direct->Fields(QStringLiteral("z")).Value());
+    }
+    direct->Close();
     return s;
 }
 
@@ -132,11 +147,13 @@ void recordMonth(const QString &month, vb::Date from, vb::Date to, const LedgerS
     QString del = QStringLiteral("DELETE FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC='") + quoted(month) +
                   QLatin1Char('\'');
     QString ins = QStringLiteral("INSERT INTO ") + kMonthRecords +
-                  QStringLiteral(" (MESEC, DATUMOD, DATUMDO, KNJIZB, DEBET, KREDIT, SPREMEMBA) VALUES ('") +
+                  QStringLiteral(" (MESEC, DATUMOD, DATUMDO, KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) "
+                                 "VALUES ('") +
                   quoted(month) + QStringLiteral("', datevalue('") + shortDate(from) + QStringLiteral("'), datevalue('") +
                   shortDate(to) + QStringLiteral("'), ") + QString::number(s.count) + QStringLiteral(", ") +
                   amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
-                  quoted(s.lastChange) + QStringLiteral("')");
+                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
+                  amountLiteral(s.directSum) + QStringLiteral(")");
     if (c.sqlZev) {
         core::TranslateSqlForServer(del);
         core::TranslateSqlForServer(ins);
@@ -153,7 +170,18 @@ QString monthRecordText(const QString &month)
         return {};
     return dayText(it->second.from) + QLatin1Char('-') + dayText(it->second.to) + QLatin1Char('|') +
            QString::number(it->second.state.count) + QLatin1Char('|') + amountLiteral(it->second.state.debit) +
-           QLatin1Char('|') + amountLiteral(it->second.state.credit) + QLatin1Char('|') + it->second.state.lastChange;
+           QLatin1Char('|') + amountLiteral(it->second.state.credit) + QLatin1Char('|') + it->second.state.lastChange +
+           QLatin1Char('|') + QString::number(it->second.state.directCount) + QLatin1Char('|') +
+           amountLiteral(it->second.state.directSum);
+}
+
+void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to)
+{
+    const auto r = records(month, month);
+    const auto it = r.find(month);
+    if (it == r.end() || !sameDay(it->second.from, from) || !sameDay(it->second.to, to))
+        return;
+    recordMonth(month, from, to, ledgerStateOf(from, to));
 }
 
 std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::MonthDays days, bool withUnknown)

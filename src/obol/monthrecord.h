@@ -1,7 +1,8 @@
 #pragma once
 // What a month of OBOL_KUMULATIVNI was built from: the days it holds and what it read of the
 // ledger (the number, the debit and credit sums and the last booking date of the postings of
-// those days), kept in a companion table of the own database, one row per month. The columns of
+// those days) and of the direct postings `obol` (their number and sum, allocations included),
+// kept in a companion table of the own database, one row per month. The columns of
 // OBOL_KUMULATIVNI, which other programs read, stay as they are.
 //
 // Whoever reads months asks monthsOutOfDate for those whose record differs from what it needs:
@@ -21,11 +22,13 @@ namespace obol {
 // The companion table.
 extern const QString kMonthRecords;
 
-// What the ledger holds of a run of days.
+// What the ledger and the direct postings hold of a run of days.
 struct LedgerState {
     qint64 count = 0;
     vb::Currency debit, credit;
     QString lastChange; // the latest booking date, as text; empty without postings
+    qint64 directCount = 0;
+    vb::Currency directSum;
     bool operator==(const LedgerState &) const = default;
 };
 LedgerState ledgerStateOf(vb::Date from, vb::Date to);
@@ -35,6 +38,9 @@ LedgerState ledgerStateOf(vb::Date from, vb::Date to);
 void recordMonth(const QString &month, vb::Date from, vb::Date to, const LedgerState &state);
 // The record of a month as text (for a build that compares the month before and after).
 QString monthRecordText(const QString &month);
+// After the direct rows of a month were refreshed from `obol` for from..to: a month recorded for
+// exactly those days records the direct postings as they are now.
+void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to);
 
 // A month whose statement is not what a reader needs.
 struct MonthOutOfDate {

@@ -47,6 +47,7 @@ public:
                           vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy")));
         if (onRebuild)
             onRebuild();
+        obol::refreshMonthRecord(vb::Format(vb::Variant(from), QStringLiteral("yyyymm")), from, to);
         return {};
     }
     // The stub builds nothing: the statement a run reckons from is the one the test stored. The
@@ -56,6 +57,8 @@ public:
     {
         builds << vb::Format(vb::Variant(from), QStringLiteral("dd.mm.yyyy")) + QLatin1Char('-') +
                       vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy"));
+        // The stored month counts as built from the direct postings as they are now.
+        obol::refreshMonthRecord(vb::Format(vb::Variant(from), QStringLiteral("yyyymm")), from, to);
         return {};
     }
     void polni_tab() override { calls << QStringLiteral("polni_tab"); }
@@ -159,6 +162,10 @@ public:
                            .arg(opis, izvor ? QStringLiteral("'%1'").arg(QString::fromLatin1(izvor)) : QStringLiteral("NULL"),
                                 days ? QStringLiteral(", DelitevOd, DelitevDo") : QString(),
                                 days ? QStringLiteral(",'%1','%2'").arg(d.left(8) + QStringLiteral("01"), d) : QString()));
+        // A month the test stored as built counts as built with this row (its statement rows are
+        // the test's).
+        const int y = d.left(4).toInt(), m = d.mid(5, 2).toInt();
+        obol::refreshMonthRecord(d.left(4) + d.mid(5, 2), vb::DateSerial(y, m, 1), vb::DateSerial(y, m + 1, 0));
     }
 
     // The rows of `obol` in order of writing: "dd.mm.yyyy|Strm|VS|Znesek|Opis|izvor|PO|Konto",

@@ -552,6 +552,14 @@ TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfThe
             if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
                 EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
             EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+            // The months whose allocation went hold their ledger alone once they are read again,
+            // whichever window deleted it.
+            const vb::Date firstOd = date(pair.first.od), firstDd = date(pair.first.dd);
+            if (pair.first.cumulative && !(firstOd <= dd && od <= firstDd)) {
+                DrivenWindow w(true, pair.first.od, pair.first.dd);
+                w.zev->Command1->click();
+                EXPECT_EQ(text(f.statement(true, firstOd, firstDd)), text(withoutInternal(ledgerStatement(firstOd, firstDd))));
+            }
         }
     }
 }
