@@ -114,7 +114,7 @@ QString MonthKeysText(const QStringList &keys)
 }
 
 namespace {
-QString dayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+QString allowedDayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 vb::Date firstDay(int y, int m) { return vb::DateSerial(y, m, 1); }
 vb::Date lastDay(int y, int m) { return vb::DateSerial(y, m + 1, 0); }
 } // namespace
@@ -132,11 +132,11 @@ bool AllowedPeriod::contains(vb::Date d) const
 QString AllowedPeriod::text() const
 {
     if (from && to)
-        return QStringLiteral("od ") + dayText(*from) + QStringLiteral(" do ") + dayText(*to);
+        return QStringLiteral("od ") + allowedDayText(*from) + QStringLiteral(" do ") + allowedDayText(*to);
     if (from)
-        return QStringLiteral("od ") + dayText(*from) + QStringLiteral(" dalje");
+        return QStringLiteral("od ") + allowedDayText(*from) + QStringLiteral(" dalje");
     if (to)
-        return QStringLiteral("do ") + dayText(*to);
+        return QStringLiteral("do ") + allowedDayText(*to);
     return QStringLiteral("brez omejitve");
 }
 

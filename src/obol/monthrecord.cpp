@@ -14,6 +14,7 @@
 #include "platform/vb/format.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace obol {
@@ -22,10 +23,10 @@ const QString kMonthRecords = QStringLiteral("OBOL_MESECI");
 
 namespace {
 
-QString dayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
-bool sameDay(vb::Date a, vb::Date b) { return std::floor(a.serial) == std::floor(b.serial); }
+QString recordDayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+bool sameRecordDay(vb::Date a, vb::Date b) { return std::floor(a.serial) == std::floor(b.serial); }
 
-std::shared_ptr<db::Recordset> readOnly(QString sql, const std::shared_ptr<db::Connection> &cn, bool sqlServer)
+std::shared_ptr<db::Recordset> readRecordSnapshot(QString sql, const std::shared_ptr<db::Connection> &cn, bool sqlServer)
 {
     if (sqlServer)
         core::TranslateSqlForServer(sql);
@@ -67,7 +68,7 @@ std::map<QString, Record> records(const QString &first, const QString &last)
     if (!core::MainTableExists(kMonthRecords))
         return out;
     const auto &c = core::connections();
-    auto rs = readOnly(QStringLiteral("SELECT * FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC>='") + quoted(first) +
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT * FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC>='") + quoted(first) +
                            QStringLiteral("' AND MESEC<='") + quoted(last) + QLatin1Char('\''),
                        c.cnZev, c.sqlZev);
     for (; !rs->EOF(); rs->MoveNext()) {
@@ -96,7 +97,7 @@ QStringList monthsWithRows(const QString &first, const QString &last)
 {
     QStringList out;
     const auto &c = core::connections();
-    auto rs = readOnly(QStringLiteral("SELECT DISTINCT MESEC FROM ") + kKumulativni + QStringLiteral(" WHERE MESEC>='") +
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT DISTINCT MESEC FROM ") + kKumulativni + QStringLiteral(" WHERE MESEC>='") +
                            quoted(first) + QStringLiteral("' AND MESEC<='") + quoted(last) + QLatin1Char('\''),
                        c.cnZev, c.sqlZev);
     for (; !rs->EOF(); rs->MoveNext())
@@ -110,7 +111,7 @@ QStringList monthsWithRows(const QString &first, const QString &last)
 LedgerState ledgerStateOf(vb::Date from, vb::Date to)
 {
     const auto &c = core::connections();
-    auto rs = readOnly(QStringLiteral("SELECT count(*) AS n, sum(sitdebet) AS d, sum(sitkredit) AS k, max(datumknj) AS z "
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(sitdebet) AS d, sum(sitkredit) AS k, max(datumknj) AS z "
                                       "FROM PROMET WHERE dur>=datevalue('") +
                            shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
                            QStringLiteral("')"),
@@ -126,7 +127,7 @@ LedgerState ledgerStateOf(vb::Date from, vb::Date to)
     }
     rs->Close();
     // The direct postings the build takes: every row of `obol` dated in the days.
-    auto direct = readOnly(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
+    auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
                                shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
                                QStringLiteral("')"),
                            c.cnZev, c.sqlZev);
@@ -168,7 +169,7 @@ QString monthRecordText(const QString &month)
     const auto it = r.find(month);
     if (it == r.end())
         return {};
-    return dayText(it->second.from) + QLatin1Char('-') + dayText(it->second.to) + QLatin1Char('|') +
+    return recordDayText(it->second.from) + QLatin1Char('-') + recordDayText(it->second.to) + QLatin1Char('|') +
            QString::number(it->second.state.count) + QLatin1Char('|') + amountLiteral(it->second.state.debit) +
            QLatin1Char('|') + amountLiteral(it->second.state.credit) + QLatin1Char('|') + it->second.state.lastChange +
            QLatin1Char('|') + QString::number(it->second.state.directCount) + QLatin1Char('|') +
@@ -179,7 +180,7 @@ void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to)
 {
     const auto r = records(month, month);
     const auto it = r.find(month);
-    if (it == r.end() || !sameDay(it->second.from, from) || !sameDay(it->second.to, to))
+    if (it == r.end() || !sameRecordDay(it->second.from, from) || !sameRecordDay(it->second.to, to))
         return;
     recordMonth(month, from, to, ledgerStateOf(from, to));
 }
@@ -213,7 +214,7 @@ std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::Mo
         }
         o.storedFrom = it->second.from;
         o.storedTo = it->second.to;
-        if (!sameDay(it->second.from, m.from) || !sameDay(it->second.to, m.to)) {
+        if (!sameRecordDay(it->second.from, m.from) || !sameRecordDay(it->second.to, m.to)) {
             o.why = MonthOutOfDate::OtherDays;
             out.push_back(o);
         } else if (!(ledgerStateOf(m.from, m.to) == it->second.state)) {
@@ -237,7 +238,7 @@ QString outOfDateText(const std::vector<MonthOutOfDate> &months)
     QStringList lines;
     for (const MonthOutOfDate &m : months) {
         const QString month = m.key.right(2) + QLatin1Char('.') + m.key.left(4);
-        const QString needed = dayText(m.from) + QStringLiteral(" - ") + dayText(m.to);
+        const QString needed = recordDayText(m.from) + QStringLiteral(" - ") + recordDayText(m.to);
         switch (m.why) {
         case MonthOutOfDate::NotBuilt:
             lines << month + QStringLiteral(" (ni kreiran; potrebni dnevi ") + needed + QLatin1Char(')');
@@ -247,8 +248,8 @@ QString outOfDateText(const std::vector<MonthOutOfDate> &months)
                          QLatin1Char(')');
             break;
         case MonthOutOfDate::OtherDays:
-            lines << month + QStringLiteral(" (kreirani dnevi ") + dayText(m.storedFrom) + QStringLiteral(" - ") +
-                         dayText(m.storedTo) + QStringLiteral(", potrebni ") + needed + QLatin1Char(')');
+            lines << month + QStringLiteral(" (kreirani dnevi ") + recordDayText(m.storedFrom) + QStringLiteral(" - ") +
+                         recordDayText(m.storedTo) + QStringLiteral(", potrebni ") + needed + QLatin1Char(')');
             break;
         case MonthOutOfDate::LedgerChanged:
             lines << month + QStringLiteral(" (dnevi ") + needed +
