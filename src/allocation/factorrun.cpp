@@ -11,6 +11,7 @@
 #include "platform/grid/fieldcheck.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numberread.h"
 
@@ -57,10 +58,25 @@ void run(Host &host, const FactorChoice &c)
     }
     const vb::Currency faktor = read.ok() ? read.value.currencyValue() : vb::CCur(vb::Variant(c.faktor));
     const QString metoda = c.nacin;
-    // 4. The month's earlier run goes, then the sums.
+    // "Kumulativni" and the method 3 close the overhead of the year to the end date: the
+    // allocation covers January 1 to the end date, and the months before the end month are
+    // reckoned as they are built (one without a statement is built first).
+    const bool fromJanuary = c.kumulativni || metoda == QLatin1String("3");
+    QStringList earlierMonths;
+    if (fromJanuary) {
+        earlierMonths = monthsWithoutStatement(
+            vb::DateSerial(vb::Year(p.dd), 1, 1),
+            vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
+        if (!monthsMayBeBuilt(earlierMonths))
+            return;
+    }
+    // 4. The earlier run goes, then the sums.
     const QString mesec = obol::quoted(p.mesec());
     RunTransaction tx;
-    replaceAndBuild(host, periodOf(p, {QStringLiteral("R")}, {QStringLiteral("R")}), p.od, p.dd);
+    QStringList notices = buildMonths(host, earlierMonths);
+    const QStringList origins{QStringLiteral("R")};
+    notices << replaceAndBuild(host, fromJanuary ? yearToDateOf(p, origins, origins) : periodOf(p, origins, origins),
+                               p.od, p.dd);
     execZev(deleteMonthKindSql(p.mesec(), QStringLiteral("R")));
     core::HourglassOn();
     const vb::Date datum = endDate(host);
@@ -196,7 +212,7 @@ void run(Host &host, const FactorChoice &c)
     out->Close();
     // 8. The month's statement with the new rows, in the same transaction; the window opens it
     // when the dialog closes.
-    const QStringList notices = rebuildStatement(host, p.od, p.dd);
+    notices << rebuildStatement(host, p.od, p.dd);
     tx.commit();
     core::HourglassOff();
     for (const QString &n : notices)

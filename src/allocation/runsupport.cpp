@@ -8,6 +8,7 @@
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
+#include "obol/monthrecord.h"
 #include "obol/obolsql.h"
 #include "obol/obolstate.h"
 #include "platform/db/ado.h"
@@ -28,6 +29,7 @@
 #include <optional>
 #include <tuple>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace allocation {
@@ -155,13 +157,22 @@ bool monthsAllowed(const Host &host, const Period &period)
     return askSeveralMonths();
 }
 
+bool statementMayBeBuilt(vb::Date from, vb::Date to)
+{
+    // The run builds the statement of these days: months the windows would refuse to build (the
+    // archive's, those after the working year, those outside the allowed period) are refused here
+    // alike, before anything changes.
+    const core::PeriodMonths months = core::MonthsOfPeriod(from, to);
+    if (months.mayBeBuilt())
+        return true;
+    ui::prompter().msgBox(obol::buildRefusal(months, false), ui::vbInformation, QStringLiteral("Opozorilo"));
+    return false;
+}
+
 bool periodMayBeRebuilt(const Host &host, const Period &period)
 {
-    if (!core::IsDateInAllowedPeriod(period.od) || !core::IsDateInAllowedPeriod(period.dd)) {
-        ui::prompter().msgBox(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"), ui::vbInformation,
-                              QStringLiteral("Opozorilo"));
+    if (!statementMayBeBuilt(period.od, period.dd))
         return false;
-    }
     if (!levelAllowsRun())
         return false;
     requireStatementSumsHeld(host, period);
@@ -214,6 +225,12 @@ std::optional<Allocation> &written()
     static std::optional<Allocation> a;
     return a;
 }
+// The dates of the rows of the earlier allocations the running run deleted.
+std::vector<vb::Date> &deletedDates()
+{
+    static std::vector<vb::Date> d;
+    return d;
+}
 
 QString dateText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
@@ -234,11 +251,9 @@ void addDayColumns()
 }
 
 // The kinds of the ledger's kinds table by code: whether a kind is a revenue (the amount an
-// allocation closed is the sum of its rows of revenue kinds) and its type letter (`TIP`), which
-// tells the statement rows an allocation's row becomes.
+// allocation closed is the sum of its rows of revenue kinds).
 struct KindInfo {
     bool revenue = false;
-    QString tip;
 };
 std::map<QString, KindInfo> kindInfos()
 {
@@ -247,12 +262,9 @@ std::map<QString, KindInfo> kindInfos()
     rs->setCursorLocation(db::adUseClient);
     rs->Open(QStringLiteral("Select * from ") + core::settings().obolVspTable, core::connections().cnGK,
              db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-    const bool hasTip = core::FieldExists(*rs, QStringLiteral("TIP"));
     for (; !rs->EOF(); rs->MoveNext()) {
         KindInfo k;
         k.revenue = core::NzString(rs->Fields(QStringLiteral("PO")).Value()) == QLatin1String("P");
-        if (hasTip)
-            k.tip = core::NzString(rs->Fields(QStringLiteral("TIP")).Value()).trimmed().toUpper();
         out.try_emplace(core::NzString(rs->Fields(QStringLiteral("vsp")).Value()).trimmed().toUpper(), k);
     }
     rs->Close();
@@ -266,7 +278,6 @@ struct Earlier {
     bool stamped = false;
     vb::Date from, to, datum;
     vb::Currency closed;
-    QStringList tips;
 };
 } // namespace
 
@@ -295,7 +306,9 @@ QStringList monthsWithoutStatement(vb::Date from, vb::Date to)
 {
     if (to < from)
         return {};
-    return obol::unbuiltCumulativeMonths(from, to);
+    // Whole months, built from the ledger as it is now: a month built for a part of it, before
+    // the ledger changed, or by an older version that kept no record, is built anew as well.
+    return obol::keysOf(obol::monthsOutOfDate(from, to, core::MonthDays::Whole));
 }
 
 namespace {
@@ -305,16 +318,17 @@ vb::Date endOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d
 
 bool monthsMayBeBuilt(const QStringList &months)
 {
-    QStringList refused;
-    for (const QString &m : months)
-        if (!core::IsDateInAllowedPeriod(monthOf(m)) || !core::IsDateInAllowedPeriod(endOfMonth(monthOf(m))))
-            refused << m.right(2) + QLatin1Char('.') + m.left(4);
-    if (refused.isEmpty())
+    if (months.isEmpty())
         return true;
-    ui::prompter().msgBox(QStringLiteral("Delitev ni izvedena: kumulativni obol ni kreiran za mesece ") +
-                              refused.join(QStringLiteral(", ")) +
-                              QStringLiteral(", iz katerih se delitev računa, in ga za podano obdobje ni več dovoljeno "
-                                             "kreirati. Nič ni bilo spremenjeno."),
+    const core::PeriodMonths rules =
+        core::MonthsOfPeriod(monthOf(months.first()), endOfMonth(monthOf(months.last())), core::MonthDays::Whole)
+            .only(months);
+    if (rules.mayBeBuilt())
+        return true;
+    ui::prompter().msgBox(rules.refusal(QStringLiteral("Delitev ni izvedena: kumulativni obol ni kreiran za mesece ") +
+                                        core::MonthKeysText(months) +
+                                        QStringLiteral(", iz katerih se delitev računa, in ga ni mogoče kreirati. "
+                                                       "Nič ni bilo spremenjeno.")),
                           ui::vbExclamation, QStringLiteral("Delitev"));
     return false;
 }
@@ -324,20 +338,29 @@ QStringList buildMonths(Host &host, const QStringList &months)
     QStringList notices;
     if (months.isEmpty())
         return notices;
+    const vb::Date first = monthOf(months.first()), last = endOfMonth(monthOf(months.last()));
+    QStringList wereBuilt; // months that held a statement, built anew
+    for (const obol::MonthOutOfDate &m : obol::monthsOutOfDate(first, last, core::MonthDays::Whole))
+        if (m.why != obol::MonthOutOfDate::NotBuilt && months.contains(m.key))
+            wereBuilt << m.key;
     for (const QString &m : months)
         for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
             if (!notices.contains(n))
                 notices << n;
     // The months that hold a statement now (a month without postings has none) are named: the
     // allocation is reckoned from them too.
-    const QStringList still = obol::unbuiltCumulativeMonths(monthOf(months.first()), endOfMonth(monthOf(months.last())));
+    const QStringList still = obol::unbuiltCumulativeMonths(first, last);
     QStringList built;
     for (const QString &m : months)
-        if (!still.contains(m))
+        if (!still.contains(m) && !wereBuilt.contains(m))
             built << m.right(2) + QLatin1Char('.') + m.left(4);
     if (!built.isEmpty())
         notices << QStringLiteral("Kumulativni obol še ni bil kreiran za mesece ") + built.join(QStringLiteral(", ")) +
                        QStringLiteral(": delitev ga je kreirala iz glavne knjige in se računa tudi iz njih.");
+    if (!wereBuilt.isEmpty())
+        notices << QStringLiteral("Kumulativni obol za mesece ") + core::MonthKeysText(wereBuilt) +
+                       QStringLiteral(" ni bil kreiran za cele mesece iz sedanjega stanja glavne knjige: delitev ga je "
+                                      "kreirala znova in se računa iz njih.");
     return notices;
 }
 
@@ -358,7 +381,8 @@ bool replaceAllocation(const Allocation &a)
         Earlier e;
         e.origin = core::NzString(rs->Fields(QStringLiteral("izvor")).Value());
         e.stamped = !od.isNull() && !dd.isNull();
-        e.datum = datum.isNull() ? vb::Date{} : vb::CDate(datum);
+        // The day of the date: a time of day another program wrote does not part the rows.
+        e.datum = datum.isNull() ? vb::Date{} : vb::Date{std::floor(vb::CDate(datum).serial)};
         // Days not kept: a month, a period or the year to date may have been allocated; it
         // reaches back to the start of its date's year at most.
         e.from = e.stamped ? vb::CDate(od) : vb::DateSerial(vb::Year(e.datum), 1, 1);
@@ -371,8 +395,6 @@ bool replaceAllocation(const Allocation &a)
             continue;
         if (kind->second.revenue)
             g.closed += core::NzCurrency(rs->Fields(QStringLiteral("Znesek")).Value());
-        if (!kind->second.tip.isEmpty() && !g.tips.contains(kind->second.tip))
-            g.tips << kind->second.tip;
     }
     QString asked;
     std::vector<const Earlier *> replaced;
@@ -380,10 +402,9 @@ bool replaceAllocation(const Allocation &a)
         if (e.to < a.from || e.from > a.to)
             continue;
         const bool own = a.origins.contains(e.origin);
-        bool cleared = false;
-        for (const QString &t : e.tips)
-            cleared = cleared || a.clears.contains(t, Qt::CaseInsensitive);
-        if (!own && !cleared)
+        // Every other allocation whose days meet closes overhead of the same days: whatever the
+        // types of its rows (a run writes rows of a type only when a centre of it has costs).
+        if (!own && a.layersOn.contains(e.origin))
             continue;
         replaced.push_back(&e);
         const QString closed = QStringLiteral(", zaprto ") +
@@ -405,14 +426,18 @@ bool replaceAllocation(const Allocation &a)
                          asked +
                          QStringLiteral("Prejšnja delitev bo izbrisana v celoti, tudi za dneve izven obdobja. "
                                         "Želiš kljub temu nadaljevati?"));
+    deletedDates().clear();
+    for (const Earlier *e : replaced)
+        deletedDates().push_back(e->stamped ? e->to : e->datum);
     for (const Earlier *e : replaced)
         zevExecute(QStringLiteral("delete * from obol where izvor='") + obol::quoted(e->origin) +
                    QStringLiteral("' and ") +
                    (e->stamped ? kOd + QStringLiteral("=datevalue('") + dateText(e->from) + QStringLiteral("') and ") +
                                      kDo + QStringLiteral("=datevalue('") + dateText(e->to) + QStringLiteral("')")
                                : QLatin1Char('(') + kOd + QStringLiteral(" is null or ") + kDo +
-                                     QStringLiteral(" is null) and datum=datevalue('") + dateText(e->datum) +
-                                     QStringLiteral("')")));
+                                     QStringLiteral(" is null) and datum>=datevalue('") + dateText(e->datum) +
+                                     QStringLiteral("') and datum<datevalue('") +
+                                     dateText(vb::Date{e->datum.serial + 1}) + QStringLiteral("')")));
     written() = a;
     return !replaced.empty();
 }
@@ -420,7 +445,23 @@ bool replaceAllocation(const Allocation &a)
 QStringList replaceAndBuild(Host &host, const Allocation &allocation, vb::Date from, vb::Date to)
 {
     replaceAllocation(allocation);
-    return host.buildStatement(from, to);
+    QStringList notices = host.buildStatement(from, to);
+    if (host.window() != Window::Cumulative)
+        return notices;
+    // A deleted allocation's rows are in the cumulative statement of the month of their date:
+    // such a month other than the run's own is built anew without them, whole.
+    QStringList months;
+    const QStringList own = core::MonthKeys(from, to);
+    for (const vb::Date d : deletedDates()) {
+        const QString m = obol::monthKey(d);
+        if (!own.contains(m) && !months.contains(m) && obol::unbuiltCumulativeMonths(d, d).isEmpty())
+            months << m;
+    }
+    for (const QString &m : months)
+        for (const QString &n : host.buildStatement(monthOf(m), endOfMonth(monthOf(m))))
+            if (!notices.contains(n))
+                notices << n;
+    return notices;
 }
 
 const Allocation *allocationWritten() { return written() ? &*written() : nullptr; }

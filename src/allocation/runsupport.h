@@ -56,6 +56,9 @@ bool askOnce(const QString &text, int style, const QString &title = {});
 // statement that may no longer be built (a date outside the allowed period, or a user who may
 // not build statements) would be lost, so the run is refused first with a message.
 bool periodMayBeRebuilt(const Host &host, const Period &period);
+// The months of from..to a run builds from those days may be built (core::MonthsOfPeriod);
+// otherwise the refusal names them (false).
+bool statementMayBeBuilt(vb::Date from, vb::Date to);
 
 // Before a run reckons anything: the amounts it adds up, those of the window's statement (the
 // cumulative table, or the period window's table) and of `obol`, must all be summable; stored
@@ -65,13 +68,16 @@ bool periodMayBeRebuilt(const Host &host, const Period &period);
 // that are each held), `guarded` names the rows that cannot be added and subtracted together.
 void requireStatementSumsHeld(const Host &host, const Period &period);
 
-// The allocation a run writes: the origins (`izvor`) of its rows in `obol`, the days whose
-// statement it recomputes, and the types (`TIP`) of the statement rows it clears before it
-// reckons. Its rows carry these days (DelitevOd, DelitevDo) besides their date.
+// The allocation a run writes: the origins (`izvor`) of its rows in `obol`, the days it reckons
+// over (a run of the year to date: from January 1), and the types (`TIP`) of the statement rows
+// it clears before it reckons. Its rows carry these days (DelitevOd, DelitevDo) besides their
+// date. `layersOn` names the origins of the allocations the run reckons on top of (the
+// corrections of the utility runs over their allocation): those are kept.
 struct Allocation {
     QStringList origins;
     vb::Date from, to;
     QStringList clears;
+    QStringList layersOn;
 };
 // The days of the period itself: a run builds the statement of exactly these days before it
 // reckons (the cumulative window the month of the start date from the start to the end date,
@@ -98,8 +104,9 @@ QStringList buildMonths(Host &host, const QStringList &months);
 // its date) and the amount it closed, and deleted whole on Yes, are the earlier allocations the
 // run would otherwise leave partly lost or twice in the statement:
 //  - one of its origins whose days reach outside the new days;
-//  - one of another origin with rows of a type the run clears from the statement, whose days
-//    meet the new days (two firms' entries on one database, two kinds of run);
+//  - one of any other origin whose days meet the new days, whatever the types of its rows (two
+//    firms' entries on one database, two kinds of run: both would close the same overhead),
+//    except the origins the run layers on;
 //  - one written before the days were kept on the rows (an older version of the program): its
 //    days are not known, so it counts as reaching back to January 1 of its date's year.
 // The rows the run writes from here on carry the new allocation's days. True when rows were

@@ -85,7 +85,10 @@ void run(Host &host)
     RunTransaction tx;
     const QString mesec = obol::quoted(p.mesec());
     const QString table = p.periodTable();
-    replaceAndBuild(host, periodOf(p, {QStringLiteral("S")}, {QStringLiteral("S")}), p.od, p.dd);
+    // The sector's allocation is reckoned beside the default run's overhead (origin R).
+    Allocation a = periodOf(p, {QStringLiteral("S")}, {QStringLiteral("S")});
+    a.layersOn = {QStringLiteral("R")};
+    replaceAndBuild(host, a, p.od, p.dd);
     execZev(cumulative ? deleteMonthKindSql(p.mesec(), QStringLiteral("S"))
                        : deletePeriodKindSql(table, QStringLiteral("S")));
     const vb::Date datum = endDate(host);

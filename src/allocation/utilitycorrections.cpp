@@ -31,7 +31,7 @@ bool correct(Host &host, UtilityBasis basis, const Period &p, const QString &fir
     // are replaced, and the end month is built from its first day without them before the run
     // reckons.
     const Allocation months{{kP}, vb::DateSerial(vb::Year(p.od), vb::Month(p.od), 1),
-                            vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd) + 1, 0), {}};
+                            vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd) + 1, 0), {}, {QStringLiteral("S")}};
     notices << replaceAndBuild(host, months, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd);
     built = true;
 

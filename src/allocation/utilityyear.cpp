@@ -117,6 +117,9 @@ void runYear(Host &host, bool oneMonth)
             vb::DateAdd(QStringLiteral("d"), -1, vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1)));
         if (!monthsMayBeBuilt(earlierMonths))
             return;
+        // The end month is built from its first day to the end date.
+        if (!statementMayBeBuilt(vb::DateSerial(vb::Year(p.dd), vb::Month(p.dd), 1), p.dd))
+            return;
     }
     core::HourglassOn();
     const QString startMonth = obol::monthKey(p.od);

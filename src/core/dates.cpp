@@ -2,6 +2,7 @@
 
 #include "core/accountgroups.h"
 #include "core/globals.h"
+#include "core/period.h"
 #include "platform/db/ado.h"
 #include "platform/db/recordset.h"
 #include "platform/grid/maskeddatebox.h"
@@ -64,23 +65,8 @@ void attachDateCompletion(grid::MaskedDateBox &box)
 
 bool IsDateInAllowedPeriod(vb::Date date)
 {
-    if (!MainTableExists(QStringLiteral("obdobje")))
-        return true;
-    db::Recordset rs;
-    rs.setCursorLocation(db::adUseClient);
-    rs.Open(QStringLiteral("Select * from obdobje"), connections().cnZev, db::adOpenStatic,
-            db::adLockOptimistic, db::adCmdText);
-    bool allowed = true;
-    if (!rs.EOF()) {
-        const vb::Variant from = rs.Fields(QStringLiteral("datumod")).Value();
-        const vb::Variant to = rs.Fields(QStringLiteral("datumdo")).Value();
-        if (!from.isNull() && !to.isNull()) {
-            const vb::Variant d(date);
-            allowed = vb::compare(from, d).value_or(1) <= 0 && vb::compare(d, to).value_or(1) <= 0;
-        }
-    }
-    rs.Close();
-    return allowed;
+    // One reading of the allowed period for every caller: an empty side is open on that side only.
+    return ReadAllowedPeriod().contains(date);
 }
 
 bool IsSameDate(const vb::Variant &value, vb::Date date)

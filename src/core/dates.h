@@ -28,8 +28,9 @@ bool ValidateDateBox(grid::MaskedDateBox &box);
 void attachDateCompletion(grid::MaskedDateBox &box);
 
 // True when the date lies in the allowed period (both ends included) or there is no limit: no
-// table named exactly "obdobje" in the own database, no row, or a Null in either column. The
-// period is read anew on every call. Database errors reach the caller.
+// table named exactly "obdobje" in the own database or no row. A Null in one column leaves the
+// period open on that side only (core::ReadAllowedPeriod). The period is read anew on every call.
+// Database errors reach the caller.
 bool IsDateInAllowedPeriod(vb::Date date);
 
 // False for Null; otherwise whether the value equals the date by VB's comparison (a value with a

@@ -1,7 +1,11 @@
 #include "core/period.h"
 
+#include "core/accountgroups.h"
 #include "core/globals.h"
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
 
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
@@ -107,6 +111,171 @@ QString MonthKeysText(const QStringList &keys)
         i = j + 1;
     }
     return parts.join(QStringLiteral(", "));
+}
+
+namespace {
+QString allowedDayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+vb::Date firstDay(int y, int m) { return vb::DateSerial(y, m, 1); }
+vb::Date lastDay(int y, int m) { return vb::DateSerial(y, m + 1, 0); }
+} // namespace
+
+bool AllowedPeriod::contains(vb::Date d) const
+{
+    const vb::Variant day(d);
+    if (from && vb::compare(vb::Variant(*from), day).value_or(1) > 0)
+        return false;
+    if (to && vb::compare(day, vb::Variant(*to)).value_or(1) > 0)
+        return false;
+    return true;
+}
+
+QString AllowedPeriod::text() const
+{
+    if (from && to)
+        return QStringLiteral("od ") + allowedDayText(*from) + QStringLiteral(" do ") + allowedDayText(*to);
+    if (from)
+        return QStringLiteral("od ") + allowedDayText(*from) + QStringLiteral(" dalje");
+    if (to)
+        return QStringLiteral("do ") + allowedDayText(*to);
+    return QStringLiteral("brez omejitve");
+}
+
+AllowedPeriod ReadAllowedPeriod()
+{
+    AllowedPeriod p;
+    if (!MainTableExists(QStringLiteral("obdobje")))
+        return p;
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.Open(QStringLiteral("Select * from obdobje"), connections().cnZev, db::adOpenStatic, db::adLockOptimistic,
+            db::adCmdText);
+    if (!rs.EOF()) {
+        const vb::Variant from = rs.Fields(QStringLiteral("datumod")).Value();
+        const vb::Variant to = rs.Fields(QStringLiteral("datumdo")).Value();
+        // An empty side is open on that side only.
+        if (!from.isNull() && !from.isEmpty())
+            p.from = vb::CDate(from);
+        if (!to.isNull() && !to.isEmpty())
+            p.to = vb::CDate(to);
+    }
+    rs.Close();
+    return p;
+}
+
+namespace {
+QStringList keysWhere(const QList<PeriodMonth> &months, bool (*test)(const PeriodMonth &))
+{
+    QStringList out;
+    for (const PeriodMonth &m : months)
+        if (test(m))
+            out << m.key;
+    return out;
+}
+} // namespace
+
+QStringList PeriodMonths::keys() const
+{
+    return keysWhere(months, [](const PeriodMonth &) { return true; });
+}
+
+QStringList PeriodMonths::archived() const
+{
+    return keysWhere(months, [](const PeriodMonth &m) { return m.file == MonthFile::Archive; });
+}
+
+QStringList PeriodMonths::afterWorkingYear() const
+{
+    return keysWhere(months, [](const PeriodMonth &m) { return m.file == MonthFile::None; });
+}
+
+QStringList PeriodMonths::notAllowed() const
+{
+    // A month no file holds is named for that alone.
+    return keysWhere(months, [](const PeriodMonth &m) { return m.file == MonthFile::Ledger && !m.allowed; });
+}
+
+bool PeriodMonths::mayBeBuilt() const
+{
+    for (const PeriodMonth &m : months)
+        if (!m.mayBeBuilt())
+            return false;
+    return true;
+}
+
+QString PeriodMonths::refusal(const QString &head) const
+{
+    if (mayBeBuilt())
+        return {};
+    QStringList lines{head};
+    if (!archived().isEmpty())
+        lines << ArchivedMonthsText(archived());
+    if (!afterWorkingYear().isEmpty())
+        lines << MonthsAfterWorkingYearText(afterWorkingYear());
+    if (!notAllowed().isEmpty())
+        lines << MonthsNotAllowedText(notAllowed(), allowedPeriod);
+    return lines.join(QLatin1Char('\n'));
+}
+
+PeriodMonths PeriodMonths::only(const QStringList &wanted) const
+{
+    PeriodMonths out = *this;
+    out.months.clear();
+    for (const PeriodMonth &m : months)
+        if (wanted.contains(m.key))
+            out.months << m;
+    return out;
+}
+
+PeriodMonths MonthsOfPeriod(vb::Date od, vb::Date dd, MonthDays days)
+{
+    PeriodMonths out;
+    out.od = od;
+    out.dd = dd;
+    out.allowedPeriod = ReadAllowedPeriod();
+    const long workingYear = settings().workingYear;
+    const bool archive = FirmKeepsLedgerArchive();
+    for (const QString &key : MonthKeys(od, dd)) {
+        const int y = key.left(4).toInt(), m = key.right(2).toInt();
+        PeriodMonth pm;
+        pm.key = key;
+        pm.from = firstDay(y, m);
+        pm.to = lastDay(y, m);
+        if (days == MonthDays::AsCovered) {
+            if (std::floor(od.serial) > pm.from.serial)
+                pm.from = vb::Date{std::floor(od.serial)};
+            if (std::floor(dd.serial) < pm.to.serial)
+                pm.to = vb::Date{std::floor(dd.serial)};
+        }
+        // A firm without a working year of its own (no setting read) keeps every month in its ledger.
+        if (workingYear > 0 && y > workingYear)
+            pm.file = MonthFile::None;
+        else if (workingYear > 0 && y < workingYear && archive)
+            pm.file = MonthFile::Archive;
+        pm.allowed = out.allowedPeriod.contains(pm.from) && out.allowedPeriod.contains(pm.to);
+        out.months << pm;
+    }
+    return out;
+}
+
+QString ArchivedMonthsText(const QStringList &keys)
+{
+    return QStringLiteral("Meseci %1 so v arhivu glavne knjige (leta pred delovnim letom %2). OBOL se kreira le iz "
+                          "glavne knjige delovnega leta, zato jih ni mogoče kreirati.")
+        .arg(MonthKeysText(keys))
+        .arg(settings().workingYear);
+}
+
+QString MonthsAfterWorkingYearText(const QStringList &keys)
+{
+    return QStringLiteral("Meseci %1 so za delovnim letom %2: knjižb teh mesecev nima nobena datoteka glavne knjige, "
+                          "zato jih ni mogoče kreirati.")
+        .arg(MonthKeysText(keys))
+        .arg(settings().workingYear);
+}
+
+QString MonthsNotAllowedText(const QStringList &keys, const AllowedPeriod &allowed)
+{
+    return QStringLiteral("Meseci %1 niso v dovoljenem datumskem obdobju (%2).").arg(MonthKeysText(keys), allowed.text());
 }
 
 } // namespace core

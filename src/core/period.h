@@ -4,8 +4,11 @@
 // end is refused before anything is changed.
 #include "platform/vb/variant.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace core {
 
@@ -48,5 +51,66 @@ QStringList ArchivedMonthKeys(vb::Date od, vb::Date dd);
 // Month keys as a message names them: "12.2024, 01.2025"; a run of three months or more by its
 // first and last month ("01.2024 - 12.2024").
 QString MonthKeysText(const QStringList &keys);
+
+// The allowed date period of the own database's table `obdobje` (its first row). Each side may
+// be empty: an empty side leaves the period open on that side only. No table or no row: open on
+// both sides.
+struct AllowedPeriod {
+    std::optional<vb::Date> from, to;
+    bool contains(vb::Date d) const;
+    // "od 01.06.2026 do 31.12.2026", "od 01.06.2026 dalje", "do 31.12.2026".
+    QString text() const;
+};
+AllowedPeriod ReadAllowedPeriod();
+
+// Which file holds a month's postings, by the firm's working year.
+enum class MonthFile {
+    Ledger,  // the working year's ledger (or the only ledger a firm without an archive keeps)
+    Archive, // a year before the working year, in the firm's ledger archive
+    None,    // a year after the working year: no file holds it yet
+};
+
+// One month of a period: its key, the days of it the period covers (or the whole month), the
+// file its postings are in and whether those days lie in the allowed period.
+struct PeriodMonth {
+    QString key; // "yyyymm"
+    vb::Date from, to;
+    MonthFile file = MonthFile::Ledger;
+    bool allowed = true;
+    bool mayBeBuilt() const { return file == MonthFile::Ledger && allowed; }
+};
+
+// The months of a period and the rules of which of them may be built and from which file. This
+// is the one place those rules are kept: every statement path (the windows, the allocation runs,
+// the year to date, comparisons, printouts) takes the months it builds through it.
+struct PeriodMonths {
+    vb::Date od, dd;
+    QList<PeriodMonth> months;
+    AllowedPeriod allowedPeriod;
+
+    QStringList keys() const;
+    QStringList archived() const;         // in the ledger archive: never built from the working year
+    QStringList afterWorkingYear() const; // no ledger file holds them
+    QStringList notAllowed() const;       // outside the allowed date period
+    // True when every month may be built.
+    bool mayBeBuilt() const;
+    // The words of the refusal, naming the months and why each may not be built (first line:
+    // `head`); empty when every month may be built.
+    QString refusal(const QString &head) const;
+    // Only the months of `keys` (the months a path must build), in order.
+    PeriodMonths only(const QStringList &keys) const;
+};
+
+// How the days of each month are taken: as the period covers them (a part month at either end),
+// or each month whole (a build of several months builds whole months).
+enum class MonthDays { AsCovered, Whole };
+PeriodMonths MonthsOfPeriod(vb::Date od, vb::Date dd, MonthDays days = MonthDays::AsCovered);
+
+// "Meseci 12.2025 so v arhivu glavne knjige ..." : why archived months cannot be built.
+QString ArchivedMonthsText(const QStringList &keys);
+// Why months after the working year cannot be built.
+QString MonthsAfterWorkingYearText(const QStringList &keys);
+// Why months outside the allowed date period cannot be built.
+QString MonthsNotAllowedText(const QStringList &keys, const AllowedPeriod &allowed);
 
 } // namespace core

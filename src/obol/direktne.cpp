@@ -6,6 +6,7 @@
 #include "core/tols.h"
 #include "obol/builder_p.h"
 #include "obol/kreirajobol.h"
+#include "obol/monthrecord.h"
 #include "obol/kreirajtab.h"
 #include "obol/levels.h"
 #include "platform/db/connection.h"
@@ -113,6 +114,7 @@ void Kreiraj_obolDirektne(ObolWindowState &st, ObolChoices &ch, BuildProgress &p
         // 5.
         out->Close();
         st.rsObol.reset();
+        refreshMonthRecord(tabmesecdo, tdatumod, Mdatumdo);
         if (own) {
             if (detail::monthContent(imetab, tabmesecdo) == before)
                 c.cnZev->RollbackTrans();

@@ -7,6 +7,7 @@
 #include "core/sqlserver.h"
 #include "core/tols.h"
 #include "obol/builder_p.h"
+#include "obol/monthrecord.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/sqlliteral.h"
@@ -215,6 +216,9 @@ void Builder::run()
         ledger = ledgerQuery();
     checkStop();
 
+    // What the month is built from, kept beside it: its days and the ledger's state of them.
+    const LedgerState ledgerState = cumulative_ ? ledgerStateOf(r_.tdatumod, r_.Mdatumdo) : LedgerState{};
+
     // One transaction for everything that changes the own database (the caller's when it holds one).
     const bool own = !inCallerTransaction();
     if (own)
@@ -226,7 +230,7 @@ void Builder::run()
     try {
         QStringList before;
         if (keepUnchanged)
-            before = monthContent(r_.imetab, r_.Tabmesec);
+            before = monthContent(r_.imetab, r_.Tabmesec) << monthRecordText(r_.Tabmesec);
         prepareTable();
         openWriteRecordset();
         if (ledger) {
@@ -241,13 +245,15 @@ void Builder::run()
             directStage();
             materialStage();
         }
-        if (cumulative_)
+        if (cumulative_) {
             smallInventoryStage();
+            recordMonth(r_.Tabmesec, r_.tdatumod, r_.Mdatumdo, ledgerState);
+        }
         checkStop();
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen)
             state_.rsObol->Close();
         state_.rsObol.reset();
-        if (keepUnchanged && monthContent(r_.imetab, r_.Tabmesec) == before)
+        if (keepUnchanged && (monthContent(r_.imetab, r_.Tabmesec) << monthRecordText(r_.Tabmesec)) == before)
             c.cnZev->RollbackTrans();
         else if (own)
             c.cnZev->CommitTrans();

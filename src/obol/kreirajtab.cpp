@@ -8,6 +8,7 @@
 #include "core/userlevel.h"
 #include "obol/kreirajobol.h"
 #include "obol/levels.h"
+#include "obol/monthrecord.h"
 #include "obol/periodtables.h"
 #include "platform/db/catalog.h"
 #include "platform/db/connection.h"
@@ -91,6 +92,79 @@ bool buildPeriod(ObolWindowState &st, BuildProgress &progress, const QString &ta
     return true;
 }
 
+// A month about to be built for from..to (one month) whose stored days may no longer be built would
+// lose them for good: the user is asked first, naming both (false on No).
+bool mayReplaceStoredDays(vb::Date from, vb::Date to)
+{
+    for (const MonthOutOfDate &m : monthsOutOfDate(from, to, core::MonthDays::AsCovered, true)) {
+        if (m.why != MonthOutOfDate::OtherDays && m.why != MonthOutOfDate::Unknown)
+            continue;
+        // Rows an older version built: their days are not known, the whole month is assumed.
+        const bool known = m.why == MonthOutOfDate::OtherDays;
+        const vb::Date sFrom = known ? m.storedFrom : vb::DateSerial(vb::Year(from), vb::Month(from), 1);
+        const vb::Date sTo = known ? m.storedTo : vb::DateSerial(vb::Year(from), vb::Month(from) + 1, 0);
+        if (core::MonthsOfPeriod(sFrom, sTo).mayBeBuilt())
+            continue;
+        const QString text =
+            QStringLiteral("Mesec %1 je kreiran za dneve %2 - %3, ki jih ni več mogoče kreirati. Če ga nadomestite z "
+                           "dnevi %4 - %5, prejšnjih podatkov ne bo mogoče obnoviti. Želite nadaljevati?")
+                .arg(m.key.right(2) + QLatin1Char('.') + m.key.left(4), ddmmyyyy(sFrom), ddmmyyyy(sTo), ddmmyyyy(m.from),
+                     ddmmyyyy(m.to));
+        return ui::prompter().msgBox(text, ui::vbYesNo | ui::vbExclamation | ui::vbDefaultButton2, kOpozorilo) ==
+               ui::vbYes;
+    }
+    return true;
+}
+
+// The months of the period read must hold the days the statement shows, built from the ledger as
+// it is now: a month built for other days or before its ledger changed is built anew where the
+// user may build it (a single month from the days typed, several months whole); otherwise the
+// statement is refused, naming the months and their days (false). Months not built are told as
+// before; months an older version built, with no record, are read as they are.
+bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, vb::Date dd, bool oneMonth,
+                    bool comparison = false)
+{
+    const core::MonthDays days = oneMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole;
+    std::vector<MonthOutOfDate> stale;
+    for (const MonthOutOfDate &m : monthsOutOfDate(od, dd, days, false))
+        if (m.why == MonthOutOfDate::OtherDays || m.why == MonthOutOfDate::LedgerChanged)
+            stale.push_back(m);
+    if (stale.empty())
+        return true;
+    const QString which = QStringLiteral("\nMeseci: ") + outOfDateText(stale) + QLatin1Char('.');
+    if (!core::levelAllows(QStringLiteral("01"))) {
+        inform((comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")
+                           : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")) +
+               which +
+               QStringLiteral("\n") + kBuiltByLevel01);
+        return false;
+    }
+    const core::PeriodMonths rules = core::MonthsOfPeriod(od, dd, days).only(keysOf(stale));
+    if (!rules.mayBeBuilt()) {
+        inform(buildRefusal(rules, comparison) + which);
+        return false;
+    }
+    QStringList notices;
+    try {
+        validateCutOffs();
+        for (const MonthOutOfDate &m : stale) {
+            if (oneMonth && !mayReplaceStoredDays(m.from, m.to))
+                return false;
+            build(st, progress, Mode::Cumulative, kKumulativni, m.from, m.to, notices);
+        }
+    } catch (const BuildStopped &) {
+        showNotices(notices);
+        inform(kBuildStoppedMessage);
+        return false;
+    } catch (const BuildRefused &e) {
+        showNotices(notices);
+        refuse(e);
+        return false;
+    }
+    showNotices(notices);
+    return true;
+}
+
 vb::Date firstOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
 vb::Date lastOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
 
@@ -141,13 +215,7 @@ QStringList unbuiltCumulativeMonths(vb::Date from, vb::Date to)
     return months;
 }
 
-QString archivedMonthsNotBuilt(const QStringList &months)
-{
-    return QStringLiteral("Meseci %1 so v arhivu glavne knjige (leta pred delovnim letom %2). OBOL se kreira le iz "
-                          "glavne knjige delovnega leta, zato jih ni mogoče kreirati.")
-        .arg(core::MonthKeysText(months))
-        .arg(core::settings().workingYear);
-}
+QString archivedMonthsNotBuilt(const QStringList &months) { return core::ArchivedMonthsText(months); }
 
 QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparison)
 {
@@ -178,6 +246,18 @@ QString archivedBuildRefusal(const QStringList &months, bool comparison)
     return (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI MOGOČE KREIRATI!\n")
                        : QStringLiteral("OBOLA ZA PODANO OBDOBJE NI MOGOČE KREIRATI!\n"))
         + archivedMonthsNotBuilt(months);
+}
+
+QString buildRefusal(const core::PeriodMonths &months, bool comparison)
+{
+    // Months no file holds for the working year cannot be built at all; months outside the
+    // allowed period may no longer be.
+    const bool noFile = !months.archived().isEmpty() || !months.afterWorkingYear().isEmpty();
+    const QString head = noFile ? (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI MOGOČE KREIRATI!")
+                                              : QStringLiteral("OBOLA ZA PODANO OBDOBJE NI MOGOČE KREIRATI!"))
+                                : (comparison ? QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!")
+                                              : QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+    return months.refusal(head);
 }
 
 void createKumulativni()
@@ -229,19 +309,16 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
             // working year's ledger alone.
             // Nor from the working year's ledger when the archive holds them, whatever the allowed
             // period says: the figures would be missing, not zero.
-            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
-            if (!archived.isEmpty()) {
-                inform(archivedBuildRefusal(archived, false));
-                return;
-            }
-            const bool endsAllowed = core::IsDateInAllowedPeriod(st.obdobjeOd) && core::IsDateInAllowedPeriod(st.obdobjeDo);
-            const bool monthsAllowed = endsAllowed && core::IsDateInAllowedPeriod(firstOfMonth(st.obdobjeOd))
-                && core::IsDateInAllowedPeriod(lastOfMonth(st.obdobjeDo));
-            if (fromMonth == toMonth ? !endsAllowed : !monthsAllowed) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+            // One month is built from the days typed, several months whole.
+            const core::PeriodMonths months = core::MonthsOfPeriod(
+                st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth ? core::MonthDays::AsCovered : core::MonthDays::Whole);
+            if (!months.mayBeBuilt()) {
+                inform(buildRefusal(months, false));
                 return;
             }
             if (fromMonth == toMonth) {
+                if (!mayReplaceStoredDays(st.obdobjeOd, st.obdobjeDo))
+                    return;
                 build(st, progress, Mode::Cumulative, kKumulativni, st.obdobjeOd, st.obdobjeDo, notices);
             } else if (ui::prompter().msgBox(QStringLiteral("Želite kreirati, za več mescev?"), ui::vbYesNoCancel, kOpozorilo)
                        == ui::vbYes) {
@@ -277,12 +354,21 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
         }
     }
     showNotices(notices);
+    if (!monthsUpToDate(st, progress, st.obdobjeOd, st.obdobjeDo, fromMonth == toMonth))
+        return;
 
     const Level level = ch.level();
     const int n = zbirN(ch);
     if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
+        const vb::Date pOd = dateOf(ch.datumodP()), pDo = dateOf(ch.datumdop());
+        // The comparison's months are read as the statement's are: for the days compared, from
+        // the ledger as it is now.
+        if (!monthsUpToDate(st, progress, pOd, pDo, monthKey(pOd) == monthKey(pDo), true)) {
+            st.rsObolP.reset();
+            return;
+        }
         // A comparison of months not built would compare with zeros: refused, naming them.
-        if (!tellUnbuiltCumulativeMonths(dateOf(ch.datumodP()), dateOf(ch.datumdop()), true)) {
+        if (!tellUnbuiltCumulativeMonths(pOd, pDo, true)) {
             st.rsObolP.reset();
             return;
         }
@@ -345,13 +431,9 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                 return;
             }
-            const QStringList archived = core::ArchivedMonthKeys(st.obdobjeOd, st.obdobjeDo);
-            if (!archived.isEmpty()) {
-                inform(archivedBuildRefusal(archived, false));
-                return;
-            }
-            if (!core::IsDateInAllowedPeriod(st.obdobjeDo) || !core::IsDateInAllowedPeriod(st.obdobjeOd)) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+            const core::PeriodMonths months = core::MonthsOfPeriod(st.obdobjeOd, st.obdobjeDo);
+            if (!months.mayBeBuilt()) {
+                inform(buildRefusal(months, false));
                 return;
             }
             if (!buildPeriod(st, progress, table, st.obdobjeOd, st.obdobjeDo, notices, replace))
@@ -367,16 +449,11 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                     inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                     return;
                 }
-                const QStringList archived = core::ArchivedMonthKeys(pOd, pDo);
-                if (!archived.isEmpty()) {
+                const core::PeriodMonths months = core::MonthsOfPeriod(pOd, pDo);
+                if (!months.mayBeBuilt()) {
                     showNotices(notices);
-                    inform(archivedBuildRefusal(archived, true));
+                    inform(buildRefusal(months, true));
                     st.rsObolP.reset();
-                    return;
-                }
-                if (!core::IsDateInAllowedPeriod(pDo) || !core::IsDateInAllowedPeriod(pOd)) {
-                    showNotices(notices);
-                    inform(QStringLiteral("OBOLA ZA PODANO PRIMERJALNO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
                     return;
                 }
                 if (!buildPeriod(st, progress, pTable, pOd, pDo, notices))

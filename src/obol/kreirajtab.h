@@ -4,6 +4,7 @@
 // run the builder for the period or month by month, and open the statement recordset rsObol (and
 // rsObolP for the comparison) at the window's cost-centre level. Messages and questions go
 // through the prompter; a build stopped by the user is reported and leaves obolOdprt False.
+#include "core/period.h"
 #include "obol/obolstate.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparis
 bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison = false);
 // The refusal to build a period (or the comparison period) with months the ledger archive holds.
 QString archivedBuildRefusal(const QStringList &months, bool comparison);
+// The refusal to build months that may not be built (core::MonthsOfPeriod), naming them and why.
+QString buildRefusal(const core::PeriodMonths &months, bool comparison);
 
 // Creates OBOL_KUMULATIVNI with its index "kljuc" in the own database (cnZev).
 void createKumulativni();

@@ -3,6 +3,7 @@
 // table of the allocation kinds only, a stub host that records what a run asks of its window,
 // and helpers to put statement rows in and read `obol` back.
 #include "allocation/host.h"
+#include "obol/monthrecord.h"
 #include "obol/obolfixture.h"
 #include "support/testprompter.h"
 #include "platform/vb/format.h"
@@ -46,6 +47,7 @@ public:
                           vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy")));
         if (onRebuild)
             onRebuild();
+        obol::refreshMonthRecord(vb::Format(vb::Variant(from), QStringLiteral("yyyymm")), from, to);
         return {};
     }
     // The stub builds nothing: the statement a run reckons from is the one the test stored. The
@@ -55,6 +57,8 @@ public:
     {
         builds << vb::Format(vb::Variant(from), QStringLiteral("dd.mm.yyyy")) + QLatin1Char('-') +
                       vb::Format(vb::Variant(to), QStringLiteral("dd.mm.yyyy"));
+        // The stored month counts as built from the direct postings as they are now.
+        obol::refreshMonthRecord(vb::Format(vb::Variant(from), QStringLiteral("yyyymm")), from, to);
         return {};
     }
     void polni_tab() override { calls << QStringLiteral("polni_tab"); }
@@ -117,11 +121,16 @@ public:
                                .arg(table)
                                .arg(znesek, 0, 'f', 4)
                                .arg(QString::fromLatin1(spo), skonto, strm, t));
-        else
+        else {
             sql("ZEV.MDB", QStringLiteral("INSERT INTO %1 (ZNESEK, SPO, SKONTO, STRM, TIP, MESEC) VALUES (%2,'%3','%4','%5',%6,'%7')")
                                .arg(table)
                                .arg(znesek, 0, 'f', 4)
                                .arg(QString::fromLatin1(spo), skonto, strm, t, mesec));
+            // The month counts as built whole from the ledger as it is.
+            const vb::Date first = vb::DateSerial(mesec.left(4).toInt(), mesec.right(2).toInt(), 1);
+            const vb::Date last = vb::DateSerial(mesec.left(4).toInt(), mesec.right(2).toInt() + 1, 0);
+            obol::recordMonth(mesec, first, last, obol::ledgerStateOf(first, last));
+        }
     }
     void month(const QString &strm, const QString &skonto, const char *spo, const char *tip, double znesek,
                const QString &mesec = QStringLiteral("201103"))
@@ -153,6 +162,10 @@ public:
                            .arg(opis, izvor ? QStringLiteral("'%1'").arg(QString::fromLatin1(izvor)) : QStringLiteral("NULL"),
                                 days ? QStringLiteral(", DelitevOd, DelitevDo") : QString(),
                                 days ? QStringLiteral(",'%1','%2'").arg(d.left(8) + QStringLiteral("01"), d) : QString()));
+        // A month the test stored as built counts as built with this row (its statement rows are
+        // the test's).
+        const int y = d.left(4).toInt(), m = d.mid(5, 2).toInt();
+        obol::refreshMonthRecord(d.left(4) + d.mid(5, 2), vb::DateSerial(y, m, 1), vb::DateSerial(y, m + 1, 0));
     }
 
     // The rows of `obol` in order of writing: "dd.mm.yyyy|Strm|VS|Znesek|Opis|izvor|PO|Konto",

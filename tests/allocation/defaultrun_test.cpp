@@ -194,7 +194,8 @@ TEST(DefaultAllocation, PeriodThatMayNoLongerBeBuiltIsRefusedAndItsTableKept)
     ui::TestPrompter p;
     p.answer(ui::vbOK);
     allocation::VGPDELITEV(host);
-    EXPECT_EQ(p.last().text, QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"));
+    EXPECT_EQ(p.last().text, QStringLiteral("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!\nMeseci 03.2011 niso v "
+                                            "dovoljenem datumskem obdobju (od 01.04.2011 do 31.12.2011)."));
     EXPECT_EQ(p.last().title, QStringLiteral("Opozorilo"));
     EXPECT_EQ(p.last().style, ui::vbInformation);
     EXPECT_TRUE(f.hasTable(kPeriod));

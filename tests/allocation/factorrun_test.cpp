@@ -55,7 +55,9 @@ TEST(FactorAllocation, AmountOfAnOverheadCentreByOptionFactorAndMethod)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.faktor) + " " + c.nacin + (c.kumulativni ? " kum" : " mes"));
         StubHost host;
-        ui::TestPrompter p;
+        // A run of one month after one of the year to date (or the other way round) replaces it
+        // whole after a question.
+        alloctest::OverlapYes p;
         allocation::delitevVGPRun(host, {QString::fromLatin1(c.faktor), QString::fromLatin1(c.nacin), c.kumulativni});
         const QStringList closing = f.obol(QStringLiteral("VS='601'"));
         if (c.amount)

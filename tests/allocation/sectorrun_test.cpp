@@ -153,7 +153,8 @@ TEST(SectorAllocation, RefusalsBeforeAnyChange)
         ui::TestPrompter p;
         p.answer(ui::vbOK);
         allocation::VGPsektorDELITEV(host);
-        EXPECT_EQ(p.texts(), QStringList{"OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!"});
+        EXPECT_EQ(p.texts(), QStringList{"OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!\nMeseci 03.2011 niso v "
+                                         "dovoljenem datumskem obdobju (od 01.01.2011 do 15.03.2011)."});
     }
     f.sql("ZEV.MDB", "DELETE FROM obdobje");
     // A user who may not build the period's table anew.

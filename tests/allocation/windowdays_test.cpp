@@ -23,6 +23,8 @@
 #include "support/qstringprint.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -181,7 +183,8 @@ QStringList text(const Statement &s)
 // The firm: the utility firm's centres, sector 1 with factor 1, the ledger;
 // the allowed period is 2026, today 20 November 2026.
 struct LedgerFirm : UtilityFirm {
-    explicit LedgerFirm(bool earlierVersion = false)
+    // Without `internalCosts` the internal overhead centre 510 has no postings.
+    explicit LedgerFirm(bool earlierVersion = false, bool internalCosts = true)
     {
         vb::setClockForTesting(QDateTime(QDate(2026, 11, 20), QTime(10, 0)));
         sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2026-01-01','2026-12-31')");
@@ -195,6 +198,8 @@ struct LedgerFirm : UtilityFirm {
                         .toLatin1()
                         .constData(),
                     p.konto, p.strm, p.debit, p.credit);
+        if (!internalCosts)
+            sql("GK.MDB", "DELETE FROM PROMET WHERE strm='510'");
     }
     ~LedgerFirm() { vb::setClockForTesting(QDateTime()); }
 
@@ -407,9 +412,9 @@ void allocate(const Allocating &a, Answers &answers)
 }
 
 // What the run allocates alone on a firm of its own with the same ledger.
-Statement alone(const Allocating &a)
+Statement alone(const Allocating &a, bool internalCosts = true)
 {
-    LedgerFirm f;
+    LedgerFirm f(false, internalCosts);
     Answers answers;
     ui::PrompterGuard guard(answers);
     allocate(a, answers);
@@ -485,6 +490,283 @@ TEST(AllocationWindowDays, APairOfRunsClearingTheSameStatementRowsLeavesOneAlloc
             EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
         }
     }
+}
+
+// Both firm entries of one own database in both orders, on a ledger whose internal overhead
+// centre 510 has no costs: the KOMUNALA runs then write no statement rows of the type the default
+// run clears, yet they close the overhead of the same days. The later run asks about the earlier
+// allocation, naming it; on Yes the statement holds the ledger of its days and its own allocation
+// alone, on No nothing is changed.
+TEST(AllocationWindowDays, BothFirmEntriesAskAboutEachOtherWhateverTheTypesOfTheirRows)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const struct {
+        const char *name;
+        Allocating first, second;
+        const char *named;
+    } pairs[] = {
+        {"the KOMUNALA entry's year to date, then the period window's default run to October",
+         {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
+         "obdobje 01.01.2026 - 30.11.2026 (druga delitev, izvor S)"},
+        {"the KOMUNALA entry's month, then the cumulative window's key-table run of the month",
+         {true, true, Alloc::UtilityMonth, "01.11.2026", "30.11.2026"},
+         {true, false, Alloc::KeyTable, "01.11.2026", "30.11.2026"},
+         "obdobje 01.11.2026 - 30.11.2026 (druga delitev, izvor S)"},
+        {"the period window's default run to October, then the KOMUNALA entry's year to date",
+         {false, false, Alloc::Default, "01.01.2026", "31.10.2026"},
+         {true, true, Alloc::UtilityYear, "01.11.2026", "30.11.2026"},
+         "obdobje 01.01.2026 - 31.10.2026 (druga delitev, izvor R)"},
+    };
+    auto withoutInternal = [](Statement s) {
+        for (auto it = s.begin(); it != s.end();)
+            it = it->first.startsWith(QLatin1String("510|")) ? s.erase(it) : std::next(it);
+        return s;
+    };
+    for (const auto &pair : pairs) {
+        const Statement own = alone(pair.second, false);
+        for (const int answer : {ui::vbYes, ui::vbNo}) {
+            SCOPED_TRACE(std::string(pair.name) + (answer == ui::vbYes ? ", Yes" : ", No"));
+            LedgerFirm f(false, false);
+            Answers a;
+            ui::PrompterGuard guard(a);
+            allocate(pair.first, a);
+            const QStringList before = f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4"));
+            ASSERT_FALSE(before.isEmpty()) << "the first run allocates";
+            a.overlap = answer;
+            allocate(pair.second, a);
+            ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(a.overlaps.first().contains(QString::fromUtf8(pair.named))) << a.overlaps.first().toStdString();
+            if (answer == ui::vbNo) {
+                EXPECT_EQ(f.rows(QStringLiteral("SELECT * FROM obol ORDER BY 1, 2, 3, 4")), before);
+                continue;
+            }
+            // One allocation: the later run's, as it allocates alone; its statement the ledger of
+            // its days (the end month of the year to date) and that allocation.
+            EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R','S','P'"))), text(own));
+            const vb::Date od = date(pair.second.od), dd = date(pair.second.dd);
+            const vb::Date from = pair.second.run == Alloc::UtilityYear ? vb::DateSerial(2026, 11, 1) : od;
+            const Statement ledger = withoutInternal(ledgerStatement(from, dd));
+            if (pair.second.run == Alloc::Default || pair.second.run == Alloc::KeyTable)
+                EXPECT_EQ(text(own), text(allocationOf(pair.second.run, ledger))) << "reckoned from the ledger";
+            EXPECT_EQ(text(f.statement(pair.second.cumulative, od, dd)), text(plus(ledger, own)));
+            // The months whose allocation went hold their ledger alone once they are read again,
+            // whichever window deleted it.
+            const vb::Date firstOd = date(pair.first.od), firstDd = date(pair.first.dd);
+            if (pair.first.cumulative && !(firstOd <= dd && od <= firstDd)) {
+                DrivenWindow w(true, pair.first.od, pair.first.dd);
+                w.zev->Command1->click();
+                EXPECT_EQ(text(f.statement(true, firstOd, firstDd)), text(withoutInternal(ledgerStatement(firstOd, firstDd))));
+            }
+        }
+    }
+}
+
+// "Delitev s faktorji" as the dialog opens (Faktor 1, Način 2, "Kumulativni") closes the overhead
+// of January 1 to the end date: the months before the end month are built first when they are not,
+// the allocation records those days, and a later run of a month among them asks about it, naming
+// its days, and replaces it whole (the month of its rows built anew without them).
+TEST(AllocationWindowDays, TheFactorRunOfTheYearToDateRecordsItsDays)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    {
+        DrivenWindow w(true, "01.10.2026", "31.10.2026");
+        w.kreiraj();
+        ASSERT_EQ(f.rows(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), QStringList{"202610"});
+        // The dialog as it opens: "V redu", then it is closed.
+        QTimer::singleShot(0, [] {
+            for (QWidget *d : QApplication::topLevelWidgets())
+                if (d->objectName() == QLatin1String("delitevVGP") && d->isVisible()) {
+                    d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"))->click();
+                    d->findChild<QPushButton *>(QStringLiteral("Preklici"))->click();
+                }
+        });
+        w.zev->delitevVGPsfaktorji->trigger();
+    }
+    const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 10, 31));
+    const qint64 deficit = at(year, "9100|201") - at(year, "9100|101");
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))).filter(QStringLiteral("9100|601|")),
+              QStringList{QStringLiteral("9100|601|") + QString::number(deficit / 10000.0, 'f', 2)})
+        << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(allocations(f, false), QStringList{QStringLiteral("R|%1|%2").arg(
+                                         vb::Variant(vb::DateSerial(2026, 1, 1)).toString(),
+                                         vb::Variant(vb::DateSerial(2026, 10, 31)).toString())});
+    EXPECT_EQ(f.count(QStringLiteral("SELECT DISTINCT MESEC FROM OBOL_KUMULATIVNI")), 10);
+
+    // The default run of September meets those days.
+    a.overlaps.clear();
+    {
+        DrivenWindow w(true, "01.09.2026", "30.09.2026");
+        w.run(Alloc::Default);
+    }
+    ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.overlaps.first().contains(QStringLiteral("obdobje 01.01.2026 - 31.10.2026"))) << a.overlaps.first().toStdString();
+    const vb::Date sOd = vb::DateSerial(2026, 9, 1), sDo = vb::DateSerial(2026, 9, 30);
+    const Statement september = ledgerStatement(sOd, sDo);
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))), text(allocationOf(Alloc::Default, september)));
+    EXPECT_EQ(text(f.statement(true, sOd, sDo)), text(plus(september, allocationOf(Alloc::Default, september))));
+    // October holds its ledger alone again.
+    EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))),
+              text(ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))));
+}
+
+// A month of the cumulative statement is read only for the days it was built from: a part of
+// February built by "Kreiraj obol" is what the statement of those days shows, and a statement of
+// the quarter read afterwards builds February whole again before it is shown.
+TEST(AllocationWindowDays, AMonthIsReadOnlyForTheDaysItWasBuiltFrom)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    LedgerFirm f;
+    Answers a;
+    ui::PrompterGuard guard(a);
+    DrivenWindow w(true, "01.01.2026", "31.03.2026");
+    w.kreiraj();
+    const auto month = [](int m) {
+        return std::pair{vb::DateSerial(2026, m, 1), vb::DateSerial(2026, m + 1, 0)};
+    };
+    // The first half of February built: its statement holds those days.
+    w.type("01.02.2026", "14.02.2026");
+    w.kreiraj();
+    EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))),
+              text(ledgerStatement(vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))));
+    // The quarter read ("Posodobi tabelo"): every month whole, February built again.
+    w.type("01.01.2026", "31.03.2026");
+    w.zev->Command1->click();
+    EXPECT_TRUE(w.w->state().obolOdprt) << a.texts.join(QLatin1Char('\n')).toStdString();
+    for (int m = 1; m <= 3; ++m) {
+        SCOPED_TRACE(m);
+        const auto [od, dd] = month(m);
+        EXPECT_EQ(text(f.statement(true, od, dd)), text(ledgerStatement(od, dd)));
+    }
+    // The first half read again without a build: February holds those days again.
+    w.type("01.02.2026", "14.02.2026");
+    w.zev->Command1->click();
+    EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))),
+              text(ledgerStatement(vb::DateSerial(2026, 2, 1), vb::DateSerial(2026, 2, 14))));
+    // February compared whole with March: the comparison reads it whole.
+    w.type("01.03.2026", "31.03.2026");
+    w.w->datumodP->setMaskedText(QStringLiteral("01.02.2026"));
+    w.w->datumdop->setMaskedText(QStringLiteral("28.02.2026"));
+    w.w->Check3->click();
+    EXPECT_TRUE(w.w->state().rsObolP) << a.texts.join(QLatin1Char('\n')).toStdString();
+    const auto [febOd, febDo] = month(2);
+    EXPECT_EQ(text(f.statement(true, febOd, febDo)), text(ledgerStatement(febOd, febDo)));
+}
+
+// The KOMUNALA entry's year to date reckons every earlier month whole and from the ledger as it is:
+// October built for its second half only, or built before a posting dated in it was booked, is
+// built anew before the run reckons, and the internal overhead 510 closes what the ledger holds
+// from January 1 to the end date.
+TEST(AllocationWindowDays, TheYearToDateRebuildsMonthsBuiltForOtherDaysOrBeforeTheLedgerChanged)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    for (const bool laterPosting : {false, true}) {
+        SCOPED_TRACE(laterPosting ? "a posting booked after October was built" : "October built for its second half");
+        LedgerFirm f;
+        Answers a;
+        ui::PrompterGuard guard(a);
+        {
+            DrivenWindow w(true, "01.01.2026", "31.10.2026", true);
+            w.kreiraj();
+            if (!laterPosting) {
+                w.type("15.10.2026", "31.10.2026");
+                w.kreiraj();
+            }
+        }
+        if (laterPosting)
+            f.posting("2026-10-15", "4000", "510", 10000.00, 0);
+        {
+            DrivenWindow w(true, "01.11.2026", "30.11.2026", true);
+            w.run(Alloc::UtilityYear);
+        }
+        const Statement year = ledgerStatement(vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 11, 30));
+        const qint64 internal = at(year, "510|201") + (laterPosting ? 100000000 : 0);
+        EXPECT_EQ(text(allocationRows(f, QStringLiteral("'S'"))).filter(QStringLiteral("510|601|")),
+                  QStringList{QStringLiteral("510|601|") + QString::number(internal / 10000.0, 'f', 2)})
+            << a.texts.join(QLatin1Char('\n')).toStdString();
+        // October holds its whole ledger.
+        Statement october = ledgerStatement(vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31));
+        if (laterPosting)
+            october[QStringLiteral("510|201")] += 100000000;
+        EXPECT_EQ(text(f.statement(true, vb::DateSerial(2026, 10, 1), vb::DateSerial(2026, 10, 31))), text(october));
+    }
+}
+
+// A month built for days that may no longer be built is not replaced by a part of it without a
+// question naming both: on No it stays as it was, on Yes it holds the new days.
+TEST(AllocationWindowDays, AMonthWhoseDaysMayNoLongerBeBuiltIsReplacedOnlyAfterAQuestion)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const vb::Date march1 = vb::DateSerial(2026, 3, 1), march10 = vb::DateSerial(2026, 3, 10),
+                   march31 = vb::DateSerial(2026, 3, 31);
+    const QString asked = QStringLiteral("Mesec 03.2026 je kreiran za dneve 01.03.2026 - 31.03.2026, ki jih ni več "
+                                         "mogoče kreirati. Če ga nadomestite z dnevi 10.03.2026 - 31.03.2026, prejšnjih "
+                                         "podatkov ne bo mogoče obnoviti. Želite nadaljevati?");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        LedgerFirm f;
+        struct Replace : Answers {
+            int answer = ui::vbNo;
+            int msgBox(const QString &text, int style, const QString &title) override
+            {
+                if (text.contains(QStringLiteral("prejšnjih podatkov ne bo mogoče obnoviti"))) {
+                    texts << text;
+                    return answer;
+                }
+                return Answers::msgBox(text, style, title);
+            }
+        } a;
+        a.answer = yes ? ui::vbYes : ui::vbNo;
+        ui::PrompterGuard guard(a);
+        DrivenWindow w(true, "01.03.2026", "31.03.2026");
+        w.kreiraj();
+        f.sql("ZEV.MDB", "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2026-03-10','2026-12-31')");
+        a.texts.clear();
+        w.type("10.03.2026", "31.03.2026");
+        w.kreiraj();
+        EXPECT_EQ(a.texts.filter(asked).size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(text(f.statement(true, march1, march31)),
+                  text(ledgerStatement(yes ? march10 : march1, march31)));
+        EXPECT_EQ(w.w->state().obolOdprt, yes);
+    }
+}
+
+// An allocation row another program wrote with a time of day in its date is deleted with the rest
+// of its allocation when the user agrees.
+TEST(AllocationWindowDays, AnAllocationRowWithATimeOfDayIsDeletedWithItsAllocation)
+{
+    allocation::registerWindows();
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    const Allocating run{true, false, Alloc::Default, "01.11.2026", "30.11.2026"};
+    const Statement own = alone(run);
+    LedgerFirm f(true);
+    f.sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor) VALUES"
+                     " ('2026-11-30 10:15:00','9100','601',1234,'staro','R'), ('2026-11-30','1010','602',1234,'staro','R')");
+    Answers a;
+    ui::PrompterGuard guard(a);
+    allocate(run, a);
+    ASSERT_EQ(a.overlaps.size(), 1) << a.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.overlaps.first().contains(QStringLiteral("delitev z dne 30.11.2026 brez zapisanega obdobja (lahko sega "
+                                                           "do 01.01.2026), zaprto 1.234,00")))
+        << a.overlaps.first().toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("SELECT * FROM obol WHERE Opis='staro'")), 0);
+    const Statement ledger = ledgerStatement(date(run.od), date(run.dd));
+    EXPECT_EQ(text(allocationRows(f, QStringLiteral("'R'"))), text(own));
+    EXPECT_EQ(text(f.statement(true, date(run.od), date(run.dd))), text(plus(ledger, own)));
 }
 
 // An own database of the earlier version: its allocation rows carry no days. A run never takes

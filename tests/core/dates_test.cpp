@@ -122,9 +122,15 @@ TEST_F(AllowedPeriod, NoLimitCases)
     open("CREATE TABLE obdobje (Datumod DATETIME, Datumdo DATETIME);");
     EXPECT_TRUE(IsDateInAllowedPeriod(d)) << "no row";
 
+    // An empty side leaves the period open on that side only.
     open("CREATE TABLE obdobje (Datumod DATETIME, Datumdo DATETIME);"
          "INSERT INTO obdobje VALUES ('2025-02-01', NULL);");
-    EXPECT_TRUE(IsDateInAllowedPeriod(d)) << "open end";
+    EXPECT_FALSE(IsDateInAllowedPeriod(d)) << "open end, a date before the start";
+    EXPECT_TRUE(IsDateInAllowedPeriod(day(2030, 1, 1))) << "open end";
+    open("CREATE TABLE obdobje (Datumod DATETIME, Datumdo DATETIME);"
+         "INSERT INTO obdobje VALUES (NULL, '2025-02-28');");
+    EXPECT_TRUE(IsDateInAllowedPeriod(d)) << "open start";
+    EXPECT_FALSE(IsDateInAllowedPeriod(day(2025, 3, 1))) << "open start, a date after the end";
 }
 
 TEST_F(AllowedPeriod, ReadAnewOnEveryCallFromTheFirstRow)

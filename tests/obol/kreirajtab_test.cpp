@@ -95,7 +95,11 @@ TEST(ObolDriverCumulative, MonthsOutsideTheAllowedPeriodAreRefusedInWordsAndNoth
         f.prompter.answer(ui::vbOK);
         obol::kreirajTABKumulativni(f.state, f.ch, f.progress, true);
         ASSERT_EQ(f.prompter.calls().size(), 1u);
-        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!");
+        // The refusal names the months outside the allowed period.
+        EXPECT_TRUE(f.prompter.last().text.startsWith("OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!\nMeseci "))
+            << f.prompter.last().text.toStdString();
+        EXPECT_TRUE(f.prompter.last().text.contains(QLatin1String(c.od).mid(3)))
+            << f.prompter.last().text.toStdString();
         EXPECT_EQ(f.prompter.last().title, "Opozorilo");
         EXPECT_TRUE(f.progress.begun.isEmpty());
         EXPECT_TRUE(f.months().isEmpty());
@@ -266,7 +270,8 @@ TEST(ObolDriverPeriod, MissingTableIsBuiltOnlyForTheRightLevelAndPeriod)
         f.ch.dd = "31.03.2012";
         f.prompter.answer(ui::vbOK);
         obol::kreirajTABPeriod(f.state, f.ch, f.progress);
-        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!");
+        EXPECT_EQ(f.prompter.last().text, "OBOL ZA PODANO OBDOBJE NI VEČ DOVOLJENO KREIRATI!\nMeseci 12.2011 niso v "
+                                          "dovoljenem datumskem obdobju (od 01.01.2012 do 31.12.2012).");
         EXPECT_FALSE(core::MainTableExists("Obol_01122011_31032012"));
     }
     // Allowed: built once, then opened as it is with the date it was made.

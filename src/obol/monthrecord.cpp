@@ -1,0 +1,263 @@
+#include "obol/monthrecord.h"
+
+#include "core/accountgroups.h"
+#include "core/globals.h"
+#include "core/sqlserver.h"
+#include "core/tols.h"
+#include "obol/obolsql.h"
+#include "platform/db/ado.h"
+#include "platform/db/catalog.h"
+#include "platform/db/connection.h"
+#include "platform/db/recordset.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace obol {
+
+const QString kMonthRecords = QStringLiteral("OBOL_MESECI");
+
+namespace {
+
+QString recordDayText(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
+bool sameRecordDay(vb::Date a, vb::Date b) { return std::floor(a.serial) == std::floor(b.serial); }
+
+std::shared_ptr<db::Recordset> readRecordSnapshot(QString sql, const std::shared_ptr<db::Connection> &cn, bool sqlServer)
+{
+    if (sqlServer)
+        core::TranslateSqlForServer(sql);
+    auto rs = std::make_shared<db::Recordset>();
+    rs->setCursorLocation(db::adUseClient);
+    rs->Open(sql, cn, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+    return rs;
+}
+
+// An amount as an SQL literal, exact to the ten-thousandth.
+QString amountLiteral(vb::Currency c)
+{
+    const qint64 raw = c.raw;
+    const qint64 whole = raw / 10000, frac = std::llabs(raw % 10000);
+    return (raw < 0 && whole == 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(frac, 4, 10, QLatin1Char('0'));
+}
+
+struct Record {
+    vb::Date from, to;
+    LedgerState state;
+};
+
+void createRecords()
+{
+    db::TableDefinition t;
+    t.Name = kMonthRecords;
+    t.Columns = {{QStringLiteral("MESEC"), db::adVarWChar, 6},    {QStringLiteral("DATUMOD"), db::adDate, 8},
+                 {QStringLiteral("DATUMDO"), db::adDate, 8},      {QStringLiteral("KNJIZB"), db::adInteger, 4},
+                 {QStringLiteral("DEBET"), db::adCurrency, 8},    {QStringLiteral("KREDIT"), db::adCurrency, 8},
+                 {QStringLiteral("SPREMEMBA"), db::adVarWChar, 30}, {QStringLiteral("OBOLKNJIZB"), db::adInteger, 4},
+                 {QStringLiteral("OBOLZNESEK"), db::adCurrency, 8}};
+    db::Catalog(core::connections().cnZev).Append(t);
+}
+
+std::map<QString, Record> records(const QString &first, const QString &last)
+{
+    std::map<QString, Record> out;
+    if (!core::MainTableExists(kMonthRecords))
+        return out;
+    const auto &c = core::connections();
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT * FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC>='") + quoted(first) +
+                           QStringLiteral("' AND MESEC<='") + quoted(last) + QLatin1Char('\''),
+                       c.cnZev, c.sqlZev);
+    for (; !rs->EOF(); rs->MoveNext()) {
+        const vb::Variant od = rs->Fields(QStringLiteral("DATUMOD")).Value(), dd = rs->Fields(QStringLiteral("DATUMDO")).Value();
+        if (od.isNull() || dd.isNull())
+            continue;
+        Record r;
+        r.from = vb::CDate(od);
+        r.to = vb::CDate(dd);
+        r.state.count = static_cast<qint64>(vb::CDbl(rs->Fields(QStringLiteral("KNJIZB")).Value().isNull()
+                                                         ? vb::Variant(0.0)
+                                                         : rs->Fields(QStringLiteral("KNJIZB")).Value()));
+        r.state.debit = core::NzCurrency(rs->Fields(QStringLiteral("DEBET")).Value());
+        r.state.credit = core::NzCurrency(rs->Fields(QStringLiteral("KREDIT")).Value());
+        r.state.lastChange = core::NzString(rs->Fields(QStringLiteral("SPREMEMBA")).Value());
+        const vb::Variant dn = rs->Fields(QStringLiteral("OBOLKNJIZB")).Value();
+        r.state.directCount = dn.isNull() ? 0 : static_cast<qint64>(vb::CDbl(dn));
+        r.state.directSum = core::NzCurrency(rs->Fields(QStringLiteral("OBOLZNESEK")).Value());
+        out[core::NzString(rs->Fields(QStringLiteral("MESEC")).Value())] = r;
+    }
+    rs->Close();
+    return out;
+}
+
+QStringList monthsWithRows(const QString &first, const QString &last)
+{
+    QStringList out;
+    const auto &c = core::connections();
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT DISTINCT MESEC FROM ") + kKumulativni + QStringLiteral(" WHERE MESEC>='") +
+                           quoted(first) + QStringLiteral("' AND MESEC<='") + quoted(last) + QLatin1Char('\''),
+                       c.cnZev, c.sqlZev);
+    for (; !rs->EOF(); rs->MoveNext())
+        out << core::NzString(rs->Fields(QStringLiteral("MESEC")).Value());
+    rs->Close();
+    return out;
+}
+
+} // namespace
+
+LedgerState ledgerStateOf(vb::Date from, vb::Date to)
+{
+    const auto &c = core::connections();
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(sitdebet) AS d, sum(sitkredit) AS k, max(datumknj) AS z "
+                                      "FROM PROMET WHERE dur>=datevalue('") +
+                           shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
+                           QStringLiteral("')"),
+                       c.cnGKShape, c.sqlGK);
+    LedgerState s;
+    if (!rs->EOF()) {
+        const vb::Variant n = rs->Fields(QStringLiteral("n")).Value();
+        s.count = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
+        s.debit = core::NzCurrency(rs->Fields(QStringLiteral("d")).Value());
+        s.credit = core::NzCurrency(rs->Fields(QStringLiteral("k")).Value());
+        const vb::Variant z = rs->Fields(QStringLiteral("z")).Value();
+        s.lastChange = z.isNull() ? QString() : vb::Format(z, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
+    }
+    rs->Close();
+    // The direct postings the build takes: every row of `obol` dated in the days.
+    auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
+                               shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +
+                               QStringLiteral("')"),
+                           c.cnZev, c.sqlZev);
+    if (!direct->EOF()) {
+        const vb::Variant n = direct->Fields(QStringLiteral("n")).Value();
+        s.directCount = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
+        s.directSum = core::NzCurrency(direct->Fields(QStringLiteral("z")).Value());
+    }
+    direct->Close();
+    return s;
+}
+
+void recordMonth(const QString &month, vb::Date from, vb::Date to, const LedgerState &s)
+{
+    const auto &c = core::connections();
+    if (!core::MainTableExists(kMonthRecords))
+        createRecords();
+    QString del = QStringLiteral("DELETE FROM ") + kMonthRecords + QStringLiteral(" WHERE MESEC='") + quoted(month) +
+                  QLatin1Char('\'');
+    QString ins = QStringLiteral("INSERT INTO ") + kMonthRecords +
+                  QStringLiteral(" (MESEC, DATUMOD, DATUMDO, KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) "
+                                 "VALUES ('") +
+                  quoted(month) + QStringLiteral("', datevalue('") + shortDate(from) + QStringLiteral("'), datevalue('") +
+                  shortDate(to) + QStringLiteral("'), ") + QString::number(s.count) + QStringLiteral(", ") +
+                  amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
+                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
+                  amountLiteral(s.directSum) + QStringLiteral(")");
+    if (c.sqlZev) {
+        core::TranslateSqlForServer(del);
+        core::TranslateSqlForServer(ins);
+    }
+    c.cnZev->Execute(del);
+    c.cnZev->Execute(ins);
+}
+
+QString monthRecordText(const QString &month)
+{
+    const auto r = records(month, month);
+    const auto it = r.find(month);
+    if (it == r.end())
+        return {};
+    return recordDayText(it->second.from) + QLatin1Char('-') + recordDayText(it->second.to) + QLatin1Char('|') +
+           QString::number(it->second.state.count) + QLatin1Char('|') + amountLiteral(it->second.state.debit) +
+           QLatin1Char('|') + amountLiteral(it->second.state.credit) + QLatin1Char('|') + it->second.state.lastChange +
+           QLatin1Char('|') + QString::number(it->second.state.directCount) + QLatin1Char('|') +
+           amountLiteral(it->second.state.directSum);
+}
+
+void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to)
+{
+    const auto r = records(month, month);
+    const auto it = r.find(month);
+    if (it == r.end() || !sameRecordDay(it->second.from, from) || !sameRecordDay(it->second.to, to))
+        return;
+    recordMonth(month, from, to, ledgerStateOf(from, to));
+}
+
+std::vector<MonthOutOfDate> monthsOutOfDate(vb::Date from, vb::Date to, core::MonthDays days, bool withUnknown)
+{
+    std::vector<MonthOutOfDate> out;
+    if (!core::MainTableExists(kKumulativni))
+        return out;
+    const core::PeriodMonths months = core::MonthsOfPeriod(from, to, days);
+    if (months.months.isEmpty())
+        return out;
+    const QString first = months.months.first().key, last = months.months.last().key;
+    const std::map<QString, Record> recorded = records(first, last);
+    const QStringList withRows = monthsWithRows(first, last);
+    for (const core::PeriodMonth &m : months.months) {
+        MonthOutOfDate o;
+        o.key = m.key;
+        o.from = m.from;
+        o.to = m.to;
+        const auto it = recorded.find(m.key);
+        if (it == recorded.end()) {
+            if (!withRows.contains(m.key)) {
+                o.why = MonthOutOfDate::NotBuilt;
+                out.push_back(o);
+            } else if (withUnknown) {
+                o.why = MonthOutOfDate::Unknown;
+                out.push_back(o);
+            }
+            continue;
+        }
+        o.storedFrom = it->second.from;
+        o.storedTo = it->second.to;
+        if (!sameRecordDay(it->second.from, m.from) || !sameRecordDay(it->second.to, m.to)) {
+            o.why = MonthOutOfDate::OtherDays;
+            out.push_back(o);
+        } else if (!(ledgerStateOf(m.from, m.to) == it->second.state)) {
+            o.why = MonthOutOfDate::LedgerChanged;
+            out.push_back(o);
+        }
+    }
+    return out;
+}
+
+QStringList keysOf(const std::vector<MonthOutOfDate> &months)
+{
+    QStringList out;
+    for (const MonthOutOfDate &m : months)
+        out << m.key;
+    return out;
+}
+
+QString outOfDateText(const std::vector<MonthOutOfDate> &months)
+{
+    QStringList lines;
+    for (const MonthOutOfDate &m : months) {
+        const QString month = m.key.right(2) + QLatin1Char('.') + m.key.left(4);
+        const QString needed = recordDayText(m.from) + QStringLiteral(" - ") + recordDayText(m.to);
+        switch (m.why) {
+        case MonthOutOfDate::NotBuilt:
+            lines << month + QStringLiteral(" (ni kreiran; potrebni dnevi ") + needed + QLatin1Char(')');
+            break;
+        case MonthOutOfDate::Unknown:
+            lines << month + QStringLiteral(" (ni znano, za katere dneve je kreiran; potrebni dnevi ") + needed +
+                         QLatin1Char(')');
+            break;
+        case MonthOutOfDate::OtherDays:
+            lines << month + QStringLiteral(" (kreirani dnevi ") + recordDayText(m.storedFrom) + QStringLiteral(" - ") +
+                         recordDayText(m.storedTo) + QStringLiteral(", potrebni ") + needed + QLatin1Char(')');
+            break;
+        case MonthOutOfDate::LedgerChanged:
+            lines << month + QStringLiteral(" (dnevi ") + needed +
+                         QStringLiteral(": glavna knjiga se je od kreiranja spremenila)");
+            break;
+        }
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
+} // namespace obol
