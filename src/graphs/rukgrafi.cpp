@@ -30,6 +30,7 @@
 #include "platform/vb/error.h"
 #include "platform/ui/guardedapp.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -389,11 +390,11 @@ void RUKGRAFI::build(GraphKind kind)
 
 bool RUKGRAFI::checkDate(grid::MaskedDateBox *box)
 {
-    const vb::Variant text(box->Text());
-    if (!vb::IsDate(text))
+    const vb::TypedDate d = box->typedDate();
+    if (!d.ok())
         return false;
     if (box == datumdo)
-        konecObdobja_ = vb::DateValue(text);
+        konecObdobja_ = d.date;
     return true;
 }
 

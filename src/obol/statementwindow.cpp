@@ -31,6 +31,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/guardedapp.h"
 #include "platform/ui/settle.h"
 
@@ -55,7 +56,7 @@ namespace obol {
 
 namespace {
 
-bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
+bool isDateText(const QString &t) { return vb::readTypedDate(t).ok(); }
 
 bool standsOnRecord(const std::shared_ptr<db::Recordset> &rs)
 {
@@ -475,8 +476,8 @@ QStringList StatementWindow::rebuildInTransaction(vb::Date from, vb::Date to)
 
 void StatementWindow::applyPeriodFields()
 {
-    state_.obdobjeOd = isDateText(datumod->Text()) ? vb::CDate(vb::Variant(datumod->Text())) : vb::DateSerial(1950, 1, 1);
-    state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::CDate(vb::Variant(datumdo->Text())) : vb::DateSerial(2500, 12, 31);
+    state_.obdobjeOd = isDateText(datumod->Text()) ? vb::readTypedDate(datumod->Text()).date : vb::DateSerial(1950, 1, 1);
+    state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::readTypedDate(datumdo->Text()).date : vb::DateSerial(2500, 12, 31);
 }
 
 void StatementWindow::proposePeriod(vb::Date od, vb::Date dd)
