@@ -181,6 +181,8 @@ void StatementWindow::makePeriodFields(const QRect &label1, const QRect &od, con
     Label2 = captioned<QLabel>(this, "Label2", QStringLiteral("do:"), label2);
     Label2->setFont(bold);
     datumdo = plain<grid::MaskedDateBox>(this, "datumdo", dd);
+    datumod->setFieldName(QStringLiteral("Obdobje od"));
+    datumdo->setFieldName(QStringLiteral("Obdobje do"));
 }
 
 void StatementWindow::makeComparisonFields(const QString &caption, const QRect &frame, const QRect &odP,
@@ -189,6 +191,9 @@ void StatementWindow::makeComparisonFields(const QString &caption, const QRect &
     Frame2 = captioned<QGroupBox>(this, "Frame2", caption, frame);
     datumodP = plain<grid::MaskedDateBox>(Frame2, "datumodP", odP);
     datumdop = plain<grid::MaskedDateBox>(Frame2, "datumdop", ddP);
+    const QString compared = QString(caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    datumodP->setFieldName(compared + QStringLiteral(" od"));
+    datumdop->setFieldName(compared + QStringLiteral(" do"));
 }
 
 void StatementWindow::makePlanControls(const QRect &plan, const QRect &poste)

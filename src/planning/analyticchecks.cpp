@@ -53,9 +53,7 @@ CellCheck checkLineCell(const LineKind &kind, int col, const vb::Variant &value,
         if (!d.ok())
             d = vb::readTypedDate(GDatum(v));
         if (!d.ok())
-            return refuse(vb::typedDateRefusal(d.empty() ? vb::TypedDate{vb::TypedDateFault::NotDate, {}} : d,
-                                               QStringLiteral("Datum"), v),
-                          0);
+            return c; // refused: the cell keeps the text for another try
         c.date = vb::Variant(d.date);
         return c;
     }

@@ -201,17 +201,26 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
     return true;
 }
 
-std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi)
+WholeNumber typedWholeNumber(const QString &text, const QString &fieldName, int lo, int hi)
 {
     const vb::NumberRead n = vb::readNumber(text.trimmed(), vb::NumberType::Double);
     if (n.fault == vb::NumberFault::NotNumber)
-        return faultMessage(FieldFault::NotNumber, fieldName, text, {});
+        return {std::nullopt, faultMessage(FieldFault::NotNumber, fieldName, text, {})};
     if (!n.ok())
-        return tooLargeMessage(fieldName);
+        return {std::nullopt, tooLargeMessage(fieldName)};
     const double v = n.number();
     if (v != std::floor(v) || v < lo || v > hi)
-        return QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!").arg(fieldName).arg(lo).arg(hi);
-    return std::nullopt;
+        return {std::nullopt,
+                QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!").arg(fieldName).arg(lo).arg(hi)};
+    return {static_cast<int>(v), {}};
+}
+
+std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi)
+{
+    const WholeNumber n = typedWholeNumber(text, fieldName, lo, hi);
+    if (n.value)
+        return std::nullopt;
+    return n.refusal;
 }
 
 QString boxText(const QWidget *box)

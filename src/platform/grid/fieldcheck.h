@@ -63,6 +63,13 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
 // nullopt when the text is one, else the message that refuses it by the field's name ("abc", an
 // empty text, "2,5", "0", "99999999999999999999", "1E400" are all refused).
 std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi);
+// The same reading, giving the number the check took: the one reader of such a box, for the check
+// and for the code that acts on the value ("3,0", "&H3" and "0,3e1" are 3 for both).
+struct WholeNumber {
+    std::optional<int> value;
+    QString refusal; // when there is no value
+};
+WholeNumber typedWholeNumber(const QString &text, const QString &fieldName, int lo, int hi);
 
 // The text of a box that takes text: a line edit, an editable combo box, a spin box.
 QString boxText(const QWidget *box);

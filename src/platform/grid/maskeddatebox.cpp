@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -267,6 +268,9 @@ QString MaskedDateBox::fieldName() const
         }
         if (best)
             return plain(best->text());
+        // A box alone in a frame goes by the frame's title.
+        if (const auto *frame = qobject_cast<const QGroupBox *>(parent); frame && !plain(frame->title()).isEmpty())
+            return plain(frame->title());
     }
     if (!accessibleName().isEmpty())
         return accessibleName();

@@ -41,7 +41,12 @@ bool splitParts(const QString &t, QString &day, QString &month, QString &year)
         year = t.mid(4);
         return true;
     }
-    const QStringList parts = t.split(QLatin1Char('.'));
+    QStringList parts = t.split(QLatin1Char('.'));
+    // Day and month alone ("5.3", "5.3.") are of this year, as a masked box completes them.
+    if (parts.size() == 2 || (parts.size() == 3 && parts[2].trimmed().isEmpty() && !parts[1].trimmed().isEmpty())) {
+        parts = parts.mid(0, 2);
+        parts << QString::number(Year(Today()));
+    }
     if (parts.size() != 3)
         return false;
     day = parts[0].trimmed();

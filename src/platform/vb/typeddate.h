@@ -5,7 +5,8 @@
 //
 // A typed date has a day, a month and a year, in that order, separated by points ("15.11.2026",
 // "15.6.26"; the blanks a masked box leaves in the places not typed are skipped), or is eight or
-// six digits in a row ("15112026", "150626"). The year has four digits, or two, which are read by
+// six digits in a row ("15112026", "150626"). Day and month alone ("5.3", "5.3.") are of this
+// year, as the masked box completes them. The year has four digits, or two, which are read by
 // the regional rule that CDate follows as well (regional.h: 00..49 are 2000..2049, 50..99
 // 1950..1999). A year of one or three digits ("15.11.202"), a missing day or month (".06.2026"),
 // a time of day or anything else is no typed date.

@@ -34,6 +34,8 @@ TEST_F(TypedDates, ReadsDayMonthAndAYearOfFourOrTwoDigits)
         {"12.  .2024", DateSerial(2024, 12, 12)}, // completed with this month
         {"01.01.1990", DateSerial(1990, 1, 1)},
         {"31.12.2036", DateSerial(2036, 12, 31)},
+        {"5.3", DateSerial(2026, 3, 5)},
+        {"5.3.", DateSerial(2026, 3, 5)},
     };
     for (const auto &c : cases) {
         const TypedDate d = readTypedDate(QString::fromLatin1(c.text));
