@@ -118,6 +118,8 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
     datumdo = grid::makeCaptioned<grid::MaskedDateBox>(this, "datumdo");
     datumdo->setMask(QStringLiteral("##.##.####"));
     grid::place(datumdo, 1200, 480, 1095, 300, kRounding);
+    datumod->setFieldName(QStringLiteral("Obdobje od"));
+    datumdo->setFieldName(QStringLiteral("Obdobje do"));
 
     Frame3 = grid::makeCaptioned<QGroupBox>(this, "Frame3", QStringLiteral("VSEBINA:"));
     Frame3->setFont(bold);
