@@ -11,9 +11,7 @@ namespace codelists {
 
 int digitCountOf(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? static_cast<int>(v) : 0;
+    return grid::typedWholeNumber(text, kDigitCountCaption, 1, 3).value.value_or(0);
 }
 
 std::optional<QString> digitCountRefusal(const QString &text)
@@ -23,9 +21,11 @@ std::optional<QString> digitCountRefusal(const QString &text)
 
 void rebuildKinds(const KindsRebuild &in, const QString &digits)
 {
-    if (const auto refusal = digitCountRefusal(digits))
-        throw vb::Error(5, QStringLiteral("KindsRebuild"), *refusal);
-    const int n = digitCountOf(digits);
+    // Read once: the count checked is the count the rebuild uses.
+    const grid::WholeNumber read = grid::typedWholeNumber(digits, kDigitCountCaption, 1, 3);
+    if (!read.value)
+        throw vb::Error(5, QStringLiteral("KindsRebuild"), read.refusal);
+    const int n = *read.value;
     const QString column = QStringLiteral("OBOL") + in.variant;
     // A kind the rebuild deletes while rows or settings name it would leave them on a kind that
     // no longer exists: refused, naming them, before anything is deleted.

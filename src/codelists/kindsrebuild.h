@@ -31,7 +31,7 @@ inline const QString kKindsRebuildLevel = QStringLiteral("00");
 // The caption of the digit count's box, by which a refusal names it.
 inline const QString kDigitCountCaption = QStringLiteral("Število mest kontov (1,2,3)");
 
-// The digit count typed: the number the text reads as (0 when it reads as none).
+// The digit count typed, read as its check reads it (0 when it is no whole 1, 2 or 3).
 int digitCountOf(const QString &text);
 // The words that refuse a typed digit count other than a whole 1, 2 or 3; nullopt for one.
 std::optional<QString> digitCountRefusal(const QString &text);

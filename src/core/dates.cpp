@@ -8,53 +8,33 @@
 #include "platform/grid/maskeddatebox.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
-#include "platform/vb/strings.h"
-
-#include <QStringList>
+#include "platform/vb/typeddate.h"
 
 namespace core {
-namespace {
-
-bool twoBlanksAt(const QString &text, int index)
-{
-    return text.mid(index, 2) == QLatin1String("  ");
-}
-
-} // namespace
 
 QString CompleteDate(const QString &text)
 {
-    QString result = text;
-    const QString trimmed = vb::Trim(result);
-    if (twoBlanksAt(result, 3) && trimmed.size() == 4)
-        return {};
-    const vb::Date today = vb::Today();
-    if (trimmed.size() == 6)
-        result = trimmed + QString::number(vb::Year(today)).rightJustified(4, QLatin1Char('0'));
-    if (twoBlanksAt(result, 3))
-        return result.left(3) + QString::number(vb::Month(today)).rightJustified(2, QLatin1Char('0'))
-               + result.right(5);
-    return result;
+    return vb::completeTypedDate(text);
 }
 
 bool ValidateDateBox(grid::MaskedDateBox &box)
 {
-    const QString completed = CompleteDate(box.Text());
-    if (completed.isEmpty()) {
+    const vb::TypedDate d = box.typedDate();
+    if (d.empty()) {
         box.setMaskedText(QString());
         return true;
     }
-    // Day, month and year must each be there: the runtime alone would read "  .05.2024" as May.
-    const QStringList parts = completed.split(QLatin1Char('.'));
-    if (parts.size() != 3)
+    if (!d.ok())
         return false;
-    for (const QString &part : parts) {
-        if (part.trimmed().isEmpty())
-            return false;
-    }
-    if (!vb::IsDate(vb::Variant(completed)))
-        return false;
-    return box.setMaskedText(completed);
+    return box.setMaskedText(vb::typedDateText(d.date));
+}
+
+QString dateBoxRefusal(const grid::MaskedDateBox &box, const QString &fieldName)
+{
+    vb::TypedDate d = box.typedDate();
+    if (d.empty() || d.ok())
+        d.fault = vb::TypedDateFault::NotDate; // a required date left empty
+    return vb::typedDateRefusal(d, fieldName, box.Text());
 }
 
 void attachDateCompletion(grid::MaskedDateBox &box)

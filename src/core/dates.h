@@ -11,7 +11,7 @@ class MaskedDateBox;
 
 namespace core {
 
-// The completed text of a masked date field, given its 10-character text with the blanks of the
+// The completed text of a masked date field (vb::completeTypedDate), given its 10-character text with the blanks of the
 // untyped places (day in positions 1-2, month 4-5, year 7-10):
 //  - an untouched field (only the two points left) gives "";
 //  - day and month without a year get the current year;
@@ -20,10 +20,14 @@ namespace core {
 // Today's date comes from vb::Today(), so tests fix it with vb::setClockForTesting.
 QString CompleteDate(const QString &text);
 
-// The check of a date field on leaving it: the completed text "" empties the field and is
-// accepted, a completed text that is a date is written back and accepted, anything else is
-// refused (the field keeps the focus).
+// The check of a date field, by the one reader of typed dates (vb/typeddate.h): the completed
+// text "" empties the field and is accepted, a date of the firm's years is written back whole
+// and accepted, anything else is refused (the field keeps the focus). It shows nothing: on
+// leaving the field the box itself has named the fault already; a caller that checks later
+// names it with dateBoxRefusal.
 bool ValidateDateBox(grid::MaskedDateBox &box);
+// The message that refuses the box's text by the field's name (an empty box: no date).
+QString dateBoxRefusal(const grid::MaskedDateBox &box, const QString &fieldName);
 // Installs ValidateDateBox as the field's check on leaving it.
 void attachDateCompletion(grid::MaskedDateBox &box);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 
 #include <cmath>
 
@@ -35,10 +36,14 @@ bool RefuseInvertedPeriod(vb::Date od, vb::Date dd, const QString &what)
 
 vb::Date ReadPeriodDate(const QString &text, const QString &source, const QString &label)
 {
-    if (!vb::IsDate(vb::Variant(text)))
+    // Read by the one reader of typed dates: the date checked is the date acted on.
+    const vb::TypedDate d = vb::readTypedDate(text);
+    if (d.fault == vb::TypedDateFault::YearOutOfRange)
+        throw vb::Error(vb::err::TypeMismatch, source, vb::typedDateRefusal(d, label, text));
+    if (!d.ok())
         throw vb::Error(vb::err::TypeMismatch, source,
                         QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
-    return vb::CDate(vb::Variant(text));
+    return d.date;
 }
 
 PeriodDates ReadPeriod(const QString &odText, const QString &doText, const QString &source, const QString &odLabel,

@@ -16,6 +16,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 
 #include <map>
 
@@ -26,7 +27,7 @@ const QString kSource = QStringLiteral("RUKGRAFI");
 
 void checkDate(const QString &text)
 {
-    if (!vb::IsDate(vb::Variant(text)))
+    if (!vb::readTypedDate(text).ok())
         throw vb::Error(vb::err::TypeMismatch, kSource,
                         QStringLiteral("Datum \"%1\" ni veljaven.").arg(text));
 }
@@ -46,7 +47,10 @@ QString digits(const QString &text)
 
 QString period(const GraphChoice &c)
 {
-    return QStringLiteral("dur>=datevalue('") + c.datumod + QStringLiteral("') and dur<=datevalue('") + c.datumdo
+    // The dates the reader of typed dates read, written whole: never the typed text itself.
+    const QString od = vb::typedDateText(vb::readTypedDate(c.datumod).date);
+    const QString dd = vb::typedDateText(vb::readTypedDate(c.datumdo).date);
+    return QStringLiteral("dur>=datevalue('") + od + QStringLiteral("') and dur<=datevalue('") + dd
            + QStringLiteral("') ");
 }
 

@@ -30,6 +30,7 @@
 #include "platform/vb/error.h"
 #include "platform/ui/guardedapp.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -117,6 +118,8 @@ RUKGRAFI::RUKGRAFI(QWidget *parent) : QWidget(parent)
     datumdo = grid::makeCaptioned<grid::MaskedDateBox>(this, "datumdo");
     datumdo->setMask(QStringLiteral("##.##.####"));
     grid::place(datumdo, 1200, 480, 1095, 300, kRounding);
+    datumod->setFieldName(QStringLiteral("Obdobje od"));
+    datumdo->setFieldName(QStringLiteral("Obdobje do"));
 
     Frame3 = grid::makeCaptioned<QGroupBox>(this, "Frame3", QStringLiteral("VSEBINA:"));
     Frame3->setFont(bold);
@@ -389,11 +392,11 @@ void RUKGRAFI::build(GraphKind kind)
 
 bool RUKGRAFI::checkDate(grid::MaskedDateBox *box)
 {
-    const vb::Variant text(box->Text());
-    if (!vb::IsDate(text))
+    const vb::TypedDate d = box->typedDate();
+    if (!d.ok())
         return false;
     if (box == datumdo)
-        konecObdobja_ = vb::DateValue(text);
+        konecObdobja_ = d.date;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/sqlliteral.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 
 #include <QHash>
 
@@ -81,10 +82,10 @@ void checkDates(const EvaluationInput &in)
     } fields[] = {{in.F, "Obdobje od:"}, {in.T, "Obdobje do:"}, {in.FP, "Primerjalno obdobje od:"},
                   {in.TP, "Primerjalno obdobje do:"}};
     for (const auto &f : fields)
-        if (!vb::IsDate(vb::Variant(f.text)))
+        if (const vb::TypedDate d = vb::readTypedDate(f.text); !d.ok())
             throw vb::Error(vb::err::TypeMismatch, kSource,
-                            QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".")
-                                .arg(QString::fromUtf8(f.label), f.text.trimmed()));
+                            vb::typedDateRefusal(d.empty() ? vb::TypedDate{vb::TypedDateFault::NotDate, {}} : d,
+                                                 QString::fromUtf8(f.label), f.text));
     // An inverted period sums nothing and would be stored as the indicators' figures.
     if (core::IsPeriodInverted(fieldDate(in.F), fieldDate(in.T)))
         throw vb::Error(vb::err::InvalidProcedureCall, kSource, core::InvertedPeriodMessage());

@@ -320,8 +320,7 @@ bool RUKKazalniki::posodobi_kazalnike()
     for (const auto &[box, caption] : dates) {
         const QString typed = box->ClipText().trimmed().isEmpty() ? QString() : box->Text();
         if (!core::ValidateDateBox(*box) || typed.isEmpty()) {
-            grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, QString::fromUtf8(caption), typed,
-                                                      db::ColumnDef{}));
+            grid::refuseTyped(box, core::dateBoxRefusal(*box, QString::fromUtf8(caption)));
             return false;
         }
     }

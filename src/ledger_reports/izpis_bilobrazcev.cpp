@@ -15,6 +15,7 @@
 #include "platform/vb/format.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/typeddate.h"
 #include "shell/progress.h"
 
 #include <QCheckBox>
@@ -28,7 +29,7 @@ namespace ledger_reports {
 namespace {
 bool isDate(const QString &text)
 {
-    return filled(text) && vb::IsDate(vb::Variant(text));
+    return vb::readTypedDate(text).ok();
 }
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/numberread.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/prompter.h"
 
 #include <QApplication>
@@ -66,9 +67,8 @@ QString shortDate(vb::Date d)
 
 vb::Date fieldDate(const QString &text)
 {
-    if (!filled(text) || !vb::IsDate(vb::Variant(text)))
-        return vb::Date{};
-    return vb::DateValue(vb::Variant(text));
+    const vb::TypedDate d = vb::readTypedDate(text);
+    return d.ok() ? d.date : vb::Date{};
 }
 
 void headerBreak(QString &header)

@@ -168,13 +168,9 @@ void attachAmountCheck(QLineEdit *box)
 
 bool checkDateField(grid::MaskedDateBox &box)
 {
-    if (core::ValidateDateBox(box)) {
-        // A completed date is shown in full ("5 .05.2025" as "05.05.2025").
-        const QString t = box.Text();
-        if (filled(t) && vb::IsDate(vb::Variant(t)))
-            box.setMaskedText(vb::Format(vb::Variant(vb::DateValue(vb::Variant(t))), QStringLiteral("dd.mm.yyyy")));
+    // A completed date is written back in full ("5 .05.2025" as "05.05.2025").
+    if (core::ValidateDateBox(box))
         return true;
-    }
     beep();
     return false;
 }

@@ -1,8 +1,7 @@
 #include "obol/datefield.h"
 
-#include "core/dates.h"
 #include "platform/grid/maskeddatebox.h"
-#include "platform/vb/convert.h"
+#include "platform/vb/typeddate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -70,12 +69,12 @@ private:
 
 bool checkStatementDateField(grid::MaskedDateBox &box, bool required)
 {
-    const QString text = core::CompleteDate(box.Text());
-    if (text.isEmpty())
+    const vb::TypedDate d = box.typedDate();
+    if (d.empty())
         return !required;
-    if (!vb::IsDate(vb::Variant(text)))
+    if (!d.ok())
         return false;
-    box.setMaskedText(text);
+    box.setMaskedText(vb::typedDateText(d.date));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 
 #include <algorithm>
 #include <utility>
@@ -35,8 +36,9 @@ namespace {
 
 const QString kOpozorilo = QStringLiteral("Opozorilo");
 
-bool isDate(const QString &text) { return vb::IsDate(vb::Variant(text)); }
-vb::Date dateOf(const QString &text) { return vb::CDate(vb::Variant(text)); }
+// The period typed into the statement window, read by the one reader of typed dates.
+bool isDate(const QString &text) { return vb::readTypedDate(text).ok(); }
+vb::Date dateOf(const QString &text) { return vb::readTypedDate(text).date; }
 QString ddmmyyyy(vb::Date d) { return vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")); }
 
 int zbirN(const ObolChoices &ch) { return zbirLength(ch.nzbir()); }
@@ -398,7 +400,10 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                                       std::pair{ch.datumdo(), QStringLiteral("Obdobje do")}}) {
         const bool typed = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
         if (typed && !isDate(text)) {
-            inform(QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
+            const vb::TypedDate d = vb::readTypedDate(text);
+            inform(d.fault == vb::TypedDateFault::YearOutOfRange
+                       ? vb::typedDateRefusal(d, label, text)
+                       : QStringLiteral("V polju \"%1\" ni pravilen datum: \"%2\".").arg(label, text.trimmed()));
             return;
         }
     }

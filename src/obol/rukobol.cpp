@@ -27,6 +27,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/settle.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ constexpr int kFrameWidth = 120, kFrameHeight = 360;
 // Positions in twips.
 constexpr int kGridTop = 1620, kListTop = 1975, kListWidth = 3000, kDataWidth = 2200;
 
-bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
+bool isDateText(const QString &t) { return vb::readTypedDate(t).ok(); }
 
 } // namespace
 
@@ -254,8 +255,8 @@ FillEnd RukObol::fillComparison()
     PeriodComparisonInput in;
     in.rsVsp = rsVspGrid;
     // The plan is prorated over the dates shown, or the period opened when they hold none.
-    in.od = isDateText(datumod->Text()) ? vb::CDate(vb::Variant(datumod->Text())) : state_.obdobjeOd;
-    in.dd = isDateText(datumdo->Text()) ? vb::CDate(vb::Variant(datumdo->Text())) : state_.obdobjeDo;
+    in.od = isDateText(datumod->Text()) ? vb::readTypedDate(datumod->Text()).date : state_.obdobjeOd;
+    in.dd = isDateText(datumdo->Text()) ? vb::readTypedDate(datumdo->Text()).date : state_.obdobjeDo;
     in.yieldStop = eventYield();
     presetComparison(in);
     return polniTabpPeriod(*Gridpod, in);

@@ -31,6 +31,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/guardedapp.h"
 #include "platform/ui/settle.h"
 
@@ -55,7 +56,7 @@ namespace obol {
 
 namespace {
 
-bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
+bool isDateText(const QString &t) { return vb::readTypedDate(t).ok(); }
 
 bool standsOnRecord(const std::shared_ptr<db::Recordset> &rs)
 {
@@ -180,6 +181,8 @@ void StatementWindow::makePeriodFields(const QRect &label1, const QRect &od, con
     Label2 = captioned<QLabel>(this, "Label2", QStringLiteral("do:"), label2);
     Label2->setFont(bold);
     datumdo = plain<grid::MaskedDateBox>(this, "datumdo", dd);
+    datumod->setFieldName(QStringLiteral("Obdobje od"));
+    datumdo->setFieldName(QStringLiteral("Obdobje do"));
 }
 
 void StatementWindow::makeComparisonFields(const QString &caption, const QRect &frame, const QRect &odP,
@@ -188,6 +191,9 @@ void StatementWindow::makeComparisonFields(const QString &caption, const QRect &
     Frame2 = captioned<QGroupBox>(this, "Frame2", caption, frame);
     datumodP = plain<grid::MaskedDateBox>(Frame2, "datumodP", odP);
     datumdop = plain<grid::MaskedDateBox>(Frame2, "datumdop", ddP);
+    const QString compared = QString(caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    datumodP->setFieldName(compared + QStringLiteral(" od"));
+    datumdop->setFieldName(compared + QStringLiteral(" do"));
 }
 
 void StatementWindow::makePlanControls(const QRect &plan, const QRect &poste)
@@ -475,8 +481,8 @@ QStringList StatementWindow::rebuildInTransaction(vb::Date from, vb::Date to)
 
 void StatementWindow::applyPeriodFields()
 {
-    state_.obdobjeOd = isDateText(datumod->Text()) ? vb::CDate(vb::Variant(datumod->Text())) : vb::DateSerial(1950, 1, 1);
-    state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::CDate(vb::Variant(datumdo->Text())) : vb::DateSerial(2500, 12, 31);
+    state_.obdobjeOd = isDateText(datumod->Text()) ? vb::readTypedDate(datumod->Text()).date : vb::DateSerial(1950, 1, 1);
+    state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::readTypedDate(datumdo->Text()).date : vb::DateSerial(2500, 12, 31);
 }
 
 void StatementWindow::proposePeriod(vb::Date od, vb::Date dd)

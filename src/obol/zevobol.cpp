@@ -26,6 +26,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/settle.h"
 
 #include <QAction>
@@ -51,7 +52,7 @@ namespace {
 // The window is laid out in twips, truncated to pixels.
 constexpr grid::Rounding kRounding = grid::Rounding::Truncated;
 
-bool isDateText(const QString &t) { return vb::IsDate(vb::Variant(t)); }
+bool isDateText(const QString &t) { return vb::readTypedDate(t).ok(); }
 
 using grid::makeCaptioned;
 

@@ -5,6 +5,7 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "platform/db/connection.h"
+#include "platform/db/recordset.h"
 #include "platform/grid/datacontrol.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/prompter.h"
@@ -93,6 +94,19 @@ void sifobol::columnCheck(int col, const vb::Variant &, int &cancel)
                               QStringLiteral("Napaka"));
         cancel = 1;
     }
+}
+
+void sifobol::rowCheck(int &cancel)
+{
+    if (rs && rs->EditMode() != db::adEditNone && !rs->EOF() && !rs->BOF()
+        && core::IsNullOrEmpty(rs->Fields(QStringLiteral("Datum")).Value())) {
+        ui::prompter().msgBox(QStringLiteral("Knjižba nima datuma. Vnesite datum v stolpec \"Datum\", sicer knjižba ne "
+                                             "pride v noben obračun."),
+                              ui::vbExclamation, QStringLiteral("Pomanjkljivi podatki pri vnosu!"));
+        cancel = 1;
+        return;
+    }
+    ObolListWindow::rowCheck(cancel);
 }
 
 void sifobol::onAddNew()

@@ -16,6 +16,8 @@ protected:
     QString strmFilter(const QString &code) const override;
     void columnCheck(int col, const vb::Variant &oldValue, int &cancel) override;
     void onAddNew() override;
+    // A direct posting without a date is in no statement: it is refused by name.
+    void rowCheck(int &cancel) override;
 
 private:
     void restartNewRow();

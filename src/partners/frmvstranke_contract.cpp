@@ -238,20 +238,17 @@ bool frmVStranke::storeContract()
     }
     const std::pair<grid::MaskedDateBox *, const char *> dates[] = {{pdatumpog, "Datum pogodbe"}, {Pzapade, "Zapade"}};
     for (const auto &[box, caption] : dates) {
-        const QString typed = box->Text();
         if (!core::ValidateDateBox(*box)) {
             if (SSTab1->currentIndex() != 1)
                 showPageQuietly(1); // the page as typed, not read again
-            grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, QString::fromUtf8(caption), typed,
-                                                      db::ColumnDef{}));
+            grid::refuseTyped(box, core::dateBoxRefusal(*box, QString::fromUtf8(caption)));
             return false;
         }
     }
     try {
         auto takeDate = [this](grid::MaskedDateBox *box, const char *field) {
-            const QString t = box->Text();
-            if (vb::IsDate(vb::Variant(t)))
-                rsPogodba->Fields(QString::fromLatin1(field)).setValue(vb::Variant(vb::CDate(vb::Variant(t))));
+            if (const vb::TypedDate d = box->typedDate(); d.ok())
+                rsPogodba->Fields(QString::fromLatin1(field)).setValue(vb::Variant(d.date));
         };
         takeDate(pdatumpog, "datumpog");
         takeDate(Pzapade, "Zapade");

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 
 namespace planning {
 
@@ -46,16 +47,14 @@ CellCheck checkLineCell(const LineKind &kind, int col, const vb::Variant &value,
     if (col == 0) {
         CellCheck c;
         c.cancel = true;
-        QString t = v;
-        if (!vb::IsDate(vb::Variant(t))) {
-            t = GDatum(t);
-            if (!vb::IsDate(vb::Variant(t)))
-                return c;
-        }
-        try {
-            c.date = vb::Variant(vb::CDate(vb::Variant(t)));
-        } catch (const vb::Error &) {
-        }
+        // Completed as typed short ("15", "1506", "150626"), then read by the one reader of typed
+        // dates: "1506262" is no date, never the year 262.
+        vb::TypedDate d = vb::readTypedDate(v);
+        if (!d.ok())
+            d = vb::readTypedDate(GDatum(v));
+        if (!d.ok())
+            return c; // refused: the cell keeps the text for another try
+        c.date = vb::Variant(d.date);
         return c;
     }
 

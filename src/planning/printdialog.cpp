@@ -10,6 +10,7 @@
 #include "platform/db/recordset.h"
 #include "platform/grid/keypreview.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/vb/typeddate.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
@@ -158,13 +159,13 @@ bool PlanPrintDialog::nalog_Validate(int index)
 
 void PlanPrintDialog::dodaj_Click()
 {
-    const QString text = datumdo->Text();
-    if (!given(text) || !vb::IsDate(vb::Variant(text))) {
+    const vb::TypedDate typed = datumdo->typedDate();
+    if (!typed.ok()) {
         ledger_reports::beep();
         datumdo->setFocus();
         return;
     }
-    const vb::Date to = vb::DateValue(vb::Variant(text));
+    const vb::Date to = typed.date;
     for (auto *f : nalog) {
         if (!core::acceptCostCentre(f->combo->currentText())) {
             f->combo->setFocus();
@@ -183,7 +184,7 @@ void PlanPrintDialog::dodaj_Click()
         return;
     ledger_reports::Request r;
     r.name = planReportInfo(kind_).reportName;
-    r.params = planReportParams(kind_, to, text, nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),
+    r.params = planReportParams(kind_, to, vb::typedDateText(to), nalog[0]->combo->currentText(), nalog[1]->combo->currentText(),
                                 ledger);
     r.ownSums = planReportSums(kind_);
     // Refused while another report waits in the printer: the dialog stays with its entries.

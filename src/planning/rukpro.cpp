@@ -19,6 +19,7 @@
 #include "platform/vb/convert.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 #include "shell/windowregistry.h"
 
 #include <QEvent>
@@ -200,15 +201,8 @@ void RUKpro::buildLayout()
     below->setAlignment(Qt::AlignHCenter);
     // The end date can be left only holding a valid date or nothing at all; a date that is no
     // date is named.
-    fplandatum->setValidation([this] {
-        const QString t = fplandatum->Text();
-        if (t == kBareMask || vb::IsDate(vb::Variant(t)))
-            return true;
-        ui::prompter().msgBox(grid::faultMessage(grid::FieldFault::NotDate,
-                                                 QStringLiteral("Planski datum zaključka projekta"), t, db::ColumnDef{}),
-                              ui::vbOKOnly | ui::vbExclamation, QStringLiteral("NAPAKA!"));
-        return false;
-    });
+    // The box refuses a wrong date by this name itself.
+    fplandatum->setFieldName(QStringLiteral("Planski datum zaključka projekta"));
 
     for (QWidget *f : {static_cast<QWidget *>(Fpstroski), static_cast<QWidget *>(Fpprihodki),
                        static_cast<QWidget *>(fplandatum)})
@@ -344,11 +338,12 @@ void RUKpro::planDateLeft()
 {
     if (!hasRow())
         return;
-    const QString t = fplandatum->Text();
-    if (t == kBareMask || !vb::IsDate(vb::Variant(t)))
-        return; // a stored end date is not cleared from here
+    // An emptied box clears the stored end date; a wrong date was refused on leaving the box.
+    const vb::TypedDate d = fplandatum->typedDate();
+    if (!d.ok() && !d.empty())
+        return;
     try {
-        rs->Fields(QStringLiteral("plandatum")).setValue(vb::Variant(vb::CDate(vb::Variant(t))));
+        rs->Fields(QStringLiteral("plandatum")).setValue(d.ok() ? vb::Variant(d.date) : vb::Variant::null());
         if (!saveRow())
             return; // the typing stays in the box
     } catch (const vb::Error &) {

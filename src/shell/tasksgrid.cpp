@@ -49,11 +49,10 @@ constexpr int kDateColumn = 3;
 QString wrongDateMessage(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || vb::IsDate(vb::Variant(t)))
-        return {};
     db::ColumnDef def;
     def.type = db::adDate;
-    return grid::faultMessage(grid::FieldFault::NotDate, QStringLiteral("Datum"), t, def);
+    const grid::FieldFault fault = grid::checkTyped(t, def);
+    return fault == grid::FieldFault::None ? QString() : grid::faultMessage(fault, QStringLiteral("Datum"), t, def);
 }
 
 // Design widths of the columns ZA, OD, Besedilo, Datum and Potrjeno, in twips.

@@ -16,6 +16,7 @@
 #include "platform/vb/datetime.h"
 #include "platform/vb/format.h"
 #include "platform/vb/error.h"
+#include "platform/vb/typeddate.h"
 #include "shell/windowregistry.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@ namespace shell {
 namespace {
 
 
-const QString kBareMask = QStringLiteral("  .  .    ");
 const QString kFromCaption = QStringLiteral("Dovoljeno datumsko obdobje od");
 const QString kToCaption = QStringLiteral("Dovoljeno datumsko obdobje do");
 
@@ -51,29 +51,6 @@ QString shown(const vb::Variant &stored)
     if (stored.isNull() || stored.isEmpty())
         return QString();
     return vb::Format(stored, QStringLiteral("dd.mm.yyyy"));
-}
-
-// The completed text of a box, or "" when nothing was typed; a text that is no date comes back
-// as it is, for the caller to refuse.
-QString completed(const grid::MaskedDateBox &box)
-{
-    const QString t = box.Text();
-    if (t.trimmed().isEmpty() || t == kBareMask)
-        return QString();
-    return core::CompleteDate(t);
-}
-
-bool isWholeDate(const QString &text)
-{
-    // Day, month and year must each be there: the runtime alone would read "  .05.2024" as May.
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 3)
-        return false;
-    for (const QString &part : parts) {
-        if (part.trimmed().isEmpty())
-            return false;
-    }
-    return vb::IsDate(vb::Variant(text));
 }
 
 } // namespace
@@ -166,18 +143,17 @@ Vobdobje::~Vobdobje()
 
 std::optional<vb::Variant> Vobdobje::typedDate(grid::MaskedDateBox *box, const QString &caption)
 {
-    const QString text = completed(*box);
-    if (text.isEmpty()) {
+    const vb::TypedDate typed = box->typedDate();
+    if (typed.empty()) {
         box->setMaskedText(QString());
         return vb::Variant();
     }
-    if (!isWholeDate(text)) {
-        grid::refuseTyped(box, grid::faultMessage(grid::FieldFault::NotDate, caption, box->Text(), db::ColumnDef{}));
+    if (!typed.ok()) {
+        grid::refuseTyped(box, vb::typedDateRefusal(typed, caption, box->Text()));
         return std::nullopt;
     }
-    const vb::Date d = vb::DateValue(vb::Variant(text));
-    box->setMaskedText(vb::Format(vb::Variant(d), QStringLiteral("dd.mm.yyyy")));
-    return vb::Variant(d);
+    box->setMaskedText(vb::typedDateText(typed.date));
+    return vb::Variant(typed.date);
 }
 
 void Vobdobje::cmdClose_Click()

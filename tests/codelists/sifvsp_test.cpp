@@ -11,6 +11,7 @@
 #include "platform/vb/error.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -257,6 +258,33 @@ TEST_F(Rebuild, TheDialogAsksOnlyForAValidCountAndOnlyTheHighestLevel)
     d.Potrdi_Click();
     EXPECT_TRUE(prompts.calls().front().text.startsWith(QStringLiteral("Izvedeno bo avtomatsko kreiranje")));
     EXPECT_EQ(kinds().size(), 3);
+}
+
+// A count typed as every number is typed, with a decimal comma, in hexadecimal or with an
+// exponent: the rebuild uses the count its check read ("3,0" is 3, never 0, which would delete
+// every kind and make none).
+TEST_F(Rebuild, TheCountTypedIsReadAsTheCheckReadIt)
+{
+    ui::TestPrompter prompts;
+    const QString name760 = QString("Prihodki od prodaje proizvodov in storitev na domačem trgu do konca").left(50);
+    const QStringList threeDigits{"400|Stroški materiala|O", "750|Odhodki financiranja|O", "760|" + name760 + "|P"};
+    const struct {
+        const char *typed;
+        QStringList kinds;
+    } cases[] = {{"3,0", threeDigits}, {"&H3", threeDigits}, {"0,3e1", threeDigits}, {"2,0", {"40|Material|O"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        codelists::frmPolnistroskeprihodke d;
+        d.show();
+        ASSERT_TRUE(d.cMest->isEditable());
+        d.cMest->lineEdit()->selectAll();
+        QTest::keyClicks(d.cMest->lineEdit(), QString::fromLatin1(c.typed));
+        prompts.clear();
+        prompts.answer(ui::vbOK);
+        prompts.answer(ui::vbOK);
+        QTest::mouseClick(d.Potrdi, Qt::LeftButton);
+        EXPECT_EQ(kinds(), c.kinds);
+    }
 }
 
 TEST_F(Rebuild, AFailureLeavesKindsAndChartIntact)

@@ -160,9 +160,11 @@ TEST_F(GraphsWindowTest, OptionsRedrawTheCurrentKind)
     EXPECT_EQ(legendRows(), QStringList({"4100 Material|1119", "7600 Prodaja|0"}));
     w->Command5->click();
     EXPECT_EQ(legendRows(), QStringList({"101 Material|1119", "401 Prodaja|0"}));
-    // A text that is no date keeps the focus (the check refuses it).
+    // A text that is no date keeps the focus (the check refuses it by the field's name).
     w->datumdo->setMaskedText("32.01.2012");
+    prompter.answer(ui::vbOK);
     EXPECT_FALSE(w->datumdo->validateNow());
+    EXPECT_EQ(prompter.texts().last(), "Datum v polju \"Obdobje do\" ni pravilen: \"32.01.2012\".");
     EXPECT_EQ(w->konecObdobja(), vb::DateSerial(2012, 1, 31));
 }
 

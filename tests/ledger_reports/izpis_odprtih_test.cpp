@@ -55,9 +55,12 @@ TEST_F(IzpisOdprtihTest, DateFieldsCompleteOrBeep)
     EXPECT_EQ(w->Mindur->Text(), "05.05.2025");
     EXPECT_EQ(beeps, 0);
 
+    // A date that is no date is refused by the field's name and stays as typed.
     w->Maxdur->setMaskedText("31.02.2025");
+    prompter.answer(ui::vbOK);
     EXPECT_FALSE(w->Maxdur->validateNow());
-    EXPECT_EQ(beeps, 1);
+    ASSERT_EQ(prompter.calls().size(), 1u);
+    EXPECT_TRUE(prompter.last().text.contains("\"31.02.2025\"")) << prompter.last().text.toStdString();
     EXPECT_EQ(w->Maxdur->Text(), "31.02.2025");
 
     // An untouched field is accepted as it is.
@@ -69,7 +72,7 @@ TEST_F(IzpisOdprtihTest, DateFieldsCompleteOrBeep)
     w->Preklici->click();
     QApplication::processEvents();
     EXPECT_TRUE(w.isNull());
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(prompter.calls().size(), 1u);
     EXPECT_FALSE(QFile::exists(formMemory()));
 }
 
@@ -272,13 +275,16 @@ TEST_F(IzpisOdprtihTest, BalanceListChecksItsComparisonDatesAndTheMinimumBalance
         QApplication::processEvents();
         date->setSelStart(0);
         QTest::keyClicks(date, "32");
+        prompter.clear();
+        prompter.answer(ui::vbOK);
         QTest::keyClick(date, Qt::Key_Tab);
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), date);
+        ASSERT_EQ(prompter.calls().size(), 1u);
+        EXPECT_TRUE(prompter.last().text.startsWith("Datum v polju")) << prompter.last().text.toStdString();
         date->setMaskedText(QString());
     }
-    EXPECT_GE(beeps, 2);
 
     w->minsaldo->setText(QString());
     w->minsaldo->setFocus();

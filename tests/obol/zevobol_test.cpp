@@ -134,7 +134,14 @@ TEST(ZevObolWindow, DateFieldsCompleteAndLeavingAnUnchangedPeriodDoesNothing)
     w->datumodP->setMaskedText("  .  .    ");
     EXPECT_TRUE(w->datumodP->validateNow()); // a comparison field may stay empty
     w->datumodP->setMaskedText("31.02.2012");
-    EXPECT_FALSE(w->datumodP->validateNow());
+    {
+        ui::TestPrompter prompts;
+        prompts.answer(ui::vbOK);
+        EXPECT_FALSE(w->datumodP->validateNow());
+        ASSERT_EQ(prompts.texts().size(), 1);
+        EXPECT_TRUE(prompts.texts().front().contains(w->datumodP->fieldName())) << prompts.texts().front().toStdString();
+        EXPECT_TRUE(prompts.texts().front().contains("31.02.2012"));
+    }
 
     w->datumod->setMaskedText(w->zadnjiOd);
     const int fills = w->fillCount();

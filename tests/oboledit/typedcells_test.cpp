@@ -108,11 +108,11 @@ TEST_F(TypedCells, ADateTypedOverAStoredOneIsStoredWhole)
     }
 }
 
-// A date that does not exist, and one typed without its points, are refused by the column's
-// name; nothing is stored.
+// A date that does not exist, one whose year is a digit short and one of seven digits are refused
+// by the column's name; nothing is stored.
 TEST_F(TypedCells, ADateThatIsNoDateIsRefusedByName)
 {
-    for (const char *typed : {"31.02.2026", "15062026"}) {
+    for (const char *typed : {"31.02.2026", "15.11.202", "1506262"}) {
         SCOPED_TRACE(typed);
         firm.sql("ZEV.MDB", "DELETE FROM obol; INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, PO) VALUES"
                             " ('2025-03-05','2001','401',100,'Plače uprave','O');");

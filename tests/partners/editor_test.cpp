@@ -267,14 +267,10 @@ TEST_F(Editor, EveryNumberAndDateBoxOfTheContractIsCheckedByName)
         prompts.answer(ui::vbOK);
         QTest::mouseClick(ed->Pposodobi, Qt::LeftButton);
         QApplication::processEvents();
-        if (qobject_cast<grid::MaskedDateBox *>(c.box)) {
-            EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join(' ').toStdString();
-            prompts.clear();
-        } else {
-            ASSERT_EQ(prompts.calls().size(), 1u);
-            EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.named))) << prompts.last().text.toStdString();
-            EXPECT_FALSE(prompts.last().text.contains("Številka napake")) << prompts.last().text.toStdString();
-        }
+        // A date box names its field as a number box does.
+        ASSERT_EQ(prompts.calls().size(), 1u);
+        EXPECT_TRUE(prompts.last().text.contains(QString::fromUtf8(c.named))) << prompts.last().text.toStdString();
+        EXPECT_FALSE(prompts.last().text.contains("Številka napake")) << prompts.last().text.toStdString();
         EXPECT_EQ(QApplication::focusWidget(), c.box);
         EXPECT_EQ(db.firm.column("PARTNER.MDB", stored), before);
     }

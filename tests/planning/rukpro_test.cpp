@@ -189,7 +189,7 @@ TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountIsRefusedByName)
     QTest::keyClicks(w->Fpprihodki, "1000.5");
     EXPECT_EQ(w->Fpprihodki->text().right(6), "1000,5");
 
-    // The end date: a valid date is written; the bare mask keeps the stored one.
+    // The end date: a valid date is written; an emptied box clears the stored one.
     w->fplandatum->setFocus();
     QApplication::processEvents();
     w->fplandatum->setMaskedText("15.09.2026");
@@ -202,7 +202,12 @@ TEST_F(RukproTest, PlanEditsAreWrittenAtOnceAndABadAmountIsRefusedByName)
     w->Tabela->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(w->fplandatum->Text(), "  .  .    ");
-    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "15.09.2026");
+    EXPECT_EQ(nalogi("format(plandatum, 'dd.mm.yyyy')", "80001"), "");
+    w->fplandatum->setFocus();
+    QApplication::processEvents();
+    w->fplandatum->setMaskedText("15.09.2026");
+    w->Tabela->setFocus();
+    QApplication::processEvents();
     // A date that is no date cannot be left, and is named.
     w->fplandatum->setFocus();
     QApplication::processEvents();

@@ -65,8 +65,8 @@ TEST(DatesOnRealDisplay, AWrongDateInTheTasksDateCellKeepsTheCell)
     xdisplay::drain();
 }
 
-// KAZALNIKI POSLOVANJA: "32.13.2026" in "Obdobje od", then Tab and a click on "Posodobi": the
-// focus stays in the box and nothing is evaluated.
+// KAZALNIKI POSLOVANJA: "32.13.2026" in "Obdobje od", then Tab and a click on "Posodobi": each
+// is refused by the field's name, the focus stays in the box and nothing is evaluated.
 TEST(DatesOnRealDisplay, AWrongPeriodDateOfTheIndicatorsKeepsTheFocus)
 {
     vb::setClockForTesting(QDateTime(QDate(2012, 5, 15), QTime(10, 0)));
@@ -85,10 +85,20 @@ TEST(DatesOnRealDisplay, AWrongPeriodDateOfTheIndicatorsKeepsTheFocus)
         xdisplay::type(QStringLiteral("32.13.2026"));
         xdisplay::drain();
         ASSERT_EQ(w.datumod->Text(), QStringLiteral("32.13.2026"));
-        xdisplay::keys("Tab");
+        // Refused by the field's name each time the box is left, the focus kept.
+        {
+            xdisplay::ModalAnswer ok("Return", {});
+            xdisplay::keys("Tab");
+            ASSERT_TRUE(ok.waitAnswered());
+            EXPECT_TRUE(ok.text.contains(QStringLiteral("Obdobje od"))) << ok.text.toStdString();
+        }
         xdisplay::drain();
         EXPECT_TRUE(w.datumod->hasFocus());
-        xdisplay::click(w.osvezi);
+        {
+            xdisplay::ModalAnswer ok("Return", {});
+            xdisplay::click(w.osvezi);
+            ASSERT_TRUE(ok.waitAnswered());
+        }
         xdisplay::drain();
         EXPECT_TRUE(w.datumod->hasFocus());
         EXPECT_EQ(q.count, 0);

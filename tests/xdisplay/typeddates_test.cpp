@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -244,6 +246,88 @@ TEST(TypedDatesOnRealDisplay, ANewDirectPostingStoresTheDateAndAmountTyped)
     EXPECT_EQ(rowsOf(own, newRows.toUtf8().constData()), QStringList{"2026-11-15 11001 201 1000.00"});
     grid->setDataChanged(false);
     // The list and the statement window go with the program, before its connections.
+    delete w;
+    delete obol;
+    xdisplay::drain();
+}
+
+// OBOL › Obol › Direktne knjižbe, a new row typed from its STRM cell (Novi, Tab past the Datum):
+// leaving the row asks for the date by name and stores nothing. In the Datum cell "15.11.202" is
+// refused by the column's name; "15.11.2026" pasted with Ctrl+V onto the cell, selected but not
+// being edited, is taken, and the row is stored with it.
+TEST(TypedDatesOnRealDisplay, ADirectPostingNeedsItsDateAndTakesOnePastedOntoItsCell)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    xdisplay::ModalWatchdog watchdog;
+    const QString own = ownFile();
+    const QString before = rowsOf(own, "SELECT ifnull(max(rowid), 0) FROM obol").value(0);
+    runSql(own, "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2020-01-01', '2030-12-31');");
+    ASSERT_TRUE(xdisplay::activate(p.main.get()));
+
+    throughMenus(p.main->menuBar(), {QStringLiteral("Poslovanje"), QStringLiteral("Obol")});
+    QWidget *obol = nullptr;
+    ASSERT_TRUE(xdisplay::waitUntil([&] {
+        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+            if (w->isVisible() && w->findChild<QMenuBar *>(QStringLiteral("menuBar")))
+                obol = w;
+        return obol != nullptr;
+    }));
+    ASSERT_TRUE(xdisplay::activate(obol));
+    throughMenus(obol->findChild<QMenuBar *>(QStringLiteral("menuBar")),
+                 {QStringLiteral("Obol"), QStringLiteral("Direktne knjižbe")});
+    QWidget *w = shownWindow("sifobol");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(xdisplay::activate(w));
+    auto *grid = w->findChild<grid::DataGrid *>(QStringLiteral("Tabela"));
+    ASSERT_NE(grid, nullptr);
+    const QString newRows = QStringLiteral("SELECT ifnull(date(Datum), '<null>') || ' ' || Strm || ' ' || VS || ' ' || "
+                                           "printf('%.2f', Znesek) FROM obol WHERE rowid > %1")
+                                .arg(before);
+
+    xdisplay::click(toolButton(w, "Novi"));
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return grid->Col() == 0 && grid->isAncestorOf(QApplication::focusWidget()); }));
+    xdisplay::keys("Tab");
+    ASSERT_TRUE(xdisplay::waitUntil([&] { return grid->Col() == 1; }));
+    for (const char *typed : {"11001", "201", "1000"}) {
+        xdisplay::type(QString::fromLatin1(typed));
+        xdisplay::keys("Tab");
+    }
+    {
+        xdisplay::ModalAnswer ok("Return", {});
+        xdisplay::keys("Up");
+        ASSERT_TRUE(ok.waitAnswered());
+        EXPECT_TRUE(ok.text.contains(QStringLiteral("datuma"))) << ok.text.toStdString();
+    }
+    xdisplay::drain();
+    EXPECT_TRUE(rowsOf(own, newRows.toUtf8().constData()).isEmpty());
+
+    // Back to the Datum cell of the row with Shift+Tab.
+    for (int i = 0; i < 6 && grid->Col() != 0; ++i) {
+        xdisplay::keys("shift+Tab");
+        xdisplay::drain();
+    }
+    ASSERT_EQ(grid->Col(), 0);
+    xdisplay::type(QStringLiteral("15.11.202"));
+    {
+        xdisplay::ModalAnswer ok("Return", {});
+        xdisplay::keys("Tab");
+        ASSERT_TRUE(ok.waitAnswered());
+        EXPECT_TRUE(ok.text.contains(QStringLiteral("Datum"))) << ok.text.toStdString();
+    }
+    xdisplay::drain();
+    EXPECT_EQ(grid->Col(), 0);
+    xdisplay::keys("Escape");
+    xdisplay::drain();
+    ASSERT_FALSE(grid->EditActive());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("15.11.2026"));
+    xdisplay::keys("ctrl+v");
+    xdisplay::keys("Tab");
+    xdisplay::keys("Up");
+    xdisplay::drain();
+    EXPECT_EQ(rowsOf(own, newRows.toUtf8().constData()), QStringList{"2026-11-15 11001 201 1000.00"});
+    grid->setDataChanged(false);
     delete w;
     delete obol;
     xdisplay::drain();

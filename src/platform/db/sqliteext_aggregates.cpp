@@ -1,4 +1,4 @@
-// Aggregates: SUM and AVG made cent-exact (values that are whole ten-thousandths, as every
+// Aggregates: SUM and AVG (a stored date counts as its serial number) made cent-exact (values that are whole ten-thousandths, as every
 // currency value is, are added as integers, so a balance that pays off sums to exactly 0), and
 // Jet's First, Last, StDev, StDevP, Var and VarP.
 #include "platform/db/sqliteext_internal.h"
@@ -82,7 +82,12 @@ void accumulate(SumState &s, sqlite3_value *v, int sign)
         return;
     }
     double d = type == SQLITE_FLOAT ? sqlite3_value_double(v) : 0.0; // a text that is no number counts 0
-    if (type == SQLITE_FLOAT)
+    if (type == SQLITE_TEXT) {
+        // A stored date sums as its serial number, as Jet sums a date column.
+        if (const auto date = parseIsoDate(sqlite3_value_text(v), sqlite3_value_bytes(v)))
+            d = date->serial;
+    }
+    if (type == SQLITE_FLOAT || d != 0.0)
         s.notAllInteger = true;
     if (!s.inexact) {
         sqlite3_int64 r;

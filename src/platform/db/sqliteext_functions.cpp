@@ -632,6 +632,8 @@ struct FunctionDef {
 
 } // namespace
 
+// The numeric conversions and Int and Fix take a stored date as the date it is (its serial
+// number), as Jet hands a date column to them: CDbl of 28.2.2012 is 40967, Int(Now()) today.
 void registerFunctions(sqlite3 *handle)
 {
     const FunctionDef defs[] = {
@@ -662,18 +664,18 @@ void registerFunctions(sqlite3 *handle)
         {"jet_concat", -1, &jetConcat},
         {"jet_tonum", 1, &jetToNum},
         {"jet_val", 1, &jetVal},
-        {"jet_cdbl", 1, &variantFunction<&cdbl>},
-        {"jet_csng", 1, &variantFunction<&csng>},
+        {"jet_cdbl", 1, &variantFunction<&cdbl, true>},
+        {"jet_csng", 1, &variantFunction<&csng, true>},
         {"jet_ccur", 1, &jetCcur},
-        {"jet_cint", 1, &variantFunction<&cint>},
-        {"jet_clng", 1, &variantFunction<&clng>},
+        {"jet_cint", 1, &variantFunction<&cint, true>},
+        {"jet_clng", 1, &variantFunction<&clng, true>},
         {"jet_cbool", 1, &variantFunction<&cbool>},
         {"jet_cstr", 1, &variantFunction<&cstr>},
         {"jet_cdate", 1, &jetCdate},
         {"jet_datevalue", 1, &variantFunction<&datevalue, true>},
         {"jet_timevalue", 1, &variantFunction<&timevalue, true>},
-        {"jet_int", 1, &variantFunction<&intOf>},
-        {"jet_fix", 1, &variantFunction<&fixOf>},
+        {"jet_int", 1, &variantFunction<&intOf, true>},
+        {"jet_fix", 1, &variantFunction<&fixOf, true>},
         {"jet_abs", 1, &variantFunction<&absOf>},
         {"jet_sgn", 1, &variantFunction<&sgnOf>},
         {"jet_sqr", 1, &variantFunction<&sqrOf>},

@@ -6,6 +6,7 @@
 #include "platform/ui/prompter.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "platform/vb/typeddate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,6 +108,8 @@ void BoundFields::bindText(QLineEdit *box, const QString &field, const QString &
 void BoundFields::bindDate(MaskedDateBox *box, const QString &field, const QString &caption)
 {
     add(box, Kind::Date, field, kDatePattern, caption);
+    // The box refuses a wrong date by the name the binding gives it.
+    box->setFieldName(caption.isEmpty() ? field : caption);
 }
 
 void BoundFields::bindCheck(QCheckBox *box, const QString &field)
@@ -308,8 +311,8 @@ bool BoundFields::write(Binding &b)
             else
                 value = vb::Variant(QString());
         } else if (b.kind == Kind::Date || isDateType(type)) {
-            if (const auto d = vb::parseDate(text.trimmed()))
-                value = vb::Variant(*d);
+            if (const vb::TypedDate d = vb::readTypedDate(text); d.ok())
+                value = vb::Variant(d.date);
             else
                 ok = false;
         } else if (isNumericType(type)) {

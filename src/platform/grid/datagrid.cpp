@@ -717,6 +717,17 @@ bool DataGrid::handleKey(QKeyEvent *e, bool inEditor)
             return false; // the editor types it
         }
     }
+    if (e->matches(QKeySequence::Paste)) {
+        // A paste onto a selected cell opens it with the clipboard's first line, as typing it
+        // would; the cell's check takes or refuses it when the cell is left.
+        const QString pasted = QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
+        if (!pasted.isEmpty() && currentIndex().isValid() && editable(currentIndex().row(), currentIndex().column())) {
+            openEditor(pasted, false);
+            editorEdited(pasted);
+        }
+        e->accept();
+        return true;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

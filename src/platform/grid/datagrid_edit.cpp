@@ -405,6 +405,7 @@ bool DataGrid::commitCell()
                     dataError(number, faultMessage(fault, name.trimmed(), text, def));
                     return keepOpen();
                 }
+                v = typedValue(text, def);
             }
             rs->Fields(field).setValue(v);
             ownRowEdit_ = true;

@@ -97,8 +97,18 @@ FieldFault checkTyped(const QString &text, const db::ColumnDef &def)
             return FieldFault::OutOfRange;
         return FieldFault::None;
     }
-    if (isDateColumn(def.type))
-        return vb::IsDate(vb::Variant(t)) ? FieldFault::None : FieldFault::NotDate;
+    if (isDateColumn(def.type)) {
+        switch (vb::readTypedDate(t).fault) {
+        case vb::TypedDateFault::None:
+        case vb::TypedDateFault::Empty:
+            return FieldFault::None;
+        case vb::TypedDateFault::YearOutOfRange:
+            return FieldFault::DateOutOfRange;
+        case vb::TypedDateFault::NotDate:
+            break;
+        }
+        return FieldFault::NotDate;
+    }
     if (const long limit = textLimitOf(def); limit > 0 && text.size() > limit)
         return FieldFault::TooLong;
     return FieldFault::None;
@@ -148,11 +158,23 @@ QString faultMessage(FieldFault fault, const QString &fieldName, const QString &
         return tooLargeMessage(fieldName);
     }
     case FieldFault::NotDate:
-        return QStringLiteral("Datum v polju \"%1\" ni pravilen: \"%2\".").arg(fieldName, text.trimmed());
+        return vb::typedDateRefusal({vb::TypedDateFault::NotDate, {}}, fieldName, text);
+    case FieldFault::DateOutOfRange:
+        return vb::typedDateRefusal({vb::TypedDateFault::YearOutOfRange, {}}, fieldName, text);
     case FieldFault::TooLong:
         return QStringLiteral("Polje \"%1\" sprejme največ %2 znakov!").arg(fieldName).arg(textLimitOf(def));
     }
     return {};
+}
+
+vb::Variant typedValue(const QString &text, const db::ColumnDef &def)
+{
+    if (isDateColumn(def.type)) {
+        const vb::TypedDate d = vb::readTypedDate(text.trimmed());
+        if (d.ok())
+            return vb::Variant(d.date);
+    }
+    return text.isEmpty() ? vb::Variant::null() : vb::Variant(text);
 }
 
 QString tooLargeMessage(const QString &fieldName)
@@ -179,17 +201,26 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
     return true;
 }
 
-std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi)
+WholeNumber typedWholeNumber(const QString &text, const QString &fieldName, int lo, int hi)
 {
     const vb::NumberRead n = vb::readNumber(text.trimmed(), vb::NumberType::Double);
     if (n.fault == vb::NumberFault::NotNumber)
-        return faultMessage(FieldFault::NotNumber, fieldName, text, {});
+        return {std::nullopt, faultMessage(FieldFault::NotNumber, fieldName, text, {})};
     if (!n.ok())
-        return tooLargeMessage(fieldName);
+        return {std::nullopt, tooLargeMessage(fieldName)};
     const double v = n.number();
     if (v != std::floor(v) || v < lo || v > hi)
-        return QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!").arg(fieldName).arg(lo).arg(hi);
-    return std::nullopt;
+        return {std::nullopt,
+                QStringLiteral("Število v polju \"%1\" mora biti med %2 in %3!").arg(fieldName).arg(lo).arg(hi)};
+    return {static_cast<int>(v), {}};
+}
+
+std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi)
+{
+    const WholeNumber n = typedWholeNumber(text, fieldName, lo, hi);
+    if (n.value)
+        return std::nullopt;
+    return n.refusal;
 }
 
 QString boxText(const QWidget *box)

@@ -5,7 +5,8 @@
 //  - a number column takes a text that reads as a number under the regional settings ("12,5"),
 //    and only one the column can hold (a small integer column no 40000): the value is refused
 //    whole, never cut to the digits that fitted while it was typed;
-//  - a date column takes a text that reads as a date ("1.2.2026"), never "32.13.2026";
+//  - a date column takes a text the one reader of typed dates takes (vb/typeddate.h: "1.2.2026",
+//    never "32.13.2026", ".06.2026" or "15.11.202"), and stores the date that reader read;
 //  - a text column takes no more characters than its declared length;
 //  - an empty text is always taken (it stands for an empty field).
 //
@@ -13,6 +14,7 @@
 //       grid::refuseTyped(box, grid::faultMessage(fault, "Cassaskonto dni", text, def));
 #include "platform/db/rowdata.h"
 #include "platform/vb/numberread.h"
+#include "platform/vb/typeddate.h"
 
 #include <QString>
 
@@ -26,7 +28,7 @@ class Recordset;
 
 namespace grid {
 
-enum class FieldFault { None, NotNumber, OutOfRange, NotDate, TooLong };
+enum class FieldFault { None, NotNumber, OutOfRange, NotDate, TooLong, DateOutOfRange };
 
 bool isNumberColumn(int adoType);
 bool isDateColumn(int adoType);
@@ -34,6 +36,10 @@ bool isDateColumn(int adoType);
 long textLimitOf(const db::ColumnDef &def);
 
 FieldFault checkTyped(const QString &text, const db::ColumnDef &def);
+// The value a text checkTyped took goes into its column as: for a date column the date the reader
+// of typed dates read (never a second reading of the text by the column), else the text; an
+// empty text is Null.
+vb::Variant typedValue(const QString &text, const db::ColumnDef &def);
 // A number typed into the current row of `rs` for its field `field`, already taken by
 // checkTyped: OutOfRange when the amounts stored in the column's table could no longer all be
 // summed with it in place of the row's stored amount (platform/db/columnsums.h), else None. A
@@ -57,6 +63,13 @@ bool refuseTooLarge(QWidget *box, const QString &text, const QString &fieldName,
 // nullopt when the text is one, else the message that refuses it by the field's name ("abc", an
 // empty text, "2,5", "0", "99999999999999999999", "1E400" are all refused).
 std::optional<QString> wholeNumberRefusal(const QString &text, const QString &fieldName, int lo, int hi);
+// The same reading, giving the number the check took: the one reader of such a box, for the check
+// and for the code that acts on the value ("3,0", "&H3" and "0,3e1" are 3 for both).
+struct WholeNumber {
+    std::optional<int> value;
+    QString refusal; // when there is no value
+};
+WholeNumber typedWholeNumber(const QString &text, const QString &fieldName, int lo, int hi);
 
 // The text of a box that takes text: a line edit, an editable combo box, a spin box.
 QString boxText(const QWidget *box);

@@ -3,10 +3,13 @@
 #include "platform/grid/fieldcheck.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/format.h"
+#include "platform/ui/prompter.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -224,12 +227,81 @@ void MaskedDateBox::setSelLength(int length)
     setSelection(start, length);
 }
 
+bool MaskedDateBox::isDateBox() const
+{
+    return mask_ == QLatin1String("##.##.####");
+}
+
+vb::TypedDate MaskedDateBox::typedDate() const
+{
+    return vb::readTypedDate(Text());
+}
+
+QString MaskedDateBox::fieldName() const
+{
+    if (!fieldName_.isEmpty())
+        return fieldName_;
+    auto plain = [](QString t) { return t.remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed(); };
+    QWidget *parent = parentWidget();
+    if (parent) {
+        const QList<QLabel *> labels = parent->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        for (QLabel *l : labels)
+            if (l->buddy() == this && !plain(l->text()).isEmpty())
+                return plain(l->text());
+        // The label nearest before the box: on its row to its left, else above it.
+        const QRect me = geometry();
+        QLabel *best = nullptr;
+        int bestDistance = 0;
+        for (QLabel *l : labels) {
+            if (plain(l->text()).isEmpty())
+                continue;
+            const QRect r = l->geometry();
+            const bool sameRow = r.bottom() >= me.top() && r.top() <= me.bottom() && r.right() <= me.left() + 2;
+            const bool above = r.bottom() <= me.top() + 2 && r.right() >= me.left() && r.left() <= me.right();
+            if (!sameRow && !above)
+                continue;
+            const int distance = sameRow ? me.left() - r.right() : (me.top() - r.bottom()) + 1000;
+            if (!best || distance < bestDistance) {
+                best = l;
+                bestDistance = distance;
+            }
+        }
+        if (best)
+            return plain(best->text());
+        // A box alone in a frame goes by the frame's title.
+        if (const auto *frame = qobject_cast<const QGroupBox *>(parent); frame && !plain(frame->title()).isEmpty())
+            return plain(frame->title());
+    }
+    if (!accessibleName().isEmpty())
+        return accessibleName();
+    return objectName();
+}
+
+bool MaskedDateBox::checkTypedDate()
+{
+    if (!isDateBox())
+        return true;
+    const QString typed = Text();
+    const vb::TypedDate d = vb::readTypedDate(typed);
+    if (d.empty())
+        return true;
+    if (!d.ok()) {
+        ui::prompter().msgBox(vb::typedDateRefusal(d, fieldName(), typed), ui::vbOKOnly | ui::vbExclamation,
+                              QStringLiteral("NAPAKA!"));
+        return false;
+    }
+    setMaskedText(vb::typedDateText(d.date));
+    return true;
+}
+
 bool MaskedDateBox::validateNow()
 {
-    if (!validate_ || inValidation_)
+    if (inValidation_)
         return true;
     inValidation_ = true;
-    const bool ok = validate_();
+    bool ok = checkTypedDate();
+    if (ok && validate_)
+        ok = validate_();
     inValidation_ = false;
     return ok;
 }

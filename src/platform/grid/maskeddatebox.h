@@ -10,11 +10,19 @@
 // A "," typed is taken as "." (the decimal key of the numeric pad), and typing the separator
 // moves on to the next part of the date, so "1.2." fills the day and the month.
 //
+// Under the date mask the box reads its date by the one reader of typed dates (vb/typeddate.h):
+// on leaving, a text that is no date, or a date outside the firm's years, is refused by the
+// field's name before any hook of the window runs; an accepted date is written back whole
+// ("15.6.26" becomes "15.06.2026"). The code that acts on the value takes typedDate(), never a
+// reading of its own.
+//
 // Validation on leaving the box: a hook installed with setValidation() runs when the focus is about
 // to go to another control of the same window (Tab, a click, a mnemonic). When it returns false
 // the box keeps the focus, a click that would have taken it away does nothing and the user hears
 // a beep. A control whose property "CausesValidation" is false (a cancel button) does not cause
 // the validation: the focus moves and the hook does not run.
+#include "platform/vb/typeddate.h"
+
 #include <QLineEdit>
 
 #include <functional>
@@ -58,6 +66,19 @@ public:
     int SelLength() const;
     void setSelLength(int length);
 
+    // Whether the box holds a date under the "##.##.####" mask.
+    bool isDateBox() const;
+    // The date typed, read by the one reader of typed dates (the masked completion included).
+    vb::TypedDate typedDate() const;
+    // The field's name as the user sees it, for the messages that refuse its value: the name set
+    // here, else the text of the label whose buddy the box is, else the label just before it
+    // (to its left on its row, or above it), else its accessible name, else its object name.
+    QString fieldName() const;
+    void setFieldName(const QString &name) { fieldName_ = name; }
+    // The check of the typed date alone (see above): true for an empty box or a date, which is
+    // then written back whole; otherwise the refusal is shown and false comes back.
+    bool checkTypedDate();
+
     // The validation hook (see above); an empty function removes it.
     void setValidation(std::function<bool()> validate) { validate_ = std::move(validate); }
     // Runs the validation hook now; true without a hook.
@@ -86,6 +107,7 @@ private:
     QString placeKinds_;   // per input place: the mask character
     QChar prompt_ = QLatin1Char(' ');
     QString format_;
+    QString fieldName_;
     std::function<bool()> validate_;
     bool validated_ = false;    // the focus change under way was already validated
     bool refusedFocusChange_ = false; // until the events of a refused focus change are through

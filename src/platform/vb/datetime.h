@@ -39,7 +39,7 @@ bool isValidDateSerial(double serial);
 
 // DateSerial and TimeSerial carry overflowing parts over as VB does
 // (DateSerial(2010, 13, 1) = 1.1.2011, DateSerial(2010, 3, 0) = 28.2.2010);
-// two-digit years 0..29 are 2000..2029, 30..99 1930..1999.
+// two-digit years by the regional rule: 0..49 are 2000..2049, 50..99 1950..1999.
 Date DateSerial(int year, int month, int day);
 Date TimeSerial(int hour, int minute, int second);
 

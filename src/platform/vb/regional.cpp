@@ -17,7 +17,7 @@ static Regional makeSlovenian()
     r.mediumDatePattern = QStringLiteral("d\". \"mmm yy");
     r.longTimePattern = QStringLiteral("h:nn:ss");
     r.shortTimePattern = QStringLiteral("h:nn");
-    r.twoDigitYearMax = 2029;
+    r.twoDigitYearMax = 2049;
     r.firstDayOfWeek = 2;
     r.monthNames = {QStringLiteral("januar"), QStringLiteral("februar"), QStringLiteral("marec"),
                     QStringLiteral("april"), QStringLiteral("maj"), QStringLiteral("junij"),

@@ -22,7 +22,7 @@ struct Regional {
     QString mediumDatePattern; // 1. feb 10
     QString longTimePattern;  // "h:nn:ss" (24-hour clock)
     QString shortTimePattern; // "h:nn"
-    int twoDigitYearMax;      // 2029: two-digit years 30..99 are 1930..1999, 00..29 2000..2029
+    int twoDigitYearMax;      // 2049: two-digit years 50..99 are 1950..1999, 00..49 2000..2049
     int firstDayOfWeek;       // 2 = Monday (VB's vbMonday)
     std::array<QString, 12> monthNames;  // "januar" … "december"
     std::array<QString, 12> monthAbbrev; // "jan" … "dec"

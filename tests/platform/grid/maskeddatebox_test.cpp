@@ -115,7 +115,7 @@ protected:
         QObject::connect(preklici, &QPushButton::clicked, [this] { ++prekliciClicks; });
         box->setValidation([this] {
             ++calls;
-            return box->Text() != "99.  .    ";
+            return !box->Text().startsWith("11");
         });
         window.show();
         QApplication::setActiveWindow(&window);
@@ -138,7 +138,7 @@ protected:
 
 TEST_F(Validation, RefusedTextKeepsTheFocusAgainstTabAndClick)
 {
-    type("99");
+    type("11");
     QTest::keyClick(box, Qt::Key_Tab);
     EXPECT_TRUE(box->hasFocus());
     EXPECT_EQ(calls, 1);
@@ -158,7 +158,7 @@ TEST_F(Validation, RefusedTextKeepsTheFocusAgainstTabAndClick)
 
 TEST_F(Validation, ControlThatDoesNotCauseValidationIsNotHeldUp)
 {
-    type("99");
+    type("11");
     QTest::mouseClick(preklici, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(prekliciClicks, 1);
@@ -198,13 +198,13 @@ TEST_F(Validation, TwoRefusedBoxesDoNotTakeTheFocusFromEachOther)
     int secondCalls = 0;
     second->setValidation([&] {
         ++secondCalls;
-        return second->Text() != "99.  .    ";
+        return !second->Text().startsWith("11");
     });
     second->show();
     second->setCursorPosition(0);
-    QTest::keyClicks(second, "99");
-    ASSERT_EQ(second->Text(), "99.  .    ");
-    type("99");
+    QTest::keyClicks(second, "11");
+    ASSERT_EQ(second->Text(), "11.  .    ");
+    type("11");
     QTest::keyClick(box, Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_TRUE(box->hasFocus());

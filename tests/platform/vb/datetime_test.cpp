@@ -30,8 +30,10 @@ TEST(DateSerials, CarryOverAndTwoDigitYears)
     EXPECT_EQ(DateSerial(2010, 1, 32), DateSerial(2010, 2, 1));
     EXPECT_EQ(DateSerial(2010, -1, 1), DateSerial(2009, 11, 1));
     EXPECT_EQ(DateSerial(10, 1, 1), DateSerial(2010, 1, 1));
-    EXPECT_EQ(DateSerial(29, 1, 1), DateSerial(2029, 1, 1));
-    EXPECT_EQ(DateSerial(30, 1, 1), DateSerial(1930, 1, 1));
+    // Two-digit years by the regional rule: 00..49 this century, 50..99 the last.
+    EXPECT_EQ(DateSerial(30, 1, 1), DateSerial(2030, 1, 1));
+    EXPECT_EQ(DateSerial(49, 1, 1), DateSerial(2049, 1, 1));
+    EXPECT_EQ(DateSerial(50, 1, 1), DateSerial(1950, 1, 1));
     EXPECT_EQ(errorOf([] { DateSerial(10000, 1, 1); }), err::InvalidProcedureCall);
     EXPECT_EQ(errorOf([] { DateSerial(9999, 12, 32); }), err::InvalidProcedureCall);
 }
