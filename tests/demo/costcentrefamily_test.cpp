@@ -119,6 +119,11 @@ const QMap<QString, const char *> kNeedNone = {
     {"src/sales_reports/stocksums.cpp", "checks that the sales and stock amounts a report sums can be added; shows "
                                         "no figure"},
     {"src/codelists/codecatalogue.cpp", "names the columns that hold each code list; reads no rows"},
+    {"src/obol/monthrecord.cpp", "records what a statement month read of the ledger (counts and sums of the "
+                                 "whole month); shows no figure"},
+    {"src/codelists/kindsinuse.cpp", "asks whether a kind is named by any row; shows no figures"},
+    {"src/codelists/sessionwriterule.cpp", "the write rule itself: reads which tables hold a centre and the "
+                                           "user's codes"},
     // Names that are no SQL (captions, settings keys, column names, links made at first start).
     {"src/shell/akazalo.cpp", "captions of the menu and buttons"},
     {"src/shell/prvic.cpp", "settings keys and the tables linked at the first start"},
