@@ -360,7 +360,7 @@ TEST(PrintDialogs, RangeRunPrintsTheCentresFixedAtItsStartWhereverTheUserMovesTh
     }
 }
 
-TEST(PrintDialogs, MissingPeriodTableGivesTheErrorBoxAndNothingIsHandedOver)
+TEST(PrintDialogs, MissingPeriodTableIsToldAsNotBuiltAndNothingIsHandedOver)
 {
     DialogFirm f;
     auto *d = obolprint::IzpisObolMas::instance(false, f.window);
@@ -371,7 +371,8 @@ TEST(PrintDialogs, MissingPeriodTableGivesTheErrorBoxAndNothingIsHandedOver)
     f.prompter.answer(ui::vbOK);
     d->Dodaj->click();
     ASSERT_EQ(f.prompter.calls().size(), 1u);
-    EXPECT_EQ(f.prompter.calls()[0].title, "Napaka");
+    EXPECT_TRUE(f.prompter.calls()[0].text.startsWith(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!")))
+        << f.prompter.calls()[0].text.toStdString();
     EXPECT_TRUE(report::handover().ImeIzpisa.isEmpty());
     EXPECT_FALSE(report::frmOTISK::instance()->isLoaded());
     EXPECT_TRUE(d->isVisible() || !gone(QPointer<obolprint::IzpisObolMas>(d)));
