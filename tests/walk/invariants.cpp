@@ -70,6 +70,15 @@ bool isCentreColumn(const QString &c)
     return false;
 }
 
+bool isStatementStore(const QString &table)
+{
+    return table.startsWith(QLatin1String("Obol_"), Qt::CaseInsensitive) &&
+           (table.compare(QLatin1String("OBOL_KUMULATIVNI"), Qt::CaseInsensitive) == 0 ||
+            QRegularExpression(QStringLiteral("^Obol_\\d{8}_\\d{8}$"), QRegularExpression::CaseInsensitiveOption)
+                .match(table)
+                .hasMatch());
+}
+
 // Every code a column refers to and the list it must be in: declared once, checked after every
 // step (and the columns themselves checked against the files by a test).
 struct Reference {
@@ -93,6 +102,7 @@ struct Invariants::State {
     std::map<QString, QString> monthDigest; // "yyyymm" -> the month's rows
     std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
     bool snapshotTaken = false;
+    QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
 
     explicit State(const Installation &i) : in(i) {}
 
@@ -179,7 +189,14 @@ struct Invariants::State {
                 continue;
             Sql db(full);
             for (const QString &table : db.tables()) {
-                QString where;
+                // The statements are the ledger's figures reckoned for days: built by whoever asks
+                // for them, they are judged by the money invariants (what is stored and what is
+                // read equals the ledger), not as the user's own rows.
+                if (isStatementStore(table))
+                    continue;
+                QString where = table == QLatin1String("_tables")
+                                    ? QStringLiteral(" AND NOT (name LIKE 'Obol\\_%' ESCAPE '\\' OR name = 'OBOL_KUMULATIVNI')")
+                                    : QString();
                 for (const QString &c : db.columns(table))
                     if (isCentreColumn(c))
                         where += QStringLiteral(" AND NOT (trim(coalesce(\"%1\", '')) IN %2)").arg(c, inOwn);
@@ -210,8 +227,11 @@ void Invariants::before(const Step &, Model &model)
     model.allowedDays.clear();
     model.typedSlip = false;
     s_->snapshotTaken = !model.condition.isEmpty();
-    if (s_->snapshotTaken)
+    if (s_->snapshotTaken) {
+        s_->snapshotCondition = model.condition;
+        s_->snapshotUser = model.user;
         s_->snapshot = s_->takeSnapshot(model.condition);
+    }
 }
 
 std::optional<Failure> Invariants::after(const Step &step, Model &model, long &checks)
@@ -224,7 +244,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     // access: the snapshot of what the limited user may not change.
     if (st.snapshotTaken) {
         ++checks;
-        const auto now = st.takeSnapshot(model.condition.isEmpty() ? QStringLiteral("0") : model.condition);
+        const auto now = st.takeSnapshot(st.snapshotCondition);
         std::set<QString> keys;
         for (const std::map<QString, QStringList> *side : {&std::as_const(st.snapshot), &now})
             for (const auto &[key, rows] : *side)
@@ -247,7 +267,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                     added = r;
                     break;
                 }
-            return fail("access", key + QStringLiteral(" (user ") + model.user + QStringLiteral(", ") + model.condition + ')',
+            return fail("access", key + QStringLiteral(" (user ") + st.snapshotUser + QStringLiteral(", ") + st.snapshotCondition + ')',
                         QStringLiteral("%1 rows; first row changed: %2").arg(rows.size()).arg(gone),
                         QStringLiteral("%1 rows; in its place: %2").arg(after.size()).arg(added));
         }
@@ -283,13 +303,42 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     for (auto it = model.monthDays.begin(); it != model.monthDays.end();)
         it = digests.count(it->first) ? std::next(it) : model.monthDays.erase(it);
 
+    // typing: a window shows a statement only of days that were typed in full (or that its
+    // boxes held before).
+    if (model.shown && (step.act == Act::Build || step.act == Act::Allocate)) {
+        ++checks;
+        for (const QDate &d : {model.shown->od, model.shown->dd})
+            if (!model.allowedDays.count(d) || d.year() < 1990)
+                return fail("typing", (model.shown->cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
+                                          QStringLiteral(" window"),
+                            QStringLiteral("a statement of typed days: ") + step.od + QStringLiteral(" - ") + step.dd,
+                            QStringLiteral("a statement of %1-%2").arg(dmy(model.shown->od), dmy(model.shown->dd)));
+    }
+
     // money.read: what a window shows for its days is the ledger of those days.
     if (model.shown) {
         ++checks;
         const auto &sh = *model.shown;
-        Figures shown;
         QString source;
+        // Months (or the period table) not built are told by the window, which then shows
+        // nothing of them as figures.
+        QStringList unbuilt;
         if (sh.cumulative) {
+            for (QDate m(sh.od.year(), sh.od.month(), 1); m <= sh.dd; m = m.addMonths(1))
+                if (!digests.count(month(m)))
+                    unbuilt << month(m);
+        } else if (!st.periodTables().contains(QStringLiteral("Obol_%1_%2").arg(sh.od.toString(QStringLiteral("ddMMyyyy")),
+                                                                              sh.dd.toString(QStringLiteral("ddMMyyyy"))))) {
+            unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
+        }
+        const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
+        if (!unbuilt.isEmpty() && told) {
+            // nothing shown as figures
+        } else if (!unbuilt.isEmpty()) {
+            return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
+                        QStringLiteral("the statement built, or the words that it is not"),
+                        QStringLiteral("not built, nothing said: ") + unbuilt.join(' '));
+        } else if (sh.cumulative) {
             source = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC BETWEEN '%1' AND '%2'").arg(month(sh.od), month(sh.dd));
             // The months it reads cover the days shown, no more and no fewer.
             for (QDate m(sh.od.year(), sh.od.month(), 1); m <= sh.dd; m = m.addMonths(1)) {
@@ -310,7 +359,7 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
                                                            sh.dd.toString(QStringLiteral("ddMMyyyy")));
         }
         QString e, x;
-        if (!difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
+        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
             return fail("money.read", (sh.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
                                           QStringLiteral(" window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
                         e, x);

@@ -49,9 +49,12 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
     std::vector<Step> best = steps;
     Plant p = plant;
     bool removed = true;
-    while (removed) {
+    // Bounded: a long sequence is shrunk as far as a few dozen replays take it.
+    int replays = 0;
+    const int maxReplays = qEnvironmentVariableIsSet("ZEV_WALK_SHRINK") ? qEnvironmentVariableIntValue("ZEV_WALK_SHRINK") : 40;
+    while (removed && replays < maxReplays) {
         removed = false;
-        for (size_t i = best.size(); i-- > 0;) {
+        for (size_t i = best.size(); i-- > 0 && replays < maxReplays;) {
             std::vector<Step> fewer = best;
             fewer.erase(fewer.begin() + long(i));
             Plant q = p;
@@ -61,6 +64,7 @@ std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure,
                 if (int(i) < q.afterStep)
                     --q.afterStep;
             }
+            ++replays;
             const Outcome o = run(fewer, q);
             if (o.failure && o.failure->invariant == failure.invariant) {
                 fewer.resize(size_t(o.failedStep + 1));

@@ -106,6 +106,7 @@ struct Session::State {
     ui::PrompterGuard guard{prompter};
     // Answers a modal dialog of a run (the factors' dialog): "V redu" on Da, "Prekliči" on Ne.
     QTimer modalAnswer;
+    QList<QPointer<QDialog>> answered;
     bool yes = true;
 
     explicit State(const Installation &i) : in(i), prompter(i.folder())
@@ -113,8 +114,11 @@ struct Session::State {
         modalAnswer.setInterval(20);
         QObject::connect(&modalAnswer, &QTimer::timeout, [this] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d)
+            // One answer a dialog, as a user gives it (the run it starts yields to events while
+            // the dialog is still up).
+            if (!d || answered.contains(d))
                 return;
+            answered << d;
             auto *ok = d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"));
             auto *cancel = d->findChild<QPushButton *>(QStringLiteral("Preklici"));
             if (yes && ok)

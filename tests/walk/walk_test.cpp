@@ -55,7 +55,8 @@ TEST(WalkSeeds, EveryInvariantHoldsAfterEveryStepOfTheFixedSeeds)
 // Every case file a walk wrote and whose fault is mended: its steps keep every invariant.
 TEST(WalkReplay, EveryKeptCaseHoldsEveryInvariant)
 {
-    const QDir dir(casesFolder());
+    // ZEV_WALK_REPLAY names another folder of case files (the long run's, or cases/open).
+    const QDir dir(qEnvironmentVariable("ZEV_WALK_REPLAY", casesFolder()));
     for (const QString &name : dir.entryList({QStringLiteral("*.case")}, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(name.toStdString());
         const auto c = walk::readCase(dir.filePath(name));
