@@ -107,6 +107,7 @@ struct Session::State {
     // Answers a modal dialog of a run (the factors' dialog): "V redu" on Da, "Prekliči" on Ne.
     QTimer modalAnswer;
     QList<QPointer<QDialog>> answered;
+    bool busy = false;
     bool yes = true;
 
     explicit State(const Installation &i) : in(i), prompter(i.folder())
@@ -115,14 +116,19 @@ struct Session::State {
         QObject::connect(&modalAnswer, &QTimer::timeout, [this] {
             auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             // One answer a dialog, as a user gives it (the run it starts yields to events while
-            // the dialog is still up).
-            if (!d || answered.contains(d))
+            // the dialog is still up); a dialog still up after its run has ended is cancelled.
+            if (!d || busy)
                 return;
+            const bool again = answered.contains(d);
             answered << d;
             auto *ok = d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"));
             auto *cancel = d->findChild<QPushButton *>(QStringLiteral("Preklici"));
-            if (yes && ok)
+            if (yes && ok && !again) {
+                busy = true;
                 ok->click();
+                busy = false;
+            } else if (cancel)
+                cancel->click();
             else if (cancel)
                 cancel->click();
             else
