@@ -251,11 +251,16 @@ void Session::perform(State &st, const Step &step, Model &model)
         core::settings().delitevVariant = step.komunala ? QStringLiteral("KOMUNALA") : QString();
         break;
     case Act::Open: {
-        QWidget *w = shell::WindowRegistry::instance().openWindow(step.window);
+        // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
+        st.yes = false;
+        st.modalAnswer.start();
+        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(step.window);
         if (!w)
             w = shell::WindowRegistry::instance().show(step.window);
         events();
-        st.leave(w, step.leave);
+        st.modalAnswer.stop();
+        if (w)
+            st.leave(w, step.leave);
         break;
     }
     case Act::Build:

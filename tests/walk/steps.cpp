@@ -12,10 +12,21 @@ namespace {
 const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
 const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
 
-// The windows a walk opens and leaves: those of the menu a user opens in passing.
+// The windows a walk opens and leaves: the statement windows, the code lists and editors, the
+// report requests of the menu (the modem dialer, which needs a device, is left out).
 const QStringList &openableWindows()
 {
-    static const QStringList names = {QStringLiteral("ZevObol"), QStringLiteral("RukObol")};
+    static const QStringList names = {
+        QStringLiteral("ZevObol"),         QStringLiteral("RukObol"),        QStringLiteral("sifobol"),
+        QStringLiteral("sifPLAN"),         QStringLiteral("sifKAZALNIK"),    QStringLiteral("Vobdobje"),
+        QStringLiteral("sifDELITEV"),      QStringLiteral("sifposte"),       QStringLiteral("sifkonti"),
+        QStringLiteral("sifVSP"),          QStringLiteral("sifNAL"),         QStringLiteral("sifuporabniki"),
+        QStringLiteral("sifzaloge"),       QStringLiteral("Vmaticni"),       QStringLiteral("sifStranke"),
+        QStringLiteral("sifskupine"),      QStringLiteral("Dogovori"),       QStringLiteral("FRMGRAF"),
+        QStringLiteral("Izpis_odprtih"),   QStringLiteral("Izpis_salodprtih"), QStringLiteral("Izpis_salprometa"),
+        QStringLiteral("Izpis_bilobrazcev"), QStringLiteral("Izpis_rekapIZD"), QStringLiteral("Izpis_fkn"),
+        QStringLiteral("sifKUPZ"),         QStringLiteral("sifdobZ"),
+    };
     return names;
 }
 
