@@ -216,7 +216,7 @@ QStringList invariantNames()
 {
     return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
             QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
-            QStringLiteral("typing")};
+            QStringLiteral("typing"), QStringLiteral("long-work")};
 }
 
 void Invariants::before(const Step &, Model &model)
@@ -240,6 +240,12 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
     auto fail = [](const char *name, const QString &where, const QString &e, const QString &a) {
         return Failure{QLatin1String(name), where, e, a};
     };
+
+    // long work: a step is over in the time a user waits; one the walk had to stop is reported.
+    ++checks;
+    if (model.stoppedAfterMs > 0)
+        return fail("long-work", step.encode(), QStringLiteral("the step over within the time a user waits"),
+                    QStringLiteral("still working after %1 s, stopped by the walk").arg(model.stoppedAfterMs / 1000));
 
     // access: the snapshot of what the limited user may not change.
     if (st.snapshotTaken) {

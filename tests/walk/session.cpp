@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -74,8 +75,35 @@ private:
     int saved_ = 0;
 };
 
-// The builds of the walk report their progress to nobody and are never stopped.
-class QuietProgress : public obol::BuildProgress {};
+// How long a step may work before the walk's user presses the build's stop button (seconds,
+// ZEV_WALK_STEP_SECONDS, 120 unless set): a step that works longer is reported, not waited for.
+QElapsedTimer &stepClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+bool &stoppedByUser()
+{
+    static bool stopped = false;
+    return stopped;
+}
+qint64 stepLimitMs()
+{
+    const int s = qEnvironmentVariableIntValue("ZEV_WALK_STEP_SECONDS");
+    return qint64(s > 0 ? s : 120) * 1000;
+}
+
+// The builds of the walk report their progress to nobody; the stop button is pressed once a
+// step has worked longer than a user waits.
+class QuietProgress : public obol::BuildProgress {
+public:
+    bool stopRequested() override
+    {
+        if (stepClock().isValid() && stepClock().elapsed() > stepLimitMs())
+            stoppedByUser() = true;
+        return stoppedByUser();
+    }
+};
 
 void events()
 {
@@ -223,8 +251,12 @@ void Session::perform(const Step &step, Model &model)
     st.yes = st.prompter.yes;
     model.shown.reset();
     st.prompter.texts.clear();
+    stepClock().start();
+    stoppedByUser() = false;
     perform(st, step, model);
     model.messages = st.prompter.texts;
+    model.stoppedAfterMs = stoppedByUser() ? stepClock().elapsed() : 0;
+    stepClock().invalidate();
 }
 
 void Session::perform(State &st, const Step &step, Model &model)

@@ -82,6 +82,7 @@ struct Model {
     std::set<QDate> allowedDays;         // days a step's typing may store (typed or kept)
     bool typedSlip = false;              // the step typed a date without a valid reading
     QStringList messages;                // what the program said during the step
+    qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
 };
 
 // Every invariant: `before` runs before a step (snapshots), `after` checks after it.
