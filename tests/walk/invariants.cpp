@@ -1,0 +1,469 @@
+// The walk's invariants, each computed afresh with plain SQL on the installation's files:
+//   money.stored   a statement month written by the step equals the ledger of the days asked for
+//   money.read     the statement a window shows for its days equals the ledger of those days
+//   money.overlap  no two allocations that close the same centres share a day
+//   money.closed   every centre an allocation closes has costs - revenues 0,00 over its days
+//   access         a limited user's step leaves every row outside the user's centres and every
+//                  company-wide row as it was
+//   references     every code a column refers to exists in its list
+//   typing         a stored date has a year that was typed in full; a statement is stored only
+//                  for days that were typed (or that the boxes already held)
+#include "walk_p.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace walk {
+
+namespace {
+
+using Figures = std::map<QString, long long>; // "kind|centre" -> cents
+
+long long cents(const QString &text) { return std::llround(text.toDouble() * 100.0); }
+
+QString figuresText(const Figures &f, int limit = 12)
+{
+    QStringList out;
+    for (const auto &[k, v] : f) {
+        if (v == 0)
+            continue;
+        if (out.size() == limit) {
+            out << QStringLiteral("...");
+            break;
+        }
+        out << QStringLiteral("%1=%2").arg(k).arg(v / 100.0, 0, 'f', 2);
+    }
+    return out.join(QStringLiteral(" "));
+}
+
+// What differs between two sets of figures, key by key.
+QString difference(const Figures &expected, const Figures &actual, QString *exp, QString *act)
+{
+    Figures e, a;
+    std::set<QString> keys;
+    for (const auto &[k, v] : expected)
+        keys.insert(k);
+    for (const auto &[k, v] : actual)
+        keys.insert(k);
+    for (const QString &k : keys) {
+        const long long x = expected.count(k) ? expected.at(k) : 0, y = actual.count(k) ? actual.at(k) : 0;
+        if (x != y) {
+            e[k] = x;
+            a[k] = y;
+        }
+    }
+    *exp = figuresText(e);
+    *act = figuresText(a);
+    return e.empty() ? QString() : QStringLiteral("differs");
+}
+
+QString month(const QDate &d) { return d.toString(QStringLiteral("yyyyMM")); }
+
+// The cost-centre columns of the files (by name, as the files have them).
+bool isCentreColumn(const QString &c)
+{
+    for (const char *n : {"strm", "nalog", "pstrm", "rstrm"})
+        if (c.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isStatementStore(const QString &table)
+{
+    return table.startsWith(QLatin1String("Obol_"), Qt::CaseInsensitive) &&
+           (table.compare(QLatin1String("OBOL_KUMULATIVNI"), Qt::CaseInsensitive) == 0 ||
+            QRegularExpression(QStringLiteral("^Obol_\\d{8}_\\d{8}$"), QRegularExpression::CaseInsensitiveOption)
+                .match(table)
+                .hasMatch());
+}
+
+// Every code a column refers to and the list it must be in: declared once, checked after every
+// step (and the columns themselves checked against the files by a test).
+struct Reference {
+    const char *file, *table, *column, *listFile, *list, *code;
+    const char *notCodes = "''"; // values that name no code (a key's "*1".."*3": a factor column)
+};
+const Reference kReferences[] = {
+    {"ZEV.MDB", "obol", "VS", "GK.MDB", "OBOLVSP", "vsp"},
+    {"ZEV.MDB", "obol", "Strm", "TOLSIF.MDB", "NALOGI", "nalog"},
+    {"ZEV.MDB", "OBOL_KUMULATIVNI", "SKONTO", "GK.MDB", "OBOLVSP", "vsp"},
+    {"ZEV.MDB", "OBOL_KUMULATIVNI", "STRM", "TOLSIF.MDB", "NALOGI", "nalog"},
+    {"TOLSIF.MDB", "KONTI", "OBOL", "GK.MDB", "OBOLVSP", "vsp"},
+    {"ZEV.MDB", "Delitev", "rstrm", "TOLSIF.MDB", "NALOGI", "nalog"},
+    {"ZEV.MDB", "Delitev", "PSTRM", "TOLSIF.MDB", "NALOGI", "nalog", "'*1','*2','*3'"},
+};
+
+} // namespace
+
+struct Invariants::State {
+    const Installation &in;
+    std::map<QString, QString> monthDigest; // "yyyymm" -> the month's rows
+    std::map<QString, QStringList> snapshot; // "file|table" -> rows outside the user's centres
+    bool snapshotTaken = false;
+    QString snapshotCondition, snapshotUser; // whose rows the snapshot leaves out
+
+    explicit State(const Installation &i) : in(i) {}
+
+    // The ledger's statement of the days with plain SQL: postings of accounts classed into a kind,
+    // the direct postings and allocations of `obol`, the material issues.
+    Figures ledger(const QDate &from, const QDate &to, const QString &centre = {}) const
+    {
+        Sql db(in.file("GK.MDB"));
+        db.attach(in.file("TOLSIF.MDB"), "t");
+        db.attach(in.file("ZEV.MDB"), "z");
+        db.attach(in.file("GAX.MDB"), "g");
+        const QString a = from.toString(Qt::ISODate), b = to.toString(Qt::ISODate);
+        const QString sql = QStringLiteral(
+            "SELECT kind, centre, total(amount) FROM ("
+            "SELECT k.OBOL AS kind, p.strm AS centre, CASE WHEN v.PO = 'P' THEN p.sitkredit ELSE p.sitdebet END AS amount"
+            " FROM PROMET p JOIN t.KONTI k ON k.Konto = p.konto JOIN OBOLVSP v ON v.vsp = k.OBOL"
+            " WHERE trim(k.OBOL) <> '' AND p.dur BETWEEN '%1' AND '%2' AND substr(p.konto, 1, 1) IN ('4', '5', '7')"
+            " AND NOT (length(p.temeljnica) >= 3 AND substr(p.temeljnica, 1, 2) IN ('Z4', 'Z7'))"
+            " AND p.status <> 'S' AND trim(p.strm) <> ''"
+            " UNION ALL SELECT trim(VS), coalesce(trim(Strm), '0000-0000'), Znesek FROM z.obol"
+            " WHERE VS IS NOT NULL AND substr(Datum, 1, 10) BETWEEN '%1' AND '%2'"
+            " UNION ALL SELECT trim(s.OBOLVSP), trim(p.nalog), p.KOLICINA * p.POPCENA FROM g.promet p"
+            " JOIN g.sifsklad s ON s.Skl = p.SKL WHERE p.SIFRADOK = 'IZD' AND p.status <> 'S' AND trim(p.nalog) <> ''"
+            " AND trim(s.OBOLVSP) <> '' AND p.DATUMDOK BETWEEN '%1' AND '%2') %3 GROUP BY kind, centre")
+                                .arg(a, b,
+                                     centre.isEmpty() ? QString()
+                                                      : QStringLiteral("WHERE centre = '%1'").arg(QString(centre).replace("'", "''")));
+        Figures out;
+        for (const QString &r : db.rows(sql))
+            out[r.section('|', 0, 0).trimmed() + QLatin1Char('|') + r.section('|', 1, 1).trimmed()] += cents(r.section('|', 2, 2));
+        for (auto it = out.begin(); it != out.end();)
+            it = it->second == 0 ? out.erase(it) : std::next(it);
+        return out;
+    }
+
+    Figures stored(const QString &source) const
+    {
+        Sql db(in.file("ZEV.MDB"));
+        Figures out;
+        for (const QString &r : db.rows(QStringLiteral("SELECT trim(SKONTO), trim(STRM), total(ZNESEK) FROM ") + source +
+                                        QStringLiteral(" GROUP BY 1, 2")))
+            out[r.section('|', 0, 1)] += cents(r.section('|', 2, 2));
+        for (auto it = out.begin(); it != out.end();)
+            it = it->second == 0 ? out.erase(it) : std::next(it);
+        return out;
+    }
+
+    std::map<QString, QString> monthDigests() const
+    {
+        Sql db(in.file("ZEV.MDB"));
+        std::map<QString, QString> out;
+        for (const QString &r : db.rows(QStringLiteral(
+                 "SELECT MESEC, count(*) || ':' || total(ZNESEK) || ':' || group_concat(STRM || SKONTO || ZNESEK, ',') "
+                 "FROM (SELECT * FROM OBOL_KUMULATIVNI ORDER BY MESEC, STRM, SKONTO, ZNESEK) GROUP BY MESEC")))
+            out[r.section('|', 0, 0)] = r.section('|', 1);
+        return out;
+    }
+
+    QStringList periodTables() const
+    {
+        Sql db(in.file("ZEV.MDB"));
+        return db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name LIKE 'Obol\\_%' ESCAPE '\\'"));
+    }
+
+    // The user's centres, by the user's condition read on the code list with plain SQL.
+    QStringList centresOf(const QString &condition) const
+    {
+        Sql db(in.file("TOLSIF.MDB"));
+        return db.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE ") + condition);
+    }
+
+    std::map<QString, QStringList> takeSnapshot(const QString &condition) const
+    {
+        QStringList own = centresOf(condition);
+        QStringList literals;
+        for (const QString &c : own)
+            literals << QLatin1Char('\'') + QString(c).replace("'", "''") + QLatin1Char('\'');
+        const QString inOwn = literals.isEmpty() ? QStringLiteral("('')") : QLatin1Char('(') + literals.join(',') + QLatin1Char(')');
+        std::map<QString, QStringList> out;
+        for (const QString &path : QDir(in.folder()).entryList(QDir::Files)) {
+            const QString full = QDir(in.folder()).filePath(path);
+            QFile f(full);
+            if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+                continue;
+            Sql db(full);
+            for (const QString &table : db.tables()) {
+                // The statements are the ledger's figures reckoned for days: built by whoever asks
+                // for them, they are judged by the money invariants (what is stored and what is
+                // read equals the ledger), not as the user's own rows.
+                if (isStatementStore(table))
+                    continue;
+                QString where = table == QLatin1String("_tables")
+                                    ? QStringLiteral(" AND NOT (name LIKE 'Obol\\_%' ESCAPE '\\' OR name = 'OBOL_KUMULATIVNI')")
+                                    : QString();
+                for (const QString &c : db.columns(table))
+                    if (isCentreColumn(c))
+                        where += QStringLiteral(" AND NOT (trim(coalesce(\"%1\", '')) IN %2)").arg(c, inOwn);
+                QStringList rows = db.rows(QStringLiteral("SELECT * FROM \"%1\" WHERE 1%2").arg(table, where));
+                rows.sort();
+                out[path + QLatin1Char('|') + table] = rows;
+            }
+        }
+        return out;
+    }
+};
+
+Invariants::Invariants(const Installation &in) : s_(std::make_unique<State>(in)) {}
+Invariants::~Invariants() = default;
+
+QStringList invariantNames()
+{
+    return {QStringLiteral("money.stored"), QStringLiteral("money.read"), QStringLiteral("money.overlap"),
+            QStringLiteral("money.closed"), QStringLiteral("access"), QStringLiteral("references"),
+            QStringLiteral("typing"), QStringLiteral("long-work")};
+}
+
+void Invariants::before(const Step &, Model &model)
+{
+    s_->monthDigest = s_->monthDigests();
+    const QStringList tables = s_->periodTables();
+    model.tablesBefore = std::set<QString>(tables.begin(), tables.end());
+    model.allowedDays.clear();
+    model.typedSlip = false;
+    s_->snapshotTaken = !model.condition.isEmpty();
+    if (s_->snapshotTaken) {
+        s_->snapshotCondition = model.condition;
+        s_->snapshotUser = model.user;
+        s_->snapshot = s_->takeSnapshot(model.condition);
+    }
+}
+
+std::optional<Failure> Invariants::after(const Step &step, Model &model, long &checks)
+{
+    auto &st = *s_;
+    auto fail = [](const char *name, const QString &where, const QString &e, const QString &a) {
+        return Failure{QLatin1String(name), where, e, a};
+    };
+
+    // long work: a step is over in the time a user waits; one the walk had to stop is reported.
+    ++checks;
+    if (model.stoppedAfterMs > 0)
+        return fail("long-work", step.encode(), QStringLiteral("the step over within the time a user waits"),
+                    QStringLiteral("still working after %1 s, stopped by the walk").arg(model.stoppedAfterMs / 1000));
+
+    // access: the snapshot of what the limited user may not change.
+    if (st.snapshotTaken) {
+        ++checks;
+        const auto now = st.takeSnapshot(st.snapshotCondition);
+        std::set<QString> keys;
+        for (const std::map<QString, QStringList> *side : {&std::as_const(st.snapshot), &now})
+            for (const auto &[key, rows] : *side)
+                keys.insert(key);
+        for (const QString &key : keys) {
+            const auto was = st.snapshot.find(key);
+            const QStringList rows = was == st.snapshot.end() ? QStringList() : was->second;
+            const auto it = now.find(key);
+            const QStringList after = it == now.end() ? QStringList() : it->second;
+            if (after == rows)
+                continue;
+            QString gone, added;
+            for (const QString &r : rows)
+                if (!after.contains(r)) {
+                    gone = r;
+                    break;
+                }
+            for (const QString &r : after)
+                if (!rows.contains(r)) {
+                    added = r;
+                    break;
+                }
+            return fail("access", key + QStringLiteral(" (user ") + st.snapshotUser + QStringLiteral(", ") + st.snapshotCondition + ')',
+                        QStringLiteral("%1 rows; first row changed: %2").arg(rows.size()).arg(gone),
+                        QStringLiteral("%1 rows; in its place: %2").arg(after.size()).arg(added));
+        }
+    }
+
+    // money.stored: the months the step wrote, each against the ledger of the days asked for.
+    const auto digests = st.monthDigests();
+    QDate from, to;
+    if (model.shown) {
+        from = model.shown->od;
+        to = model.shown->dd;
+    } else if (step.act == Act::Build || step.act == Act::Allocate) {
+        from = readTyped(step.od).value_or(QDate());
+        to = readTyped(step.dd).value_or(QDate());
+    }
+    for (const auto &[m, digest] : digests) {
+        const auto old = st.monthDigest.find(m);
+        if (old != st.monthDigest.end() && old->second == digest)
+            continue;
+        const QDate first = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+        const QDate last = first.addDays(first.daysInMonth() - 1);
+        QDate a = first, b = last;
+        if (from.isValid() && to.isValid() && from <= last && to >= first) {
+            a = std::max(from, first);
+            b = std::min(to, last);
+        }
+        model.monthDays[m] = {a, b};
+        ++checks;
+        QString e, x;
+        if (!difference(st.ledger(a, b), st.stored(QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC='%1'").arg(m)), &e, &x).isEmpty())
+            return fail("money.stored", QStringLiteral("OBOL_KUMULATIVNI %1, days %2-%3").arg(m, dmy(a), dmy(b)), e, x);
+    }
+    for (auto it = model.monthDays.begin(); it != model.monthDays.end();)
+        it = digests.count(it->first) ? std::next(it) : model.monthDays.erase(it);
+
+    // typing: a window shows a statement only of days that were typed in full (or that its
+    // boxes held before).
+    if (model.shown && (step.act == Act::Build || step.act == Act::Allocate)) {
+        ++checks;
+        for (const QDate &d : {model.shown->od, model.shown->dd})
+            if (!model.allowedDays.count(d) || d.year() < 1990)
+                return fail("typing", (model.shown->cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
+                                          QStringLiteral(" window"),
+                            QStringLiteral("a statement of typed days: ") + step.od + QStringLiteral(" - ") + step.dd,
+                            QStringLiteral("a statement of %1-%2").arg(dmy(model.shown->od), dmy(model.shown->dd)));
+    }
+
+    // money.read: what a window shows for its days is the ledger of those days.
+    if (model.shown) {
+        ++checks;
+        const auto &sh = *model.shown;
+        QString source;
+        // Months (or the period table) not built are told by the window, which then shows
+        // nothing of them as figures.
+        QStringList unbuilt;
+        if (sh.cumulative) {
+            for (QDate m(sh.od.year(), sh.od.month(), 1); m <= sh.dd; m = m.addMonths(1))
+                if (!digests.count(month(m)))
+                    unbuilt << month(m);
+        } else if (!st.periodTables().contains(QStringLiteral("Obol_%1_%2").arg(sh.od.toString(QStringLiteral("ddMMyyyy")),
+                                                                              sh.dd.toString(QStringLiteral("ddMMyyyy"))))) {
+            unbuilt << QStringLiteral("Obol_") + sh.od.toString(QStringLiteral("ddMMyyyy"));
+        }
+        const bool told = model.messages.join(' ').contains(QStringLiteral("NI KREIRAN"));
+        if (!unbuilt.isEmpty() && told) {
+            // nothing shown as figures
+        } else if (!unbuilt.isEmpty()) {
+            return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
+                        QStringLiteral("the statement built, or the words that it is not"),
+                        QStringLiteral("not built, nothing said: ") + unbuilt.join(' '));
+        } else if (sh.cumulative) {
+            source = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC BETWEEN '%1' AND '%2'").arg(month(sh.od), month(sh.dd));
+            // The months it reads cover the days shown, no more and no fewer.
+            for (QDate m(sh.od.year(), sh.od.month(), 1); m <= sh.dd; m = m.addMonths(1)) {
+                const QString key = month(m);
+                if (!digests.count(key))
+                    continue;
+                const QDate last = m.addDays(m.daysInMonth() - 1);
+                const auto have = model.monthDays.count(key) ? model.monthDays[key] : std::pair<QDate, QDate>{m, last};
+                const std::pair<QDate, QDate> want{std::max(sh.od, m), std::min(sh.dd, last)};
+                if (have != want)
+                    return fail("money.read",
+                                QStringLiteral("cumulative window %1-%2, month %3").arg(dmy(sh.od), dmy(sh.dd), key),
+                                QStringLiteral("the days %1-%2").arg(dmy(want.first), dmy(want.second)),
+                                QStringLiteral("the month stored for %1-%2").arg(dmy(have.first), dmy(have.second)));
+            }
+        } else {
+            source = QStringLiteral("\"Obol_%1_%2\"").arg(sh.od.toString(QStringLiteral("ddMMyyyy")),
+                                                           sh.dd.toString(QStringLiteral("ddMMyyyy")));
+        }
+        QString e, x;
+        if (unbuilt.isEmpty() && !difference(st.ledger(sh.od, sh.dd), st.stored(source), &e, &x).isEmpty())
+            return fail("money.read", (sh.cumulative ? QStringLiteral("cumulative") : QStringLiteral("period")) +
+                                          QStringLiteral(" window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
+                        e, x);
+    }
+
+    // money.overlap and money.closed: the allocations in `obol` by origin and days.
+    {
+        Sql db(st.in.file("ZEV.MDB"));
+        db.attach(st.in.file("GK.MDB"), "g");
+        struct Allocation {
+            QString origin;
+            QDate od, dd;
+            QStringList closed;
+        };
+        std::vector<Allocation> all;
+        for (const QString &r : db.rows(QStringLiteral(
+                 "SELECT izvor, coalesce(substr(DelitevOd,1,10), substr(Datum,1,8) || '01'), "
+                 "coalesce(substr(DelitevDo,1,10), substr(Datum,1,10)), "
+                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END) "
+                 "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3"))) {
+            const QStringList c = r.split('|');
+            all.push_back({c[0], QDate::fromString(c[1], Qt::ISODate), QDate::fromString(c[2], Qt::ISODate),
+                           c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(',')});
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                ++checks;
+                const auto &a = all[i], &b = all[j];
+                if (!(a.od <= b.dd && b.od <= a.dd))
+                    continue;
+                for (const QString &c : a.closed)
+                    if (b.closed.contains(c))
+                        return fail("money.overlap", QStringLiteral("centre %1").arg(c),
+                                    QStringLiteral("one allocation closes it on a day"),
+                                    QStringLiteral("%1 %2-%3 and %4 %5-%6")
+                                        .arg(a.origin, dmy(a.od), dmy(a.dd), b.origin, dmy(b.od), dmy(b.dd)));
+            }
+        }
+        for (const auto &a : all) {
+            for (const QString &c : a.closed) {
+                ++checks;
+                long long net = 0;
+                Sql k(st.in.file("GK.MDB"));
+                std::map<QString, QString> po;
+                for (const QString &r : k.rows(QStringLiteral("SELECT trim(vsp), PO FROM OBOLVSP")))
+                    po[r.section('|', 0, 0)] = r.section('|', 1, 1);
+                for (const auto &[key, v] : st.ledger(a.od, a.dd, c))
+                    net += po[key.section('|', 0, 0)] == QLatin1String("P") ? -v : v;
+                if (net != 0)
+                    return fail("money.closed",
+                                QStringLiteral("centre %1, allocation %2 %3-%4").arg(c, a.origin, dmy(a.od), dmy(a.dd)),
+                                QStringLiteral("costs - revenues 0.00"), QString::number(net / 100.0, 'f', 2));
+            }
+        }
+    }
+
+    // references: every code a column names is in its list.
+    for (const Reference &r : kReferences) {
+        ++checks;
+        Sql db(st.in.file(r.file));
+        db.attach(st.in.file(r.listFile), "l");
+        const QStringList dangling = db.rows(
+            QStringLiteral("SELECT DISTINCT trim(\"%2\") FROM \"%1\" WHERE trim(coalesce(\"%2\", '')) NOT IN ('', %5) AND trim(\"%2\") NOT IN "
+                           "(SELECT trim(\"%4\") FROM l.\"%3\" WHERE \"%4\" IS NOT NULL) LIMIT 3")
+                .arg(QLatin1String(r.table), QLatin1String(r.column), QLatin1String(r.list), QLatin1String(r.code),
+                     QLatin1String(r.notCodes)));
+        if (!dangling.isEmpty())
+            return fail("references", QStringLiteral("%1 %2.%3").arg(QLatin1String(r.file), QLatin1String(r.table), QLatin1String(r.column)),
+                        QStringLiteral("every value in %1.%2").arg(QLatin1String(r.list), QLatin1String(r.code)),
+                        QStringLiteral("not there: ") + dangling.join(QStringLiteral(", ")));
+    }
+
+    // typing: period tables only of typed days with years in full; stored dates of plausible years.
+    static const QRegularExpression name(QStringLiteral("^Obol_(\\d{8})_(\\d{8})$"));
+    for (const QString &t : st.periodTables()) {
+        const auto m = name.match(t);
+        if (!m.hasMatch())
+            continue;
+        ++checks;
+        const QDate a = QDate::fromString(m.captured(1), QStringLiteral("ddMMyyyy"));
+        const QDate b = QDate::fromString(m.captured(2), QStringLiteral("ddMMyyyy"));
+        if (!a.isValid() || !b.isValid() || a.year() < 1990 || b.year() > kWalkYear + 5)
+            return fail("typing", t, QStringLiteral("days of a year typed in full"), t);
+        if (!model.tablesBefore.count(t) && (step.act == Act::Build || step.act == Act::Allocate) &&
+            (!model.allowedDays.count(a) || !model.allowedDays.count(b)))
+            return fail("typing", t, QStringLiteral("a statement of typed days: ") + step.od + QStringLiteral(" - ") + step.dd,
+                        QStringLiteral("a statement of %1-%2").arg(dmy(a), dmy(b)));
+    }
+    {
+        ++checks;
+        Sql db(st.in.file("ZEV.MDB"));
+        const QStringList odd = db.rows(QStringLiteral(
+            "SELECT Datum FROM obol WHERE Datum IS NOT NULL AND (substr(Datum,1,4) < '1990' OR substr(Datum,1,4) > '%1') LIMIT 3")
+                                             .arg(kWalkYear + 5));
+        if (!odd.isEmpty())
+            return fail("typing", QStringLiteral("ZEV.MDB obol.Datum"), QStringLiteral("years typed in full"), odd.join(", "));
+    }
+    return std::nullopt;
+}
+
+} // namespace walk

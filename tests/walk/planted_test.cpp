@@ -1,0 +1,212 @@
+// Each invariant of the walk sees a fault of its kind: the fault is planted into the
+// installation's files with SQL right after a step, and the walk must report that invariant
+// (and a harmless change of the same shape must pass).
+#include "walk_p.h"
+
+#include "support/qstringprint.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+walk::Step login(const char *user)
+{
+    walk::Step s;
+    s.act = walk::Act::Login;
+    s.user = QLatin1String(user);
+    return s;
+}
+
+walk::Step build(bool cumulative, const char *od, const char *dd, walk::Leave leave = walk::Leave::Kept)
+{
+    walk::Step s;
+    s.act = walk::Act::Build;
+    s.cumulative = cumulative;
+    s.od = QLatin1String(od);
+    s.dd = QLatin1String(dd);
+    s.leave = leave;
+    return s;
+}
+
+walk::Step entry(bool komunala)
+{
+    walk::Step s;
+    s.act = walk::Act::Entry;
+    s.komunala = komunala;
+    return s;
+}
+
+walk::Step open(const char *window)
+{
+    walk::Step s;
+    s.act = walk::Act::Open;
+    s.window = QLatin1String(window);
+    s.leave = walk::Leave::Zapri;
+    return s;
+}
+
+// SQL on one file of the installation.
+std::function<void(const QString &)> sql(const char *file, QString statements)
+{
+    return [file, statements](const QString &folder) {
+        walk::Sql db(QDir(folder).filePath(QLatin1String(file)), true);
+        ASSERT_TRUE(db.exec(statements)) << db.error().toStdString();
+    };
+}
+
+// An allocation row of `obol`: origin, centre, kind, amount, its days.
+QString allocationRow(const char *izvor, const char *strm, const char *vs, const char *amount, const char *od, const char *dd)
+{
+    return QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis, izvor, DelitevOd, DelitevDo) "
+                          "VALUES ('%6','%2','%3',%4,'zasajeno','%1','%5','%6');")
+        .arg(QLatin1String(izvor), QLatin1String(strm), QLatin1String(vs), QLatin1String(amount), QLatin1String(od),
+             QLatin1String(dd));
+}
+
+struct Planted {
+    const char *name;
+    std::vector<walk::Step> steps;
+    int after;
+    std::function<void(const QString &)> apply;
+    const char *invariant; // nullptr: no invariant may break
+};
+
+// A kind of revenue ("P") and a cost centre of the demo firm, read from its files.
+struct DemoCodes {
+    QString revenueKind, costKind, centre;
+};
+DemoCodes demoCodes()
+{
+    walk::Installation in;
+    walk::Sql gk(in.file("GK.MDB"));
+    walk::Sql tol(in.file("TOLSIF.MDB"));
+    return {gk.rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP WHERE PO='P' ORDER BY vsp LIMIT 1")).value(0),
+            gk.rows(QStringLiteral("SELECT trim(vsp) FROM OBOLVSP WHERE PO='O' ORDER BY vsp LIMIT 1")).value(0),
+            tol.rows(QStringLiteral("SELECT trim(nalog) FROM NALOGI WHERE nalog LIKE '9%' ORDER BY nalog LIMIT 1")).value(0)};
+}
+
+} // namespace
+
+TEST(WalkPlanted, EveryInvariantReportsAFaultOfItsKind)
+{
+    const DemoCodes codes = demoCodes();
+    ASSERT_FALSE(codes.revenueKind.isEmpty());
+    ASSERT_FALSE(codes.centre.isEmpty());
+    const QByteArray rk = codes.revenueKind.toLatin1(), ck = codes.costKind.toLatin1(), c = codes.centre.toLatin1();
+    const std::vector<Planted> cases = {
+        {"a statement month built from the days of another month",
+         {login("DIREKTOR"), build(true, "01.02.2025", "31.03.2025")},
+         1,
+         sql("ZEV.MDB", "CREATE TEMP TABLE drugi AS SELECT * FROM OBOL_KUMULATIVNI WHERE MESEC='202502';"
+                        "UPDATE drugi SET MESEC='202503'; DELETE FROM OBOL_KUMULATIVNI WHERE MESEC='202503';"
+                        "INSERT INTO OBOL_KUMULATIVNI SELECT * FROM drugi;"),
+         "money.stored"},
+        {"a period statement that lost a row",
+         {login("DIREKTOR"), build(false, "01.04.2025", "30.06.2025")},
+         1,
+         sql("ZEV.MDB", "DELETE FROM Obol_01042025_30062025 WHERE rowid = (SELECT max(rowid) FROM Obol_01042025_30062025)"),
+         "money.read"},
+        {"two allocations that close one centre on the same days",
+         {login("DIREKTOR")},
+         0,
+         sql("ZEV.MDB", allocationRow("R", c.constData(), rk.constData(), "10", "2025-05-01", "2025-05-31") +
+                            allocationRow("K", c.constData(), rk.constData(), "-10", "2025-05-15", "2025-05-31")),
+         "money.overlap"},
+        {"two allocations of one centre on days apart",
+         {login("DIREKTOR")},
+         0,
+         sql("ZEV.MDB", allocationRow("R", c.constData(), rk.constData(), "0", "2025-05-01", "2025-05-31") +
+                            allocationRow("K", c.constData(), rk.constData(), "0", "2025-06-01", "2025-06-30")),
+         nullptr},
+        {"an allocation that leaves its centre open",
+         {login("DIREKTOR")},
+         0,
+         sql("ZEV.MDB", allocationRow("R", c.constData(), rk.constData(), "123.45", "2025-07-01", "2025-07-31")),
+         "money.closed"},
+        {"a limited user's step writes a posting of another centre",
+         {login("VODJA"), entry(false)},
+         1,
+         sql("GK.MDB", "UPDATE PROMET SET sitdebet = sitdebet + 1 WHERE rowid = "
+                       "(SELECT min(rowid) FROM PROMET WHERE strm LIKE '4%')"),
+         "access"},
+        {"a limited user's step writes a company-wide row",
+         {login("KOMERCIALA"), entry(true)},
+         1,
+         sql("GK.MDB", "UPDATE OBOLVSP SET Opis = Opis || '!' WHERE rowid = (SELECT min(rowid) FROM OBOLVSP)"),
+         "access"},
+        {"a limited user's step writes a posting of the user's own centre",
+         {login("VODJA"), entry(false)},
+         1,
+         sql("GK.MDB", "UPDATE PROMET SET sitdebet = sitdebet + 1 WHERE rowid = "
+                       "(SELECT min(rowid) FROM PROMET WHERE strm LIKE '1%')"),
+         nullptr},
+        {"a reference left dangling",
+         {login("DIREKTOR")},
+         0,
+         sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis) VALUES ('2025-03-03','%1','ZZ9',1,'x')")
+                            .arg(codes.centre)),
+         "references"},
+        {"a typed year stored a digit short",
+         {login("DIREKTOR")},
+         0,
+         sql("ZEV.MDB", QStringLiteral("INSERT INTO obol (Datum, Strm, VS, Znesek, Opis) VALUES ('0202-11-15','%1','%2',1,'x')")
+                            .arg(codes.centre, codes.costKind)),
+         "typing"},
+        {"a statement stored for days nobody typed",
+         {login("DIREKTOR"), build(false, "01.04.2025", "30.04.2025")},
+         1,
+         sql("ZEV.MDB", "CREATE TABLE Obol_01062025_30062025 AS SELECT * FROM Obol_01042025_30042025 WHERE 0"),
+         "typing"},
+    };
+    for (const Planted &p : cases) {
+        SCOPED_TRACE(p.name);
+        const walk::Outcome clean = walk::run(p.steps);
+        ASSERT_FALSE(clean.failure.has_value()) << "without the fault: " << clean.failure->text().toStdString();
+        const walk::Outcome out = walk::run(p.steps, walk::Plant{p.after, p.apply});
+        if (p.invariant) {
+            ASSERT_TRUE(out.failure.has_value());
+            EXPECT_EQ(out.failure->invariant, QString::fromLatin1(p.invariant)) << out.failure->text().toStdString();
+            EXPECT_EQ(out.failedStep, p.after);
+        } else {
+            EXPECT_FALSE(out.failure.has_value()) << out.failure->text().toStdString();
+        }
+    }
+}
+
+// A failing sequence is shrunk to the steps that make it fail, written as a case file and read
+// back as it was written.
+TEST(WalkPlanted, AFailingSequenceShrinksToItsCauseAndIsKeptAsACase)
+{
+    std::vector<walk::Step> steps = {login("DIREKTOR"), open("ZevObol"), build(false, "01.04.2025", "30.04.2025"),
+                                     open("RukObol"), open("ZevObol")};
+    const walk::Plant plant{3, sql("ZEV.MDB", "INSERT INTO obol (Datum, Strm, VS, Znesek, Opis) VALUES ('2025-11-15','1','ZZ9',1,'x')")};
+    const walk::Outcome out = walk::run(steps, plant);
+    ASSERT_TRUE(out.failure.has_value());
+    EXPECT_EQ(out.failure->invariant, QStringLiteral("references"));
+    const auto shrunk = walk::shrink(std::vector<walk::Step>(steps.begin(), steps.begin() + out.failedStep + 1), *out.failure, plant);
+    // The planted step alone is left: every other step is taken out.
+    ASSERT_EQ(shrunk.size(), 1u);
+    EXPECT_EQ(shrunk[0].encode(), steps[3].encode());
+
+    testsupport::TempDir dir;
+    walk::Case c{7, shrunk, *out.failure};
+    const QString file = walk::writeCase(dir.path(), c);
+    const auto back = walk::readCase(file);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(walk::caseText(*back), walk::caseText(c));
+}
+
+// Steps read back from their words are the same steps, for every kind drawn.
+TEST(WalkPlanted, EveryDrawnStepReadsBackFromItsWords)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        for (const walk::Step &s : walk::generate(seed, 60)) {
+            const auto back = walk::Step::decode(s.encode());
+            ASSERT_TRUE(back.has_value()) << s.encode().toStdString();
+            EXPECT_EQ(back->encode(), s.encode());
+        }
+    }
+}

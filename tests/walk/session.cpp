@@ -1,0 +1,342 @@
+// The walk's session: the firm opened as the start-up opens it, and each step driven through the
+// program's own windows and widgets: the login window answered, the date boxes typed key by key
+// and left with Tab, the statement asked for with its button, the allocation run from the
+// window's menu with its questions and dialog answered Da or Ne, the window left by "Zapri", by
+// its close, by Esc, or kept open for the next step.
+#include "walk_p.h"
+
+#include "allocation/register.h"
+#include "app/allwindows.h"
+#include "core/globals.h"
+#include "obol/obolstate.h"
+#include "obol/rukobol.h"
+#include "obol/zevobol.h"
+#include "platform/grid/maskeddatebox.h"
+#include "platform/ui/scriptedprompter.h"
+#include "platform/vb/datetime.h"
+#include "shell/frmlogin.h"
+#include "shell/windowregistry.h"
+#include "support/demofirm.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace walk {
+
+namespace {
+
+// Every question of a step is answered as the step says; nothing is written outside the walk's
+// folder; what was asked is kept for the case file.
+class WalkPrompter : public ui::ScriptedPrompter {
+public:
+    explicit WalkPrompter(QString folder) : folder_(std::move(folder)) { setProblemHandler([](const Call &) {}); }
+    bool yes = true;
+    QStringList texts;
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        texts << title + QStringLiteral(": ") + text;
+        switch (style & 7) {
+        case ui::vbYesNo:
+        case ui::vbYesNoCancel: return yes ? ui::vbYes : ui::vbNo;
+        case ui::vbOKCancel: return yes ? ui::vbOK : ui::vbCancel;
+        case ui::vbRetryCancel: return ui::vbCancel;
+        case ui::vbAbortRetryIgnore: return ui::vbAbort;
+        default: return ui::vbOK;
+        }
+    }
+    bool askYesNo(const QString &text, const QString &title, bool) override
+    {
+        texts << title + QStringLiteral(": ") + text;
+        return yes;
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        texts << title + QStringLiteral(": ") + prompt;
+        return yes ? defaultText : QString();
+    }
+    QString openFileName(const ui::FileDialogOptions &) override { return {}; }
+    QString saveFileName(const ui::FileDialogOptions &) override
+    {
+        return QDir(folder_).filePath(QStringLiteral("izvoz%1.csv").arg(++saved_));
+    }
+
+private:
+    QString folder_;
+    int saved_ = 0;
+};
+
+// How long a step may work before the walk's user presses the build's stop button (seconds,
+// ZEV_WALK_STEP_SECONDS, 120 unless set): a step that works longer is reported, not waited for.
+QElapsedTimer &stepClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+bool &stoppedByUser()
+{
+    static bool stopped = false;
+    return stopped;
+}
+qint64 stepLimitMs()
+{
+    const int s = qEnvironmentVariableIntValue("ZEV_WALK_STEP_SECONDS");
+    return qint64(s > 0 ? s : 120) * 1000;
+}
+
+// The builds of the walk report their progress to nobody; the stop button is pressed once a
+// step has worked longer than a user waits.
+class QuietProgress : public obol::BuildProgress {
+public:
+    bool stopRequested() override
+    {
+        if (stepClock().isValid() && stepClock().elapsed() > stepLimitMs())
+            stoppedByUser() = true;
+        return stoppedByUser();
+    }
+};
+
+void events()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// Types `text` over the box key by key, as a user does after a click into it, and leaves it by Tab.
+void typeDate(grid::MaskedDateBox *box, const QString &text)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    box->setSelStart(0);
+    box->setSelLength(static_cast<int>(box->Text().size()));
+    for (const QChar ch : text)
+        QTest::keyClicks(box, QString(ch));
+    QTest::keyClick(box, Qt::Key_Tab);
+    events();
+}
+
+} // namespace
+
+struct Session::State {
+    const Installation &in;
+    testsupport::TempDir windir;
+    testsupport::EnvGuard windirEnv{"ZEV_WINDIR", windir.path()};
+    WalkPrompter prompter;
+    ui::PrompterGuard guard{prompter};
+    // Answers a modal dialog of a run (the factors' dialog): "V redu" on Da, "Prekliči" on Ne.
+    QTimer modalAnswer;
+    QList<QPointer<QDialog>> answered;
+    bool busy = false;
+    bool yes = true;
+
+    explicit State(const Installation &i) : in(i), prompter(i.folder())
+    {
+        modalAnswer.setInterval(20);
+        QObject::connect(&modalAnswer, &QTimer::timeout, [this] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            // One answer a dialog, as a user gives it (the run it starts yields to events while
+            // the dialog is still up); a dialog still up after its run has ended is cancelled.
+            if (!d || busy)
+                return;
+            const bool again = answered.contains(d);
+            answered << d;
+            auto *ok = d->findChild<QPushButton *>(QStringLiteral("VGPdelitev_NOVA"));
+            auto *cancel = d->findChild<QPushButton *>(QStringLiteral("Preklici"));
+            if (yes && ok && !again) {
+                busy = true;
+                ok->click();
+                busy = false;
+            } else if (cancel)
+                cancel->click();
+            else if (cancel)
+                cancel->click();
+            else
+                d->reject();
+        });
+    }
+
+    void closeAll()
+    {
+        for (QWidget *w : shell::WindowRegistry::instance().openWindows()) {
+            w->setAttribute(Qt::WA_DeleteOnClose, true);
+            w->close();
+        }
+        events();
+    }
+
+    // The statement window of the step, opened through the window registry as the menu opens it
+    // (or the one a step kept open).
+    obol::StatementWindow *statementWindow(bool cumulative)
+    {
+        const QString name = cumulative ? QStringLiteral("ZevObol") : QStringLiteral("RukObol");
+        QWidget *w = shell::WindowRegistry::instance().openWindow(name);
+        if (!w)
+            w = shell::WindowRegistry::instance().show(name, [](QWidget *opened) {
+                if (auto *sw = dynamic_cast<obol::StatementWindow *>(opened))
+                    sw->setProgressFactory([] { return std::make_unique<QuietProgress>(); });
+                if (auto *ruk = dynamic_cast<obol::RukObol *>(opened))
+                    ruk->setSleep([](int) {});
+            });
+        events();
+        auto *sw = dynamic_cast<obol::StatementWindow *>(w);
+        if (sw) {
+            sw->Form_Activate();
+            events();
+        }
+        return sw;
+    }
+
+    void leave(QWidget *w, Leave how)
+    {
+        if (!w)
+            return;
+        QPointer<QWidget> p(w);
+        switch (how) {
+        case Leave::Zapri:
+            if (auto *sw = dynamic_cast<obol::StatementWindow *>(w); sw && sw->menuzapri)
+                sw->menuzapri->trigger();
+            else
+                w->close();
+            break;
+        case Leave::Close: w->close(); break;
+        case Leave::Escape:
+            QApplication::setActiveWindow(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+            if (p && p->isVisible())
+                p->close();
+            break;
+        case Leave::Kept: break;
+        }
+        events();
+    }
+};
+
+Session::Session(const Installation &in) : s_(std::make_unique<State>(in))
+{
+    app::registerAllWindows();
+    allocation::registerWindows();
+    const QString folder = in.folder();
+    testsupport::openDemoFirm(folder, [&](core::Settings &st) {
+        st.partnerConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("PARTNER.MDB")));
+        st.gaxConnStr = testsupport::demoJet(QDir(folder).filePath(QStringLiteral("GAX.MDB")));
+        st.reportsFolder = testsupport::installedReports();
+        st.delovniImenik = folder + QLatin1Char('/');
+    });
+    core::connections().cnPart = testsupport::openDemoFile(folder, "PARTNER.MDB", false);
+    vb::setClockForTesting(QDateTime(walkToday(), QTime(9, 0)));
+}
+
+Session::~Session()
+{
+    s_->closeAll();
+    vb::setClockForTesting(QDateTime());
+    auto &c = core::connections();
+    core::closeQuietly(c.cnPart);
+    testsupport::closeDemoFirm();
+}
+
+void Session::perform(const Step &step, Model &model)
+{
+    auto &st = *s_;
+    st.prompter.yes = step.act == Act::Allocate ? step.yes : true;
+    st.yes = st.prompter.yes;
+    model.shown.reset();
+    st.prompter.texts.clear();
+    stepClock().start();
+    stoppedByUser() = false;
+    perform(st, step, model);
+    model.messages = st.prompter.texts;
+    model.stoppedAfterMs = stoppedByUser() ? stepClock().elapsed() : 0;
+    stepClock().invalidate();
+}
+
+void Session::perform(State &st, const Step &step, Model &model)
+{
+    switch (step.act) {
+    case Act::Login: {
+        st.closeAll();
+        shell::frmLogin login([](const QString &) {});
+        login.Check1->setChecked(false);
+        login.txtUserName->setText(step.user);
+        QString password;
+        for (const WalkUser &u : walkUsers())
+            if (step.user == QLatin1String(u.name))
+                password = QLatin1String(u.password);
+        login.txtPassword->setText(password);
+        login.cmdOK->click();
+        events();
+        model.user = core::user().userName;
+        model.condition = core::user().costCondition;
+        break;
+    }
+    case Act::Entry:
+        st.closeAll();
+        core::settings().delitevVariant = step.komunala ? QStringLiteral("KOMUNALA") : QString();
+        break;
+    case Act::Open: {
+        // A dialog a window shows as it opens is cancelled, as a user in passing cancels it.
+        st.yes = false;
+        st.modalAnswer.start();
+        QPointer<QWidget> w = shell::WindowRegistry::instance().openWindow(step.window);
+        if (!w)
+            w = shell::WindowRegistry::instance().show(step.window);
+        events();
+        st.modalAnswer.stop();
+        if (w)
+            st.leave(w, step.leave);
+        break;
+    }
+    case Act::Build:
+    case Act::Allocate: {
+        obol::StatementWindow *w = st.statementWindow(step.cumulative);
+        if (!w)
+            break;
+        model.allowedDays.insert(readTyped(w->datumod->Text()).value_or(QDate()));
+        model.allowedDays.insert(readTyped(w->datumdo->Text()).value_or(QDate()));
+        const int fills = w->fillCount();
+        typeDate(w->datumod, step.od);
+        typeDate(w->datumdo, step.dd);
+        for (const QString &t : {step.od, step.dd}) {
+            if (const auto d = readTyped(t))
+                model.allowedDays.insert(*d);
+            else
+                model.typedSlip = true;
+        }
+        if (step.act == Act::Build) {
+            if (auto *zev = dynamic_cast<obol::ZevObol *>(w))
+                zev->kreiraj->click();
+            else
+                w->Command1->click();
+        } else {
+            st.modalAnswer.start();
+            auto *zev = dynamic_cast<obol::ZevObol *>(w);
+            if (step.kind == 1)
+                w->KVTDELITEV();
+            else if (step.kind == 2 && zev)
+                zev->delitevVGPsfaktorji->trigger();
+            else if (step.kind == 3 && zev && zev->mnukumdelitevs && zev->mnukumdelitevs->isEnabled())
+                zev->mnukumdelitevs->trigger();
+            else
+                w->mnuDELITEV->trigger();
+            st.modalAnswer.stop();
+        }
+        events();
+        // The statement the window filled its grid with (the period window closes it once filled).
+        if (w->state().obolOdprt || w->fillCount() > fills)
+            model.shown = Model::Shown{step.cumulative, vb::toQDate(w->obdobjeOd()), vb::toQDate(w->obdobjeDo())};
+        st.leave(w, step.leave);
+        break;
+    }
+    }
+}
+
+} // namespace walk

@@ -1,0 +1,169 @@
+// The walk's steps: drawn from a seed as users mix them, written in words and read back.
+#include "walk_p.h"
+
+#include <QRegularExpression>
+
+#include <random>
+
+namespace walk {
+
+namespace {
+
+const char *const kLeaveNames[] = {"Zapri", "Close", "Escape", "Kept"};
+const char *const kKindNames[] = {"default", "keys", "factors", "komunala-year"};
+
+// The windows a walk opens and leaves: the statement windows, the code lists and editors, the
+// report requests of the menu (the modem dialer, which needs a device, is left out).
+const QStringList &openableWindows()
+{
+    static const QStringList names = {
+        QStringLiteral("ZevObol"),         QStringLiteral("RukObol"),        QStringLiteral("sifobol"),
+        QStringLiteral("sifPLAN"),         QStringLiteral("sifKAZALNIK"),    QStringLiteral("Vobdobje"),
+        QStringLiteral("sifDELITEV"),      QStringLiteral("sifposte"),       QStringLiteral("sifkonti"),
+        QStringLiteral("sifVSP"),          QStringLiteral("sifNAL"),         QStringLiteral("sifuporabniki"),
+        QStringLiteral("sifzaloge"),       QStringLiteral("Vmaticni"),       QStringLiteral("sifStranke"),
+        QStringLiteral("sifskupine"),      QStringLiteral("Dogovori"),       QStringLiteral("FRMGRAF"),
+        QStringLiteral("Izpis_odprtih"),   QStringLiteral("Izpis_salodprtih"), QStringLiteral("Izpis_salprometa"),
+        QStringLiteral("Izpis_bilobrazcev"), QStringLiteral("Izpis_rekapIZD"), QStringLiteral("Izpis_fkn"),
+        QStringLiteral("sifKUPZ"),         QStringLiteral("sifdobZ"),
+    };
+    return names;
+}
+
+QString field(const QString &line, const QString &name)
+{
+    const QRegularExpression re(QStringLiteral("(?:^| )") + name + QStringLiteral("=(\\S*)"));
+    const auto m = re.match(line);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A date as a user types it: mostly right, now and then with a slip.
+QString typed(const QDate &d, std::mt19937 &rng)
+{
+    const int roll = std::uniform_int_distribution<int>(0, 19)(rng);
+    if (roll == 0) // a year a digit short
+        return d.toString(QStringLiteral("dd.MM.")) + QString::number(d.year()).left(3);
+    if (roll == 1) // a month without its day
+        return d.toString(QStringLiteral(".MM.yyyy"));
+    if (roll == 2) // a decimal comma
+        return d.toString(QStringLiteral("dd,MM,yyyy"));
+    return dmy(d);
+}
+
+// Days of the working year as users ask for them: a whole month, a part of one, a quarter, the
+// year to a month's end.
+std::pair<QDate, QDate> days(std::mt19937 &rng, bool cumulative)
+{
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const int m = pick(1, 12);
+    const QDate first(kWalkYear, m, 1), last(kWalkYear, m, first.daysInMonth());
+    switch (pick(0, cumulative ? 3 : 4)) {
+    case 0:
+    case 1: return {first, last};
+    case 2: return {first.addDays(pick(1, 14)), last};
+    case 3: return {first, first.addDays(pick(9, first.daysInMonth() - 2))};
+    default: {
+        const int q = (m - 1) / 3 * 3 + 1;
+        const QDate a(kWalkYear, q, 1);
+        return {a, a.addMonths(3).addDays(-1)};
+    }
+    }
+}
+
+} // namespace
+
+QString Step::encode() const
+{
+    const QString w = cumulative ? QStringLiteral("cumulative") : QStringLiteral("period");
+    const QString l = QLatin1String(kLeaveNames[int(leave)]);
+    switch (act) {
+    case Act::Login: return QStringLiteral("login user=") + user;
+    case Act::Build: return QStringLiteral("build window=%1 od=%2 dd=%3 leave=%4").arg(w, od, dd, l);
+    case Act::Allocate:
+        return QStringLiteral("allocate window=%1 od=%2 dd=%3 kind=%4 answer=%5 leave=%6")
+            .arg(w, od, dd, QLatin1String(kKindNames[kind]), yes ? QStringLiteral("Da") : QStringLiteral("Ne"), l);
+    case Act::Open: return QStringLiteral("open name=%1 leave=%2").arg(window, l);
+    case Act::Entry: return QStringLiteral("entry name=") + (komunala ? QStringLiteral("KOMUNALA") : QStringLiteral("base"));
+    }
+    return {};
+}
+
+std::optional<Step> Step::decode(const QString &line)
+{
+    Step s;
+    const QString verb = line.section(QLatin1Char(' '), 0, 0);
+    auto leaveOf = [](const QString &t) {
+        for (int i = 0; i < 4; ++i)
+            if (t == QLatin1String(kLeaveNames[i]))
+                return Leave(i);
+        return Leave::Close;
+    };
+    if (verb == QLatin1String("login")) {
+        s.act = Act::Login;
+        s.user = field(line, QStringLiteral("user"));
+    } else if (verb == QLatin1String("build") || verb == QLatin1String("allocate")) {
+        s.act = verb == QLatin1String("build") ? Act::Build : Act::Allocate;
+        s.cumulative = field(line, QStringLiteral("window")) == QLatin1String("cumulative");
+        s.od = field(line, QStringLiteral("od"));
+        s.dd = field(line, QStringLiteral("dd"));
+        s.leave = leaveOf(field(line, QStringLiteral("leave")));
+        const QString k = field(line, QStringLiteral("kind"));
+        for (int i = 0; i < 4; ++i)
+            if (k == QLatin1String(kKindNames[i]))
+                s.kind = i;
+        s.yes = field(line, QStringLiteral("answer")) != QLatin1String("Ne");
+    } else if (verb == QLatin1String("open")) {
+        s.act = Act::Open;
+        s.window = field(line, QStringLiteral("name"));
+        s.leave = leaveOf(field(line, QStringLiteral("leave")));
+    } else if (verb == QLatin1String("entry")) {
+        s.act = Act::Entry;
+        s.komunala = field(line, QStringLiteral("name")) == QLatin1String("KOMUNALA");
+    } else {
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::vector<Step> generate(std::uint32_t seed, int count)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    std::vector<Step> out;
+    // Every session starts with a login.
+    Step first;
+    first.act = Act::Login;
+    first.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
+    out.push_back(first);
+    while (int(out.size()) < count) {
+        Step s;
+        const int roll = pick(0, 99);
+        s.leave = Leave(pick(0, 3));
+        if (roll < 8) {
+            s.act = Act::Login;
+            s.user = QString::fromLatin1(walkUsers()[size_t(pick(0, int(walkUsers().size()) - 1))].name);
+        } else if (roll < 50) {
+            s.act = Act::Build;
+        } else if (roll < 80) {
+            s.act = Act::Allocate;
+            s.yes = pick(0, 2) != 0;
+        } else if (roll < 93) {
+            s.act = Act::Open;
+            s.window = openableWindows()[pick(0, int(openableWindows().size()) - 1)];
+        } else {
+            s.act = Act::Entry;
+            s.komunala = pick(0, 1) == 1;
+        }
+        if (s.act == Act::Build || s.act == Act::Allocate) {
+            s.cumulative = pick(0, 1) == 0;
+            s.kind = s.cumulative ? pick(0, 3) : pick(0, 1);
+            const auto [a, b] = days(rng, s.cumulative);
+            s.od = typed(a, rng);
+            s.dd = typed(b, rng);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace walk

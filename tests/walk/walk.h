@@ -1,0 +1,91 @@
+#pragma once
+// The walk: random sequences of a user's ordinary actions through the program's own windows on a
+// copy of a demo installation, checked after every step against what must always hold, each
+// check computed afresh from the files on disk (plain SQL over the ledger, a snapshot of what a
+// limited user may not change), never by the code the windows run. A failing sequence is shrunk
+// to the shortest that still fails and kept as a case file that a test replays.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace walk {
+
+// What a step does.
+enum class Act {
+    Login,     // a new session: every window closed, the login window answered as `user`
+    Build,     // a statement window opened, its dates typed, the statement asked for
+    Allocate,  // a statement window opened on its dates, an allocation kind run, its questions answered
+    Open,      // a window of the menu opened and left again
+    Entry,     // the firm entry switched: the base entry or the KOMUNALA entry of the same databases
+};
+
+// How a window is left.
+enum class Leave { Zapri, Close, Escape, Kept };
+
+struct Step {
+    Act act = Act::Open;
+    QString user;               // Login
+    bool cumulative = true;     // Build, Allocate: the cumulative window, else the period window
+    QString od, dd;             // Build, Allocate: the texts typed into the date boxes
+    int kind = 0;               // Allocate: 0 default, 1 key table, 2 factors, 3 KOMUNALA year to date
+    bool yes = true;            // every question of the step answered Da (else Ne)
+    QString window;             // Open: the registered window's name
+    Leave leave = Leave::Close; // Open, Build, Allocate
+    bool komunala = false;      // Entry
+
+    // The step in words, one line (the case file's line; decode reads it back).
+    QString encode() const;
+    static std::optional<Step> decode(const QString &line);
+};
+
+// A seeded sequence of `count` steps; the same seed gives the same steps.
+std::vector<Step> generate(std::uint32_t seed, int count);
+
+// A broken invariant: its name, what the independent computation gives, what is stored.
+struct Failure {
+    QString invariant, where, expected, actual;
+    QString text() const;
+};
+
+// A fault planted by a test into the installation right after a step of the sequence (SQL on the
+// files, or a switch the walk honours), to show that an invariant sees its kind.
+struct Plant {
+    int afterStep = -1;
+    // Runs with the folder of the installation.
+    std::function<void(const QString &folder)> apply;
+};
+
+struct Outcome {
+    int steps = 0;                   // steps performed
+    long checks = 0;                 // invariant checks made
+    std::optional<Failure> failure;  // the first broken invariant
+    int failedStep = -1;             // the step after which it broke
+};
+
+// Performs the steps on a fresh copy of the walk's demo installation, checking every invariant
+// after every step; stops at the first failure.
+Outcome run(const std::vector<Step> &steps, const Plant &plant = {});
+
+// The shortest subsequence (by removal of steps) that still breaks the same invariant.
+std::vector<Step> shrink(const std::vector<Step> &steps, const Failure &failure, const Plant &plant = {});
+
+// A case file: the seed, the steps in words, the invariant and both values.
+struct Case {
+    std::uint32_t seed = 0;
+    std::vector<Step> steps;
+    Failure failure;
+};
+QString caseText(const Case &c);
+std::optional<Case> readCase(const QString &path);
+// Writes the case into `folder` under a name made of the seed and the invariant; returns its path.
+QString writeCase(const QString &folder, const Case &c);
+
+// The names of the invariants the walk checks.
+QStringList invariantNames();
+
+} // namespace walk

@@ -1,0 +1,117 @@
+#pragma once
+// Inside the walk: the installation a sequence runs on, the session that drives its windows, and
+// the invariants, each with the state it keeps between steps.
+#include "walk.h"
+
+#include <QDate>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <set>
+
+struct sqlite3;
+
+namespace walk {
+
+// The users a walk logs in as: the demo's, and users whose conditions have other shapes.
+struct WalkUser {
+    const char *name, *password, *level, *condition; // condition nullptr: none
+};
+const std::vector<WalkUser> &walkUsers();
+
+// The working year of the walk's installation and the day the clock stands on.
+inline constexpr int kWalkYear = 2025;
+QDate walkToday();
+
+// A copy of the walk's demo installation (written once per program by the demo writer, small)
+// in a folder of its own, with the walk's users added; opened as the start-up opens the firm.
+class Installation {
+public:
+    Installation();
+    ~Installation();
+    Installation(const Installation &) = delete;
+    Installation &operator=(const Installation &) = delete;
+    const QString &folder() const { return folder_; }
+    QString file(const char *name) const;
+
+private:
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+// Plain SQL on a file of the installation, with SQLite alone (no extension of the program).
+class Sql {
+public:
+    explicit Sql(const QString &path, bool write = false);
+    ~Sql();
+    Sql(const Sql &) = delete;
+    Sql &operator=(const Sql &) = delete;
+    void attach(const QString &path, const char *alias);
+    // Every row, columns joined by "|" (Null as "NULL"); a refused query gives no rows and
+    // sets error().
+    QStringList rows(const QString &sql) const;
+    bool exec(const QString &sql);
+    QString error() const { return error_; }
+    QStringList tables() const;
+    QStringList columns(const QString &table) const;
+
+private:
+    sqlite3 *db_ = nullptr;
+    mutable QString error_;
+};
+
+// A parsed typed date: what a user's text means when read as the program's conventions say (a
+// day, a month and a four-digit year; "," typed as "."), or nothing.
+std::optional<QDate> readTyped(const QString &text);
+QString dmy(const QDate &d); // "dd.mm.yyyy"
+
+// What the invariants know of the steps so far: the days the user asked each stored month to be
+// built for, the statements the windows showed, the typed texts of the last step.
+struct Model {
+    std::map<QString, std::pair<QDate, QDate>> monthDays; // "yyyymm" -> the days asked for
+    struct Shown {
+        bool cumulative;
+        QDate od, dd;
+    };
+    std::optional<Shown> shown;          // what a statement window showed after the step
+    QString user;                        // who is logged in ("" before the first login)
+    QString condition;                   // the user's condition on NALOGI ("" none)
+    bool limitedFromStart = false;
+    std::set<QString> tablesBefore;      // the period tables before the step
+    std::set<QDate> allowedDays;         // days a step's typing may store (typed or kept)
+    bool typedSlip = false;              // the step typed a date without a valid reading
+    QStringList messages;                // what the program said during the step
+    qint64 stoppedAfterMs = 0;           // the step's build was stopped by the walk's user after so long
+};
+
+// Every invariant: `before` runs before a step (snapshots), `after` checks after it.
+class Invariants {
+public:
+    explicit Invariants(const Installation &in);
+    ~Invariants();
+    void before(const Step &step, Model &model);
+    // The first broken invariant, or nothing; counts the checks made.
+    std::optional<Failure> after(const Step &step, Model &model, long &checks);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// The program's windows driven as a user drives them.
+class Session {
+public:
+    explicit Session(const Installation &in);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    void perform(const Step &step, Model &model);
+
+private:
+    struct State;
+    static void perform(State &st, const Step &step, Model &model);
+    std::unique_ptr<State> s_;
+};
+
+} // namespace walk

@@ -1,0 +1,114 @@
+// The walk in the test run: a fixed set of seeds, every case file kept under cases/ replayed, and
+// the long run over new seeds (scripts/walk) when its length is given.
+#include "walk_p.h"
+
+#include "support/qstringprint.h"
+#include "support/testsupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+QString casesFolder() { return testsupport::sourceDir() + QStringLiteral("/tests/walk/cases"); }
+
+// Runs a seed; on a failure shrinks it and writes the case into `folder`; returns the case's path.
+QString walkSeed(std::uint32_t seed, int steps, const QString &folder, walk::Outcome &out)
+{
+    const auto sequence = walk::generate(seed, steps);
+    out = walk::run(sequence);
+    if (!out.failure)
+        return {};
+    std::vector<walk::Step> upTo(sequence.begin(), sequence.begin() + out.failedStep + 1);
+    walk::Case c;
+    c.seed = seed;
+    c.steps = walk::shrink(upTo, *out.failure);
+    const walk::Outcome again = walk::run(c.steps);
+    c.failure = again.failure.value_or(*out.failure);
+    return walk::writeCase(folder, c);
+}
+
+} // namespace
+
+// Fixed seeds, short sequences: every invariant holds after every step.
+TEST(WalkSeeds, EveryInvariantHoldsAfterEveryStepOfTheFixedSeeds)
+{
+    testsupport::TempDir cases;
+    for (const std::uint32_t seed : {2u, 6u, 16u}) {
+        walk::Outcome out;
+        const QString file = walkSeed(seed, 10, cases.path(), out);
+        EXPECT_TRUE(file.isEmpty()) << "seed " << seed << ": " << (out.failure ? out.failure->text().toStdString() : std::string())
+                                    << "\n" << walk::readCase(file).has_value() << " " << file.toStdString();
+        if (!file.isEmpty()) {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            std::cout << f.readAll().toStdString();
+        }
+    }
+}
+
+// Every case file a walk wrote and whose fault is mended: its steps keep every invariant.
+TEST(WalkReplay, EveryKeptCaseHoldsEveryInvariant)
+{
+    // ZEV_WALK_REPLAY names another folder of case files (the long run's, or cases/open).
+    const QDir dir(qEnvironmentVariable("ZEV_WALK_REPLAY", casesFolder()));
+    for (const QString &name : dir.entryList({QStringLiteral("*.case")}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        const auto c = walk::readCase(dir.filePath(name));
+        ASSERT_TRUE(c.has_value()) << "unreadable case file";
+        const walk::Outcome out = walk::run(c->steps);
+        EXPECT_FALSE(out.failure.has_value()) << out.failure->text().toStdString();
+    }
+}
+
+// The long run: new seeds for ZEV_WALK_MINUTES minutes (scripts/walk), a progress line per
+// sequence and a summary; failures are shrunk and written under ZEV_WALK_CASES.
+TEST(WalkLong, NewSeedsForAsLongAsAsked)
+{
+    const int minutes = qEnvironmentVariableIntValue("ZEV_WALK_MINUTES");
+    if (minutes <= 0)
+        GTEST_SKIP() << "the long walk runs with ZEV_WALK_MINUTES set (scripts/walk)";
+    const QString folder = qEnvironmentVariable("ZEV_WALK_CASES", QDir::currentPath() + QStringLiteral("/walk-cases"));
+    std::uint32_t seed = qEnvironmentVariableIsSet("ZEV_WALK_SEED") ? qEnvironmentVariableIntValue("ZEV_WALK_SEED")
+                                                                     : std::uint32_t(QDateTime::currentSecsSinceEpoch());
+    const int steps = qEnvironmentVariableIsSet("ZEV_WALK_STEPS") ? qEnvironmentVariableIntValue("ZEV_WALK_STEPS") : 25;
+    QElapsedTimer clock;
+    clock.start();
+    long sequences = 0, allSteps = 0, checks = 0;
+    QStringList failures;
+    while (clock.elapsed() < qint64(minutes) * 60000) {
+        walk::Outcome out;
+        const QString file = walkSeed(seed, steps, folder, out);
+        ++sequences;
+        allSteps += out.steps;
+        checks += out.checks;
+        if (!file.isEmpty())
+            failures << QStringLiteral("seed %1: %2 -> %3").arg(seed).arg(out.failure->text(), file);
+        std::cout << QStringLiteral("[walk] %1 s: seed %2, sequences %3, steps %4, checks %5, failures %6%7")
+                         .arg(clock.elapsed() / 1000)
+                         .arg(seed)
+                         .arg(sequences)
+                         .arg(allSteps)
+                         .arg(checks)
+                         .arg(failures.size())
+                         .arg(file.isEmpty() ? QString() : QStringLiteral(" (") + out.failure->invariant + ')')
+                         .toStdString()
+                  << std::endl;
+        ++seed;
+    }
+    std::cout << QStringLiteral("[walk] summary: %1 sequences, %2 steps, %3 invariant checks (%4), %5 failures")
+                     .arg(sequences)
+                     .arg(allSteps)
+                     .arg(checks)
+                     .arg(walk::invariantNames().join(QStringLiteral(", ")))
+                     .arg(failures.size())
+                     .toStdString()
+              << std::endl;
+    for (const QString &f : failures)
+        std::cout << "[walk]   " << f.toStdString() << std::endl;
+}
