@@ -1,6 +1,7 @@
 #include "core/globals.h"
 
 #include "core/registry.h"
+#include "platform/db/writerule.h"
 
 namespace core {
 namespace {
@@ -20,6 +21,8 @@ void resetGlobals()
     g_settings = Settings{};
     g_connections = Connections{};
     g_user = User{};
+    // The user without a condition writes without the session's rule of a user logged in before.
+    db::setSessionWriteRule(std::nullopt);
     g_run = RunState{};
     forgetToldSettings();
 }

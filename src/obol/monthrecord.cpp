@@ -7,6 +7,7 @@
 #include "obol/obolsql.h"
 #include "platform/db/ado.h"
 #include "platform/db/catalog.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/connection.h"
 #include "platform/db/recordset.h"
 #include "platform/vb/convert.h"
@@ -108,24 +109,47 @@ QStringList monthsWithRows(const QString &first, const QString &last)
 
 } // namespace
 
-LedgerState ledgerStateOf(vb::Date from, vb::Date to)
+namespace {
+
+// What the month's postings are: their count, debit and credit and last booking. The sums only tell
+// a change of the ledger apart; postings of accounts the statement does not read may hold sums no
+// amount can hold, which must not refuse the build (the build checks the sums it makes itself). Then
+// the month is known by its count and last booking alone.
+void readLedgerPart(LedgerState &s, vb::Date from, vb::Date to, bool withSums)
 {
     const auto &c = core::connections();
-    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(sitdebet) AS d, sum(sitkredit) AS k, max(datumknj) AS z "
-                                      "FROM PROMET WHERE dur>=datevalue('") +
-                           shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
-                           QStringLiteral("')"),
-                       c.cnGKShape, c.sqlGK);
-    LedgerState s;
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, ") +
+                                     (withSums ? QStringLiteral("sum(sitdebet) AS d, sum(sitkredit) AS k, ")
+                                               : QString()) +
+                                     QStringLiteral("max(datumknj) AS z FROM PROMET WHERE dur>=datevalue('") +
+                                     shortDate(from) + QStringLiteral("') and dur<=datevalue('") + shortDate(to) +
+                                     QStringLiteral("')"),
+                                 c.cnGKShape, c.sqlGK);
     if (!rs->EOF()) {
         const vb::Variant n = rs->Fields(QStringLiteral("n")).Value();
         s.count = n.isNull() ? 0 : static_cast<qint64>(vb::CDbl(n));
-        s.debit = core::NzCurrency(rs->Fields(QStringLiteral("d")).Value());
-        s.credit = core::NzCurrency(rs->Fields(QStringLiteral("k")).Value());
+        if (withSums) {
+            s.debit = core::NzCurrency(rs->Fields(QStringLiteral("d")).Value());
+            s.credit = core::NzCurrency(rs->Fields(QStringLiteral("k")).Value());
+        }
         const vb::Variant z = rs->Fields(QStringLiteral("z")).Value();
         s.lastChange = z.isNull() ? QString() : vb::Format(z, QStringLiteral("yyyy-mm-dd hh:nn:ss"));
     }
     rs->Close();
+}
+
+} // namespace
+
+LedgerState ledgerStateOf(vb::Date from, vb::Date to)
+{
+    const auto &c = core::connections();
+    LedgerState s;
+    try {
+        readLedgerPart(s, from, to, true);
+    } catch (const db::SumNotHeld &) {
+        s = LedgerState{};
+        readLedgerPart(s, from, to, false);
+    }
     // The direct postings the build takes: every row of `obol` dated in the days.
     auto direct = readRecordSnapshot(QStringLiteral("SELECT count(*) AS n, sum(znesek) AS z FROM obol WHERE datum>=datevalue('") +
                                shortDate(from) + QStringLiteral("') and datum<=datevalue('") + shortDate(to) +

@@ -343,7 +343,10 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         } else if (!unbuilt.isEmpty()) {
             return fail("money.read", QStringLiteral("window %1-%2").arg(dmy(sh.od), dmy(sh.dd)),
                         QStringLiteral("the statement built, or the words that it is not"),
-                        QStringLiteral("not built, nothing said: ") + unbuilt.join(' '));
+                        QStringLiteral("not built, nothing said: ") + unbuilt.join(' ') +
+                            (model.messages.isEmpty() ? QString()
+                                                      : QStringLiteral(" (the words shown: ") +
+                                                            model.messages.join(QStringLiteral(" / ")) + QLatin1Char(')')));
         } else if (sh.cumulative) {
             source = QStringLiteral("OBOL_KUMULATIVNI WHERE MESEC BETWEEN '%1' AND '%2'").arg(month(sh.od), month(sh.dd));
             // The months it reads cover the days shown, no more and no fewer.

@@ -264,7 +264,8 @@ void Session::perform(State &st, const Step &step, Model &model)
     switch (step.act) {
     case Act::Login: {
         st.closeAll();
-        shell::frmLogin login([](const QString &) {});
+        // The level the login reads is the user's, as the main window takes it.
+        shell::frmLogin login([](const QString &level) { core::user().userLevel = level; });
         login.Check1->setChecked(false);
         login.txtUserName->setText(step.user);
         QString password;
