@@ -442,7 +442,9 @@ ModalWatchdog::ModalWatchdog(int ms) : limit_(ms)
             return;
         }
         if (m && QDateTime::currentMSecsSinceEpoch() - since_ > limit_) {
-            ADD_FAILURE() << "a modal window nobody answered was closed: " << m->windowTitle().toStdString();
+            const auto *box = qobject_cast<QMessageBox *>(m);
+            ADD_FAILURE() << "a modal window nobody answered was closed: " << m->windowTitle().toStdString()
+                          << (box ? ": " + box->text().toStdString() : std::string());
             if (auto *d = qobject_cast<QDialog *>(m))
                 d->reject();
             else

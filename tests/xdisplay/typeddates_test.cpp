@@ -3,6 +3,7 @@
 // database holds read back afterwards. The allowed period (Šifranti › Datumsko obdobje) changes
 // neither under a click nor under the mouse wheel and takes a date typed with its points; a new
 // direct posting (OBOL › Obol › Direktne knjižbe) stores the date and the amount typed into it.
+#include "xdisplay/answeredboxes.h"
 #include "xdisplay/demoprogram.h"
 #include "xdisplay/realinput.h"
 
@@ -150,6 +151,25 @@ QWidget *toolButton(QWidget *w, const char *description)
 // Šifranti › Datumsko obdobje with 01.01.2026–31.12.2026 stored: clicks into both dates and a
 // wheel notch over each change nothing that "Zapri" stores; "15.06.2026" typed with its points
 // into "Dovoljeno datumsko obdobje od" is stored as 15 June 2026.
+// Opens the statement window from the main menu. The demo firm's working year is 2025 and the window
+// proposes this year's months, which no ledger file holds: their statement is refused in a box,
+// answered as a user answers it.
+static QWidget *openStatementWindow(xdisplay::DemoProgram &p)
+{
+    xdisplay::AnsweredBoxes boxes({"Return"});
+    throughMenus(p.main->menuBar(), {QStringLiteral("Poslovanje"), QStringLiteral("Obol")});
+    QWidget *obol = nullptr;
+    const bool shown = xdisplay::waitUntil([&] {
+        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
+            if (w->isVisible() && w->findChild<QMenuBar *>(QStringLiteral("menuBar")))
+                obol = w;
+        return obol != nullptr && !boxes.texts.isEmpty() && !QApplication::activeModalWidget();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.texts.join(' ').contains(QStringLiteral("za delovnim letom 2025"))) << boxes.texts.join('/').toStdString();
+    return shown ? obol : nullptr;
+}
+
 TEST(TypedDatesOnRealDisplay, TheAllowedPeriodChangesOnlyByWhatIsTyped)
 {
     xdisplay::DemoProgram p;
@@ -208,14 +228,8 @@ TEST(TypedDatesOnRealDisplay, ANewDirectPostingStoresTheDateAndAmountTyped)
     runSql(own, "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2020-01-01', '2030-12-31');");
     ASSERT_TRUE(xdisplay::activate(p.main.get()));
 
-    throughMenus(p.main->menuBar(), {QStringLiteral("Poslovanje"), QStringLiteral("Obol")});
-    QWidget *obol = nullptr;
-    ASSERT_TRUE(xdisplay::waitUntil([&] {
-        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
-            if (w->isVisible() && w->findChild<QMenuBar *>(QStringLiteral("menuBar")))
-                obol = w;
-        return obol != nullptr;
-    }));
+    QWidget *obol = openStatementWindow(p);
+    ASSERT_NE(obol, nullptr);
     ASSERT_TRUE(xdisplay::activate(obol));
     throughMenus(obol->findChild<QMenuBar *>(QStringLiteral("menuBar")),
                  {QStringLiteral("Obol"), QStringLiteral("Direktne knjižbe")});
@@ -265,14 +279,8 @@ TEST(TypedDatesOnRealDisplay, ADirectPostingNeedsItsDateAndTakesOnePastedOntoIts
     runSql(own, "DELETE FROM obdobje; INSERT INTO obdobje VALUES ('2020-01-01', '2030-12-31');");
     ASSERT_TRUE(xdisplay::activate(p.main.get()));
 
-    throughMenus(p.main->menuBar(), {QStringLiteral("Poslovanje"), QStringLiteral("Obol")});
-    QWidget *obol = nullptr;
-    ASSERT_TRUE(xdisplay::waitUntil([&] {
-        for (QWidget *w : shell::WindowRegistry::instance().openWindows())
-            if (w->isVisible() && w->findChild<QMenuBar *>(QStringLiteral("menuBar")))
-                obol = w;
-        return obol != nullptr;
-    }));
+    QWidget *obol = openStatementWindow(p);
+    ASSERT_NE(obol, nullptr);
     ASSERT_TRUE(xdisplay::activate(obol));
     throughMenus(obol->findChild<QMenuBar *>(QStringLiteral("menuBar")),
                  {QStringLiteral("Obol"), QStringLiteral("Direktne knjižbe")});
