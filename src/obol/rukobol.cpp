@@ -212,7 +212,12 @@ void RukObol::Command1_Click()
     acceptedPlaces();
     Busy busy(*this);
     core::HourglassOn();
-    applyPeriodFields();
+    // A field holding no date: the build refuses it by its name and builds nothing.
+    if (!applyPeriodFields()) {
+        kreirajTAB();
+        core::HourglassOff();
+        return;
+    }
     if (core::RefuseInvertedPeriod(state_.obdobjeOd, state_.obdobjeDo)) {
         core::HourglassOff();
         return;

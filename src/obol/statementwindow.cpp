@@ -479,10 +479,18 @@ QStringList StatementWindow::rebuildInTransaction(vb::Date from, vb::Date to)
     return rebuildStatementInTransaction(state_, *progress, mode_, from, to);
 }
 
-void StatementWindow::applyPeriodFields()
+bool StatementWindow::applyPeriodFields()
 {
+    // A field holding a text that is no date gives no date: the period stays as it was (never the
+    // earliest or the latest day in its place); the build refuses the field by its name.
+    for (const grid::MaskedDateBox *box : {datumod, datumdo}) {
+        const vb::TypedDate d = box->typedDate();
+        if (!d.ok() && !d.empty())
+            return false;
+    }
     state_.obdobjeOd = isDateText(datumod->Text()) ? vb::readTypedDate(datumod->Text()).date : vb::DateSerial(1950, 1, 1);
     state_.obdobjeDo = isDateText(datumdo->Text()) ? vb::readTypedDate(datumdo->Text()).date : vb::DateSerial(2500, 12, 31);
+    return true;
 }
 
 void StatementWindow::proposePeriod(vb::Date od, vb::Date dd)

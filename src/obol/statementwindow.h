@@ -236,8 +236,9 @@ protected:
     std::unique_ptr<BuildProgress> newProgress() const;
     // Throws the "still filling" error while a fill or a build runs.
     void refuseWhileWorking() const;
-    // The period of the fields (the earliest and the latest day where they hold no date).
-    void applyPeriodFields();
+    // The period of the fields (the earliest and the latest day where they are empty). A field
+    // holding a text that is no date gives no date: false, the period unchanged.
+    bool applyPeriodFields();
     // The proposed period in the state, the last-applied texts and the fields.
     void proposePeriod(vb::Date od, vb::Date dd);
     // The whole list of cost centres (under the firm's filter) bound to DATA2.

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -713,4 +714,57 @@ TEST(RukObolWindow, APlanWhoseAmountsCannotBeAddedIsNamedAndShowsNoStatement)
                 EXPECT_EQ(g->TextMatrix(r, c), "") << r << "," << c;
         w->close();
     }
+}
+
+namespace {
+
+// Types `text` key by key over the whole text of the box, as a user does after a click into it.
+void typeOver(grid::MaskedDateBox *box, const QString &text)
+{
+    box->setFocus();
+    box->setSelStart(0);
+    box->setSelLength(static_cast<int>(box->Text().size()));
+    for (const QChar ch : text)
+        QTest::keyClicks(box, QString(ch));
+}
+
+} // namespace
+
+TEST(RukObolWindow, AStartDateWithAShortYearBuildsNothingForOtherDays)
+{
+    RukFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    const QStringList tables = f.obolTables();
+    const int fills = w->fillCount();
+    typeOver(w->datumod, "12.02.202");
+    f.prompter.answer(ui::vbOK);
+    w->Command1->click();
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_TRUE(f.prompter.calls()[0].text.contains(w->datumod->fieldName())) << f.prompter.calls()[0].text.toStdString();
+    EXPECT_EQ(w->fillCount(), fills);
+    EXPECT_FALSE(w->state().obolOdprt);
+    EXPECT_NE(w->obdobjeOd(), d(1, 1, 1950));
+    EXPECT_EQ(f.obolTables(), tables);
+}
+
+TEST(RukObolWindow, AnEndDateTypedWithoutItsDayBuildsNothingForOtherDays)
+{
+    RukFirm f;
+    f.periodTable("Obol_01012024_31032024", "(5,'P','101','1100')");
+    auto w = f.open();
+    setPeriod(*w, "01.01.2024", "31.03.2024");
+    const QStringList tables = f.obolTables();
+    const int fills = w->fillCount();
+    typeOver(w->datumdo, ".12.2024");
+    // The day selected is emptied, not kept from the text typed over.
+    EXPECT_EQ(w->datumdo->Text(), "  .12.2024");
+    f.prompter.answer(ui::vbOK);
+    w->Command1->click();
+    ASSERT_EQ(f.prompter.calls().size(), 1u);
+    EXPECT_TRUE(f.prompter.calls()[0].text.contains(w->datumdo->fieldName())) << f.prompter.calls()[0].text.toStdString();
+    EXPECT_EQ(w->fillCount(), fills);
+    EXPECT_NE(w->obdobjeDo(), d(31, 12, 2024));
+    EXPECT_EQ(f.obolTables(), tables);
 }

@@ -315,7 +315,8 @@ void MaskedDateBox::keyPressEvent(QKeyEvent *event)
     if (!mask_.isEmpty() && typed.size() == 1 && mods == Qt::NoModifier) {
         const QChar c = typed.at(0);
         const int pos = hasSelectedText() ? static_cast<int>(selectionStart()) : cursorPosition();
-        // A separator typed moves on past the next such literal; the places skipped stay as they are.
+        // A separator typed moves on past the next such literal; the places skipped stay as they are
+        // (those selected are emptied).
         if (!isInputPlace(pos) || !takes(pos, c)) {
             // The box already stepped over this separator after the last place of the part.
             if (pos > 0 && !isInputPlace(pos - 1) && literals_.at(pos - 1) == c && !hasSelectedText()) {
@@ -324,6 +325,10 @@ void MaskedDateBox::keyPressEvent(QKeyEvent *event)
             }
             for (int i = pos; i < literals_.size(); ++i) {
                 if (!isInputPlace(i) && literals_.at(i) == c) {
+                    // Typed over a selection, the separator replaces it: the places selected
+                    // are emptied, not kept as if typed.
+                    if (hasSelectedText())
+                        del();
                     deselect();
                     setCursorPosition(i + 1);
                     event->accept();

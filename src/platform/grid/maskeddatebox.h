@@ -8,7 +8,8 @@
 // click into the blank part of an empty box starts the date at its first place.
 //
 // A "," typed is taken as "." (the decimal key of the numeric pad), and typing the separator
-// moves on to the next part of the date, so "1.2." fills the day and the month.
+// moves on to the next part of the date, so "1.2." fills the day and the month; typed over a
+// selection, the separator empties the places selected first.
 //
 // Under the date mask the box reads its date by the one reader of typed dates (vb/typeddate.h):
 // on leaving, a text that is no date, or a date outside the firm's years, is refused by the
