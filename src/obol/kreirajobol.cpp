@@ -216,8 +216,9 @@ void Builder::run()
         ledger = ledgerQuery();
     checkStop();
 
-    // What the month is built from, kept beside it: its days and the ledger's state of them.
-    const LedgerState ledgerState = cumulative_ ? ledgerStateOf(r_.tdatumod, r_.Mdatumdo) : LedgerState{};
+    // What the month or the period table is built from, kept beside it: its days and the ledger's
+    // state of them.
+    const LedgerState ledgerState = ledgerStateOf(r_.tdatumod, r_.Mdatumdo);
 
     // One transaction for everything that changes the own database (the caller's when it holds one).
     const bool own = !inCallerTransaction();
@@ -248,6 +249,8 @@ void Builder::run()
         if (cumulative_) {
             smallInventoryStage();
             recordMonth(r_.Tabmesec, r_.tdatumod, r_.Mdatumdo, ledgerState);
+        } else {
+            recordPeriodTable(r_.imetab, ledgerState);
         }
         checkStop();
         if (state_.rsObol && state_.rsObol->State() == db::adStateOpen)

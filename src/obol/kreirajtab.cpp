@@ -167,6 +167,11 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
     return true;
 }
 
+bool periodTableOutOfDate(const QString &table, vb::Date from, vb::Date to)
+{
+    return periodTableState(table, from, to) == PeriodTableState::LedgerChanged;
+}
+
 vb::Date firstOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d), 1); }
 vb::Date lastOfMonth(vb::Date d) { return vb::DateSerial(vb::Year(d), vb::Month(d) + 1, 0); }
 
@@ -241,6 +246,55 @@ bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison)
         return true;
     inform(unbuiltCumulativeMonthsMessage(missing, comparison));
     return false;
+}
+
+bool cumulativeMonthsReadable(vb::Date from, vb::Date to, bool comparison)
+{
+    if (core::IsPeriodInverted(from, to))
+        return true; // nothing is read; the reader refuses the period itself
+    // A build for a reader stands alone: it opens no window's statement.
+    ObolWindowState st;
+    st.rsVsp = openKindsLookup(Mode::Cumulative);
+    BuildProgress progress;
+    if (!monthsUpToDate(st, progress, from, to, monthKey(from) == monthKey(to), comparison))
+        return false;
+    return tellUnbuiltCumulativeMonths(from, to, comparison);
+}
+
+bool periodTableReadable(const QString &table)
+{
+    const std::optional<TablePeriod> period = periodOfTableName(table);
+    // A table that is not there is told by its reader; one an older version built is read as it is.
+    if (!period || !core::MainTableExists(table) || !periodTableOutOfDate(table, period->od, period->dd))
+        return true;
+    if (!core::levelAllows(QStringLiteral("01"))) {
+        inform(periodTableOutOfDateText(period->od, period->dd) + QLatin1Char('\n') + kBuiltByLevel01);
+        return false;
+    }
+    const core::PeriodMonths months = core::MonthsOfPeriod(period->od, period->dd);
+    if (!months.mayBeBuilt()) {
+        inform(periodTableOutOfDateText(period->od, period->dd) + QLatin1Char('\n') + buildRefusal(months, false));
+        return false;
+    }
+    ObolWindowState st;
+    st.rsVsp = openKindsLookup(Mode::Period);
+    BuildProgress progress;
+    QStringList notices;
+    try {
+        validateCutOffs();
+        if (!buildPeriod(st, progress, table, period->od, period->dd, notices, QStringList{table}))
+            return false;
+    } catch (const BuildStopped &) {
+        showNotices(notices);
+        inform(kBuildStoppedMessage);
+        return false;
+    } catch (const BuildRefused &e) {
+        showNotices(notices);
+        refuse(e);
+        return false;
+    }
+    showNotices(notices);
+    return true;
 }
 
 QString archivedBuildRefusal(const QStringList &months, bool comparison)
@@ -429,11 +483,15 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
         }
     }
     const bool mayBuild = core::levelAllows(QStringLiteral("01"));
+    // A table built before the ledger or the direct postings of its days changed would show other
+    // figures under its dates: it is built anew where the user may build, or refused naming it.
+    const bool stale = exists && periodTableOutOfDate(table, st.obdobjeOd, st.obdobjeDo);
     QStringList notices;
     try {
-        if (!exists) {
+        if (!exists || stale) {
             if (!mayBuild) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                inform(stale ? periodTableOutOfDateText(st.obdobjeOd, st.obdobjeDo) + QLatin1Char('\n') + kBuiltByLevel01
+                             : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                 return;
             }
             const core::PeriodMonths months = core::MonthsOfPeriod(st.obdobjeOd, st.obdobjeDo);
@@ -441,17 +499,22 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 inform(buildRefusal(months, false));
                 return;
             }
-            if (!buildPeriod(st, progress, table, st.obdobjeOd, st.obdobjeDo, notices, replace))
+            if (!buildPeriod(st, progress, table, st.obdobjeOd, st.obdobjeDo, notices,
+                             stale ? QStringList{table} : replace))
                 return;
         }
         // The comparison period, when both its dates are dates.
         if (ch.primerjava() && isDate(ch.datumodP()) && isDate(ch.datumdop())) {
             const vb::Date pOd = dateOf(ch.datumodP()), pDo = dateOf(ch.datumdop());
             const QString pTable = periodTableName(pOd, pDo);
-            if (!core::MainTableExists(pTable)) {
+            const bool pExists = core::MainTableExists(pTable);
+            const bool pStale = pExists && periodTableOutOfDate(pTable, pOd, pDo);
+            if (!pExists || pStale) {
                 if (!mayBuild) {
                     showNotices(notices);
-                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                    inform(pStale ? QStringLiteral("Primerjalno obdobje: ") + periodTableOutOfDateText(pOd, pDo) +
+                                        QLatin1Char('\n') + kBuiltByLevel01
+                                  : QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
                     return;
                 }
                 const core::PeriodMonths months = core::MonthsOfPeriod(pOd, pDo);
@@ -461,7 +524,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                     st.rsObolP.reset();
                     return;
                 }
-                if (!buildPeriod(st, progress, pTable, pOd, pDo, notices))
+                if (!buildPeriod(st, progress, pTable, pOd, pDo, notices, pStale ? QStringList{pTable} : QStringList{}))
                     return;
             }
             st.rsObolP = openStatement(statementQuery(Mode::Period, ch.level(), zbirN(ch), pTable));

@@ -36,6 +36,17 @@ QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparis
 // Tells the user those words when months of from..to are not built; false when there are such
 // months.
 bool tellUnbuiltCumulativeMonths(vb::Date from, vb::Date to, bool comparison = false);
+// The one way a reader outside the statement windows (the printouts of the cumulative statement,
+// "Izpis poročila", the realization, the mass printout) takes the months of OBOL_KUMULATIVNI for
+// the days from..to, read as the cumulative window reads them (one month for the days it covers,
+// several months whole): a month built for other days or before its ledger changed is built anew
+// where the user may build it, or the reading is refused naming the month and its days; months
+// not built are told. False when the months may not be read as they are.
+bool cumulativeMonthsReadable(vb::Date from, vb::Date to, bool comparison = false);
+// The same for a period table Obol_<ddmmyyyy>_<ddmmyyyy> a printout reads: a table built before the
+// ledger or the direct postings of its days changed is built anew where the user may build it, or
+// the reading is refused naming its period. False when it may not be read as it is.
+bool periodTableReadable(const QString &table);
 // The refusal to build a period (or the comparison period) with months the ledger archive holds.
 QString archivedBuildRefusal(const QStringList &months, bool comparison);
 // The refusal to build months that may not be built (core::MonthsOfPeriod), naming them and why.

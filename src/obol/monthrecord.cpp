@@ -21,6 +21,7 @@
 namespace obol {
 
 const QString kMonthRecords = QStringLiteral("OBOL_MESECI");
+const QString kPeriodRecords = QStringLiteral("OBOL_OBDOBJA");
 
 namespace {
 
@@ -284,4 +285,75 @@ QString outOfDateText(const std::vector<MonthOutOfDate> &months)
     return lines.join(QStringLiteral(", "));
 }
 
+namespace {
+
+void createPeriodRecords()
+{
+    db::TableDefinition t;
+    t.Name = kPeriodRecords;
+    t.Columns = {{QStringLiteral("TABELA"), db::adVarWChar, 30},   {QStringLiteral("KNJIZB"), db::adInteger, 4},
+                 {QStringLiteral("DEBET"), db::adCurrency, 8},     {QStringLiteral("KREDIT"), db::adCurrency, 8},
+                 {QStringLiteral("SPREMEMBA"), db::adVarWChar, 30}, {QStringLiteral("OBOLKNJIZB"), db::adInteger, 4},
+                 {QStringLiteral("OBOLZNESEK"), db::adCurrency, 8}};
+    db::Catalog(core::connections().cnZev).Append(t);
+}
+
+} // namespace
+
+void recordPeriodTable(const QString &table, const LedgerState &s)
+{
+    const auto &c = core::connections();
+    if (!core::MainTableExists(kPeriodRecords))
+        createPeriodRecords();
+    QString del = QStringLiteral("DELETE FROM ") + kPeriodRecords + QStringLiteral(" WHERE TABELA='") + quoted(table) +
+                  QLatin1Char('\'');
+    QString ins = QStringLiteral("INSERT INTO ") + kPeriodRecords +
+                  QStringLiteral(" (TABELA, KNJIZB, DEBET, KREDIT, SPREMEMBA, OBOLKNJIZB, OBOLZNESEK) VALUES ('") +
+                  quoted(table) + QStringLiteral("', ") + QString::number(s.count) + QStringLiteral(", ") +
+                  amountLiteral(s.debit) + QStringLiteral(", ") + amountLiteral(s.credit) + QStringLiteral(", '") +
+                  quoted(s.lastChange) + QStringLiteral("', ") + QString::number(s.directCount) + QStringLiteral(", ") +
+                  amountLiteral(s.directSum) + QStringLiteral(")");
+    if (c.sqlZev) {
+        core::TranslateSqlForServer(del);
+        core::TranslateSqlForServer(ins);
+    }
+    c.cnZev->Execute(del);
+    c.cnZev->Execute(ins);
+}
+
+PeriodTableState periodTableState(const QString &table, vb::Date from, vb::Date to)
+{
+    if (!core::MainTableExists(kPeriodRecords))
+        return PeriodTableState::Unknown;
+    const auto &c = core::connections();
+    auto rs = readRecordSnapshot(QStringLiteral("SELECT * FROM ") + kPeriodRecords + QStringLiteral(" WHERE TABELA='") +
+                                     quoted(table) + QLatin1Char('\''),
+                                 c.cnZev, c.sqlZev);
+    if (rs->EOF()) {
+        rs->Close();
+        return PeriodTableState::Unknown;
+    }
+    const auto number = [&](const char *name) {
+        const vb::Variant v = rs->Fields(QString::fromLatin1(name)).Value();
+        return v.isNull() ? qint64(0) : static_cast<qint64>(vb::CDbl(v));
+    };
+    LedgerState stored;
+    stored.count = number("KNJIZB");
+    stored.debit = core::NzCurrency(rs->Fields(QStringLiteral("DEBET")).Value());
+    stored.credit = core::NzCurrency(rs->Fields(QStringLiteral("KREDIT")).Value());
+    stored.lastChange = core::NzString(rs->Fields(QStringLiteral("SPREMEMBA")).Value());
+    stored.directCount = number("OBOLKNJIZB");
+    stored.directSum = core::NzCurrency(rs->Fields(QStringLiteral("OBOLZNESEK")).Value());
+    rs->Close();
+    return stored == ledgerStateOf(from, to) ? PeriodTableState::Current : PeriodTableState::LedgerChanged;
+}
+
+QString periodTableOutOfDateText(vb::Date from, vb::Date to)
+{
+    return QStringLiteral("Obol za obdobje %1 - %2 je bil kreiran, preden so se spremenile knjižbe glavne knjige ali "
+                          "direktne knjižbe tega obdobja, zato ne kaže več pravih zneskov.")
+        .arg(recordDayText(from), recordDayText(to));
+}
+
 } // namespace obol
+

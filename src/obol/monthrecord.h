@@ -42,6 +42,22 @@ QString monthRecordText(const QString &month);
 // exactly those days records the direct postings as they are now.
 void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to);
 
+// The period tables Obol_<ddmmyyyy>_<ddmmyyyy> record the same in a sibling table, one row per
+// table (its days are in its name): what the ledger and the direct postings held of its days when
+// it was built.
+extern const QString kPeriodRecords;
+// Records (inside the build's transaction, on cnZev) that `table` was built from the state given.
+void recordPeriodTable(const QString &table, const LedgerState &state);
+// Whether a period table of from..to is what a reader of those days needs.
+enum class PeriodTableState {
+    Current,       // built from the ledger as it is now
+    Unknown,       // no record (an older version built it): read as it is
+    LedgerChanged, // built before the ledger or the direct postings of its days changed
+};
+PeriodTableState periodTableState(const QString &table, vb::Date from, vb::Date to);
+// "Obol_01022012_29022012 (obdobje 01.02.2012 - 29.02.2012) je kreiran pred spremembo knjižb ..."
+QString periodTableOutOfDateText(vb::Date from, vb::Date to);
+
 // A month whose statement is not what a reader needs.
 struct MonthOutOfDate {
     enum Why {

@@ -1,5 +1,6 @@
 #include "obol/realization.h"
 
+#include "obol/kreirajtab.h"
 #include "obol/obolsql.h"
 
 #include "core/accountgroups.h"
@@ -48,6 +49,9 @@ bool printRealization(const QString &report, const QString &table, std::vector<v
         ui::prompter().msgBox(QStringLiteral("Tabela:") + table + QStringLiteral(" še ni kreirana"), ui::vbOKOnly);
         return false;
     }
+    // A period table built before the ledger of its days changed is built anew or refused first.
+    if (table.compare(kKumulativni, Qt::CaseInsensitive) != 0 && !periodTableReadable(table))
+        return false;
     // The realization sums the statement's amounts by cost centre and kind: a statement another
     // program wrote whose amounts cannot all be added is refused by its column and rows.
     QStringList keys{QStringLiteral("SKONTO"), QStringLiteral("STRM")};

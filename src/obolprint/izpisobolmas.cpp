@@ -128,6 +128,11 @@ void IzpisObolMas::Dodaj_Click()
                               ui::vbInformation, windowTitle());
         return;
     }
+    // The months are read as the statement window reads them: for the days of its period, from
+    // the ledger as it is now.
+    if (cumulative_ ? !obol::cumulativeMonthsReadable(src.obdobjeOd(), src.obdobjeDo())
+                    : !obol::periodTableReadable(imetab))
+        return;
     const AmountReader amount(imetab, cumulative_, m1, m2);
     // The statement table must be there before anything is handed over.
     amount(QString(), QString());

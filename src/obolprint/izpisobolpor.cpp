@@ -88,9 +88,10 @@ void IzpisObolPor::Dodaj_Click()
         return;
     }
     // The report reads the cumulative statement of the months of these dates, not of the window's:
-    // months it is not built for would print as zeros under the dates asked for.
-    if (!obol::tellUnbuiltCumulativeMonths(vb::CDate(vb::Variant(datumod->Text())),
-                                           vb::CDate(vb::Variant(datumdo->Text())))) {
+    // months it is not built for would print as zeros, months built for other days or before the
+    // ledger changed as other figures, under the dates asked for.
+    if (!obol::cumulativeMonthsReadable(vb::CDate(vb::Variant(datumod->Text())),
+                                        vb::CDate(vb::Variant(datumdo->Text())))) {
         datumdo->setFocus();
         return;
     }

@@ -22,12 +22,13 @@ void registerWindows()
         // The realization and the report are the cumulative window's own entries.
         if (!w->cumulative() && (entry == QLatin1String("mnurealizacija") || entry == QLatin1String("mnuportisk")))
             return;
-        // A printout of months the cumulative statement is not built for would print nothing as
-        // if it were the figures: the user is told which months are missing instead.
+        // A printout of months the cumulative statement is not built for, or built for other days
+        // or before their ledger changed, would print other figures under its dates: the months are
+        // brought up to date where the user may build them, otherwise the user is told which.
         if (w->cumulative()) {
             const auto &s = w->state().shown;
             const vb::Variant od(s.opened ? s.od : w->datumod->Text()), dd(s.opened ? s.dd : w->datumdo->Text());
-            if (vb::IsDate(od) && vb::IsDate(dd) && !obol::tellUnbuiltCumulativeMonths(vb::CDate(od), vb::CDate(dd)))
+            if (vb::IsDate(od) && vb::IsDate(dd) && !obol::cumulativeMonthsReadable(vb::CDate(od), vb::CDate(dd)))
                 return;
         }
         if (entry == QLatin1String("mnurealizacija"))
