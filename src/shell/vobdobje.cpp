@@ -104,28 +104,20 @@ Vobdobje::Vobdobje(QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     connect(Preklici, &QPushButton::clicked, this, [this] { Preklici_Click(); });
 
-    // The load: the table when it is missing, the row when there is none.
-    const auto &cn = core::connections().cnZev;
-    if (!core::MainTableExists(QStringLiteral("obdobje"))) {
-        db::Catalog catalog(cn);
-        db::TableDefinition t;
-        t.Name = QStringLiteral("obdobje");
-        t.Columns.push_back({QStringLiteral("Datumod"), db::adDate});
-        t.Columns.push_back({QStringLiteral("Datumdo"), db::adDate});
-        catalog.Append(t);
+    // The load reads the period and writes nothing: the table and its row are made only when
+    // the user saves dates that differ from what is stored.
+    if (core::MainTableExists(QStringLiteral("obdobje"))) {
+        rs_ = std::make_shared<db::Recordset>();
+        rs_->setCursorLocation(db::adUseClient);
+        rs_->Open(QStringLiteral("Select * from obdobje"), core::connections().cnZev, db::adOpenStatic,
+                  db::adLockOptimistic, db::adCmdText);
+        if (!rs_->EOF()) {
+            storedFrom_ = shown(rs_->Fields(QStringLiteral("datumod")).Value());
+            storedTo_ = shown(rs_->Fields(QStringLiteral("datumdo")).Value());
+        }
     }
-    rs_ = std::make_shared<db::Recordset>();
-    rs_->setCursorLocation(db::adUseClient);
-    rs_->Open(QStringLiteral("Select * from obdobje"), cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
-    if (rs_->EOF()) {
-        const int year = vb::Year(vb::Today());
-        rs_->AddNew();
-        rs_->Fields(QStringLiteral("datumod")).setValue(vb::Variant(vb::DateSerial(year, 1, 1)));
-        rs_->Fields(QStringLiteral("datumdo")).setValue(vb::Variant(vb::DateSerial(year, 12, 31)));
-        rs_->Update();
-    }
-    Datumod->setMaskedText(shown(rs_->Fields(QStringLiteral("datumod")).Value()));
-    Datumdo->setMaskedText(shown(rs_->Fields(QStringLiteral("datumdo")).Value()));
+    Datumod->setMaskedText(storedFrom_);
+    Datumdo->setMaskedText(storedTo_);
     // Leaving a box completes what was typed and refuses a text that is no date by its name.
     Datumod->setValidation([this] { return typedDate(Datumod, kFromCaption).has_value(); });
     Datumdo->setValidation([this] { return typedDate(Datumdo, kToCaption).has_value(); });
@@ -169,9 +161,15 @@ void Vobdobje::cmdClose_Click()
         Datumod->setFocus();
         return;
     }
+    // The dates as stored: nothing to write.
+    if (shown(*from) == storedFrom_ && shown(*to) == storedTo_) {
+        close();
+        return;
+    }
     // An empty box is no limit on its side: an empty date.
     auto stored = [](const vb::Variant &v) { return v.isEmpty() ? vb::Variant::null() : v; };
     try {
+        openForSaving();
         rs_->Fields(QStringLiteral("datumod")).setValue(stored(*from));
         rs_->Fields(QStringLiteral("datumdo")).setValue(stored(*to));
         // Another user's write may hold the database longer than the lock wait: the user may try
@@ -190,6 +188,26 @@ void Vobdobje::cmdClose_Click()
         return;
     }
     close();
+}
+
+void Vobdobje::openForSaving()
+{
+    const auto &cn = core::connections().cnZev;
+    if (!core::MainTableExists(QStringLiteral("obdobje"))) {
+        db::Catalog catalog(cn);
+        db::TableDefinition t;
+        t.Name = QStringLiteral("obdobje");
+        t.Columns.push_back({QStringLiteral("Datumod"), db::adDate});
+        t.Columns.push_back({QStringLiteral("Datumdo"), db::adDate});
+        catalog.Append(t);
+    }
+    if (!rs_) {
+        rs_ = std::make_shared<db::Recordset>();
+        rs_->setCursorLocation(db::adUseClient);
+        rs_->Open(QStringLiteral("Select * from obdobje"), cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    }
+    if (rs_->EOF())
+        rs_->AddNew();
 }
 
 void Vobdobje::Preklici_Click()

@@ -74,18 +74,22 @@ protected:
     ui::TestPrompter prompts;
 };
 
-TEST_F(VobdobjeTest, FirstOpeningCreatesTheTableAndThisYearsRow)
+// Opening the window only to look writes nothing: without the table (or its row) the period is
+// open on both sides and both boxes are empty; "Zapri" with the boxes as shown and "Prekliči"
+// leave the database as it was. Dates typed and saved make the table and its row.
+TEST_F(VobdobjeTest, OpeningWritesNothingUntilDatesAreSaved)
 {
+    const auto hasTable = [&] {
+        return dbtest::queryText(fx.path("ZEV.MDB"), "SELECT count(*) FROM sqlite_master WHERE name = 'obdobje'");
+    };
     QWidget *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "OBDOBJE");
     EXPECT_EQ(w->findChild<QLabel *>("Label1")->text(), "Dovoljeno datumsko obdobje od:");
     EXPECT_EQ(w->findChild<QLabel *>("Label2")->text(), "Dovoljeno datumsko obdobje do:");
-    EXPECT_EQ(picker(w, "Datumod")->Text(), "01.01.2025");
-    EXPECT_EQ(picker(w, "Datumdo")->Text(), "31.12.2025");
-    EXPECT_EQ(stored("Datumod"), "2025-01-01");
-    EXPECT_EQ(stored("Datumdo"), "2025-12-31");
-    EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT name FROM sqlite_master WHERE name = 'obdobje'"), "obdobje");
+    EXPECT_EQ(picker(w, "Datumod")->Text(), "  .  .    ");
+    EXPECT_EQ(picker(w, "Datumdo")->Text(), "  .  .    ");
+    EXPECT_EQ(hasTable(), "0");
 
     // The picture of the window, kept for review.
     EXPECT_TRUE(w->grab().save(testsupport::shotFile(QStringLiteral("vobdobje"))));
@@ -93,13 +97,29 @@ TEST_F(VobdobjeTest, FirstOpeningCreatesTheTableAndThisYearsRow)
     typeInto(w, "Datumod", "01.03.2025");
     click(w, "Preklici");
     EXPECT_EQ(shell::WindowRegistry::instance().openWindow("Vobdobje"), nullptr);
-    EXPECT_EQ(stored("Datumod"), "2025-01-01") << "the row added on load stays, nothing else is written";
+    EXPECT_EQ(hasTable(), "0");
+
+    w = open();
+    click(w, "cmdClose");
+    EXPECT_EQ(shell::WindowRegistry::instance().openWindow("Vobdobje"), nullptr);
+    EXPECT_EQ(hasTable(), "0") << "nothing changed, nothing written";
+
+    // An empty table: the same.
+    dbtest::runSql(fx.path("ZEV.MDB"), "CREATE TABLE obdobje (Datumod DATETIME, Datumdo DATETIME);");
+    w = open();
+    click(w, "cmdClose");
+    EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT COUNT(*) FROM obdobje"), "0");
+
+    w = open();
+    typeInto(w, "Datumod", "01.03.2025");
+    click(w, "cmdClose");
     EXPECT_EQ(dbtest::queryText(fx.path("ZEV.MDB"), "SELECT COUNT(*) FROM obdobje"), "1");
+    EXPECT_EQ(stored("Datumod"), "2025-03-01");
+    EXPECT_EQ(stored("coalesce(Datumdo, '<null>')"), "<null>");
 }
 
 TEST_F(VobdobjeTest, ZapriSavesTheDatesWithoutATime)
 {
-    delete open();
     QWidget *w = open();
     ASSERT_NE(w, nullptr);
     typeInto(w, "Datumod", "1.2.2025");
@@ -118,6 +138,8 @@ TEST_F(VobdobjeTest, ZapriSavesTheDatesWithoutATime)
 
 TEST_F(VobdobjeTest, InvertedPeriodIsRefusedAndTheWindowStays)
 {
+    dbtest::runSql(fx.path("ZEV.MDB"), "CREATE TABLE obdobje (Datumod DATETIME, Datumdo DATETIME);"
+                                       "INSERT INTO obdobje VALUES ('2025-01-01', '2025-12-31');");
     QWidget *w = open();
     typeInto(w, "Datumod", "01.03.2025");
     typeInto(w, "Datumdo", "01.02.2025");
