@@ -21,7 +21,7 @@
 namespace obol {
 
 const QString kMonthRecords = QStringLiteral("OBOL_MESECI");
-const QString kPeriodRecords = QStringLiteral("OBOL_OBDOBJA");
+const QString kPeriodRecords = QStringLiteral("OBOLOBDOBJA");
 
 namespace {
 

@@ -44,7 +44,7 @@ void refreshMonthRecord(const QString &month, vb::Date from, vb::Date to);
 
 // The period tables Obol_<ddmmyyyy>_<ddmmyyyy> record the same in a sibling table, one row per
 // table (its days are in its name): what the ledger and the direct postings held of its days when
-// it was built.
+// it was built. Its name does not begin with "Obol_", which names the period tables themselves.
 extern const QString kPeriodRecords;
 // Records (inside the build's transaction, on cnZev) that `table` was built from the state given.
 void recordPeriodTable(const QString &table, const LedgerState &state);

@@ -274,7 +274,8 @@ TEST(ObolDriverPeriod, MissingTableIsBuiltOnlyForTheRightLevelAndPeriod)
                                           "dovoljenem datumskem obdobju (od 01.01.2012 do 31.12.2012).");
         EXPECT_FALSE(core::MainTableExists("Obol_01122011_31032012"));
     }
-    // Allowed: built once, then opened as it is with the date it was made.
+    // Allowed: built once, then opened as it is with the date it was made; built anew once a
+    // posting of its days was booked.
     {
         DriverFirm f;
         f.ch.od = "01.01.2012";
@@ -286,11 +287,14 @@ TEST(ObolDriverPeriod, MissingTableIsBuiltOnlyForTheRightLevelAndPeriod)
         EXPECT_EQ(f.statement(), (QStringList{"P|101|1100|36", "S|201|2001|7"}));
         EXPECT_TRUE(f.ch.caption.isEmpty());
         EXPECT_FALSE(f.state.rsObol->Fields().indexOf("rsp") >= 0);
-        f.posting("2012-03-26", "7600", "1100", 0, 1000);
         f.progress.begun.clear();
         obol::kreirajTABPeriod(f.state, f.ch, f.progress);
         EXPECT_TRUE(f.progress.begun.isEmpty());
         EXPECT_EQ(f.statement(), (QStringList{"P|101|1100|36", "S|201|2001|7"}));
+        f.posting("2012-03-26", "7600", "1100", 0, 1000);
+        obol::kreirajTABPeriod(f.state, f.ch, f.progress);
+        EXPECT_FALSE(f.progress.begun.isEmpty());
+        EXPECT_EQ(f.statement(), (QStringList{"P|101|1100|1036", "S|201|2001|7"}));
         const QString today = vb::Format(vb::Variant(vb::Today()), "dd.mm.yyyy");
         EXPECT_EQ(f.ch.caption, "Obol (podatki kreirani: " + today + ") ");
     }

@@ -131,7 +131,7 @@ TEST(PeriodTableRecord, ThePrintoutsReadTheTableAsTheLedgerIsNow)
     report::frmOTISK::instance()->close();
 
     // The record gone (a table an older version built): read as it is, nothing built.
-    f.sql("ZEV.MDB", "DROP TABLE OBOL_OBDOBJA; UPDATE Obol_01022024_29022024 SET ZNESEK = ZNESEK + 1");
+    f.sql("ZEV.MDB", "DROP TABLE OBOLOBDOBJA; UPDATE Obol_01022024_29022024 SET ZNESEK = ZNESEK + 1");
     const qint64 kept = f.tableRevenue();
     report::resetHandover();
     w->mnurealizacija_Click();
