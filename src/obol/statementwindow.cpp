@@ -430,7 +430,9 @@ void StatementWindow::Form_Activate()
     if (closePending_)
         return;
     Option3->setChecked(true);
+    firstShowing_ = true;
     guarded([this] { Option3_Click(); });
+    firstShowing_ = false;
     firstStatementShown();
 }
 

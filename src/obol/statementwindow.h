@@ -294,6 +294,7 @@ protected:
     QPixmap sigma_;
     bool filling_ = false;
     bool opening_ = false; // the statement is being opened or built
+    bool firstShowing_ = false; // the window is showing its first statement (Form_Activate)
     bool refillPending_ = false;
     bool closePending_ = false;
     bool followingGrid_ = false; // the list is moved to the grid's column

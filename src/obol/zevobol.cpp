@@ -292,6 +292,11 @@ void ZevObol::Form_DblClick() { core::RestoreFormTextEntries(*this, true); }
 void ZevObol::kreirajTAB(bool Posodobi)
 {
     runBuild([&](BuildProgress &progress) { kreirajTABKumulativni(state_, *choices_, progress, Posodobi); });
+    // An empty statement of months not built is not a statement of nothing: every path that opens
+    // it (a run's refresh or a run answered "Ne", a level, "Prikaži") says which months they are.
+    // The window's first statement, which it proposes itself, opens without a word.
+    if (state_.obolOdprt && !firstShowing_)
+        tellUnbuiltCumulativeMonths(state_.obdobjeOd, state_.obdobjeDo);
 }
 
 void ZevObol::openStatement() { kreirajTAB(false); }
@@ -310,12 +315,8 @@ void ZevObol::Command1_Click()
     Busy busy(*this);
     core::HourglassOn();
     kreirajTAB(false);
-    if (state_.obolOdprt) {
+    if (state_.obolOdprt)
         polni_tab();
-        core::HourglassOff();
-        // An empty statement of months not built is not a statement of nothing.
-        tellUnbuiltCumulativeMonths(state_.obdobjeOd, state_.obdobjeDo);
-    }
     core::HourglassOff();
 }
 
