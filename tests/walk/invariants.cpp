@@ -382,16 +382,19 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
             QString origin;
             QDate od, dd;
             QStringList closed;
+            QStringList keyGroups; // closed by a key group's row of the utility run
         };
         std::vector<Allocation> all;
         for (const QString &r : db.rows(QStringLiteral(
                  "SELECT izvor, coalesce(substr(DelitevOd,1,10), substr(Datum,1,8) || '01'), "
                  "coalesce(substr(DelitevDo,1,10), substr(Datum,1,10)), "
-                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END) "
+                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' THEN trim(o.Strm) END), "
+                 "group_concat(DISTINCT CASE WHEN v.PO = 'P' AND o.Opis = 'REŽIJSKI PRIH (K)' THEN trim(o.Strm) END) "
                  "FROM obol o LEFT JOIN g.OBOLVSP v ON v.vsp = o.VS WHERE izvor IS NOT NULL GROUP BY 1, 2, 3"))) {
             const QStringList c = r.split('|');
             all.push_back({c[0], QDate::fromString(c[1], Qt::ISODate), QDate::fromString(c[2], Qt::ISODate),
-                           c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(',')});
+                           c[3] == QLatin1String("NULL") ? QStringList() : c[3].split(','),
+                           c[4] == QLatin1String("NULL") ? QStringList() : c[4].split(',')});
         }
         for (size_t i = 0; i < all.size(); ++i) {
             for (size_t j = i + 1; j < all.size(); ++j) {
@@ -409,6 +412,10 @@ std::optional<Failure> Invariants::after(const Step &step, Model &model, long &c
         }
         for (const auto &a : all) {
             for (const QString &c : a.closed) {
+                // A key group closes what its keys hand on: keys that do not add up leave the rest
+                // on the centre, which the run names and asks about first ("Ključi delitve se ne izidejo").
+                if (a.keyGroups.contains(c))
+                    continue;
                 ++checks;
                 long long net = 0;
                 Sql k(st.in.file("GK.MDB"));
