@@ -41,6 +41,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,9 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace obol {
 
@@ -107,14 +111,102 @@ Level StatementWindow::Choices::level() const { return w.level(); }
 QString StatementWindow::Choices::nzbir() const { return w.placesAccepted_; }
 void StatementWindow::Choices::yield() { ui::yieldToUser(); }
 
-StatementWindow::Busy::Busy(StatementWindow &w) : w(w) { ++w.busy_; }
+namespace {
+
+// Passes every prompt on to the prompter installed before, keeping the texts of the boxes that
+// only tell (an OK button alone): the refusals a handler of the window showed.
+class RefusalRecorder : public ui::Prompter {
+public:
+    RefusalRecorder(ui::Prompter &next, QStringList &texts) : next_(next), texts_(texts) {}
+    int msgBox(const QString &text, int style, const QString &title) override
+    {
+        if ((style & 0xF) == ui::vbOKOnly)
+            texts_ << text;
+        return next_.msgBox(text, style, title);
+    }
+    bool askYesNo(const QString &text, const QString &title, bool defaultNo) override
+    {
+        return next_.askYesNo(text, title, defaultNo);
+    }
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        return next_.inputBox(prompt, title, defaultText);
+    }
+    QString openFileName(const ui::FileDialogOptions &o) override { return next_.openFileName(o); }
+    QString saveFileName(const ui::FileDialogOptions &o) override { return next_.saveFileName(o); }
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &title) override
+    {
+        return next_.chooseFont(initial, title);
+    }
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override
+    {
+        return next_.chooseColor(initial, title);
+    }
+    QString choosePrinter(const QStringList &printers, const QString &current, const QString &title) override
+    {
+        return next_.choosePrinter(printers, current, title);
+    }
+
+private:
+    ui::Prompter &next_;
+    QStringList &texts_;
+};
+
+} // namespace
+
+StatementWindow::Busy::Busy(StatementWindow &w) : w(w)
+{
+    if (w.busy_++ == 0) {
+        w.refusalTexts_.clear();
+        w.promptsBefore_ = &ui::prompter();
+        w.refusals_ = std::make_unique<RefusalRecorder>(*w.promptsBefore_, w.refusalTexts_);
+        ui::setPrompter(w.refusals_.get());
+    }
+}
 
 StatementWindow::Busy::~Busy()
 {
-    if (--w.busy_ == 0 && w.closePending_) {
+    if (--w.busy_ == 0) {
+        ui::setPrompter(w.promptsBefore_);
+        w.refusals_.reset();
+        w.afterHandler();
+    }
+    if (w.busy_ == 0 && w.closePending_) {
         w.closePending_ = false;
         QTimer::singleShot(0, &w, [p = &w] { p->close(); });
     }
+}
+
+void StatementWindow::afterHandler()
+{
+    const QStringList told = std::exchange(refusalTexts_, QStringList());
+    if (told.isEmpty() || closePending_)
+        return;
+    // The statement shown is of the dates in the boxes: the refusal was about something else.
+    const auto &sh = state_.shown;
+    if (sh.opened && sh.od == datumod->Text() && sh.dd == datumdo->Text())
+        return;
+    showNothing(told.last());
+}
+
+void StatementWindow::showNothing(const QString &why)
+{
+    if (filling_)
+        return;
+    Gridpod->setRows(Gridpod->FixedRows() + 1);
+    for (int c = 0; c < Gridpod->Cols(); ++c)
+        Gridpod->setTextMatrix(Gridpod->FixedRows(), c, QString());
+    figures_->clear();
+    Vrow->clear();
+    Vcol->clear();
+    // The printouts still go out under the period of the statement last shown, as their
+    // headers say.
+    state_.obolOdprt = false;
+    Lrazlog->setText(QStringLiteral("Obol ni prikazan.\n") + QString(why).replace(QLatin1Char('\r'), QString()));
+    const QRect g = Gridpod->geometry();
+    Lrazlog->setGeometry(g.x() + 8, g.y() + g.height() / 4, g.width() - 16, g.height() / 2);
+    Lrazlog->show();
+    Lrazlog->raise();
 }
 
 StatementWindow::StatementWindow(Mode mode, const QString &name, const QString &caption, int widthTwips,
@@ -230,6 +322,12 @@ void StatementWindow::makeHiddenControls()
     Davek->hide();
     Picture1 = grid::make<QLabel>(this, QStringLiteral("Picture1"));
     Picture1->hide();
+    Lrazlog = grid::make<QLabel>(this, QStringLiteral("Lrazlog"));
+    Lrazlog->setWordWrap(true);
+    Lrazlog->setAlignment(Qt::AlignCenter);
+    Lrazlog->setFrameShape(QFrame::StyledPanel);
+    Lrazlog->setAutoFillBackground(true);
+    Lrazlog->hide();
 }
 
 void StatementWindow::makeLevelFrame(const QRect &frame, int optionWidth, const QRect &length, const QRect &aktivni)
@@ -588,6 +686,9 @@ void StatementWindow::runFill(FillKind kind, const std::function<FillEnd()> &fil
         throw;
     }
     filling_ = false;
+    // A statement in the grid: no words about why none is shown.
+    if (kind == FillKind::Statement && end != FillEnd::Stopped)
+        Lrazlog->hide();
     // A stopped statement fill leaves the grid and the levels disabled: the window is going.
     if (kind == FillKind::Statement && end == FillEnd::Stopped)
         DATA2->setEnabled(true);

@@ -29,6 +29,9 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+namespace ui {
+class Prompter;
+}
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -114,6 +117,11 @@ public:
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Vrow = nullptr,
            *Vcol = nullptr, *Lopis = nullptr, *Picture1 = nullptr;
+    // Over the emptied grid: why no statement is shown ("Lrazlog"), until the next statement.
+    QLabel *Lrazlog = nullptr;
+    // A refused build, run or date: the grid holds no figures of another period under the dates in
+    // the boxes. The grid is emptied and `why` is shown over it; the boxes keep what was typed.
+    void showNothing(const QString &why);
     grid::MaskedDateBox *datumod = nullptr, *datumdo = nullptr, *datumodP = nullptr, *datumdop = nullptr;
     QGroupBox *Frame1 = nullptr, *Frame2 = nullptr;
     QCheckBox *Check1 = nullptr, *Check2 = nullptr, *Check3 = nullptr, *ChKPLAN = nullptr, *Chaktivni = nullptr;
@@ -295,6 +303,12 @@ protected:
     bool filling_ = false;
     bool opening_ = false; // the statement is being opened or built
     bool firstShowing_ = false; // the window is showing its first statement (Form_Activate)
+    // While the outermost handler runs: the refusals (boxes with only an OK button) it showed.
+    std::unique_ptr<ui::Prompter> refusals_;
+    ui::Prompter *promptsBefore_ = nullptr;
+    QStringList refusalTexts_;
+    // After the outermost handler: a refusal shown while the grid holds another period's statement.
+    void afterHandler();
     bool refillPending_ = false;
     bool closePending_ = false;
     bool followingGrid_ = false; // the list is moved to the grid's column
