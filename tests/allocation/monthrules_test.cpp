@@ -17,6 +17,7 @@
 #include "support/demofirm.h"
 #include "support/testsupport.h"
 #include "obol/obolfixture.h"
+#include "obol/statementwindows.h"
 
 #include <QAction>
 #include <QDir>
@@ -141,17 +142,12 @@ void act(Act a, const char *od, const char *dd)
     std::unique_ptr<obol::RukObol> ruk;
     obol::StatementWindow *w;
     if (cumulative) {
-        zev = std::make_unique<obol::ZevObol>();
+        zev = oboltest::statementWindow<obol::ZevObol>(od, dd);
         w = zev.get();
     } else {
-        ruk = std::make_unique<obol::RukObol>();
-        ruk->setSleep([](int) {});
+        ruk = oboltest::statementWindow<obol::RukObol>(od, dd);
         w = ruk.get();
     }
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->setProgressFactory([] { return std::make_unique<oboltest::RecordingProgress>(); });
-    w->datumod->setMaskedText(QString::fromLatin1(od));
-    w->datumdo->setMaskedText(QString::fromLatin1(dd));
     switch (a) {
     case Act::CumulativeBuild:
         zev->kreiraj->click();

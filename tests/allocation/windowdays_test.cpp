@@ -8,6 +8,8 @@
 #include "allocation/register.h"
 #include "utilityfixture.h"
 
+#include "obol/statementwindows.h"
+
 #include "obol/allocationhooks.h"
 #include "obol/rukobol.h"
 #include "obol/shellprogress.h"
@@ -233,18 +235,13 @@ struct DrivenWindow {
     DrivenWindow(bool cumulative, const char *od, const char *dd, bool komunala = false)
     {
         core::settings().delitevVariant = komunala ? QStringLiteral("KOMUNALA") : QString();
-        auto progress = [] { return std::make_unique<oboltest::RecordingProgress>(); };
         if (cumulative) {
-            zev = std::make_unique<obol::ZevObol>();
+            zev = oboltest::statementWindow<obol::ZevObol>(od, dd);
             w = zev.get();
         } else {
-            ruk = std::make_unique<obol::RukObol>();
-            ruk->setSleep([](int) {});
+            ruk = oboltest::statementWindow<obol::RukObol>(od, dd);
             w = ruk.get();
         }
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->setProgressFactory(progress);
-        type(od, dd);
         w->Form_Activate();
     }
     // The dates typed into the fields (nothing built).

@@ -4,6 +4,7 @@
 // period (a user who may not); a table an older version built, without a record, is read as it is.
 // Figures are compared to the cent with a sum over the ledger file.
 #include "obolfixture.h"
+#include "statementwindows.h"
 
 #include "obol/realization.h"
 #include "obol/rukobol.h"
@@ -37,13 +38,7 @@ struct PeriodFirm : oboltest::Firm {
     }
     std::unique_ptr<obol::RukObol> open(const char *od, const char *dd)
     {
-        auto w = std::make_unique<obol::RukObol>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->setProgressFactory([] { return std::make_unique<oboltest::RecordingProgress>(); });
-        w->setSleep([](int) {});
-        w->datumod->setMaskedText(QString::fromLatin1(od));
-        w->datumdo->setMaskedText(QString::fromLatin1(dd));
-        return w;
+        return oboltest::statementWindow<obol::RukObol>(od, dd);
     }
     // Credit less debit of 7600 for centre 1100 in February 2024, in cents, from the ledger file.
     qint64 ledgerRevenue() const

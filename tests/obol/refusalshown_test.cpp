@@ -2,6 +2,7 @@
 // the boxes: the grid is emptied and the window says why nothing is shown, while the dates typed
 // stay in the boxes. A statement shown afterwards takes the words away.
 #include "obolfixture.h"
+#include "statementwindows.h"
 
 #include "obol/zevobol.h"
 #include "platform/grid/flexgrid.h"
@@ -18,11 +19,7 @@ struct ShownFirm : oboltest::WindowFirm {
     ShownFirm() { posting("2012-03-05", "7600", "1100", 0, 30); }
     std::unique_ptr<obol::ZevObol> window()
     {
-        auto w = std::make_unique<obol::ZevObol>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->setProgressFactory([] { return std::make_unique<oboltest::RecordingProgress>(); });
-        w->datumod->setMaskedText(QStringLiteral("01.03.2012"));
-        w->datumdo->setMaskedText(QStringLiteral("31.03.2012"));
+        auto w = oboltest::statementWindow<obol::ZevObol>("01.03.2012", "31.03.2012");
         w->Form_Activate();
         w->kreiraj->click();
         return w;

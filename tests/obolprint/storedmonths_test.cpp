@@ -3,6 +3,7 @@
 // a user who may build it, and refused naming the month and its days for one who may not. Each
 // figure is compared to the cent with a sum over the ledger's postings.
 #include "obol/obolfixture.h"
+#include "obol/statementwindows.h"
 
 #include "obol/printhooks.h"
 #include "obol/zevobol.h"
@@ -54,11 +55,7 @@ struct PrintFirm : oboltest::WindowFirm {
     }
     std::unique_ptr<obol::ZevObol> window(const char *od, const char *dd)
     {
-        auto w = std::make_unique<obol::ZevObol>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->setProgressFactory([] { return std::make_unique<oboltest::RecordingProgress>(); });
-        w->datumod->setMaskedText(QString::fromLatin1(od));
-        w->datumdo->setMaskedText(QString::fromLatin1(dd));
+        auto w = oboltest::statementWindow<obol::ZevObol>(od, dd);
         w->Form_Activate();
         return w;
     }
