@@ -323,6 +323,7 @@ void StatementWindow::makeHiddenControls()
     Picture1 = grid::make<QLabel>(this, QStringLiteral("Picture1"));
     Picture1->hide();
     Lrazlog = grid::make<QLabel>(this, QStringLiteral("Lrazlog"));
+    Lrazlog->setTextFormat(Qt::PlainText);
     Lrazlog->setWordWrap(true);
     Lrazlog->setAlignment(Qt::AlignCenter);
     Lrazlog->setFrameShape(QFrame::StyledPanel);
