@@ -69,6 +69,14 @@ bool standsOnRecord(const std::shared_ptr<db::Recordset> &rs)
 
 const QString kBusy = QStringLiteral("Tabela se še polni; počakajte, da se konča.");
 
+// A command refused while the statement is being built or filled: told in words, as a notice,
+// not as an error with its number and source. Caught where a vb::Error is, should it pass a
+// handler that catches only those.
+class StillWorking : public vb::Error {
+public:
+    explicit StillWorking(const QString &source) : vb::Error(5, source, kBusy) {}
+};
+
 void placeTwips(QWidget *w, const QRect &r)
 {
     grid::place(w, r.x(), r.y(), r.width(), r.height(), grid::Rounding::Truncated);
@@ -489,6 +497,11 @@ void StatementWindow::guarded(const std::function<void()> &f)
         if (!filling_)
             setFillControls(true);
         core::HourglassOff();
+    } catch (const StillWorking &e) {
+        if (!filling_)
+            setFillControls(true);
+        core::HourglassOff();
+        ui::prompter().msgBox(e.description(), ui::vbInformation, QStringLiteral("Opozorilo"));
     } catch (const db::SumNotHeld &e) {
         // Stored amounts that cannot be added: told by their column and rows, in a plain box.
         if (!filling_)
@@ -560,7 +573,7 @@ std::unique_ptr<BuildProgress> StatementWindow::newProgress() const
 void StatementWindow::refuseWhileWorking() const
 {
     if (filling_ || opening_)
-        throw vb::Error(5, objectName(), kBusy);
+        throw StillWorking(objectName());
 }
 
 void StatementWindow::runBuild(const std::function<void(BuildProgress &)> &build)

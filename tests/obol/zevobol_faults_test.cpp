@@ -170,8 +170,11 @@ TEST(ZevObolFaults, ABuildAskedForWhileTheWindowWorksIsRefusedWithAWord)
     w.kreiraj->click();
     ASSERT_TRUE(once);
     ASSERT_EQ(f.prompter.calls().size(), 2u);
-    for (const auto &c : f.prompter.calls())
-        EXPECT_TRUE(c.text.contains("Tabela se še polni; počakajte, da se konča.")) << c.text.toStdString();
+    // In words, as a notice: not an error with its number and source.
+    for (const auto &c : f.prompter.calls()) {
+        EXPECT_EQ(c.text, "Tabela se še polni; počakajte, da se konča.");
+        EXPECT_EQ(c.title, "Opozorilo");
+    }
     EXPECT_EQ(w.fillCount(), fills + 1);
     EXPECT_TRUE(w.Gridpod->isEnabled());
     EXPECT_TRUE(w.kreiraj->isEnabled());
