@@ -8,6 +8,7 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "core/ledgersums.h"
+#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 #include "platform/grid/flexgrid.h"
@@ -55,23 +56,27 @@ std::shared_ptr<db::Recordset> openPlan(const QString &centres)
     // The plan's amounts are added by kind over cost centres and into the statement's totals: a
     // plan whose amounts cannot all be added is refused by its column and rows before any of it
     // is shown.
-    requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
     if (!own.isEmpty() || !centres.isEmpty()) {
         // Only the rows the comparison reads: those of the cost centre or group shown (a plan of
-        // every kind by every cost centre is not read whole for one of them), and for a user
-        // limited to some cost centres those of theirs, so that a group sums their members only.
-        // The rows in the order of the index, found by their key (the seeks fall back to finds
-        // in that order).
+        // every kind by every cost centre is not read whole for one of them), found through the
+        // plan's index by cost centre, and for a user limited to some cost centres those of
+        // theirs, so that a group sums their members only. The rows in the order of the index
+        // by kind, found by their key (the seeks fall back to finds in that order).
         const QString shown = centres.isEmpty()
             ? QString()
             : QStringLiteral(" and Strm LIKE '") + db::likeText(centres.trimmed()) + QStringLiteral("*' ");
         rs->setCursorLocation(db::adUseClient);
         rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + shown + QStringLiteral("ORDER BY vsp, Strm"),
                  core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
+        // Every sum the comparison makes adds some of these rows: their sums are checked as they
+        // are read, the rows of other cost centres left alone.
+        db::requireSumsHeldInRows(*rs, QStringLiteral("znesek"), {QStringLiteral("vsp"), QStringLiteral("Strm")},
+                                  db::adCurrency, QStringLiteral("Znesek"));
         return rs;
     }
+    requirePlanSums();
     rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
              db::adCmdTableDirect);
     rs->setIndex(QStringLiteral("strm"));
