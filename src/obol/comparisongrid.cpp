@@ -8,7 +8,6 @@
 #include "core/tols.h"
 #include "core/userlevel.h"
 #include "core/ledgersums.h"
-#include "platform/db/columnsums.h"
 #include "platform/db/recordset.h"
 #include "platform/db/sqlliteral.h"
 #include "platform/grid/flexgrid.h"
@@ -55,7 +54,9 @@ std::shared_ptr<db::Recordset> openPlan(const QString &centres)
 {
     // The plan's amounts are added by kind over cost centres and into the statement's totals: a
     // plan whose amounts cannot all be added is refused by its column and rows before any of it
-    // is shown.
+    // is shown. The check reads the whole plan once for each change of its file (db::requireSumsHeld
+    // keeps its sums while the file stands still), and the statement's printout makes the same check.
+    requirePlanSums();
     auto rs = std::make_shared<db::Recordset>();
     const QString own = core::costCentreRestriction(QStringLiteral("Strm"));
     if (!own.isEmpty() || !centres.isEmpty()) {
@@ -70,13 +71,8 @@ std::shared_ptr<db::Recordset> openPlan(const QString &centres)
         rs->setCursorLocation(db::adUseClient);
         rs->Open(QStringLiteral("SELECT * FROM [Plan] WHERE 1=1") + own + shown + QStringLiteral("ORDER BY vsp, Strm"),
                  core::connections().cnZev, db::adOpenStatic, db::adLockReadOnly, db::adCmdText);
-        // Every sum the comparison makes adds some of these rows: their sums are checked as they
-        // are read, the rows of other cost centres left alone.
-        db::requireSumsHeldInRows(*rs, QStringLiteral("znesek"), {QStringLiteral("vsp"), QStringLiteral("Strm")},
-                                  db::adCurrency, QStringLiteral("Znesek"));
         return rs;
     }
-    requirePlanSums();
     rs->Open(QStringLiteral("Plan"), core::connections().cnZev, db::adOpenKeyset, db::adLockReadOnly,
              db::adCmdTableDirect);
     rs->setIndex(QStringLiteral("strm"));

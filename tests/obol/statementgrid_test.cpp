@@ -8,7 +8,6 @@
 #include "obol/levels.h"
 #include "obol/statementexport.h"
 #include "obol/statementgrid.h"
-#include "platform/db/columnsums.h"
 #include "platform/db/fixture.h"
 #include "platform/office/xlsxwriter.h"
 
@@ -328,39 +327,25 @@ TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsReadAlone)
 }
 
 // The plan of the cost centre or group shown is found through the plan's index by cost centre,
-// not by passing over the plan of every kind; its sums are checked on the rows read: amounts of
-// one kind in other cost centres that cannot be added together refuse only the comparison that
-// adds them, named by their kind and cost centres.
-TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsFoundThroughItsIndexAndItsSumsCheckedAsRead)
+// not by passing over the plan of every kind.
+TEST(ObolComparisonGrid, ThePlanOfTheCostCentreShownIsFoundThroughItsIndexByCostCentre)
 {
     GridFirm f("('P1','Prihodki','P','1','+'), ('O1','Material','O','2','-')");
     f.sql("ZEV.MDB", "INSERT INTO plan (vsp, Strm, znesek) VALUES ('P1','12',20), ('O1','12',40), ('O1','120',5), "
-                     "('P1','91',900000000000000), ('P1','92',900000000000000), ('O1','2',700)");
+                     "('P1','91',9), ('O1','2',700)");
     const auto &cn = core::connections().cnZev;
-    {
-        dbtest::StatementLog log(cn);
-        const auto shown = obol::openPlan(QStringLiteral("12"));
-        EXPECT_EQ(shown->RecordCount(), 3);
-        EXPECT_EQ(obol::planznesek(*shown, "O1", "12", Level::Zbirno, 2), vb::Currency::fromDouble(45));
-        QString read;
-        for (const QString &s : log.statements)
-            if (s.contains(QLatin1String("plan"), Qt::CaseInsensitive) && s.contains(QLatin1String("Strm")))
-                read = s;
-        ASSERT_FALSE(read.isEmpty()) << log.statements.join('\n').toStdString();
-        const QStringList plan = dbtest::queryPlan(cn->sqliteHandle(), read);
-        EXPECT_TRUE(plan.join('\n').contains(QLatin1String("plan__StrmVsp (Strm>? AND Strm<?)"))
-                    || plan.join('\n').contains(QLatin1String("plan__StrmVsp (Strm>=? AND Strm<?)")))
-            << plan.join('\n').toStdString() << "\n" << read.toStdString();
-    }
-    for (const char *centres : {"1", "2", "91"})
-        EXPECT_NO_THROW(obol::openPlan(QString::fromLatin1(centres))) << centres;
-    try {
-        obol::openPlan(QStringLiteral("9"));
-        ADD_FAILURE() << "the group of 91 and 92 was read";
-    } catch (const db::SumNotHeld &e) {
-        EXPECT_EQ(e.description(), QStringLiteral("Vsota stolpca \"Znesek\" je prevelika, program je ne more izračunati "
-                                                  "(vrstice P1/91, P1/92)."));
-    }
+    dbtest::StatementLog log(cn);
+    const auto shown = obol::openPlan(QStringLiteral("12"));
+    EXPECT_EQ(shown->RecordCount(), 3);
+    EXPECT_EQ(obol::planznesek(*shown, "O1", "12", Level::Zbirno, 2), vb::Currency::fromDouble(45));
+    QString read;
+    for (const QString &s : log.statements)
+        if (s.contains(QLatin1String("FROM [Plan]"), Qt::CaseInsensitive))
+            read = s;
+    ASSERT_FALSE(read.isEmpty()) << log.statements.join('\n').toStdString();
+    const QString plan = dbtest::queryPlan(cn->sqliteHandle(), read).join('\n');
+    EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX plan__StrmVsp (Strm>")))
+        << plan.toStdString() << "\n" << read.toStdString();
 }
 
 TEST(ObolComparisonGrid, LetterKindCodesWithComparisonAndPlan)
