@@ -461,10 +461,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     // an allocation per cell and the memory it takes. A code of up to seven bytes is looked up
     // by a number made of its bytes and its length. Computed texts (a name looked up per row, a
     // document's key) have no declared length and are shared the same way. The table of a
-    // column's values is bounded by memory, not by a count of them: it takes at most what the
-    // texts read would take kept each on its own and what the values found in it saved, so that a
-    // column of as many distinct values as the firm has partners or articles goes on sharing
-    // them. Where nearly none of a column's texts since it (re)started were found (descriptions,
+    // column's values is bounded by the memory it saves, not by a count of them: it takes at most
+    // what the values found in it saved, and an eighth of what the texts read would take kept each
+    // on its own (at least a megabyte), so that a column of as many distinct values as the firm has
+    // partners or articles, read in any order, grows its table as the values found in it pay for
+    // it, and a column that finds too few never takes much more than keeping every text apart.
+    // Where fewer than one in 64 of a column's texts since it (re)started were found (descriptions,
     // document numbers), it stops looking them up (a value equal to the one of the row before
     // shares that row's string) until it has read as many texts again (the names of an opening
     // entry, repeated by the postings after it): what it holds by then decides. In the long texts
@@ -516,12 +518,14 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
     constexpr qint64 kEntryBytes = 56;
     constexpr qint64 kShortEntryBytes = 32;
     constexpr qint64 kStringBytes = 56;
-    // A column's table takes at most what the column's texts read so far would take kept each on
-    // its own, and what the values found in it saved, or this much.
+    // A column's table takes at most what the values found in it saved, and this part of what the
+    // column's texts read so far would take kept each on its own, or this much.
     constexpr qint64 kAllowedBytes = 1 << 20;
-    // Past that allowance, a column that found fewer than one value in ten among this many new
-    // values since it (re)started stops looking up.
+    constexpr qint64 kAllowedPartOfTexts = 8;
+    // Once its table has reached that megabyte, a column that found fewer than one value in
+    // kFoundAtLeastOneIn among this many new values since it (re)started stops looking up.
     constexpr int kTriedShared = 1024;
+    constexpr qint64 kFoundAtLeastOneIn = 64;
     std::vector<qint64> read(n, 0);        // the texts of a sharing column read so far
     std::vector<qint64> triedFrom(n, 0);   // the texts read when sharing (re)started
     std::vector<qint64> newSince(n, 0);    // the values new to the table since then
@@ -539,11 +543,12 @@ RowData SqliteBackend::readResult(sqlite3_stmt *stmt, const QString &sql, bool w
         const size_t c = size_t(i);
         ++newSince[c];
         const qint64 entry = (len < 8 ? kShortEntryBytes : kEntryBytes + len);
-        const bool kept = tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c]);
+        const bool kept =
+            tableBytes[c] + entry <= savedBytes[c] + std::max(kAllowedBytes, textBytes[c] / kAllowedPartOfTexts);
         if (kept)
             tableBytes[c] += entry;
-        if (tableBytes[c] > kAllowedBytes && newSince[c] >= kTriedShared &&
-            foundSince[c] * 10 < read[c] - triedFrom[c]) {
+        if (tableBytes[c] + entry > kAllowedBytes && newSince[c] >= kTriedShared &&
+            foundSince[c] * kFoundAtLeastOneIn < read[c] - triedFrom[c]) {
             sharing[c] = kPaused;
             retryAt[c] = read[c] * 2;
         }
