@@ -41,6 +41,11 @@
 // stopped looking up compared with the row before by length and hash instead of copying every
 // text: (a) 1.08-1.14 / 1.13-1.21 against 1.35-1.40 / 1.41-1.46 (five runs, peak 81 MB both);
 // (e) 1.07-1.08 / 1.13-1.16 against 1.11-1.15 / 1.19-1.26, peak 124 MB both (three runs).
+// 16 December 2026, 14:00 UTC (load 8-10, two runs alternating with the build before): (e) in
+// random order, 100,000 / 200,000 / 300,000 / 500,000 names: the program's own peak 117 / 144 /
+// 169 / 200 MB against 113 / 217 / 217 / 217 MB (a column gave up sharing early past 100,000),
+// processor time 3.0-3.1 / 3.4-3.6 / 3.8-4.0 / 3.2-3.3 against the default bare side (the build
+// before 2.8-3.3 / 1.2 / 1.3 / 1.2-1.4, keeping a text for every row past 100,000 names).
 // Run: ninja -C build bench/db_bench && ./build/bench/db_bench
 #include "platform/db/connection.h"
 #include "platform/db/jetsql.h"
