@@ -32,6 +32,13 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     ASSERT_FALSE(oldCode.isEmpty());
     const QString newCode = QStringLiteral("49999");
     smallInventory(oldCode);
+    // The balance forms' last stored computation, of the centre, in both years' ledgers: the
+    // table the forms make at their first stored computation.
+    for (const char *ledger : {"GK.MDB", "GKARH.MDB"})
+        sql(ledger, QStringLiteral("CREATE TABLE izppostobracun (obrazec VARCHAR(15), datumod DATETIME, datumdo DATETIME, "
+                                   "strm VARCHAR(15), stropis VARCHAR(50));"
+                                   "INSERT INTO izppostobracun VALUES ('IPI', '2025-01-01', '2025-03-31', '%1', 'Mesto');")
+                        .arg(oldCode));
     before = cellsHolding(home, oldCode);
     ASSERT_TRUE(cellsHolding(home, newCode).isEmpty());
     // The code stands in the databases the rename used to leave: the contracts, the archive
