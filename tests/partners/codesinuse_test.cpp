@@ -645,8 +645,9 @@ TEST_F(CodesInUse, InactivePartnersAreThoseNoCellOfAnyDatabaseNames)
     auto list = partnertest::openList();
     ui::TestPrompter prompts;
     prompts.answerYes();
+    prompts.answer(ui::vbOK);
     list->mnupartbrisi_Click();
-    EXPECT_EQ(prompts.calls().size(), 1u) << prompts.texts().join('\n').toStdString();
+    EXPECT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
     const QStringList after = SqliteReader(path("PARTNER.MDB")).rows("SELECT Idepa FROM PARTNER ORDER BY Idepa");
     QStringList wronglyDeleted, kept;
     for (const QString &c : expected)
