@@ -47,29 +47,15 @@ TEST_F(RenameOnTheDemoFirm, NoDatabaseFileOfTheFolderKeepsTheOldCode)
     for (const char *f : {"PARTNER.MDB", "GKARH.MDB", "ZEVARH.MDB", "REZ.MDB", "TOLSIF.MDB", "GK.MDB", "ZEV.MDB"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(f))) << f << " " << files.join(' ').toStdString();
 
-    load();
-    w.reset(new codelists::sifNAL);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->show();
-    QApplication::processEvents();
+    openCentresAt(oldCode);
     ui::TestPrompter prompts;
     prompts.answerYes();
-    w->rs->MoveFirst();
-    w->rs->Find(QStringLiteral("nalog='%1'").arg(oldCode));
-    ASSERT_FALSE(w->rs->EOF());
-    w->Tabela->setCol(0);
-    w->Tabela->Columns(0).setText(newCode);
-    w->Tabela->setCol(1);
+    retype(newCode);
     EXPECT_EQ(w->Tabela->Col(), 1) << prompts.texts().join('\n').toStdString();
     EXPECT_EQ(prompts.texts(), QStringList{"Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."});
 
     const auto left = cellsHolding(home, oldCode);
-    EXPECT_TRUE(left.isEmpty()) << [&] {
-        QStringList l;
-        for (auto it = left.cbegin(); it != left.cend(); ++it)
-            l << it.key() + QStringLiteral(": ") + QString::number(it.value());
-        return l.join(QStringLiteral("\n")).toStdString();
-    }();
+    EXPECT_TRUE(left.isEmpty()) << listed(left).toStdString();
     // Every cell that held the old code holds the new one, and no other cell took it.
     const auto after = cellsHolding(home, newCode);
     EXPECT_EQ(after.keys(), before.keys());
@@ -152,14 +138,7 @@ TEST_F(RenameOnTheDemoFirm, ACentreTheSettingsHoldIsNotDeleted)
 {
     // A centre nothing but the settings names.
     const QString code = QStringLiteral("88888");
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO NALOGI (nalog, opis) VALUES ('88888', 'Drobni inventar')", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    sql("TOLSIF.MDB", QStringLiteral("INSERT INTO NALOGI (nalog, opis) VALUES ('88888', 'Drobni inventar')"));
     setKey("REZSTRM", code);
     openCentresAt(code);
     ui::TestPrompter prompts;
@@ -220,16 +199,10 @@ TEST_F(RenameOnTheDemoFirm, ACentreAConditionNamesIsNotRenamed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.named);
-        {
-            sqlite3 *db = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(home).filePath("TOLSIF.MDB")).constData(), &db), SQLITE_OK);
-            const QString sql = QStringLiteral("DELETE FROM UPORABNIKI WHERE uporabnik='OMEJEN';"
-                                               "INSERT INTO UPORABNIKI (uporabnik, nivo, text1, TIP) VALUES "
-                                               "('OMEJEN', '05', '%1', 'ZE')")
-                                    .arg(QString::fromUtf8(c.user).replace("'", "''"));
-            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(db);
-        }
+        sql("TOLSIF.MDB", QStringLiteral("DELETE FROM UPORABNIKI WHERE uporabnik='OMEJEN';"
+                                         "INSERT INTO UPORABNIKI (uporabnik, nivo, text1, TIP) VALUES "
+                                         "('OMEJEN', '05', '%1', 'ZE')")
+                              .arg(QString::fromUtf8(c.user).replace("'", "''")));
         setKey("DNFILTER", QString::fromUtf8(c.filter));
         const auto before = cellsHolding(home, "21002");
         openCentresAt("21002");
@@ -243,10 +216,7 @@ TEST_F(RenameOnTheDemoFirm, ACentreAConditionNamesIsNotRenamed)
         EXPECT_TRUE(told.contains(QString::fromUtf8(c.named))) << told.toStdString();
         EXPECT_EQ(cellsHolding(home, "21002"), before);
         EXPECT_TRUE(cellsHolding(home, "21009").isEmpty());
-        w->Tabela->setDataChanged(false);
-        w.reset();
-        testsupport::stopDemoInstallation();
-        homeGuard.reset();
+        unload();
     }
 }
 
