@@ -225,10 +225,10 @@ bool finishUnfinishedRenames(const QString &title)
             continue;
         QLockFile lock(file + QStringLiteral(".lock"));
         lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) {
-            allFinished = false; // a rename under way in another program: it ends it itself
+        // A rename under way in another program ends its journal itself (a rename of this one
+        // then waits for it: runRename).
+        if (!lock.tryLock(0))
             continue;
-        }
         if (!QFileInfo::exists(file))
             continue; // it ended meanwhile
         QString why;

@@ -52,8 +52,9 @@ CascadeResult runRename(const CatalogueList &list, const QList<CascadeDatabase> 
                         const QString &newCode, int lockWait = 0);
 
 // Finishes the renames of the firm in force that a journal shows unfinished, telling the user of
-// each (under `title`). False when one is left unfinished (a database refused, a user with a
-// limit of cost centres is logged in, a journal cannot be read): the user has been told why.
+// each (under `title`); a journal whose rename is still running in another program is left to it.
+// False when one is left unfinished (a database refused, a user with a limit of cost centres is
+// logged in, a journal cannot be read): the user has been told why.
 bool finishUnfinishedRenames(const QString &title);
 
 // Finishing unfinished renames becomes work of every opening of a firm (core::setFirmOpeningWork).

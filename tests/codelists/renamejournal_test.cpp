@@ -132,4 +132,32 @@ TEST_F(RenameBrokenOff, TheNextStartFinishesTheRenameAndSaysSo)
     EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join('\n').toStdString();
 }
 
+// A rename that another program's write refuses before anything is committed leaves nothing
+// split, so nothing to finish: the next start says nothing and every cell keeps the old code.
+TEST_F(RenameBrokenOff, ARenameRefusedBeforeItsFirstCommitLeavesNothingToFinish)
+{
+    const auto before = codelisttest::referencesTo(home, kBrokenOld);
+    load();
+    core::connections().cnTol->setCommandTimeout(1);
+    centresAt(kBrokenOld);
+    {
+        testsupport::OtherWriter other(path("GK.MDB"), QStringLiteral("exclusive"));
+        ASSERT_TRUE(other.holding());
+        ui::TestPrompter prompts;
+        prompts.answerYes();
+        prompts.answer(ui::vbCancel);
+        retype(kBrokenNew);
+        ASSERT_EQ(prompts.calls().size(), 2u) << prompts.texts().join('\n').toStdString();
+        EXPECT_EQ(prompts.calls()[1].style & 0xF, ui::vbRetryCancel);
+    }
+    unload();
+    codelists::registerWindows();
+    ui::TestPrompter quiet;
+    load();
+    EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join('\n').toStdString();
+    unload();
+    EXPECT_EQ(codelisttest::referencesTo(home, kBrokenOld), before);
+    EXPECT_TRUE(codelisttest::referencesTo(home, kBrokenNew).isEmpty());
+}
+
 } // namespace
