@@ -8,6 +8,7 @@
 #include "platform/db/writerule.h"
 #include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
+#include "platform/vb/recordlock.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QSaveFile>
 
 namespace codelists {
@@ -24,8 +24,8 @@ namespace {
 
 const QString kJournalSource = QStringLiteral("dnevnik preimenovanja");
 
-// The folder of the database the connection string names (a file), or "".
-QString folderOfFile(const QString &connStr)
+// The database file the connection string names, or "".
+QString fileOf(const QString &connStr)
 {
     if (!(connStr > QStringLiteral(" ")))
         return {};
@@ -33,7 +33,15 @@ QString folderOfFile(const QString &connStr)
     if (parts.kind != db::ConnectionStringParts::Jet)
         return {};
     const QString file = db::Connection::resolveJetFile(parts.dataSource);
-    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+// The file whose permissions and group the journal and its lock take: the list's database file,
+// so that every account that may change the list may finish its rename.
+QString modeOfJournal(const QString &table)
+{
+    const CatalogueList *list = catalogueList(table);
+    return list ? fileOf(listDatabaseConnStr(list->db)) : QString();
 }
 
 // A connection string that names the same database from any folder and any later session.
@@ -123,7 +131,8 @@ QString renameJournalFile(const QString &table)
     const CatalogueList *list = catalogueList(table);
     if (!list)
         return {};
-    QString folder = folderOfFile(listDatabaseConnStr(list->db));
+    const QString listFile = fileOf(listDatabaseConnStr(list->db));
+    QString folder = listFile.isEmpty() ? QString() : QFileInfo(listFile).absolutePath();
     if (folder.isEmpty() && !core::settings().iniFile.isEmpty())
         folder = QFileInfo(core::settings().iniFile).absolutePath();
     if (folder.isEmpty())
@@ -149,6 +158,8 @@ void writeRenameJournal(const QString &file, const RenameJournal &journal)
         throw vb::Error(75, kJournalSource,
                         QStringLiteral("Zapisa o preimenovanju %1 ni mogoče zapisati: %2")
                             .arg(QDir::toNativeSeparators(file), f.errorString()));
+    if (const QString modeOf = modeOfJournal(journal.list); !modeOf.isEmpty())
+        vb::giveModeOf(file, modeOf);
 }
 
 std::optional<RenameJournal> readRenameJournal(const QString &file, QString *why)
@@ -194,17 +205,17 @@ CascadeResult runRename(const CatalogueList &list, const QList<CascadeDatabase> 
         return runCascade(databases, lockWait);
     CascadeResult refused;
     refused.failed = kJournalSource;
-    QLockFile lock(file + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0); // a rename may take long; a dead program's lock is found by its process
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            refused.error = QStringLiteral("Šifro seznama %1 ravno spreminja drug uporabnik.").arg(list.table);
-            refused.errorNumber = db::dberr::Locked;
-        } else {
-            refused.error = QStringLiteral("V mapo %1 ni mogoče zapisati zapisa o preimenovanju, ki varuje bazo pred "
-                                           "nedokončano spremembo.")
-                                .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
-        }
+    // A record lock: it goes with the process, so a rename killed keeps no other from finishing it.
+    const vb::RecordLock lock(file + QStringLiteral(".lock"), 0, modeOfJournal(list.table));
+    if (lock.state() == vb::RecordLock::State::Busy) {
+        refused.error = QStringLiteral("Šifro seznama %1 ravno spreminja drug uporabnik.").arg(list.table);
+        refused.errorNumber = db::dberr::Locked;
+        return refused;
+    }
+    if (!lock.held()) {
+        refused.error = QStringLiteral("V mapi %1 ni mogoče zapisati zapisa o preimenovanju, ki varuje baze pred "
+                                       "nedokončano spremembo: %2")
+                            .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), lock.errorText());
         return refused;
     }
     RenameJournal j{list.table, oldCode, newCode, {}};
@@ -223,12 +234,21 @@ bool finishUnfinishedRenames(const QString &title)
         const QString file = renameJournalFile(list.table);
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
-        QLockFile lock(file + QStringLiteral(".lock"));
-        lock.setStaleLockTime(0);
+        const vb::RecordLock lock(file + QStringLiteral(".lock"), 0, modeOfJournal(list.table));
         // A rename under way in another program ends its journal itself (a rename of this one
         // then waits for it: runRename).
-        if (!lock.tryLock(0))
+        if (lock.state() == vb::RecordLock::State::Busy)
             continue;
+        if (!lock.held()) {
+            ui::prompter().msgBox(QStringLiteral("V mapi %1 je zapis o nedokončanem preimenovanju šifer (%2), ki ga ni "
+                                                 "mogoče prevzeti: %3.\r\nDokler je tam, šifer seznama %4 ni mogoče "
+                                                 "preimenovati.")
+                                      .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+                                           QFileInfo(file).fileName(), lock.errorText(), list.table),
+                                  ui::vbOKOnly | ui::vbCritical, title);
+            allFinished = false;
+            continue;
+        }
         if (!QFileInfo::exists(file))
             continue; // it ended meanwhile
         QString why;

@@ -8,8 +8,9 @@
 // starting the program) is an unfinished rename: it is finished over the databases it names and
 // the user is told. While one cannot be finished, no code of that list is renamed.
 //
-// A rename under way holds the journal's lock file (its name + ".lock"): a journal whose lock is
-// held belongs to a rename still running and is left to it.
+// A rename under way holds a record lock on the journal's lock file (its name + ".lock"), which
+// goes with its process however it ends: a journal whose lock is held belongs to a rename still
+// running and is left to it.
 #include "codelists/codecatalogue.h"
 #include "codelists/renamecascade.h"
 

@@ -97,6 +97,15 @@ TEST_F(RenameBrokenOff, TheNextStartFinishesTheRenameAndSaysSo)
         child->waitForFinished(20);
     ASSERT_EQ(child->state(), QProcess::Running) << child->readAll().toStdString();
     ASSERT_EQ(centreCodes(path("TOLSIF.MDB")), QStringList{kBrokenNew});
+    // Another user starting the program meanwhile leaves the rename to the program running it.
+    codelists::registerWindows();
+    {
+        ui::TestPrompter quiet;
+        load();
+        EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join('\n').toStdString();
+        unload();
+    }
+    ASSERT_EQ(child->state(), QProcess::Running) << child->readAll().toStdString();
     child->kill();
     ASSERT_TRUE(child->waitForFinished(60000));
     EXPECT_EQ(child->exitStatus(), QProcess::CrashExit);
@@ -104,7 +113,6 @@ TEST_F(RenameBrokenOff, TheNextStartFinishesTheRenameAndSaysSo)
     sqlite3_close(reader);
 
     // The next start.
-    codelists::registerWindows();
     {
         ui::TestPrompter prompts;
         prompts.allowUnusedAnswers();
