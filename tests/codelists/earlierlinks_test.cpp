@@ -128,6 +128,8 @@ TEST_F(EarlierVersionLinks, ALinkFindsEveryKeyAsTheFileReadDirectlyDoes)
         EXPECT_EQ(read(c.cnGK, QStringLiteral("SELECT Naziv FROM KONTI WHERE Konto = '120:'")), QStringList{"Kupci v tujini"});
     };
     expectEveryKeyFound("held by the other program");
+    const QString linkViews = QStringLiteral("SELECT sql FROM temp.sqlite_master WHERE type='view' AND name IN ('KONTI', 'Partner')");
+    EXPECT_EQ(read(c.cnGK, linkViews).filter(QStringLiteral("NOT INDEXED")).size(), 2) << read(c.cnGK, linkViews).join('\n').toStdString();
 
     EXPECT_FALSE(told.isEmpty()); // the user is told the files are read without their indexes
     holdingLists.release();
@@ -135,6 +137,7 @@ TEST_F(EarlierVersionLinks, ALinkFindsEveryKeyAsTheFileReadDirectlyDoes)
     // The other program has let go: the next command through the links converts both files, and
     // the links then read them through their indexes, finding the same.
     expectEveryKeyFound("converted");
+    EXPECT_TRUE(read(c.cnGK, linkViews).filter(QStringLiteral("NOT INDEXED")).isEmpty()) << read(c.cnGK, linkViews).join('\n').toStdString();
     for (const auto &l : lists)
         EXPECT_EQ(testsupport::SqliteReader(path(l.file))
                       .rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%COLLATE NOCASE%'"))

@@ -352,6 +352,18 @@ void SqliteBackend::relinkViewsOf(const QByteArray &schema)
     for (auto &[key, link] : links_) {
         if (link.alias.toUtf8().toLower() != schema.toLower())
             continue;
+        // Only a view as the link made it: one a limited session's read restriction put in its
+        // place stays (read past the indexes) until the restriction gives the link's back.
+        QString made;
+        {
+            Stmt st(prepare(QStringLiteral("SELECT sql FROM temp.sqlite_master WHERE type = 'view' AND name = ?")));
+            const QByteArray n = link.name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), n.size(), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                made = columnText(st, 0);
+        }
+        if (!made.endsWith(qualified(link.alias, link.sourceTable) + QStringLiteral(" NOT INDEXED")))
+            continue;
         dropLinkObjects(link.name);
         try {
             exec(linkViewSql(link.name, link.alias, link.sourceTable));
