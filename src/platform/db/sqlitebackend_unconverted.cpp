@@ -219,6 +219,7 @@ void SqliteBackend::convertLeft()
         if (sqlite3_db_readonly(db_, it->constData()) == 0 && adoptTextOrder(db_, it->constData())) {
             forgetTextIndexedTables(*it);
             clearStatementCache(); // statements prepared to read without the indexes
+            relinkViewsOf(*it);    // and the links read through its indexes again
             it = unconverted_.erase(it);
         } else
             ++it;
