@@ -149,6 +149,19 @@ TEST_F(Agreements, CancelAfterUpdateDrawsTheStoredText)
     EXPECT_TRUE(t[0].contains("Beseda ena. Dve.")) << t[0].toStdString();
 }
 
+// A partner's name is data: the caption over the list shows it as typed, markup and all.
+TEST_F(Agreements, APartnersNameHoldingMarkupIsShownAsTyped)
+{
+    firm.sql("PARTNER.MDB", "UPDATE PARTNER SET naziv='<b>Krepko</b> & <i>sin</i>' WHERE Idepa='P03'");
+    list->rs->Requery();
+    auto w = open("P03");
+    const QString shown = QStringLiteral("P03  <b>Krepko</b> & <i>sin</i>");
+    EXPECT_EQ(w->TabelaCaption->text(), shown);
+    EXPECT_EQ(w->TabelaCaption->textFormat(), Qt::PlainText);
+    // Drawn whole: as wide as its characters, tags included.
+    EXPECT_GE(w->TabelaCaption->sizeHint().width(), w->TabelaCaption->fontMetrics().horizontalAdvance(shown));
+}
+
 TEST_F(Agreements, OpenedFileIsStoredAndSaveWritesEvenWhenCancelled)
 {
     auto w = open("P03");
