@@ -31,6 +31,8 @@ QString knownLevel(const QString &stored) { return isKnownLevel(stored) ? stored
 
 bool levelAllows(const QString &needed) { return user().userLevel.compare(needed) <= 0; }
 
+bool mayBuildStatements() { return levelAllows(QStringLiteral("01")) && !costCentresRestricted(); }
+
 QString costCentreCondition()
 {
     // The user's own condition only: the firm's filter restricts nobody.

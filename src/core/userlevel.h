@@ -43,6 +43,11 @@ QString knownLevel(const QString &stored);
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
 
+// Whether the current user may build statements (the cumulative months, the period tables): a
+// build writes the rows of every cost centre of the company, so it is for a user of level 00 or 01
+// without a condition. Every place that decides whether a statement is built asks this.
+bool mayBuildStatements();
+
 // The condition on NALOGI's columns that the user's cost centres meet (the user's own condition;
 // the firm's filter is no part of it); "" when the user may see every cost centre.
 QString costCentreCondition();
