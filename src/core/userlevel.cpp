@@ -186,6 +186,16 @@ QString unassignedFiguresRefusal()
                           "more pregledovati v celoti.");
 }
 
+bool refuseUnassignedFiguresWindow(const QString &what)
+{
+    if (!costCentresRestricted())
+        return false;
+    ui::prompter().msgBox(unassignedFiguresRefusal() + QStringLiteral(" %1 lahko pregleda uporabnik brez omejitve "
+                                                                       "stroškovnih mest.").arg(what),
+                          ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return true;
+}
+
 QString costCentreRefusal(const QString &code)
 {
     return QStringLiteral("Stroškovno mesto %1 ni med stroškovnimi mesti, ki jih smete pregledovati.").arg(code.trimmed());

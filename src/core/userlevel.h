@@ -102,6 +102,10 @@ void addUserCentresToHeader(std::vector<vb::Variant> &reportParams);
 // balances) to a limited user: summed over the rows of the user's cost centres only they would
 // look whole and be wrong.
 QString unassignedFiguresRefusal();
+// A window that shows such figures whole (the stock of the warehouses, `what` in its words: "Stanje
+// zalog"): for a limited user, those words and who may see them in a box (title "Opozorilo"), and
+// true: the window is not opened. False for a user who may see every cost centre.
+bool refuseUnassignedFiguresWindow(const QString &what);
 
 // A typed cost centre (or prefix) checked: one of the user's gives true; any other is refused
 // with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A
