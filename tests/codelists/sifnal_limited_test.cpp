@@ -9,6 +9,8 @@
 #include "support/pdfprinters.h"
 
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -21,6 +23,7 @@ TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
     firm.sql("TOLSIF.MDB", "INSERT INTO NALOGI (nalog, opis, pprihodki, faktor) VALUES"
                            " ('4','TRGOVINA',NULL,NULL), ('41001','Veleprodaja Celje',123456.78,0.4),"
                            " ('80001','Projekt Koper',480000,0.35), ('11001','Obrat',NULL,0.25);");
+    core::user().userName = QStringLiteral("KOMERCIALA");
     core::user().userLevel = QStringLiteral("03");
     core::user().costCondition = QStringLiteral("nalog like '4%'");
     codelists::sifNAL w;
@@ -31,6 +34,11 @@ TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
     for (w.rs->MoveFirst(); !w.rs->EOF(); w.rs->MoveNext())
         listed << w.rs->Fields("nalog").Value().toString();
     EXPECT_EQ(listed, QStringList({"4", "41001"}));
+    // "SEŠTEVKI FAKTORJEV" sum the factors the list shows (0,4 of 41001), not the company's 1, and
+    // say whose centres they are.
+    EXPECT_EQ(w.F1->text(), "0,4");
+    EXPECT_TRUE(w.Frame1->title().contains(QStringLiteral("Stroškovna mesta uporabnika KOMERCIALA")))
+        << w.Frame1->title().toStdString();
 
     // The bar's print button.
     ASSERT_TRUE(w.Gumbi->buttonByDescription("Tiskanje"));
@@ -48,6 +56,16 @@ TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
         EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden << "\n" << text.toStdString();
     w.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The director's panel: the company's sums, under the panel's own caption.
+    core::user().costCondition.clear();
+    codelists::sifNAL all;
+    all.setAttribute(Qt::WA_DeleteOnClose, false);
+    all.show();
+    QApplication::processEvents();
+    EXPECT_EQ(all.F1->text(), "1");
+    EXPECT_EQ(all.Frame1->title(), QString::fromUtf8("SEŠTEVKI FAKTORJEV"));
+    all.close();
 }
 
 } // namespace
