@@ -1,13 +1,18 @@
 // The code list of cost centres as a user limited to some of them: it lists, prints and exports
-// the codes and figures (the contract value, the factors) of the user's centres only.
+// the codes and figures (the contract value, the factors) of the user's centres only, its sums of
+// the factors too, and its exports say whose centres they hold.
 #include "codelists/sifnal.h"
 #include "codelistsfixture.h"
 
 #include "dialogs/frmtisk.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/toolbar.h"
+#include "core/export.h"
+#include "platform/office/opener.h"
 #include "support/pdfprinters.h"
+#include "support/xlsxcontent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -54,6 +59,23 @@ TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
     EXPECT_TRUE(text.contains("123.456,78")) << text.toStdString();
     for (const char *hidden : {"80001", "480.000,00", "Projekt Koper", "11001", "0,35", "0,25"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden << "\n" << text.toStdString();
+    // The bar's Excel button: the sheet says whose cost centres it holds, as the printout does.
+    testsupport::TempDir out;
+    core::setExportFolder(out.path());
+    office::setFileOpener([](const QString &) { return true; });
+    const auto exported = [&](codelists::sifNAL &list) {
+        for (const QString &f : QDir(out.path()).entryList(QDir::Files))
+            QFile::remove(QDir(out.path()).filePath(f));
+        list.Gumbi->click(*list.Gumbi->buttonByDescription("Excel"));
+        const QStringList files = QDir(out.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+        EXPECT_EQ(files.size(), 1);
+        return files.isEmpty() ? QList<QStringList>()
+                               : testsupport::sheetRows(testsupport::readXlsx(QDir(out.path()).filePath(files[0])));
+    };
+    const QString caption = QString::fromUtf8("Stroškovna mesta uporabnika KOMERCIALA");
+    const QList<QStringList> sheet = exported(w);
+    ASSERT_GE(sheet.size(), 2);
+    EXPECT_TRUE(sheet[1].contains(caption)) << sheet[1].join('|').toStdString();
     w.close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -65,6 +87,10 @@ TEST(NalLimitedUser, ListsAndPrintsOnlyTheUsersCostCentres)
     QApplication::processEvents();
     EXPECT_EQ(all.F1->text(), "1");
     EXPECT_EQ(all.Frame1->title(), QString::fromUtf8("SEŠTEVKI FAKTORJEV"));
+    for (const QStringList &row : exported(all))
+        EXPECT_FALSE(row.join('|').contains(QStringLiteral("Stroškovna mesta"))) << row.join('|').toStdString();
+    office::setFileOpener({});
+    core::setExportFolder(QString());
     all.close();
 }
 
