@@ -78,8 +78,10 @@ void openFactorSums(db::Recordset &rs, const std::shared_ptr<db::Connection> &cn
     if (rs.State() != 0)
         rs.Close();
     rs.setCursorLocation(db::adUseClient);
-    rs.Open(QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from nalogi "), cn,
-            db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    // A limited user's sums are those of the rows the list shows them, their own centres.
+    rs.Open(QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from nalogi ")
+                + (core::costCentresRestricted() ? QStringLiteral("where true") + core::nalogiCondition() : QString()),
+            cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
 }
 } // namespace
 
@@ -97,7 +99,11 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
             deleteMovingOn();
     });
 
-    Frame1 = new QGroupBox(QStringLiteral("SEŠTEVKI FAKTORJEV"), this);
+    // A limited user's panel says whose centres it sums.
+    Frame1 = new QGroupBox(core::costCentresRestricted()
+                               ? QStringLiteral("SEŠTEVKI FAKTORJEV (%1)").arg(core::userCentresCaption())
+                               : QStringLiteral("SEŠTEVKI FAKTORJEV"),
+                           this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *fl = new QHBoxLayout(Frame1);
     F1 = sumLabel(Frame1, "F1");
@@ -211,8 +217,12 @@ void sifNAL::nastavibarve()
         const vb::Variant v = sumsRs->Fields(QString::fromLatin1(fields[i])).Value();
         // The sum as the regional settings write a number ("0,75").
         labels[i]->setText(v.isNull() ? QString() : vb::CStr(vb::Variant(v.toDouble())));
+        // Blue when the factors share the whole company's overhead, red when not; the sum of a
+        // limited user's centres is a part of it and is shown plain.
         const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
-        labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
+        labels[i]->setStyleSheet(core::costCentresRestricted() ? QStringLiteral("color: rgb(0,0,0);")
+                                 : one                         ? QStringLiteral("color: rgb(0,0,255);")
+                                                               : QStringLiteral("color: rgb(255,0,0);"));
     }
     const QString told = refused.join(QLatin1Char('\n'));
     if (!told.isEmpty() && told != toldSums_)

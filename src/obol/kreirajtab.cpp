@@ -6,6 +6,7 @@
 #include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "obol/buildrule.h"
 #include "obol/kreirajobol.h"
 #include "obol/levels.h"
 #include "obol/monthrecord.h"
@@ -134,11 +135,11 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
     if (stale.empty())
         return true;
     const QString which = QStringLiteral("\nMeseci: ") + outOfDateText(stale) + QLatin1Char('.');
-    if (!core::levelAllows(QStringLiteral("01"))) {
+    if (!core::mayBuildStatements()) {
         inform((comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")
                            : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")) +
                which +
-               QStringLiteral("\n") + kBuiltByLevel01);
+               QStringLiteral("\n") + builtByWhom());
         return false;
     }
     const core::PeriodMonths rules = core::MonthsOfPeriod(od, dd, days).only(keysOf(stale));
@@ -230,7 +231,7 @@ QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparis
     if (!archived.isEmpty())
         text += QStringLiteral("\n") + archivedMonthsNotBuilt(archived);
     if (!working.isEmpty())
-        text += QStringLiteral("\n") + kBuiltByLevel01;
+        text += QStringLiteral("\n") + builtByWhom();
     return text;
 }
 
@@ -303,7 +304,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
     }
 
     QStringList notices;
-    if (core::levelAllows(QStringLiteral("01")) && (Posodobi || !existed)) {
+    if (core::mayBuildStatements() && (Posodobi || !existed)) {
         validateCutOffs();
         try {
             // The months of a period are built only inside the allowed date period, one month or
@@ -428,12 +429,12 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
             // The caption stays as it was.
         }
     }
-    const bool mayBuild = core::levelAllows(QStringLiteral("01"));
+    const bool mayBuild = core::mayBuildStatements();
     QStringList notices;
     try {
         if (!exists) {
             if (!mayBuild) {
-                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                inform(QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + builtByWhom());
                 return;
             }
             const core::PeriodMonths months = core::MonthsOfPeriod(st.obdobjeOd, st.obdobjeDo);
@@ -451,7 +452,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
             if (!core::MainTableExists(pTable)) {
                 if (!mayBuild) {
                     showNotices(notices);
-                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                    inform(QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + builtByWhom());
                     return;
                 }
                 const core::PeriodMonths months = core::MonthsOfPeriod(pOd, pDo);
