@@ -117,8 +117,12 @@ protected:
     // The member's checks before the grid deletes its selected row (the Delete key); the code's
     // uses are checked after them, as the delete command checks them.
     virtual void deleteCheck(int &cancel);
-    // Whether the list's rows are limited to the user's cost centres (its exports then say whose).
-    virtual core::ListCentres exportedCentres() const { return core::ListCentres::NotLimited; }
+    // Whether the list's rows are limited to the user's cost centres (its exports then say whose):
+    // a list whose rows `rowLimit` limits is.
+    virtual core::ListCentres exportedCentres() const
+    {
+        return rowLimit.isEmpty() ? core::ListCentres::NotLimited : core::ListCentres::UsersOnly;
+    }
     // Place of extra panels after the layout (the cost centres).
     virtual void placeExtras() {}
 

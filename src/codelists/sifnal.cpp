@@ -3,6 +3,7 @@
 #include "codelists/codeuse.h"
 #include "codelists/openwindows.h"
 #include "codelists/renamecascade.h"
+#include "codelists/renamejournal.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/lockretry.h"
@@ -77,8 +78,10 @@ void openFactorSums(db::Recordset &rs, const std::shared_ptr<db::Connection> &cn
     if (rs.State() != 0)
         rs.Close();
     rs.setCursorLocation(db::adUseClient);
-    rs.Open(QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from nalogi "), cn,
-            db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
+    // A limited user's sums are those of the rows the list shows them, their own centres.
+    rs.Open(QStringLiteral("Select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from nalogi ")
+                + (core::costCentresRestricted() ? QStringLiteral("where true") + core::nalogiCondition() : QString()),
+            cn, db::adOpenStatic, db::adLockOptimistic, db::adCmdText);
 }
 } // namespace
 
@@ -96,7 +99,11 @@ sifNAL::sifNAL(QWidget *parent) : CodeListWindow(parent)
             deleteMovingOn();
     });
 
-    Frame1 = new QGroupBox(QStringLiteral("SEŠTEVKI FAKTORJEV"), this);
+    // A limited user's panel says whose centres it sums.
+    Frame1 = new QGroupBox(core::costCentresRestricted()
+                               ? QStringLiteral("SEŠTEVKI FAKTORJEV (%1)").arg(core::userCentresCaption())
+                               : QStringLiteral("SEŠTEVKI FAKTORJEV"),
+                           this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto *fl = new QHBoxLayout(Frame1);
     F1 = sumLabel(Frame1, "F1");
@@ -210,8 +217,12 @@ void sifNAL::nastavibarve()
         const vb::Variant v = sumsRs->Fields(QString::fromLatin1(fields[i])).Value();
         // The sum as the regional settings write a number ("0,75").
         labels[i]->setText(v.isNull() ? QString() : vb::CStr(vb::Variant(v.toDouble())));
+        // Blue when the factors share the whole company's overhead, red when not; the sum of a
+        // limited user's centres is a part of it and is shown plain.
         const bool one = sumOf(*sumsRs, fields[i]) == 1.0;
-        labels[i]->setStyleSheet(one ? QStringLiteral("color: rgb(0,0,255);") : QStringLiteral("color: rgb(255,0,0);"));
+        labels[i]->setStyleSheet(core::costCentresRestricted() ? QStringLiteral("color: rgb(0,0,0);")
+                                 : one                         ? QStringLiteral("color: rgb(0,0,255);")
+                                                               : QStringLiteral("color: rgb(255,0,0);"));
     }
     const QString told = refused.join(QLatin1Char('\n'));
     if (!told.isEmpty() && told != toldSums_)
@@ -381,6 +392,10 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
                               ui::vbOKOnly | ui::vbExclamation, kCascadeTitle);
         return false;
     }
+    // A rename an earlier session left unfinished is finished first: a second one over a firm
+    // split between two codes would leave it split.
+    if (!finishUnfinishedRenames(kCascadeTitle))
+        return false;
     if (!ui::prompter().askYesNo(QStringLiteral("Ali želite spremeniti stroškovno mesto/DN v vseh tabelah."),
                                  kCascadeTitle)) {
         // The code alone would leave every posting, document and plan with a centre that no
@@ -395,10 +410,12 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     const auto &cn = core::connections().cnTol;
     const int lockWait = cn && cn->State() == db::adStateOpen ? cn->CommandTimeout() : 0;
     const auto databases = cascadeDatabases(renameTargets(), oldCode, newCode);
+    const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
     CascadeResult r;
     for (;;) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        r = runCascade(databases, lockWait);
+        // Under the rename's journal, the settings keys that hold the centre with it.
+        r = runRename(centres, databases, oldCode, newCode, lockWait);
         QApplication::restoreOverrideCursor();
         if (r.failed.isEmpty() || !r.changed.isEmpty())
             break;
@@ -417,9 +434,6 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
     // The code list's row was renamed with the rest: the grid takes it as stored.
     codeStored_ = r.changed.contains(databases.front().name);
     if (r.failed.isEmpty()) {
-        const CatalogueList &centres = *catalogueList(QStringLiteral("NALOGI"));
-        // The settings keys that hold the centre follow it.
-        carrySettingsKeys(centres, oldCode, newCode);
         // The program's other open windows read their rows again; one with an edit under way is
         // named, so that its user knows why its row cannot be stored.
         const QStringList left = rereadOpenWindows(this, tablesWrittenFor(centres));
@@ -434,7 +448,10 @@ bool sifNAL::renameElsewhere(const QString &oldCode, const QString &newCode)
         const QString changed = r.changed.isEmpty() ? QStringLiteral("nobena") : r.changed.join(QStringLiteral(", "));
         ui::prompter().msgBox(QStringLiteral("Sprememba v bazi \"") + r.failed +
                                   QStringLiteral("\" ni uspela, ta baza je ostala nespremenjena.\r\n") + r.error +
-                                  QStringLiteral("\r\nSpremenjene baze: ") + changed,
+                                  QStringLiteral("\r\nSpremenjene baze: ") + changed
+                                  + (r.changed.isEmpty() ? QString()
+                                                         : QStringLiteral("\r\nProgram bo preimenovanje dokončal ob "
+                                                                          "naslednjem odprtju podjetja.")),
                               ui::vbOKOnly | ui::vbCritical, kCascadeTitle);
     }
     return true;

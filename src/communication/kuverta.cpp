@@ -553,26 +553,32 @@ bool kuverta::izpis_Click()
     }
     bool ok = true, kept = true;
     QString reason; // why the print failed
-    try {
-        // A blank at the top left in the printer's own font opens the page.
-        p.setCurrentX(0);
-        p.setCurrentY(0);
-        p.Print(QStringLiteral(" "));
-        p.setFont(envelopeFont());
-        drawAddress(p, lines, measure(TextLEFT->text()), measure(TextTOP->text()), false);
-        p.EndDoc();
-        // A part of a joined run is kept until the run's end decides.
-        kept = p.joining() || p.device().documentKept();
-        p.setScaleMode(print::vbMillimeters);
-    } catch (const vb::Error &e) {
-        ok = false;
-        reason = e.description();
-        // Nothing of the broken envelope is left to come out with the next one.
+    // The address must land on the envelope and on the paper it is printed on, or the page
+    // comes out empty.
+    const QString refused = envelopeRefusal(measure(TextLEFT->text()), measure(TextTOP->text()), measure(TextDX->text()),
+                                            measure(TextDY->text()), p.ScaleWidth(), p.ScaleHeight());
+    if (refused.isEmpty()) {
         try {
-            if (p.documentOpen())
-                p.KillDoc();
+            // A blank at the top left in the printer's own font opens the page.
+            p.setCurrentX(0);
+            p.setCurrentY(0);
+            p.Print(QStringLiteral(" "));
+            p.setFont(envelopeFont());
+            drawAddress(p, lines, measure(TextLEFT->text()), measure(TextTOP->text()), false);
+            p.EndDoc();
+            // A part of a joined run is kept until the run's end decides.
+            kept = p.joining() || p.device().documentKept();
             p.setScaleMode(print::vbMillimeters);
-        } catch (const vb::Error &) {
+        } catch (const vb::Error &e) {
+            ok = false;
+            reason = e.description();
+            // Nothing of the broken envelope is left to come out with the next one.
+            try {
+                if (p.documentOpen())
+                    p.KillDoc();
+                p.setScaleMode(print::vbMillimeters);
+            } catch (const vb::Error &) {
+            }
         }
     }
     if (feeder) {
@@ -588,6 +594,10 @@ bool kuverta::izpis_Click()
             p.setOrientation(oldOrientation);
         } catch (const vb::Error &) {
         }
+    }
+    if (!refused.isEmpty()) {
+        ui::prompter().msgBox(refused, ui::vbExclamation, QStringLiteral("Kuverta"));
+        return false;
     }
     if (!ok) {
         ui::prompter().msgBox(QStringLiteral("MED TISKOM JE PRIŠLO DO NAPAKE! ") + reason, ui::vbOKOnly);

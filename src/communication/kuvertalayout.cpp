@@ -9,6 +9,8 @@
 #include "platform/vb/numberread.h"
 #include "platform/vb/strings.h"
 
+#include <cmath>
+
 
 namespace communication {
 
@@ -145,6 +147,32 @@ bool marginAccepted(const QString &text)
 {
     const double v = measure(text);
     return measureHeld(text) && v >= 0 && v <= 1000;
+}
+
+QString envelopeRefusal(double left, double top, double width, double height, double pageWidth, double pageHeight)
+{
+    const auto mm = [](double v) {
+        return QString::number(v, 'f', v == std::floor(v) ? 0 : 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+               QStringLiteral(" mm");
+    };
+    if (width <= 0 || height <= 0)
+        return QStringLiteral("Kuverta %1 × %2 nima prostora za naslov. Vpišite širino in višino kuverte.")
+            .arg(mm(width), mm(height));
+    if (left >= width)
+        return QStringLiteral("Naslov bi bil zunaj kuverte: levi rob %1 ni manjši od širine kuverte %2.")
+            .arg(mm(left), mm(width));
+    if (top >= height)
+        return QStringLiteral("Naslov bi bil zunaj kuverte: zgornji rob %1 ni manjši od višine kuverte %2.")
+            .arg(mm(top), mm(height));
+    if (left >= pageWidth)
+        return QStringLiteral("Naslov bi bil zunaj papirja: levi rob %1 ni manjši od širine, ki jo tiskalnik "
+                              "potiska (%2).")
+            .arg(mm(left), mm(pageWidth));
+    if (top >= pageHeight)
+        return QStringLiteral("Naslov bi bil zunaj papirja: zgornji rob %1 ni manjši od višine, ki jo tiskalnik "
+                              "potiska (%2).")
+            .arg(mm(top), mm(pageHeight));
+    return QString();
 }
 
 void drawAddress(print::PrintSurface &s, const QStringList &lines, double left, double top, bool emptyAtEdge)

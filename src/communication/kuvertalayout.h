@@ -71,6 +71,11 @@ bool marginAccepted(const QString &text);
 double measure(const QString &text);
 bool measureHeld(const QString &text);
 
+// Why an envelope cannot carry its address, in words, or empty when it can: the address starts
+// at `left` and `top` (mm), which must lie inside the envelope (`width` by `height`) and inside
+// the printable area of the page it is printed on (`pageWidth` by `pageHeight`, mm).
+QString envelopeRefusal(double left, double top, double width, double height, double pageWidth, double pageHeight);
+
 // Draws the address lines on a surface in its current scale: from `top` down, each line at
 // `left` and followed by a line end; the empty line at x 0 when `emptyAtEdge` is set.
 void drawAddress(print::PrintSurface &surface, const QStringList &lines, double left, double top,

@@ -163,7 +163,7 @@ void setExportFolder(const QString &folder)
 }
 
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
-                   const std::vector<ExportColumn> &columns, ListCentres centres)
+                   const std::vector<ExportColumn> &columns, ListCentres centres, const QStringList &headLines)
 {
     const RunningGuard guard(QStringLiteral("Izvoz v Excel"));
     if (!guard.ok() || !rs)
@@ -186,7 +186,8 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     // A list longer than a worksheet is refused as a whole, never cut at the sheet's end.
     long rows = 0;
     quietly([&] { rows = copy ? copy->RecordCount() : 0; });
-    const long room = kSheetRows - 1 - (centres == ListCentres::UsersOnly && !userCentresCaption().isEmpty() ? 1 : 0);
+    const long room = kSheetRows - 1 - long(columns.empty() ? 0 : headLines.size()) -
+                      (centres == ListCentres::UsersOnly && !userCentresCaption().isEmpty() ? 1 : 0);
     if (rows > room) {
         ui::prompter().msgBox(QStringLiteral("Seznam ima %1 vrstic, delovni list pa jih sprejme največ %2. Izvoz v "
                                              "Excel ni bil narejen; omejite seznam (filter) in ga izvozite po delih.")
@@ -205,8 +206,12 @@ void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &shee
     for (size_t i = 1; i < columns.size(); ++i)
         if (columns[i].width > columns[size_t(lineColumn)].width)
             lineColumn = int(i);
-    const int lineRows =
-        centres == ListCentres::UsersOnly && !columns.empty() && writeUserCentresLine(sheet, 1, lineColumn) ? 1 : 0;
+    int lineRows = 0;
+    if (!columns.empty())
+        for (const QString &line : headLines)
+            quietly([&] { sheet.writeText(1 + lineRows++, lineColumn, line); });
+    if (centres == ListCentres::UsersOnly && !columns.empty() && writeUserCentresLine(sheet, 1 + lineRows, lineColumn))
+        ++lineRows;
     if (copy) {
         quietly([&] { copy->MoveFirst(); });
         int row = 0; // the caption row first, then one per record

@@ -24,6 +24,7 @@
 // cut. An export is long work (core/longwork.h): one asked for while another export or other long
 // work lets window events through is refused in words.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -81,8 +82,12 @@ std::shared_ptr<db::Recordset> exportRecordset();
 // codes) holds no cost centre's figures and says nothing of them.
 enum class ListCentres { NotLimited, UsersOnly };
 
+// `headLines` say what the list holds beyond its rows (its period, its cost centre), as its
+// printout's header does: each on a row of its own under the captions, in the widest column,
+// above a limited user's line.
 void ExportToExcel(const std::shared_ptr<db::Recordset> &rs, const QString &sheetName,
-                   const std::vector<ExportColumn> &columns, ListCentres centres = ListCentres::NotLimited);
+                   const std::vector<ExportColumn> &columns, ListCentres centres = ListCentres::NotLimited,
+                   const QStringList &headLines = {});
 void ExportToWord(const std::shared_ptr<db::Recordset> &rs, const QString &title,
                   const std::vector<ExportColumn> &columns, const CellText &cellText = {},
                   ListCentres centres = ListCentres::NotLimited);

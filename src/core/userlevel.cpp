@@ -31,6 +31,8 @@ QString knownLevel(const QString &stored) { return isKnownLevel(stored) ? stored
 
 bool levelAllows(const QString &needed) { return user().userLevel.compare(needed) <= 0; }
 
+bool mayBuildStatements() { return levelAllows(QStringLiteral("01")) && !costCentresRestricted(); }
+
 QString costCentreCondition()
 {
     // The user's own condition only: the firm's filter restricts nobody.
@@ -182,6 +184,16 @@ QString unassignedFiguresRefusal()
 {
     return QStringLiteral("Ti podatki ne pripadajo stroškovnim mestom, zato jih uporabnik z omejitvijo stroškovnih mest ne "
                           "more pregledovati v celoti.");
+}
+
+bool refuseUnassignedFiguresWindow(const QString &what)
+{
+    if (!costCentresRestricted())
+        return false;
+    ui::prompter().msgBox(unassignedFiguresRefusal() + QStringLiteral(" %1 lahko pregleda uporabnik brez omejitve "
+                                                                       "stroškovnih mest.").arg(what),
+                          ui::vbExclamation, QStringLiteral("Opozorilo"));
+    return true;
 }
 
 QString costCentreRefusal(const QString &code)

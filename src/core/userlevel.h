@@ -43,6 +43,11 @@ QString knownLevel(const QString &stored);
 // True when the current user (core::user().userLevel) may do what needs `needed`.
 bool levelAllows(const QString &needed);
 
+// Whether the current user may build statements (the cumulative months, the period tables): a
+// build writes the rows of every cost centre of the company, so it is for a user of level 00 or 01
+// without a condition. Every place that decides whether a statement is built asks this.
+bool mayBuildStatements();
+
 // The condition on NALOGI's columns that the user's cost centres meet (the user's own condition;
 // the firm's filter is no part of it); "" when the user may see every cost centre.
 QString costCentreCondition();
@@ -97,6 +102,10 @@ void addUserCentresToHeader(std::vector<vb::Variant> &reportParams);
 // balances) to a limited user: summed over the rows of the user's cost centres only they would
 // look whole and be wrong.
 QString unassignedFiguresRefusal();
+// A window that shows such figures whole (the stock of the warehouses, `what` in its words: "Stanje
+// zalog"): for a limited user, those words and who may see them in a box (title "Opozorilo"), and
+// true: the window is not opened. False for a user who may see every cost centre.
+bool refuseUnassignedFiguresWindow(const QString &what);
 
 // A typed cost centre (or prefix) checked: one of the user's gives true; any other is refused
 // with a message naming it (title "Opozorilo") and gives false. A blank text gives true. A

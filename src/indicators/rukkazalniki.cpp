@@ -68,15 +68,21 @@ DefaultPeriods defaultPeriods(vb::Date today)
     return {dmy(F), dmy(T), dmy(FP), dmy(TP)};
 }
 
-QString printTitle(const QString &caption, const QString &F, const QString &T, const QString &FP, const QString &TP,
-                   const QString &strm)
+QStringList figuresLines(const QString &F, const QString &T, const QString &FP, const QString &TP, const QString &strm)
 {
     // The comparison period on a line of its own: on one line with the period it runs past the
     // right edge of a portrait page.
-    QString s = caption + QStringLiteral("\r\n") + QStringLiteral("Obdobje od: ") + F + QStringLiteral(" do: ") + T
-        + QStringLiteral("\r\nPrimerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP;
+    QStringList lines = {QStringLiteral("Obdobje od: ") + F + QStringLiteral(" do: ") + T,
+                         QStringLiteral("Primerjalno obdobje od: ") + FP + QStringLiteral(" do: ") + TP};
     if (aboveBlank(strm))
-        s += QStringLiteral("\r\nStrm: ") + strm;
+        lines << QStringLiteral("Strm: ") + strm;
+    return lines;
+}
+
+QString printTitle(const QString &caption, const QString &F, const QString &T, const QString &FP, const QString &TP,
+                   const QString &strm)
+{
+    QString s = caption + QStringLiteral("\r\n") + figuresLines(F, T, FP, TP, strm).join(QStringLiteral("\r\n"));
     // A user limited to some cost centres is told whose cost centres the figures sum.
     const QString limited = core::userCentresCaption();
     if (!limited.isEmpty())
@@ -474,6 +480,9 @@ void RUKKazalniki::Graf()
     } catch (const vb::Error &e) {
         ui::showErrorBox(QString(), e);
     }
+    // A preparation that ended before its last row leaves no progress window (long work) behind.
+    if (shell::Grafstat *st = shell::Grafstat::current())
+        st->close();
     if (!self)
         return;
     graphRunning_ = false;
@@ -494,9 +503,11 @@ void RUKKazalniki::TISKAJ()
 
 void RUKKazalniki::exportExcel()
 {
-    // A limited user's sheet says whose cost centres its figures sum, as every export does.
+    // The sheet names the periods and the cost centre of its figures as the printout does; a
+    // limited user's says whose cost centres they sum, as every export does.
     if (rs && !refuseForeignFigures())
-        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::ListCentres::UsersOnly);
+        core::ExportToExcel(rs, windowTitle(), core::exportColumnsOf(*Tabela), core::ListCentres::UsersOnly,
+                            figuresLines(shown_.F, shown_.T, shown_.FP, shown_.TP, shown_.C));
 }
 
 void RUKKazalniki::Definicija()

@@ -119,6 +119,9 @@ struct DefaultPeriods {
 };
 DefaultPeriods defaultPeriods(vb::Date today);
 
+// The lines that say what the figures are: the period, the comparison period and the cost centre
+// when one is given (none: the whole company). The printout's title and the export carry them.
+QStringList figuresLines(const QString &F, const QString &T, const QString &FP, const QString &TP, const QString &strm);
 // The grid printer's title of the window.
 QString printTitle(const QString &caption, const QString &F, const QString &T, const QString &FP, const QString &TP,
                    const QString &strm);

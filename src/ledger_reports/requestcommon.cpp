@@ -136,7 +136,7 @@ void refuseUnassignedFigures(Request &request, const QString &typedCentre)
 
 bool handOver(const Request &request)
 {
-    if (!request.refusal.isEmpty()) {
+    if (!request.refusal.isEmpty() && request.figureElements.empty()) {
         ui::prompter().msgBox(request.refusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
         return false;
     }
@@ -162,6 +162,10 @@ bool handOver(const Request &request)
     r.Vsaknasvojostran = request.pageEachGroup;
     r.Rs0 = request.rs0;
     r.hideFax = true;
+    if (!request.refusal.isEmpty()) {
+        r.figuresRefusal = request.refusal;
+        r.figureElements = request.figureElements;
+    }
     if (!report::frmOTISK::handOver(r))
         return false;
     if (request.dateFrom)

@@ -37,6 +37,10 @@ struct Request {
     std::vector<vb::Date> invoiceDates;
     // Words why the request may not be printed (nothing is handed over then); "" when it may.
     QString refusal;
+    // The elements that select the refused figures, when the family also holds definitions that
+    // read none of them: the request is handed over and the report printer refuses only a
+    // definition that reads one of these (the stock lists, not the price list beside them).
+    std::vector<int> figureElements;
     // The report sums the ledger's postings: their amounts must all be summable first
     // (core::requireLedgerSums), with `sumsForeign` those in foreign currency too.
     bool sumsLedger = false;

@@ -6,6 +6,7 @@
 #include "core/period.h"
 #include "core/tols.h"
 #include "core/userlevel.h"
+#include "obol/buildrule.h"
 #include "obol/kreirajobol.h"
 #include "obol/levels.h"
 #include "obol/monthrecord.h"
@@ -134,11 +135,11 @@ bool monthsUpToDate(ObolWindowState &st, BuildProgress &progress, vb::Date od, v
     if (stale.empty())
         return true;
     const QString which = QStringLiteral("\nMeseci: ") + outOfDateText(stale) + QLatin1Char('.');
-    if (!core::levelAllows(QStringLiteral("01"))) {
+    if (!core::mayBuildStatements()) {
         inform((comparison ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO PRIMERJALNO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")
                            : QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE NI KREIRAN ZA POTREBNE DNEVE!")) +
                which +
-               QStringLiteral("\n") + kBuiltByLevel01);
+               QStringLiteral("\n") + builtByWhom());
         return false;
     }
     const core::PeriodMonths rules = core::MonthsOfPeriod(od, dd, days).only(keysOf(stale));
@@ -235,7 +236,7 @@ QString unbuiltCumulativeMonthsMessage(const QStringList &missing, bool comparis
     if (!archived.isEmpty())
         text += QStringLiteral("\n") + archivedMonthsNotBuilt(archived);
     if (!working.isEmpty())
-        text += QStringLiteral("\n") + kBuiltByLevel01;
+        text += QStringLiteral("\n") + builtByWhom();
     return text;
 }
 
@@ -267,8 +268,8 @@ bool periodTableReadable(const QString &table)
     // A table that is not there is told by its reader; one an older version built is read as it is.
     if (!period || !core::MainTableExists(table) || !periodTableOutOfDate(table, period->od, period->dd))
         return true;
-    if (!core::levelAllows(QStringLiteral("01"))) {
-        inform(periodTableOutOfDateText(period->od, period->dd) + QLatin1Char('\n') + kBuiltByLevel01);
+    if (!core::mayBuildStatements()) {
+        inform(periodTableOutOfDateText(period->od, period->dd) + QLatin1Char('\n') + builtByWhom());
         return false;
     }
     const core::PeriodMonths months = core::MonthsOfPeriod(period->od, period->dd);
@@ -357,7 +358,7 @@ void kreirajTABKumulativni(ObolWindowState &st, ObolChoices &ch, BuildProgress &
     }
 
     QStringList notices;
-    if (core::levelAllows(QStringLiteral("01")) && (Posodobi || !existed)) {
+    if (core::mayBuildStatements() && (Posodobi || !existed)) {
         validateCutOffs();
         try {
             // The months of a period are built only inside the allowed date period, one month or
@@ -482,7 +483,7 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
             // The caption stays as it was.
         }
     }
-    const bool mayBuild = core::levelAllows(QStringLiteral("01"));
+    const bool mayBuild = core::mayBuildStatements();
     // A table built before the ledger or the direct postings of its days changed would show other
     // figures under its dates: it is built anew where the user may build, or refused naming it.
     const bool stale = exists && periodTableOutOfDate(table, st.obdobjeOd, st.obdobjeDo);
@@ -490,8 +491,8 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
     try {
         if (!exists || stale) {
             if (!mayBuild) {
-                inform(stale ? periodTableOutOfDateText(st.obdobjeOd, st.obdobjeDo) + QLatin1Char('\n') + kBuiltByLevel01
-                             : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                inform(stale ? periodTableOutOfDateText(st.obdobjeOd, st.obdobjeDo) + QLatin1Char('\n') + builtByWhom()
+                             : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n") + builtByWhom());
                 return;
             }
             const core::PeriodMonths months = core::MonthsOfPeriod(st.obdobjeOd, st.obdobjeDo);
@@ -513,8 +514,8 @@ void kreirajTABPeriod(ObolWindowState &st, ObolChoices &ch, BuildProgress &progr
                 if (!mayBuild) {
                     showNotices(notices);
                     inform(pStale ? QStringLiteral("Primerjalno obdobje: ") + periodTableOutOfDateText(pOd, pDo) +
-                                        QLatin1Char('\n') + kBuiltByLevel01
-                                  : QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + kBuiltByLevel01);
+                                        QLatin1Char('\n') + builtByWhom()
+                                  : QStringLiteral("OBOL ZA PODANO PRIMERJALNO OBDOBJE ŠE NI KREIRAN!\n") + builtByWhom());
                     return;
                 }
                 const core::PeriodMonths months = core::MonthsOfPeriod(pOd, pDo);

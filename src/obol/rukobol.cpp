@@ -223,7 +223,7 @@ void RukObol::Command1_Click()
         return;
     }
     const QString table = periodTableName(state_.obdobjeOd, state_.obdobjeDo);
-    const bool mayBuild = core::levelAllows(QStringLiteral("01"));
+    const bool mayBuild = core::mayBuildStatements();
     // A table not built is left to the build driver, which says so to a user who may not build it.
     if (core::MainTableExists(table) && mayBuild) {
         const vb::Variant created = db::Catalog(core::connections().cnZev).DateCreated(table);

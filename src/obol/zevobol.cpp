@@ -1,5 +1,6 @@
 #include "obol/zevobol.h"
 
+#include "obol/buildrule.h"
 #include "obol/direktne.h"
 #include "obol/kreirajobol.h"
 #include "obol/kreirajtab.h"
@@ -132,13 +133,13 @@ void ZevObol::buildControls()
             acceptedPlaces();
             kreiraj->setEnabled(false);
             core::HourglassOn();
-            if (core::user().userLevel <= QLatin1String("01"))
+            if (core::mayBuildStatements())
                 kreirajTAB(true);
             if (state_.obolOdprt)
                 polni_tab();
         });
         core::HourglassOff();
-        kreiraj->setEnabled(true);
+        kreiraj->setEnabled(core::mayBuildStatements());
     });
     connect(ChkAVS, &QCheckBox::clicked, this, [this] {
         guarded([this] {
@@ -213,8 +214,8 @@ void ZevObol::Kreiraj_obolDirektne(const QString &imetab, vb::Date tdatumod, vb:
 void ZevObol::firstStatementShown()
 {
     // A user who may not build the cumulative statement is told why the window is empty.
-    if (!cumulativeBuilt_ && !core::levelAllows(QStringLiteral("01")))
-        ui::prompter().msgBox(QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\n") + kBuiltByLevel01, ui::vbInformation,
+    if (!cumulativeBuilt_ && !core::mayBuildStatements())
+        ui::prompter().msgBox(QStringLiteral("KUMULATIVNI OBOL ŠE NI KREIRAN!\n") + builtByWhom(), ui::vbInformation,
                               QStringLiteral("Opozorilo"));
 }
 
@@ -224,7 +225,7 @@ void ZevObol::Form_Load()
     cumulativeBuilt_ = false;
     state_.obolOdprt = false;
     const auto &s = core::settings();
-    kreiraj->setEnabled(core::user().userLevel <= QLatin1String("01"));
+    kreiraj->setEnabled(core::mayBuildStatements());
     const bool komunala = s.delitevVariant == QLatin1String("KOMUNALA");
     if (!komunala) {
         for (QAction *a : {mnukumdelitev, mnukumdelitevstr, mnukumdelitevpostr, mnukumdelitevs})
@@ -426,6 +427,7 @@ void ZevObol::activity(QCheckBox *box)
 
 void ZevObol::mnuexcel_Click()
 {
+    requireShownStatement();
     const QString name = QStringLiteral("OBOL ") + datumod->Text() + QLatin1Char(' ') + datumdo->Text();
     const QString folder = core::usableExportFolder();
     if (folder.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/accountgroups.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "obol/buildrule.h"
 #include "obol/kreirajtab.h"
 #include "core/tols.h"
 #include "obolprint/masssheet.h"
@@ -124,7 +125,7 @@ void IzpisObolMas::Dodaj_Click()
     if (!core::TableExists(core::connections().cnZevShape, imetab)) {
         ui::prompter().msgBox((cumulative_ ? QStringLiteral("KUMULATIVNI OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n")
                                            : QStringLiteral("OBOL ZA PODANO OBDOBJE ŠE NI KREIRAN!\n"))
-                                  + obol::kBuiltByLevel01,
+                                  + obol::builtByWhom(),
                               ui::vbInformation, windowTitle());
         return;
     }

@@ -9,6 +9,7 @@
 #include "core/lockretry.h"
 #include "core/lookups.h"
 #include "core/tols.h"
+#include "core/userlevel.h"
 #include "partners/fieldbinder.h"
 #include "partners/numbering.h"
 #include "platform/db/connection.h"
@@ -92,7 +93,10 @@ void frmVStranke::polnipogodbo()
                                core::connections().cnPart);
     });
     ignoreErrors([this] {
-        rsStrm = openList(QStringLiteral("Select NaLOG AS STRM, opis from nalogi "), core::connections().cnTol);
+        // A user limited to some cost centres is offered theirs only.
+        rsStrm = openList(QStringLiteral("Select NaLOG AS STRM, opis from nalogi ")
+                              + (core::costCentresRestricted() ? QStringLiteral("where true") + core::nalogiCondition() : QString()),
+                          core::connections().cnTol);
     });
     contractBinder_.reset();
     try {

@@ -1,6 +1,7 @@
 #include "planning/printparams.h"
 
 #include "core/globals.h"
+#include "core/ledgerstatus.h"
 #include "core/userlevel.h"
 #include "ledger_reports/requestcommon.h"
 #include "platform/db/connection.h"
@@ -155,7 +156,10 @@ std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QS
         params.push_back(i == 13 ? vb::Variant(to) : vb::Variant(p[i]));
     if (!analytic)
         params.push_back(vb::Variant(QStringLiteral(" ")));
-    params.push_back(vb::Variant(QStringLiteral("& ") + ledger));
+    // The definitions read the postings from this element whatever their SQL says: the status
+    // rule goes with it.
+    params.push_back(vb::Variant(QStringLiteral("& (SELECT * FROM ") + ledger + QStringLiteral(" WHERE true")
+                                 + core::countedPostings() + QStringLiteral(") AS promet")));
     return params;
 }
 

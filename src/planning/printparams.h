@@ -20,7 +20,8 @@ struct PlanReportInfo {
 const PlanReportInfo &planReportInfo(PlanReport kind);
 
 // The parameter array (0..13, or 0..14 for the analytic plan, and 15: the ledger postings the
-// actual figures are read from, `ledger`). `to` is the to-date, or the zero date when none;
+// actual figures are read from, `ledger`, as counted postings: those of status 'S' left out, as
+// every reader of the ledger leaves them out). `to` is the to-date, or the zero date when none;
 // `toText` the date field's text as shown; `from`/`until` the project range as typed (single
 // quotes are doubled here, the printer puts these elements in raw).
 std::vector<vb::Variant> planReportParams(PlanReport kind, vb::Date to, const QString &toText, const QString &from,

@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -184,6 +185,8 @@ bool frmOTISK::handOver(const ReportRequest &r)
         h.DOKBREZPOSTAVK = true;
     if (r.Mfax)
         h.Mfax = *r.Mfax;
+    h.figuresRefusal = r.figuresRefusal;
+    h.figureElements = r.figureElements;
     printer->Show();
     if (r.hideFax)
         printer->Command3->setVisible(false);
@@ -629,10 +632,27 @@ bool frmOTISK::sayRefused(const DocumentRun &run)
     return true;
 }
 
+bool frmOTISK::definitionAllowed()
+{
+    const Handover &h = handover();
+    if (h.figuresRefusal.isEmpty() || h.figureElements.empty() || definitionPath.isEmpty())
+        return true;
+    QFile file(definitionPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // the run says what is wrong with the file
+    const QByteArray text = file.readAll().toUpper();
+    for (const int i : h.figureElements)
+        if (text.contains(QStringLiteral("#P%1#").arg(i).toLatin1()) || text.contains(QStringLiteral("PAR(%1)").arg(i).toLatin1())) {
+            ui::prompter().msgBox(h.figuresRefusal, ui::vbExclamation, QStringLiteral("Opozorilo"));
+            return false;
+        }
+    return true;
+}
+
 bool frmOTISK::boxesAccepted()
 {
     checkFields();
-    return grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)
+    return definitionAllowed() && grid::typedLeadingNumber(Kopij, QStringLiteral("Število kopij"), vb::NumberType::Long)
         && grid::typedLeadingNumber(Stranod, QStringLiteral("Strani"))
         && grid::typedLeadingNumber(Strando, QStringLiteral("Strani"))
         && grid::typedLeadingNumber(TLrob, QStringLiteral("Levi rob"));

@@ -68,6 +68,9 @@ public:
     // The rules of the window's number boxes, applied by every action before it acts: a number a
     // box cannot hold is refused by the box's name, the focus back in it; false then.
     bool boxesAccepted();
+    // The chosen definition may be run: it reads none of the elements whose figures the request
+    // refuses the user (Handover::figuresRefusal), or it is refused in those words.
+    bool definitionAllowed();
     // False, with a word to the user, when a box refuses its number or the first page asked for
     // comes after the last.
     bool pageRangeAccepted();

@@ -53,6 +53,11 @@ struct Handover {
     QString Mfax;
     // The item rows of level 1 are left out (only its sums are printed).
     bool DOKBREZPOSTAVK = false;
+    // Figures the user may not see, and the elements that select them: a definition of the family
+    // that reads one of these elements (#P<i># or PAR(i)) is refused with these words before it
+    // runs; one that reads none of them runs (a price list beside the stock lists).
+    QString figuresRefusal;
+    std::vector<int> figureElements;
 };
 
 Handover &handover();
@@ -68,6 +73,8 @@ struct ReportRequest {
     bool DOKBREZPOSTAVK = false;              // set only when true
     std::optional<QString> Mfax;              // kept when not given
     bool hideFax = false;                     // the FAX button hidden
+    QString figuresRefusal;                   // as Handover's, set with every request
+    std::vector<int> figureElements;
     bool landscape = false;                   // "Ležeče" chosen
 };
 

@@ -52,15 +52,14 @@ vb::Variant exactAmount(const vb::Variant &v)
 {
     if (v.type() != vb::VarType::Double)
         return v;
-    const double scaled = v.doubleValue() * 10000.0;
-    if (!(std::fabs(scaled) < 9.0e18))
+    const double d = v.doubleValue();
+    if (!(std::fabs(d * 10000.0) < 9.0e18))
         return v;
-    const double rounded = std::nearbyint(scaled);
     // The rounding of the double itself; a value off a ten-thousandth by more is no amount.
-    const double tolerance = std::max(1e-6, std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon());
-    if (std::fabs(scaled - rounded) > tolerance)
+    const std::optional<int64_t> raw = vb::tenThousandthsOf(d);
+    if (!raw || !vb::isTenThousandths(d, *raw))
         return v;
-    return vb::Variant(vb::Currency::fromRaw(static_cast<int64_t>(rounded)));
+    return vb::Variant(vb::Currency::fromRaw(*raw));
 }
 
 } // namespace report

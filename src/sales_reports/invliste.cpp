@@ -94,6 +94,11 @@ ledger_reports::Request buildInvliste(const InvlisteInput &in)
     r.withoutItems = in.withoutItems;
     r.pageEachGroup = in.pageEachWarehouse;
     ledger_reports::refuseUnassignedFigures(r, in.nalog);
+    // The stock is summed from the movements the elements 3 to 5 select; the price list reads
+    // the articles alone and holds no figure of anyone's.
+    r.figureElements = {3, 4, 5};
+    if (!r.refusal.isEmpty())
+        r.refusal += QStringLiteral(" Cenik artiklov iz seznama »Vrsta izpisa« lahko natisnete.");
     r.stockSums = stockValueSums();
     return r;
 }

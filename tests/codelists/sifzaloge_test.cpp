@@ -1,11 +1,13 @@
 // Stock by warehouse: the list query, the warehouse choice and its check, the stock box, the
 // type-ahead search, the delete, the totals and the shared connection.
 #include "codelists/frmskzal.h"
+#include "codelists/register.h"
 #include "codelists/sifzaloge.h"
 #include "codelists/stocklist.h"
 #include "codelistsfixture.h"
 
 #include "codelists/dropdowncombo.h"
+#include "core/globals.h"
 #include "core/stockconnection.h"
 #include "dialogs/adofind.h"
 #include "dialogs/adorfilt.h"
@@ -16,6 +18,7 @@
 #include "platform/grid/toolbar.h"
 
 #include "dialogs/targets.h"
+#include "shell/windowregistry.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -398,4 +401,32 @@ TEST_F(Zaloge, ScreenshotOnTheDemoFirm)
     EXPECT_TRUE(t.grab().save(testsupport::buildDir() + "/codelists-frmskzal.png"));
 }
 
+} // namespace
+
+namespace {
+// The stock of the warehouses is the company's, no cost centre's: a user limited to some cost
+// centres is refused "Stanje zalog" in words, as the stock lists are, and the window is not
+// opened; the director opens it.
+TEST_F(Zaloge, ALimitedUserIsRefusedTheStockInWords)
+{
+    codelists::registerWindows();
+    auto &registry = shell::WindowRegistry::instance();
+    core::user().costCondition = QStringLiteral("nalog like '4%'");
+    prompts.answer(ui::vbOK);
+    EXPECT_EQ(registry.show(QStringLiteral("sifzaloge")), nullptr);
+    ASSERT_EQ(prompts.calls().size(), 1u);
+    const QString said = prompts.calls().front().text;
+    EXPECT_TRUE(said.contains(QString::fromUtf8("ne pripadajo stroškovnim mestom"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("Stanje zalog lahko pregleda uporabnik brez omejitve stroškovnih mest")))
+        << said.toStdString();
+    EXPECT_EQ(registry.openWindow(QStringLiteral("sifzaloge")), nullptr);
+
+    core::user().costCondition.clear();
+    prompts.clear();
+    QWidget *w = registry.show(QStringLiteral("sifzaloge"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(prompts.calls().empty()) << prompts.texts().join('|').toStdString();
+    w->close();
+    QApplication::processEvents();
+}
 } // namespace

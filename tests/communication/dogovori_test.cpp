@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QImage>
 #include <QTextCursor>
 
 namespace {
@@ -110,6 +111,55 @@ TEST_F(Agreements, EditedTextIsStoredByUpdate)
     w->Preklici_Click();
     w->close();
     EXPECT_EQ(rows().size(), 2);
+}
+
+// Whether the box draws any text: dark pixels on its page.
+bool drawsText(QWidget *viewport)
+{
+    const QImage img = viewport->grab().toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 96)
+                return true;
+    return false;
+}
+
+// A new agreement typed and stored with "Posodobi", then "Prekliči": the stored text stays drawn
+// in the editor, and a word typed after that joins the text the user sees.
+TEST_F(Agreements, CancelAfterUpdateDrawsTheStoredText)
+{
+    auto w = open("P03");
+    communication::RichTextBox *box = w->klavzula->RACTXT;
+    QTest::mouseClick(w->Novi, Qt::LeftButton);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClicks(box, "Beseda ena.");
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    QTest::mouseClick(w->Preklici, Qt::LeftButton);
+    EXPECT_EQ(box->toPlainText(), "Beseda ena.");
+    EXPECT_TRUE(drawsText(box->viewport())) << "the stored text is on screen";
+
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTextCursor c = box->textCursor();
+    c.movePosition(QTextCursor::End);
+    box->setTextCursor(c);
+    QTest::keyClicks(box, " Dve.");
+    QTest::mouseClick(w->OK, Qt::LeftButton);
+    const QStringList t = rows("SELECT Text FROM DOGOVORI WHERE idepa='P03' AND KLJUC > 58");
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_TRUE(t[0].contains("Beseda ena. Dve.")) << t[0].toStdString();
+}
+
+// A partner's name is data: the caption over the list shows it as typed, markup and all.
+TEST_F(Agreements, APartnersNameHoldingMarkupIsShownAsTyped)
+{
+    firm.sql("PARTNER.MDB", "UPDATE PARTNER SET naziv='<b>Krepko</b> & <i>sin</i>' WHERE Idepa='P03'");
+    list->rs->Requery();
+    auto w = open("P03");
+    const QString shown = QStringLiteral("P03  <b>Krepko</b> & <i>sin</i>");
+    EXPECT_EQ(w->TabelaCaption->text(), shown);
+    EXPECT_EQ(w->TabelaCaption->textFormat(), Qt::PlainText);
+    // Drawn whole: as wide as its characters, tags included.
+    EXPECT_GE(w->TabelaCaption->sizeHint().width(), w->TabelaCaption->fontMetrics().horizontalAdvance(shown));
 }
 
 TEST_F(Agreements, OpenedFileIsStoredAndSaveWritesEvenWhenCancelled)

@@ -421,6 +421,54 @@ TEST_F(Envelopes, ThePrintButtonsApplyTheBoxesRulesBeforeTheyPrint)
     EXPECT_TRUE(prompts.calls().empty());
 }
 
+// An address that would fall off the envelope or off the paper is refused in words before a page
+// goes out (an envelope of 0 × 0 mm with a margin of 900 mm printed an empty page).
+TEST_F(Envelopes, AnAddressOffTheEnvelopeOrThePaperIsRefusedInWords)
+{
+    partnertest::goTo(*list, "P03");
+    auto *w = open();
+    const struct Case {
+        const char *width, *height, *left, *top;
+        int feeder;
+        const char *said; // the start of the message
+    } cases[] = {
+        {"0", "0", "900", "40", BoxClear, "Kuverta 0 mm × 0 mm nima prostora za naslov."},
+        {"230", "110", "240", "40", BoxClear, "Naslov bi bil zunaj kuverte: levi rob 240 mm ni manjši od širine kuverte 230 mm."},
+        {"230", "110", "130", "110", BoxClear, "Naslov bi bil zunaj kuverte: zgornji rob 110 mm ni manjši od višine kuverte 110 mm."},
+        {"1000", "1000", "900", "40", BoxClear, "Naslov bi bil zunaj papirja: levi rob 900 mm ni manjši od širine, ki jo tiskalnik potiska ("},
+        {"300", "200", "130", "150", BoxTicked, "Naslov bi bil zunaj papirja: zgornji rob 150 mm ni manjši od višine, ki jo tiskalnik potiska ("},
+    };
+    for (QPushButton *button : {w->izpis, w->VSE}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(button->objectName().toStdString() + " " + c.width + "x" + c.height + " " + c.left + "/" + c.top);
+            w->TextDX->setText(QString::fromLatin1(c.width));
+            w->TextDY->setText(QString::fromLatin1(c.height));
+            w->TextLEFT->setText(QString::fromLatin1(c.left));
+            w->TextTOP->setText(QString::fromLatin1(c.top));
+            w->Check3->setState(c.feeder);
+            const int printed = printers.documents;
+            prompts.clear();
+            prompts.answer(ui::vbOK);
+            button->click();
+            ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join('|').toStdString();
+            EXPECT_TRUE(prompts.texts()[0].startsWith(QString::fromUtf8(c.said))) << prompts.texts()[0].toStdString();
+            EXPECT_EQ(prompts.last().title, "Kuverta");
+            EXPECT_EQ(printers.documents, printed) << "no page went out";
+            EXPECT_EQ(code(), "P03") << "the partner stays";
+            EXPECT_EQ(print::Printer().PaperSize(), print::vbPRPSA4) << "the paper given back";
+        }
+    }
+    // The defaults print.
+    w->TextDX->setText("230");
+    w->TextDY->setText("110");
+    w->TextLEFT->setText("130");
+    w->TextTOP->setText("40");
+    w->Check3->setState(BoxClear);
+    prompts.clear();
+    ASSERT_TRUE(w->izpis_Click());
+    EXPECT_TRUE(prompts.calls().empty());
+}
+
 TEST_F(Envelopes, LeavingAMarginFieldAndTheKeys)
 {
     auto *w = open();

@@ -48,7 +48,7 @@ Actual actualOf(const QString &file, const QString &project, const QString &isoT
         file, QStringLiteral("SELECT printf('%.2f', TOTAL(sitdebet)), printf('%.2f', TOTAL(sitkredit)) FROM PROMET "
                              "WHERE strm = '%1' AND dur <= '%2' AND temeljnica NOT LIKE 'Z4_%' AND temeljnica NOT LIKE "
                              "'Z7_%' AND (konto LIKE '4%' OR konto LIKE '7%') AND konto NOT LIKE '49%' AND konto NOT "
-                             "LIKE '700%' AND konto NOT LIKE '720%' AND konto NOT LIKE '730%'")
+                             "LIKE '700%' AND konto NOT LIKE '720%' AND konto NOT LIKE '730%' AND status IS NOT 'S'")
                   .arg(project, isoTo));
     return {testsupport::money(r.at(0).at(0).toDouble()), testsupport::money(r.at(0).at(1).toDouble())};
 }

@@ -268,8 +268,9 @@ TEST_F(StoredIndicators, FiguresOfNoCostCentreAreLeftEmptyForALimitedUser)
     EXPECT_EQ(core::NzCurrency(row("080")), vb::Currency::fromDouble(-300));
 }
 
-// The sheet the Excel button writes, read back: a limited user's says whose cost centres its
-// figures sum on a line under the captions, above the same rows; the director's has no such line.
+// The sheet the Excel button writes, read back: under the captions the periods of its figures, as
+// the printout names them; a limited user's says whose cost centres its figures sum on a line
+// under them, above the same rows; the director's has no such line.
 TEST_F(StoredIndicators, ALimitedUsersSheetSaysWhoseCentresItHolds)
 {
     FixedToday clock(QDate(2012, 5, 15));
@@ -295,11 +296,14 @@ TEST_F(StoredIndicators, ALimitedUsersSheetSaysWhoseCentresItHolds)
         ASSERT_TRUE(sheet.valid);
         EXPECT_EQ(sheet.cells.value("A1").value, "AOP");
         EXPECT_EQ(sheet.cells.value("B1").value, "Opis");
+        // The periods of the figures, as the printout names them, then the user's line.
+        EXPECT_EQ(sheet.cells.value("B2").value, "Obdobje od: 01.05.2012 do: 14.05.2012");
+        EXPECT_EQ(sheet.cells.value("B3").value, "Primerjalno obdobje od: 01.04.2012 do: 14.04.2012");
         // The indicator's row: under the line when there is one.
-        const int row = c.line ? 3 : 2;
+        const int row = c.line ? 5 : 4;
         if (c.line) {
-            EXPECT_EQ(sheet.cells.value("B2").value, QString::fromUtf8(c.line));
-            for (const char *empty : {"A2", "C2", "D2", "E2", "F2"})
+            EXPECT_EQ(sheet.cells.value("B4").value, QString::fromUtf8(c.line));
+            for (const char *empty : {"A4", "C4", "D4", "E4", "F4"})
                 EXPECT_FALSE(sheet.cells.contains(QString::fromLatin1(empty))) << empty;
         }
         EXPECT_EQ(sheet.cells.value(QStringLiteral("A%1").arg(row)).value, "010");
@@ -313,4 +317,34 @@ TEST_F(StoredIndicators, ALimitedUsersSheetSaysWhoseCentresItHolds)
     core::setExportFolder(QString());
     core::user().costCondition.clear();
     EXPECT_EQ(storedField("KUMULATIVNO"), vb::Currency::fromDouble(999));
+}
+
+// The director's figures of one cost centre exported: the sheet names the centre and the periods
+// with the printout's own lines, so it is not taken for the company's.
+TEST_F(StoredIndicators, TheSheetOfOneCentreNamesItAndThePeriodsAsThePrintoutDoes)
+{
+    FixedToday clock(QDate(2012, 5, 15));
+    office::setFileOpener([](const QString &) { return true; });
+    testsupport::TempDir folder;
+    core::setExportFolder(folder.path());
+    core::user().userName = QStringLiteral("DIREKTOR");
+    RUKKazalniki w;
+    w.show();
+    w.nalog->setEditText(QStringLiteral("12"));
+    ASSERT_TRUE(w.posodobi_kazalnike());
+    w.XGumb->click();
+    const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const auto sheet = testsupport::readXlsx(QDir(folder.path()).filePath(files[0]));
+    ASSERT_TRUE(sheet.valid);
+    const QStringList printed =
+        indicators::printTitle(w.windowTitle(), "01.05.2012", "14.05.2012", "01.04.2012", "14.04.2012", "12").split(QStringLiteral("\r\n"));
+    ASSERT_EQ(printed.size(), 4);
+    EXPECT_EQ(printed.back(), "Strm: 12");
+    for (int i = 1; i < printed.size(); ++i)
+        EXPECT_EQ(sheet.cells.value(QStringLiteral("B%1").arg(i + 1)).value, printed[i]);
+    EXPECT_EQ(sheet.cells.value("A5").value, "010");
+    EXPECT_EQ(sheet.cells.value("D5").value.toDouble(), 300);
+    office::setFileOpener({});
+    core::setExportFolder(QString());
 }

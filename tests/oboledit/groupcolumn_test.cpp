@@ -89,11 +89,19 @@ Shown groupStatementOf(const QString &folder, const QString &condition)
 {
     Shown out;
     testsupport::openDemoFirm(folder);
-    core::user().userName = condition.isEmpty() ? QStringLiteral("DIREKTOR") : QStringLiteral("PRODAJA");
-    core::user().costCondition = condition;
     ui::TestPrompter prompter;
     prompter.allowUnusedAnswers();
     oboledit::registerWindows();
+    if (!condition.isEmpty()) {
+        // A build writes every cost centre's rows: the director builds the month, the user opens it.
+        core::user().userName = QStringLiteral("DIREKTOR");
+        obol::ZevObol w;
+        buildMonth(w, "01.03.2025", "31.03.2025");
+        EXPECT_TRUE(w.state().obolOdprt);
+        w.close();
+    }
+    core::user().userName = condition.isEmpty() ? QStringLiteral("DIREKTOR") : QStringLiteral("PRODAJA");
+    core::user().costCondition = condition;
     {
         obol::ZevObol w;
         buildMonth(w, "01.03.2025", "31.03.2025");

@@ -129,19 +129,45 @@ inline QString screenshot(const QString &name)
 
 } // namespace printtest
 
+#include "core/accountgroups.h"
+#include "core/userlevel.h"
+#include "obol/kreirajtab.h"
+#include "obol/obolsql.h"
 #include "obol/obolstate.h"
 #include "obol/rukobol.h"
 #include "obol/zevobol.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/variant.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 
 namespace printtest {
 
+// A build writes the rows of every cost centre: for a limited user the director builds what is not
+// built yet (run by `build` in a window of its own, closed after) and the user opens it.
+template <typename Build>
+void builtByTheDirector(bool built, Build build)
+{
+    if (!core::costCentresRestricted() || built)
+        return;
+    const core::User user = core::user();
+    core::user().userName = QStringLiteral("DIREKTOR");
+    core::user().userLevel = QStringLiteral("00");
+    core::user().costCondition.clear();
+    build()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::user() = user;
+}
+
 // The cumulative window on the demo firm with the month built and shown at its first level.
 inline std::unique_ptr<obol::ZevObol> builtZevObol(const QString &od, const QString &dd)
 {
+    builtByTheDirector(obol::unbuiltCumulativeMonths(vb::CDate(vb::Variant(od)), vb::CDate(vb::Variant(dd))).isEmpty() &&
+                           core::MainTableExists(QStringLiteral("OBOL_KUMULATIVNI")),
+                       [&] { return builtZevObol(od, dd); });
     auto w = std::make_unique<obol::ZevObol>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });
@@ -158,6 +184,8 @@ inline std::unique_ptr<obol::ZevObol> builtZevObol(const QString &od, const QStr
 // The period window on the demo firm with the period's table built and shown at its first level.
 inline std::unique_ptr<obol::RukObol> builtRukObol(const QString &od, const QString &dd)
 {
+    builtByTheDirector(core::MainTableExists(obol::periodTableName(vb::CDate(vb::Variant(od)), vb::CDate(vb::Variant(dd)))),
+                       [&] { return builtRukObol(od, dd); });
     auto w = std::make_unique<obol::RukObol>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setProgressFactory([] { return std::make_unique<obol::BuildProgress>(); });

@@ -453,3 +453,37 @@ TEST(OldSchema, AnEditorOnAPartnerTableWithoutTheNewerColumns)
 }
 
 } // namespace
+
+// The cost-centre picker of the contract page offers a user limited to some cost centres only
+// theirs; the director every centre.
+TEST_F(Editor, TheContractsCostCentrePickerOffersTheUsersCentres)
+{
+    db.firm.sql("TOLSIF.MDB", "DELETE FROM NALOGI; INSERT INTO NALOGI (nalog, opis) VALUES ('12001','Proizvodnja'), "
+                              "('41001','Trgovina'), ('42001','Prodajalna');");
+    const struct {
+        const char *condition;
+        QStringList offered;
+    } cases[] = {{"nalog like '4%'", {"41001", "42001"}}, {"", {"12001", "41001", "42001"}}};
+    prompts.allowUnusedAnswers();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.condition);
+        core::user().costCondition = QString::fromLatin1(c.condition);
+        edit("10001");
+        ed->SSTab1->setCurrentIndex(1);
+        QApplication::processEvents();
+        ed->Pstrm->setEditText(QString());
+        ed->openPicker(partners::frmVStranke::Picker::Pstrm);
+        ASSERT_TRUE(ed->rsStrm);
+        QStringList offered;
+        for (ed->rsStrm->MoveFirst(); !ed->rsStrm->EOF(); ed->rsStrm->MoveNext())
+            offered << ed->rsStrm->Fields("STRM").Value().toString().trimmed();
+        offered.sort();
+        EXPECT_EQ(offered, c.offered);
+        dialogs::GridR::instance().Unload();
+        prompts.answer(ui::vbNo); // the emptied box is not kept
+        ed->SSTab1->setCurrentIndex(0);
+        ed->unload();
+        QApplication::processEvents();
+    }
+    core::user().costCondition.clear();
+}

@@ -68,15 +68,19 @@ protected:
         // Postings of the projects about the to-date 20.06.2026, beside the month-end costs the
         // demo books for them: the day of the to-date counts, the days after it do not; a credit
         // is no cost; accounts of class 49 and the closing journals Z4/Z7 are no project costs.
-        exec("INSERT INTO PROMET (konto, strm, dur, temeljnica, stevdok, opis, sitdebet, sitkredit) VALUES "
-             "('4100','80001','2026-06-10','TD01','TT-1','v mesecu',1000,0),"
-             "('4001','80001','2026-06-20','TD01','TT-2','na dan',250.5,0),"
-             "('4100','80001','2026-06-21','TD01','TT-3','po dnevu',2000,0),"
-             "('4900','80001','2026-06-10','TD01','TT-4','razred 49',700,0),"
-             "('4100','80001','2026-06-10','Z401','TT-5','zaključna',800,0),"
-             "('7600','80001','2026-06-12','TD01','TT-6','prihodek',0,5000),"
-             "('4001','80002','2026-05-05','TD01','TT-7','prejšnji mesec',300,0),"
-             "('4100','80002','2025-12-31','TD01','TT-8','lansko leto',120,0)");
+        // Postings of status 'S' count in no figure, in the month or before it, cost or revenue.
+        exec("INSERT INTO PROMET (konto, strm, dur, temeljnica, stevdok, opis, sitdebet, sitkredit, status) VALUES "
+             "('4100','80001','2026-06-10','TD01','TT-1','v mesecu',1000,0,''),"
+             "('4001','80001','2026-06-20','TD01','TT-2','na dan',250.5,0,''),"
+             "('4100','80001','2026-06-21','TD01','TT-3','po dnevu',2000,0,''),"
+             "('4900','80001','2026-06-10','TD01','TT-4','razred 49',700,0,''),"
+             "('4100','80001','2026-06-10','Z401','TT-5','zaključna',800,0,''),"
+             "('7600','80001','2026-06-12','TD01','TT-6','prihodek',0,5000,''),"
+             "('4001','80002','2026-05-05','TD01','TT-7','prejšnji mesec',300,0,''),"
+             "('4100','80002','2025-12-31','TD01','TT-8','lansko leto',120,0,''),"
+             "('4100','80001','2026-06-15','TD01','TT-9','status S v mesecu',4321,0,'S'),"
+             "('4100','80002','2026-03-15','TD01','TT-10','status S prej',987.65,0,'S'),"
+             "('7600','80001','2026-06-16','TD01','TT-11','status S prihodek',0,3333,'S')");
     }
     void TearDown() override
     {
@@ -95,7 +99,8 @@ protected:
         sqlite3_close(db);
     }
     // The sum of `column` over the project's cost and revenue postings (classes 4 and 7 but 49,
-    // 700, 720 and 730, outside the closing journals) dated from `from` to `to` (ISO texts).
+    // 700, 720 and 730, outside the closing journals, not of status 'S') dated from `from` to `to`
+    // (ISO texts).
     double ledgerSum(const QString &project, const char *column, const QString &from, const QString &to)
     {
         sqlite3 *db = nullptr;
@@ -106,7 +111,7 @@ protected:
             QStringLiteral("SELECT TOTAL(%1) FROM PROMET WHERE strm = ?1 AND date(dur) BETWEEN ?2 AND ?3 "
                            "AND (konto LIKE '4%' OR konto LIKE '7%') AND konto NOT LIKE '49%' "
                            "AND konto NOT LIKE '700%' AND konto NOT LIKE '720%' AND konto NOT LIKE '730%' "
-                           "AND temeljnica NOT LIKE 'Z4_%' AND temeljnica NOT LIKE 'Z7_%'")
+                           "AND temeljnica NOT LIKE 'Z4_%' AND temeljnica NOT LIKE 'Z7_%' AND status IS NOT 'S'")
                 .arg(QString::fromLatin1(column));
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {

@@ -28,7 +28,7 @@ TEST(PlanReportParams, SummaryForEndOfOctoberWithOneProject)
                                               QStringLiteral("3100"), QStringLiteral("3100"));
     // Elements 0 to 13, 14 unused, and 15 the ledger postings of the actual figures.
     ASSERT_EQ(p.size(), 16u);
-    EXPECT_EQ(element(p, 15), "& GK.promet");
+    EXPECT_EQ(element(p, 15), "& (SELECT * FROM GK.promet WHERE true and status<>'S' ) AS promet");
     const char *expected[] = {
         "  Do dne: 31.10.2026   \r\n",
         "& true  and  datumo <= datevalue('31.10.2026') ",

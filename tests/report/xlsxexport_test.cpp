@@ -125,6 +125,50 @@ TEST_F(XlsxExportTest, HeaderSheetCaptionsAndTypedCells)
     EXPECT_GT(s.widths.value(2), s.widths.value(3));
 }
 
+// Amounts of thirteen whole digits, as the database gives them (doubles), and their sums made by
+// the report: the workbook holds each to the cent, as the page and the CSV file show it, not a
+// ten-thousandth or more off (-7408655322280,85 as -7408655322280.8496).
+TEST_F(XlsxExportTest, ThirteenDigitAmountsAndTheirSumsAreWrittenToTheCent)
+{
+    define(QString::fromUtf8(kDefinition)
+               .replace(QLatin1String("%CSV%"), QString())
+               .replace(QLatin1String("%MORE%"), QString())
+               .replace(QLatin1String("P3D=RS1.znesek,0.00"), QStringLiteral("P3D=RS1.znesek,'#,##0.00'"))
+               .replace(QLatin1String("P4D=RS1.znesek>5,BOOL,da,ne"), QStringLiteral("P4D=RS1.znesek+RS1.dodatek,'#,##0.00'")));
+    // Amounts in cents, and what is added to each.
+    const struct {
+        qint64 cents, added;
+    } amounts[] = {{-740865532228085, -2331}, {-956766499050875, -7}, {-631701701925027, -199},
+                   {-527407879097371, -50}, {-783915271066246, -1234}, {-123456789002331, 0}};
+    std::vector<std::vector<vb::Variant>> rows;
+    for (const auto &a : amounts)
+        rows.push_back({QStringLiteral("1"), QStringLiteral("Miza"), vb::Variant(double(a.cents) / 100),
+                        vb::Variant(double(a.added) / 100)});
+    caller.Rs0 = reporttest::memoryRecordset({{QStringLiteral("sifra"), db::adVarWChar}, {QStringLiteral("naziv"), db::adVarWChar},
+                                              {QStringLiteral("znesek"), db::adDouble}, {QStringLiteral("dodatek"), db::adDouble}},
+                                             rows);
+    const report::SpreadsheetResult r = report::XGumb_Click(st, caller, QStringLiteral("Seznam"), prompter);
+    ASSERT_EQ(opened, QStringList{r.file});
+    const testsupport::XlsxSheet s = testsupport::readXlsx(r.file, 1);
+    ASSERT_TRUE(s.valid);
+    const auto decimal = [](qint64 cents) {
+        const qint64 a = cents < 0 ? -cents : cents;
+        QString t = QString::number(a / 100);
+        if (a % 100)
+            t += QLatin1Char('.') + QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
+        if (t.endsWith(QLatin1Char('0')) && t.contains(QLatin1Char('.')))
+            t.chop(1);
+        return (cents < 0 ? QStringLiteral("-") : QString()) + t;
+    };
+    int row = 5; // below the header's texts and the captions
+    for (const auto &a : amounts) {
+        SCOPED_TRACE(a.cents);
+        EXPECT_EQ(s.cells.value(QStringLiteral("C%1").arg(row)).value, decimal(a.cents));
+        EXPECT_EQ(s.cells.value(QStringLiteral("D%1").arg(row)).value, decimal(a.cents + a.added)) << "the sum";
+        ++row;
+    }
+}
+
 TEST_F(XlsxExportTest, ColumnsBeyondZWithoutHeaderSheet)
 {
     QString def = QStringLiteral("[Ime]\nimeizpisa=Široka\n[NASTAVITVE]\nNVAR=1\n[RS]\nRS(0)=\nRSNUM=1\nRS1=RS0\n"

@@ -90,12 +90,13 @@ void Aggregator::add(const vb::Variant &v)
         // A money amount read as a binary fraction: take its nearest ten-thousandth when it
         // stands within rounding noise of it, so that sums carry no binary residue.
         const double r = d * 10000.0;
-        const double rr = std::nearbyint(r);
-        if (!std::isfinite(r) || std::fabs(rr) > 9.0e17 || std::fabs(r - rr) > 1e-6 + 1e-14 * std::fabs(r)) {
+        const std::optional<int64_t> nearest = std::isfinite(r) && std::fabs(r) <= 9.0e17 ? vb::tenThousandthsOf(d)
+                                                                                          : std::nullopt;
+        if (!nearest || std::fabs(r - static_cast<double>(*nearest)) > 1e-6 + 1e-14 * std::fabs(r)) {
             exact_ = false;
             return;
         }
-        part = static_cast<int64_t>(rr);
+        part = *nearest;
     }
     if (__builtin_add_overflow(raw_, part, &raw_))
         exact_ = false;
@@ -122,12 +123,12 @@ vb::Variant Aggregator::result() const
             return exact_ ? vb::Variant(vb::Currency::fromRaw(raw_)) : vb::Variant(vb::Currency::fromDouble(dsum_));
         if (allWhole_ && exact_ && raw_ % 10000 == 0 && std::llabs(raw_ / 10000) <= 2147483647LL)
             return vb::Variant(static_cast<int>(raw_ / 10000));
-        return vb::Variant(exact_ ? static_cast<double>(raw_) / 10000.0 : dsum_);
+        return vb::Variant(exact_ ? vb::nearestDouble(raw_) : dsum_);
     }
     if (fn_ == QLatin1String("AVG")) {
         if (money && exact_)
-            return vb::Variant(vb::Currency::fromDouble(static_cast<double>(raw_) / 10000.0 / count_));
-        return vb::Variant((exact_ ? static_cast<double>(raw_) / 10000.0 : dsum_) / count_);
+            return vb::Variant(vb::Currency::fromDouble(vb::nearestDouble(raw_) / count_));
+        return vb::Variant((exact_ ? vb::nearestDouble(raw_) : dsum_) / count_);
     }
     // STDEV: sample standard deviation
     if (count_ < 2)

@@ -158,39 +158,46 @@ QString verb(int op)
     }
 }
 
+// Every refusal says who may not do what to which row, then why and who may make the change.
+QString refused(const SessionWriteRule &rule, int op, const QString &row, const QString &why)
+{
+    return QStringLiteral("Uporabnik %1 ne sme %2 zapisa %3: %4").arg(rule.userName.trimmed(), verb(op), row, why);
+}
+
+const QString kUnlimitedUser = QStringLiteral("uporabnik brez omejitve stroškovnih mest");
+const QString kOwnRowsOnly =
+    QStringLiteral("uporabnik z omejitvijo stroškovnih mest pa lahko spreminja le zapise svojih stroškovnih mest");
+
 QString withoutCentre(const SessionWriteRule &rule, int op, const QString &table)
 {
-    return QStringLiteral("Uporabnik %1 ne sme %2 zapisa tabele %3, ki ni zapis nobenega stroškovnega mesta: "
-                          "velja za celotno podjetje, uporabnik z omejitvijo stroškovnih mest pa lahko spreminja le "
-                          "zapise svojih stroškovnih mest. Vpišite zapis s svojim stroškovnim mestom ali naj spremembo "
-                          "naredi uporabnik brez omejitve stroškovnih mest.")
-        .arg(rule.userName.trimmed(), verb(op), table);
+    return refused(rule, op, QStringLiteral("tabele %1, ki ni zapis nobenega stroškovnega mesta").arg(table),
+                   QStringLiteral("velja za celotno podjetje, ") + kOwnRowsOnly +
+                       QStringLiteral(". Vpišite zapis s svojim stroškovnim mestom ali naj spremembo naredi ") +
+                       kUnlimitedUser + QLatin1Char('.'));
 }
 
 QString companyTable(const SessionWriteRule &rule, int op, const QString &table)
 {
-    return QStringLiteral("Uporabnik %1 ne sme %2 zapisa tabele %3: njeni podatki veljajo za celotno podjetje in niso "
-                          "razdeljeni po stroškovnih mestih, uporabnik z omejitvijo stroškovnih mest pa lahko "
-                          "spreminja le zapise svojih stroškovnih mest. Spremembo lahko naredi uporabnik brez "
-                          "omejitve stroškovnih mest.")
-        .arg(rule.userName.trimmed(), verb(op), table);
+    return refused(rule, op, QStringLiteral("tabele ") + table,
+                   QStringLiteral("njeni podatki veljajo za celotno podjetje in niso razdeljeni po stroškovnih mestih, ") +
+                       kOwnRowsOnly + QStringLiteral(". Spremembo lahko naredi ") + kUnlimitedUser + QLatin1Char('.'));
 }
 
 QString otherCentre(const SessionWriteRule &rule, int op, const QString &table, const QString &centre)
 {
-    return QStringLiteral("Uporabnik %1 ne sme %2 zapisa tabele %3 s stroškovnim mestom %4: to stroškovno mesto ni med "
-                          "njegovimi. Spreminjate lahko le zapise svojih stroškovnih mest; zapise drugih naj spremeni "
-                          "uporabnik, ki mu pripadajo, ali uporabnik brez omejitve stroškovnih mest.")
-        .arg(rule.userName.trimmed(), verb(op), table, centre);
+    return refused(rule, op, QStringLiteral("tabele %1 s stroškovnim mestom %2").arg(table, centre),
+                   QStringLiteral("to stroškovno mesto ni med njegovimi. Spreminjate lahko le zapise svojih stroškovnih "
+                                  "mest; zapise drugih naj spremeni uporabnik, ki mu pripadajo, ali ") +
+                       kUnlimitedUser + QLatin1Char('.'));
 }
 
 QString otherGroup(const SessionWriteRule &rule, int op, const QString &table, const QString &column, const QString &group)
 {
-    return QStringLiteral("Uporabnik %1 ne sme %2 zapisa tabele %3 z oznako %4 %5: vrstice s to oznako skupaj dajo en "
-                          "podatek, ki ni le podatek njegovih stroškovnih mest (velja za celotno podjetje ali tudi za "
-                          "druga stroškovna mesta). Za svoja stroškovna mesta lahko dodate vrstice z novo oznako; te "
-                          "naj spremeni uporabnik brez omejitve stroškovnih mest.")
-        .arg(rule.userName.trimmed(), verb(op), table, column, group);
+    return refused(rule, op, QStringLiteral("tabele %1 z oznako %2 %3").arg(table, column, group),
+                   QStringLiteral("vrstice s to oznako skupaj dajo en podatek, ki ni le podatek njegovih stroškovnih mest "
+                                  "(velja za celotno podjetje ali tudi za druga stroškovna mesta). Za svoja stroškovna "
+                                  "mesta lahko dodate vrstice z novo oznako; te naj spremeni ") +
+                       kUnlimitedUser + QLatin1Char('.'));
 }
 
 QString textAt(sqlite3 *db, bool before, int index)

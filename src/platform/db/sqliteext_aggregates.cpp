@@ -53,14 +53,12 @@ double approxOf(const SumState &s)
 // A value in ten-thousandths when it is a whole number of them (within the rounding of a double).
 bool toRaw(double d, sqlite3_int64 &raw)
 {
-    double scaled = d * 10000.0;
-    if (!(std::fabs(scaled) < kMaxRaw))
+    if (!(std::fabs(d * 10000.0) < kMaxRaw))
         return false;
-    double rounded = std::nearbyint(scaled);
-    double tolerance = std::max(1e-6, std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon());
-    if (std::fabs(scaled - rounded) > tolerance)
+    const std::optional<int64_t> r = vb::tenThousandthsOf(d);
+    if (!r || !vb::isTenThousandths(d, *r))
         return false;
-    raw = static_cast<sqlite3_int64>(rounded);
+    raw = *r;
     return true;
 }
 
@@ -124,7 +122,7 @@ void sumResult(sqlite3_context *ctx, SumState *s)
     if (!s->notAllInteger)
         return sqlite3_result_int64(ctx, s->intSum);
     if (!s->inexact)
-        return sqlite3_result_double(ctx, static_cast<double>(s->raw) / 10000.0);
+        return sqlite3_result_double(ctx, vb::nearestDouble(s->raw));
     sqlite3_result_double(ctx, approxOf(*s));
 }
 
@@ -139,7 +137,7 @@ void avgResult(sqlite3_context *ctx, SumState *s)
     if (!s->notAllInteger)
         return sqlite3_result_double(ctx, static_cast<double>(s->intSum) / n);
     if (!s->inexact)
-        return sqlite3_result_double(ctx, static_cast<double>(s->raw) / 10000.0 / n);
+        return sqlite3_result_double(ctx, vb::nearestDouble(s->raw) / n);
     sqlite3_result_double(ctx, approxOf(*s) / n);
 }
 

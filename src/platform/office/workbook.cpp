@@ -156,9 +156,10 @@ bool Workbook::save(const QString &path, QString *error) const
                 break;
             case vb::VarType::Double:
             case vb::VarType::Currency: {
-                const double d = v.type() == vb::VarType::Currency ? v.currencyValue().toDouble() : v.doubleValue();
+                const bool money = v.type() == vb::VarType::Currency;
+                const double d = money ? v.currencyValue().toDouble() : v.doubleValue();
                 worksheet_write_number(ws, r, col, d, f);
-                const QByteArray text = exactNumberText(d);
+                const QByteArray text = money ? exactNumberText(v.currencyValue()) : exactNumberText(d);
                 if (!text.isEmpty())
                     exact[i].insert(exactCellKey(int(r), int(col)), text);
                 break;

@@ -166,8 +166,17 @@ bool XlsxWriter::writeValue(int row, int col, const vb::Variant &value)
         return writeNumber(row, col, static_cast<double>(value.intValue()));
     case vb::VarType::Double:
         return writeNumber(row, col, value.doubleValue());
-    case vb::VarType::Currency:
-        return writeCurrency(row, col, value.currencyValue().toDouble());
+    case vb::VarType::Currency: {
+        if (!writeCurrency(row, col, value.currencyValue().toDouble()))
+            return false;
+        // Money in its own digits.
+        const QByteArray exact = exactNumberText(value.currencyValue());
+        if (!exact.isEmpty())
+            exact_.insert(cellKey(row, col), exact);
+        else
+            exact_.remove(cellKey(row, col));
+        return true;
+    }
     case vb::VarType::Date:
         return writeDate(row, col, value.dateValue());
     case vb::VarType::Boolean:

@@ -106,6 +106,23 @@ QByteArray exactNumberText(double value)
     return exact.compare(libraryText(value), Qt::CaseInsensitive) != 0 ? exact : QByteArray();
 }
 
+QByteArray exactNumberText(vb::Currency value)
+{
+    const bool negative = value.raw < 0;
+    // The magnitude as unsigned: the smallest Currency has no positive twin.
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value.raw) : uint64_t(value.raw);
+    QByteArray text = QByteArray::number(qulonglong(magnitude / 10000));
+    if (const uint64_t fraction = magnitude % 10000) {
+        QByteArray digits = QByteArray::number(qulonglong(fraction)).rightJustified(4, '0');
+        while (digits.endsWith('0'))
+            digits.chop(1);
+        text += '.' + digits;
+    }
+    if (negative)
+        text.prepend('-');
+    return text.compare(libraryText(value.toDouble()), Qt::CaseInsensitive) != 0 ? text : QByteArray();
+}
+
 // The sheet's XML with the value of every cell named in `exact` replaced by its text there.
 QByteArray withExactNumbers(const QByteArray &xml, const QHash<qint64, QByteArray> &exact)
 {

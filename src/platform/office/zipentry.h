@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include "platform/vb/variant.h"
+
 #include <functional>
 
 namespace office {
@@ -21,6 +23,9 @@ bool rewriteZipEntry(const QString &path, const QString &name, const std::functi
 // does not), and the sheet's XML with those texts put into the cells they belong to, keyed by
 // exactCellKey (rows and columns from 0).
 QByteArray exactNumberText(double value);
+// Money: its own decimal digits, never those of the nearest double (past fifteen digits they
+// differ), where the library's text differs from them.
+QByteArray exactNumberText(vb::Currency value);
 inline qint64 exactCellKey(int row, int col) { return qint64(row) * 16384 + col; }
 QByteArray withExactNumbers(const QByteArray &xml, const QHash<qint64, QByteArray> &exact);
 

@@ -110,6 +110,10 @@ public:
         parse();
         flushText();
         applyParagraph();
+        // The last paragraph's formats are set after its text; a view showing the document
+        // keeps that block without lines (its text there but not drawn) unless the layout is
+        // told the whole text changed.
+        doc_.markContentsDirty(0, doc_.characterCount());
         r.ok = true;
         r.complete = closed_;
         if (!closed_)

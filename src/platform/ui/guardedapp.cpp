@@ -1,6 +1,7 @@
 #include "platform/ui/guardedapp.h"
 
 #include "platform/ui/figurefit.h"
+#include "platform/ui/plainlabels.h"
 #include "platform/ui/pasteguard.h"
 
 #include "platform/ui/errorbox.h"
@@ -184,6 +185,7 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
 {
     installPasteGuard(this);
     installFigureFit(this);
+    installPlainLabels(this);
 }
 
 bool handlerWorking() { return anyHandlerWorking(); }

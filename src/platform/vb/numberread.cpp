@@ -88,10 +88,10 @@ NumberRead checkNumber(double v, NumberType type)
         return held(Variant(v));
     case NumberType::Currency: {
         // Rounded to the fourth decimal first: 922 337 203 685 477,58 rounds past the range.
-        const double r = std::nearbyint(v * 10000.0);
-        if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+        const std::optional<int64_t> r = tenThousandthsOf(v);
+        if (!r)
             return fault(NumberFault::OutOfRange);
-        return held(Variant(Currency::fromRaw(static_cast<int64_t>(r))));
+        return held(Variant(Currency::fromRaw(*r)));
     }
     case NumberType::Integer:
     case NumberType::Long: {

@@ -6,18 +6,81 @@
 #include "platform/vb/internal.h"
 #include "platform/vb/strings.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace vb {
 
 using namespace internal;
 
+std::optional<int64_t> tenThousandthsOf(double d)
+{
+    if (!std::isfinite(d))
+        return std::nullopt;
+    // Half a ten-thousandth or less: 0, the even neighbour of a half.
+    if (std::fabs(d) <= 0.00005)
+        return 0;
+    if (std::fabs(d) >= 1e15)
+        return std::nullopt;
+    // Not d * 10000 in doubles: that product is rounded again, and a value of thirteen whole
+    // digits comes out a ten-thousandth or more away from the amount the double was made from.
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::nullopt;
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    __int128 raw = 0;
+    for (; p < end && *p != '.'; ++p)
+        raw = raw * 10 + (*p - '0');
+    if (p < end)
+        ++p; // the decimal point
+    for (int i = 0; i < 4; ++i)
+        raw = raw * 10 + (p < end ? *p++ - '0' : 0);
+    // The digits past the fourth decimal: more than a half rounds up, a half to the even one.
+    const int next = p < end ? *p++ - '0' : 0;
+    const bool restNonZero = std::any_of(p, static_cast<const char *>(end), [](char c) { return c != '0'; });
+    if (next > 5 || (next == 5 && (restNonZero || (raw % 2) != 0)))
+        ++raw;
+    if (negative)
+        raw = -raw;
+    if (raw > INT64_MAX || raw < INT64_MIN)
+        return std::nullopt;
+    return static_cast<int64_t>(raw);
+}
+
+bool isTenThousandths(double d, int64_t raw)
+{
+    const double scaled = d * 10000.0;
+    const double tolerance = std::max(1e-6, std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon());
+    return std::fabs(scaled - static_cast<double>(raw)) <= tolerance;
+}
+
+double nearestDouble(int64_t raw)
+{
+    // The decimal text read back: one correct rounding.
+    char buf[32];
+    const bool negative = raw < 0;
+    const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    const int n = std::snprintf(buf, sizeof buf, "%s%llu.%04llu", negative ? "-" : "",
+                                static_cast<unsigned long long>(magnitude / 10000),
+                                static_cast<unsigned long long>(magnitude % 10000));
+    double d = 0;
+    std::from_chars(buf, buf + n, d);
+    return d;
+}
+
 Currency Currency::fromDouble(double d)
 {
-    const double r = std::nearbyint(d * 10000.0); // halves to even
-    if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+    const std::optional<int64_t> raw = tenThousandthsOf(d);
+    if (!raw)
         raise(err::Overflow);
-    return Currency{static_cast<int64_t>(r)};
+    return Currency{*raw};
 }
 
 void Currency::overflow()

@@ -26,6 +26,18 @@ enum class VarType : int {
     Boolean = 11,
 };
 
+// The ten-thousandths a double stands for: the shortest decimal that reads back as the double
+// (the amount it was written from, not the digits of its binary value, which for thirteen whole
+// digits lie up to a ten-thousandth off), rounded half to even at the fourth decimal. Empty for
+// a value that is no finite number or lies past what 64 bits of ten-thousandths hold.
+std::optional<int64_t> tenThousandthsOf(double d);
+// Whether a double is the amount of `raw` ten-thousandths within the rounding of a double (a sum
+// of amounts added as doubles included).
+bool isTenThousandths(double d, int64_t raw);
+// The double nearest to `raw` ten-thousandths (raw / 10000.0 rounds twice past 2^53: a
+// thirteen-digit amount would come out as ...,551 for ...,55).
+double nearestDouble(int64_t raw);
+
 // Exact money: an integer count of ten-thousandths.
 struct Currency {
     int64_t raw = 0; // value * 10000
@@ -33,7 +45,11 @@ struct Currency {
     static Currency fromRaw(int64_t r) { return Currency{r}; }
     // Rounds half to even at the fourth decimal, as VB's CCur does.
     static Currency fromDouble(double d);
-    double toDouble() const { return static_cast<double>(raw) / 10000.0; }
+    double toDouble() const
+    {
+        constexpr int64_t exactInDouble = int64_t(1) << 53;
+        return raw <= exactInDouble && raw >= -exactInDouble ? static_cast<double>(raw) / 10000.0 : nearestDouble(raw);
+    }
 
     friend bool operator==(Currency a, Currency b) { return a.raw == b.raw; }
     friend auto operator<=>(Currency a, Currency b) { return a.raw <=> b.raw; }

@@ -122,6 +122,21 @@ TEST(SqliteExtAggregates, SumsMoneyToTheCent)
     EXPECT_EQ(db.value(QStringLiteral("SELECT sum(znesek) FROM p WHERE konto = 'none'")), QStringLiteral("<null>"));
 }
 
+// Amounts of thirteen whole digits stored as doubles are summed as the amounts they were written
+// from: each to the cent, not a ten-thousandth off (three times -2408655322280,85 summed to
+// -7225965966842,551 before).
+TEST(SqliteExtAggregates, SumsThirteenDigitAmountsToTheCent)
+{
+    MemoryDb db;
+    db.exec(QStringLiteral("CREATE TABLE p (k INTEGER, znesek DOUBLE)"));
+    db.exec(QStringLiteral("INSERT INTO p VALUES (1, -2408655322280.85), (1, -2408655322280.85), (1, -2408655322280.85), "
+                           "(2, -1408655322280.85), (2, -2956766499050.87), (2, -3631701701925.03), "
+                           "(3, -1234567890000.0), (3, -23.31)"));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT k, sum(znesek) = -7225965966842.55, sum(znesek) = -7997123523256.75, "
+                                     "sum(znesek) = -1234567890023.31 FROM p GROUP BY k")),
+              (QStringList{QStringLiteral("1|1|0|0"), QStringLiteral("2|0|1|0"), QStringLiteral("3|0|0|1")}));
+}
+
 TEST(SqliteExtAggregates, FirstLastAndSpread)
 {
     MemoryDb db;

@@ -67,6 +67,14 @@ TEST(CCur, IsExactAndRoundsHalvesToEven)
     EXPECT_EQ(CCur("1,23445").raw, 12344);
     EXPECT_EQ(CCur(0.00005).raw, 0);
     EXPECT_EQ(CCur(-2.5).raw, -25000);
+    // Thirteen whole digits: the amount the double was written from, not its binary digits.
+    EXPECT_EQ(CCur(-7408655322280.85).raw, -74086553222808500);
+    EXPECT_EQ(CCur(-9567664990508.75).raw, -95676649905087500);
+    EXPECT_EQ(CCur(922337203685477.5).raw, 9223372036854775000);
+    EXPECT_EQ(CCur(1.00015).raw, 10002) << "a decimal half to the even neighbour";
+    // And back: the double nearest to the amount, whatever its digits.
+    EXPECT_EQ(Currency::fromRaw(-72259659668425500).toDouble(), -7225965966842.55);
+    EXPECT_EQ(Currency::fromRaw(INT64_MAX).toDouble(), 922337203685477.5807);
     EXPECT_EQ(CCur(",50").raw, 5000);
     EXPECT_EQ(errorOf([] { CCur(1e15); }), err::Overflow);
     EXPECT_EQ(errorOf([] { CCur("922.337.203.685.478"); }), err::Overflow);
