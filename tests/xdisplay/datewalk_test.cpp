@@ -4,6 +4,7 @@
 // focus; a two-digit year is read in this century ("30.6.30" is 30.06.2030, never 1930).
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
+#include "xdisplay/windowwalk.h"
 
 #include "platform/grid/maskeddatebox.h"
 #include "platform/ui/scriptedprompter.h"
@@ -25,70 +26,7 @@
 
 namespace {
 
-// Every question is answered at once, the cautious way; the texts are kept.
-class DateWalkPrompter : public ui::ScriptedPrompter {
-public:
-    QStringList texts;
-    int msgBox(const QString &text, int style, const QString &title) override
-    {
-        texts << title + QStringLiteral(": ") + text;
-        switch (style & 7) {
-        case ui::vbOKCancel:
-        case ui::vbYesNoCancel:
-        case ui::vbRetryCancel: return ui::vbCancel;
-        case ui::vbYesNo: return ui::vbNo;
-        case ui::vbAbortRetryIgnore: return ui::vbAbort;
-        default: return ui::vbOK;
-        }
-    }
-    bool askYesNo(const QString &text, const QString &title, bool) override
-    {
-        texts << title + QStringLiteral(": ") + text;
-        return false;
-    }
-    QString inputBox(const QString &prompt, const QString &title, const QString &) override
-    {
-        texts << title + QStringLiteral(": ") + prompt;
-        return {};
-    }
-    QString openFileName(const ui::FileDialogOptions &) override { return {}; }
-    QString saveFileName(const ui::FileDialogOptions &) override { return {}; }
-    std::optional<QFont> chooseFont(const QFont &, const QString &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
-    QString choosePrinter(const QStringList &, const QString &, const QString &) override { return {}; }
-};
-
-void settle()
-{
-    for (int pass = 0; pass < 3; ++pass) {
-        QApplication::processEvents(QEventLoop::AllEvents);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-QSet<QWidget *> shownTopLevels()
-{
-    QSet<QWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
-}
-
-// Closes what the walk opened; a window that stays (typing pending) is deleted.
-void closeAllBut(const QSet<QWidget *> &keep)
-{
-    for (int round = 0; round < 2; ++round) {
-        for (QPointer<QWidget> w : shownTopLevels() - keep)
-            if (w && w->isVisible())
-                w->close();
-        settle();
-    }
-    for (QPointer<QWidget> w : shownTopLevels() - keep)
-        if (w)
-            delete w.data();
-    settle();
-}
+using namespace xdisplay::walk;
 
 // The date boxes a user can type into, as the window shows them now.
 QList<grid::MaskedDateBox *> dateBoxesOf(QWidget *w)
@@ -108,12 +46,48 @@ void typeInto(grid::MaskedDateBox *box, const char *text)
     QTest::keyClicks(box, QString::fromLatin1(text));
 }
 
+// One date box as a user meets it: reached with Tab, given a year a digit short, a month without
+// its day and seven digits, each left with Tab (refused by a message naming the field, the focus
+// kept), then a two-digit year, read in this century.
+void walkDateBox(QPointer<grid::MaskedDateBox> box, QPointer<QWidget> w, const QString &where, QStringList &faults,
+                 QStringList &walked, int &reached, WalkPrompter &prompts)
+{
+    box->setFocus(Qt::TabFocusReason);
+    settleEvents();
+    if (!box || !box->hasFocus())
+        return;
+    ++reached;
+    walked << where;
+    for (const char *wrong : {"15.11.202", ".06.2026", "1506262"}) {
+        typeInto(box, wrong);
+        prompts.texts.clear();
+        QTest::keyClick(box, Qt::Key_Tab);
+        settleEvents();
+        if (!box || !w)
+            return;
+        const QString said = prompts.texts.join(QLatin1String(" | "));
+        if (!box->hasFocus())
+            faults << where + QStringLiteral(": \"%1\" taken as \"%2\"").arg(QLatin1String(wrong), box->Text());
+        else if (!said.contains(box->fieldName()) || box->fieldName().isEmpty())
+            faults << where + QStringLiteral(": \"%1\" refused without the field's name: %2").arg(QLatin1String(wrong), said);
+        box->setFocus();
+        settleEvents();
+    }
+    if (!box || !w)
+        return;
+    typeInto(box, "30.6.30");
+    QTest::keyClick(box, Qt::Key_Tab);
+    settleEvents();
+    if (box && !box->hasFocus() && box->Text() != QLatin1String("30.06.2030"))
+        faults << where + QStringLiteral(": \"30.6.30\" read as \"%1\"").arg(box->Text());
+}
+
 class TypedDateWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
         xdisplay::openDemoWindows(dir.path());
-        before = shownTopLevels();
+        before = shownWindows();
     }
     void TearDown() override
     {
@@ -125,7 +99,7 @@ protected:
     testsupport::EnvGuard windir{"ZEV_WINDIR", dir.path()};
     testsupport::EnvGuard home{"HOME", dir.path()};
     testsupport::EnvGuard programFolder{"ZEV_HOME", dir.path()};
-    DateWalkPrompter prompts;
+    WalkPrompter prompts;
     ui::PrompterGuard guard{prompts};
     QSet<QWidget *> before;
 };
@@ -135,74 +109,26 @@ protected:
 TEST_F(TypedDateWalk, EveryDateBoxRefusesAWrongYearOrAMissingDayByNameAndReadsTwoDigitYearsInThisCentury)
 {
     // A modal window a box's check may show (none should) is closed at once.
-    QTimer closer;
-    closer.setInterval(5);
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-            d->reject();
-    });
-    closer.start();
-
+    ModalCloser closer;
     QStringList faults, walked;
     int reached = 0;
-    for (const QString &name : shell::WindowRegistry::instance().names()) {
-        QPointer<QWidget> w = shell::WindowRegistry::instance().show(name);
-        settle();
+    for (const QString &name : walkedWindows()) {
+        QPointer<QWidget> w = open(name);
         if (!w || !w->isVisible()) {
             closeAllBut(before);
             continue;
         }
-        if (!w->isActiveWindow() && xdisplay::waitFramed(w))
-            xdisplay::drain();
-        // Each page of every tab widget in turn, so the boxes of hidden pages are reached too.
-        QList<std::pair<QTabWidget *, int>> pages{{nullptr, 0}};
-        for (QTabWidget *t : w->findChildren<QTabWidget *>())
-            for (int i = 0; i < t->count(); ++i)
-                pages.append({t, i});
         QSet<grid::MaskedDateBox *> done;
-        for (const auto &[tabs, page] : pages) {
-            if (!w)
-                break;
-            if (tabs) {
-                tabs->setCurrentIndex(page);
-                settle();
-            }
+        forEachPage(w, [&](QTabWidget *, int) {
             for (QPointer<grid::MaskedDateBox> box : dateBoxesOf(w)) {
                 if (done.contains(box))
                     continue;
                 done.insert(box);
-                const QString where = name + QLatin1Char('/') + box->objectName();
-                box->setFocus(Qt::TabFocusReason);
-                settle();
-                if (!box || !box->hasFocus())
-                    continue;
-                ++reached;
-                walked << where;
-                for (const char *wrong : {"15.11.202", ".06.2026", "1506262"}) {
-                    typeInto(box, wrong);
-                    prompts.texts.clear();
-                    QTest::keyClick(box, Qt::Key_Tab);
-                    settle();
-                    if (!box || !w)
-                        break;
-                    const QString said = prompts.texts.join(QLatin1String(" | "));
-                    if (!box->hasFocus())
-                        faults << where + QStringLiteral(": \"%1\" taken as \"%2\"").arg(QLatin1String(wrong), box->Text());
-                    else if (!said.contains(box->fieldName()) || box->fieldName().isEmpty())
-                        faults << where + QStringLiteral(": \"%1\" refused without the field's name: %2")
-                                              .arg(QLatin1String(wrong), said);
-                    box->setFocus();
-                    settle();
-                }
-                if (!box || !w)
-                    continue;
-                typeInto(box, "30.6.30");
-                QTest::keyClick(box, Qt::Key_Tab);
-                settle();
-                if (box && !box->hasFocus() && box->Text() != QLatin1String("30.06.2030"))
-                    faults << where + QStringLiteral(": \"30.6.30\" read as \"%1\"").arg(box->Text());
+                if (!w)
+                    return;
+                walkDateBox(box, w, name + QLatin1Char('/') + box->objectName(), faults, walked, reached, prompts);
             }
-        }
+        });
         closeAllBut(before);
     }
     std::cout << reached << " date boxes walked: " << walked.join(QLatin1Char(' ')).toStdString() << std::endl;
