@@ -1,17 +1,31 @@
-// Every date box of every window, found in the live widget tree (each page of every tab widget
-// too), on a real display: a year a digit short, a month without its day and seven digits are
-// refused when the box is left with Tab, by a message that names the field, and the box keeps the
-// focus; a two-digit year is read in this century ("30.6.30" is 30.06.2030, never 1930).
+// Every date box and every date column of a grid of every window, found in the live widget tree
+// (each page of every tab widget too, as the analytic plan's five), on a real display: a year a
+// digit short, a month without its day and seven digits are refused when the field is left with
+// Tab, by a message that names the field, and the field keeps the focus; a two-digit year is read
+// in this century ("30.6.30" is 30.06.2030, never 1930).
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/windowwalk.h"
 
+#include "platform/db/ado.h"
+#include "platform/db/recordset.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/maskeddatebox.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/error.h"
+#include "platform/vb/variant.h"
 #include "platform/ui/scriptedprompter.h"
 #include "shell/windowregistry.h"
 #include "support/testsupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPair>
+#include <QHeaderView>
+#include <QTableView>
 #include <QDialog>
 #include <QPointer>
 #include <QSet>
@@ -23,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string_view>
 
 namespace {
 
@@ -82,6 +97,132 @@ void walkDateBox(QPointer<grid::MaskedDateBox> box, QPointer<QWidget> w, const Q
         faults << where + QStringLiteral(": \"30.6.30\" read as \"%1\"").arg(box->Text());
 }
 
+// The date columns of the grids a user can type into, as the window shows them now: a column of
+// a data grid bound to a field of dates, a column of another grid headed "Datum".
+struct DateColumn {
+    QPointer<QAbstractItemView> view;
+    int column;
+    QString caption;
+};
+
+QList<DateColumn> dateColumnsOf(QWidget *w)
+{
+    QList<DateColumn> out;
+    for (QAbstractItemView *v : w->findChildren<QAbstractItemView *>()) {
+        // A data grid opens its cell's editor itself, on the first key typed into it.
+        auto *dataGrid = qobject_cast<grid::DataGrid *>(v);
+        if (!v->isVisible() || !v->isEnabled() || !v->model() || v->model()->rowCount() == 0
+            || qobject_cast<QHeaderView *>(v) || qobject_cast<QComboBox *>(v->parentWidget())
+            || (dataGrid ? !dataGrid->AllowUpdate() : v->editTriggers() == QAbstractItemView::NoEditTriggers))
+            continue;
+        auto *table = qobject_cast<QTableView *>(v);
+        for (int c = 0; c < v->model()->columnCount(); ++c) {
+            if ((table && table->isColumnHidden(c)) || !(v->model()->flags(v->model()->index(0, c)) & Qt::ItemIsEditable))
+                continue;
+            const QString header = v->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+            bool date = header.startsWith(QLatin1String("Datum"), Qt::CaseInsensitive);
+            if (auto *g = dataGrid; g && c < g->columnCountOf() && g->Recordset()) {
+                try {
+                    const int type = g->Recordset()->Fields(g->Columns(c).DataField()).Type();
+                    date = type == db::adDate || type == db::adDBDate || type == db::adDBTimeStamp;
+                } catch (const vb::Error &) {
+                    date = false;
+                }
+            }
+            if (date)
+                out << DateColumn{v, c, header};
+        }
+    }
+    return out;
+}
+
+// One date column as a user meets it: its cell in the first row opened, a year a digit short, a
+// month without its day and seven digits typed, each left with Tab (refused by a message naming
+// the column, the cell kept), then a two-digit year, read in this century. The row is given up
+// with Esc: nothing is stored.
+void walkDateColumn(const DateColumn &d, QPointer<QWidget> w, const QString &where, QStringList &faults,
+                    QStringList &walked, int &reached, WalkPrompter &prompts)
+{
+    QPointer<QAbstractItemView> view = d.view;
+    const QModelIndex index = view->model()->index(0, d.column);
+    const bool dataGrid = qobject_cast<grid::DataGrid *>(view.data()) != nullptr;
+    // Each key to the widget that has the focus, as the keyboard sends it.
+    auto key = [](Qt::Key k) {
+        if (QWidget *f = QApplication::focusWidget())
+            QTest::keyClick(f, k, Qt::NoModifier);
+    };
+    auto typeInCell = [&](const char *text) -> bool {
+        view->setFocus();
+        view->setCurrentIndex(index);
+        settleEvents();
+        if (!dataGrid) {
+            view->edit(index);
+            settleEvents();
+            if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+                editor->selectAll();
+                QTest::keyClick(editor, Qt::Key_Delete);
+            }
+        }
+        if (!view || (!view->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != view))
+            return false;
+        for (const QChar c : QString::fromLatin1(text))
+            if (QWidget *f = QApplication::focusWidget())
+                QTest::keyClicks(f, QString(c));
+        // A column that takes no typing (locked, or read only by the window) is not a field.
+        if (auto *g = qobject_cast<grid::DataGrid *>(view.data()); g && !g->EditActive())
+            return false;
+        prompts.texts.clear();
+        key(Qt::Key_Tab);
+        settleEvents();
+        return view && w;
+    };
+    if (!view->isVisible())
+        return;
+    for (const char *wrong : {"15.11.202", ".06.2026", "1506262"}) {
+        if (!typeInCell(wrong))
+            return;
+        if (wrong == std::string_view("15.11.202")) {
+            ++reached;
+            walked << where;
+        }
+        const QString said = prompts.texts.join(QLatin1String(" | "));
+        if (view->currentIndex().column() != d.column)
+            faults << where + QStringLiteral(": \"%1\" taken").arg(QLatin1String(wrong));
+        else if (d.caption.isEmpty() || !said.contains(d.caption))
+            faults << where + QStringLiteral(": \"%1\" refused without the column's name: %2").arg(QLatin1String(wrong), said);
+        if (QWidget *f = QApplication::focusWidget(); f && view && view->isAncestorOf(f))
+            QTest::keyClick(f, Qt::Key_Escape);
+        settleEvents();
+    }
+    if (typeInCell("30.6.30")) {
+        // What the grid holds for the cell: the bound field's value, else what the model keeps.
+        vb::Variant held(view->model()->data(index, Qt::EditRole).toString());
+        if (auto *g = qobject_cast<grid::DataGrid *>(view.data())) {
+            try {
+                held = g->Recordset()->Fields(g->Columns(d.column).DataField()).Value();
+            } catch (const vb::Error &) {
+            }
+        }
+        const bool in2030 = held.type() == vb::VarType::Date ? vb::Year(held.dateValue()) == 2030
+                                                               : !held.isNull() && held.toString().contains(QLatin1String("2030"));
+        if (!in2030)
+            faults << where + QStringLiteral(": \"30.6.30\" read as \"%1\"").arg(held.isNull() ? QStringLiteral("Null") : vb::CStr(held));
+    }
+    for (int i = 0; i < 2 && view; ++i) {
+        if (QWidget *f = QApplication::focusWidget(); f && view->isAncestorOf(f))
+            QTest::keyClick(f, Qt::Key_Escape);
+        settleEvents();
+    }
+    if (auto *g = qobject_cast<grid::DataGrid *>(view.data())) {
+        g->setDataChanged(false);
+        try {
+            if (g->Recordset() && g->Recordset()->EditMode() != 0)
+                g->Recordset()->CancelUpdate();
+        } catch (const vb::Error &) {
+        }
+    }
+}
+
 class TypedDateWalk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,20 +259,29 @@ TEST_F(TypedDateWalk, EveryDateBoxRefusesAWrongYearOrAMissingDayByNameAndReadsTw
             closeAllBut(before);
             continue;
         }
-        QSet<grid::MaskedDateBox *> done;
-        forEachPage(w, [&](QTabWidget *, int) {
+        QSet<QObject *> done;
+        QSet<QPair<QObject *, int>> doneColumns;
+        forEachPage(w, [&](QTabWidget *tabs, int page) {
+            const QString at = name + (tabs ? QStringLiteral("[%1]").arg(page) : QString()) + QLatin1Char('/');
             for (QPointer<grid::MaskedDateBox> box : dateBoxesOf(w)) {
                 if (done.contains(box))
                     continue;
                 done.insert(box);
                 if (!w)
                     return;
-                walkDateBox(box, w, name + QLatin1Char('/') + box->objectName(), faults, walked, reached, prompts);
+                walkDateBox(box, w, at + box->objectName(), faults, walked, reached, prompts);
+            }
+            for (const DateColumn &d : dateColumnsOf(w)) {
+                if (!w || !d.view || doneColumns.contains({d.view.data(), d.column}))
+                    continue;
+                doneColumns.insert({d.view.data(), d.column});
+                walkDateColumn(d, w, at + d.view->objectName() + QLatin1Char(':') + d.caption, faults, walked, reached,
+                               prompts);
             }
         });
         closeAllBut(before);
     }
-    std::cout << reached << " date boxes walked: " << walked.join(QLatin1Char(' ')).toStdString() << std::endl;
+    std::cout << reached << " date fields walked: " << walked.join(QLatin1Char(' ')).toStdString() << std::endl;
     EXPECT_GT(reached, 10);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
