@@ -3,6 +3,7 @@
 // digit short, a month without its day and seven digits are refused when the field is left with
 // Tab, by a message that names the field, and the field keeps the focus; a two-digit year is read
 // in this century ("30.6.30" is 30.06.2030, never 1930).
+#include "xdisplay/demoprogram.h"
 #include "xdisplay/demowindows.h"
 #include "xdisplay/realinput.h"
 #include "xdisplay/windowwalk.h"
@@ -223,6 +224,58 @@ void walkDateColumn(const DateColumn &d, QPointer<QWidget> w, const QString &whe
     }
 }
 
+// What the walk found: the faults, the fields walked by their place.
+struct Walked {
+    QStringList faults, fields;
+    int reached = 0;
+};
+
+// Every date box and date column of a window, on every page of its tabs.
+void walkDateFields(QPointer<QWidget> w, const QString &name, Walked &out, WalkPrompter &prompts)
+{
+    QSet<QObject *> done;
+    QSet<QPair<QObject *, int>> doneColumns;
+    forEachPage(w, [&](QTabWidget *tabs, int page) {
+        const QString at = name + (tabs ? QStringLiteral("[%1]").arg(page) : QString()) + QLatin1Char('/');
+        for (QPointer<grid::MaskedDateBox> box : dateBoxesOf(w)) {
+            if (done.contains(box))
+                continue;
+            done.insert(box);
+            if (!w)
+                return;
+            walkDateBox(box, w, at + box->objectName(), out.faults, out.fields, out.reached, prompts);
+        }
+        for (const DateColumn &d : dateColumnsOf(w)) {
+            if (!w || !d.view || doneColumns.contains({d.view.data(), d.column}))
+                continue;
+            doneColumns.insert({d.view.data(), d.column});
+            walkDateColumn(d, w, at + d.view->objectName() + QLatin1Char(':') + d.caption, out.faults, out.fields,
+                           out.reached, prompts);
+        }
+    });
+}
+
+// The windows a list opens for its current row with F5 (the partner editor from the partners'
+// list, with its contract page): no registered windows, reached as a user reaches them.
+QList<QWidget *> windowsOpenedByF5(QWidget *w)
+{
+    auto *g = w->findChild<grid::DataGrid *>(QStringLiteral("Tabela"));
+    if (!g || !g->isVisible() || g->recordRows() == 0)
+        return {};
+    const QSet<QWidget *> shown = shownWindows();
+    g->setFocus();
+    settleEvents();
+    guarded(w->objectName() + QStringLiteral(" F5"), [&] { QTest::keyClick(g, Qt::Key_F5); });
+    settleEvents();
+    QList<QWidget *> out;
+    for (QWidget *n : shownWindows() - shown)
+        if (!shell::WindowRegistry::instance().openWindows().contains(n)) {
+            waitActive(n);
+            out << n;
+        }
+    return out;
+}
+
 class TypedDateWalk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -251,37 +304,43 @@ TEST_F(TypedDateWalk, EveryDateBoxRefusesAWrongYearOrAMissingDayByNameAndReadsTw
 {
     // A modal window a box's check may show (none should) is closed at once.
     ModalCloser closer;
-    QStringList faults, walked;
-    int reached = 0;
+    Walked found;
     for (const QString &name : walkedWindows()) {
         QPointer<QWidget> w = open(name);
         if (!w || !w->isVisible()) {
             closeAllBut(before);
             continue;
         }
-        QSet<QObject *> done;
-        QSet<QPair<QObject *, int>> doneColumns;
-        forEachPage(w, [&](QTabWidget *tabs, int page) {
-            const QString at = name + (tabs ? QStringLiteral("[%1]").arg(page) : QString()) + QLatin1Char('/');
-            for (QPointer<grid::MaskedDateBox> box : dateBoxesOf(w)) {
-                if (done.contains(box))
-                    continue;
-                done.insert(box);
-                if (!w)
-                    return;
-                walkDateBox(box, w, at + box->objectName(), faults, walked, reached, prompts);
-            }
-            for (const DateColumn &d : dateColumnsOf(w)) {
-                if (!w || !d.view || doneColumns.contains({d.view.data(), d.column}))
-                    continue;
-                doneColumns.insert({d.view.data(), d.column});
-                walkDateColumn(d, w, at + d.view->objectName() + QLatin1Char(':') + d.caption, faults, walked, reached,
-                               prompts);
-            }
-        });
+        walkDateFields(w, name, found, prompts);
+        closeAllBut(before);
+        // The windows the list opens for its row.
+        w = open(name);
+        if (!w)
+            continue;
+        for (QPointer<QWidget> opened : windowsOpenedByF5(w))
+            if (opened)
+                walkDateFields(opened, name + QStringLiteral(" › ") + opened->objectName(), found, prompts);
         closeAllBut(before);
     }
-    std::cout << reached << " date fields walked: " << walked.join(QLatin1Char(' ')).toStdString() << std::endl;
-    EXPECT_GT(reached, 10);
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    std::cout << found.reached << " date fields walked: " << found.fields.join(QLatin1Char(' ')).toStdString() << std::endl;
+    EXPECT_GT(found.reached, 10);
+    EXPECT_TRUE(found.fields.contains(QStringLiteral("sifStranke › frmVStranke[1]/pdatumpog")))
+        << found.fields.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(found.faults.isEmpty()) << found.faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The main window as the program shows it, with its tasks grid: the same walk over its live tree.
+TEST(TypedDateWalkOfTheMainWindow, TheTasksGridsDateColumnRefusesByName)
+{
+    xdisplay::DemoProgram p;
+    ASSERT_TRUE(p.loaded);
+    WalkPrompter prompts;
+    ui::PrompterGuard guard{prompts};
+    ModalCloser closer;
+    ASSERT_TRUE(xdisplay::activate(p.main.get()));
+    Walked found;
+    walkDateFields(p.main.get(), QStringLiteral("AKazalo"), found, prompts);
+    std::cout << found.reached << " date fields walked: " << found.fields.join(QLatin1Char(' ')).toStdString() << std::endl;
+    EXPECT_GE(found.reached, 1);
+    EXPECT_TRUE(found.faults.isEmpty()) << found.faults.join(QLatin1Char('\n')).toStdString();
 }
